@@ -1,0 +1,52 @@
+// Writes a synthetic shop into a new or existing database file:
+//   make_dataset --db PATH --products N --orders M
+#include "dataset_builder.h"
+#include "services/database/database_service.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <SQLiteCpp/Database.h>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Fills a database with a synthetic shop."));
+    parser.addHelpOption();
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Database file."), QStringLiteral("path"));
+    const QCommandLineOption productsOption(QStringLiteral("products"), QStringLiteral("Number of products."),
+                                            QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption ordersOption(QStringLiteral("orders"), QStringLiteral("Number of orders."),
+                                          QStringLiteral("m"), QStringLiteral("10000"));
+    parser.addOptions({dbOption, productsOption, ordersOption});
+    parser.process(app);
+
+    if (!parser.isSet(dbOption)) {
+        std::fprintf(stderr, "make_dataset: --db PATH is required\n");
+        return 2;
+    }
+    bool productsOk = false;
+    bool ordersOk = false;
+    DatasetBuilder::Size size;
+    size.products = parser.value(productsOption).toInt(&productsOk);
+    size.orders = parser.value(ordersOption).toInt(&ordersOk);
+    if (!productsOk || !ordersOk || size.products < 0 || size.orders < 0) {
+        std::fprintf(stderr, "make_dataset: --products and --orders take whole numbers of 0 or more\n");
+        return 2;
+    }
+
+    try {
+        DatabaseService::instance().setDatabasePath(parser.value(dbOption));
+        QElapsedTimer timer;
+        timer.start();
+        DatasetBuilder(DatabaseService::instance().database()).build(size);
+        DatabaseService::instance().closeDatabase();
+        std::printf("Wrote %d products and %d orders to %s in %.1f s\n", size.products, size.orders,
+                    qPrintable(parser.value(dbOption)), static_cast<double>(timer.elapsed()) / 1000.0);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make_dataset: %s\n", error.what());
+        return 1;
+    }
+}

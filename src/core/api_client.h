@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/api_request.h"
+#include "core/api_response.h"
+
+#include <QCoroTask>
+#include <chrono>
+
+class QNetworkAccessManager;
+
+// Sends requests to the account server. Each request has a hard time limit (12 seconds unless a
+// test sets another) counted from sending until the whole answer has arrived, or, for multipart
+// forms, until the answer's status and headers have arrived. Nothing is retried.
+//
+// Any HTTP answer, whatever its status, is returned; a request that gets no answer raises
+// TransportError, one that runs out of time raises TimeoutError.
+class ApiClient {
+public:
+    static QCoro::Task<ApiResponse> send(ApiRequest request);
+
+    static std::chrono::milliseconds timeLimit();
+    static void setTimeLimit(std::chrono::milliseconds limit);
+    static constexpr std::chrono::milliseconds defaultTimeLimit{12000};
+
+    static QNetworkAccessManager& network();
+};

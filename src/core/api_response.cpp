@@ -1,0 +1,28 @@
+#include "core/api_response.h"
+
+#include "core/app_error.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+QJsonValue ApiResponse::json() const {
+    // Wrapped in an array so that bare values ("true", "12") parse like any other JSON text.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson("[" + body + "]", &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
+        const QString start = QString::fromUtf8(body.left(80)).simplified();
+        throw AppError(QStringLiteral("The server's answer is not valid JSON (%1): %2")
+                           .arg(error.error != QJsonParseError::NoError ? error.errorString()
+                                                                         : QStringLiteral("empty body"),
+                                start));
+    }
+    return document.array().first();
+}
+
+QJsonObject ApiResponse::jsonObject() const {
+    const QJsonValue value = json();
+    if (!value.isObject()) {
+        throw AppError(QStringLiteral("The server's answer is not a JSON object."));
+    }
+    return value.toObject();
+}

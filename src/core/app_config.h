@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+// The installation's own values, read once from "vazurir.ini" in the program's configuration
+// folder (created with the defaults on first start). For development the environment variable
+// VAZURIR_SERVER overrides the account server's address.
+//
+//   [server]
+//   url=https://api.vazurir.com
+//   [accounts]
+//   initial_password=...        given to accounts pulled from the server until they sign in there
+//   protected_admin_email=...   the default administrator account that can never be deleted
+class AppConfig {
+public:
+    static AppConfig& instance();
+
+    // Reads the configuration file (writing the defaults when it is missing) and the environment.
+    // Raises AppError when the server address is not acceptable.
+    void load();
+    static QString configFilePath();
+
+    // The server's origin, for example "https://api.vazurir.com" or "http://127.0.0.1:8080".
+    const QString& serverUrl() const { return _serverUrl; }
+    // Sets the origin after checking it: https anywhere, plain http only for a loopback host.
+    // Raises AppError with a message that says why an address is refused.
+    void setServerUrl(const QString& url);
+
+    const QString& initialPasswordForPulledAccounts() const { return _initialPassword; }
+    void setInitialPasswordForPulledAccounts(const QString& password) { _initialPassword = password; }
+
+    const QString& protectedAdminEmail() const { return _protectedAdminEmail; }
+    void setProtectedAdminEmail(const QString& email) { _protectedAdminEmail = email; }
+
+    static QString checkedServerUrl(const QString& url);
+
+    static constexpr const char* defaultServerUrl = "https://api.vazurir.com";
+    static constexpr const char* defaultInitialPassword = "123456";
+    static constexpr const char* defaultProtectedAdminEmail = "admin@vazurir.com";
+
+private:
+    AppConfig();
+
+    QString _serverUrl;
+    QString _initialPassword;
+    QString _protectedAdminEmail;
+};

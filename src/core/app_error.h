@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// The one error type the program raises. Its message is the text a state holder keeps as its error
+// text and a screen shows in a toast, so it is always written for the shopkeeper or the log.
+class AppError : public std::exception {
+public:
+    explicit AppError(QString message);
+
+    const QString& message() const noexcept { return _message; }
+    const char* what() const noexcept override { return _utf8.constData(); }
+
+    // The message of any error caught as std::exception (our own, SQLite's, the standard library's).
+    static QString messageOf(const std::exception& error);
+
+private:
+    QString _message;
+    QByteArray _utf8;
+};
+
+// A request that ran out of its time limit.
+class TimeoutError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A request that never got an HTTP answer: refused connection, unknown host, TLS failure.
+class TransportError : public AppError {
+public:
+    using AppError::AppError;
+};

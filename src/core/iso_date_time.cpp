@@ -1,0 +1,77 @@
+#include "core/iso_date_time.h"
+
+#include "core/app_error.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+QString IsoDateTime::format(const QDateTime& moment) {
+    return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString IsoDateTime::now() {
+    return format(QDateTime::currentDateTime());
+}
+
+std::optional<QDateTime> IsoDateTime::parse(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d+))?)?)?)?)"
+        R"(\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    int hour = match.captured(4).toInt();
+    const int minute = match.captured(5).toInt();
+    const int second = match.captured(6).toInt();
+    const QString fraction = (match.captured(7) + QStringLiteral("000")).left(3);
+    const int millisecond = fraction.toInt();
+    bool nextDay = false;
+    if (hour == 24 && minute == 0 && second == 0 && millisecond == 0) {
+        hour = 0;
+        nextDay = true;
+    }
+    const QTime time(hour, minute, second, millisecond);
+    if (!time.isValid()) {
+        return std::nullopt;
+    }
+    const QDate day = nextDay ? date.addDays(1) : date;
+    const QString zone = match.captured(8);
+    if (zone.isEmpty()) {
+        QDateTime local(day, time, Qt::LocalTime);
+        if (!local.isValid()) {
+            return std::nullopt;
+        }
+        return local;
+    }
+    int offsetSeconds = 0;
+    if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
+        const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
+        QString digits = zone.mid(1);
+        digits.remove(QLatin1Char(':'));
+        offsetSeconds = sign * (digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60);
+    }
+    const QDateTime zoned(day, time, QTimeZone(offsetSeconds));
+    if (!zoned.isValid()) {
+        return std::nullopt;
+    }
+    return zoned.toLocalTime();
+}
+
+QDateTime IsoDateTime::parseOrThrow(const QString& text) {
+    if (auto moment = parse(text)) {
+        return *moment;
+    }
+    throw AppError(QStringLiteral("Invalid date format: ") + text);
+}
+
+QString IsoDateTime::normalize(const QString& text) {
+    if (auto moment = parse(text)) {
+        return format(*moment);
+    }
+    return text;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// A quick test whether the machine has a network connection; the server's reachability is not
+// tested. State holders ask it before each call to the account server.
+class NetworkHelper {
+public:
+    static bool isConnected();
+};

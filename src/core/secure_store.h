@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// The platform's protected store for secrets (the sign-in token, a password waiting for its
+// registration). The program uses the system keychain; tests put an in-memory store in its place.
+class SecureStore {
+public:
+    virtual ~SecureStore() = default;
+
+    // The value under the key, or nothing. Raises AppError when the store cannot be read.
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    // Raises AppError when the store cannot be written.
+    virtual QCoro::Task<void> write(QString key, QString value) = 0;
+    // Removes the key; a missing key is not an error. Raises AppError when the store fails.
+    virtual QCoro::Task<void> remove(QString key) = 0;
+
+    static SecureStore& instance();
+    static void setInstance(std::unique_ptr<SecureStore> store);
+};

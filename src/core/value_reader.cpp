@@ -1,0 +1,215 @@
+#include "core/value_reader.h"
+
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+
+#include <cmath>
+
+namespace {
+bool isInteger(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isReal(const QVariant& value) {
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+[[noreturn]] void wrongType(const QVariant& value, const QString& field, const char* expected) {
+    throw AppError(QStringLiteral("Field \"%1\" holds %2 where %3 was expected")
+                       .arg(field, ValueReader::typeName(value), QString::fromLatin1(expected)));
+}
+
+std::optional<double> parsedNumber(const QString& text) {
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number)) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+qint64 truncated(double number) {
+    if (!std::isfinite(number)) {
+        return 0;
+    }
+    constexpr double limit = 9.2e18;
+    if (number >= limit || number <= -limit) {
+        return 0;
+    }
+    return static_cast<qint64>(number);
+}
+} // namespace
+
+bool ValueReader::isAbsent(const QVariant& value) {
+    return !value.isValid() || value.isNull();
+}
+
+QString ValueReader::typeName(const QVariant& value) {
+    if (isAbsent(value)) {
+        return QStringLiteral("nothing");
+    }
+    if (value.typeId() == QMetaType::QString) {
+        return QStringLiteral("text \"%1\"").arg(value.toString().left(40));
+    }
+    if (isInteger(value) || isReal(value)) {
+        return QStringLiteral("a number");
+    }
+    if (value.typeId() == QMetaType::Bool) {
+        return QStringLiteral("a truth value");
+    }
+    return QStringLiteral("a value of type ") + QString::fromLatin1(value.typeName());
+}
+
+std::optional<double> ValueReader::lenientOptionalDouble(const QVariant& value) {
+    if (isAbsent(value)) {
+        return std::nullopt;
+    }
+    if (isInteger(value)) {
+        return static_cast<double>(value.toLongLong());
+    }
+    if (isReal(value)) {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? number : 0.0;
+    }
+    if (value.typeId() == QMetaType::QString) {
+        return parsedNumber(value.toString()).value_or(0.0);
+    }
+    return 0.0;
+}
+
+double ValueReader::lenientDouble(const QVariant& value) {
+    return lenientOptionalDouble(value).value_or(0.0);
+}
+
+std::optional<qint64> ValueReader::lenientOptionalInt(const QVariant& value) {
+    if (isAbsent(value)) {
+        return std::nullopt;
+    }
+    if (isInteger(value)) {
+        return value.toLongLong();
+    }
+    if (isReal(value)) {
+        return truncated(value.toDouble());
+    }
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 whole = value.toString().trimmed().toLongLong(&ok);
+        if (ok) {
+            return whole;
+        }
+        return truncated(parsedNumber(value.toString()).value_or(0.0));
+    }
+    return 0;
+}
+
+qint64 ValueReader::lenientInt(const QVariant& value) {
+    return lenientOptionalInt(value).value_or(0);
+}
+
+std::optional<qint64> ValueReader::strictInt(const QVariant& value, const QString& field) {
+    if (isAbsent(value)) {
+        return std::nullopt;
+    }
+    if (isInteger(value)) {
+        return value.toLongLong();
+    }
+    if (isReal(value)) {
+        return truncated(value.toDouble());
+    }
+    wrongType(value, field, "an integer");
+}
+
+std::optional<double> ValueReader::strictDouble(const QVariant& value, const QString& field) {
+    if (isAbsent(value)) {
+        return std::nullopt;
+    }
+    if (isInteger(value)) {
+        return static_cast<double>(value.toLongLong());
+    }
+    if (isReal(value)) {
+        return value.toDouble();
+    }
+    wrongType(value, field, "a number");
+}
+
+qint64 ValueReader::requiredInt(const QVariant& value, const QString& field) {
+    if (const auto number = strictInt(value, field)) {
+        return *number;
+    }
+    wrongType(value, field, "an integer");
+}
+
+bool ValueReader::flag(const QVariant& value) {
+    return optionalFlag(value).value_or(false);
+}
+
+std::optional<bool> ValueReader::optionalFlag(const QVariant& value) {
+    if (isAbsent(value)) {
+        return std::nullopt;
+    }
+    if (value.typeId() == QMetaType::Bool) {
+        return value.toBool();
+    }
+    if (isInteger(value)) {
+        return value.toLongLong() == 1;
+    }
+    if (isReal(value)) {
+        return value.toDouble() == 1.0;
+    }
+    return false;
+}
+
+std::optional<QString> ValueReader::optionalText(const QVariant& value, const QString& field) {
+    if (isAbsent(value)) {
+        return std::nullopt;
+    }
+    if (value.typeId() != QMetaType::QString) {
+        wrongType(value, field, "a text");
+    }
+    return value.toString();
+}
+
+QString ValueReader::text(const QVariant& value, const QString& field, const QString& fallback) {
+    return optionalText(value, field).value_or(fallback);
+}
+
+QString ValueReader::requiredText(const QVariant& value, const QString& field) {
+    if (const auto found = optionalText(value, field)) {
+        return *found;
+    }
+    wrongType(value, field, "a text");
+}
+
+std::optional<QDateTime> ValueReader::optionalDateTime(const QVariant& value, const QString& field) {
+    const std::optional<QString> found = optionalText(value, field);
+    if (!found) {
+        return std::nullopt;
+    }
+    if (auto moment = IsoDateTime::parse(*found)) {
+        return moment;
+    }
+    throw AppError(QStringLiteral("Field \"%1\" holds \"%2\", which is not a date").arg(field, *found));
+}
+
+QDateTime ValueReader::requiredDateTime(const QVariant& value, const QString& field) {
+    if (auto moment = optionalDateTime(value, field)) {
+        return *moment;
+    }
+    wrongType(value, field, "a date");
+}
+
+QDateTime ValueReader::dateTimeOrNow(const QVariant& value, const QString& field) {
+    return optionalDateTime(value, field).value_or(QDateTime::currentDateTime());
+}

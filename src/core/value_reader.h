@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+// Reads the values of a database row or of a server's JSON object (as a QVariantMap) into record
+// fields. Two families of readers exist because records differ in what they accept:
+//  - lenient: a missing value is 0, a number given as text is parsed, what cannot be parsed is 0;
+//  - strict: a missing value is nothing, a number given as text fails the read.
+// Every failure raises AppError naming the field.
+class ValueReader {
+public:
+    static bool isAbsent(const QVariant& value);
+
+    // Lenient numbers.
+    static double lenientDouble(const QVariant& value);
+    static qint64 lenientInt(const QVariant& value);
+    static std::optional<double> lenientOptionalDouble(const QVariant& value);
+    static std::optional<qint64> lenientOptionalInt(const QVariant& value);
+
+    // Strict numbers: nothing when absent; integers and reals accepted (a real is cut to an
+    // integer where an integer is read); text and other kinds raise.
+    static std::optional<qint64> strictInt(const QVariant& value, const QString& field);
+    static std::optional<double> strictDouble(const QVariant& value, const QString& field);
+    // As strictInt, but an absent value raises too.
+    static qint64 requiredInt(const QVariant& value, const QString& field);
+
+    // A stored flag: true for the integer 1 and for JSON true (the server may send either);
+    // false for anything else, absent included.
+    static bool flag(const QVariant& value);
+    static std::optional<bool> optionalFlag(const QVariant& value);
+
+    // Texts: nothing when absent; a value that is not text raises.
+    static std::optional<QString> optionalText(const QVariant& value, const QString& field);
+    // As optionalText, but absent gives the fallback.
+    static QString text(const QVariant& value, const QString& field, const QString& fallback = {});
+    // A text that must be present.
+    static QString requiredText(const QVariant& value, const QString& field);
+
+    // ISO-8601 moments: nothing when absent; a text that is not a date, or a value that is not text,
+    // raises.
+    static std::optional<QDateTime> optionalDateTime(const QVariant& value, const QString& field);
+    static QDateTime requiredDateTime(const QVariant& value, const QString& field);
+    // Absent gives the current local time.
+    static QDateTime dateTimeOrNow(const QVariant& value, const QString& field);
+
+    static QString typeName(const QVariant& value);
+};

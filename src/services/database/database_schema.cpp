@@ -1,0 +1,522 @@
+#include "services/database/database_schema.h"
+
+#include "core/app_error.h"
+
+#include <QDebug>
+#include <QHash>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace {
+const QHash<QString, QString>& columnDefinitions() {
+    static const QHash<QString, QString> definitions{
+        {QStringLiteral("users"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  parentId INTEGER,
+  name TEXT NOT NULL,
+  username TEXT UNIQUE,
+  email TEXT UNIQUE NOT NULL,
+  password TEXT NOT NULL,
+  role TEXT NOT NULL DEFAULT 'staff',
+  status INTEGER NOT NULL DEFAULT 1,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("categories"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  name TEXT UNIQUE NOT NULL,
+  status INTEGER NOT NULL,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("products"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  name TEXT NOT NULL,
+  sku TEXT UNIQUE NOT NULL,
+  category TEXT NOT NULL,
+  brand TEXT NOT NULL,
+  purchasePrice REAL NOT NULL,
+  salePrice REAL NOT NULL,
+  margin REAL,
+  unit TEXT NOT NULL,
+  quantity INTEGER NOT NULL,
+  createdBy TEXT NOT NULL,
+  description TEXT,
+  discountValue REAL,
+  quantityAlert INTEGER NOT NULL,
+  productType TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  imagePath TEXT,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("customers"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  firstName TEXT,
+  lastName TEXT,
+  email TEXT UNIQUE,
+  phone TEXT,
+  address TEXT,
+  city TEXT,
+  state TEXT,
+  country TEXT,
+  postalCode TEXT,
+  status INTEGER NOT NULL,
+  imagePath TEXT,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("suppliers"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  firstName TEXT,
+  lastName TEXT,
+  email TEXT UNIQUE,
+  phone TEXT,
+  address TEXT,
+  city TEXT,
+  state TEXT,
+  country TEXT,
+  postalCode TEXT,
+  status INTEGER,
+  imagePath TEXT,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("employees"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  firstName TEXT,
+  lastName TEXT,
+  email TEXT UNIQUE,
+  contactNumber TEXT,
+  empCode TEXT UNIQUE,
+  dateOfBirth TEXT,
+  gender TEXT,
+  nationality TEXT,
+  joiningDate TEXT,
+  shift TEXT,
+  department TEXT,
+  designation TEXT,
+  bloodGroup TEXT,
+  about TEXT,
+  address TEXT,
+  country TEXT,
+  state TEXT,
+  city TEXT,
+  zipcode TEXT,
+  emergencyContact1 TEXT,
+  emergencyRelation1 TEXT,
+  emergencyName1 TEXT,
+  emergencyContact2 TEXT,
+  emergencyRelation2 TEXT,
+  emergencyName2 TEXT,
+  bankName TEXT,
+  accountNumber TEXT,
+  ifsc TEXT,
+  branch TEXT,
+  profileImagePath TEXT,
+  status INTEGER NOT NULL,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("purchases"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  supplierId INTEGER NOT NULL,
+  supplierName TEXT,
+  purchaseDate TEXT,
+  reference TEXT UNIQUE,
+  orderTax REAL,
+  discount REAL,
+  shipping REAL,
+  status TEXT,
+  paymentStatus TEXT,
+  description TEXT,
+  subtotal REAL,
+  totalAmount REAL,
+  paidAmount REAL,
+  dueAmount REAL,
+  status_ INTEGER NOT NULL,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("purchase_items"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  purchaseId INTEGER NOT NULL,
+  productId INTEGER NOT NULL,
+  productName TEXT NOT NULL,
+  quantity INTEGER NOT NULL,
+  purchasePrice REAL NOT NULL,
+  discount REAL NOT NULL,
+  taxPercentage REAL NOT NULL,
+  taxAmount REAL NOT NULL,
+  unitCost REAL NOT NULL,
+  totalCost REAL NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("orders"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  userId INTEGER,
+  orderNumber TEXT UNIQUE NOT NULL,
+  customerId INTEGER,
+  customerName TEXT,
+  items TEXT NOT NULL,
+  subtotal REAL NOT NULL,
+  shipping REAL NOT NULL,
+  tax REAL NOT NULL,
+  discount REAL NOT NULL,
+  roundoff REAL NOT NULL,
+  totalAmount REAL NOT NULL,
+  cashReceived REAL NOT NULL DEFAULT 0,
+  changeAmount REAL NOT NULL DEFAULT 0,
+  paymentMethod TEXT NOT NULL,
+  status TEXT NOT NULL,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("settings"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  companyName TEXT,
+  logoPath TEXT,
+  tagline TEXT,
+  phone TEXT,
+  whatsapp TEXT,
+  email TEXT,
+  website TEXT,
+  address TEXT,
+  ntn TEXT,
+  printerType TEXT,
+  showLogo INTEGER,
+  showAddress INTEGER,
+  showPhone INTEGER,
+  showTaxBreakdown INTEGER,
+  footerMessage TEXT,
+  currency TEXT,
+  currencyPosition TEXT,
+  taxPercent REAL,
+  enableTax INTEGER,
+  rounding TEXT,
+  posPin TEXT,
+  updatedOn TEXT,
+  isSynced INTEGER DEFAULT 0
+)")},
+        {QStringLiteral("shifts"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  userId INTEGER NOT NULL,
+  userName TEXT NOT NULL,
+  cashInHand REAL NOT NULL DEFAULT 0,
+  startTime TEXT NOT NULL,
+  endTime TEXT,
+  totalSales REAL NOT NULL DEFAULT 0,
+  totalOrders INTEGER NOT NULL DEFAULT 0,
+  status TEXT NOT NULL DEFAULT 'active',
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("generated_barcodes"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  productId INTEGER,
+  productName TEXT,
+  sku TEXT,
+  barcodeValue TEXT,
+  barcodeFormat TEXT,
+  price REAL,
+  companyName TEXT,
+  sequenceNumber INTEGER,
+  quantity INTEGER,
+  paperSize TEXT,
+  generatedAt TEXT,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("permissions"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  ownerId INTEGER NOT NULL,
+  subUserId INTEGER NOT NULL,
+  module TEXT NOT NULL,
+  canView INTEGER DEFAULT 0,
+  canAdd INTEGER DEFAULT 0,
+  canEdit INTEGER DEFAULT 0,
+  canDelete INTEGER DEFAULT 0,
+  isSynced INTEGER DEFAULT 0
+)")},
+        {QStringLiteral("sims"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  name TEXT NOT NULL,
+  number TEXT,
+  balance REAL DEFAULT 0,
+  loadAmount REAL DEFAULT 0,
+  salePrice REAL DEFAULT 0,
+  margin REAL DEFAULT 0,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER DEFAULT 0
+)")},
+        {QStringLiteral("service_transactions"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  simId INTEGER NOT NULL,
+  type TEXT NOT NULL,
+  category TEXT NOT NULL,
+  amount REAL NOT NULL,
+  packageId INTEGER,
+  description TEXT,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER DEFAULT 0
+)")},
+        {QStringLiteral("sim_packages"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  name TEXT NOT NULL,
+  price REAL NOT NULL,
+  description TEXT,
+  simId INTEGER,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER DEFAULT 0
+)")},
+        {QStringLiteral("digital_accounts"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  bankName TEXT NOT NULL,
+  accountTitle TEXT NOT NULL,
+  accountNumber TEXT NOT NULL,
+  balance REAL DEFAULT 0,
+  status INTEGER DEFAULT 1,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER DEFAULT 0
+)")},
+        {QStringLiteral("digital_transactions"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  accountId INTEGER NOT NULL,
+  type TEXT NOT NULL,
+  amount REAL NOT NULL,
+  fee REAL DEFAULT 0,
+  totalAmount REAL NOT NULL,
+  customerPhone TEXT,
+  description TEXT,
+  paymentMode TEXT,
+  feePaymentMethod TEXT,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER DEFAULT 0
+)")},
+        {QStringLiteral("cash_transactions"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  type TEXT NOT NULL,
+  amount REAL NOT NULL,
+  note TEXT,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER DEFAULT 0
+)")},
+        {QStringLiteral("held_carts"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  label TEXT,
+  customerId INTEGER,
+  customerName TEXT,
+  cartJson TEXT NOT NULL,
+  total REAL NOT NULL DEFAULT 0,
+  itemCount INTEGER NOT NULL DEFAULT 0,
+  createdOn TEXT NOT NULL
+)")},
+        {QStringLiteral("pending_deletes"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  entity TEXT NOT NULL,
+  serverId INTEGER NOT NULL,
+  createdOn TEXT NOT NULL
+)")},
+        {QStringLiteral("stock_movements"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  productId INTEGER NOT NULL,
+  change INTEGER NOT NULL,
+  reason TEXT NOT NULL,
+  refId INTEGER,
+  note TEXT,
+  createdAt TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("supplier_payments"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  supplierId INTEGER NOT NULL,
+  purchaseId INTEGER,
+  amount REAL NOT NULL DEFAULT 0,
+  paymentDate TEXT NOT NULL,
+  method TEXT NOT NULL DEFAULT 'Cash',
+  reference TEXT,
+  note TEXT,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("supplier_credit_notes"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  supplierId INTEGER NOT NULL,
+  returnId INTEGER,
+  amount REAL NOT NULL DEFAULT 0,
+  noteDate TEXT NOT NULL,
+  reason TEXT,
+  reference TEXT,
+  status TEXT NOT NULL DEFAULT 'Open',
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("supplier_returns"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serverId INTEGER,
+  supplierId INTEGER NOT NULL,
+  purchaseId INTEGER,
+  reference TEXT,
+  returnDate TEXT NOT NULL,
+  totalAmount REAL NOT NULL DEFAULT 0,
+  settlement TEXT NOT NULL DEFAULT 'credit_note',
+  status TEXT NOT NULL DEFAULT 'Completed',
+  note TEXT,
+  createdOn TEXT NOT NULL,
+  isSynced INTEGER NOT NULL DEFAULT 0
+)")},
+        {QStringLiteral("supplier_return_items"), QStringLiteral(R"(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  returnId INTEGER NOT NULL,
+  productId INTEGER NOT NULL,
+  productName TEXT,
+  quantity INTEGER NOT NULL DEFAULT 0,
+  unitCost REAL NOT NULL DEFAULT 0,
+  totalCost REAL NOT NULL DEFAULT 0
+)")},
+    };
+    return definitions;
+}
+
+const QStringList supplierLedgerTables{QStringLiteral("supplier_payments"), QStringLiteral("supplier_credit_notes"),
+                                       QStringLiteral("supplier_returns"), QStringLiteral("supplier_return_items")};
+
+void run(SQLite::Database& db, const QString& sql) {
+    db.exec(sql.toStdString());
+}
+} // namespace
+
+const QStringList& DatabaseSchema::createdTables() {
+    static const QStringList tables{
+        QStringLiteral("users"),          QStringLiteral("categories"),        QStringLiteral("products"),
+        QStringLiteral("customers"),      QStringLiteral("suppliers"),         QStringLiteral("employees"),
+        QStringLiteral("purchases"),      QStringLiteral("purchase_items"),    QStringLiteral("orders"),
+        QStringLiteral("settings"),       QStringLiteral("shifts"),            QStringLiteral("generated_barcodes"),
+        QStringLiteral("permissions"),    QStringLiteral("sims"),              QStringLiteral("service_transactions"),
+        QStringLiteral("sim_packages"),   QStringLiteral("digital_accounts"),  QStringLiteral("digital_transactions"),
+        QStringLiteral("cash_transactions")};
+    return tables;
+}
+
+const QStringList& DatabaseSchema::additiveTables() {
+    static const QStringList tables = QStringList{QStringLiteral("held_carts"), QStringLiteral("pending_deletes"),
+                                                  QStringLiteral("stock_movements")} +
+                                      supplierLedgerTables;
+    return tables;
+}
+
+const QStringList& DatabaseSchema::allTables() {
+    static const QStringList tables{
+        QStringLiteral("users"),
+        QStringLiteral("categories"),
+        QStringLiteral("products"),
+        QStringLiteral("customers"),
+        QStringLiteral("suppliers"),
+        QStringLiteral("employees"),
+        QStringLiteral("purchases"),
+        QStringLiteral("purchase_items"),
+        QStringLiteral("orders"),
+        QStringLiteral("settings"),
+        QStringLiteral("shifts"),
+        QStringLiteral("generated_barcodes"),
+        QStringLiteral("permissions"),
+        QStringLiteral("sims"),
+        QStringLiteral("service_transactions"),
+        QStringLiteral("sim_packages"),
+        QStringLiteral("digital_accounts"),
+        QStringLiteral("digital_transactions"),
+        QStringLiteral("cash_transactions"),
+        QStringLiteral("stock_movements"),
+        QStringLiteral("supplier_payments"),
+        QStringLiteral("supplier_credit_notes"),
+        QStringLiteral("supplier_returns"),
+        QStringLiteral("supplier_return_items"),
+        QStringLiteral("held_carts"),
+        QStringLiteral("pending_deletes")};
+    return tables;
+}
+
+QString DatabaseSchema::columnsOf(const QString& table) {
+    const auto found = columnDefinitions().constFind(table);
+    if (found == columnDefinitions().cend()) {
+        throw AppError(QStringLiteral("Unknown table: ") + table);
+    }
+    return *found;
+}
+
+QString DatabaseSchema::createStatement(const QString& table) {
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columnsOf(table));
+}
+
+QString DatabaseSchema::createIfNotExistsStatement(const QString& table) {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(table, columnsOf(table));
+}
+
+void DatabaseSchema::createTables(SQLite::Database& db) {
+    for (const QString& table : createdTables()) {
+        run(db, createStatement(table));
+    }
+    qInfo().noquote() << "✅ Database initialized (v1 FULL + cash)";
+}
+
+void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
+    run(db, createIfNotExistsStatement(QStringLiteral("held_carts")));
+    run(db, createIfNotExistsStatement(QStringLiteral("pending_deletes")));
+    run(db, createIfNotExistsStatement(QStringLiteral("stock_movements")));
+    // Files made before the stock journal was synchronised lack these two columns.
+    addColumnIfMissing(db, QStringLiteral("serverId"), QStringLiteral("INTEGER"));
+    addColumnIfMissing(db, QStringLiteral("isSynced"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+    run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_movements_product ON stock_movements(productId)"));
+    for (const QString& table : supplierLedgerTables) {
+        run(db, createIfNotExistsStatement(table));
+    }
+    run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_pay_supplier ON supplier_payments(supplierId)"));
+    run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_cn_supplier ON supplier_credit_notes(supplierId)"));
+    run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_ret_supplier ON supplier_returns(supplierId)"));
+    run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_ret_items_return ON supplier_return_items(returnId)"));
+}
+
+void DatabaseSchema::ensureStockMovementsTable(SQLite::Database& db) {
+    run(db, createIfNotExistsStatement(QStringLiteral("stock_movements")));
+}
+
+void DatabaseSchema::ensureSupplierLedgerTables(SQLite::Database& db) {
+    for (const QString& table : supplierLedgerTables) {
+        run(db, createIfNotExistsStatement(table));
+    }
+}
+
+void DatabaseSchema::addColumnIfMissing(SQLite::Database& db, const QString& column, const QString& definition) {
+    try {
+        SQLite::Statement info(db, "PRAGMA table_info(stock_movements)");
+        while (info.executeStep()) {
+            if (QString::fromUtf8(info.getColumn("name").getText()) == column) {
+                return;
+            }
+        }
+        run(db, QStringLiteral("ALTER TABLE stock_movements ADD COLUMN ") + column + QLatin1Char(' ') + definition);
+    } catch (const std::exception&) {
+        // A failed addition leaves the table as it is; the stores work with what is there.
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+namespace SQLite {
+class Database;
+class Statement;
+class Column;
+} // namespace SQLite
+
+// A row as a map from column name to value: integers read as qlonglong, reals as double, texts as
+// QString, NULL as an invalid QVariant.
+using RowMap = QVariantMap;
+
+// Small helpers over SQLiteCpp that every local store uses. Every value is a bound argument; table
+// and column names come from the program's own code and are checked and quoted all the same.
+class SqlRows {
+public:
+    enum class Conflict { None, Replace, Ignore };
+
+    static void bind(SQLite::Statement& statement, int index, const QVariant& value);
+    static void bindAll(SQLite::Statement& statement, const QVariantList& arguments);
+    static QVariant value(const SQLite::Column& column);
+    static RowMap readRow(SQLite::Statement& statement);
+
+    static QList<RowMap> query(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {});
+    static std::optional<RowMap> queryOne(SQLite::Database& db, const QString& sql,
+                                          const QVariantList& arguments = {});
+    // The first column of the first row as an integer; 0 when there is no row or the value is NULL.
+    static qint64 scalar(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {});
+    // Runs one statement; answers the number of rows it changed.
+    static int execute(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {});
+
+    // INSERT of the map's columns; answers the new row's id.
+    static qint64 insert(SQLite::Database& db, const QString& table, const RowMap& values,
+                         Conflict conflict = Conflict::None);
+    // UPDATE of the map's columns on the rows that the WHERE clause selects; answers the count.
+    static int update(SQLite::Database& db, const QString& table, const RowMap& values, const QString& where,
+                      const QVariantList& whereArguments = {});
+
+    // A table or column name, checked to be a plain identifier and quoted. Raises AppError otherwise.
+    static QString identifier(const QString& name);
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+// Downloads the shop's full backup from the account server.
+class RemoteSyncService {
+public:
+    // The backup object. Raises "SubUser not allowed to perform full sync" when the server refuses a
+    // staff account (403) and "Full sync failed" on any other status but 200; a time-out, a transport
+    // failure or a body that is not a JSON object reaches the caller as it is.
+    static QCoro::Task<QJsonObject> fullSync(QString token);
+};

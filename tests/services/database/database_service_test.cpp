@@ -1,0 +1,308 @@
+#include "core/app_error.h"
+#include "services/database/database_schema.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "support/test_environment.h"
+
+#include <QFile>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace {
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+// What a file reports of its columns, one line per column in the form of expected_schema.txt.
+QStringList reportedSchema(SQLite::Database& database) {
+    QStringList lines;
+    const QList<RowMap> tables = SqlRows::query(
+        database, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"));
+    for (const RowMap& table : tables) {
+        const QString name = table.value(QStringLiteral("name")).toString();
+        QSet<QString> unique;
+        for (const RowMap& index : SqlRows::query(database, QStringLiteral("PRAGMA index_list(%1)").arg(name))) {
+            if (index.value(QStringLiteral("origin")).toString() == QLatin1String("u")) {
+                const QString indexName = index.value(QStringLiteral("name")).toString();
+                for (const RowMap& column :
+                     SqlRows::query(database, QStringLiteral("PRAGMA index_info('%1')").arg(indexName))) {
+                    unique.insert(column.value(QStringLiteral("name")).toString());
+                }
+            }
+        }
+        for (const RowMap& column : SqlRows::query(database, QStringLiteral("PRAGMA table_info(%1)").arg(name))) {
+            const QString columnName = column.value(QStringLiteral("name")).toString();
+            QString line = name + QLatin1Char(' ') + columnName + QLatin1Char(' ') +
+                           column.value(QStringLiteral("type")).toString();
+            if (column.value(QStringLiteral("pk")).toInt() == 1) {
+                line += table.value(QStringLiteral("sql")).toString().contains(QLatin1String("AUTOINCREMENT"))
+                            ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT")
+                            : QStringLiteral(" PRIMARY KEY");
+            }
+            if (unique.contains(columnName)) {
+                line += QStringLiteral(" UNIQUE");
+            }
+            if (column.value(QStringLiteral("notnull")).toInt() == 1) {
+                line += QStringLiteral(" NOT NULL");
+            }
+            if (column.value(QStringLiteral("dflt_value")).isValid()) {
+                line += QStringLiteral(" DEFAULT ") + column.value(QStringLiteral("dflt_value")).toString();
+            }
+            lines.append(line);
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList expectedSchema() {
+    QFile file(QStringLiteral(EXPECTED_SCHEMA_FILE));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qFatal("cannot read the expected schema");
+    }
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+            lines.append(line);
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList indexes(SQLite::Database& database) {
+    QStringList lines;
+    for (const RowMap& row : SqlRows::query(database, QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE "
+                                                                     "type = 'index' AND sql IS NOT NULL"))) {
+        lines.append(row.value(QStringLiteral("name")).toString() + QLatin1Char(' ') +
+                     row.value(QStringLiteral("tbl_name")).toString());
+    }
+    lines.sort();
+    return lines;
+}
+
+const QStringList expectedIndexes{QStringLiteral("idx_stock_movements_product stock_movements"),
+                                  QStringLiteral("idx_sup_cn_supplier supplier_credit_notes"),
+                                  QStringLiteral("idx_sup_pay_supplier supplier_payments"),
+                                  QStringLiteral("idx_sup_ret_items_return supplier_return_items"),
+                                  QStringLiteral("idx_sup_ret_supplier supplier_returns")};
+
+int userVersion(SQLite::Database& database) {
+    return static_cast<int>(SqlRows::scalar(database, QStringLiteral("PRAGMA user_version")));
+}
+
+bool tableExists(SQLite::Database& database, const QString& table) {
+    return SqlRows::scalar(database, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                                    "name = ?"),
+                           {table}) == 1;
+}
+
+void insertProduct(const QString& sku, int isSynced = 1) {
+    SqlRows::execute(db(),
+                     QStringLiteral("INSERT INTO products (name, sku, category, brand, purchasePrice, salePrice, unit, "
+                                    "quantity, createdBy, quantityAlert, productType, status, createdOn, isSynced) "
+                                    "VALUES ('Tea', ?, 'Beverages', 'Sunrise', 10, 12, 'pcs', 5, 'owner', 2, "
+                                    "'product', 1, '2026-12-14T10:00:00.000', ?)"),
+                     {sku, isSynced});
+}
+
+void insertUser(const QString& email, const QVariant& username = {}, int isSynced = 1) {
+    SqlRows::execute(db(),
+                     QStringLiteral("INSERT INTO users (name, username, email, password, createdOn, isSynced) "
+                                    "VALUES ('Ayla', ?, ?, 'hash', '2026-12-14T10:00:00.000', ?)"),
+                     {username, email, isSynced});
+}
+
+// A file as an earlier build left it: schema version 1, only the tables made at creation.
+void writeVersionOneFileWithoutLaterTables(const QString& path, bool withOldStockJournal) {
+    SQLite::Database file(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    for (const QString& table : DatabaseSchema::createdTables()) {
+        file.exec(DatabaseSchema::createStatement(table).toStdString());
+    }
+    if (withOldStockJournal) {
+        file.exec("CREATE TABLE stock_movements (id INTEGER PRIMARY KEY AUTOINCREMENT, productId INTEGER NOT NULL, "
+                  "change INTEGER NOT NULL, reason TEXT NOT NULL, refId INTEGER, note TEXT, createdAt TEXT NOT NULL)");
+        file.exec("INSERT INTO stock_movements (productId, change, reason, createdAt) VALUES (7, -2, 'sale', "
+                  "'2026-01-02T09:00:00.000')");
+    }
+    file.exec("INSERT INTO categories (name, status, createdOn) VALUES ('Snacks', 1, '2026-01-02T09:00:00.000')");
+    file.exec("PRAGMA user_version = 1");
+}
+} // namespace
+
+class DatabaseServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { env.resetDatabase(); }
+
+    void newFileHasEveryTableColumnAndIndex() {
+        QCOMPARE(reportedSchema(db()), expectedSchema());
+        QCOMPARE(indexes(db()), expectedIndexes);
+        QCOMPARE(userVersion(db()), 1);
+        QVERIFY(QFile::exists(env.databasePath()));
+    }
+
+    void connectionIsConfiguredOnEveryOpen() {
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA foreign_keys")), 1);
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA busy_timeout")), 5000);
+        DatabaseService::instance().closeDatabase();
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA busy_timeout")), 5000);
+    }
+
+    void versionOneFileGainsLaterTablesAndKeepsItsRows() {
+        writeVersionOneFileWithoutLaterTables(env.databasePath(), false);
+        for (const QString& table : DatabaseSchema::additiveTables()) {
+            QVERIFY2(tableExists(db(), table), qPrintable(table));
+        }
+        QCOMPARE(indexes(db()), expectedIndexes);
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM categories WHERE name = 'Snacks'")), 1);
+        QCOMPARE(reportedSchema(db()), expectedSchema());
+    }
+
+    void oldStockJournalGainsItsSyncColumns() {
+        writeVersionOneFileWithoutLaterTables(env.databasePath(), true);
+        const auto movement = SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM stock_movements"));
+        QVERIFY(movement.has_value());
+        QVERIFY(movement->contains(QStringLiteral("serverId")));
+        QVERIFY(!movement->value(QStringLiteral("serverId")).isValid());
+        QCOMPARE(movement->value(QStringLiteral("isSynced")).toInt(), 0);
+        QCOMPARE(movement->value(QStringLiteral("change")).toInt(), -2);
+    }
+
+    void laterVersionIsStampedBackWithoutCreateStatements() {
+        {
+            SQLite::Database file(env.databasePath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            file.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
+            file.exec("PRAGMA user_version = 3");
+        }
+        QCOMPARE(userVersion(db()), 1);
+        QVERIFY(!tableExists(db(), QStringLiteral("users")));
+        QVERIFY(tableExists(db(), QStringLiteral("notes")));
+        QVERIFY(tableExists(db(), QStringLiteral("held_carts")));
+    }
+
+    void reopenRunsTheOpenHookAgain() {
+        db().exec("DROP TABLE held_carts");
+        DatabaseService::instance().closeDatabase();
+        QVERIFY(!DatabaseService::instance().isOpen());
+        QVERIFY(tableExists(db(), QStringLiteral("held_carts")));
+    }
+
+    void notADatabaseIsRefusedAndLeftUntouched() {
+        const QByteArray garbage = QByteArray("This is a shopping list, not a database.\n").repeated(200);
+        {
+            QFile file(env.databasePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(garbage);
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                db();
+                QFAIL("opening a file that is not a database must fail");
+            } catch (const AppError& error) {
+                QVERIFY2(error.message().contains(env.databasePath()), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(QLatin1String("not a database")), qPrintable(error.message()));
+            }
+            QVERIFY(!DatabaseService::instance().isOpen());
+        }
+        QFile file(env.databasePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), garbage);
+    }
+
+    void wipeEmptiesEveryTableAndKeepsIdCounters() {
+        insertProduct(QStringLiteral("A"));
+        insertProduct(QStringLiteral("B"));
+        insertProduct(QStringLiteral("C"));
+        insertUser(QStringLiteral("a@shop.test"));
+        SqlRows::execute(db(), QStringLiteral("INSERT INTO pending_deletes (entity, serverId, createdOn) VALUES "
+                                              "('product', 41, '2026-12-14T10:00:00.000')"));
+        db().exec("DROP TABLE held_carts"); // a missing table does not stop the wipe
+
+        DatabaseService::instance().clearAllData();
+
+        for (const QString& table : DatabaseSchema::allTables()) {
+            if (table != QLatin1String("held_carts")) {
+                QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ") + table), 0);
+            }
+        }
+        insertProduct(QStringLiteral("D"));
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT id FROM products WHERE sku = 'D'")), 4);
+    }
+
+    void emptinessOfBusinessData_data() {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("one category") << QStringLiteral(
+            "INSERT INTO categories (name, status, createdOn) VALUES ('Snacks', 1, 'x')") << false;
+        QTest::newRow("one employee") << QStringLiteral(
+            "INSERT INTO employees (status, createdOn) VALUES (1, 'x')") << false;
+        QTest::newRow("a user only") << QStringLiteral(
+            "INSERT INTO users (name, email, password, createdOn) VALUES ('A', 'a@b.c', 'h', 'x')") << true;
+        QTest::newRow("settings only") << QStringLiteral("INSERT INTO settings (companyName) VALUES ('Shop')") << true;
+        QTest::newRow("a shift only") << QStringLiteral(
+            "INSERT INTO shifts (userId, userName, startTime, createdOn) VALUES (1, 'A', 'x', 'x')") << true;
+        QTest::newRow("a cash entry only") << QStringLiteral(
+            "INSERT INTO cash_transactions (type, amount, createdOn) VALUES ('in', 5, 'x')") << true;
+    }
+
+    void emptinessOfBusinessData() {
+        QFETCH(QString, insert);
+        QFETCH(bool, empty);
+        if (!insert.isEmpty()) {
+            SqlRows::execute(db(), insert);
+        }
+        QCOMPARE(DatabaseService::instance().isEmptyOfBusinessData(), empty);
+    }
+
+    void pendingCountAddsUnsentRowsAndQueuedDeletions() {
+        insertProduct(QStringLiteral("A"), 0);
+        insertProduct(QStringLiteral("B"), 0);
+        insertProduct(QStringLiteral("C"), 0);
+        insertProduct(QStringLiteral("D"), 1);
+        insertUser(QStringLiteral("a@shop.test"), {}, 0);
+        insertUser(QStringLiteral("b@shop.test"), {}, 1);
+        for (int serverId : {41, 42}) {
+            SqlRows::execute(db(), QStringLiteral("INSERT INTO pending_deletes (entity, serverId, createdOn) VALUES "
+                                                  "('product', ?, 'x')"),
+                             {serverId});
+        }
+        // Uncounted: an explicitly empty settings flag, and a table the count does not look at.
+        SqlRows::execute(db(), QStringLiteral("INSERT INTO settings (companyName, isSynced) VALUES ('Shop', NULL)"));
+        SqlRows::execute(db(), QStringLiteral("INSERT INTO purchase_items (purchaseId, productId, productName, "
+                                              "quantity, purchasePrice, discount, taxPercentage, taxAmount, unitCost, "
+                                              "totalCost) VALUES (1, 1, 'Tea', 1, 1, 0, 0, 0, 1, 1)"));
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 6);
+
+        db().exec("DROP TABLE sims");
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 6);
+    }
+
+    void constraintsHold() {
+        insertUser(QStringLiteral("a@shop.test"));
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, insertUser(QStringLiteral("a@shop.test")));
+        insertUser(QStringLiteral("b@shop.test"));
+        insertUser(QStringLiteral("c@shop.test")); // two users without a username are fine
+        QVERIFY_THROWS_EXCEPTION(
+            SQLite::Exception,
+            SqlRows::execute(db(), QStringLiteral("INSERT INTO products (name, sku, brand, purchasePrice, salePrice, "
+                                                  "unit, quantity, createdBy, quantityAlert, productType, status, "
+                                                  "createdOn) VALUES ('Tea', 'X', 'B', 1, 1, 'pcs', 1, 'o', 1, 'p', "
+                                                  "1, 'x')")));
+        SqlRows::execute(db(), QStringLiteral("INSERT INTO settings (companyName) VALUES ('Default')"));
+        SqlRows::execute(db(), QStringLiteral("INSERT INTO settings (companyName, isSynced) VALUES ('Empty', NULL)"));
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT isSynced FROM settings WHERE companyName = 'Default'")), 0);
+        QVERIFY(!SqlRows::queryOne(db(), QStringLiteral("SELECT isSynced FROM settings WHERE companyName = 'Empty'"))
+                     ->value(QStringLiteral("isSynced"))
+                     .isValid());
+    }
+
+private:
+    TestEnvironment env;
+};
+
+QTEST_GUILESS_MAIN(DatabaseServiceTest)
+#include "database_service_test.moc"

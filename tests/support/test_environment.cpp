@@ -1,0 +1,36 @@
+#include "support/test_environment.h"
+
+#include "core/api_client.h"
+#include "core/app_config.h"
+#include "core/memory_secure_store.h"
+#include "core/preferences.h"
+#include "core/token_store.h"
+#include "services/database/database_service.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+TestEnvironment::TestEnvironment() {
+    QStandardPaths::setTestModeEnabled(true);
+    DatabaseService::instance().setDatabasePath(databasePath());
+    Preferences::instance().useFile(path(QStringLiteral("preferences.ini")));
+    auto store = std::make_unique<MemorySecureStore>();
+    _secureStore = store.get();
+    SecureStore::setInstance(std::move(store));
+    TokenStore::resetForTesting();
+    ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+    AppConfig& config = AppConfig::instance();
+    config.setInitialPasswordForPulledAccounts(QString::fromLatin1(AppConfig::defaultInitialPassword));
+    config.setProtectedAdminEmail(QString::fromLatin1(AppConfig::defaultProtectedAdminEmail));
+}
+
+TestEnvironment::~TestEnvironment() {
+    DatabaseService::instance().closeDatabase();
+    TokenStore::resetForTesting();
+    SecureStore::setInstance(nullptr);
+}
+
+void TestEnvironment::resetDatabase() {
+    DatabaseService::instance().closeDatabase();
+    QFile::remove(databasePath());
+}

@@ -1,0 +1,153 @@
+#include "dev_account_server.h"
+
+#include "routes/dev_routes.h"
+
+#include <QDeadlineTimer>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QThread>
+#include <exception>
+
+namespace {
+QString methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    default:
+        return QStringLiteral("OTHER");
+    }
+}
+
+const QString apiPrefix = QStringLiteral("/api/v1");
+} // namespace
+
+QByteArray DevRecordedRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+DevAccountServer::DevAccountServer(const QString& storePath, QObject* parent)
+    : QObject(parent)
+    , _store(std::make_unique<DevStore>(storePath))
+    , _http(std::make_unique<QHttpServer>()) {
+    registerAllRoutes(*this);
+    _http->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        handle(request, responder);
+    });
+}
+
+DevAccountServer::~DevAccountServer() {
+    _stopping = true;
+}
+
+quint16 DevAccountServer::listen(quint16 port) {
+    return _http->listen(QHostAddress::LocalHost, port);
+}
+
+QList<DevRecordedRequest> DevAccountServer::recordedRequests() const {
+    QMutexLocker lock(&_recordedMutex);
+    return _recorded;
+}
+
+void DevAccountServer::clearRecordedRequests() {
+    QMutexLocker lock(&_recordedMutex);
+    _recorded.clear();
+}
+
+void DevAccountServer::wait(int milliseconds) const {
+    // The server answers one request at a time, so a delay may simply hold the thread.
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired() && !_stopping) {
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(10, std::max<qint64>(1, deadline.remainingTime()))));
+    }
+}
+
+void DevAccountServer::handle(const QHttpServerRequest& httpRequest, QHttpServerResponder& responder) {
+    DevRequest request;
+    request.method = methodName(httpRequest.method());
+    const QString fullPath = httpRequest.url().path();
+    request.path = fullPath.startsWith(apiPrefix) ? fullPath.mid(apiPrefix.size()) : QString();
+    request.query = httpRequest.query();
+    request.headers = httpRequest.headers();
+    request.body = httpRequest.body();
+    {
+        QMutexLocker lock(&_recordedMutex);
+        _recorded.append({request.method, request.path, request.headers, request.body});
+    }
+
+    DevResponse response;
+    const auto match = request.path.isNull() ? std::nullopt : _router.match(request.method, request.path);
+    const QString routePattern = match ? match->route->pattern : request.path;
+    std::optional<DevFault> fault = _faults.take(request.method, routePattern);
+    if (fault && fault->delayMs > 0) {
+        wait(fault->delayMs);
+    }
+    if (fault && fault->status > 0) {
+        response.status = fault->status;
+        response.body = fault->body.isNull() ? QByteArray(R"({"success":false,"message":"Injected failure"})")
+                                             : fault->body;
+        response.contentType = fault->contentType;
+    } else if (!match) {
+        response = request.path.isNull() || !_router.knowsPath(request.path)
+                       ? DevResponse::failure(404, QStringLiteral("Not found"))
+                       : DevResponse::failure(405, QStringLiteral("Method not allowed"));
+    } else {
+        request.params = match->params;
+        response = dispatch(request, *match->route);
+    }
+    if (_stopping) {
+        return;
+    }
+    responder.write(response.body, response.contentType,
+                    static_cast<QHttpServerResponder::StatusCode>(response.status));
+}
+
+DevResponse DevAccountServer::dispatch(DevRequest& request, const DevRouter::Route& route) {
+    try {
+        if (route.access == DevRouter::Access::SignedIn) {
+            const QByteArray authorization = request.header("Authorization");
+            if (!authorization.startsWith("Bearer ")) {
+                return DevResponse::failure(401, QStringLiteral("Unauthenticated."));
+            }
+            request.token = QString::fromUtf8(authorization.mid(7)).trimmed();
+            const QString refusal = _store->tokenRefusal(request.token);
+            if (refusal == QLatin1String("SESSION_SUPERSEDED")) {
+                return DevResponse::json(401, QJsonObject{{QStringLiteral("success"), false},
+                                                          {QStringLiteral("code"), refusal},
+                                                          {QStringLiteral("message"),
+                                                           QStringLiteral("You signed in on another device.")}});
+            }
+            request.account = _store->accountForToken(request.token);
+            if (!request.account) {
+                return DevResponse::failure(401, QStringLiteral("Unauthenticated."));
+            }
+            if (!request.account->active) {
+                return DevResponse::json(403, QJsonObject{{QStringLiteral("success"), false},
+                                                          {QStringLiteral("code"), QStringLiteral("ACCOUNT_LOCKED")},
+                                                          {QStringLiteral("message"),
+                                                           QStringLiteral("This account is locked.")}});
+            }
+        }
+        return route.handler(request);
+    } catch (const std::exception& error) {
+        return DevResponse::failure(500, QStringLiteral("Server error: ") + QString::fromUtf8(error.what()));
+    }
+}

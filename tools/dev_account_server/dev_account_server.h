@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dev_fault_table.h"
+#include "dev_router.h"
+#include "dev_store.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <atomic>
+#include <memory>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+// A request as the server received it, for tests that check what the program sent.
+struct DevRecordedRequest {
+    QString method;
+    QString path;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const;
+};
+
+// The development account server: the program's /api/v1 endpoints over a local SQLite store.
+// Listens on the loopback interface only. A route answers 401 when it needs a token and the request
+// has none (or a bad one), and acts out any fault set for it.
+class DevAccountServer : public QObject {
+    Q_OBJECT
+public:
+    // storePath: a SQLite file, or ":memory:".
+    explicit DevAccountServer(const QString& storePath = QStringLiteral(":memory:"), QObject* parent = nullptr);
+    ~DevAccountServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Answers the port, 0 on failure.
+    quint16 listen(quint16 port = 0);
+
+    DevStore& store() { return *_store; }
+    DevRouter& router() { return _router; }
+    DevFaultTable& faults() { return _faults; }
+
+    QList<DevRecordedRequest> recordedRequests() const;
+    void clearRecordedRequests();
+    // Cuts any injected delay short (the server is shutting down).
+    void stop() { _stopping = true; }
+
+    // Route helpers for the families.
+    void addRoute(const QString& method, const QString& pattern, DevRouter::Access access,
+                  DevRouter::Handler handler) {
+        _router.add(method, pattern, access, std::move(handler));
+    }
+
+private:
+    void handle(const QHttpServerRequest& request, QHttpServerResponder& responder);
+    DevResponse dispatch(DevRequest& request, const DevRouter::Route& route);
+    void wait(int milliseconds) const;
+
+    std::unique_ptr<DevStore> _store;
+    std::unique_ptr<QHttpServer> _http;
+    DevRouter _router;
+    DevFaultTable _faults;
+    mutable QMutex _recordedMutex;
+    QList<DevRecordedRequest> _recorded;
+    std::atomic<bool> _stopping{false};
+};

@@ -1,0 +1,38 @@
+#include "dev_fault_table.h"
+
+#include <QMutexLocker>
+#include <QStringList>
+
+namespace {
+QString keyOf(const QString& method, const QString& route) {
+    return method.toUpper() + QLatin1Char(' ') + route;
+}
+} // namespace
+
+void DevFaultTable::set(const QString& method, const QString& route, const DevFault& fault) {
+    QMutexLocker lock(&_mutex);
+    _faults.insert(keyOf(method, route), fault);
+}
+
+void DevFaultTable::clear() {
+    QMutexLocker lock(&_mutex);
+    _faults.clear();
+}
+
+std::optional<DevFault> DevFaultTable::take(const QString& method, const QString& route) {
+    QMutexLocker lock(&_mutex);
+    const QStringList keys{keyOf(method, route), keyOf(QStringLiteral("*"), route), keyOf(method, QStringLiteral("*")),
+                           keyOf(QStringLiteral("*"), QStringLiteral("*"))};
+    for (const QString& key : keys) {
+        auto found = _faults.find(key);
+        if (found == _faults.end()) {
+            continue;
+        }
+        DevFault fault = *found;
+        if (found->times > 0 && --found->times == 0) {
+            _faults.erase(found);
+        }
+        return fault;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,52 @@
+#include "dev_request.h"
+
+#include "multipart_parser.h"
+
+#include <QJsonDocument>
+
+QJsonObject DevAccount::toJson() const {
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("parentId"), parentId ? QJsonValue(*parentId) : QJsonValue()},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("username"), username.isEmpty() ? QJsonValue() : QJsonValue(username)},
+                       {QStringLiteral("email"), email},
+                       {QStringLiteral("role"), role},
+                       {QStringLiteral("status"), active},
+                       {QStringLiteral("createdOn"), createdOn}};
+}
+
+QByteArray DevRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+bool DevRequest::isMultipart() const {
+    return header("Content-Type").toLower().startsWith("multipart/form-data");
+}
+
+QJsonObject DevRequest::fields() const {
+    if (isMultipart()) {
+        return MultipartParser(header("Content-Type"), body).fields();
+    }
+    return QJsonDocument::fromJson(body).object();
+}
+
+QList<DevUploadedFile> DevRequest::files() const {
+    if (!isMultipart()) {
+        return {};
+    }
+    return MultipartParser(header("Content-Type"), body).files();
+}
+
+std::optional<qint64> DevRequest::idParam(const QString& name) const {
+    bool ok = false;
+    const qint64 id = params.value(name).toLongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return id;
+}

@@ -1,0 +1,314 @@
+#include "dev_store.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sodium.h>
+#include <stdexcept>
+
+namespace {
+DevAccount readAccount(SQLite::Statement& statement) {
+    DevAccount account;
+    account.id = statement.getColumn("id").getInt64();
+    if (!statement.getColumn("parent_id").isNull()) {
+        account.parentId = statement.getColumn("parent_id").getInt64();
+    }
+    account.name = QString::fromUtf8(statement.getColumn("name").getText());
+    account.username = QString::fromUtf8(statement.getColumn("username").getText());
+    account.email = QString::fromUtf8(statement.getColumn("email").getText());
+    account.role = QString::fromUtf8(statement.getColumn("role").getText());
+    account.active = statement.getColumn("active").getInt() == 1;
+    account.createdOn = QString::fromUtf8(statement.getColumn("created_on").getText());
+    return account;
+}
+
+QByteArray hashPassword(const QString& password) {
+    const QByteArray utf8 = password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    // A development server: the cheapest setting keeps tests fast; the hash is still salted.
+    if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0) {
+        throw std::runtime_error("password hashing failed");
+    }
+    return QByteArray(hash);
+}
+
+QByteArray base64Url(const QByteArray& bytes) {
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+const char* accountColumns = "id, parent_id, name, username, email, role, active, created_on";
+} // namespace
+
+DevStore::DevStore(const QString& path)
+    : _db(std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) {
+    if (sodium_init() < 0) {
+        throw std::runtime_error("libsodium could not start");
+    }
+    _db->exec("PRAGMA journal_mode = WAL");
+    _db->exec(R"(
+CREATE TABLE IF NOT EXISTS accounts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent_id INTEGER,
+  name TEXT NOT NULL,
+  username TEXT,
+  email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  role TEXT NOT NULL,
+  active INTEGER NOT NULL DEFAULT 1,
+  created_on TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS tokens (
+  token TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL,
+  superseded INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS records (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  owner_id INTEGER NOT NULL,
+  collection TEXT NOT NULL,
+  body TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS records_by_owner ON records(owner_id, collection);
+CREATE TABLE IF NOT EXISTS server_secret (value BLOB NOT NULL);
+)");
+    SQLite::Statement secret(*_db, "SELECT value FROM server_secret LIMIT 1");
+    if (secret.executeStep()) {
+        const auto column = secret.getColumn(0);
+        _secret = QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes());
+    } else {
+        _secret.resize(32);
+        randombytes_buf(_secret.data(), static_cast<size_t>(_secret.size()));
+        SQLite::Statement insert(*_db, "INSERT INTO server_secret (value) VALUES (?)");
+        insert.bind(1, _secret.constData(), static_cast<int>(_secret.size()));
+        insert.exec();
+    }
+}
+
+DevStore::~DevStore() = default;
+
+QString DevStore::now() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+DevAccount DevStore::createAccount(const NewAccount& account) {
+    SQLite::Statement insert(*_db, "INSERT INTO accounts (parent_id, name, username, email, password_hash, role, "
+                                   "created_on) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    if (account.parentId) {
+        insert.bind(1, static_cast<int64_t>(*account.parentId));
+    } else {
+        insert.bind(1);
+    }
+    insert.bind(2, account.name.toStdString());
+    if (account.username.isEmpty()) {
+        insert.bind(3);
+    } else {
+        insert.bind(3, account.username.toStdString());
+    }
+    insert.bind(4, account.email.trimmed().toLower().toStdString());
+    insert.bind(5, hashPassword(account.password).toStdString());
+    insert.bind(6, account.role.toStdString());
+    insert.bind(7, now().toStdString());
+    insert.exec();
+    return *accountById(_db->getLastInsertRowid());
+}
+
+std::optional<DevAccount> DevStore::accountById(qint64 id) {
+    SQLite::Statement query(*_db, std::string("SELECT ") + accountColumns + " FROM accounts WHERE id = ?");
+    query.bind(1, static_cast<int64_t>(id));
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return readAccount(query);
+}
+
+std::optional<DevAccount> DevStore::accountByEmail(const QString& email) {
+    SQLite::Statement query(*_db, std::string("SELECT ") + accountColumns + " FROM accounts WHERE email = ?");
+    query.bind(1, email.trimmed().toLower().toStdString());
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return readAccount(query);
+}
+
+std::optional<DevAccount> DevStore::accountByLogin(const QString& emailOrUsername) {
+    SQLite::Statement query(*_db, std::string("SELECT ") + accountColumns +
+                                      " FROM accounts WHERE email = ? OR username = ? ORDER BY id LIMIT 1");
+    query.bind(1, emailOrUsername.trimmed().toLower().toStdString());
+    query.bind(2, emailOrUsername.trimmed().toStdString());
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return readAccount(query);
+}
+
+bool DevStore::emailTaken(const QString& email) {
+    return accountByEmail(email).has_value();
+}
+
+bool DevStore::usernameTaken(const QString& username) {
+    if (username.isEmpty()) {
+        return false;
+    }
+    SQLite::Statement query(*_db, "SELECT 1 FROM accounts WHERE username = ?");
+    query.bind(1, username.toStdString());
+    return query.executeStep();
+}
+
+bool DevStore::checkPassword(qint64 accountId, const QString& password) {
+    SQLite::Statement query(*_db, "SELECT password_hash FROM accounts WHERE id = ?");
+    query.bind(1, static_cast<int64_t>(accountId));
+    if (!query.executeStep()) {
+        return false;
+    }
+    const std::string hash = query.getColumn(0).getString();
+    const QByteArray utf8 = password.toUtf8();
+    return crypto_pwhash_str_verify(hash.c_str(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) ==
+           0;
+}
+
+void DevStore::setPassword(qint64 accountId, const QString& password) {
+    SQLite::Statement update(*_db, "UPDATE accounts SET password_hash = ? WHERE id = ?");
+    update.bind(1, hashPassword(password).toStdString());
+    update.bind(2, static_cast<int64_t>(accountId));
+    update.exec();
+}
+
+void DevStore::setActive(qint64 accountId, bool active) {
+    SQLite::Statement update(*_db, "UPDATE accounts SET active = ? WHERE id = ?");
+    update.bind(1, active ? 1 : 0);
+    update.bind(2, static_cast<int64_t>(accountId));
+    update.exec();
+}
+
+QList<DevAccount> DevStore::accountsOfShop(qint64 ownerId) {
+    SQLite::Statement query(*_db, std::string("SELECT ") + accountColumns +
+                                      " FROM accounts WHERE id = ? OR parent_id = ? ORDER BY id");
+    query.bind(1, static_cast<int64_t>(ownerId));
+    query.bind(2, static_cast<int64_t>(ownerId));
+    QList<DevAccount> accounts;
+    while (query.executeStep()) {
+        accounts.append(readAccount(query));
+    }
+    return accounts;
+}
+
+QString DevStore::issueToken(qint64 accountId, qint64 lifetimeSeconds) {
+    const qint64 expiresAt = QDateTime::currentSecsSinceEpoch() + lifetimeSeconds;
+    const QByteArray header = base64Url(R"({"alg":"HS256","typ":"JWT"})");
+    const QByteArray payload =
+        base64Url(QJsonDocument(QJsonObject{{QStringLiteral("sub"), accountId},
+                                            {QStringLiteral("exp"), expiresAt},
+                                            {QStringLiteral("jti"), QString::number(QRandomGenerator::system()->generate64())}})
+                      .toJson(QJsonDocument::Compact));
+    const QByteArray signature =
+        base64Url(QMessageAuthenticationCode::hash(header + "." + payload, _secret, QCryptographicHash::Sha256));
+    const QString token = QString::fromLatin1(header + "." + payload + "." + signature);
+    SQLite::Statement insert(*_db, "INSERT INTO tokens (token, account_id, expires_at) VALUES (?, ?, ?)");
+    insert.bind(1, token.toStdString());
+    insert.bind(2, static_cast<int64_t>(accountId));
+    insert.bind(3, static_cast<int64_t>(expiresAt));
+    insert.exec();
+    return token;
+}
+
+QString DevStore::tokenRefusal(const QString& token) {
+    SQLite::Statement query(*_db, "SELECT expires_at, superseded FROM tokens WHERE token = ?");
+    query.bind(1, token.toStdString());
+    if (!query.executeStep()) {
+        return QStringLiteral("invalid");
+    }
+    if (query.getColumn(1).getInt() != 0) {
+        return QStringLiteral("SESSION_SUPERSEDED");
+    }
+    if (query.getColumn(0).getInt64() < QDateTime::currentSecsSinceEpoch()) {
+        return QStringLiteral("invalid");
+    }
+    return {};
+}
+
+std::optional<DevAccount> DevStore::accountForToken(const QString& token) {
+    if (!tokenRefusal(token).isEmpty()) {
+        return std::nullopt;
+    }
+    SQLite::Statement query(*_db, "SELECT account_id FROM tokens WHERE token = ?");
+    query.bind(1, token.toStdString());
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return accountById(query.getColumn(0).getInt64());
+}
+
+void DevStore::revokeTokensOf(qint64 accountId) {
+    SQLite::Statement remove(*_db, "DELETE FROM tokens WHERE account_id = ?");
+    remove.bind(1, static_cast<int64_t>(accountId));
+    remove.exec();
+}
+
+void DevStore::supersedeToken(const QString& token) {
+    SQLite::Statement update(*_db, "UPDATE tokens SET superseded = 1 WHERE token = ?");
+    update.bind(1, token.toStdString());
+    update.exec();
+}
+
+QJsonObject DevStore::insert(qint64 ownerId, const QString& collection, QJsonObject row) {
+    SQLite::Statement insert(*_db, "INSERT INTO records (owner_id, collection, body) VALUES (?, ?, '{}')");
+    insert.bind(1, static_cast<int64_t>(ownerId));
+    insert.bind(2, collection.toStdString());
+    insert.exec();
+    const qint64 id = _db->getLastInsertRowid();
+    row.insert(QStringLiteral("id"), id);
+    SQLite::Statement update(*_db, "UPDATE records SET body = ? WHERE id = ?");
+    update.bind(1, QJsonDocument(row).toJson(QJsonDocument::Compact).toStdString());
+    update.bind(2, static_cast<int64_t>(id));
+    update.exec();
+    return row;
+}
+
+QJsonArray DevStore::list(qint64 ownerId, const QString& collection) {
+    SQLite::Statement query(*_db, "SELECT body FROM records WHERE owner_id = ? AND collection = ? ORDER BY id");
+    query.bind(1, static_cast<int64_t>(ownerId));
+    query.bind(2, collection.toStdString());
+    QJsonArray rows;
+    while (query.executeStep()) {
+        rows.append(QJsonDocument::fromJson(QByteArray::fromStdString(query.getColumn(0).getString())).object());
+    }
+    return rows;
+}
+
+std::optional<QJsonObject> DevStore::find(qint64 ownerId, const QString& collection, qint64 id) {
+    SQLite::Statement query(*_db, "SELECT body FROM records WHERE owner_id = ? AND collection = ? AND id = ?");
+    query.bind(1, static_cast<int64_t>(ownerId));
+    query.bind(2, collection.toStdString());
+    query.bind(3, static_cast<int64_t>(id));
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return QJsonDocument::fromJson(QByteArray::fromStdString(query.getColumn(0).getString())).object();
+}
+
+std::optional<QJsonObject> DevStore::update(qint64 ownerId, const QString& collection, qint64 id,
+                                            const QJsonObject& patch) {
+    std::optional<QJsonObject> row = find(ownerId, collection, id);
+    if (!row) {
+        return std::nullopt;
+    }
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        row->insert(it.key(), it.value());
+    }
+    row->insert(QStringLiteral("id"), id);
+    SQLite::Statement update(*_db, "UPDATE records SET body = ? WHERE id = ?");
+    update.bind(1, QJsonDocument(*row).toJson(QJsonDocument::Compact).toStdString());
+    update.bind(2, static_cast<int64_t>(id));
+    update.exec();
+    return row;
+}
+
+bool DevStore::remove(qint64 ownerId, const QString& collection, qint64 id) {
+    SQLite::Statement remove(*_db, "DELETE FROM records WHERE owner_id = ? AND collection = ? AND id = ?");
+    remove.bind(1, static_cast<int64_t>(ownerId));
+    remove.bind(2, collection.toStdString());
+    remove.bind(3, static_cast<int64_t>(id));
+    return remove.exec() > 0;
+}

@@ -1,0 +1,6 @@
+#include "routes/dev_routes.h"
+
+void registerAllRoutes(DevAccountServer& server) {
+    registerAuthRoutes(server);
+    registerSyncRoutes(server);
+}
