@@ -37,8 +37,9 @@ QHttpMultiPart* MultipartForm::build(QObject* parent) const {
     for (const auto& [name, path] : _files) {
         auto* file = new QFile(path, multiPart);
         if (!file->open(QIODevice::ReadOnly)) {
+            const QString reason = file->errorString();
             delete multiPart;
-            throw AppError(QStringLiteral("Cannot read the file %1: %2").arg(path, file->errorString()));
+            throw AppError(QStringLiteral("Cannot read the file %1: %2").arg(path, reason));
         }
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,

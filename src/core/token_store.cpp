@@ -11,6 +11,11 @@
 
 namespace {
 std::optional<QString> cachedToken;
+
+// QCoro moves from a non-const value handed to co_return, so the cache is always answered as a copy.
+std::optional<QString> cachedCopy() {
+    return cachedToken;
+}
 bool movedOnce = false;
 
 QString storeKey() {
@@ -32,7 +37,7 @@ std::optional<QString> moveLegacyToken() {
 
 QCoro::Task<std::optional<QString>> TokenStore::getToken() {
     if (cachedToken.has_value()) {
-        co_return cachedToken;
+        co_return cachedCopy();
     }
     if (!movedOnce) {
         movedOnce = true;
@@ -41,7 +46,7 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
                 co_await SecureStore::instance().write(storeKey(), *legacy);
                 Preferences::instance().remove(storeKey());
                 cachedToken = legacy;
-                co_return cachedToken;
+                co_return cachedCopy();
             }
         } catch (const std::exception&) {
             // The secure read below decides.
@@ -56,7 +61,7 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
         co_await clear();
         co_return std::nullopt;
     }
-    co_return cachedToken;
+    co_return cachedCopy();
 }
 
 QCoro::Task<void> TokenStore::setToken(QString token) {

@@ -1,0 +1,81 @@
+#include "core/app_error.h"
+#include "core/value_reader.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+// A value as it arrives from the server's JSON.
+QVariant fromJson(const char* json) {
+    return QJsonDocument::fromJson(QByteArray("{\"v\":") + json + "}").object().toVariantMap().value(QStringLiteral("v"));
+}
+} // namespace
+
+class ValueReaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void numbers_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<double>("lenient");
+        QTest::addColumn<bool>("strictAccepts");
+        QTest::newRow("missing") << QVariant() << 0.0 << true;
+        QTest::newRow("json null") << fromJson("null") << 0.0 << true;
+        QTest::newRow("integer") << fromJson("12") << 12.0 << true;
+        QTest::newRow("real") << fromJson("12.5") << 12.5 << true;
+        QTest::newRow("row integer") << QVariant::fromValue<qlonglong>(7) << 7.0 << true;
+        QTest::newRow("number as text") << fromJson("\"12.5\"") << 12.5 << false;
+        QTest::newRow("padded text") << QVariant(QStringLiteral(" 40 ")) << 40.0 << false;
+        QTest::newRow("word") << fromJson("\"twelve\"") << 0.0 << false;
+        QTest::newRow("truth value") << fromJson("true") << 0.0 << false;
+    }
+
+    void numbers() {
+        QFETCH(QVariant, value);
+        QFETCH(double, lenient);
+        QFETCH(bool, strictAccepts);
+        QCOMPARE(ValueReader::lenientDouble(value), lenient);
+        QCOMPARE(ValueReader::lenientInt(value), static_cast<qint64>(lenient));
+        if (strictAccepts) {
+            QCOMPARE(ValueReader::strictDouble(value, QStringLiteral("v")).value_or(0.0), lenient);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::strictDouble(value, QStringLiteral("v")));
+            QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::strictInt(value, QStringLiteral("v")));
+        }
+    }
+
+    void flags_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("1") << fromJson("1") << true;
+        QTest::newRow("0") << fromJson("0") << false;
+        QTest::newRow("true") << fromJson("true") << true;
+        QTest::newRow("false") << fromJson("false") << false;
+        QTest::newRow("2") << fromJson("2") << false;
+        QTest::newRow("text 1") << fromJson("\"1\"") << false;
+        QTest::newRow("missing") << QVariant() << false;
+    }
+
+    void flags() {
+        QFETCH(QVariant, value);
+        QFETCH(bool, expected);
+        QCOMPARE(ValueReader::flag(value), expected);
+    }
+
+    void textsAndDates() {
+        QCOMPARE(ValueReader::text(QVariant(), QStringLiteral("name"), QStringLiteral("x")), QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::text(fromJson("5"), QStringLiteral("name")));
+        QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::requiredText(QVariant(), QStringLiteral("name")));
+        QVERIFY(!ValueReader::optionalDateTime(fromJson("null"), QStringLiteral("createdOn")).has_value());
+        QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::optionalDateTime(fromJson("\"later\""), QStringLiteral("createdOn")));
+        QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::requiredDateTime(QVariant(), QStringLiteral("createdOn")));
+        QCOMPARE(ValueReader::requiredDateTime(fromJson("\"2026-01-02T03:04:05.006\""), QStringLiteral("createdOn"))
+                     .toString(Qt::ISODateWithMs),
+                 QStringLiteral("2026-01-02T03:04:05.006"));
+        QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::requiredInt(QVariant(), QStringLiteral("ownerId")));
+    }
+};
+
+QTEST_GUILESS_MAIN(ValueReaderTest)
+#include "value_reader_test.moc"

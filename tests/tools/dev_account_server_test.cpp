@@ -1,0 +1,124 @@
+#include "core/api_client.h"
+#include "core/api_constants.h"
+#include "support/dev_server_fixture.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+namespace {
+ApiResponse post(const QString& path, const QJsonObject& body, const QString& token = {}) {
+    ApiRequest request = ApiRequest::post(ApiConstants::url(path)).json(body);
+    if (!token.isEmpty()) {
+        request.bearer(token);
+    }
+    return runTask(ApiClient::send(request));
+}
+
+QJsonObject owner(const QString& email) {
+    return QJsonObject{{QStringLiteral("name"), QStringLiteral("Owner")},
+                       {QStringLiteral("username"), QJsonValue()},
+                       {QStringLiteral("email"), email},
+                       {QStringLiteral("password"), QStringLiteral("secret12")},
+                       {QStringLiteral("role"), QStringLiteral("owner")},
+                       {QStringLiteral("parentId"), QJsonValue()}};
+}
+} // namespace
+
+class DevAccountServerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { server.faults().clear(); }
+
+    void registersSignsInAndRefusesMissingTokens() {
+        const ApiResponse registered = post(QStringLiteral("/auth/register"), owner(QStringLiteral("a@shop.test")));
+        QCOMPARE(registered.status, 201);
+        const QJsonObject body = registered.jsonObject();
+        QVERIFY(body.value(QStringLiteral("success")).toBool());
+        QCOMPARE(body.value(QStringLiteral("user")).toObject().value(QStringLiteral("role")).toString(), QStringLiteral("owner"));
+        QCOMPARE(body.value(QStringLiteral("token")).toString().count(QLatin1Char('.')), 2);
+
+        const ApiResponse signedIn = post(QStringLiteral("/auth/login"), {{QStringLiteral("email"), QStringLiteral("a@shop.test")},
+                                                                          {QStringLiteral("password"), QStringLiteral("secret12")}});
+        QCOMPARE(signedIn.status, 200);
+        const QString token = signedIn.jsonObject().value(QStringLiteral("token")).toString();
+        QCOMPARE(runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))).bearer(token))).status, 200);
+
+        QCOMPARE(runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))))).status, 401);
+        QCOMPARE(runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))).bearer(QStringLiteral("forged")))).status, 401);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        QJsonObject shortPassword = owner(QStringLiteral("short@shop.test"));
+        shortPassword.insert(QStringLiteral("password"), QStringLiteral("123"));
+        QJsonObject orphan = owner(QStringLiteral("orphan@shop.test"));
+        orphan.insert(QStringLiteral("role"), QStringLiteral("staff"));
+        orphan.insert(QStringLiteral("parentId"), 9999);
+        QTest::newRow("taken email") << QStringLiteral("/auth/register") << owner(QStringLiteral("taken@shop.test")) << 422;
+        QTest::newRow("short password") << QStringLiteral("/auth/register") << shortPassword << 422;
+        QTest::newRow("sub-user of nobody") << QStringLiteral("/auth/register") << orphan << 422;
+        QTest::newRow("wrong password") << QStringLiteral("/auth/login")
+                                        << QJsonObject{{QStringLiteral("email"), QStringLiteral("taken@shop.test")},
+                                                       {QStringLiteral("password"), QStringLiteral("guess")}}
+                                        << 401;
+        QTest::newRow("unknown account") << QStringLiteral("/auth/login")
+                                         << QJsonObject{{QStringLiteral("email"), QStringLiteral("nobody@shop.test")},
+                                                        {QStringLiteral("password"), QStringLiteral("secret12")}}
+                                         << 401;
+    }
+
+    void refusals() {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        static bool seeded = false;
+        if (!seeded) {
+            QCOMPARE(post(QStringLiteral("/auth/register"), owner(QStringLiteral("taken@shop.test"))).status, 201);
+            seeded = true;
+        }
+        const ApiResponse response = post(path, body);
+        QCOMPARE(response.status, status);
+        QVERIFY(!response.jsonObject().value(QStringLiteral("success")).toBool());
+        QVERIFY(!response.jsonObject().value(QStringLiteral("message")).toString().isEmpty());
+    }
+
+    void passwordsAreStoredAsSaltedHashes() {
+        post(QStringLiteral("/auth/register"), owner(QStringLiteral("hash1@shop.test")));
+        post(QStringLiteral("/auth/register"), owner(QStringLiteral("hash2@shop.test")));
+        QStringList hashes;
+        server.inServer([&](DevAccountServer& dev) {
+            SQLite::Statement query(dev.store().db(), "SELECT password_hash FROM accounts WHERE email LIKE 'hash%'");
+            while (query.executeStep()) {
+                hashes.append(QString::fromStdString(query.getColumn(0).getString()));
+            }
+        });
+        QCOMPARE(hashes.size(), 2);
+        QVERIFY(hashes.at(0).startsWith(QLatin1String("$argon2id$")));
+        QVERIFY(hashes.at(0) != hashes.at(1)); // same password, different salt
+        QVERIFY(!hashes.at(0).contains(QLatin1String("secret12")));
+    }
+
+    void faultsApplyPerRouteAndRunOut() {
+        DevFault fault;
+        fault.status = 503;
+        fault.times = 1;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"), fault);
+        const QJsonObject credentials{{QStringLiteral("email"), QStringLiteral("x@shop.test")},
+                                      {QStringLiteral("password"), QStringLiteral("x")}};
+        QCOMPARE(post(QStringLiteral("/auth/login"), credentials).status, 503);
+        QCOMPARE(post(QStringLiteral("/auth/login"), credentials).status, 401);
+        QCOMPARE(post(QStringLiteral("/auth/register"), owner(QStringLiteral("fault@shop.test"))).status, 201);
+    }
+
+private:
+    TestEnvironment env;
+    DevServerFixture server;
+};
+
+QTEST_GUILESS_MAIN(DevAccountServerTest)
+#include "dev_account_server_test.moc"
