@@ -78,10 +78,13 @@ ShortcutGuideDialog::ShortcutGuideDialog(QWidget* parent)
         auto* chip = new QLabel(entries[i].keyLabel, item);
         chip->setObjectName(QStringLiteral("shortcutKeyChip"));
         chip->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #B0BEC5; border-radius: 4px; padding: "
-                                           "2px 6px; background: #F5F7F8; }"));
+                                           "0px 6px; background: #F5F7F8; }"));
+        // One height for every chip, whichever faces its text falls back to.
+        chip->setAlignment(Qt::AlignCenter);
+        chip->setFixedHeight(chip->fontMetrics().height() + 8);
         auto* description = new ElidedLabel(entries[i].description, item);
         description->setObjectName(QStringLiteral("shortcutDescription"));
-        itemLayout->addWidget(chip);
+        itemLayout->addWidget(chip, 0, Qt::AlignVCenter);
         itemLayout->addWidget(description, 1);
         grid->addWidget(item, i / 3, i % 3);
     }

@@ -125,6 +125,8 @@ ToastCard::ToastCard(const ToastQueue::Toast& toast, double scale, QWidget* pare
     text->setObjectName(QStringLiteral("toastMessage"));
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
+    // Urdu starts at the left edge too: the layout stays left to right in both languages.
+    text->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     QFont textFont = text->font();
     textFont.setPixelSize(std::max(9, scaled(scale, 12)));
     text->setFont(textFont);
