@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/app_shortcuts.h"
+
+#include <functional>
+#include <map>
+
+class PosProvider;
+
+// What each intent does, one callback per intent; a callback left empty does nothing.
+struct ShortcutCallbacks {
+    std::function<void()> newSale;
+    std::function<void()> checkout;
+    std::function<void()> confirm;
+    std::function<void()> deleteItem;
+    std::function<void()> removeLastItem;
+    std::function<void()> selectCustomer;
+    std::function<void()> clearCart;
+    std::function<void()> openCalculator;
+    std::function<void()> startShift;
+    std::function<void()> search;
+    std::function<void()> easyLoad;
+    std::function<void()> packageLoad;
+    std::function<void()> digitalCashIn;
+    std::function<void()> digitalCashOut;
+    std::function<void()> bagService;
+    std::function<void()> deliveryService;
+    std::function<void()> installationService;
+    std::function<void()> repairService;
+};
+
+using AppActionMap = std::map<AppIntent, std::function<void()>>;
+
+// Turns intents into actions: each writes its intent's debug line, then runs its callback.
+class AppActions {
+public:
+    // One action per intent, in the intents' order.
+    static AppActionMap build(const ShortcutCallbacks& callbacks);
+
+    // The root's callbacks: they act on the till holder that the getter gives at the moment a key is
+    // pressed (cart keys from any screen) and on the till's parts while those are shown.
+    static ShortcutCallbacks tillCallbacks(std::function<PosProvider*()> posProvider);
+};

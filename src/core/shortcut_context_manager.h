@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+// The one handler that the Enter key runs, for the whole program. Whoever owns Enter at the moment
+// (the till screen, or its service sale dialog while open) puts its handler here; assigning replaces
+// the previous one and clearing leaves none, the previous one is not restored.
+class ShortcutContextManager {
+public:
+    using Handler = std::function<void()>;
+
+    // With an owner, the handler is dropped as soon as the owner is destroyed, so Enter can never
+    // reach a screen that is gone.
+    static void setEnterHandler(Handler handler, QObject* owner = nullptr);
+    static void clearEnterHandler();
+    static bool hasEnterHandler();
+
+    // Runs the handler; without one, only logs "⚠️ No Enter handler registered".
+    static void triggerEnter();
+
+private:
+    static Handler _handler;
+    static QPointer<QObject> _owner;
+    static bool _owned;
+};

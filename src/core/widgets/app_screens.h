@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// Builds a new screen for a route; every push gets a fresh one.
+using ScreenFactory = std::function<QWidget*()>;
+
+// The screen each named route builds. Each screen is created without arguments; one that needs an
+// argument of the push reads it from its route (see AppNavigator::argumentsOf). A screen that is not
+// built yet stands in as a labelled placeholder.
+class AppScreens {
+public:
+    // A new map of the 36 named routes (the root adds "splash" itself).
+    static QHash<QString, ScreenFactory> getRoutes();
+};

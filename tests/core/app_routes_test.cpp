@@ -1,0 +1,189 @@
+#include "core/app_routes.h"
+#include "core/navigation_guard.h"
+
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+// The rights of one user as a permission test: a set of "module:action" words.
+NavigationGuard::PermissionTest grants(const QStringList& rights, QStringList* asked = nullptr) {
+    return [rights, asked](const QString& module, const QString& action) {
+        if (asked) {
+            asked->append(module + QLatin1Char(':') + action);
+        }
+        return rights.contains(module + QLatin1Char(':') + action);
+    };
+}
+
+} // namespace
+
+class AppRoutesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tableHasEveryNamedRouteOnce() {
+        const QList<AppRoute>& table = AppRoutes::table();
+        QCOMPARE(table.size(), 36);
+        QSet<QString> names;
+        for (const AppRoute& route : table) {
+            names.insert(route.name);
+        }
+        QCOMPARE(names.size(), 36);
+        QVERIFY(!names.contains(AppRoutes::splash));
+        QCOMPARE(table.first().name, QStringLiteral("/"));
+        QCOMPARE(table.first().screen, QStringLiteral("LoginScreen"));
+        QCOMPARE(table.last().name, QStringLiteral("/dailySalesReportScreen"));
+        QCOMPARE(AppRoutes::find(AppRoutes::posCategory)->screen,
+                 AppRoutes::find(AppRoutes::category)->screen);
+        QCOMPARE(AppRoutes::find(QStringLiteral("/nowhere")), nullptr);
+    }
+
+    void modulesAreThePermissionModules() {
+        const QSet<QString> permissionModules{
+            "dashboard", "products",  "purchases", "low_stocks",    "category", "barcode",  "sales",
+            "customers", "suppliers", "employees", "cash_register", "users",    "settings", "reports"};
+        QSet<QString> used;
+        for (const AppRoute& route : AppRoutes::table()) {
+            if (route.module) {
+                used.insert(*route.module);
+            }
+        }
+        QCOMPARE(used, permissionModules);
+    }
+
+    void moduleOfRoute_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("module"); // empty: open to anyone
+
+        QTest::newRow("login") << "/"
+                               << "";
+        QTest::newRow("registration") << "/remoteRegisterScreen"
+                                      << "";
+        QTest::newRow("forgot password") << "/forgot-password"
+                                         << "";
+        QTest::newRow("verify code") << "/verify-code"
+                                     << "";
+        QTest::newRow("reset password") << "/reset-password"
+                                        << "";
+        QTest::newRow("till") << "/pos-screen"
+                              << "";
+        QTest::newRow("attendance") << "/attendanceScreen"
+                                    << "";
+        QTest::newRow("mobile load") << "/mobileLoadScreen"
+                                     << "";
+        QTest::newRow("splash") << "splash"
+                                << "";
+        QTest::newRow("unknown") << "/nowhere"
+                                 << "";
+        QTest::newRow("dashboard") << "/dashboard-screen"
+                                   << "dashboard";
+        QTest::newRow("pos category") << "/posCategoryScreen"
+                                      << "category";
+        QTest::newRow("category") << "/categoryScreen"
+                                  << "category";
+        QTest::newRow("products") << "/product-screen"
+                                  << "products";
+        QTest::newRow("create product") << "/createProductScreen"
+                                        << "products";
+        QTest::newRow("low stocks") << "/lowStocksScreen"
+                                    << "low_stocks";
+        QTest::newRow("print barcode") << "/printBarcodeScreen"
+                                       << "barcode";
+        QTest::newRow("customers") << "/customersScreen"
+                                   << "customers";
+        QTest::newRow("employees") << "/employeesScreen"
+                                   << "employees";
+        QTest::newRow("add employee") << "/addEmployeeScreen"
+                                      << "employees";
+        QTest::newRow("suppliers") << "/suppliersScreen"
+                                   << "suppliers";
+        QTest::newRow("purchases") << "/purchaseListScreen"
+                                   << "purchases";
+        QTest::newRow("users") << "/userScreen"
+                               << "users";
+        QTest::newRow("add user") << "/addUserScreen"
+                                  << "users";
+        QTest::newRow("cash register") << "/cashRegisterScreen"
+                                       << "cash_register";
+        QTest::newRow("sales dashboard") << "/salesDashboardScreen"
+                                         << "sales";
+        QTest::newRow("order history") << "/orderHistoryScreen"
+                                       << "sales";
+        QTest::newRow("settings") << "/settingsScreen"
+                                  << "settings";
+        QTest::newRow("reports hub") << "/reportsHubScreen"
+                                     << "reports";
+        QTest::newRow("report builder") << "/reportBuilderScreen"
+                                        << "reports";
+        QTest::newRow("sales report") << "/salesReportScreen"
+                                      << "reports";
+        QTest::newRow("inventory report") << "/inventoryReportScreen"
+                                          << "reports";
+        QTest::newRow("purchase report") << "/purchaseReportScreen"
+                                         << "reports";
+        QTest::newRow("invoice report") << "/invoiceReportScreen"
+                                        << "reports";
+        QTest::newRow("supplier report") << "/supplierReportScreen"
+                                         << "reports";
+        QTest::newRow("profit and loss") << "/profitLossReportScreen"
+                                         << "reports";
+        QTest::newRow("customers report") << "/customersReportScreen"
+                                          << "reports";
+        QTest::newRow("daily sales") << "/dailySalesReportScreen"
+                                     << "reports";
+    }
+
+    void moduleOfRoute() {
+        QFETCH(QString, route);
+        QFETCH(QString, module);
+        QCOMPARE(AppRoutes::moduleOf(route).value_or(QString()), module);
+    }
+
+    void guardAsksForTheViewRightOfTheRoutesModule_data() {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("allowed");
+
+        QTest::newRow("view right opens") << QStringList{"customers:view"} << "/customersScreen" << true;
+        QTest::newRow("other module's right") << QStringList{"customers:view"} << "/suppliersScreen" << false;
+        QTest::newRow("edit without view")
+            << QStringList{"customers:edit", "customers:add"} << "/customersScreen" << false;
+        QTest::newRow("no rights") << QStringList{} << "/reportsHubScreen" << false;
+        QTest::newRow("sales right opens history")
+            << QStringList{"sales:view"} << "/orderHistoryScreen" << true;
+        QTest::newRow("open route without rights") << QStringList{} << "/" << true;
+        QTest::newRow("till without rights") << QStringList{} << "/pos-screen" << true;
+        QTest::newRow("attendance without rights") << QStringList{} << "/attendanceScreen" << true;
+    }
+
+    void guardAsksForTheViewRightOfTheRoutesModule() {
+        QFETCH(QStringList, rights);
+        QFETCH(QString, route);
+        QFETCH(bool, allowed);
+        QStringList asked;
+        NavigationGuard guard;
+        guard.setPermissionTest(grants(rights, &asked));
+        const std::optional<QString> refusal = guard.check(route);
+        QCOMPARE(!refusal.has_value(), allowed);
+        if (refusal) {
+            QCOMPARE(*refusal, QStringLiteral("You don't have permission to access this module."));
+        }
+        if (const std::optional<QString> module = AppRoutes::moduleOf(route)) {
+            QCOMPARE(asked, QStringList{*module + QStringLiteral(":view")});
+        } else {
+            QVERIFY(asked.isEmpty());
+        }
+    }
+
+    void withoutAPermissionTestOnlyOpenRoutesPass() {
+        NavigationGuard guard;
+        QVERIFY(!guard.hasPermissionTest());
+        for (const AppRoute& route : AppRoutes::table()) {
+            QCOMPARE(guard.check(route.name).has_value(), route.module.has_value());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(AppRoutesTest)
+#include "app_routes_test.moc"

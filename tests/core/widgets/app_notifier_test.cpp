@@ -1,0 +1,157 @@
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/toast_card.h"
+#include "core/widgets/toast_overlay.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QStringList messagesOnScreen() {
+    QStringList messages;
+    if (ToastOverlay* overlay = AppNotifier::overlay()) {
+        for (ToastCard* card : overlay->cards()) {
+            messages << card->message();
+        }
+    }
+    return messages;
+}
+
+int cardsOnScreen() {
+    return static_cast<int>(messagesOnScreen().size());
+}
+
+} // namespace
+
+class AppNotifierTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        AppNotifier::reset();
+        now = 0;
+        AppNotifier::queue().setClock([this] { return now; });
+        window = std::make_unique<QWidget>();
+        window->resize(1440, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup() {
+        AppNotifier::reset();
+        AppNotifier::queue().setClock({});
+        window.reset();
+    }
+
+    void aToastShowsItsTitleAndTrimmedMessageAtTheTopRight() {
+        AppNotifier::success(window.get(), QStringLiteral("  Product added  "));
+        ToastOverlay* overlay = AppNotifier::overlay();
+        QVERIFY(overlay);
+        QCOMPARE(overlay->parentWidget(), window.get());
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(messagesOnScreen(), QStringList{"Product added"});
+        ToastCard* card = overlay->cards().first();
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("toastTitle"))->text(), QStringLiteral("Success"));
+        QVERIFY(card->width() >= 280 && card->width() <= 360);
+        QCOMPARE(overlay->geometry().right() + 1, window->width() - 18);
+        QCOMPARE(overlay->y(), 18);
+    }
+
+    void messagesAreShownAsPlainText() {
+        AppNotifier::error(window.get(), QStringLiteral("<b>Failed</b>"));
+        auto* text =
+            AppNotifier::overlay()->cards().first()->findChild<QLabel*>(QStringLiteral("toastMessage"));
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QCOMPARE(text->text(), QStringLiteral("<b>Failed</b>"));
+    }
+
+    void repeatsAreDroppedForThreeSeconds() {
+        AppNotifier::warning(window.get(), QStringLiteral("Saved"));
+        AppNotifier::warning(window.get(), QStringLiteral("Saved "));
+        AppNotifier::error(window.get(), QStringLiteral("Saved"));
+        QCOMPARE(cardsOnScreen(), 2);
+        now = 3000;
+        AppNotifier::warning(window.get(), QStringLiteral("Saved"));
+        QCOMPARE(cardsOnScreen(), 3);
+    }
+
+    void nothingIsShownWithoutTextOrWindow() {
+        AppNotifier::info(window.get(), QStringLiteral("   "));
+        AppNotifier::info(nullptr, QStringLiteral("Hello"));
+        QCOMPARE(AppNotifier::overlay(), nullptr);
+        QVERIFY(AppNotifier::queue().toasts().isEmpty());
+    }
+
+    void aFifthToastSendsTheOldestAway() {
+        for (int i = 1; i <= 5; ++i) {
+            AppNotifier::info(window.get(), QStringLiteral("Toast %1").arg(i));
+        }
+        // While the oldest slides out five cards are visible, then four.
+        QCOMPARE(cardsOnScreen(), 5);
+        QVERIFY(AppNotifier::overlay()->cards().first()->isLeaving());
+        QTRY_COMPARE(messagesOnScreen(), (QStringList{"Toast 2", "Toast 3", "Toast 4", "Toast 5"}));
+    }
+
+    void theCloseButtonRemovesAToastEarly() {
+        AppNotifier::info(window.get(), QStringLiteral("First"));
+        AppNotifier::info(window.get(), QStringLiteral("Second"));
+        ToastCard* first = AppNotifier::overlay()->cards().first();
+        QTest::mouseClick(first->findChild<QToolButton*>(QStringLiteral("toastCloseButton")), Qt::LeftButton);
+        QTRY_COMPARE(messagesOnScreen(), QStringList{"Second"});
+        QCOMPARE(AppNotifier::overlay()->cards().first()->y(), 0); // the other moved up
+
+        ToastCard* second = AppNotifier::overlay()->cards().first();
+        second->dismiss();
+        second->dismiss(); // a card that is leaving ignores further dismissals
+        // The layer goes with the last toast.
+        QTRY_VERIFY(!AppNotifier::overlay());
+        QVERIFY(AppNotifier::queue().toasts().isEmpty());
+    }
+
+    void aToastLeavesByItselfAfterItsTime() {
+        AppNotifier::success(window.get(), QStringLiteral("Done"));
+        QTest::qWait(2000);
+        QCOMPARE(cardsOnScreen(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!AppNotifier::overlay(), 3000);
+    }
+
+    void aToastFromADialogJoinsTheWindowsColumn() {
+        AppNotifier::info(window.get(), QStringLiteral("From the page"));
+        QDialog dialog(window.get());
+        dialog.show();
+        AppNotifier::warning(&dialog, QStringLiteral("From the dialog"));
+        QCOMPARE(AppNotifier::overlay()->parentWidget(), window.get());
+        QCOMPARE(messagesOnScreen(), (QStringList{"From the page", "From the dialog"}));
+    }
+
+    void theLayerStaysAboveWidgetsAddedLater() {
+        AppNotifier::info(window.get(), QStringLiteral("On top"));
+        auto* page = new QWidget(window.get());
+        page->setGeometry(window->rect());
+        page->show();
+        const QObjectList children = window->children();
+        QCOMPARE(children.last(), static_cast<QObject*>(AppNotifier::overlay()));
+    }
+
+    void aClosedWindowTakesItsToastsAlong() {
+        AppNotifier::info(window.get(), QStringLiteral("Before"));
+        window.reset();
+        QCOMPARE(AppNotifier::overlay(), nullptr);
+        QWidget other;
+        other.resize(800, 600);
+        other.show();
+        AppNotifier::info(&other, QStringLiteral("After"));
+        QCOMPARE(messagesOnScreen(), QStringList{"After"});
+        QCOMPARE(AppNotifier::queue().toasts().size(), 1);
+    }
+
+private:
+    qint64 now = 0;
+    std::unique_ptr<QWidget> window;
+};
+
+QTEST_MAIN(AppNotifierTest)
+#include "app_notifier_test.moc"

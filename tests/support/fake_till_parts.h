@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/pos_shortcut_targets.h"
+
+#include <QObject>
+#include <QStringList>
+
+// Till parts that only write down what the shortcuts asked of them; each registers itself while it
+// lives, as the real till screen, order panel and header do.
+class FakeTillParts : public QObject,
+                      public PosScreenTarget,
+                      public PosOrderListTarget,
+                      public PosHeaderTarget {
+public:
+    FakeTillParts() {
+        PosShortcutTargets::attachScreen(this, this);
+        PosShortcutTargets::attachOrderList(this, this);
+        PosShortcutTargets::attachHeader(this, this);
+    }
+
+    void focusSearch() override { calls << QStringLiteral("focusSearch"); }
+    void placeOrder() override { calls << QStringLiteral("placeOrder"); }
+    void showCustomerSelectionDialog() override { calls << QStringLiteral("selectCustomer"); }
+    void openServiceDialogWithMode(ServiceMode mode) override {
+        calls << QStringLiteral("service:%1").arg(static_cast<int>(mode));
+    }
+    void openCalculatorShortcut() override { calls << QStringLiteral("calculator"); }
+    void openShiftDialogShortcut() override { calls << QStringLiteral("shift"); }
+
+    QStringList calls;
+};
