@@ -50,20 +50,9 @@ QString AppTheme::styleSheet() {
     return result;
 }
 
-QString AppTheme::fontFamilyFor(const QString& languageCode) {
-    return languageCode == QLatin1String("ur") ? QStringLiteral("Noto Naskh Arabic") : QStringLiteral("Noto Sans");
-}
-
-void AppTheme::useLanguage(const QString& languageCode) {
-    QFont font;
-    // Latin text inside Urdu screens (numbers, e-mail addresses) falls back to the Latin family.
-    font.setFamilies({fontFamilyFor(languageCode), QStringLiteral("Noto Sans")});
-    QApplication::setFont(font);
-}
-
 void AppTheme::apply(QApplication& app) {
     loadResources();
-    useLanguage(QStringLiteral("en"));
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans")));
     app.setStyleSheet(styleSheet());
     // Re-styling is costly: follow the scale once the window has stopped changing size.
     auto* debounce = new QTimer(&app);

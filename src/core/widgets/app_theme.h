@@ -29,9 +29,7 @@ public:
     static void loadResources();
     // The style sheet with its colours and its sizes for the current design scale.
     static QString styleSheet();
-    // Sets fonts and the style sheet on the application, and keeps the sheet in step with the scale.
+    // Sets the base font and the style sheet on the application, and keeps the sheet in step with the
+    // scale. The language's own faces are added by AppFont.
     static void apply(QApplication& app);
-    // The family that shows the language's script well: Urdu needs an Arabic-script font.
-    static QString fontFamilyFor(const QString& languageCode);
-    static void useLanguage(const QString& languageCode);
 };
