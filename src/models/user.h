@@ -39,12 +39,12 @@ struct User {
 
     // The fields copyWith may replace; the others (id, email, password, status, createdOn) are kept.
     struct Changes {
-        std::optional<qint64> isSynced;
-        std::optional<QString> name;
-        std::optional<qint64> parentId;
-        std::optional<QString> role;
-        std::optional<qint64> serverId;
-        std::optional<QString> username;
+        std::optional<qint64> isSynced = std::nullopt;
+        std::optional<QString> name = std::nullopt;
+        std::optional<qint64> parentId = std::nullopt;
+        std::optional<QString> role = std::nullopt;
+        std::optional<qint64> serverId = std::nullopt;
+        std::optional<QString> username = std::nullopt;
     };
     User copyWith(const Changes& changes) const;
 };
