@@ -22,7 +22,8 @@ void startSodium() {
 QString PasswordHasher::hash(const QString& password) {
     startSodium();
     const QByteArray utf8 = password.toUtf8();
-    const unsigned long long opsLimit = lowestCost ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const unsigned long long opsLimit =
+        lowestCost ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
     const size_t memLimit = lowestCost ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
     char text[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(text, utf8.constData(), static_cast<unsigned long long>(utf8.size()), opsLimit,
@@ -44,8 +45,8 @@ bool PasswordHasher::verify(const QString& storedHash, const QString& password) 
 }
 
 bool PasswordHasher::isHash(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^\$argon2id?\$v=\d+\$m=\d+,t=\d+,p=\d+\$[A-Za-z0-9+/]+\$[A-Za-z0-9+/]+$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\$argon2id?\$v=\d+\$m=\d+,t=\d+,p=\d+\$[A-Za-z0-9+/]+\$[A-Za-z0-9+/]+$)"));
     return text.size() < crypto_pwhash_STRBYTES && form.match(text).hasMatch();
 }
 

@@ -6,7 +6,8 @@ PendingDelete PendingDelete::fromMap(const QVariantMap& map) {
     PendingDelete entry;
     entry.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id")).value_or(0);
     entry.entity = ValueReader::requiredText(map.value(QStringLiteral("entity")), QStringLiteral("entity"));
-    entry.serverId = ValueReader::requiredInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    entry.serverId =
+        ValueReader::requiredInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     entry.createdOn = ValueReader::text(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     return entry;
 }

@@ -39,7 +39,8 @@ template <typename T> void replaceIfGiven(std::optional<T>& field, const std::op
 Settings Settings::fromMap(const QVariantMap& map) {
     Settings settings;
     settings.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    settings.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    settings.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     settings.companyName = text(map, "companyName");
     settings.logoPath = text(map, "logoPath");
     settings.tagline = text(map, "tagline");
@@ -57,14 +58,15 @@ Settings Settings::fromMap(const QVariantMap& map) {
     settings.footerMessage = text(map, "footerMessage");
     settings.currency = text(map, "currency");
     settings.currencyPosition = text(map, "currencyPosition");
-    settings.taxPercent =
-        ValueReader::parsedOptionalDouble(map.value(QStringLiteral("taxPercent")), QStringLiteral("taxPercent"));
+    settings.taxPercent = ValueReader::parsedOptionalDouble(map.value(QStringLiteral("taxPercent")),
+                                                            QStringLiteral("taxPercent"));
     settings.enableTax = flag(map, "enableTax");
     settings.rounding = text(map, "rounding");
     settings.posPin = text(map, "posPin");
     settings.updatedOn =
         ValueReader::optionalDateTime(map.value(QStringLiteral("updatedOn")), QStringLiteral("updatedOn"));
-    settings.isSynced = ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"));
+    settings.isSynced =
+        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"));
     return settings;
 }
 
@@ -119,7 +121,8 @@ QVariantMap Settings::toMap() const {
     QVariantMap row = sectionColumns();
     row.insert(QStringLiteral("id"), column(id));
     row.insert(QStringLiteral("serverId"), column(serverId));
-    row.insert(QStringLiteral("updatedOn"), updatedOn ? QVariant(IsoDateTime::format(*updatedOn)) : QVariant());
+    row.insert(QStringLiteral("updatedOn"),
+               updatedOn ? QVariant(IsoDateTime::format(*updatedOn)) : QVariant());
     row.insert(QStringLiteral("isSynced"), column(isSynced));
     return row;
 }

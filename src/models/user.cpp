@@ -25,12 +25,15 @@ User User::fromMap(const QVariantMap& map) {
     user.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     user.parentId = ValueReader::strictInt(map.value(QStringLiteral("parentId")), QStringLiteral("parentId"));
     user.name = ValueReader::text(map.value(QStringLiteral("name")), QStringLiteral("name"));
-    user.username = ValueReader::optionalText(map.value(QStringLiteral("username")), QStringLiteral("username"));
+    user.username =
+        ValueReader::optionalText(map.value(QStringLiteral("username")), QStringLiteral("username"));
     user.email = ValueReader::text(map.value(QStringLiteral("email")), QStringLiteral("email"));
     user.password = ValueReader::text(map.value(QStringLiteral("password")), QStringLiteral("password"));
-    user.role = ValueReader::text(map.value(QStringLiteral("role")), QStringLiteral("role"), QStringLiteral("staff"));
+    user.role =
+        ValueReader::text(map.value(QStringLiteral("role")), QStringLiteral("role"), QStringLiteral("staff"));
     user.status = ValueReader::optionalFlag(map.value(QStringLiteral("status"))).value_or(true);
-    user.createdOn = ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+    user.createdOn =
+        ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     user.isSynced = ValueReader::lenientInt(map.value(QStringLiteral("isSynced")));
     return user;
 }

@@ -11,8 +11,10 @@ QVariant optionalValue(const std::optional<qint64>& value) {
 UserPermission UserPermission::fromMap(const QVariantMap& map) {
     UserPermission permission;
     permission.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    permission.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    permission.ownerId = ValueReader::requiredInt(map.value(QStringLiteral("ownerId")), QStringLiteral("ownerId"));
+    permission.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    permission.ownerId =
+        ValueReader::requiredInt(map.value(QStringLiteral("ownerId")), QStringLiteral("ownerId"));
     permission.subUserId =
         ValueReader::requiredInt(map.value(QStringLiteral("subUserId")), QStringLiteral("subUserId"));
     permission.module = ValueReader::text(map.value(QStringLiteral("module")), QStringLiteral("module"));

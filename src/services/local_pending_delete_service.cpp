@@ -28,6 +28,7 @@ QList<PendingDelete> LocalPendingDeleteService::getAll() {
 }
 
 void LocalPendingDeleteService::remove(qint64 id) {
-    SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("DELETE FROM pending_deletes WHERE id = ?"),
+    SqlRows::execute(DatabaseService::instance().database(),
+                     QStringLiteral("DELETE FROM pending_deletes WHERE id = ?"),
                      {QVariant::fromValue<qlonglong>(id)});
 }

@@ -48,6 +48,7 @@ void LocalPermissionService::addPermissionsBulk(const QList<UserPermission>& per
 }
 
 void LocalPermissionService::deletePermissionsBySubUser(qint64 subUserId) {
-    SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("DELETE FROM permissions WHERE subUserId = ?"),
+    SqlRows::execute(DatabaseService::instance().database(),
+                     QStringLiteral("DELETE FROM permissions WHERE subUserId = ?"),
                      {QVariant::fromValue<qlonglong>(subUserId)});
 }

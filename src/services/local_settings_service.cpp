@@ -15,7 +15,8 @@ SQLite::Database& db() {
 }
 
 std::optional<RowMap> firstRow(const QString& where = QString()) {
-    return SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM settings %1 ORDER BY id LIMIT 1").arg(where));
+    return SqlRows::queryOne(db(),
+                             QStringLiteral("SELECT * FROM settings %1 ORDER BY id LIMIT 1").arg(where));
 }
 } // namespace
 
@@ -50,11 +51,13 @@ void LocalSettingsService::updateSyncStatus(qint64 id) {
 }
 
 qint64 LocalSettingsService::ensureRow() {
-    if (const auto row = SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM settings ORDER BY id LIMIT 1"))) {
+    if (const auto row =
+            SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM settings ORDER BY id LIMIT 1"))) {
         return row->value(QStringLiteral("id")).toLongLong();
     }
-    return SqlRows::insert(db(), settingsTable,
-                           RowMap{{QStringLiteral("updatedOn"), IsoDateTime::now()}, {QStringLiteral("isSynced"), 0}});
+    return SqlRows::insert(
+        db(), settingsTable,
+        RowMap{{QStringLiteral("updatedOn"), IsoDateTime::now()}, {QStringLiteral("isSynced"), 0}});
 }
 
 void LocalSettingsService::saveSection(const QVariantMap& columns) {
@@ -63,7 +66,8 @@ void LocalSettingsService::saveSection(const QVariantMap& columns) {
     RowMap values = columns;
     values.insert(QStringLiteral("updatedOn"), IsoDateTime::now());
     values.insert(QStringLiteral("isSynced"), 0);
-    SqlRows::update(db(), settingsTable, values, QStringLiteral("id = ?"), {QVariant::fromValue<qlonglong>(id)});
+    SqlRows::update(db(), settingsTable, values, QStringLiteral("id = ?"),
+                    {QVariant::fromValue<qlonglong>(id)});
     transaction.commit();
 }
 
@@ -85,7 +89,8 @@ void LocalSettingsService::saveSecurity(const Settings& settings) {
 
 void LocalSettingsService::insertFullSettings(const Settings& settings) {
     SQLite::Transaction transaction(db());
-    const auto existing = SqlRows::queryOne(db(), QStringLiteral("SELECT id, logoPath FROM settings ORDER BY id LIMIT 1"));
+    const auto existing =
+        SqlRows::queryOne(db(), QStringLiteral("SELECT id, logoPath FROM settings ORDER BY id LIMIT 1"));
     RowMap values = settings.sectionColumns();
     const QString serverLogo = settings.logoPath.value_or(QString());
     if (serverLogo.isEmpty()) {
@@ -95,7 +100,8 @@ void LocalSettingsService::insertFullSettings(const Settings& settings) {
     values.insert(QStringLiteral("updatedOn"), IsoDateTime::now());
     values.insert(QStringLiteral("isSynced"), 1);
     if (existing) {
-        SqlRows::update(db(), settingsTable, values, QStringLiteral("id = ?"), {existing->value(QStringLiteral("id"))});
+        SqlRows::update(db(), settingsTable, values, QStringLiteral("id = ?"),
+                        {existing->value(QStringLiteral("id"))});
     } else {
         SqlRows::insert(db(), settingsTable, values);
     }

@@ -96,15 +96,17 @@ bool LocalUserService::emailExists(const QString& email) {
 
 bool LocalUserService::usernameExists(const QString& username) {
     return wrapped("Username check failed: ", [&] {
-        return SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM users WHERE username = ? LIMIT 1"), {username})
+        return SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM users WHERE username = ? LIMIT 1"),
+                                 {username})
             .has_value();
     });
 }
 
 bool LocalUserService::ownerExists() {
     try {
-        return SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM users WHERE role = 'owner' OR role = 'admin' "
-                                                      "LIMIT 1"))
+        return SqlRows::queryOne(db(),
+                                 QStringLiteral("SELECT 1 FROM users WHERE role = 'owner' OR role = 'admin' "
+                                                "LIMIT 1"))
             .has_value();
     } catch (const std::exception&) {
         return false;
@@ -113,7 +115,8 @@ bool LocalUserService::ownerExists() {
 
 QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier, QString password) {
     const QList<RowMap> rows = SqlRows::query(
-        db(), QStringLiteral("SELECT * FROM users WHERE email = ? OR username = ? ORDER BY id"), {identifier, identifier});
+        db(), QStringLiteral("SELECT * FROM users WHERE email = ? OR username = ? ORDER BY id"),
+        {identifier, identifier});
     for (const RowMap& row : rows) {
         User user = User::fromMap(row);
         if (!user.status) {
@@ -149,7 +152,8 @@ QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier,
 
 std::optional<User> LocalUserService::getUserById(qint64 id) {
     return wrapped("Get user failed: ", [&]() -> std::optional<User> {
-        const auto row = SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
+        const auto row =
+            SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
         if (!row) {
             return std::nullopt;
         }
@@ -184,14 +188,16 @@ QCoro::Task<void> LocalUserService::updateUserById(User user) {
 
 QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
     QList<User> users;
-    for (const RowMap& row : SqlRows::query(db(), QStringLiteral("SELECT * FROM users WHERE isSynced = 0 ORDER BY id"))) {
+    for (const RowMap& row :
+         SqlRows::query(db(), QStringLiteral("SELECT * FROM users WHERE isSynced = 0 ORDER BY id"))) {
         users.append(User::fromMap(row));
     }
     for (User& user : users) {
         if (user.serverId) {
             continue;
         }
-        const std::optional<QString> held = co_await SecureStore::instance().read(pendingPasswordKey(user.email));
+        const std::optional<QString> held =
+            co_await SecureStore::instance().read(pendingPasswordKey(user.email));
         if (held) {
             user.password = *held;
         }
@@ -216,7 +222,9 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
                 {QStringLiteral("isSynced"), 1},
             };
             const auto existing = SqlRows::queryOne(
-                database, QStringLiteral("SELECT id, password FROM users WHERE email = ? OR username = ? ORDER BY id LIMIT 1"),
+                database,
+                QStringLiteral(
+                    "SELECT id, password FROM users WHERE email = ? OR username = ? ORDER BY id LIMIT 1"),
                 {user.email, row.value(QStringLiteral("username"))});
             const QString keptPassword =
                 existing ? existing->value(QStringLiteral("password")).toString() : QString();
@@ -244,10 +252,12 @@ QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
     const QString protectedEmail = AppConfig::instance().protectedAdminEmail().trimmed();
     std::optional<QString> email;
     const int deleted = wrapped("Delete user failed: ", [&] {
-        const auto row = SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
+        const auto row =
+            SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
         if (row) {
             email = User::fromMap(*row).email;
-            if (!protectedEmail.isEmpty() && email->trimmed().compare(protectedEmail, Qt::CaseInsensitive) == 0) {
+            if (!protectedEmail.isEmpty() &&
+                email->trimmed().compare(protectedEmail, Qt::CaseInsensitive) == 0) {
                 throw AppError(QStringLiteral("Cannot delete default admin account"));
             }
         }
@@ -260,8 +270,8 @@ QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
 }
 
 QCoro::Task<void> LocalUserService::updatePasswordLocal(QString password, qint64 userId) {
-    const auto row =
-        SqlRows::queryOne(db(), QStringLiteral("SELECT email, serverId FROM users WHERE id = ?"), {idValue(userId)});
+    const auto row = SqlRows::queryOne(db(), QStringLiteral("SELECT email, serverId FROM users WHERE id = ?"),
+                                       {idValue(userId)});
     if (row && !ValueReader::isAbsent(row->value(QStringLiteral("email"))) &&
         ValueReader::isAbsent(row->value(QStringLiteral("serverId"))) && isTyped(password)) {
         co_await holdPassword(row->value(QStringLiteral("email")).toString(), password);

@@ -23,6 +23,7 @@ public:
     using LocalDelete = std::function<void()>;
 
     // Answers true when the deletion was queued.
-    static QCoro::Task<bool> deleteRow(QString entity, std::optional<qint64> serverId, std::optional<QString> token,
-                                       ServerDelete deleteOnServer, LocalDelete deleteLocally);
+    static QCoro::Task<bool> deleteRow(QString entity, std::optional<qint64> serverId,
+                                       std::optional<QString> token, ServerDelete deleteOnServer,
+                                       LocalDelete deleteLocally);
 };

@@ -52,9 +52,13 @@ private slots:
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("prefix only") << QStringLiteral("$argon2id$") << false;
         QTest::newRow("other scheme") << QStringLiteral("$2y$10$abcdefghijklmnopqrstuv") << false;
-        QTest::newRow("argon2id") << QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ$ZGlnZXN0ZGlnZXN0") << true;
-        QTest::newRow("argon2i") << QStringLiteral("$argon2i$v=19$m=32768,t=4,p=1$c2FsdHNhbHQ$ZGlnZXN0ZGlnZXN0") << true;
-        QTest::newRow("hash with a tail") << QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$c2FsdA$ZGln x") << false;
+        QTest::newRow("argon2id") << QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ$ZGlnZXN0ZGlnZXN0")
+                                  << true;
+        QTest::newRow("argon2i") << QStringLiteral(
+                                        "$argon2i$v=19$m=32768,t=4,p=1$c2FsdHNhbHQ$ZGlnZXN0ZGlnZXN0")
+                                 << true;
+        QTest::newRow("hash with a tail")
+            << QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$c2FsdA$ZGln x") << false;
     }
 
     void tellsHashesFromOtherTexts() {

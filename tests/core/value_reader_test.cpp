@@ -85,10 +85,12 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(double, expected);
         if (!accepted) {
-            QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::parsedOptionalDouble(value, QStringLiteral("taxPercent")));
+            QVERIFY_THROWS_EXCEPTION(AppError,
+                                     ValueReader::parsedOptionalDouble(value, QStringLiteral("taxPercent")));
             return;
         }
-        const std::optional<double> number = ValueReader::parsedOptionalDouble(value, QStringLiteral("taxPercent"));
+        const std::optional<double> number =
+            ValueReader::parsedOptionalDouble(value, QStringLiteral("taxPercent"));
         QCOMPARE(number.value_or(-1.0), expected);
     }
 

@@ -28,8 +28,10 @@ private slots:
         QTest::addColumn<std::optional<bool>>("showLogo");
         QTest::newRow("absent") << QVariantMap() << std::optional<bool>();
         QTest::newRow("json null") << json(R"({"showLogo": null})") << std::optional<bool>();
-        QTest::newRow("stored 1") << QVariantMap{{QStringLiteral("showLogo"), 1}} << std::optional<bool>(true);
-        QTest::newRow("stored 0") << QVariantMap{{QStringLiteral("showLogo"), 0}} << std::optional<bool>(false);
+        QTest::newRow("stored 1") << QVariantMap{{QStringLiteral("showLogo"), 1}}
+                                  << std::optional<bool>(true);
+        QTest::newRow("stored 0") << QVariantMap{{QStringLiteral("showLogo"), 0}}
+                                  << std::optional<bool>(false);
         // The program sends booleans, so the server answers them back: true must stay true.
         QTest::newRow("json true") << json(R"({"showLogo": true})") << std::optional<bool>(true);
         QTest::newRow("json false") << json(R"({"showLogo": false})") << std::optional<bool>(false);
@@ -53,7 +55,8 @@ private slots:
         QTest::addColumn<std::optional<double>>("taxPercent");
         QTest::newRow("absent") << QVariantMap() << true << std::optional<double>();
         QTest::newRow("number") << json(R"({"taxPercent": 17})") << true << std::optional<double>(17.0);
-        QTest::newRow("decimal text") << json(R"({"taxPercent": "12.5"})") << true << std::optional<double>(12.5);
+        QTest::newRow("decimal text")
+            << json(R"({"taxPercent": "12.5"})") << true << std::optional<double>(12.5);
         QTest::newRow("word") << json(R"({"taxPercent": "high"})") << false << std::optional<double>();
     }
 

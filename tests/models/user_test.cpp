@@ -44,7 +44,8 @@ private slots:
         const QVariantMap row = user.toMap();
         QCOMPARE(row.size(), 11);
         QCOMPARE(row.value(QStringLiteral("status")).toInt(), 1);
-        QCOMPARE(row.value(QStringLiteral("createdOn")).toString(), QStringLiteral("2026-03-04T05:06:07.089"));
+        QCOMPARE(row.value(QStringLiteral("createdOn")).toString(),
+                 QStringLiteral("2026-03-04T05:06:07.089"));
         const User again = User::fromMap(row);
         QCOMPARE(again.toMap(), row);
     }

@@ -130,15 +130,17 @@ private slots:
     void failedLocalDeleteTakesTheQueuedEntryBack() {
         const qint64 id = storeRow(41);
         QVERIFY_THROWS_EXCEPTION(
-            AppError, runTask(PendingDeleteRule::deleteRow(
-                          QStringLiteral("product"), 41, std::nullopt, nullptr,
-                          [] { throw AppError(QStringLiteral("Delete product failed: disk full")); })));
+            AppError,
+            runTask(PendingDeleteRule::deleteRow(QStringLiteral("product"), 41, std::nullopt, nullptr, [] {
+                throw AppError(QStringLiteral("Delete product failed: disk full"));
+            })));
         QVERIFY(rowExists(id));
         QVERIFY(queue().getAll().isEmpty());
     }
 
     void databaseErrorsReachTheCaller() {
-        SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("DROP TABLE pending_deletes"));
+        SqlRows::execute(DatabaseService::instance().database(),
+                         QStringLiteral("DROP TABLE pending_deletes"));
         QVERIFY_THROWS_EXCEPTION(std::exception, queue().add(QStringLiteral("product"), 1));
         QVERIFY_THROWS_EXCEPTION(std::exception, queue().getAll());
         QVERIFY_THROWS_EXCEPTION(std::exception, queue().remove(1));

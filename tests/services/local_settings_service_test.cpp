@@ -12,8 +12,8 @@ LocalSettingsService& store() {
 }
 
 int rowCount() {
-    return static_cast<int>(
-        SqlRows::scalar(DatabaseService::instance().database(), QStringLiteral("SELECT COUNT(*) FROM settings")));
+    return static_cast<int>(SqlRows::scalar(DatabaseService::instance().database(),
+                                            QStringLiteral("SELECT COUNT(*) FROM settings")));
 }
 
 // Every section filled with one recognisable set of values.
@@ -133,7 +133,8 @@ private slots:
         QTest::addColumn<std::optional<QString>>("storedLogo");
         const std::optional<QString> local(QStringLiteral("/pictures/local.png"));
         QTest::newRow("no logo from the server keeps ours") << true << std::optional<QString>() << local;
-        QTest::newRow("empty logo from the server keeps ours") << true << std::optional<QString>(QString()) << local;
+        QTest::newRow("empty logo from the server keeps ours")
+            << true << std::optional<QString>(QString()) << local;
         QTest::newRow("the server's logo replaces ours")
             << true << std::optional<QString>(QStringLiteral("/pictures/server.png"))
             << std::optional<QString>(QStringLiteral("/pictures/server.png"));

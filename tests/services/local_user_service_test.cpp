@@ -97,7 +97,8 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("kind");
         QTest::newRow("typed") << QStringLiteral("secret12") << QStringLiteral("hashed");
-        QTest::newRow("already a hash") << PasswordHasher::hash(QStringLiteral("secret12")) << QStringLiteral("unchanged");
+        QTest::newRow("already a hash")
+            << PasswordHasher::hash(QStringLiteral("secret12")) << QStringLiteral("unchanged");
         QTest::newRow("empty") << QString() << QStringLiteral("empty");
     }
 
@@ -120,7 +121,8 @@ private slots:
         User first = typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"));
         first.username = QStringLiteral("ali");
         const qint64 firstId = runTask(users().registerUser(first));
-        const qint64 sameEmail = runTask(users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("other1"))));
+        const qint64 sameEmail =
+            runTask(users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("other1"))));
         QVERIFY(sameEmail != firstId);
         User sameUsername = typedUser(QStringLiteral("b@shop.test"), QStringLiteral("secret12"));
         sameUsername.username = QStringLiteral("ali");
@@ -139,32 +141,40 @@ private slots:
                                    << QStringLiteral("owner@shop.test");
         QTest::newRow("by username") << QStringLiteral("cashier1") << QStringLiteral("till4321")
                                      << QStringLiteral("cashier@shop.test");
-        QTest::newRow("e-mail in capitals") << QStringLiteral("Owner@shop.test") << QStringLiteral("secret12")
-                                            << QString();
-        QTest::newRow("username in capitals") << QStringLiteral("Cashier1") << QStringLiteral("till4321") << QString();
-        QTest::newRow("wrong password") << QStringLiteral("owner@shop.test") << QStringLiteral("secret13") << QString();
-        QTest::newRow("unknown") << QStringLiteral("nobody@shop.test") << QStringLiteral("secret12") << QString();
-        QTest::newRow("empty stored, empty typed") << QStringLiteral("restored@shop.test") << QString() << QString();
-        QTest::newRow("empty stored, any typed") << QStringLiteral("restored@shop.test") << QStringLiteral("x")
-                                                 << QString();
-        QTest::newRow("inactive user") << QStringLiteral("gone@shop.test") << QStringLiteral("secret12") << QString();
+        QTest::newRow("e-mail in capitals")
+            << QStringLiteral("Owner@shop.test") << QStringLiteral("secret12") << QString();
+        QTest::newRow("username in capitals")
+            << QStringLiteral("Cashier1") << QStringLiteral("till4321") << QString();
+        QTest::newRow("wrong password")
+            << QStringLiteral("owner@shop.test") << QStringLiteral("secret13") << QString();
+        QTest::newRow("unknown") << QStringLiteral("nobody@shop.test") << QStringLiteral("secret12")
+                                 << QString();
+        QTest::newRow("empty stored, empty typed")
+            << QStringLiteral("restored@shop.test") << QString() << QString();
+        QTest::newRow("empty stored, any typed")
+            << QStringLiteral("restored@shop.test") << QStringLiteral("x") << QString();
+        QTest::newRow("inactive user")
+            << QStringLiteral("gone@shop.test") << QStringLiteral("secret12") << QString();
         QTest::newRow("plain password of an earlier build")
-            << QStringLiteral("legacy@shop.test") << QStringLiteral("old-pass") << QStringLiteral("legacy@shop.test");
-        QTest::newRow("wrong plain password") << QStringLiteral("legacy@shop.test") << QStringLiteral("old-pas")
-                                              << QString();
+            << QStringLiteral("legacy@shop.test") << QStringLiteral("old-pass")
+            << QStringLiteral("legacy@shop.test");
+        QTest::newRow("wrong plain password")
+            << QStringLiteral("legacy@shop.test") << QStringLiteral("old-pas") << QString();
     }
 
     void offlineSignIn() {
         QFETCH(QString, identifier);
         QFETCH(QString, password);
         QFETCH(QString, signsIn);
-        storeRow(QStringLiteral("owner@shop.test"), QVariant(), PasswordHasher::hash(QStringLiteral("secret12")), 1, {},
-                 QStringLiteral("owner"));
+        storeRow(QStringLiteral("owner@shop.test"), QVariant(),
+                 PasswordHasher::hash(QStringLiteral("secret12")), 1, {}, QStringLiteral("owner"));
         storeRow(QStringLiteral("cashier@shop.test"), QStringLiteral("cashier1"),
                  PasswordHasher::hash(QStringLiteral("till4321")));
         storeRow(QStringLiteral("restored@shop.test"), QVariant(), QString(), 1, 12);
-        storeRow(QStringLiteral("gone@shop.test"), QVariant(), PasswordHasher::hash(QStringLiteral("secret12")), 0);
-        const qint64 legacy = storeRow(QStringLiteral("legacy@shop.test"), QVariant(), QStringLiteral("old-pass"), 1, 5);
+        storeRow(QStringLiteral("gone@shop.test"), QVariant(),
+                 PasswordHasher::hash(QStringLiteral("secret12")), 0);
+        const qint64 legacy =
+            storeRow(QStringLiteral("legacy@shop.test"), QVariant(), QStringLiteral("old-pass"), 1, 5);
 
         const std::optional<User> user = runTask(users().loginUser(identifier, password));
         QCOMPARE(user ? user->email : QString(), signsIn);
@@ -172,7 +182,8 @@ private slots:
             QVERIFY(PasswordHasher::isHash(user->password));
         }
         // A plain password gives way to its hash as soon as it has matched, and only then.
-        QCOMPARE(PasswordHasher::isHash(storedPassword(legacy)), signsIn == QLatin1String("legacy@shop.test"));
+        QCOMPARE(PasswordHasher::isHash(storedPassword(legacy)),
+                 signsIn == QLatin1String("legacy@shop.test"));
         if (signsIn == QLatin1String("legacy@shop.test")) {
             QVERIFY(PasswordHasher::verify(storedPassword(legacy), QStringLiteral("old-pass")));
             QVERIFY(runTask(users().loginUser(identifier, password)).has_value());
@@ -181,12 +192,14 @@ private slots:
 
     void emailThatIsAnotherUsersUsernameSignsInTheFirstMatch() {
         const QString shared = QStringLiteral("sam@shop.test");
-        storeRow(QStringLiteral("first@shop.test"), shared, PasswordHasher::hash(QStringLiteral("first-pass")));
+        storeRow(QStringLiteral("first@shop.test"), shared,
+                 PasswordHasher::hash(QStringLiteral("first-pass")));
         storeRow(shared, QVariant(), PasswordHasher::hash(QStringLiteral("second-pass")));
         QCOMPARE(runTask(users().loginUser(shared, QStringLiteral("second-pass")))->email, shared);
         QCOMPARE(runTask(users().loginUser(shared, QStringLiteral("first-pass")))->email,
                  QStringLiteral("first@shop.test"));
-        storeRow(QStringLiteral("third@shop.test"), QStringLiteral("twin"), PasswordHasher::hash(QStringLiteral("same")));
+        storeRow(QStringLiteral("third@shop.test"), QStringLiteral("twin"),
+                 PasswordHasher::hash(QStringLiteral("same")));
         storeRow(QStringLiteral("twin"), QVariant(), PasswordHasher::hash(QStringLiteral("same")));
         QCOMPARE(runTask(users().loginUser(QStringLiteral("twin"), QStringLiteral("same")))->email,
                  QStringLiteral("third@shop.test"));
@@ -194,7 +207,8 @@ private slots:
 
     void legacyUpgradeKeepsThePasswordOfAnUnregisteredUser() {
         storeRow(QStringLiteral("legacy-offline@shop.test"), QVariant(), QStringLiteral("typed-long-ago"));
-        QVERIFY(runTask(users().loginUser(QStringLiteral("legacy-offline@shop.test"), QStringLiteral("typed-long-ago"))));
+        QVERIFY(runTask(
+            users().loginUser(QStringLiteral("legacy-offline@shop.test"), QStringLiteral("typed-long-ago"))));
         const QList<User> unsynced = runTask(users().getUnsyncedUsers());
         QCOMPARE(unsynced.size(), 1);
         QCOMPARE(unsynced.first().password, QStringLiteral("typed-long-ago"));
@@ -221,28 +235,32 @@ private slots:
         QVERIFY(runTask(users().loginUser(email, QStringLiteral("staff-pass"))));
 
         // Deleting a row that still waits drops its password too.
-        runTask(users().registerUser(typedUser(QStringLiteral("temp@shop.test"), QStringLiteral("temp-pass"))));
+        runTask(
+            users().registerUser(typedUser(QStringLiteral("temp@shop.test"), QStringLiteral("temp-pass"))));
         QVERIFY(env.secureStore().contains(heldKey(QStringLiteral("temp@shop.test"))));
-        const std::optional<User> temp = runTask(users().loginUser(QStringLiteral("temp@shop.test"), QStringLiteral("temp-pass")));
+        const std::optional<User> temp =
+            runTask(users().loginUser(QStringLiteral("temp@shop.test"), QStringLiteral("temp-pass")));
         QCOMPARE(runTask(users().deleteUser(*temp->id)), 1);
         QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("temp@shop.test"))));
 
         // A user that the server already knows holds nothing.
-        runTask(users().registerUser(typedUser(QStringLiteral("known@shop.test"), QStringLiteral("known-pass"), 9)));
+        runTask(users().registerUser(
+            typedUser(QStringLiteral("known@shop.test"), QStringLiteral("known-pass"), 9)));
         QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("known@shop.test"))));
     }
 
     void registerFailsWhenThePasswordCannotBeHeld() {
         env.secureStore().setFailing(true);
-        QVERIFY_THROWS_EXCEPTION(AppError, runTask(users().registerUser(
-                                               typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12")))));
+        QVERIFY_THROWS_EXCEPTION(AppError, runTask(users().registerUser(typedUser(
+                                               QStringLiteral("a@shop.test"), QStringLiteral("secret12")))));
         env.secureStore().setFailing(false);
         // Nothing half-done: no row without its password.
         QVERIFY(!users().emailExists(QStringLiteral("a@shop.test")));
     }
 
     void updateFindsTheRowByEmail() {
-        const qint64 id = runTask(users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"), 5)));
+        const qint64 id = runTask(
+            users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"), 5)));
         User changed = *users().getUserById(id);
         changed.id.reset();
         changed.name = QStringLiteral("Renamed");
@@ -264,7 +282,8 @@ private slots:
     }
 
     void updatePasswordLocalHashesAndMarksUnsynced() {
-        const qint64 id = storeRow(QStringLiteral("a@shop.test"), QVariant(), PasswordHasher::hash(QStringLiteral("old-pass")), 1, 3);
+        const qint64 id = storeRow(QStringLiteral("a@shop.test"), QVariant(),
+                                   PasswordHasher::hash(QStringLiteral("old-pass")), 1, 3);
         SqlRows::execute(db(), QStringLiteral("UPDATE users SET isSynced = 1"));
         runTask(users().updatePasswordLocal(QStringLiteral("new-pass"), id));
         const User user = *users().getUserById(id);
@@ -307,8 +326,8 @@ private slots:
         owner.role = QStringLiteral("owner");
         owner.username = QStringLiteral("boss");
         const qint64 ownerId = runTask(users().registerUser(owner));
-        const qint64 staffId =
-            runTask(users().registerUser(typedUser(QStringLiteral("staff@shop.test"), QStringLiteral("staff-pass"))));
+        const qint64 staffId = runTask(
+            users().registerUser(typedUser(QStringLiteral("staff@shop.test"), QStringLiteral("staff-pass"))));
         const qint64 unrelated = storeRow(QStringLiteral("other@shop.test"), QVariant(), QString());
 
         User ownerFromServer = pulledUser(QStringLiteral("owner@shop.test"), 1);
@@ -337,7 +356,8 @@ private slots:
         User local = typedUser(QStringLiteral("old-address@shop.test"), QStringLiteral("keep-me"), 8);
         local.username = QStringLiteral("kashif");
         const qint64 id = runTask(users().registerUser(local));
-        runTask(users().insertFullUsers({pulledUser(QStringLiteral("new-address@shop.test"), 8, QStringLiteral("kashif"))}));
+        runTask(users().insertFullUsers(
+            {pulledUser(QStringLiteral("new-address@shop.test"), 8, QStringLiteral("kashif"))}));
         QCOMPARE(users().getAllUsers().size(), 1);
         const User row = *users().getUserById(id);
         QCOMPARE(row.email, QStringLiteral("new-address@shop.test"));
@@ -345,10 +365,14 @@ private slots:
     }
 
     void failedPullChangesNothingAndRaisesNothing() {
-        const qint64 id = runTask(users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"), 1)));
-        SqlRows::execute(db(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON users WHEN NEW.email = 'bad@shop.test' "
-                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1), pulledUser(QStringLiteral("b@shop.test"), 2),
+        const qint64 id = runTask(
+            users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"), 1)));
+        SqlRows::execute(
+            db(),
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON users WHEN NEW.email = 'bad@shop.test' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1),
+                                         pulledUser(QStringLiteral("b@shop.test"), 2),
                                          pulledUser(QStringLiteral("bad@shop.test"), 3)}));
         const QList<User> all = users().getAllUsers();
         QCOMPARE(all.size(), 1);
@@ -378,7 +402,8 @@ private slots:
                 runTask(users().deleteUser(id));
                 QFAIL("the protected account was deleted");
             } catch (const AppError& error) {
-                QCOMPARE(error.message(), QStringLiteral("Delete user failed: Cannot delete default admin account"));
+                QCOMPARE(error.message(),
+                         QStringLiteral("Delete user failed: Cannot delete default admin account"));
             }
             QVERIFY(users().getUserById(id).has_value());
         } else {
@@ -399,13 +424,20 @@ private slots:
             }
             return QStringLiteral("(no error)");
         };
-        QVERIFY(message([] { users().emailExists(QStringLiteral("a")); }).startsWith(QLatin1String("Email check failed: ")));
-        QVERIFY(message([] { users().usernameExists(QStringLiteral("a")); }).startsWith(QLatin1String("Username check failed: ")));
+        QVERIFY(message([] {
+                    users().emailExists(QStringLiteral("a"));
+                }).startsWith(QLatin1String("Email check failed: ")));
+        QVERIFY(message([] {
+                    users().usernameExists(QStringLiteral("a"));
+                }).startsWith(QLatin1String("Username check failed: ")));
         QVERIFY(message([] { users().getUserById(1); }).startsWith(QLatin1String("Get user failed: ")));
         QVERIFY(message([] { users().getAllUsers(); }).startsWith(QLatin1String("Get all users failed: ")));
-        QVERIFY(message([] { runTask(users().deleteUser(1)); }).startsWith(QLatin1String("Delete user failed: ")));
-        QVERIFY(message([] { LocalPermissionService::instance().getPermissionsBySubUser(1); })
-                    .startsWith(QLatin1String("Get permissions failed: ")));
+        QVERIFY(message([] {
+                    runTask(users().deleteUser(1));
+                }).startsWith(QLatin1String("Delete user failed: ")));
+        QVERIFY(message([] {
+                    LocalPermissionService::instance().getPermissionsBySubUser(1);
+                }).startsWith(QLatin1String("Get permissions failed: ")));
         QVERIFY(!users().ownerExists());
         // The pull logs its failure and ends normally.
         runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1)}));
@@ -415,7 +447,8 @@ private slots:
         LocalPermissionService& permissions = LocalPermissionService::instance();
         permissions.init();
         QList<UserPermission> rows;
-        for (const QString& module : {QStringLiteral("products"), QStringLiteral("customers"), QStringLiteral("users")}) {
+        for (const QString& module :
+             {QStringLiteral("products"), QStringLiteral("customers"), QStringLiteral("users")}) {
             UserPermission permission;
             permission.ownerId = 1;
             permission.subUserId = 2;

@@ -13,10 +13,10 @@ QJsonObject uploadBody(const QJsonArray& permissions, qint64 userId) {
 
 QCoro::Task<QJsonObject> RemotePermissionService::createPermissions(QJsonArray permissions, qint64 userId,
                                                                     QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/permissions")))
-            .bearer(token)
-            .json(uploadBody(permissions, userId)));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/permissions")))
+                                     .bearer(token)
+                                     .json(uploadBody(permissions, userId)));
     if (response.status != 200 && response.status != 201) {
         throw AppError(QStringLiteral("Failed to create permissions"));
     }

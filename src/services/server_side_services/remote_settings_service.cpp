@@ -39,7 +39,8 @@ QJsonObject taxBody(const Settings& settings) {
 }
 
 QJsonObject securityBody(const Settings& settings, const std::optional<QString>& currentPin) {
-    return QJsonObject{{QStringLiteral("posPin"), json(settings.posPin)}, {QStringLiteral("currentPin"), json(currentPin)}};
+    return QJsonObject{{QStringLiteral("posPin"), json(settings.posPin)},
+                       {QStringLiteral("currentPin"), json(currentPin)}};
 }
 
 MultipartForm businessForm(const Settings& settings) {
@@ -81,8 +82,10 @@ QCoro::Task<std::optional<Settings>> RemoteSettingsService::getSettings(QString 
 
 QCoro::Task<bool> RemoteSettingsService::saveBusiness(Settings settings, QString token) {
     const MultipartForm form = businessForm(settings);
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/settings/business"))).bearer(token).multipart(form));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/settings/business")))
+                                     .bearer(token)
+                                     .multipart(form));
     qInfo().noquote() << "BUSINESS STATUS: " + QString::number(response.status);
     qInfo().noquote() << "BUSINESS BODY: " + response.text();
     co_return response.status == 200;
@@ -102,7 +105,8 @@ QCoro::Task<bool> RemoteSettingsService::saveTax(Settings settings, QString toke
 
 QCoro::Task<bool> RemoteSettingsService::saveSecurity(Settings settings, QString token,
                                                       std::optional<QString> currentPin) {
-    const int status = co_await postJson(QStringLiteral("/settings/security"), securityBody(settings, currentPin), token);
+    const int status =
+        co_await postJson(QStringLiteral("/settings/security"), securityBody(settings, currentPin), token);
     qInfo().noquote() << "SECURITY STATUS: " + QString::number(status);
     co_return status == 200;
 }

@@ -53,8 +53,9 @@ QJsonObject loginBody(const QString& email, const QString& password) {
     return QJsonObject{{QStringLiteral("email"), email.toLower()}, {QStringLiteral("password"), password}};
 }
 
-QJsonObject registerBody(const QString& email, const QString& name, const QString& password, const QString& role,
-                         const QString& username, const std::optional<qint64>& parentId) {
+QJsonObject registerBody(const QString& email, const QString& name, const QString& password,
+                         const QString& role, const QString& username,
+                         const std::optional<qint64>& parentId) {
     return QJsonObject{{QStringLiteral("name"), name},
                        {QStringLiteral("username"), username},
                        {QStringLiteral("email"), email},
@@ -90,10 +91,12 @@ User userFromServer(const QJsonValue& element) {
     user.serverId = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
     user.parentId = ValueReader::strictInt(map.value(QStringLiteral("parentId")), QStringLiteral("parentId"));
     user.name = ValueReader::requiredText(map.value(QStringLiteral("name")), QStringLiteral("name"));
-    user.username = ValueReader::optionalText(map.value(QStringLiteral("username")), QStringLiteral("username"));
+    user.username =
+        ValueReader::optionalText(map.value(QStringLiteral("username")), QStringLiteral("username"));
     user.email = ValueReader::requiredText(map.value(QStringLiteral("email")), QStringLiteral("email"));
     user.role = ValueReader::requiredText(map.value(QStringLiteral("role")), QStringLiteral("role"));
-    user.createdOn = ValueReader::requiredDateTime(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+    user.createdOn =
+        ValueReader::requiredDateTime(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     user.password = QString();
     user.status = true;
     user.isSynced = 1;
@@ -103,9 +106,9 @@ User userFromServer(const QJsonValue& element) {
 
 QCoro::Task<QVariantMap> RemoteUserService::loginFromServer(QString email, QString password) {
     try {
-        const ApiResponse response = co_await ApiClient::send(
-            ApiRequest::post(ApiConstants::url(QStringLiteral("/auth/login")))
-                .json(loginBody(email, password)));
+        const ApiResponse response =
+            co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/auth/login")))
+                                         .json(loginBody(email, password)));
         const QJsonObject answer = response.jsonObject();
         if (response.status == 200 && isTrue(answer.value(successKey))) {
             co_return success(answer, tokenAndUser());
@@ -156,8 +159,8 @@ QCoro::Task<QList<User>> RemoteUserService::getUsers(QString token) {
     co_return users;
 }
 
-QCoro::Task<QVariantMap> RemoteUserService::changePasswordOnServer(QString currentPassword, QString newPassword,
-                                                                   QString token) {
+QCoro::Task<QVariantMap> RemoteUserService::changePasswordOnServer(QString currentPassword,
+                                                                   QString newPassword, QString token) {
     try {
         const ApiResponse response = co_await ApiClient::send(
             ApiRequest::post(ApiConstants::url(QStringLiteral("/auth/change-password")))

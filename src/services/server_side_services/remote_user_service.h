@@ -24,8 +24,9 @@ public:
     // "user", "message"}; otherwise the message falls back to "Registration failed". The owner's own
     // registration carries no token. A sub-user's registration (with parentId) must carry the token
     // of the signed-in owner or admin: the server only adds users to a shop on that shop's word.
-    static QCoro::Task<QVariantMap> registerToServer(QString email, QString name, QString password, QString role,
-                                                     QString username, std::optional<qint64> parentId = std::nullopt,
+    static QCoro::Task<QVariantMap> registerToServer(QString email, QString name, QString password,
+                                                     QString role, QString username,
+                                                     std::optional<qint64> parentId = std::nullopt,
                                                      std::optional<QString> token = std::nullopt);
 
     // GET /auth/users: the shop's accounts (server id, parent, name, username, e-mail, role and

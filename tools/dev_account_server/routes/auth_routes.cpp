@@ -11,7 +11,8 @@ const QString permissionsCollection = QStringLiteral("permissions");
 
 // The password change answers "status" rather than "success".
 DevResponse passwordRefusal(const QString& message) {
-    return DevResponse::json(422, QJsonObject{{QStringLiteral("status"), false}, {QStringLiteral("message"), message}});
+    return DevResponse::json(
+        422, QJsonObject{{QStringLiteral("status"), false}, {QStringLiteral("message"), message}});
 }
 
 bool grants(const QJsonValue& value) {
@@ -91,15 +92,16 @@ DevResponse login(DevAccountServer& server, DevRequest& request) {
         return DevResponse::failure(401, QStringLiteral("Invalid email or password."));
     }
     if (!account->active) {
-        return DevResponse::json(403, QJsonObject{{QStringLiteral("success"), false},
-                                                  {QStringLiteral("code"), QStringLiteral("ACCOUNT_LOCKED")},
-                                                  {QStringLiteral("message"),
-                                                   QStringLiteral("This account is locked.")}});
+        return DevResponse::json(
+            403, QJsonObject{{QStringLiteral("success"), false},
+                             {QStringLiteral("code"), QStringLiteral("ACCOUNT_LOCKED")},
+                             {QStringLiteral("message"), QStringLiteral("This account is locked.")}});
     }
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
-                                              {QStringLiteral("message"), QStringLiteral("Login successful")},
-                                              {QStringLiteral("token"), server.store().issueToken(account->id)},
-                                              {QStringLiteral("user"), account->toJson()}});
+    return DevResponse::json(200,
+                             QJsonObject{{QStringLiteral("success"), true},
+                                         {QStringLiteral("message"), QStringLiteral("Login successful")},
+                                         {QStringLiteral("token"), server.store().issueToken(account->id)},
+                                         {QStringLiteral("user"), account->toJson()}});
 }
 
 DevResponse listUsers(DevAccountServer& server, DevRequest& request) {
@@ -111,7 +113,8 @@ DevResponse listUsers(DevAccountServer& server, DevRequest& request) {
     for (const DevAccount& user : server.store().accountsOfShop(account.ownerId())) {
         users.append(user.toJson());
     }
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("users"), users}});
+    return DevResponse::json(
+        200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("users"), users}});
 }
 
 DevResponse changePassword(DevAccountServer& server, DevRequest& request) {
@@ -132,15 +135,17 @@ DevResponse changePassword(DevAccountServer& server, DevRequest& request) {
     server.store().setPassword(account.id, next);
     // Every other session of the account ends; the caller carries on with the fresh token.
     server.store().revokeTokensOf(account.id);
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("status"), true},
-                                              {QStringLiteral("message"), QStringLiteral("Password changed")},
-                                              {QStringLiteral("token"), server.store().issueToken(account.id)}});
+    return DevResponse::json(200,
+                             QJsonObject{{QStringLiteral("status"), true},
+                                         {QStringLiteral("message"), QStringLiteral("Password changed")},
+                                         {QStringLiteral("token"), server.store().issueToken(account.id)}});
 }
 
 DevResponse savePermissions(DevAccountServer& server, DevRequest& request) {
     const DevAccount& account = *request.account;
     const QJsonObject body = request.fields();
-    if (!body.value(QStringLiteral("userId")).isDouble() || !body.value(QStringLiteral("permissions")).isArray()) {
+    if (!body.value(QStringLiteral("userId")).isDouble() ||
+        !body.value(QStringLiteral("permissions")).isArray()) {
         return DevResponse::failure(422, QStringLiteral("A userId and a list of permissions are required."));
     }
     const auto target = server.store().accountById(body.value(QStringLiteral("userId")).toInteger());
@@ -161,28 +166,31 @@ DevResponse savePermissions(DevAccountServer& server, DevRequest& request) {
         if (module.isEmpty()) {
             return DevResponse::failure(422, QStringLiteral("Every permission needs a module."));
         }
-        rows.append(QJsonObject{{QStringLiteral("userId"), account.id},
-                                {QStringLiteral("subUserId"), target->id},
-                                {QStringLiteral("module"), module},
-                                {QStringLiteral("canView"), grants(entry.value(QStringLiteral("canView"))) ? 1 : 0},
-                                {QStringLiteral("canAdd"), grants(entry.value(QStringLiteral("canAdd"))) ? 1 : 0},
-                                {QStringLiteral("canEdit"), grants(entry.value(QStringLiteral("canEdit"))) ? 1 : 0},
-                                {QStringLiteral("canDelete"), grants(entry.value(QStringLiteral("canDelete"))) ? 1 : 0}});
+        rows.append(QJsonObject{
+            {QStringLiteral("userId"), account.id},
+            {QStringLiteral("subUserId"), target->id},
+            {QStringLiteral("module"), module},
+            {QStringLiteral("canView"), grants(entry.value(QStringLiteral("canView"))) ? 1 : 0},
+            {QStringLiteral("canAdd"), grants(entry.value(QStringLiteral("canAdd"))) ? 1 : 0},
+            {QStringLiteral("canEdit"), grants(entry.value(QStringLiteral("canEdit"))) ? 1 : 0},
+            {QStringLiteral("canDelete"), grants(entry.value(QStringLiteral("canDelete"))) ? 1 : 0}});
     }
     // The upload replaces the sub-user's rights as a whole.
     for (const QJsonValue& value : server.store().list(account.ownerId(), permissionsCollection)) {
         const QJsonObject stored = value.toObject();
         if (stored.value(QStringLiteral("subUserId")).toInteger() == target->id) {
-            server.store().remove(account.ownerId(), permissionsCollection, stored.value(QStringLiteral("id")).toInteger());
+            server.store().remove(account.ownerId(), permissionsCollection,
+                                  stored.value(QStringLiteral("id")).toInteger());
         }
     }
     QJsonArray saved;
     for (const QJsonObject& row : rows) {
         saved.append(server.store().insert(account.ownerId(), permissionsCollection, row));
     }
-    return DevResponse::json(201, QJsonObject{{QStringLiteral("success"), true},
-                                              {QStringLiteral("message"), QStringLiteral("Permissions saved")},
-                                              {QStringLiteral("permissions"), saved}});
+    return DevResponse::json(201,
+                             QJsonObject{{QStringLiteral("success"), true},
+                                         {QStringLiteral("message"), QStringLiteral("Permissions saved")},
+                                         {QStringLiteral("permissions"), saved}});
 }
 } // namespace
 
@@ -193,7 +201,8 @@ void registerAuthRoutes(DevAccountServer& server) {
                     [&server](DevRequest& request) { return login(server, request); });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/auth/users"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return listUsers(server, request); });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/auth/change-password"), DevRouter::Access::SignedIn,
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/auth/change-password"),
+                    DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return changePassword(server, request); });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/permissions"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return savePermissions(server, request); });

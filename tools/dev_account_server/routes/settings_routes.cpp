@@ -9,16 +9,19 @@ namespace {
 const QString collection = QStringLiteral("settings");
 
 // The members each section writes, under the settings table's column names.
-const QStringList businessKeys{QStringLiteral("companyName"), QStringLiteral("tagline"), QStringLiteral("phone"),
-                               QStringLiteral("whatsapp"),    QStringLiteral("email"),   QStringLiteral("website"),
+const QStringList businessKeys{QStringLiteral("companyName"), QStringLiteral("tagline"),
+                               QStringLiteral("phone"),       QStringLiteral("whatsapp"),
+                               QStringLiteral("email"),       QStringLiteral("website"),
                                QStringLiteral("address"),     QStringLiteral("ntn")};
-const QStringList receiptKeys{QStringLiteral("printerType"), QStringLiteral("showLogo"),
-                              QStringLiteral("showAddress"), QStringLiteral("showPhone"),
+const QStringList receiptKeys{QStringLiteral("printerType"),      QStringLiteral("showLogo"),
+                              QStringLiteral("showAddress"),      QStringLiteral("showPhone"),
                               QStringLiteral("showTaxBreakdown"), QStringLiteral("footerMessage")};
-const QStringList taxKeys{QStringLiteral("currency"), QStringLiteral("currencyPosition"), QStringLiteral("taxPercent"),
-                          QStringLiteral("enableTax"), QStringLiteral("rounding")};
-const QStringList flagKeys{QStringLiteral("showLogo"), QStringLiteral("showAddress"), QStringLiteral("showPhone"),
-                           QStringLiteral("showTaxBreakdown"), QStringLiteral("enableTax")};
+const QStringList taxKeys{QStringLiteral("currency"), QStringLiteral("currencyPosition"),
+                          QStringLiteral("taxPercent"), QStringLiteral("enableTax"),
+                          QStringLiteral("rounding")};
+const QStringList flagKeys{QStringLiteral("showLogo"), QStringLiteral("showAddress"),
+                           QStringLiteral("showPhone"), QStringLiteral("showTaxBreakdown"),
+                           QStringLiteral("enableTax")};
 
 // The shop's one settings object; an empty one before the first save.
 QJsonObject shopSettings(DevAccountServer& server, qint64 ownerId) {
@@ -35,7 +38,8 @@ QString complaint(const QJsonObject& values) {
             continue;
         }
         if (flagKeys.contains(it.key())) {
-            if (!value.isBool() && !(value.isDouble() && (value.toInteger() == 0 || value.toInteger() == 1))) {
+            if (!value.isBool() &&
+                !(value.isDouble() && (value.toInteger() == 0 || value.toInteger() == 1))) {
                 return QStringLiteral("%1 must be true or false.").arg(it.key());
             }
         } else if (it.key() == QLatin1String("taxPercent")) {
@@ -68,13 +72,13 @@ DevResponse saveSection(DevAccountServer& server, DevRequest& request, const QSt
     patch.insert(QStringLiteral("updatedOn"), DevStore::now());
     const QJsonObject existing = shopSettings(server, account.ownerId());
     const QJsonObject saved =
-        existing.isEmpty()
-            ? server.store().insert(account.ownerId(), collection, patch)
-            : *server.store().update(account.ownerId(), collection, existing.value(QStringLiteral("id")).toInteger(),
-                                     patch);
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
-                                              {QStringLiteral("message"), label + QStringLiteral(" settings saved")},
-                                              {QStringLiteral("settings"), saved}});
+        existing.isEmpty() ? server.store().insert(account.ownerId(), collection, patch)
+                           : *server.store().update(account.ownerId(), collection,
+                                                    existing.value(QStringLiteral("id")).toInteger(), patch);
+    return DevResponse::json(
+        200, QJsonObject{{QStringLiteral("success"), true},
+                         {QStringLiteral("message"), label + QStringLiteral(" settings saved")},
+                         {QStringLiteral("settings"), saved}});
 }
 } // namespace
 
