@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/app_error.h"
+#include "core/iso_date_time.h"
 #include "core/password_hasher.h"
 #include "core/secure_store.h"
 #include "core/value_reader.h"
@@ -218,7 +219,7 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
                 {QStringLiteral("username"), user.username ? QVariant(*user.username) : QVariant()},
                 {QStringLiteral("email"), user.email},
                 {QStringLiteral("role"), user.role},
-                {QStringLiteral("createdOn"), user.toMap().value(QStringLiteral("createdOn"))},
+                {QStringLiteral("createdOn"), IsoDateTime::format(user.createdOn)},
                 {QStringLiteral("isSynced"), 1},
             };
             const auto existing = SqlRows::queryOne(

@@ -6,6 +6,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_permission_service.h"
 #include "services/local_user_service.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -176,7 +177,9 @@ private slots:
         const qint64 legacy =
             storeRow(QStringLiteral("legacy@shop.test"), QVariant(), QStringLiteral("old-pass"), 1, 5);
 
+        LogCapture log;
         const std::optional<User> user = runTask(users().loginUser(identifier, password));
+        QVERIFY(password.isEmpty() || !log.mentions(password));
         QCOMPARE(user ? user->email : QString(), signsIn);
         if (user) {
             QVERIFY(PasswordHasher::isHash(user->password));

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "core/log_redaction.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -87,7 +88,7 @@ QCoro::Task<bool> RemoteSettingsService::saveBusiness(Settings settings, QString
                                      .bearer(token)
                                      .multipart(form));
     qInfo().noquote() << "BUSINESS STATUS: " + QString::number(response.status);
-    qInfo().noquote() << "BUSINESS BODY: " + response.text();
+    qInfo().noquote() << "BUSINESS BODY: " + LogRedaction::answerBody(response.body);
     co_return response.status == 200;
 }
 

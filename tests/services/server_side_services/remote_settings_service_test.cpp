@@ -3,6 +3,7 @@
 #include "services/local_settings_service.h"
 #include "services/server_side_services/remote_settings_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -123,6 +124,21 @@ private slots:
             RemoteSettingsService::saveSecurity(receiptAndTax(), owner.token, QStringLiteral("0000"))));
         sent = QJsonDocument::fromJson(server.requests().last().body).object();
         QCOMPARE(sent.value(QStringLiteral("currentPin")).toString(), QStringLiteral("0000"));
+    }
+
+    void thePinNeverReachesTheLog() {
+        const auto owner = server.createAccount(QStringLiteral("log@shop.test"), QStringLiteral("secret12"));
+        LogCapture log;
+        Settings settings = business();
+        settings.posPin = QStringLiteral("4321");
+        QVERIFY(runTask(RemoteSettingsService::saveSecurity(settings, owner.token, QStringLiteral("9876"))));
+        QVERIFY(runTask(RemoteSettingsService::saveBusiness(settings, owner.token)));
+        QVERIFY(runTask(RemoteSettingsService::getSettings(owner.token)).has_value());
+        QVERIFY(log.mentions(QStringLiteral("BUSINESS BODY: ")));
+        QVERIFY(log.mentions(QStringLiteral("SECURITY STATUS: 200")));
+        QVERIFY(!log.mentions(QStringLiteral("4321")));
+        QVERIFY(!log.mentions(QStringLiteral("9876")));
+        QVERIFY(!log.mentions(owner.token));
     }
 
     void staffReadsButDoesNotWrite() {

@@ -5,6 +5,7 @@
 #include "services/server_side_services/remote_sync_service.h"
 #include "services/server_side_services/remote_user_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -67,6 +68,7 @@ private slots:
     }
 
     void registrationEndToEnd() {
+        LogCapture log;
         const QVariantMap owner = runTask(RemoteUserService::registerToServer(
             QStringLiteral("new-owner@shop.test"), QStringLiteral("New Owner"), ownerPassword,
             QStringLiteral("owner"), QStringLiteral("newowner")));

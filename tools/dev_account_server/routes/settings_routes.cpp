@@ -86,7 +86,10 @@ void registerSettingsRoutes(DevAccountServer& server) {
     // Every account of the shop reads the settings (the till prints with them).
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/settings"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {
-                        return DevResponse::json(200, shopSettings(server, request.account->ownerId()));
+                        // The row's key stays on the server: the program keeps its own local id.
+                        QJsonObject settings = shopSettings(server, request.account->ownerId());
+                        settings.remove(QStringLiteral("id"));
+                        return DevResponse::json(200, settings);
                     });
     // A multipart form (the program's) or JSON; the logo stays on the shop's computer.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/settings/business"), DevRouter::Access::SignedIn,
