@@ -5,7 +5,6 @@
 #include "core/iso_date_time.h"
 #include "core/password_hasher.h"
 #include "core/secure_store.h"
-#include "core/value_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 
@@ -36,6 +35,12 @@ bool isTyped(const QString& password) {
 
 QString storedForm(const QString& password) {
     return isTyped(password) ? PasswordHasher::hash(password) : password;
+}
+
+// A sub-user that the server does not know yet, written with a typed password: the password is
+// held for its registration there. The owner always registers on the server first.
+bool awaitsRegistration(const User& user, const QString& password) {
+    return !user.serverId && !user.isOwner() && isTyped(password);
 }
 
 QCoro::Task<void> holdPassword(QString email, QString password) {
@@ -75,7 +80,7 @@ void LocalUserService::init() {
 }
 
 QCoro::Task<qint64> LocalUserService::registerUser(User user) {
-    if (!user.serverId && isTyped(user.password)) {
+    if (awaitsRegistration(user, user.password)) {
         co_await holdPassword(user.email, user.password);
     }
     RowMap row = user.toMap();
@@ -137,7 +142,7 @@ QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier,
             }
             // A plain password of an earlier build: keep it for a pending registration, then
             // replace it by its hash.
-            if (!user.serverId) {
+            if (awaitsRegistration(user, password)) {
                 co_await holdPassword(user.email, password);
             }
             user.password = PasswordHasher::hash(password);
@@ -173,7 +178,7 @@ QList<User> LocalUserService::getAllUsers() {
 }
 
 QCoro::Task<void> LocalUserService::updateUserById(User user) {
-    const bool holds = !user.serverId && isTyped(user.password);
+    const bool holds = awaitsRegistration(user, user.password);
     if (holds) {
         co_await holdPassword(user.email, user.password);
     }
@@ -271,11 +276,13 @@ QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
 }
 
 QCoro::Task<void> LocalUserService::updatePasswordLocal(QString password, qint64 userId) {
-    const auto row = SqlRows::queryOne(db(), QStringLiteral("SELECT email, serverId FROM users WHERE id = ?"),
-                                       {idValue(userId)});
-    if (row && !ValueReader::isAbsent(row->value(QStringLiteral("email"))) &&
-        ValueReader::isAbsent(row->value(QStringLiteral("serverId"))) && isTyped(password)) {
-        co_await holdPassword(row->value(QStringLiteral("email")).toString(), password);
+    const auto row =
+        SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(userId)});
+    if (row) {
+        const User user = User::fromMap(*row);
+        if (awaitsRegistration(user, password)) {
+            co_await holdPassword(user.email, password);
+        }
     }
     SqlRows::execute(db(), QStringLiteral("UPDATE users SET password = ?, isSynced = 0 WHERE id = ?"),
                      {storedForm(password), idValue(userId)});

@@ -14,8 +14,9 @@
 // A sub-user created while the account server was unreachable still needs its typed password for
 // its later registration there; that password is held in the secure store under
 // "pending_password_" + its e-mail in lower case until a write gives the row a server id, or the
-// row is deleted. The operations that touch the secure store are coroutines; the others are plain
-// synchronous calls on the shared connection.
+// row is deleted. (The owner registers on the server before its row exists: nothing is held.) The operations
+// that touch the secure store are coroutines; the others are plain synchronous calls on the shared
+// connection.
 class LocalUserService {
 public:
     static LocalUserService& instance();

@@ -246,6 +246,15 @@ private slots:
         QCOMPARE(runTask(users().deleteUser(*temp->id)), 1);
         QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("temp@shop.test"))));
 
+        // The owner's row, written after its registration on the server, holds nothing either.
+        User owner = typedUser(QStringLiteral("owner@shop.test"), QStringLiteral("owner-pass"));
+        owner.id = 1;
+        owner.role = QStringLiteral("owner");
+        runTask(users().registerUser(owner));
+        QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("owner@shop.test"))));
+        runTask(users().updatePasswordLocal(QStringLiteral("owner-pass-2"), 1));
+        QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("owner@shop.test"))));
+
         // A user that the server already knows holds nothing.
         runTask(users().registerUser(
             typedUser(QStringLiteral("known@shop.test"), QStringLiteral("known-pass"), 9)));
@@ -293,6 +302,11 @@ private slots:
         QCOMPARE(user.isSynced, 0);
         QVERIFY(PasswordHasher::verify(user.password, QStringLiteral("new-pass")));
         QVERIFY(!runTask(users().loginUser(QStringLiteral("a@shop.test"), QStringLiteral("old-pass"))));
+
+        // A sub-user still waiting for its registration gets the new password held instead.
+        const qint64 waiting = storeRow(QStringLiteral("waiting@shop.test"), QVariant(), QString());
+        runTask(users().updatePasswordLocal(QStringLiteral("fresh-pass"), waiting));
+        QCOMPARE(runTask(users().getUnsyncedUsers()).last().password, QStringLiteral("fresh-pass"));
     }
 
     void existenceTests() {
