@@ -151,6 +151,18 @@ qint64 ValueReader::requiredInt(const QVariant& value, const QString& field) {
     wrongType(value, field, "an integer");
 }
 
+std::optional<double> ValueReader::parsedOptionalDouble(const QVariant& value, const QString& field) {
+    if (isAbsent(value) || isInteger(value) || isReal(value)) {
+        return strictDouble(value, field);
+    }
+    if (value.typeId() == QMetaType::QString) {
+        if (const auto number = parsedNumber(value.toString())) {
+            return number;
+        }
+    }
+    wrongType(value, field, "a number");
+}
+
 bool ValueReader::flag(const QVariant& value) {
     return optionalFlag(value).value_or(false);
 }

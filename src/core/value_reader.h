@@ -27,6 +27,9 @@ public:
     static std::optional<double> strictDouble(const QVariant& value, const QString& field);
     // As strictInt, but an absent value raises too.
     static qint64 requiredInt(const QVariant& value, const QString& field);
+    // A number, or a text that holds a decimal number; nothing when absent. A text that is not a
+    // number, or a value of another kind, raises.
+    static std::optional<double> parsedOptionalDouble(const QVariant& value, const QString& field);
 
     // A stored flag: true for the integer 1 and for JSON true (the server may send either);
     // false for anything else, absent included.

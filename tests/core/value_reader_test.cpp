@@ -63,6 +63,37 @@ private slots:
         QCOMPARE(ValueReader::flag(value), expected);
     }
 
+    void parsedNumbers_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("missing") << QVariant() << true << -1.0;
+        QTest::newRow("json null") << fromJson("null") << true << -1.0;
+        QTest::newRow("real") << fromJson("17.5") << true << 17.5;
+        QTest::newRow("integer") << fromJson("16") << true << 16.0;
+        QTest::newRow("decimal text") << fromJson("\"12.5\"") << true << 12.5;
+        QTest::newRow("padded text") << fromJson("\" 8 \"") << true << 8.0;
+        QTest::newRow("word") << fromJson("\"twelve\"") << false << 0.0;
+        QTest::newRow("empty text") << fromJson("\"\"") << false << 0.0;
+        QTest::newRow("truth value") << fromJson("true") << false << 0.0;
+    }
+
+    // Numbers that may come as text (the server's settings): parsed, but a text that is no number
+    // is an error rather than 0.
+    void parsedNumbers() {
+        QFETCH(QVariant, value);
+        QFETCH(bool, accepted);
+        QFETCH(double, expected);
+        if (!accepted) {
+            QVERIFY_THROWS_EXCEPTION(AppError,
+                                     ValueReader::parsedOptionalDouble(value, QStringLiteral("taxPercent")));
+            return;
+        }
+        const std::optional<double> number =
+            ValueReader::parsedOptionalDouble(value, QStringLiteral("taxPercent"));
+        QCOMPARE(number.value_or(-1.0), expected);
+    }
+
     void textsAndDates() {
         QCOMPARE(ValueReader::text(QVariant(), QStringLiteral("name"), QStringLiteral("x")), QStringLiteral("x"));
         QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::text(fromJson("5"), QStringLiteral("name")));

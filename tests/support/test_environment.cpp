@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/app_config.h"
 #include "core/memory_secure_store.h"
+#include "core/password_hasher.h"
 #include "core/preferences.h"
 #include "core/token_store.h"
 #include "services/database/database_service.h"
@@ -12,6 +13,8 @@
 
 TestEnvironment::TestEnvironment() {
     QStandardPaths::setTestModeEnabled(true);
+    // The program hashes passwords at the interactive cost; the tests do not need to wait for it.
+    PasswordHasher::useLowestCostForTests();
     DatabaseService::instance().setDatabasePath(databasePath());
     Preferences::instance().useFile(path(QStringLiteral("preferences.ini")));
     auto store = std::make_unique<MemorySecureStore>();

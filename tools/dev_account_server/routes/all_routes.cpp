@@ -3,4 +3,5 @@
 void registerAllRoutes(DevAccountServer& server) {
     registerAuthRoutes(server);
     registerSyncRoutes(server);
+    registerSettingsRoutes(server);
 }

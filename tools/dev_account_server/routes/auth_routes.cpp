@@ -1,10 +1,23 @@
 #include "dev_account_server.h"
 #include "routes/dev_routes.h"
+#include "routes/shop_access.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
 const QStringList roles{QStringLiteral("owner"), QStringLiteral("admin"), QStringLiteral("staff")};
+const QString permissionsCollection = QStringLiteral("permissions");
+
+// The password change answers "status" rather than "success".
+DevResponse passwordRefusal(const QString& message) {
+    return DevResponse::json(
+        422, QJsonObject{{QStringLiteral("status"), false}, {QStringLiteral("message"), message}});
+}
+
+bool grants(const QJsonValue& value) {
+    return value.toBool() || value.toInteger() == 1;
+}
 
 DevResponse registerAccount(DevAccountServer& server, DevRequest& request) {
     const QJsonObject body = request.fields();
@@ -30,14 +43,28 @@ DevResponse registerAccount(DevAccountServer& server, DevRequest& request) {
     if (account.role == QLatin1String("owner") && account.parentId) {
         return DevResponse::failure(422, QStringLiteral("An owner account has no parent."));
     }
-    if (account.role != QLatin1String("owner")) {
+    const bool isSubUser = account.role != QLatin1String("owner");
+    if (isSubUser) {
         if (!account.parentId) {
             return DevResponse::failure(422, QStringLiteral("A sub-user needs the id of its owner."));
         }
         const auto parent = server.store().accountById(*account.parentId);
-        if (!parent || !parent->isOwner()) {
+        if (!parent) {
             return DevResponse::failure(422, QStringLiteral("The owner of this sub-user does not exist."));
         }
+        // Only the shop itself adds users to it: its owner, or an account whose rights allow it.
+        const auto caller = ShopAccess::bearerAccount(server, request);
+        if (!caller) {
+            return DevResponse::failure(401, QStringLiteral("Sign in to add users to a shop."));
+        }
+        if (caller->ownerId() != parent->ownerId()) {
+            return DevResponse::failure(403, QStringLiteral("You cannot add users to another shop."));
+        }
+        if (!ShopAccess::allows(server, *caller, QStringLiteral("users"), QStringLiteral("add"))) {
+            return DevResponse::failure(403, QStringLiteral("You may not add users."));
+        }
+        // A sub-user named by an admin still belongs to the shop's owner.
+        account.parentId = parent->ownerId();
     }
     if (server.store().emailTaken(account.email)) {
         return DevResponse::failure(422, QStringLiteral("The email has already been taken."));
@@ -46,10 +73,14 @@ DevResponse registerAccount(DevAccountServer& server, DevRequest& request) {
         return DevResponse::failure(422, QStringLiteral("The username has already been taken."));
     }
     const DevAccount created = server.store().createAccount(account);
-    return DevResponse::json(201, QJsonObject{{QStringLiteral("success"), true},
-                                              {QStringLiteral("message"), QStringLiteral("Registration successful")},
-                                              {QStringLiteral("token"), server.store().issueToken(created.id)},
-                                              {QStringLiteral("user"), created.toJson()}});
+    QJsonObject answer{{QStringLiteral("success"), true},
+                       {QStringLiteral("message"), QStringLiteral("Registration successful")},
+                       {QStringLiteral("user"), created.toJson()}};
+    // A session only for the owner signing up; whoever adds a sub-user keeps their own.
+    if (!isSubUser) {
+        answer.insert(QStringLiteral("token"), server.store().issueToken(created.id));
+    }
+    return DevResponse::json(201, answer);
 }
 
 DevResponse login(DevAccountServer& server, DevRequest& request) {
@@ -61,15 +92,105 @@ DevResponse login(DevAccountServer& server, DevRequest& request) {
         return DevResponse::failure(401, QStringLiteral("Invalid email or password."));
     }
     if (!account->active) {
-        return DevResponse::json(403, QJsonObject{{QStringLiteral("success"), false},
-                                                  {QStringLiteral("code"), QStringLiteral("ACCOUNT_LOCKED")},
-                                                  {QStringLiteral("message"),
-                                                   QStringLiteral("This account is locked.")}});
+        return DevResponse::json(
+            403, QJsonObject{{QStringLiteral("success"), false},
+                             {QStringLiteral("code"), QStringLiteral("ACCOUNT_LOCKED")},
+                             {QStringLiteral("message"), QStringLiteral("This account is locked.")}});
     }
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
-                                              {QStringLiteral("message"), QStringLiteral("Login successful")},
-                                              {QStringLiteral("token"), server.store().issueToken(account->id)},
-                                              {QStringLiteral("user"), account->toJson()}});
+    return DevResponse::json(200,
+                             QJsonObject{{QStringLiteral("success"), true},
+                                         {QStringLiteral("message"), QStringLiteral("Login successful")},
+                                         {QStringLiteral("token"), server.store().issueToken(account->id)},
+                                         {QStringLiteral("user"), account->toJson()}});
+}
+
+DevResponse listUsers(DevAccountServer& server, DevRequest& request) {
+    const DevAccount& account = *request.account;
+    if (!ShopAccess::allows(server, account, QStringLiteral("users"), QStringLiteral("view"))) {
+        return DevResponse::failure(403, QStringLiteral("You may not see the users of this shop."));
+    }
+    QJsonArray users;
+    for (const DevAccount& user : server.store().accountsOfShop(account.ownerId())) {
+        users.append(user.toJson());
+    }
+    return DevResponse::json(
+        200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("users"), users}});
+}
+
+DevResponse changePassword(DevAccountServer& server, DevRequest& request) {
+    const DevAccount& account = *request.account;
+    const QJsonObject body = request.fields();
+    const QString current = body.value(QStringLiteral("current_password")).toString();
+    const QString next = body.value(QStringLiteral("new_password")).toString();
+    const QString confirmation = body.value(QStringLiteral("new_password_confirmation")).toString();
+    if (!server.store().checkPassword(account.id, current)) {
+        return passwordRefusal(QStringLiteral("The current password is incorrect."));
+    }
+    if (next.size() < 6) {
+        return passwordRefusal(QStringLiteral("The new password must be at least 6 characters."));
+    }
+    if (next != confirmation) {
+        return passwordRefusal(QStringLiteral("The new password confirmation does not match."));
+    }
+    server.store().setPassword(account.id, next);
+    // Every other session of the account ends; the caller carries on with the fresh token.
+    server.store().revokeTokensOf(account.id);
+    return DevResponse::json(200,
+                             QJsonObject{{QStringLiteral("status"), true},
+                                         {QStringLiteral("message"), QStringLiteral("Password changed")},
+                                         {QStringLiteral("token"), server.store().issueToken(account.id)}});
+}
+
+DevResponse savePermissions(DevAccountServer& server, DevRequest& request) {
+    const DevAccount& account = *request.account;
+    const QJsonObject body = request.fields();
+    if (!body.value(QStringLiteral("userId")).isDouble() ||
+        !body.value(QStringLiteral("permissions")).isArray()) {
+        return DevResponse::failure(422, QStringLiteral("A userId and a list of permissions are required."));
+    }
+    const auto target = server.store().accountById(body.value(QStringLiteral("userId")).toInteger());
+    if (!target || target->isOwner() || target->ownerId() != account.ownerId()) {
+        return DevResponse::failure(404, QStringLiteral("No such sub-user in this shop."));
+    }
+    if (target->id == account.id) {
+        return DevResponse::failure(403, QStringLiteral("You cannot change your own rights."));
+    }
+    if (!ShopAccess::allows(server, account, QStringLiteral("users"), QStringLiteral("add")) &&
+        !ShopAccess::allows(server, account, QStringLiteral("users"), QStringLiteral("edit"))) {
+        return DevResponse::failure(403, QStringLiteral("You may not change the rights of users."));
+    }
+    QList<QJsonObject> rows;
+    for (const QJsonValue& value : body.value(QStringLiteral("permissions")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString module = entry.value(QStringLiteral("module")).toString().trimmed();
+        if (module.isEmpty()) {
+            return DevResponse::failure(422, QStringLiteral("Every permission needs a module."));
+        }
+        rows.append(QJsonObject{
+            {QStringLiteral("userId"), account.id},
+            {QStringLiteral("subUserId"), target->id},
+            {QStringLiteral("module"), module},
+            {QStringLiteral("canView"), grants(entry.value(QStringLiteral("canView"))) ? 1 : 0},
+            {QStringLiteral("canAdd"), grants(entry.value(QStringLiteral("canAdd"))) ? 1 : 0},
+            {QStringLiteral("canEdit"), grants(entry.value(QStringLiteral("canEdit"))) ? 1 : 0},
+            {QStringLiteral("canDelete"), grants(entry.value(QStringLiteral("canDelete"))) ? 1 : 0}});
+    }
+    // The upload replaces the sub-user's rights as a whole.
+    for (const QJsonValue& value : server.store().list(account.ownerId(), permissionsCollection)) {
+        const QJsonObject stored = value.toObject();
+        if (stored.value(QStringLiteral("subUserId")).toInteger() == target->id) {
+            server.store().remove(account.ownerId(), permissionsCollection,
+                                  stored.value(QStringLiteral("id")).toInteger());
+        }
+    }
+    QJsonArray saved;
+    for (const QJsonObject& row : rows) {
+        saved.append(server.store().insert(account.ownerId(), permissionsCollection, row));
+    }
+    return DevResponse::json(201,
+                             QJsonObject{{QStringLiteral("success"), true},
+                                         {QStringLiteral("message"), QStringLiteral("Permissions saved")},
+                                         {QStringLiteral("permissions"), saved}});
 }
 } // namespace
 
@@ -78,4 +199,11 @@ void registerAuthRoutes(DevAccountServer& server) {
                     [&server](DevRequest& request) { return registerAccount(server, request); });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/auth/login"), DevRouter::Access::Public,
                     [&server](DevRequest& request) { return login(server, request); });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/auth/users"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) { return listUsers(server, request); });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/auth/change-password"),
+                    DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) { return changePassword(server, request); });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/permissions"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) { return savePermissions(server, request); });
 }

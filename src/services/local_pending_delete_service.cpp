@@ -1,0 +1,34 @@
+#include "services/local_pending_delete_service.h"
+
+#include "core/iso_date_time.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+
+LocalPendingDeleteService& LocalPendingDeleteService::instance() {
+    static LocalPendingDeleteService service;
+    return service;
+}
+
+qint64 LocalPendingDeleteService::add(const QString& entity, qint64 serverId) {
+    return SqlRows::insert(DatabaseService::instance().database(), QStringLiteral("pending_deletes"),
+                           RowMap{{QStringLiteral("entity"), entity},
+                                  {QStringLiteral("serverId"), QVariant::fromValue<qlonglong>(serverId)},
+                                  {QStringLiteral("createdOn"), IsoDateTime::now()}});
+}
+
+QList<PendingDelete> LocalPendingDeleteService::getAll() {
+    QList<PendingDelete> entries;
+    const QList<RowMap> rows = SqlRows::query(
+        DatabaseService::instance().database(),
+        QStringLiteral("SELECT id, entity, serverId, createdOn FROM pending_deletes ORDER BY id ASC"));
+    for (const RowMap& row : rows) {
+        entries.append(PendingDelete::fromMap(row));
+    }
+    return entries;
+}
+
+void LocalPendingDeleteService::remove(qint64 id) {
+    SqlRows::execute(DatabaseService::instance().database(),
+                     QStringLiteral("DELETE FROM pending_deletes WHERE id = ?"),
+                     {QVariant::fromValue<qlonglong>(id)});
+}

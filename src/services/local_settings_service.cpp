@@ -1,0 +1,109 @@
+#include "services/local_settings_service.h"
+
+#include "core/iso_date_time.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+const QString settingsTable = QStringLiteral("settings");
+
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+std::optional<RowMap> firstRow(const QString& where = QString()) {
+    return SqlRows::queryOne(db(),
+                             QStringLiteral("SELECT * FROM settings %1 ORDER BY id LIMIT 1").arg(where));
+}
+} // namespace
+
+LocalSettingsService& LocalSettingsService::instance() {
+    static LocalSettingsService service;
+    return service;
+}
+
+void LocalSettingsService::init() {
+    DatabaseService::instance().database();
+}
+
+std::optional<Settings> LocalSettingsService::getSettings() {
+    const auto row = firstRow();
+    if (!row) {
+        return std::nullopt;
+    }
+    return Settings::fromMap(*row);
+}
+
+std::optional<Settings> LocalSettingsService::getUnsyncedSettings() {
+    const auto row = firstRow(QStringLiteral("WHERE isSynced = 0"));
+    if (!row) {
+        return std::nullopt;
+    }
+    return Settings::fromMap(*row);
+}
+
+void LocalSettingsService::updateSyncStatus(qint64 id) {
+    SqlRows::execute(db(), QStringLiteral("UPDATE settings SET isSynced = 1 WHERE id = ?"),
+                     {QVariant::fromValue<qlonglong>(id)});
+}
+
+qint64 LocalSettingsService::ensureRow() {
+    if (const auto row =
+            SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM settings ORDER BY id LIMIT 1"))) {
+        return row->value(QStringLiteral("id")).toLongLong();
+    }
+    return SqlRows::insert(
+        db(), settingsTable,
+        RowMap{{QStringLiteral("updatedOn"), IsoDateTime::now()}, {QStringLiteral("isSynced"), 0}});
+}
+
+void LocalSettingsService::saveSection(const QVariantMap& columns) {
+    SQLite::Transaction transaction(db());
+    const qint64 id = ensureRow();
+    RowMap values = columns;
+    values.insert(QStringLiteral("updatedOn"), IsoDateTime::now());
+    values.insert(QStringLiteral("isSynced"), 0);
+    SqlRows::update(db(), settingsTable, values, QStringLiteral("id = ?"),
+                    {QVariant::fromValue<qlonglong>(id)});
+    transaction.commit();
+}
+
+void LocalSettingsService::saveBusiness(const Settings& settings) {
+    saveSection(settings.businessColumns());
+}
+
+void LocalSettingsService::saveReceipt(const Settings& settings) {
+    saveSection(settings.receiptColumns());
+}
+
+void LocalSettingsService::saveTax(const Settings& settings) {
+    saveSection(settings.taxColumns());
+}
+
+void LocalSettingsService::saveSecurity(const Settings& settings) {
+    saveSection(settings.securityColumns());
+}
+
+void LocalSettingsService::insertFullSettings(const Settings& settings) {
+    SQLite::Transaction transaction(db());
+    const auto existing =
+        SqlRows::queryOne(db(), QStringLiteral("SELECT id, logoPath FROM settings ORDER BY id LIMIT 1"));
+    RowMap values = settings.sectionColumns();
+    const QString serverLogo = settings.logoPath.value_or(QString());
+    if (serverLogo.isEmpty()) {
+        values.insert(QStringLiteral("logoPath"),
+                      existing ? existing->value(QStringLiteral("logoPath")) : QVariant());
+    }
+    values.insert(QStringLiteral("updatedOn"), IsoDateTime::now());
+    values.insert(QStringLiteral("isSynced"), 1);
+    if (existing) {
+        SqlRows::update(db(), settingsTable, values, QStringLiteral("id = ?"),
+                        {existing->value(QStringLiteral("id"))});
+    } else {
+        SqlRows::insert(db(), settingsTable, values);
+    }
+    transaction.commit();
+}

@@ -1,0 +1,290 @@
+#include "services/local_user_service.h"
+
+#include "core/app_config.h"
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+#include "core/password_hasher.h"
+#include "core/secure_store.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+
+#include <QDebug>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+const QString usersTable = QStringLiteral("users");
+
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+QVariant idValue(qint64 id) {
+    return QVariant::fromValue<qlonglong>(id);
+}
+
+QString idText(const std::optional<qint64>& id) {
+    return id ? QString::number(*id) : QStringLiteral("null");
+}
+
+// A password as typed (not empty, not already a hash): the kind that is hashed before storing and
+// that an unregistered sub-user needs held for its registration on the server.
+bool isTyped(const QString& password) {
+    return !password.isEmpty() && !PasswordHasher::isHash(password);
+}
+
+QString storedForm(const QString& password) {
+    return isTyped(password) ? PasswordHasher::hash(password) : password;
+}
+
+// A sub-user that the server does not know yet, written with a typed password: the password is
+// held for its registration there. The owner always registers on the server first.
+bool awaitsRegistration(const User& user, const QString& password) {
+    return !user.serverId && !user.isOwner() && isTyped(password);
+}
+
+QCoro::Task<void> holdPassword(QString email, QString password) {
+    co_await SecureStore::instance().write(LocalUserService::pendingPasswordKey(email), password);
+}
+
+// Forgetting is tidying up: the row is already written, so a failing secure store is only logged.
+QCoro::Task<void> forgetPassword(QString email) {
+    try {
+        co_await SecureStore::instance().remove(LocalUserService::pendingPasswordKey(email));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Could not forget the held password of " + email + ": " +
+                                    AppError::messageOf(error);
+    }
+}
+
+template <typename Work> auto wrapped(const char* operation, Work work) {
+    try {
+        return work();
+    } catch (const std::exception& error) {
+        throw AppError(QString::fromUtf8(operation) + AppError::messageOf(error));
+    }
+}
+} // namespace
+
+LocalUserService& LocalUserService::instance() {
+    static LocalUserService service;
+    return service;
+}
+
+QString LocalUserService::pendingPasswordKey(const QString& email) {
+    return QStringLiteral("pending_password_") + email.toLower();
+}
+
+void LocalUserService::init() {
+    DatabaseService::instance().database();
+}
+
+QCoro::Task<qint64> LocalUserService::registerUser(User user) {
+    if (awaitsRegistration(user, user.password)) {
+        co_await holdPassword(user.email, user.password);
+    }
+    RowMap row = user.toMap();
+    row.insert(QStringLiteral("password"), storedForm(user.password));
+    const qint64 id = SqlRows::insert(db(), usersTable, row, SqlRows::Conflict::Replace);
+    qInfo().noquote() << "✅ User saved to SQLite: " + user.email + ", id: " + QString::number(id);
+    if (user.serverId) {
+        co_await forgetPassword(user.email);
+    }
+    co_return id;
+}
+
+bool LocalUserService::emailExists(const QString& email) {
+    return wrapped("Email check failed: ", [&] {
+        return SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM users WHERE email = ? LIMIT 1"), {email})
+            .has_value();
+    });
+}
+
+bool LocalUserService::usernameExists(const QString& username) {
+    return wrapped("Username check failed: ", [&] {
+        return SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM users WHERE username = ? LIMIT 1"),
+                                 {username})
+            .has_value();
+    });
+}
+
+bool LocalUserService::ownerExists() {
+    try {
+        return SqlRows::queryOne(db(),
+                                 QStringLiteral("SELECT 1 FROM users WHERE role = 'owner' OR role = 'admin' "
+                                                "LIMIT 1"))
+            .has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier, QString password) {
+    const QList<RowMap> rows = SqlRows::query(
+        db(), QStringLiteral("SELECT * FROM users WHERE email = ? OR username = ? ORDER BY id"),
+        {identifier, identifier});
+    for (const RowMap& row : rows) {
+        User user = User::fromMap(row);
+        if (!user.status) {
+            continue;
+        }
+        const QString stored = user.password;
+        if (stored.isEmpty()) {
+            continue;
+        }
+        if (PasswordHasher::isHash(stored)) {
+            if (!PasswordHasher::verify(stored, password)) {
+                continue;
+            }
+        } else {
+            if (stored != password) {
+                continue;
+            }
+            // A plain password of an earlier build: keep it for a pending registration, then
+            // replace it by its hash.
+            if (awaitsRegistration(user, password)) {
+                co_await holdPassword(user.email, password);
+            }
+            user.password = PasswordHasher::hash(password);
+            SqlRows::execute(db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
+                             {user.password, idValue(user.id.value_or(0))});
+        }
+        qInfo().noquote() << "✅ User found in SQLite: " + user.email + ", id: " + idText(user.id);
+        co_return user;
+    }
+    qInfo().noquote() << "❌ User not found in SQLite: " + identifier;
+    co_return std::nullopt;
+}
+
+std::optional<User> LocalUserService::getUserById(qint64 id) {
+    return wrapped("Get user failed: ", [&]() -> std::optional<User> {
+        const auto row =
+            SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
+        if (!row) {
+            return std::nullopt;
+        }
+        return User::fromMap(*row);
+    });
+}
+
+QList<User> LocalUserService::getAllUsers() {
+    return wrapped("Get all users failed: ", [&] {
+        QList<User> users;
+        for (const RowMap& row : SqlRows::query(db(), QStringLiteral("SELECT * FROM users ORDER BY id"))) {
+            users.append(User::fromMap(row));
+        }
+        return users;
+    });
+}
+
+QCoro::Task<void> LocalUserService::updateUserById(User user) {
+    const bool holds = awaitsRegistration(user, user.password);
+    if (holds) {
+        co_await holdPassword(user.email, user.password);
+    }
+    RowMap row = user.toMap();
+    row.remove(QStringLiteral("id"));
+    row.insert(QStringLiteral("password"), storedForm(user.password));
+    const int changed = SqlRows::update(db(), usersTable, row, QStringLiteral("email = ?"), {user.email});
+    qInfo().noquote() << "✅ User updated in SQLite: " + user.email + ", id: " + idText(user.id);
+    if (user.serverId || (holds && changed == 0)) {
+        co_await forgetPassword(user.email);
+    }
+}
+
+QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
+    QList<User> users;
+    for (const RowMap& row :
+         SqlRows::query(db(), QStringLiteral("SELECT * FROM users WHERE isSynced = 0 ORDER BY id"))) {
+        users.append(User::fromMap(row));
+    }
+    for (User& user : users) {
+        if (user.serverId) {
+            continue;
+        }
+        const std::optional<QString> held =
+            co_await SecureStore::instance().read(pendingPasswordKey(user.email));
+        if (held) {
+            user.password = *held;
+        }
+    }
+    co_return users;
+}
+
+QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
+    const QString initialPassword = AppConfig::instance().initialPasswordForPulledAccounts();
+    try {
+        SQLite::Database& database = db();
+        SQLite::Transaction transaction(database);
+        for (const User& user : users) {
+            RowMap row{
+                {QStringLiteral("serverId"), user.serverId ? idValue(*user.serverId) : QVariant()},
+                {QStringLiteral("parentId"), user.parentId ? idValue(*user.parentId) : QVariant()},
+                {QStringLiteral("name"), user.name},
+                {QStringLiteral("username"), user.username ? QVariant(*user.username) : QVariant()},
+                {QStringLiteral("email"), user.email},
+                {QStringLiteral("role"), user.role},
+                {QStringLiteral("createdOn"), IsoDateTime::format(user.createdOn)},
+                {QStringLiteral("isSynced"), 1},
+            };
+            const auto existing = SqlRows::queryOne(
+                database,
+                QStringLiteral(
+                    "SELECT id, password FROM users WHERE email = ? OR username = ? ORDER BY id LIMIT 1"),
+                {user.email, row.value(QStringLiteral("username"))});
+            const QString keptPassword =
+                existing ? existing->value(QStringLiteral("password")).toString() : QString();
+            if (existing) {
+                row.insert(QStringLiteral("id"), existing->value(QStringLiteral("id")));
+            }
+            row.insert(QStringLiteral("password"),
+                       keptPassword.isEmpty() ? PasswordHasher::hash(initialPassword) : keptPassword);
+            SqlRows::insert(database, usersTable, row, SqlRows::Conflict::Replace);
+        }
+        transaction.commit();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Batch insert failed: " + AppError::messageOf(error);
+        co_return;
+    }
+    qInfo().noquote() << "✅ Users inserted successfully";
+    for (const User& user : users) {
+        if (user.serverId) {
+            co_await forgetPassword(user.email);
+        }
+    }
+}
+
+QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
+    const QString protectedEmail = AppConfig::instance().protectedAdminEmail().trimmed();
+    std::optional<QString> email;
+    const int deleted = wrapped("Delete user failed: ", [&] {
+        const auto row =
+            SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
+        if (row) {
+            email = User::fromMap(*row).email;
+            if (!protectedEmail.isEmpty() &&
+                email->trimmed().compare(protectedEmail, Qt::CaseInsensitive) == 0) {
+                throw AppError(QStringLiteral("Cannot delete default admin account"));
+            }
+        }
+        return SqlRows::execute(db(), QStringLiteral("DELETE FROM users WHERE id = ?"), {idValue(id)});
+    });
+    if (email && deleted > 0) {
+        co_await forgetPassword(*email);
+    }
+    co_return deleted;
+}
+
+QCoro::Task<void> LocalUserService::updatePasswordLocal(QString password, qint64 userId) {
+    const auto row =
+        SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(userId)});
+    if (row) {
+        const User user = User::fromMap(*row);
+        if (awaitsRegistration(user, password)) {
+            co_await holdPassword(user.email, password);
+        }
+    }
+    SqlRows::execute(db(), QStringLiteral("UPDATE users SET password = ?, isSynced = 0 WHERE id = ?"),
+                     {storedForm(password), idValue(userId)});
+    qInfo().noquote() << "✅ Local password updated (userId: " + QString::number(userId) + ")";
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "models/user.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The accounts of the till (the users table). Passwords are stored only as salted hashes
+// (PasswordHasher); a value already in the hash form is written unchanged, an empty one stays empty
+// (it matches no password), any other is hashed first.
+//
+// A sub-user created while the account server was unreachable still needs its typed password for
+// its later registration there; that password is held in the secure store under
+// "pending_password_" + its e-mail in lower case until a write gives the row a server id, or the
+// row is deleted. (The owner registers on the server before its row exists: nothing is held.) The operations
+// that touch the secure store are coroutines; the others are plain synchronous calls on the shared
+// connection.
+class LocalUserService {
+public:
+    static LocalUserService& instance();
+
+    // Opens the shared database; nothing else is kept.
+    void init();
+
+    // Inserts the user, replacing any row with the same id, e-mail or username; answers the new id.
+    // Logs "✅ User saved to SQLite: <email>, id: <id>". Database and secure-store errors reach the
+    // caller unchanged.
+    QCoro::Task<qint64> registerUser(User user);
+    // Exact comparisons. Raise "Email check failed: " / "Username check failed: " + the cause.
+    bool emailExists(const QString& email);
+    bool usernameExists(const QString& username);
+    // Whether an owner or an admin exists; false when the table cannot be read.
+    bool ownerExists();
+    // The offline sign-in: the first active row, in stored order, whose e-mail or username equals the
+    // identifier exactly and whose password matches. A plain password of an earlier build matches
+    // when equal and is then replaced by its hash. An inactive user never signs in here.
+    QCoro::Task<std::optional<User>> loginUser(QString identifier, QString password);
+    // Raises "Get user failed: " + the cause.
+    std::optional<User> getUserById(qint64 id);
+    // Raises "Get all users failed: " + the cause.
+    QList<User> getAllUsers();
+    // Writes every column but the id to the row whose e-mail equals the record's; a record whose
+    // e-mail is not stored changes nothing. Logs "✅ User updated in SQLite: <email>, id: <id>".
+    QCoro::Task<void> updateUserById(User user);
+    // Rows not yet sent; a row without a server id carries its held typed password, when there is one.
+    QCoro::Task<QList<User>> getUnsyncedUsers();
+    // Stores the users pulled from the server, as synced, in one transaction. A pulled user whose
+    // e-mail or username matches a row takes that row's place but keeps its local id and its
+    // password (the signed-in session, the offline sign-in and the sub-users' rights rest on them);
+    // a new one gets the hash of the configured initial password. A failure is logged ("❌ Batch
+    // insert failed: ") and rolls everything back; it is not raised.
+    QCoro::Task<void> insertFullUsers(QList<User> users);
+    // Answers the number of rows deleted (0 for an unknown id). Raises "Delete user failed: " + the
+    // cause, also "Delete user failed: Cannot delete default admin account" for the protected
+    // administrator account of the configuration.
+    QCoro::Task<int> deleteUser(qint64 id);
+    // Stores the new password's hash and marks the row unsynced. Logs
+    // "✅ Local password updated (userId: <id>)".
+    QCoro::Task<void> updatePasswordLocal(QString password, qint64 userId);
+
+    // The secure-store key of a held typed password.
+    static QString pendingPasswordKey(const QString& email);
+
+private:
+    LocalUserService() = default;
+};

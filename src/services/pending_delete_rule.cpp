@@ -1,0 +1,34 @@
+#include "services/pending_delete_rule.h"
+
+#include "core/app_error.h"
+#include "services/local_pending_delete_service.h"
+
+#include <QDebug>
+
+QCoro::Task<bool> PendingDeleteRule::deleteRow(QString entity, std::optional<qint64> serverId,
+                                               std::optional<QString> token, ServerDelete deleteOnServer,
+                                               LocalDelete deleteLocally) {
+    bool doneOnServer = false;
+    if (serverId.has_value() && token.has_value() && !token->isEmpty() && deleteOnServer) {
+        try {
+            co_await deleteOnServer(*token);
+            doneOnServer = true;
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "⚠️ Remote delete failed: " + AppError::messageOf(error);
+        }
+    }
+
+    std::optional<qint64> queuedId;
+    if (serverId.has_value() && !doneOnServer) {
+        queuedId = LocalPendingDeleteService::instance().add(entity, *serverId);
+    }
+    try {
+        deleteLocally();
+    } catch (...) {
+        if (queuedId.has_value()) {
+            LocalPendingDeleteService::instance().remove(*queuedId);
+        }
+        throw;
+    }
+    co_return queuedId.has_value();
+}

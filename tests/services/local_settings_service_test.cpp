@@ -1,0 +1,182 @@
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_settings_service.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+namespace {
+LocalSettingsService& store() {
+    return LocalSettingsService::instance();
+}
+
+int rowCount() {
+    return static_cast<int>(SqlRows::scalar(DatabaseService::instance().database(),
+                                            QStringLiteral("SELECT COUNT(*) FROM settings")));
+}
+
+// Every section filled with one recognisable set of values.
+Settings filled(const QString& tag) {
+    Settings settings;
+    settings.companyName = tag + QStringLiteral(" Store");
+    settings.logoPath = QStringLiteral("/pictures/") + tag + QStringLiteral(".png");
+    settings.tagline = tag + QStringLiteral(" tagline");
+    settings.phone = QStringLiteral("0300-") + tag;
+    settings.whatsapp = QStringLiteral("0301-") + tag;
+    settings.email = tag + QStringLiteral("@shop.test");
+    settings.website = QStringLiteral("https://") + tag + QStringLiteral(".test");
+    settings.address = tag + QStringLiteral(" Road");
+    settings.ntn = QStringLiteral("NTN-") + tag;
+    settings.printerType = tag + QStringLiteral(" printer");
+    settings.showLogo = tag.size() % 2 == 0;
+    settings.showAddress = tag.size() % 2 == 1;
+    settings.showPhone = true;
+    settings.showTaxBreakdown = false;
+    settings.footerMessage = tag + QStringLiteral(" thanks");
+    settings.currency = tag + QStringLiteral("$");
+    settings.currencyPosition = tag + QStringLiteral(" before");
+    settings.taxPercent = static_cast<double>(tag.size());
+    settings.enableTax = tag.size() % 2 == 0;
+    settings.rounding = tag + QStringLiteral(" nearest");
+    settings.posPin = tag.left(4);
+    return settings;
+}
+
+Settings sectionsOnly(const Settings& settings) {
+    return Settings().copyWith(settings);
+}
+
+using SectionWrite = void (LocalSettingsService::*)(const Settings&);
+using SectionColumns = QVariantMap (Settings::*)() const;
+} // namespace
+
+Q_DECLARE_METATYPE(SectionWrite)
+Q_DECLARE_METATYPE(SectionColumns)
+
+class LocalSettingsServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        store().init();
+    }
+
+    void emptyTableHasNoSettings() {
+        QVERIFY(!store().getSettings());
+        QVERIFY(!store().getUnsyncedSettings());
+    }
+
+    void sectionWrites_data() {
+        QTest::addColumn<SectionWrite>("write");
+        QTest::addColumn<SectionColumns>("columns");
+        QTest::newRow("business") << &LocalSettingsService::saveBusiness << &Settings::businessColumns;
+        QTest::newRow("receipt") << &LocalSettingsService::saveReceipt << &Settings::receiptColumns;
+        QTest::newRow("tax") << &LocalSettingsService::saveTax << &Settings::taxColumns;
+        QTest::newRow("security") << &LocalSettingsService::saveSecurity << &Settings::securityColumns;
+    }
+
+    // A section write touches its own columns only, on an empty table and on a full row alike.
+    void sectionWrites() {
+        QFETCH(SectionWrite, write);
+        QFETCH(SectionColumns, columns);
+
+        (store().*write)(filled(QStringLiteral("first")));
+        QCOMPARE(rowCount(), 1);
+        const QVariantMap written = (filled(QStringLiteral("first")).*columns)();
+        QVariantMap stored = store().getSettings()->sectionColumns();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (written.contains(it.key())) {
+                QCOMPARE(it.value(), written.value(it.key()));
+            } else {
+                QVERIFY2(!it.value().isValid(), qPrintable(it.key() + " should still be empty"));
+            }
+        }
+        QCOMPARE(store().getSettings()->isSynced, std::optional<qint64>(0));
+        QVERIFY(store().getSettings()->updatedOn.has_value());
+
+        // Fill every section, mark synced, then write this section again with other values.
+        store().saveBusiness(filled(QStringLiteral("base")));
+        store().saveReceipt(filled(QStringLiteral("base")));
+        store().saveTax(filled(QStringLiteral("base")));
+        store().saveSecurity(filled(QStringLiteral("base")));
+        store().updateSyncStatus(*store().getSettings()->id);
+        QCOMPARE(store().getSettings()->isSynced, std::optional<qint64>(1));
+        QVERIFY(!store().getUnsyncedSettings());
+
+        (store().*write)(filled(QStringLiteral("second")));
+        QCOMPARE(rowCount(), 1);
+        const QVariantMap changed = (filled(QStringLiteral("second")).*columns)();
+        const QVariantMap base = filled(QStringLiteral("base")).sectionColumns();
+        stored = store().getSettings()->sectionColumns();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            QCOMPARE(it.value(), changed.contains(it.key()) ? changed.value(it.key()) : base.value(it.key()));
+        }
+        QVERIFY(store().getUnsyncedSettings().has_value());
+    }
+
+    void emptyFieldsAreWrittenEmpty() {
+        store().saveBusiness(filled(QStringLiteral("full")));
+        Settings partial;
+        partial.companyName = QStringLiteral("Only a name");
+        store().saveBusiness(partial);
+        const Settings stored = *store().getSettings();
+        QCOMPARE(stored.companyName, partial.companyName);
+        QVERIFY(!stored.phone.has_value());
+        QVERIFY(!stored.logoPath.has_value());
+    }
+
+    void serverCopy_data() {
+        QTest::addColumn<bool>("rowBefore");
+        QTest::addColumn<std::optional<QString>>("serverLogo");
+        QTest::addColumn<std::optional<QString>>("storedLogo");
+        const std::optional<QString> local(QStringLiteral("/pictures/local.png"));
+        QTest::newRow("no logo from the server keeps ours") << true << std::optional<QString>() << local;
+        QTest::newRow("empty logo from the server keeps ours")
+            << true << std::optional<QString>(QString()) << local;
+        QTest::newRow("the server's logo replaces ours")
+            << true << std::optional<QString>(QStringLiteral("/pictures/server.png"))
+            << std::optional<QString>(QStringLiteral("/pictures/server.png"));
+        QTest::newRow("first copy, no logo") << false << std::optional<QString>() << std::optional<QString>();
+    }
+
+    void serverCopy() {
+        QFETCH(bool, rowBefore);
+        QFETCH(std::optional<QString>, serverLogo);
+        QFETCH(std::optional<QString>, storedLogo);
+        if (rowBefore) {
+            Settings local = filled(QStringLiteral("local"));
+            local.logoPath = QStringLiteral("/pictures/local.png");
+            store().saveBusiness(local);
+            store().saveSecurity(local);
+        }
+        Settings server = sectionsOnly(filled(QStringLiteral("server")));
+        server.logoPath = serverLogo;
+        server.posPin.reset();
+        store().insertFullSettings(server);
+
+        QCOMPARE(rowCount(), 1);
+        const Settings stored = *store().getSettings();
+        QCOMPARE(stored.isSynced, std::optional<qint64>(1));
+        QCOMPARE(stored.logoPath, storedLogo);
+        QCOMPARE(stored.companyName, server.companyName);
+        QCOMPARE(stored.taxPercent, server.taxPercent);
+        QCOMPARE(stored.showLogo, server.showLogo);
+        // The server's copy is the copy: a field it lacks is empty afterwards.
+        QVERIFY(!stored.posPin.has_value());
+    }
+
+    void databaseErrorsReachTheCaller() {
+        SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("DROP TABLE settings"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, store().getSettings());
+        QVERIFY_THROWS_EXCEPTION(std::exception, store().saveTax(filled(QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(std::exception, store().insertFullSettings(filled(QStringLiteral("x"))));
+    }
+
+private:
+    TestEnvironment env;
+};
+
+QTEST_GUILESS_MAIN(LocalSettingsServiceTest)
+#include "local_settings_service_test.moc"

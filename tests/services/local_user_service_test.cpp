@@ -1,0 +1,506 @@
+#include "core/app_config.h"
+#include "core/app_error.h"
+#include "core/memory_secure_store.h"
+#include "core/password_hasher.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_permission_service.h"
+#include "services/local_user_service.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+namespace {
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+LocalUserService& users() {
+    return LocalUserService::instance();
+}
+
+// A row written as it stands, password included: the fixture for rows of earlier builds, restored
+// rows and hashes made elsewhere.
+qint64 storeRow(const QString& email, const QVariant& username, const QString& password, int status = 1,
+                const QVariant& serverId = {}, const QString& role = QStringLiteral("staff")) {
+    return SqlRows::insert(db(), QStringLiteral("users"),
+                           RowMap{{QStringLiteral("name"), email.section(QLatin1Char('@'), 0, 0)},
+                                  {QStringLiteral("email"), email},
+                                  {QStringLiteral("username"), username},
+                                  {QStringLiteral("password"), password},
+                                  {QStringLiteral("role"), role},
+                                  {QStringLiteral("status"), status},
+                                  {QStringLiteral("serverId"), serverId},
+                                  {QStringLiteral("createdOn"), QStringLiteral("2026-01-01T09:00:00.000")}});
+}
+
+QString storedPassword(qint64 id) {
+    return SqlRows::queryOne(db(), QStringLiteral("SELECT password FROM users WHERE id = ?"), {id})
+        ->value(QStringLiteral("password"))
+        .toString();
+}
+
+User typedUser(const QString& email, const QString& password, std::optional<qint64> serverId = std::nullopt) {
+    User user;
+    user.name = email.section(QLatin1Char('@'), 0, 0);
+    user.email = email;
+    user.password = password;
+    user.serverId = serverId;
+    return user;
+}
+
+User pulledUser(const QString& email, qint64 serverId, std::optional<QString> username = std::nullopt) {
+    User user;
+    user.serverId = serverId;
+    user.parentId = 1;
+    user.name = QStringLiteral("Pulled ") + email;
+    user.email = email;
+    user.username = username;
+    user.role = QStringLiteral("admin");
+    user.isSynced = 1;
+    return user;
+}
+
+QString heldKey(const QString& email) {
+    return LocalUserService::pendingPasswordKey(email);
+}
+} // namespace
+
+class LocalUserServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        users().init();
+    }
+
+    // Whatever happened in a case, no row holds a typed password: a hash or nothing.
+    void cleanup() {
+        if (QTest::currentTestFailed() ||
+            !SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'users'"))) {
+            return;
+        }
+        for (const RowMap& row : SqlRows::query(db(), QStringLiteral("SELECT email, password FROM users"))) {
+            const QString password = row.value(QStringLiteral("password")).toString();
+            if (row.value(QStringLiteral("email")).toString().startsWith(QLatin1String("legacy"))) {
+                continue;
+            }
+            QVERIFY2(password.isEmpty() || PasswordHasher::isHash(password),
+                     qPrintable(row.value(QStringLiteral("email")).toString() + " holds a typed password"));
+        }
+    }
+
+    void registerStoresTheHashNeverTheTypedPassword_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("typed") << QStringLiteral("secret12") << QStringLiteral("hashed");
+        QTest::newRow("already a hash")
+            << PasswordHasher::hash(QStringLiteral("secret12")) << QStringLiteral("unchanged");
+        QTest::newRow("empty") << QString() << QStringLiteral("empty");
+    }
+
+    void registerStoresTheHashNeverTheTypedPassword() {
+        QFETCH(QString, given);
+        QFETCH(QString, kind);
+        const qint64 id = runTask(users().registerUser(typedUser(QStringLiteral("a@shop.test"), given)));
+        const QString stored = storedPassword(id);
+        if (kind == QLatin1String("hashed")) {
+            QVERIFY(stored != given);
+            QVERIFY(PasswordHasher::verify(stored, given));
+        } else if (kind == QLatin1String("unchanged")) {
+            QCOMPARE(stored, given);
+        } else {
+            QCOMPARE(stored, QString());
+        }
+    }
+
+    void registerReplacesTheRowWithTheSameEmailOrUsername() {
+        User first = typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"));
+        first.username = QStringLiteral("ali");
+        const qint64 firstId = runTask(users().registerUser(first));
+        const qint64 sameEmail =
+            runTask(users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("other1"))));
+        QVERIFY(sameEmail != firstId);
+        User sameUsername = typedUser(QStringLiteral("b@shop.test"), QStringLiteral("secret12"));
+        sameUsername.username = QStringLiteral("ali");
+        runTask(users().registerUser(sameUsername));
+        // The first row went with the e-mail; the username now belongs to b only.
+        QCOMPARE(users().getAllUsers().size(), 2);
+        QVERIFY(!users().getUserById(firstId));
+        QVERIFY(users().usernameExists(QStringLiteral("ali")));
+    }
+
+    void offlineSignIn_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("signsIn"); // the e-mail of the user signed in, empty for none
+        QTest::newRow("by e-mail") << QStringLiteral("owner@shop.test") << QStringLiteral("secret12")
+                                   << QStringLiteral("owner@shop.test");
+        QTest::newRow("by username") << QStringLiteral("cashier1") << QStringLiteral("till4321")
+                                     << QStringLiteral("cashier@shop.test");
+        QTest::newRow("e-mail in capitals")
+            << QStringLiteral("Owner@shop.test") << QStringLiteral("secret12") << QString();
+        QTest::newRow("username in capitals")
+            << QStringLiteral("Cashier1") << QStringLiteral("till4321") << QString();
+        QTest::newRow("wrong password")
+            << QStringLiteral("owner@shop.test") << QStringLiteral("secret13") << QString();
+        QTest::newRow("unknown") << QStringLiteral("nobody@shop.test") << QStringLiteral("secret12")
+                                 << QString();
+        QTest::newRow("empty stored, empty typed")
+            << QStringLiteral("restored@shop.test") << QString() << QString();
+        QTest::newRow("empty stored, any typed")
+            << QStringLiteral("restored@shop.test") << QStringLiteral("x") << QString();
+        QTest::newRow("inactive user")
+            << QStringLiteral("gone@shop.test") << QStringLiteral("secret12") << QString();
+        QTest::newRow("plain password of an earlier build")
+            << QStringLiteral("legacy@shop.test") << QStringLiteral("old-pass")
+            << QStringLiteral("legacy@shop.test");
+        QTest::newRow("wrong plain password")
+            << QStringLiteral("legacy@shop.test") << QStringLiteral("old-pas") << QString();
+    }
+
+    void offlineSignIn() {
+        QFETCH(QString, identifier);
+        QFETCH(QString, password);
+        QFETCH(QString, signsIn);
+        storeRow(QStringLiteral("owner@shop.test"), QVariant(),
+                 PasswordHasher::hash(QStringLiteral("secret12")), 1, {}, QStringLiteral("owner"));
+        storeRow(QStringLiteral("cashier@shop.test"), QStringLiteral("cashier1"),
+                 PasswordHasher::hash(QStringLiteral("till4321")));
+        storeRow(QStringLiteral("restored@shop.test"), QVariant(), QString(), 1, 12);
+        storeRow(QStringLiteral("gone@shop.test"), QVariant(),
+                 PasswordHasher::hash(QStringLiteral("secret12")), 0);
+        const qint64 legacy =
+            storeRow(QStringLiteral("legacy@shop.test"), QVariant(), QStringLiteral("old-pass"), 1, 5);
+
+        LogCapture log;
+        const std::optional<User> user = runTask(users().loginUser(identifier, password));
+        QVERIFY(password.isEmpty() || !log.mentions(password));
+        QCOMPARE(user ? user->email : QString(), signsIn);
+        if (user) {
+            QVERIFY(PasswordHasher::isHash(user->password));
+        }
+        // A plain password gives way to its hash as soon as it has matched, and only then.
+        QCOMPARE(PasswordHasher::isHash(storedPassword(legacy)),
+                 signsIn == QLatin1String("legacy@shop.test"));
+        if (signsIn == QLatin1String("legacy@shop.test")) {
+            QVERIFY(PasswordHasher::verify(storedPassword(legacy), QStringLiteral("old-pass")));
+            QVERIFY(runTask(users().loginUser(identifier, password)).has_value());
+        }
+    }
+
+    void emailThatIsAnotherUsersUsernameSignsInTheFirstMatch() {
+        const QString shared = QStringLiteral("sam@shop.test");
+        storeRow(QStringLiteral("first@shop.test"), shared,
+                 PasswordHasher::hash(QStringLiteral("first-pass")));
+        storeRow(shared, QVariant(), PasswordHasher::hash(QStringLiteral("second-pass")));
+        QCOMPARE(runTask(users().loginUser(shared, QStringLiteral("second-pass")))->email, shared);
+        QCOMPARE(runTask(users().loginUser(shared, QStringLiteral("first-pass")))->email,
+                 QStringLiteral("first@shop.test"));
+        storeRow(QStringLiteral("third@shop.test"), QStringLiteral("twin"),
+                 PasswordHasher::hash(QStringLiteral("same")));
+        storeRow(QStringLiteral("twin"), QVariant(), PasswordHasher::hash(QStringLiteral("same")));
+        QCOMPARE(runTask(users().loginUser(QStringLiteral("twin"), QStringLiteral("same")))->email,
+                 QStringLiteral("third@shop.test"));
+    }
+
+    void legacyUpgradeKeepsThePasswordOfAnUnregisteredUser() {
+        storeRow(QStringLiteral("legacy-offline@shop.test"), QVariant(), QStringLiteral("typed-long-ago"));
+        QVERIFY(runTask(
+            users().loginUser(QStringLiteral("legacy-offline@shop.test"), QStringLiteral("typed-long-ago"))));
+        const QList<User> unsynced = runTask(users().getUnsyncedUsers());
+        QCOMPARE(unsynced.size(), 1);
+        QCOMPARE(unsynced.first().password, QStringLiteral("typed-long-ago"));
+    }
+
+    // The typed password of a sub-user made offline waits in the secure store until the row gets
+    // a server id or goes.
+    void heldPasswordLifecycle() {
+        const QString email = QStringLiteral("New.Staff@shop.test");
+        User staff = typedUser(email, QStringLiteral("staff-pass"));
+        runTask(users().registerUser(staff));
+        QVERIFY(env.secureStore().contains(heldKey(email)));
+        QCOMPARE(heldKey(email), QStringLiteral("pending_password_new.staff@shop.test"));
+
+        QList<User> unsynced = runTask(users().getUnsyncedUsers());
+        QCOMPARE(unsynced.size(), 1);
+        QCOMPARE(unsynced.first().password, QStringLiteral("staff-pass"));
+
+        // The sync writes the row back with its new server id: the held password goes.
+        User registered = unsynced.first().copyWith({.isSynced = 1, .serverId = 77});
+        runTask(users().updateUserById(registered));
+        QVERIFY(!env.secureStore().contains(heldKey(email)));
+        QVERIFY(runTask(users().getUnsyncedUsers()).isEmpty());
+        QVERIFY(runTask(users().loginUser(email, QStringLiteral("staff-pass"))));
+
+        // Deleting a row that still waits drops its password too.
+        runTask(
+            users().registerUser(typedUser(QStringLiteral("temp@shop.test"), QStringLiteral("temp-pass"))));
+        QVERIFY(env.secureStore().contains(heldKey(QStringLiteral("temp@shop.test"))));
+        const std::optional<User> temp =
+            runTask(users().loginUser(QStringLiteral("temp@shop.test"), QStringLiteral("temp-pass")));
+        QCOMPARE(runTask(users().deleteUser(*temp->id)), 1);
+        QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("temp@shop.test"))));
+
+        // The owner's row, written after its registration on the server, holds nothing either.
+        User owner = typedUser(QStringLiteral("owner@shop.test"), QStringLiteral("owner-pass"));
+        owner.id = 1;
+        owner.role = QStringLiteral("owner");
+        runTask(users().registerUser(owner));
+        QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("owner@shop.test"))));
+        runTask(users().updatePasswordLocal(QStringLiteral("owner-pass-2"), 1));
+        QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("owner@shop.test"))));
+
+        // A user that the server already knows holds nothing.
+        runTask(users().registerUser(
+            typedUser(QStringLiteral("known@shop.test"), QStringLiteral("known-pass"), 9)));
+        QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("known@shop.test"))));
+    }
+
+    void registerFailsWhenThePasswordCannotBeHeld() {
+        env.secureStore().setFailing(true);
+        QVERIFY_THROWS_EXCEPTION(AppError, runTask(users().registerUser(typedUser(
+                                               QStringLiteral("a@shop.test"), QStringLiteral("secret12")))));
+        env.secureStore().setFailing(false);
+        // Nothing half-done: no row without its password.
+        QVERIFY(!users().emailExists(QStringLiteral("a@shop.test")));
+    }
+
+    void updateFindsTheRowByEmail() {
+        const qint64 id = runTask(
+            users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"), 5)));
+        User changed = *users().getUserById(id);
+        changed.id.reset();
+        changed.name = QStringLiteral("Renamed");
+        changed.role = QStringLiteral("admin");
+        changed.password = QStringLiteral("new-pass");
+        runTask(users().updateUserById(changed));
+        const User stored = *users().getUserById(id);
+        QCOMPARE(stored.name, QStringLiteral("Renamed"));
+        QCOMPARE(stored.role, QStringLiteral("admin"));
+        QVERIFY(PasswordHasher::verify(stored.password, QStringLiteral("new-pass")));
+
+        // An e-mail that is not stored changes nothing, raises nothing and holds nothing.
+        User stranger = typedUser(QStringLiteral("stranger@shop.test"), QStringLiteral("x-pass"));
+        stranger.id = id;
+        runTask(users().updateUserById(stranger));
+        QCOMPARE(users().getAllUsers().size(), 1);
+        QCOMPARE(users().getUserById(id)->name, QStringLiteral("Renamed"));
+        QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("stranger@shop.test"))));
+    }
+
+    void updatePasswordLocalHashesAndMarksUnsynced() {
+        const qint64 id = storeRow(QStringLiteral("a@shop.test"), QVariant(),
+                                   PasswordHasher::hash(QStringLiteral("old-pass")), 1, 3);
+        SqlRows::execute(db(), QStringLiteral("UPDATE users SET isSynced = 1"));
+        runTask(users().updatePasswordLocal(QStringLiteral("new-pass"), id));
+        const User user = *users().getUserById(id);
+        QCOMPARE(user.isSynced, 0);
+        QVERIFY(PasswordHasher::verify(user.password, QStringLiteral("new-pass")));
+        QVERIFY(!runTask(users().loginUser(QStringLiteral("a@shop.test"), QStringLiteral("old-pass"))));
+
+        // A sub-user still waiting for its registration gets the new password held instead.
+        const qint64 waiting = storeRow(QStringLiteral("waiting@shop.test"), QVariant(), QString());
+        runTask(users().updatePasswordLocal(QStringLiteral("fresh-pass"), waiting));
+        QCOMPARE(runTask(users().getUnsyncedUsers()).last().password, QStringLiteral("fresh-pass"));
+    }
+
+    void existenceTests() {
+        storeRow(QStringLiteral("a@shop.test"), QStringLiteral("ali"), QString());
+        QVERIFY(users().emailExists(QStringLiteral("a@shop.test")));
+        QVERIFY(!users().emailExists(QStringLiteral("A@shop.test")));
+        QVERIFY(users().usernameExists(QStringLiteral("ali")));
+        QVERIFY(!users().usernameExists(QStringLiteral("Ali")));
+        QVERIFY(!users().ownerExists());
+        storeRow(QStringLiteral("admin@shop.test"), QVariant(), QString(), 1, {}, QStringLiteral("admin"));
+        QVERIFY(users().ownerExists());
+    }
+
+    void pulledUsersAreStoredAsSyncedWithTheInitialPassword() {
+        AppConfig::instance().setInitialPasswordForPulledAccounts(QStringLiteral("first-day-7"));
+        runTask(users().insertFullUsers({pulledUser(QStringLiteral("p1@shop.test"), 31, QStringLiteral("p1")),
+                                         pulledUser(QStringLiteral("p2@shop.test"), 32)}));
+        const QList<User> all = users().getAllUsers();
+        QCOMPARE(all.size(), 2);
+        for (const User& user : all) {
+            QCOMPARE(user.isSynced, 1);
+            QVERIFY(user.status);
+            QVERIFY(user.serverId.has_value());
+            QVERIFY(PasswordHasher::verify(user.password, QStringLiteral("first-day-7")));
+        }
+        QVERIFY(all.at(0).password != all.at(1).password);
+        QVERIFY(runTask(users().loginUser(QStringLiteral("p1"), QStringLiteral("first-day-7"))));
+    }
+
+    // The signed-in owner (and sub-users whose rights rows point at their local ids) come back from
+    // the server in the pull: they keep their local id and password, and take the server's fields.
+    void pullKeepsTheLocalIdAndPasswordOfKnownUsers() {
+        User owner = typedUser(QStringLiteral("owner@shop.test"), QStringLiteral("owner-pass"));
+        owner.role = QStringLiteral("owner");
+        owner.username = QStringLiteral("boss");
+        const qint64 ownerId = runTask(users().registerUser(owner));
+        const qint64 staffId = runTask(
+            users().registerUser(typedUser(QStringLiteral("staff@shop.test"), QStringLiteral("staff-pass"))));
+        const qint64 unrelated = storeRow(QStringLiteral("other@shop.test"), QVariant(), QString());
+
+        User ownerFromServer = pulledUser(QStringLiteral("owner@shop.test"), 1);
+        ownerFromServer.role = QStringLiteral("owner");
+        ownerFromServer.parentId.reset();
+        runTask(users().insertFullUsers({ownerFromServer, pulledUser(QStringLiteral("staff@shop.test"), 3),
+                                         pulledUser(QStringLiteral("fresh@shop.test"), 4)}));
+
+        const User ownerRow = *users().getUserById(ownerId);
+        QCOMPARE(ownerRow.serverId, std::optional<qint64>(1));
+        QCOMPARE(ownerRow.isSynced, 1);
+        QCOMPARE(ownerRow.username, std::optional<QString>());
+        QVERIFY(runTask(users().loginUser(QStringLiteral("owner@shop.test"), QStringLiteral("owner-pass"))));
+        QVERIFY(!runTask(users().loginUser(QStringLiteral("owner@shop.test"),
+                                           AppConfig::instance().initialPasswordForPulledAccounts())));
+        const User staffRow = *users().getUserById(staffId);
+        QCOMPARE(staffRow.serverId, std::optional<qint64>(3));
+        QCOMPARE(staffRow.role, QStringLiteral("admin"));
+        // The staff member registered on the server now: its held password goes.
+        QVERIFY(!env.secureStore().contains(heldKey(QStringLiteral("staff@shop.test"))));
+        QVERIFY(users().getUserById(unrelated).has_value());
+        QCOMPARE(users().getAllUsers().size(), 4);
+    }
+
+    void pullMatchesByUsernameToo() {
+        User local = typedUser(QStringLiteral("old-address@shop.test"), QStringLiteral("keep-me"), 8);
+        local.username = QStringLiteral("kashif");
+        const qint64 id = runTask(users().registerUser(local));
+        runTask(users().insertFullUsers(
+            {pulledUser(QStringLiteral("new-address@shop.test"), 8, QStringLiteral("kashif"))}));
+        QCOMPARE(users().getAllUsers().size(), 1);
+        const User row = *users().getUserById(id);
+        QCOMPARE(row.email, QStringLiteral("new-address@shop.test"));
+        QVERIFY(PasswordHasher::verify(row.password, QStringLiteral("keep-me")));
+    }
+
+    void failedPullChangesNothingAndRaisesNothing() {
+        const qint64 id = runTask(
+            users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"), 1)));
+        SqlRows::execute(
+            db(),
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON users WHEN NEW.email = 'bad@shop.test' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1),
+                                         pulledUser(QStringLiteral("b@shop.test"), 2),
+                                         pulledUser(QStringLiteral("bad@shop.test"), 3)}));
+        const QList<User> all = users().getAllUsers();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().id, std::optional<qint64>(id));
+        QCOMPARE(all.first().isSynced, 0);
+        QVERIFY(PasswordHasher::verify(all.first().password, QStringLiteral("secret12")));
+    }
+
+    void deletion_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("sub-user") << QStringLiteral("staff@shop.test") << false;
+        QTest::newRow("protected administrator") << QStringLiteral("admin@vazurir.com") << true;
+        QTest::newRow("protected administrator, other case") << QStringLiteral("Admin@Vazurir.com") << true;
+        QTest::newRow("configured address") << QStringLiteral("root@shop.test") << true;
+    }
+
+    void deletion() {
+        QFETCH(QString, email);
+        QFETCH(bool, refused);
+        if (email == QLatin1String("root@shop.test")) {
+            AppConfig::instance().setProtectedAdminEmail(QStringLiteral("root@shop.test"));
+        }
+        const qint64 id = storeRow(email, QVariant(), QString());
+        if (refused) {
+            try {
+                runTask(users().deleteUser(id));
+                QFAIL("the protected account was deleted");
+            } catch (const AppError& error) {
+                QCOMPARE(error.message(),
+                         QStringLiteral("Delete user failed: Cannot delete default admin account"));
+            }
+            QVERIFY(users().getUserById(id).has_value());
+        } else {
+            QCOMPARE(runTask(users().deleteUser(id)), 1);
+            QVERIFY(!users().getUserById(id).has_value());
+        }
+        QCOMPARE(runTask(users().deleteUser(id + 100)), 0);
+    }
+
+    void failuresCarryTheOperationsWords() {
+        SqlRows::execute(db(), QStringLiteral("DROP TABLE users"));
+        SqlRows::execute(db(), QStringLiteral("DROP TABLE permissions"));
+        const auto message = [](const auto& work) {
+            try {
+                work();
+            } catch (const AppError& error) {
+                return error.message();
+            }
+            return QStringLiteral("(no error)");
+        };
+        QVERIFY(message([] {
+                    users().emailExists(QStringLiteral("a"));
+                }).startsWith(QLatin1String("Email check failed: ")));
+        QVERIFY(message([] {
+                    users().usernameExists(QStringLiteral("a"));
+                }).startsWith(QLatin1String("Username check failed: ")));
+        QVERIFY(message([] { users().getUserById(1); }).startsWith(QLatin1String("Get user failed: ")));
+        QVERIFY(message([] { users().getAllUsers(); }).startsWith(QLatin1String("Get all users failed: ")));
+        QVERIFY(message([] {
+                    runTask(users().deleteUser(1));
+                }).startsWith(QLatin1String("Delete user failed: ")));
+        QVERIFY(message([] {
+                    LocalPermissionService::instance().getPermissionsBySubUser(1);
+                }).startsWith(QLatin1String("Get permissions failed: ")));
+        QVERIFY(!users().ownerExists());
+        // The pull logs its failure and ends normally.
+        runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1)}));
+    }
+
+    void permissionsInOneBatch() {
+        LocalPermissionService& permissions = LocalPermissionService::instance();
+        permissions.init();
+        QList<UserPermission> rows;
+        for (const QString& module :
+             {QStringLiteral("products"), QStringLiteral("customers"), QStringLiteral("users")}) {
+            UserPermission permission;
+            permission.ownerId = 1;
+            permission.subUserId = 2;
+            permission.module = module;
+            permission.canView = true;
+            permission.canDelete = module == QLatin1String("products");
+            permission.isSynced = 1;
+            rows.append(permission);
+        }
+        permissions.addPermissionsBulk(rows);
+        const QList<UserPermission> stored = permissions.getPermissionsBySubUser(2);
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored.at(0).module, QStringLiteral("products"));
+        QCOMPARE(stored.at(2).module, QStringLiteral("users"));
+        QVERIFY(stored.at(0).canDelete && !stored.at(1).canDelete);
+        for (const UserPermission& permission : stored) {
+            QCOMPARE(permission.isSynced, 0);
+        }
+        QVERIFY(permissions.getPermissionsBySubUser(3).isEmpty());
+
+        // A record whose id exists already fails the whole batch.
+        UserPermission fresh = rows.first();
+        fresh.subUserId = 3;
+        UserPermission clash = rows.first();
+        clash.id = stored.first().id;
+        QVERIFY_THROWS_EXCEPTION(std::exception, permissions.addPermissionsBulk({fresh, clash}));
+        QVERIFY(permissions.getPermissionsBySubUser(3).isEmpty());
+
+        permissions.deletePermissionsBySubUser(2);
+        QVERIFY(permissions.getPermissionsBySubUser(2).isEmpty());
+    }
+
+private:
+    TestEnvironment env;
+};
+
+QTEST_GUILESS_MAIN(LocalUserServiceTest)
+#include "local_user_service_test.moc"
