@@ -3,4 +3,10 @@
 void registerAllRoutes(DevAccountServer& server) {
     registerAuthRoutes(server);
     registerSyncRoutes(server);
+    registerFinanceRoutes(server);
+    registerSupplierRoutes(server);
+    registerPurchaseRoutes(server);
+    registerCustomerRoutes(server);
+    registerEmployeeRoutes(server);
+    registerAttendanceRoutes(server);
 }
