@@ -27,15 +27,18 @@ void readContact(Customer& customer, const QVariantMap& map) {
 Customer Customer::fromMap(const QVariantMap& map) {
     Customer customer;
     customer.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    customer.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    customer.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     readContact(customer, map);
     customer.email = textOf(map, "email");
     customer.status = ValueReader::flag(map.value(QStringLiteral("status")));
-    customer.imagePath = ValueReader::optionalText(map.value(QStringLiteral("imagePath")), QStringLiteral("imagePath"));
+    customer.imagePath =
+        ValueReader::optionalText(map.value(QStringLiteral("imagePath")), QStringLiteral("imagePath"));
     customer.createdOn =
         ValueReader::requiredDateTime(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     customer.isSynced = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced")).value_or(0));
+        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0));
     return customer;
 }
 

@@ -7,26 +7,31 @@
 DigitalTransaction DigitalTransaction::fromMap(const QVariantMap& map) {
     DigitalTransaction transaction;
     transaction.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    transaction.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    transaction.accountId = ValueReader::requiredInt(map.value(QStringLiteral("accountId")), QStringLiteral("accountId"));
+    transaction.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    transaction.accountId =
+        ValueReader::requiredInt(map.value(QStringLiteral("accountId")), QStringLiteral("accountId"));
     transaction.type = ValueReader::text(map.value(QStringLiteral("type")), QStringLiteral("type"));
     transaction.amount =
         ValueReader::strictDouble(map.value(QStringLiteral("amount")), QStringLiteral("amount")).value_or(0);
-    transaction.fee = ValueReader::strictDouble(map.value(QStringLiteral("fee")), QStringLiteral("fee")).value_or(0);
+    transaction.fee =
+        ValueReader::strictDouble(map.value(QStringLiteral("fee")), QStringLiteral("fee")).value_or(0);
     transaction.totalAmount =
-        ValueReader::strictDouble(map.value(QStringLiteral("totalAmount")), QStringLiteral("totalAmount")).value_or(0);
-    transaction.customerPhone =
-        ValueReader::optionalText(map.value(QStringLiteral("customerPhone")), QStringLiteral("customerPhone"));
+        ValueReader::strictDouble(map.value(QStringLiteral("totalAmount")), QStringLiteral("totalAmount"))
+            .value_or(0);
+    transaction.customerPhone = ValueReader::optionalText(map.value(QStringLiteral("customerPhone")),
+                                                          QStringLiteral("customerPhone"));
     transaction.description =
         ValueReader::optionalText(map.value(QStringLiteral("description")), QStringLiteral("description"));
     transaction.paymentMode =
         ValueReader::optionalText(map.value(QStringLiteral("paymentMode")), QStringLiteral("paymentMode"));
-    transaction.feePaymentMethod =
-        ValueReader::optionalText(map.value(QStringLiteral("feePaymentMethod")), QStringLiteral("feePaymentMethod"));
+    transaction.feePaymentMethod = ValueReader::optionalText(map.value(QStringLiteral("feePaymentMethod")),
+                                                             QStringLiteral("feePaymentMethod"));
     transaction.createdOn =
         ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     transaction.isSynced = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced")).value_or(0));
+        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0));
     return transaction;
 }
 

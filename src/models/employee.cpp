@@ -68,7 +68,8 @@ template <typename T> void keepOrReplace(std::optional<T>& field, const std::opt
 Employee Employee::fromMap(const QVariantMap& map) {
     Employee employee;
     employee.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    employee.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    employee.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     employee.firstName = textOf(map, "firstName");
     employee.lastName = textOf(map, "lastName");
     employee.email = textOf(map, "email");
@@ -84,7 +85,8 @@ Employee Employee::fromMap(const QVariantMap& map) {
     employee.createdOn =
         ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     employee.isSynced = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced")).value_or(0));
+        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0));
     return employee;
 }
 
@@ -146,8 +148,12 @@ Employee Employee::copyWith(const Changes& changes) const {
 }
 
 QList<std::pair<QString, QVariant>> Employee::serverForm() const {
-    const auto text = [](const std::optional<QString>& value) { return RowValues::orNull(value); };
-    const auto date = [](const std::optional<QDateTime>& value) { return dateOrNull(value); };
+    const auto text = [](const std::optional<QString>& value) {
+        return RowValues::orNull(value);
+    };
+    const auto date = [](const std::optional<QDateTime>& value) {
+        return dateOrNull(value);
+    };
     return {{QStringLiteral("firstName"), firstName},
             {QStringLiteral("lastName"), lastName},
             {QStringLiteral("email"), email},

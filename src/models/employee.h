@@ -57,9 +57,10 @@ struct Employee {
         std::optional<qint64> serverId;
         std::optional<QString> firstName, lastName, email, contactNumber, empCode;
         std::optional<QDateTime> dateOfBirth, joiningDate;
-        std::optional<QString> gender, nationality, shift, department, designation, bloodGroup, about, address,
-            country, state, city, zipcode, emergencyContact1, emergencyRelation1, emergencyName1, emergencyContact2,
-            emergencyRelation2, emergencyName2, bankName, accountNumber, ifsc, branch, profileImagePath;
+        std::optional<QString> gender, nationality, shift, department, designation, bloodGroup, about,
+            address, country, state, city, zipcode, emergencyContact1, emergencyRelation1, emergencyName1,
+            emergencyContact2, emergencyRelation2, emergencyName2, bankName, accountNumber, ifsc, branch,
+            profileImagePath;
         std::optional<bool> status;
     };
     // Keeps id and createdOn; the copy is always unsynced.

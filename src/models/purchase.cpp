@@ -16,18 +16,22 @@ double real(const QVariantMap& map, const char* key) {
 Purchase Purchase::fromMap(const QVariantMap& map) {
     Purchase purchase;
     purchase.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    purchase.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    purchase.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     purchase.supplierId =
-        ValueReader::strictInt(map.value(QStringLiteral("supplierId")), QStringLiteral("supplierId")).value_or(0);
-    purchase.supplierName = ValueReader::text(map.value(QStringLiteral("supplierName")), QStringLiteral("supplierName"));
+        ValueReader::strictInt(map.value(QStringLiteral("supplierId")), QStringLiteral("supplierId"))
+            .value_or(0);
+    purchase.supplierName =
+        ValueReader::text(map.value(QStringLiteral("supplierName")), QStringLiteral("supplierName"));
     purchase.purchaseDate =
         ValueReader::dateTimeOrNow(map.value(QStringLiteral("purchaseDate")), QStringLiteral("purchaseDate"));
-    purchase.reference = ValueReader::text(map.value(QStringLiteral("reference")), QStringLiteral("reference"));
+    purchase.reference =
+        ValueReader::text(map.value(QStringLiteral("reference")), QStringLiteral("reference"));
     purchase.orderTax = real(map, "orderTax");
     purchase.discount = real(map, "discount");
     purchase.shipping = real(map, "shipping");
-    purchase.status =
-        ValueReader::text(map.value(QStringLiteral("status")), QStringLiteral("status"), QStringLiteral("Pending"));
+    purchase.status = ValueReader::text(map.value(QStringLiteral("status")), QStringLiteral("status"),
+                                        QStringLiteral("Pending"));
     purchase.paymentStatus = ValueReader::text(map.value(QStringLiteral("paymentStatus")),
                                                QStringLiteral("paymentStatus"), QStringLiteral("Unpaid"));
     purchase.description =
@@ -42,7 +46,8 @@ Purchase Purchase::fromMap(const QVariantMap& map) {
     purchase.createdOn =
         ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     purchase.isSynced = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced")).value_or(0));
+        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0));
     return purchase;
 }
 

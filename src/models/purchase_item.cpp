@@ -13,12 +13,16 @@ double real(const QVariantMap& map, const char* key) {
 PurchaseItem PurchaseItem::fromMap(const QVariantMap& map) {
     PurchaseItem item;
     item.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    item.purchaseId = ValueReader::strictInt(map.value(QStringLiteral("purchaseId")), QStringLiteral("purchaseId"));
+    item.purchaseId =
+        ValueReader::strictInt(map.value(QStringLiteral("purchaseId")), QStringLiteral("purchaseId"));
     item.productId =
-        ValueReader::strictInt(map.value(QStringLiteral("productId")), QStringLiteral("productId")).value_or(0);
-    item.productName = ValueReader::text(map.value(QStringLiteral("productName")), QStringLiteral("productName"));
+        ValueReader::strictInt(map.value(QStringLiteral("productId")), QStringLiteral("productId"))
+            .value_or(0);
+    item.productName =
+        ValueReader::text(map.value(QStringLiteral("productName")), QStringLiteral("productName"));
     item.quantity = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("quantity")), QStringLiteral("quantity")).value_or(0));
+        ValueReader::strictInt(map.value(QStringLiteral("quantity")), QStringLiteral("quantity"))
+            .value_or(0));
     item.purchasePrice = real(map, "purchasePrice");
     item.discount = real(map, "discount");
     item.taxPercentage = real(map, "taxPercentage");
@@ -43,13 +47,10 @@ QVariantMap PurchaseItem::toMap() const {
 }
 
 QJsonObject PurchaseItem::toJson() const {
-    return QJsonObject{{QStringLiteral("productId"), productId},
-                       {QStringLiteral("productName"), productName},
-                       {QStringLiteral("quantity"), quantity},
-                       {QStringLiteral("purchasePrice"), purchasePrice},
-                       {QStringLiteral("discount"), discount},
-                       {QStringLiteral("taxPercentage"), taxPercentage},
-                       {QStringLiteral("taxAmount"), taxAmount},
-                       {QStringLiteral("unitCost"), unitCost},
-                       {QStringLiteral("totalCost"), totalCost}};
+    return QJsonObject{
+        {QStringLiteral("productId"), productId}, {QStringLiteral("productName"), productName},
+        {QStringLiteral("quantity"), quantity},   {QStringLiteral("purchasePrice"), purchasePrice},
+        {QStringLiteral("discount"), discount},   {QStringLiteral("taxPercentage"), taxPercentage},
+        {QStringLiteral("taxAmount"), taxAmount}, {QStringLiteral("unitCost"), unitCost},
+        {QStringLiteral("totalCost"), totalCost}};
 }

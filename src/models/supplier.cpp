@@ -16,7 +16,8 @@ QString textOf(const QVariantMap& map, const char* key) {
 Supplier Supplier::fromMap(const QVariantMap& map) {
     Supplier supplier;
     supplier.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    supplier.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    supplier.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     supplier.firstName = textOf(map, "firstName");
     supplier.lastName = textOf(map, "lastName");
     supplier.email = textOf(map, "email");
@@ -27,11 +28,13 @@ Supplier Supplier::fromMap(const QVariantMap& map) {
     supplier.country = textOf(map, "country");
     supplier.postalCode = textOf(map, "postalCode");
     supplier.status = ValueReader::flag(map.value(QStringLiteral("status")));
-    supplier.imagePath = ValueReader::optionalText(map.value(QStringLiteral("imagePath")), QStringLiteral("imagePath"));
+    supplier.imagePath =
+        ValueReader::optionalText(map.value(QStringLiteral("imagePath")), QStringLiteral("imagePath"));
     supplier.createdOn =
         ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     supplier.isSynced = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced")).value_or(0));
+        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0));
     return supplier;
 }
 
@@ -71,7 +74,8 @@ Supplier Supplier::fromServerJson(const QJsonObject& object) {
     supplier.status = status.isString() ? status.toString() == QLatin1String("1")
                                         : status.isDouble() && status.toDouble() == 1.0;
     supplier.imagePath = textOf(map, "image");
-    supplier.createdOn = ValueReader::requiredDateTime(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+    supplier.createdOn =
+        ValueReader::requiredDateTime(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     supplier.isSynced = 1;
     return supplier;
 }

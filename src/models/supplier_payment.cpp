@@ -7,12 +7,14 @@
 SupplierPayment SupplierPayment::fromMap(const QVariantMap& map) {
     SupplierPayment payment;
     payment.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    payment.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    payment.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     payment.supplierId = ValueReader::lenientInt(map.value(QStringLiteral("supplierId")));
     payment.purchaseId = ValueReader::lenientOptionalInt(map.value(QStringLiteral("purchaseId")));
     payment.amount = ValueReader::lenientDouble(map.value(QStringLiteral("amount")));
     payment.paymentDate = ValueReader::lenientDateTime(map.value(QStringLiteral("paymentDate")));
-    payment.method = ValueReader::anyText(map.value(QStringLiteral("method"))).value_or(QStringLiteral("Cash"));
+    payment.method =
+        ValueReader::anyText(map.value(QStringLiteral("method"))).value_or(QStringLiteral("Cash"));
     payment.reference = ValueReader::anyText(map.value(QStringLiteral("reference")));
     payment.note = ValueReader::anyText(map.value(QStringLiteral("note")));
     payment.createdOn = ValueReader::lenientDateTime(map.value(QStringLiteral("createdOn")));
@@ -21,16 +23,17 @@ SupplierPayment SupplierPayment::fromMap(const QVariantMap& map) {
 }
 
 QVariantMap SupplierPayment::toMap() const {
-    QVariantMap map{{QStringLiteral("serverId"), RowValues::orNull(serverId)},
-                    {QStringLiteral("supplierId"), supplierId},
-                    {QStringLiteral("purchaseId"), RowValues::orNull(purchaseId)},
-                    {QStringLiteral("amount"), amount},
-                    {QStringLiteral("paymentDate"), paymentDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
-                    {QStringLiteral("method"), method},
-                    {QStringLiteral("reference"), RowValues::orNull(reference)},
-                    {QStringLiteral("note"), RowValues::orNull(note)},
-                    {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
-                    {QStringLiteral("isSynced"), isSynced}};
+    QVariantMap map{
+        {QStringLiteral("serverId"), RowValues::orNull(serverId)},
+        {QStringLiteral("supplierId"), supplierId},
+        {QStringLiteral("purchaseId"), RowValues::orNull(purchaseId)},
+        {QStringLiteral("amount"), amount},
+        {QStringLiteral("paymentDate"), paymentDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("method"), method},
+        {QStringLiteral("reference"), RowValues::orNull(reference)},
+        {QStringLiteral("note"), RowValues::orNull(note)},
+        {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
+        {QStringLiteral("isSynced"), isSynced}};
     if (id) {
         map.insert(QStringLiteral("id"), *id);
     }
@@ -38,10 +41,11 @@ QVariantMap SupplierPayment::toMap() const {
 }
 
 QJsonObject SupplierPayment::toJson() const {
-    return QJsonObject{{QStringLiteral("purchaseId"), RowValues::jsonOrNull(purchaseId)},
-                       {QStringLiteral("amount"), amount},
-                       {QStringLiteral("paymentDate"), paymentDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
-                       {QStringLiteral("method"), method},
-                       {QStringLiteral("reference"), RowValues::jsonOrNull(reference)},
-                       {QStringLiteral("note"), RowValues::jsonOrNull(note)}};
+    return QJsonObject{
+        {QStringLiteral("purchaseId"), RowValues::jsonOrNull(purchaseId)},
+        {QStringLiteral("amount"), amount},
+        {QStringLiteral("paymentDate"), paymentDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("method"), method},
+        {QStringLiteral("reference"), RowValues::jsonOrNull(reference)},
+        {QStringLiteral("note"), RowValues::jsonOrNull(note)}};
 }

@@ -44,14 +44,16 @@ QString ReturnSettlements::name(ReturnSettlement settlement) {
 SupplierReturn SupplierReturn::fromMap(const QVariantMap& map, const QList<SupplierReturnItem>& items) {
     SupplierReturn result;
     result.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    result.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    result.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     result.supplierId = ValueReader::lenientInt(map.value(QStringLiteral("supplierId")));
     result.purchaseId = ValueReader::lenientOptionalInt(map.value(QStringLiteral("purchaseId")));
     result.reference = ValueReader::anyText(map.value(QStringLiteral("reference")));
     result.returnDate = ValueReader::lenientDateTime(map.value(QStringLiteral("returnDate")));
     result.totalAmount = ValueReader::lenientDouble(map.value(QStringLiteral("totalAmount")));
     result.settlement = ReturnSettlements::fromWord(map.value(QStringLiteral("settlement")));
-    result.status = ValueReader::anyText(map.value(QStringLiteral("status"))).value_or(QStringLiteral("Completed"));
+    result.status =
+        ValueReader::anyText(map.value(QStringLiteral("status"))).value_or(QStringLiteral("Completed"));
     result.note = ValueReader::anyText(map.value(QStringLiteral("note")));
     result.createdOn = ValueReader::lenientDateTime(map.value(QStringLiteral("createdOn")));
     result.isSynced = static_cast<int>(ValueReader::lenientInt(map.value(QStringLiteral("isSynced"))));
@@ -82,10 +84,11 @@ QJsonObject SupplierReturn::toJson() const {
     for (const SupplierReturnItem& item : items) {
         lines.append(item.toJson());
     }
-    return QJsonObject{{QStringLiteral("purchaseId"), RowValues::jsonOrNull(purchaseId)},
-                       {QStringLiteral("reference"), RowValues::jsonOrNull(reference)},
-                       {QStringLiteral("returnDate"), returnDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
-                       {QStringLiteral("settlement"), ReturnSettlements::word(settlement)},
-                       {QStringLiteral("note"), RowValues::jsonOrNull(note)},
-                       {QStringLiteral("items"), lines}};
+    return QJsonObject{
+        {QStringLiteral("purchaseId"), RowValues::jsonOrNull(purchaseId)},
+        {QStringLiteral("reference"), RowValues::jsonOrNull(reference)},
+        {QStringLiteral("returnDate"), returnDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("settlement"), ReturnSettlements::word(settlement)},
+        {QStringLiteral("note"), RowValues::jsonOrNull(note)},
+        {QStringLiteral("items"), lines}};
 }

@@ -28,9 +28,9 @@ const QString customers = QStringLiteral("customers");
 // Pictures already on this computer, by e-mail and by "#" and the server id; a later row wins.
 QHash<QString, QString> localImagePaths(SQLite::Database& db) {
     QHash<QString, QString> paths;
-    for (const RowMap& row :
-         SqlRows::query(db, QStringLiteral("SELECT email, serverId, imagePath FROM customers WHERE imagePath IS NOT "
-                                           "NULL AND imagePath <> '' ORDER BY id"))) {
+    for (const RowMap& row : SqlRows::query(
+             db, QStringLiteral("SELECT email, serverId, imagePath FROM customers WHERE imagePath IS NOT "
+                                "NULL AND imagePath <> '' ORDER BY id"))) {
         const QString path = row.value(QStringLiteral("imagePath")).toString();
         const QString email = row.value(QStringLiteral("email")).toString();
         if (!email.isEmpty()) {
@@ -67,7 +67,8 @@ QList<Customer> LocalCustomerService::getUnsyncedCustomers() {
 
 std::optional<Customer> LocalCustomerService::getCustomerById(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Get customer failed: "), [id]() -> std::optional<Customer> {
-        const QList<Customer> found = readAll(QStringLiteral("SELECT * FROM customers WHERE id = ? LIMIT 1"), {id});
+        const QList<Customer> found =
+            readAll(QStringLiteral("SELECT * FROM customers WHERE id = ? LIMIT 1"), {id});
         if (found.isEmpty()) {
             return std::nullopt;
         }
@@ -112,8 +113,8 @@ int LocalCustomerService::deleteCustomer(qint64 id) {
 
 bool LocalCustomerService::emailExists(const QString& email) {
     return StoreErrors::wrap(QStringLiteral("Email check failed: "), [&email] {
-        return SqlRows::queryOne(database(), QStringLiteral("SELECT id FROM customers WHERE email = ? LIMIT 1"),
-                                 {email})
+        return SqlRows::queryOne(database(),
+                                 QStringLiteral("SELECT id FROM customers WHERE email = ? LIMIT 1"), {email})
             .has_value();
     });
 }
@@ -126,12 +127,14 @@ void LocalCustomerService::updateSyncStatus(qint64 id) {
 
 void LocalCustomerService::updateServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap({}, [id, serverId] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE customers SET serverId = ? WHERE id = ?"), {serverId, id});
+        SqlRows::execute(database(), QStringLiteral("UPDATE customers SET serverId = ? WHERE id = ?"),
+                         {serverId, id});
     });
 }
 
 void LocalCustomerService::insertFullCustomers(const QList<Customer>& list) {
-    const QHash<QString, QString> pictures = StoreErrors::wrap({}, [] { return localImagePaths(database()); });
+    const QHash<QString, QString> pictures =
+        StoreErrors::wrap({}, [] { return localImagePaths(database()); });
     try {
         SQLite::Database& db = database();
         SQLite::Transaction transaction(db);
@@ -141,7 +144,8 @@ void LocalCustomerService::insertFullCustomers(const QList<Customer>& list) {
                 picture = customer.imagePath;
             } else if (customer.email && pictures.contains(*customer.email)) {
                 picture = pictures.value(*customer.email);
-            } else if (customer.serverId && pictures.contains(QStringLiteral("#%1").arg(*customer.serverId))) {
+            } else if (customer.serverId &&
+                       pictures.contains(QStringLiteral("#%1").arg(*customer.serverId))) {
                 picture = pictures.value(QStringLiteral("#%1").arg(*customer.serverId));
             }
             RowMap row = customer.toMap();

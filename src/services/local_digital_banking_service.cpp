@@ -33,20 +33,22 @@ void LocalDigitalBankingService::init() {
 }
 
 QList<DigitalAccount> LocalDigitalBankingService::getAllAccounts() {
-    return StoreErrors::wrap(
-        {}, [] { return readAll<DigitalAccount>(QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC")); });
+    return StoreErrors::wrap({}, [] {
+        return readAll<DigitalAccount>(QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC"));
+    });
 }
 
 QList<DigitalAccount> LocalDigitalBankingService::getUnsyncedAccounts() {
     return StoreErrors::wrap({}, [] {
-        return readAll<DigitalAccount>(QStringLiteral("SELECT * FROM digital_accounts WHERE isSynced = 0 ORDER BY id"));
+        return readAll<DigitalAccount>(
+            QStringLiteral("SELECT * FROM digital_accounts WHERE isSynced = 0 ORDER BY id"));
     });
 }
 
 std::optional<DigitalAccount> LocalDigitalBankingService::getAccountById(qint64 id) {
     return StoreErrors::wrap({}, [id]() -> std::optional<DigitalAccount> {
-        const auto row =
-            SqlRows::queryOne(database(), QStringLiteral("SELECT * FROM digital_accounts WHERE id = ?"), {id});
+        const auto row = SqlRows::queryOne(
+            database(), QStringLiteral("SELECT * FROM digital_accounts WHERE id = ?"), {id});
         if (!row) {
             return std::nullopt;
         }
@@ -81,13 +83,15 @@ int LocalDigitalBankingService::updateAccount(const DigitalAccount& account) {
 
 int LocalDigitalBankingService::deleteAccount(qint64 id) {
     return StoreErrors::wrap({}, [id] {
-        return SqlRows::execute(database(), QStringLiteral("DELETE FROM digital_accounts WHERE id = ?"), {id});
+        return SqlRows::execute(database(), QStringLiteral("DELETE FROM digital_accounts WHERE id = ?"),
+                                {id});
     });
 }
 
 void LocalDigitalBankingService::updateAccountSyncStatus(qint64 id) {
     StoreErrors::wrap({}, [id] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE digital_accounts SET isSynced = 1 WHERE id = ?"), {id});
+        SqlRows::execute(database(), QStringLiteral("UPDATE digital_accounts SET isSynced = 1 WHERE id = ?"),
+                         {id});
     });
 }
 
@@ -122,8 +126,8 @@ bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& tr
         SQLite::Transaction work(db);
         if (!SqlRows::queryOne(db, QStringLiteral("SELECT id FROM digital_accounts WHERE id = ?"),
                                {transaction.accountId})) {
-            throw AppError(
-                QStringLiteral("Digital account %1 does not exist; the transfer was not recorded").arg(transaction.accountId));
+            throw AppError(QStringLiteral("Digital account %1 does not exist; the transfer was not recorded")
+                               .arg(transaction.accountId));
         }
         RowMap row = transaction.toMap();
         if (!transaction.id) {
@@ -131,8 +135,9 @@ bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& tr
         }
         SqlRows::insert(db, QStringLiteral("digital_transactions"), row);
         // The balance moves by an increment in the database, never by a value computed from a copy.
-        SqlRows::execute(db, QStringLiteral("UPDATE digital_accounts SET balance = COALESCE(balance, 0) + ? WHERE id = ?"),
-                         {transaction.balanceChange(), transaction.accountId});
+        SqlRows::execute(
+            db, QStringLiteral("UPDATE digital_accounts SET balance = COALESCE(balance, 0) + ? WHERE id = ?"),
+            {transaction.balanceChange(), transaction.accountId});
         work.commit();
     });
     return true;
@@ -147,7 +152,7 @@ QList<DigitalTransaction> LocalDigitalBankingService::getUnsyncedTransactions() 
 
 void LocalDigitalBankingService::updateTransactionSyncStatus(qint64 id) {
     StoreErrors::wrap({}, [id] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE digital_transactions SET isSynced = 1 WHERE id = ?"),
-                         {id});
+        SqlRows::execute(database(),
+                         QStringLiteral("UPDATE digital_transactions SET isSynced = 1 WHERE id = ?"), {id});
     });
 }

@@ -49,7 +49,8 @@ QList<Employee> LocalEmployeeService::getUnsyncedEmployees() {
 
 std::optional<Employee> LocalEmployeeService::getEmployeeById(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Get employee failed: "), [id]() -> std::optional<Employee> {
-        const QList<Employee> found = readAll(QStringLiteral("SELECT * FROM employees WHERE id = ? LIMIT 1"), {id});
+        const QList<Employee> found =
+            readAll(QStringLiteral("SELECT * FROM employees WHERE id = ? LIMIT 1"), {id});
         if (found.isEmpty()) {
             return std::nullopt;
         }
@@ -94,16 +95,16 @@ int LocalEmployeeService::deleteEmployee(qint64 id) {
 
 bool LocalEmployeeService::empCodeExists(const QString& code) {
     return StoreErrors::wrap(QStringLiteral("Employee code check failed: "), [&code] {
-        return SqlRows::queryOne(database(), QStringLiteral("SELECT id FROM employees WHERE empCode = ? LIMIT 1"),
-                                 {code})
+        return SqlRows::queryOne(database(),
+                                 QStringLiteral("SELECT id FROM employees WHERE empCode = ? LIMIT 1"), {code})
             .has_value();
     });
 }
 
 bool LocalEmployeeService::emailExists(const QString& email) {
     return StoreErrors::wrap(QStringLiteral("Email check failed: "), [&email] {
-        return SqlRows::queryOne(database(), QStringLiteral("SELECT id FROM employees WHERE email = ? LIMIT 1"),
-                                 {email})
+        return SqlRows::queryOne(database(),
+                                 QStringLiteral("SELECT id FROM employees WHERE email = ? LIMIT 1"), {email})
             .has_value();
     });
 }
@@ -111,9 +112,10 @@ bool LocalEmployeeService::emailExists(const QString& email) {
 QStringList LocalEmployeeService::getAllDesignations() {
     return StoreErrors::wrap(QStringLiteral("Get designations failed: "), [] {
         QStringList designations;
-        for (const RowMap& row : SqlRows::query(database(), QStringLiteral("SELECT DISTINCT designation FROM employees "
-                                                                           "WHERE designation IS NOT NULL AND "
-                                                                           "designation <> ''"))) {
+        for (const RowMap& row :
+             SqlRows::query(database(), QStringLiteral("SELECT DISTINCT designation FROM employees "
+                                                       "WHERE designation IS NOT NULL AND "
+                                                       "designation <> ''"))) {
             designations.append(row.value(QStringLiteral("designation")).toString());
         }
         return designations;
@@ -128,6 +130,7 @@ void LocalEmployeeService::updateSyncStatus(qint64 id) {
 
 void LocalEmployeeService::updateServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [id, serverId] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE employees SET serverId = ? WHERE id = ?"), {serverId, id});
+        SqlRows::execute(database(), QStringLiteral("UPDATE employees SET serverId = ? WHERE id = ?"),
+                         {serverId, id});
     });
 }

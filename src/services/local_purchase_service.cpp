@@ -19,7 +19,8 @@ const QString purchaseItems = QStringLiteral("purchase_items");
 QList<PurchaseItem> itemsOf(SQLite::Database& db, qint64 purchaseId) {
     QList<PurchaseItem> items;
     for (const RowMap& row :
-         SqlRows::query(db, QStringLiteral("SELECT * FROM purchase_items WHERE purchaseId = ? ORDER BY id"), {purchaseId})) {
+         SqlRows::query(db, QStringLiteral("SELECT * FROM purchase_items WHERE purchaseId = ? ORDER BY id"),
+                        {purchaseId})) {
         items.append(PurchaseItem::fromMap(row));
     }
     return items;
@@ -75,7 +76,8 @@ QList<PurchaseItem> LocalPurchaseService::getPurchaseItems(qint64 purchaseId) {
 
 std::optional<Purchase> LocalPurchaseService::getPurchaseById(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Get purchase failed: "), [id]() -> std::optional<Purchase> {
-        const QList<Purchase> found = withItems(database(), QStringLiteral("SELECT * FROM purchases WHERE id = ?"), {id});
+        const QList<Purchase> found =
+            withItems(database(), QStringLiteral("SELECT * FROM purchases WHERE id = ?"), {id});
         if (found.isEmpty()) {
             return std::nullopt;
         }
@@ -112,10 +114,11 @@ qint64 LocalPurchaseService::addPurchaseWithItems(const Purchase& purchase) {
             if (raised == 0) {
                 continue;
             }
-            SqlRows::execute(db,
-                             QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, "
-                                            "createdAt) VALUES (?, ?, 'purchase', ?, ?, ?)"),
-                             {item.productId, item.quantity, purchaseId, note, IsoDateTime::now()});
+            SqlRows::execute(
+                db,
+                QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, "
+                               "createdAt) VALUES (?, ?, 'purchase', ?, ?, ?)"),
+                {item.productId, item.quantity, purchaseId, note, IsoDateTime::now()});
         }
         transaction.commit();
         return purchaseId;
@@ -147,7 +150,8 @@ int LocalPurchaseService::deletePurchase(qint64 id) {
 
 QList<Purchase> LocalPurchaseService::getUnsyncedPurchases() {
     return StoreErrors::wrap(QStringLiteral("Get unsynced purchases failed: "), [] {
-        return withItems(database(), QStringLiteral("SELECT * FROM purchases WHERE isSynced = ? ORDER BY id"), {0});
+        return withItems(database(), QStringLiteral("SELECT * FROM purchases WHERE isSynced = ? ORDER BY id"),
+                         {0});
     });
 }
 
@@ -159,7 +163,8 @@ void LocalPurchaseService::updateSyncStatus(qint64 id) {
 
 void LocalPurchaseService::updateServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [id, serverId] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE purchases SET serverId = ? WHERE id = ?"), {serverId, id});
+        SqlRows::execute(database(), QStringLiteral("UPDATE purchases SET serverId = ? WHERE id = ?"),
+                         {serverId, id});
     });
 }
 
@@ -170,13 +175,16 @@ QVariantMap LocalPurchaseService::getPurchaseStats() {
             const auto row = SqlRows::queryOne(db, sql);
             return row ? row->value(QStringLiteral("total")).toDouble() : 0.0;
         };
-        const auto counted =
-            SqlRows::queryOne(db, QStringLiteral("SELECT COUNT(*) as count, SUM(totalAmount) as total FROM purchases"));
-        return QVariantMap{
-            {QStringLiteral("totalPurchases"), counted ? counted->value(QStringLiteral("count")).toLongLong() : 0},
-            {QStringLiteral("totalAmount"), counted ? counted->value(QStringLiteral("total")).toDouble() : 0.0},
-            {QStringLiteral("totalPaid"), sum(QStringLiteral("SELECT SUM(paidAmount) as total FROM purchases"))},
-            {QStringLiteral("totalDue"), sum(QStringLiteral("SELECT SUM(dueAmount) as total FROM purchases"))}};
+        const auto counted = SqlRows::queryOne(
+            db, QStringLiteral("SELECT COUNT(*) as count, SUM(totalAmount) as total FROM purchases"));
+        return QVariantMap{{QStringLiteral("totalPurchases"),
+                            counted ? counted->value(QStringLiteral("count")).toLongLong() : 0},
+                           {QStringLiteral("totalAmount"),
+                            counted ? counted->value(QStringLiteral("total")).toDouble() : 0.0},
+                           {QStringLiteral("totalPaid"),
+                            sum(QStringLiteral("SELECT SUM(paidAmount) as total FROM purchases"))},
+                           {QStringLiteral("totalDue"),
+                            sum(QStringLiteral("SELECT SUM(dueAmount) as total FROM purchases"))}};
     });
 }
 

@@ -34,7 +34,8 @@ void LocalServiceModuleService::init() {
 }
 
 QList<Sim> LocalServiceModuleService::getAllSims() {
-    return StoreErrors::wrap({}, [] { return readAll<Sim>(QStringLiteral("SELECT * FROM sims ORDER BY name ASC")); });
+    return StoreErrors::wrap(
+        {}, [] { return readAll<Sim>(QStringLiteral("SELECT * FROM sims ORDER BY name ASC")); });
 }
 
 QList<Sim> LocalServiceModuleService::getUnsyncedSims() {
@@ -44,7 +45,8 @@ QList<Sim> LocalServiceModuleService::getUnsyncedSims() {
 
 std::optional<Sim> LocalServiceModuleService::getSimById(qint64 id) {
     return StoreErrors::wrap({}, [id]() -> std::optional<Sim> {
-        const auto row = SqlRows::queryOne(database(), QStringLiteral("SELECT * FROM sims WHERE id = ?"), {id});
+        const auto row =
+            SqlRows::queryOne(database(), QStringLiteral("SELECT * FROM sims WHERE id = ?"), {id});
         if (!row) {
             return std::nullopt;
         }
@@ -78,19 +80,22 @@ int LocalServiceModuleService::updateSim(const Sim& sim) {
 }
 
 int LocalServiceModuleService::deleteSim(qint64 id) {
-    return StoreErrors::wrap(
-        {}, [id] { return SqlRows::execute(database(), QStringLiteral("DELETE FROM sims WHERE id = ?"), {id}); });
+    return StoreErrors::wrap({}, [id] {
+        return SqlRows::execute(database(), QStringLiteral("DELETE FROM sims WHERE id = ?"), {id});
+    });
 }
 
 void LocalServiceModuleService::updateSimSyncStatus(qint64 id, int isSynced) {
     StoreErrors::wrap({}, [id, isSynced] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE sims SET isSynced = ? WHERE id = ?"), {isSynced, id});
+        SqlRows::execute(database(), QStringLiteral("UPDATE sims SET isSynced = ? WHERE id = ?"),
+                         {isSynced, id});
     });
 }
 
 void LocalServiceModuleService::updateSimServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap({}, [id, serverId] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE sims SET serverId = ? WHERE id = ?"), {serverId, id});
+        SqlRows::execute(database(), QStringLiteral("UPDATE sims SET serverId = ? WHERE id = ?"),
+                         {serverId, id});
     });
 }
 
@@ -113,13 +118,15 @@ void LocalServiceModuleService::insertFullSims(const QList<Sim>& list) {
 }
 
 QList<SimPackage> LocalServiceModuleService::getAllPackages() {
-    return StoreErrors::wrap(
-        {}, [] { return readAll<SimPackage>(QStringLiteral("SELECT * FROM sim_packages ORDER BY price ASC")); });
+    return StoreErrors::wrap({}, [] {
+        return readAll<SimPackage>(QStringLiteral("SELECT * FROM sim_packages ORDER BY price ASC"));
+    });
 }
 
 QList<SimPackage> LocalServiceModuleService::getUnsyncedPackages() {
     return StoreErrors::wrap({}, [] {
-        return readAll<SimPackage>(QStringLiteral("SELECT * FROM sim_packages WHERE isSynced = 0 ORDER BY id"));
+        return readAll<SimPackage>(
+            QStringLiteral("SELECT * FROM sim_packages WHERE isSynced = 0 ORDER BY id"));
     });
 }
 
@@ -140,7 +147,8 @@ int LocalServiceModuleService::deletePackage(qint64 id) {
 
 void LocalServiceModuleService::updatePackageSyncStatus(qint64 id) {
     StoreErrors::wrap({}, [id] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE sim_packages SET isSynced = 1 WHERE id = ?"), {id});
+        SqlRows::execute(database(), QStringLiteral("UPDATE sim_packages SET isSynced = 1 WHERE id = ?"),
+                         {id});
     });
 }
 

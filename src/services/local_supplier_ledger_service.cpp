@@ -24,13 +24,14 @@ template <typename Record> QList<Record> readAll(const QString& sql, const QVari
     return records;
 }
 
-QList<SupplierReturn> returnsWithItems(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {}) {
+QList<SupplierReturn> returnsWithItems(SQLite::Database& db, const QString& sql,
+                                       const QVariantList& arguments = {}) {
     QList<SupplierReturn> returns;
     for (const RowMap& row : SqlRows::query(db, sql, arguments)) {
         QList<SupplierReturnItem> items;
-        for (const RowMap& line :
-             SqlRows::query(db, QStringLiteral("SELECT * FROM supplier_return_items WHERE returnId = ? ORDER BY id"),
-                            {row.value(QStringLiteral("id"))})) {
+        for (const RowMap& line : SqlRows::query(
+                 db, QStringLiteral("SELECT * FROM supplier_return_items WHERE returnId = ? ORDER BY id"),
+                 {row.value(QStringLiteral("id"))})) {
             items.append(SupplierReturnItem::fromMap(line));
         }
         returns.append(SupplierReturn::fromMap(row, items));
@@ -53,7 +54,8 @@ qint64 insertCreditNote(SQLite::Database& db, const SupplierCreditNote& note) {
 // (never below 0), and the payment status that follows.
 void applyToPurchase(SQLite::Database& db, qint64 purchaseId, double amount) {
     const auto bill = SqlRows::queryOne(
-        db, QStringLiteral("SELECT totalAmount, paidAmount FROM purchases WHERE id = ? LIMIT 1"), {purchaseId});
+        db, QStringLiteral("SELECT totalAmount, paidAmount FROM purchases WHERE id = ? LIMIT 1"),
+        {purchaseId});
     if (!bill) {
         return;
     }
@@ -98,22 +100,25 @@ void LocalSupplierLedgerService::init() {
 QList<SupplierPayment> LocalSupplierLedgerService::getPayments(qint64 supplierId) {
     return StoreErrors::wrap({}, [supplierId] {
         return readAll<SupplierPayment>(
-            QStringLiteral("SELECT * FROM supplier_payments WHERE supplierId = ? ORDER BY id DESC"), {supplierId});
+            QStringLiteral("SELECT * FROM supplier_payments WHERE supplierId = ? ORDER BY id DESC"),
+            {supplierId});
     });
 }
 
 QList<SupplierCreditNote> LocalSupplierLedgerService::getCreditNotes(qint64 supplierId) {
     return StoreErrors::wrap({}, [supplierId] {
         return readAll<SupplierCreditNote>(
-            QStringLiteral("SELECT * FROM supplier_credit_notes WHERE supplierId = ? ORDER BY id DESC"), {supplierId});
+            QStringLiteral("SELECT * FROM supplier_credit_notes WHERE supplierId = ? ORDER BY id DESC"),
+            {supplierId});
     });
 }
 
 QList<SupplierReturn> LocalSupplierLedgerService::getReturns(qint64 supplierId) {
     return StoreErrors::wrap({}, [supplierId] {
-        return returnsWithItems(database(),
-                                QStringLiteral("SELECT * FROM supplier_returns WHERE supplierId = ? ORDER BY id DESC"),
-                                {supplierId});
+        return returnsWithItems(
+            database(),
+            QStringLiteral("SELECT * FROM supplier_returns WHERE supplierId = ? ORDER BY id DESC"),
+            {supplierId});
     });
 }
 
@@ -122,15 +127,19 @@ SupplierBalance LocalSupplierLedgerService::getBalance(qint64 supplierId) {
         SQLite::Database& db = database();
         SupplierBalance balance;
         balance.purchased =
-            sum(db, QStringLiteral("SELECT SUM(totalAmount) AS total FROM purchases WHERE supplierId = ?"), supplierId);
+            sum(db, QStringLiteral("SELECT SUM(totalAmount) AS total FROM purchases WHERE supplierId = ?"),
+                supplierId);
         balance.due =
-            sum(db, QStringLiteral("SELECT SUM(dueAmount) AS total FROM purchases WHERE supplierId = ?"), supplierId);
-        balance.paid = sum(db, QStringLiteral("SELECT SUM(amount) AS total FROM supplier_payments WHERE supplierId = ?"),
-                           supplierId);
-        balance.credit = sum(db,
-                             QStringLiteral("SELECT SUM(amount) AS total FROM supplier_credit_notes WHERE supplierId "
-                                            "= ? AND status = 'Open'"),
-                             supplierId);
+            sum(db, QStringLiteral("SELECT SUM(dueAmount) AS total FROM purchases WHERE supplierId = ?"),
+                supplierId);
+        balance.paid =
+            sum(db, QStringLiteral("SELECT SUM(amount) AS total FROM supplier_payments WHERE supplierId = ?"),
+                supplierId);
+        balance.credit =
+            sum(db,
+                QStringLiteral("SELECT SUM(amount) AS total FROM supplier_credit_notes WHERE supplierId "
+                               "= ? AND status = 'Open'"),
+                supplierId);
         return balance;
     });
 }
@@ -164,7 +173,8 @@ qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierRetur
         RowMap row = supplierReturn.toMap();
         row.insert(QStringLiteral("isSynced"), 0);
         const qint64 returnId = SqlRows::insert(db, QStringLiteral("supplier_returns"), row);
-        const QString note = (QStringLiteral("Return ") + supplierReturn.reference.value_or(QString())).trimmed();
+        const QString note =
+            (QStringLiteral("Return ") + supplierReturn.reference.value_or(QString())).trimmed();
         for (SupplierReturnItem item : supplierReturn.items) {
             if (item.quantity <= 0) {
                 continue;
@@ -173,10 +183,11 @@ qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierRetur
             item.returnId = returnId;
             SqlRows::insert(db, QStringLiteral("supplier_return_items"), item.toMap());
             // The stock never goes below zero: a line larger than the stock refuses the return.
-            const int lowered = SqlRows::execute(db,
-                                                 QStringLiteral("UPDATE products SET quantity = quantity - ?, "
-                                                                "isSynced = 0 WHERE id = ? AND quantity >= ?"),
-                                                 {item.quantity, item.productId, item.quantity});
+            const int lowered =
+                SqlRows::execute(db,
+                                 QStringLiteral("UPDATE products SET quantity = quantity - ?, "
+                                                "isSynced = 0 WHERE id = ? AND quantity >= ?"),
+                                 {item.quantity, item.productId, item.quantity});
             if (lowered == 0) {
                 const auto product = SqlRows::queryOne(
                     db, QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {item.productId});
@@ -184,14 +195,16 @@ qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierRetur
                     throw AppError(QStringLiteral("Cannot return \"%1\": the product no longer exists")
                                        .arg(item.productName));
                 }
-                throw AppError(QStringLiteral("Cannot return %1 of \"%2\": only %3 in stock")
-                                   .arg(QString::number(item.quantity), item.productName,
-                                        QString::number(product->value(QStringLiteral("quantity")).toLongLong())));
+                throw AppError(
+                    QStringLiteral("Cannot return %1 of \"%2\": only %3 in stock")
+                        .arg(QString::number(item.quantity), item.productName,
+                             QString::number(product->value(QStringLiteral("quantity")).toLongLong())));
             }
-            SqlRows::execute(db,
-                             QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, "
-                                            "createdAt) VALUES (?, ?, 'supplier_return', ?, ?, ?)"),
-                             {item.productId, -item.quantity, returnId, note, IsoDateTime::now()});
+            SqlRows::execute(
+                db,
+                QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, "
+                               "createdAt) VALUES (?, ?, 'supplier_return', ?, ?, ?)"),
+                {item.productId, -item.quantity, returnId, note, IsoDateTime::now()});
         }
         if (supplierReturn.settlement == ReturnSettlement::creditNote && supplierReturn.totalAmount > 0) {
             SupplierCreditNote credit;
@@ -211,7 +224,8 @@ qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierRetur
 
 QList<SupplierPayment> LocalSupplierLedgerService::getUnsyncedPayments() {
     return StoreErrors::wrap({}, [] {
-        return readAll<SupplierPayment>(QStringLiteral("SELECT * FROM supplier_payments WHERE isSynced = 0 ORDER BY id"));
+        return readAll<SupplierPayment>(
+            QStringLiteral("SELECT * FROM supplier_payments WHERE isSynced = 0 ORDER BY id"));
     });
 }
 
@@ -224,7 +238,8 @@ QList<SupplierCreditNote> LocalSupplierLedgerService::getUnsyncedCreditNotes() {
 
 QList<SupplierReturn> LocalSupplierLedgerService::getUnsyncedReturns() {
     return StoreErrors::wrap({}, [] {
-        return returnsWithItems(database(), QStringLiteral("SELECT * FROM supplier_returns WHERE isSynced = 0 ORDER BY id"));
+        return returnsWithItems(
+            database(), QStringLiteral("SELECT * FROM supplier_returns WHERE isSynced = 0 ORDER BY id"));
     });
 }
 
@@ -242,8 +257,10 @@ QHash<qint64, qint64> LocalSupplierLedgerService::returnServerIdsByLocalId() {
     return StoreErrors::wrap({}, [] {
         QHash<qint64, qint64> ids;
         for (const RowMap& row : SqlRows::query(
-                 database(), QStringLiteral("SELECT id, serverId FROM supplier_returns WHERE serverId IS NOT NULL"))) {
-            ids.insert(row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("serverId")).toLongLong());
+                 database(),
+                 QStringLiteral("SELECT id, serverId FROM supplier_returns WHERE serverId IS NOT NULL"))) {
+            ids.insert(row.value(QStringLiteral("id")).toLongLong(),
+                       row.value(QStringLiteral("serverId")).toLongLong());
         }
         return ids;
     });

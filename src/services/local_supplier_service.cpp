@@ -29,9 +29,9 @@ const QString suppliers = QStringLiteral("suppliers");
 // Pictures already on this computer, by e-mail and by "#" and the server id.
 QHash<QString, QString> localImagePaths(SQLite::Database& db) {
     QHash<QString, QString> paths;
-    for (const RowMap& row :
-         SqlRows::query(db, QStringLiteral("SELECT email, serverId, imagePath FROM suppliers WHERE imagePath IS NOT "
-                                           "NULL AND imagePath <> '' ORDER BY id"))) {
+    for (const RowMap& row : SqlRows::query(
+             db, QStringLiteral("SELECT email, serverId, imagePath FROM suppliers WHERE imagePath IS NOT "
+                                "NULL AND imagePath <> '' ORDER BY id"))) {
         const QString path = row.value(QStringLiteral("imagePath")).toString();
         const QString email = row.value(QStringLiteral("email")).toString();
         if (!email.isEmpty()) {
@@ -107,8 +107,8 @@ int LocalSupplierService::deleteSupplier(qint64 id) {
 
 bool LocalSupplierService::emailExists(const QString& email) {
     return StoreErrors::wrap(QStringLiteral("Email check failed: "), [&email] {
-        return SqlRows::queryOne(database(), QStringLiteral("SELECT id FROM suppliers WHERE email = ? LIMIT 1"),
-                                 {email})
+        return SqlRows::queryOne(database(),
+                                 QStringLiteral("SELECT id FROM suppliers WHERE email = ? LIMIT 1"), {email})
             .has_value();
     });
 }
@@ -127,7 +127,8 @@ void LocalSupplierService::updateSyncStatus(qint64 id) {
 
 void LocalSupplierService::updateServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [id, serverId] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE suppliers SET serverId = ? WHERE id = ?"), {serverId, id});
+        SqlRows::execute(database(), QStringLiteral("UPDATE suppliers SET serverId = ? WHERE id = ?"),
+                         {serverId, id});
     });
 }
 
@@ -142,7 +143,8 @@ void LocalSupplierService::insertFullSuppliers(const QList<Supplier>& list) {
                 picture = supplier.imagePath;
             } else if (supplier.email && pictures.contains(*supplier.email)) {
                 picture = pictures.value(*supplier.email);
-            } else if (supplier.serverId && pictures.contains(QStringLiteral("#%1").arg(*supplier.serverId))) {
+            } else if (supplier.serverId &&
+                       pictures.contains(QStringLiteral("#%1").arg(*supplier.serverId))) {
                 picture = pictures.value(QStringLiteral("#%1").arg(*supplier.serverId));
             }
             RowMap row = supplier.toMap();

@@ -51,7 +51,8 @@ private slots:
 
     void everyTableHoldsRows() {
         QFETCH(QString, table);
-        QVERIFY(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table)) > 0);
+        QVERIFY(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table)) >
+                0);
     }
 
     void theStoresReadTheShop() {
@@ -68,15 +69,17 @@ private slots:
     }
 
     void stockAndBillsAreConsistent() {
-        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM products WHERE quantity < 0")), 0);
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM products WHERE quantity < 0")),
+                 0);
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM purchases WHERE ABS(paidAmount + "
                                                       "dueAmount - totalAmount) > 0.01")),
                  0);
         // Each return's stock movement matches its line.
-        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM supplier_return_items i JOIN "
-                                                      "stock_movements m ON m.refId = i.returnId AND m.reason = "
-                                                      "'supplier_return' AND m.change = -i.quantity")),
-                 SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM supplier_return_items")));
+        QCOMPARE(
+            SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM supplier_return_items i JOIN "
+                                                 "stock_movements m ON m.refId = i.returnId AND m.reason = "
+                                                 "'supplier_return' AND m.change = -i.quantity")),
+            SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM supplier_return_items")));
     }
 };
 

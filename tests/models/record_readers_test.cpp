@@ -22,7 +22,8 @@ class RecordReadersTest : public QObject {
     static double amountRead(Record record, const QVariant& value) {
         switch (record) {
         case Record::sim:
-            return Sim::fromMap({{QStringLiteral("name"), QStringLiteral("Jazz")}, {QStringLiteral("balance"), value}})
+            return Sim::fromMap(
+                       {{QStringLiteral("name"), QStringLiteral("Jazz")}, {QStringLiteral("balance"), value}})
                 .balance;
         case Record::payment:
             return SupplierPayment::fromMap({{QStringLiteral("amount"), value}}).amount;
@@ -35,7 +36,8 @@ class RecordReadersTest : public QObject {
         case Record::account:
             return DigitalAccount::fromMap({{QStringLiteral("balance"), value}}).balance;
         case Record::transaction:
-            return DigitalTransaction::fromMap({{QStringLiteral("accountId"), 1}, {QStringLiteral("amount"), value}})
+            return DigitalTransaction::fromMap(
+                       {{QStringLiteral("accountId"), 1}, {QStringLiteral("amount"), value}})
                 .amount;
         case Record::purchase:
             return Purchase::fromMap({{QStringLiteral("totalAmount"), value}}).totalAmount;
@@ -58,13 +60,16 @@ private slots:
                                                            {"DigitalTransaction", Record::transaction},
                                                            {"Purchase", Record::purchase}};
         for (const auto& [name, record] : lenient) {
-            QTest::addRow("%s text 12.5", name) << int(record) << QVariant(QStringLiteral("12.5")) << false << 12.5;
-            QTest::addRow("%s text abc", name) << int(record) << QVariant(QStringLiteral("abc")) << false << 0.0;
+            QTest::addRow("%s text 12.5", name)
+                << int(record) << QVariant(QStringLiteral("12.5")) << false << 12.5;
+            QTest::addRow("%s text abc", name)
+                << int(record) << QVariant(QStringLiteral("abc")) << false << 0.0;
             QTest::addRow("%s missing", name) << int(record) << QVariant() << false << 0.0;
             QTest::addRow("%s number", name) << int(record) << QVariant(7.25) << false << 7.25;
         }
         for (const auto& [name, record] : strict) {
-            QTest::addRow("%s text 12.5", name) << int(record) << QVariant(QStringLiteral("12.5")) << true << 0.0;
+            QTest::addRow("%s text 12.5", name)
+                << int(record) << QVariant(QStringLiteral("12.5")) << true << 0.0;
             QTest::addRow("%s missing", name) << int(record) << QVariant() << false << 0.0;
             QTest::addRow("%s number", name) << int(record) << QVariant(7.25) << false << 7.25;
         }
@@ -145,8 +150,10 @@ private slots:
     void ledgerDatesAreDays() {
         SupplierPayment payment;
         payment.paymentDate = QDateTime(QDate(2024, 3, 5), QTime(17, 45));
-        QCOMPARE(payment.toMap().value(QStringLiteral("paymentDate")).toString(), QStringLiteral("2024-03-05"));
-        QCOMPARE(payment.toJson().value(QStringLiteral("paymentDate")).toString(), QStringLiteral("2024-03-05"));
+        QCOMPARE(payment.toMap().value(QStringLiteral("paymentDate")).toString(),
+                 QStringLiteral("2024-03-05"));
+        QCOMPARE(payment.toJson().value(QStringLiteral("paymentDate")).toString(),
+                 QStringLiteral("2024-03-05"));
         const SupplierPayment read = SupplierPayment::fromMap(payment.toMap());
         QCOMPARE(read.paymentDate, QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
         QVERIFY(!payment.toMap().contains(QStringLiteral("id")));
@@ -157,11 +164,14 @@ private slots:
     void settlementWords_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<int>("expected");
-        QTest::newRow("credit_note") << QVariant(QStringLiteral("credit_note")) << int(ReturnSettlement::creditNote);
+        QTest::newRow("credit_note") << QVariant(QStringLiteral("credit_note"))
+                                     << int(ReturnSettlement::creditNote);
         QTest::newRow("refund") << QVariant(QStringLiteral("refund")) << int(ReturnSettlement::refund);
-        QTest::newRow("replacement") << QVariant(QStringLiteral("replacement")) << int(ReturnSettlement::replacement);
+        QTest::newRow("replacement") << QVariant(QStringLiteral("replacement"))
+                                     << int(ReturnSettlement::replacement);
         QTest::newRow("NULL") << QVariant() << int(ReturnSettlement::creditNote);
-        QTest::newRow("unexpected word") << QVariant(QStringLiteral("Refund")) << int(ReturnSettlement::creditNote);
+        QTest::newRow("unexpected word")
+            << QVariant(QStringLiteral("Refund")) << int(ReturnSettlement::creditNote);
     }
 
     void settlementWords() {
@@ -183,7 +193,8 @@ private slots:
         QVERIFY(!body.contains(QStringLiteral("status")));
         QCOMPARE(body.value(QStringLiteral("settlement")).toString(), QStringLiteral("credit_note"));
         QCOMPARE(body.value(QStringLiteral("items")).toArray().size(), 1);
-        QCOMPARE(ReturnSettlements::name(ReturnSettlement::refund), QStringLiteral("ReturnSettlement.refund"));
+        QCOMPARE(ReturnSettlements::name(ReturnSettlement::refund),
+                 QStringLiteral("ReturnSettlement.refund"));
     }
 
     void balanceDirection_data() {
@@ -205,7 +216,7 @@ private slots:
         QFETCH(double, credit);
         QFETCH(QString, state);
         const SupplierBalance balance{purchased, 0, paid, credit};
-        const QString actual = balance.weOwe() ? QStringLiteral("we owe")
+        const QString actual = balance.weOwe()     ? QStringLiteral("we owe")
                                : balance.theyOwe() ? QStringLiteral("they owe")
                                                    : QStringLiteral("settled");
         QCOMPARE(actual, state);

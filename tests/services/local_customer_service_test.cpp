@@ -44,7 +44,8 @@ private slots:
 
     void emailsAreUniqueAndComparedExactly() {
         store().addCustomer(customer(QStringLiteral("Sana"), QStringLiteral("sana@mail.pk")));
-        QVERIFY_THROWS_EXCEPTION(AppError, store().addCustomer(customer(QStringLiteral("Sana"), QStringLiteral("sana@mail.pk"))));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, store().addCustomer(customer(QStringLiteral("Sana"), QStringLiteral("sana@mail.pk"))));
         QVERIFY(store().emailExists(QStringLiteral("sana@mail.pk")));
         QVERIFY(!store().emailExists(QStringLiteral(" sana@mail.pk")));
     }
@@ -84,8 +85,9 @@ private slots:
     }
 
     void unreadableRowFailsTheRead() {
-        SqlRows::execute(DatabaseService::instance().database(),
-                         QStringLiteral("INSERT INTO customers (firstName, status, createdOn) VALUES ('Bad', 2, 'soon')"));
+        SqlRows::execute(
+            DatabaseService::instance().database(),
+            QStringLiteral("INSERT INTO customers (firstName, status, createdOn) VALUES ('Bad', 2, 'soon')"));
         try {
             store().getAllCustomers();
             QFAIL("an unreadable date must fail the read");
@@ -99,15 +101,21 @@ private slots:
         local.imagePath = QStringLiteral("/pictures/sana.png");
         store().addCustomer(local);
         const QList<QJsonObject> server{
-            {{QStringLiteral("id"), 1}, {QStringLiteral("firstName"), QStringLiteral("Sana")},
-             {QStringLiteral("email"), QStringLiteral("sana@mail.pk")}, {QStringLiteral("status"), QStringLiteral("1")},
+            {{QStringLiteral("id"), 1},
+             {QStringLiteral("firstName"), QStringLiteral("Sana")},
+             {QStringLiteral("email"), QStringLiteral("sana@mail.pk")},
+             {QStringLiteral("status"), QStringLiteral("1")},
              {QStringLiteral("createdOn"), QStringLiteral("2024-01-01T10:00:00.000")}},
-            {{QStringLiteral("id"), 2}, {QStringLiteral("firstName"), QStringLiteral("Omar")},
-             {QStringLiteral("email"), QJsonValue::Null}, {QStringLiteral("status"), true},
+            {{QStringLiteral("id"), 2},
+             {QStringLiteral("firstName"), QStringLiteral("Omar")},
+             {QStringLiteral("email"), QJsonValue::Null},
+             {QStringLiteral("status"), true},
              {QStringLiteral("image"), QStringLiteral("omar.png")},
              {QStringLiteral("createdOn"), QStringLiteral("2024-01-01T11:00:00.000")}},
-            {{QStringLiteral("id"), 3}, {QStringLiteral("firstName"), QStringLiteral("Zara")},
-             {QStringLiteral("email"), QJsonValue::Null}, {QStringLiteral("status"), 1},
+            {{QStringLiteral("id"), 3},
+             {QStringLiteral("firstName"), QStringLiteral("Zara")},
+             {QStringLiteral("email"), QJsonValue::Null},
+             {QStringLiteral("status"), 1},
              {QStringLiteral("createdOn"), QStringLiteral("2024-01-01T12:00:00.000")}}};
         QList<Customer> pulled;
         for (const QJsonObject& object : server) {

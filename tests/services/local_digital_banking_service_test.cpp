@@ -64,7 +64,8 @@ private slots:
         QTest::addColumn<QString>("feeMethod");
         QTest::addColumn<double>("fee");
         QTest::addColumn<double>("change");
-        const QStringList types{QStringLiteral("Cash In"), QStringLiteral("Cash Out"), QStringLiteral("cash in")};
+        const QStringList types{QStringLiteral("Cash In"), QStringLiteral("Cash Out"),
+                                QStringLiteral("cash in")};
         const QStringList methods{QStringLiteral("Account"), QStringLiteral("Cash"), QString()};
         for (const QString& type : types) {
             const double principal = type == QLatin1String("Cash In") ? 1000 : -1000;
@@ -86,7 +87,8 @@ private slots:
         QFETCH(double, fee);
         QFETCH(double, change);
         const qint64 account = addAccount(5000);
-        const std::optional<QString> method = feeMethod.isNull() ? std::nullopt : std::optional<QString>(feeMethod);
+        const std::optional<QString> method =
+            feeMethod.isNull() ? std::nullopt : std::optional<QString>(feeMethod);
         QVERIFY(store().processTransaction(transfer(account, type, 1000, fee, method)));
         QCOMPARE(balanceOf(account), 5000 + change);
         const QList<DigitalTransaction> stored = store().getUnsyncedTransactions();
@@ -104,8 +106,9 @@ private slots:
 
     void unknownAccountIsRefusedAndNothingIsStored() {
         const qint64 account = addAccount(5000);
-        QVERIFY_THROWS_EXCEPTION(AppError, store().processTransaction(transfer(account + 40, QStringLiteral("Cash In"),
-                                                                               1000, 0, std::nullopt)));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 store().processTransaction(transfer(account + 40, QStringLiteral("Cash In"),
+                                                                     1000, 0, std::nullopt)));
         QCOMPARE(transferCount(), 0);
         QCOMPARE(balanceOf(account), 5000.0);
     }
@@ -115,7 +118,8 @@ private slots:
         db().exec("CREATE TEMP TRIGGER refuse_balance BEFORE UPDATE OF balance ON digital_accounts "
                   "BEGIN SELECT RAISE(ABORT, 'balance locked'); END");
         try {
-            store().processTransaction(transfer(account, QStringLiteral("Cash In"), 1000, 20, QStringLiteral("Account")));
+            store().processTransaction(
+                transfer(account, QStringLiteral("Cash In"), 1000, 20, QStringLiteral("Account")));
             QFAIL("the transfer must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().contains(QStringLiteral("balance locked")));
@@ -129,8 +133,8 @@ private slots:
         const qint64 account = addAccount(5000);
         db().exec("CREATE TEMP TRIGGER refuse_transfer BEFORE INSERT ON digital_transactions "
                   "BEGIN SELECT RAISE(ABORT, 'journal full'); END");
-        QVERIFY_THROWS_EXCEPTION(AppError, store().processTransaction(transfer(account, QStringLiteral("Cash Out"),
-                                                                               1000, 0, std::nullopt)));
+        QVERIFY_THROWS_EXCEPTION(AppError, store().processTransaction(transfer(
+                                               account, QStringLiteral("Cash Out"), 1000, 0, std::nullopt)));
         db().exec("DROP TRIGGER refuse_transfer");
         QCOMPARE(balanceOf(account), 5000.0);
     }

@@ -81,13 +81,15 @@ private slots:
     }
 
     void looseDatesAndMissingCreation() {
-        const Employee read = Employee::fromMap({{QStringLiteral("dateOfBirth"), QStringLiteral("someday")},
-                                                 {QStringLiteral("joiningDate"), QStringLiteral("2023-02-01")},
-                                                 {QStringLiteral("status"), 1}});
+        const Employee read =
+            Employee::fromMap({{QStringLiteral("dateOfBirth"), QStringLiteral("someday")},
+                               {QStringLiteral("joiningDate"), QStringLiteral("2023-02-01")},
+                               {QStringLiteral("status"), 1}});
         QVERIFY(!read.dateOfBirth);
         QCOMPARE(read.joiningDate->date(), QDate(2023, 2, 1));
         QVERIFY(read.createdOn.secsTo(QDateTime::currentDateTime()) < 5);
-        QVERIFY_THROWS_EXCEPTION(AppError, Employee::fromMap({{QStringLiteral("createdOn"), QStringLiteral("soon")}}));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 Employee::fromMap({{QStringLiteral("createdOn"), QStringLiteral("soon")}}));
     }
 
     void serverFormLeavesOutWhatIsMissing() {

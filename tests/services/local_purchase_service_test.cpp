@@ -81,7 +81,8 @@ private slots:
         const qint64 tea = addProduct(QStringLiteral("Tea"), 4);
         const qint64 soap = addProduct(QStringLiteral("Soap"), 0);
         const qint64 id = store().addPurchaseWithItems(
-            bill(QStringLiteral("B-1"), {line(tea, 6, 10), line(soap, 0, 5), line(4040, 2, 1)}, QDateTime::currentDateTime()));
+            bill(QStringLiteral("B-1"), {line(tea, 6, 10), line(soap, 0, 5), line(4040, 2, 1)},
+                 QDateTime::currentDateTime()));
         QCOMPARE(quantityOf(tea), 10);
         QCOMPARE(quantityOf(soap), 0);
         const Purchase stored = store().getPurchaseById(id).value();
@@ -100,8 +101,8 @@ private slots:
         db().exec("CREATE TEMP TRIGGER refuse_line BEFORE INSERT ON purchase_items WHEN NEW.quantity > 50 "
                   "BEGIN SELECT RAISE(ABORT, 'too many'); END");
         try {
-            store().addPurchaseWithItems(
-                bill(QStringLiteral("B-2"), {line(tea, 6, 10), line(tea, 60, 10)}, QDateTime::currentDateTime()));
+            store().addPurchaseWithItems(bill(QStringLiteral("B-2"), {line(tea, 6, 10), line(tea, 60, 10)},
+                                              QDateTime::currentDateTime()));
             QFAIL("the purchase must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QStringLiteral("Add purchase failed: ")));
@@ -141,7 +142,8 @@ private slots:
 
     void updateAndDeleteLeaveTheStock() {
         const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
-        const qint64 id = store().addPurchaseWithItems(bill(QStringLiteral("B-1"), {line(tea, 5, 2)}, QDateTime::currentDateTime()));
+        const qint64 id = store().addPurchaseWithItems(
+            bill(QStringLiteral("B-1"), {line(tea, 5, 2)}, QDateTime::currentDateTime()));
         store().updateSyncStatus(id);
         Purchase edited = store().getPurchaseById(id).value();
         edited.status = QStringLiteral("Received");

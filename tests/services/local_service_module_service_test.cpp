@@ -109,8 +109,9 @@ private slots:
         sale.amount = 100;
         sale.description = QStringLiteral("Jazz load 100");
         const qint64 id = store().addTransaction(sale);
-        const auto row = SqlRows::queryOne(DatabaseService::instance().database(),
-                                           QStringLiteral("SELECT * FROM service_transactions WHERE id = ?"), {id});
+        const auto row =
+            SqlRows::queryOne(DatabaseService::instance().database(),
+                              QStringLiteral("SELECT * FROM service_transactions WHERE id = ?"), {id});
         QCOMPARE(row->value(QStringLiteral("type")).toString(), QStringLiteral("debit"));
         QCOMPARE(row->value(QStringLiteral("category")).toString(), QStringLiteral("load"));
         QCOMPARE(row->value(QStringLiteral("isSynced")).toInt(), 0);

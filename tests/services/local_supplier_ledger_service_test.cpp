@@ -148,7 +148,8 @@ private slots:
 
     void failedBillUpdateRollsThePaymentBack() {
         const qint64 bill = addBill(100);
-        db().exec("CREATE TEMP TRIGGER lock_bills BEFORE UPDATE ON purchases BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        db().exec("CREATE TEMP TRIGGER lock_bills BEFORE UPDATE ON purchases BEGIN SELECT RAISE(ABORT, "
+                  "'locked'); END");
         QVERIFY_THROWS_EXCEPTION(AppError, ledger().addPayment(payment(30, bill)));
         db().exec("DROP TRIGGER lock_bills");
         QCOMPARE(count(QStringLiteral("supplier_payments")), 0);
@@ -182,7 +183,8 @@ private slots:
     }
 
     void onlyExactlyOpenNotesCount() {
-        for (const QString& status : {QStringLiteral("Open"), QStringLiteral("open"), QStringLiteral("Closed")}) {
+        for (const QString& status :
+             {QStringLiteral("Open"), QStringLiteral("open"), QStringLiteral("Closed")}) {
             SupplierCreditNote note;
             note.supplierId = supplierId;
             note.amount = 10;
@@ -198,9 +200,10 @@ private slots:
         const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
         const qint64 milk = addProduct(QStringLiteral("Milk"), 10);
         const qint64 soap = addProduct(QStringLiteral("Soap"), 10);
-        const qint64 id = ledger().addReturn(goodsBack(
-            {line(tea, QStringLiteral("Tea"), 2), line(milk, QStringLiteral("Milk"), 0), line(soap, QStringLiteral("Soap"), 1)},
-            ReturnSettlement::creditNote, 30));
+        const qint64 id = ledger().addReturn(
+            goodsBack({line(tea, QStringLiteral("Tea"), 2), line(milk, QStringLiteral("Milk"), 0),
+                       line(soap, QStringLiteral("Soap"), 1)},
+                      ReturnSettlement::creditNote, 30));
         QCOMPARE(quantityOf(tea), 8);
         QCOMPARE(quantityOf(milk), 10);
         QCOMPARE(quantityOf(soap), 9);
@@ -209,7 +212,8 @@ private slots:
         QCOMPARE(stored.items.size(), 2);
         QCOMPARE(stored.items.at(0).returnId, id);
         const QList<RowMap> movements = SqlRows::query(
-            db(), QStringLiteral("SELECT * FROM stock_movements WHERE reason = 'supplier_return' ORDER BY id"));
+            db(),
+            QStringLiteral("SELECT * FROM stock_movements WHERE reason = 'supplier_return' ORDER BY id"));
         QCOMPARE(movements.size(), 2);
         QCOMPARE(movements.at(0).value(QStringLiteral("change")).toInt(), -2);
         QCOMPARE(movements.at(0).value(QStringLiteral("refId")).toLongLong(), id);
@@ -234,15 +238,17 @@ private slots:
         const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
         const qint64 short_ = productExists ? addProduct(QStringLiteral("Soap"), 2) : 999;
         const SupplierBalance before = ledger().getBalance(supplierId);
-        QVERIFY_THROWS_EXCEPTION(
-            AppError, ledger().addReturn(goodsBack({line(tea, QStringLiteral("Tea"), 3), line(short_, QStringLiteral("Soap"), 5)},
-                                                   ReturnSettlement::creditNote, 80)));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 ledger().addReturn(goodsBack({line(tea, QStringLiteral("Tea"), 3),
+                                                               line(short_, QStringLiteral("Soap"), 5)},
+                                                              ReturnSettlement::creditNote, 80)));
         QCOMPARE(quantityOf(tea), 10);
         if (productExists) {
             QCOMPARE(quantityOf(short_), 2);
         }
-        for (const QString& table : {QStringLiteral("supplier_returns"), QStringLiteral("supplier_return_items"),
-                                     QStringLiteral("supplier_credit_notes"), QStringLiteral("stock_movements")}) {
+        for (const QString& table :
+             {QStringLiteral("supplier_returns"), QStringLiteral("supplier_return_items"),
+              QStringLiteral("supplier_credit_notes"), QStringLiteral("stock_movements")}) {
             QCOMPARE(count(table), 0);
         }
         QCOMPARE(ledger().getBalance(supplierId).credit, before.credit);
@@ -263,7 +269,8 @@ private slots:
         QFETCH(double, total);
         QFETCH(int, notes);
         const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
-        ledger().addReturn(goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement(settlement), total));
+        ledger().addReturn(
+            goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement(settlement), total));
         QCOMPARE(count(QStringLiteral("supplier_credit_notes")), notes);
     }
 
@@ -279,7 +286,8 @@ private slots:
 
         QVERIFY(ledger().returnServerIdsByLocalId().isEmpty());
         const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
-        const qint64 back = ledger().addReturn(goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement::refund, 10));
+        const qint64 back = ledger().addReturn(
+            goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement::refund, 10));
         QCOMPARE(ledger().getUnsyncedReturns().size(), 1);
         ledger().markSynced(LocalSupplierLedgerService::LedgerTable::returns, back, 77);
         QCOMPARE(ledger().returnServerIdsByLocalId().value(back), 77);

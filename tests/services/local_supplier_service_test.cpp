@@ -132,7 +132,8 @@ private slots:
         QFETCH(QJsonValue, status);
         QFETCH(bool, active);
         const Supplier read = Supplier::fromServerJson(
-            QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("status"), status},
+            QJsonObject{{QStringLiteral("id"), 3},
+                        {QStringLiteral("status"), status},
                         {QStringLiteral("createdOn"), QStringLiteral("2024-01-02T03:04:05.000Z")}});
         QCOMPARE(read.status, active);
         QCOMPARE(read.serverId, 3);

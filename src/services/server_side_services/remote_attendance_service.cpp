@@ -67,7 +67,8 @@ QCoro::Task<QVariantMap> post(QString token, QString path, std::optional<QJsonOb
 }
 } // namespace
 
-QCoro::Task<QList<RegisterMember>> RemoteAttendanceService::staffRegister(QString token, QString from, QString to) {
+QCoro::Task<QList<RegisterMember>> RemoteAttendanceService::staffRegister(QString token, QString from,
+                                                                          QString to) {
     try {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("from"), QString::fromLatin1(QUrl::toPercentEncoding(from)));
@@ -104,7 +105,8 @@ QCoro::Task<std::optional<Attendance>> RemoteAttendanceService::today(QString to
             co_await ApiClient::send(withHeaders(ApiRequest::get(url(QStringLiteral("/today"))), token));
         const QJsonObject body = response.jsonObject();
         const QJsonValue record = body.value(QStringLiteral("attendance"));
-        if (body.value(QStringLiteral("success")) != QJsonValue(true) || record.isNull() || record.isUndefined()) {
+        if (body.value(QStringLiteral("success")) != QJsonValue(true) || record.isNull() ||
+            record.isUndefined()) {
             co_return std::nullopt;
         }
         if (!record.isObject()) {
@@ -117,11 +119,13 @@ QCoro::Task<std::optional<Attendance>> RemoteAttendanceService::today(QString to
 }
 
 QCoro::Task<QVariantMap> RemoteAttendanceService::checkIn(QString token) {
-    co_return co_await post(token, QStringLiteral("/check-in"), std::nullopt, QStringLiteral("Something went wrong"));
+    co_return co_await post(token, QStringLiteral("/check-in"), std::nullopt,
+                            QStringLiteral("Something went wrong"));
 }
 
 QCoro::Task<QVariantMap> RemoteAttendanceService::checkOut(QString token) {
-    co_return co_await post(token, QStringLiteral("/check-out"), std::nullopt, QStringLiteral("Something went wrong"));
+    co_return co_await post(token, QStringLiteral("/check-out"), std::nullopt,
+                            QStringLiteral("Something went wrong"));
 }
 
 QCoro::Task<QVariantMap> RemoteAttendanceService::markAllToday(QString token) {
@@ -129,8 +133,8 @@ QCoro::Task<QVariantMap> RemoteAttendanceService::markAllToday(QString token) {
                             QStringLiteral("Something went wrong"));
 }
 
-QCoro::Task<QVariantMap> RemoteAttendanceService::mark(QString token, qint64 employeeId, std::optional<QString> status,
-                                                       QString workDate) {
+QCoro::Task<QVariantMap> RemoteAttendanceService::mark(QString token, qint64 employeeId,
+                                                       std::optional<QString> status, QString workDate) {
     const QJsonObject body{{QStringLiteral("employeeId"), employeeId},
                            {QStringLiteral("workDate"), workDate},
                            {QStringLiteral("status"), status.value_or(QString())}};

@@ -26,8 +26,8 @@ MultipartForm formOf(const Customer& customer) {
 } // namespace
 
 QCoro::Task<QList<Customer>> RemoteCustomerService::getCustomers(QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/customers"))).bearer(token));
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::get(ApiConstants::url(QStringLiteral("/customers"))).bearer(token));
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch customers"));
     }
@@ -46,8 +46,10 @@ QCoro::Task<QList<Customer>> RemoteCustomerService::getCustomers(QString token) 
 }
 
 QCoro::Task<QJsonObject> RemoteCustomerService::createCustomer(Customer customer, QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/customers"))).bearer(token).multipart(formOf(customer)));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/customers")))
+                                     .bearer(token)
+                                     .multipart(formOf(customer)));
     qInfo().noquote() << "CUSTOMER CREATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to create customer"));
@@ -55,11 +57,12 @@ QCoro::Task<QJsonObject> RemoteCustomerService::createCustomer(Customer customer
     co_return response.jsonObject();
 }
 
-QCoro::Task<QJsonObject> RemoteCustomerService::updateCustomer(Customer customer, qint64 serverId, QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::put(ApiConstants::url(QStringLiteral("/customers/%1").arg(serverId)))
-                                     .bearer(token)
-                                     .multipart(formOf(customer)));
+QCoro::Task<QJsonObject> RemoteCustomerService::updateCustomer(Customer customer, qint64 serverId,
+                                                               QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::put(ApiConstants::url(QStringLiteral("/customers/%1").arg(serverId)))
+            .bearer(token)
+            .multipart(formOf(customer)));
     qInfo().noquote() << "CUSTOMER UPDATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update customer"));

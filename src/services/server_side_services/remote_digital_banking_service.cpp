@@ -50,9 +50,10 @@ QCoro::Task<QJsonArray> RemoteDigitalBankingService::getAccounts(QString token) 
 }
 
 QCoro::Task<QJsonObject> RemoteDigitalBankingService::createAccount(DigitalAccount account, QString token) {
-    const ApiResponse response = co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/accounts")))
-                                                              .bearer(token)
-                                                              .json(accountBody(account, false)));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/accounts")))
+                                     .bearer(token)
+                                     .json(accountBody(account, false)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
         throw AppError(QStringLiteral("Create account failed: ") + response.text());
@@ -70,16 +71,18 @@ QCoro::Task<bool> RemoteDigitalBankingService::updateAccount(DigitalAccount acco
 }
 
 QCoro::Task<bool> RemoteDigitalBankingService::deleteAccount(qint64 serverId, QString token) {
-    const ApiResponse response = co_await ApiClient::send(ApiRequest::remove(accountPath(serverId)).bearer(token));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::remove(accountPath(serverId)).bearer(token));
     co_return response.status == 200;
 }
 
 QCoro::Task<QJsonObject> RemoteDigitalBankingService::createTransaction(DigitalTransaction transaction,
-                                                                        qint64 accountServerId, QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/digital-transactions")))
-                                     .bearer(token)
-                                     .json(transactionBody(transaction, accountServerId)));
+                                                                        qint64 accountServerId,
+                                                                        QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/digital-transactions")))
+            .bearer(token)
+            .json(transactionBody(transaction, accountServerId)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
         throw AppError(QStringLiteral("Transaction failed: ") + response.text());

@@ -23,8 +23,10 @@ QString employeePath(qint64 serverId) {
 } // namespace
 
 QCoro::Task<QJsonObject> RemoteEmployeeService::createEmployee(Form fields, QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/employees"))).bearer(token).multipart(formOf(fields)));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/employees")))
+                                     .bearer(token)
+                                     .multipart(formOf(fields)));
     qInfo().noquote() << "EMPLOYEE CREATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(response.text());
@@ -33,8 +35,8 @@ QCoro::Task<QJsonObject> RemoteEmployeeService::createEmployee(Form fields, QStr
 }
 
 QCoro::Task<QJsonObject> RemoteEmployeeService::updateEmployee(Form fields, qint64 serverId, QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::put(employeePath(serverId)).bearer(token).multipart(formOf(fields)));
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::put(employeePath(serverId)).bearer(token).multipart(formOf(fields)));
     qInfo().noquote() << "EMPLOYEE UPDATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(response.text());
@@ -43,7 +45,8 @@ QCoro::Task<QJsonObject> RemoteEmployeeService::updateEmployee(Form fields, qint
 }
 
 QCoro::Task<bool> RemoteEmployeeService::deleteEmployee(qint64 serverId, QString token) {
-    const ApiResponse response = co_await ApiClient::send(ApiRequest::remove(employeePath(serverId)).bearer(token));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::remove(employeePath(serverId)).bearer(token));
     qInfo().noquote() << "EMPLOYEE DELETE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(response.text());

@@ -27,8 +27,10 @@ QCoro::Task<QJsonArray> RemotePurchaseService::getPurchases(QString token) {
 }
 
 QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(Purchase purchase, QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/purchases"))).bearer(token).json(purchase.toJson()));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/purchases")))
+                                     .bearer(token)
+                                     .json(purchase.toJson()));
     qInfo().noquote() << "CREATE PURCHASE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to create purchase"));
@@ -37,8 +39,8 @@ QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(Purchase purchase
 }
 
 QCoro::Task<bool> RemotePurchaseService::updatePurchase(qint64 serverId, Purchase purchase, QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::put(purchasePath(serverId)).bearer(token).json(purchase.toJson()));
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::put(purchasePath(serverId)).bearer(token).json(purchase.toJson()));
     qInfo().noquote() << "UPDATE PURCHASE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update purchase"));

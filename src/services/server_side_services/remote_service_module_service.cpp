@@ -42,8 +42,8 @@ QJsonObject RemoteServiceModuleService::packageBody(const SimPackage& package) {
 }
 
 QCoro::Task<QJsonArray> RemoteServiceModuleService::getSims(QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/finance/sims"))).bearer(token));
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::get(ApiConstants::url(QStringLiteral("/finance/sims"))).bearer(token));
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch sims"));
     }
@@ -51,8 +51,10 @@ QCoro::Task<QJsonArray> RemoteServiceModuleService::getSims(QString token) {
 }
 
 QCoro::Task<QJsonObject> RemoteServiceModuleService::createSim(Sim sim, QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/sims"))).bearer(token).json(simBody(sim)));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/sims")))
+                                     .bearer(token)
+                                     .json(simBody(sim)));
     co_return response.jsonObject();
 }
 
@@ -66,7 +68,8 @@ QCoro::Task<bool> RemoteServiceModuleService::updateSim(Sim sim, QString token) 
 }
 
 QCoro::Task<bool> RemoteServiceModuleService::deleteSim(qint64 serverId, QString token) {
-    const ApiResponse response = co_await ApiClient::send(ApiRequest::remove(simPath(serverId)).bearer(token));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::remove(simPath(serverId)).bearer(token));
     co_return response.status == 200;
 }
 
@@ -80,8 +83,10 @@ QCoro::Task<QJsonArray> RemoteServiceModuleService::getPackages(QString token) {
 }
 
 QCoro::Task<QJsonObject> RemoteServiceModuleService::createPackage(SimPackage package, QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/sim-packages"))).bearer(token).json(packageBody(package)));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/sim-packages")))
+                                     .bearer(token)
+                                     .json(packageBody(package)));
     co_return response.jsonObject();
 }
 
@@ -95,6 +100,7 @@ QCoro::Task<bool> RemoteServiceModuleService::updatePackage(SimPackage package, 
 }
 
 QCoro::Task<bool> RemoteServiceModuleService::deletePackage(qint64 serverId, QString token) {
-    const ApiResponse response = co_await ApiClient::send(ApiRequest::remove(packagePath(serverId)).bearer(token));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::remove(packagePath(serverId)).bearer(token));
     co_return response.status == 200;
 }

@@ -27,14 +27,14 @@ QCoro::Task<std::optional<qint64>> RemoteSupplierLedgerService::createReturn(Sup
                             QStringLiteral("Failed to record return"));
 }
 
-QCoro::Task<std::optional<qint64>> RemoteSupplierLedgerService::createCreditNote(SupplierCreditNote note,
-                                                                                 qint64 serverId, QString token) {
+QCoro::Task<std::optional<qint64>>
+RemoteSupplierLedgerService::createCreditNote(SupplierCreditNote note, qint64 serverId, QString token) {
     co_return co_await post(ApiConstants::supplierCreditNotes(serverId), note.toJson(), token,
                             QStringLiteral("Failed to create credit note"));
 }
 
-QCoro::Task<std::optional<qint64>> RemoteSupplierLedgerService::createPayment(SupplierPayment payment,
-                                                                              qint64 serverId, QString token) {
+QCoro::Task<std::optional<qint64>>
+RemoteSupplierLedgerService::createPayment(SupplierPayment payment, qint64 serverId, QString token) {
     co_return co_await post(ApiConstants::supplierPayments(serverId), payment.toJson(), token,
                             QStringLiteral("Failed to record payment"));
 }

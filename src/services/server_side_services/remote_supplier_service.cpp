@@ -30,8 +30,8 @@ MultipartForm formOf(const Supplier& supplier, const QString& failure) {
 } // namespace
 
 QCoro::Task<QList<Supplier>> RemoteSupplierService::getSuppliers(QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/suppliers"))).bearer(token));
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::get(ApiConstants::url(QStringLiteral("/suppliers"))).bearer(token));
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch suppliers"));
     }
@@ -67,7 +67,9 @@ QCoro::Task<bool> RemoteSupplierService::updateSupplier(Supplier supplier, QStri
     }
     const MultipartForm form = formOf(supplier, QStringLiteral("Failed to update supplier"));
     const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::put(ApiConstants::url(QStringLiteral("/suppliers/%1").arg(*supplier.id))).bearer(token).multipart(form));
+        ApiRequest::put(ApiConstants::url(QStringLiteral("/suppliers/%1").arg(*supplier.id)))
+            .bearer(token)
+            .multipart(form));
     qInfo().noquote() << "SUPPLIER UPDATE STATUS: " + QString::number(response.status);
     qInfo().noquote() << "SUPPLIER UPDATE BODY: " + response.text();
     if (response.status != 200) {

@@ -1,7 +1,7 @@
+#include "core/api_client.h"
+#include "models/employee.h"
 #include "services/server_side_services/remote_attendance_service.h"
 #include "services/server_side_services/remote_employee_service.h"
-#include "models/employee.h"
-#include "core/api_client.h"
 #include "support/dev_server_fixture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -38,7 +38,9 @@ private slots:
         asad.lastName = QStringLiteral("Ali");
         asad.empCode = QStringLiteral("E-1");
         asad.designation = QStringLiteral("Cashier");
-        employeeId = runTask(RemoteEmployeeService::createEmployee(asad.serverForm(), token)).value(QStringLiteral("id")).toInteger();
+        employeeId = runTask(RemoteEmployeeService::createEmployee(asad.serverForm(), token))
+                         .value(QStringLiteral("id"))
+                         .toInteger();
     }
 
     void init() {
@@ -48,13 +50,15 @@ private slots:
     }
 
     void markingAndTheRegister() {
-        QVariantMap result = runTask(RemoteAttendanceService::mark(token, employeeId, QStringLiteral("Present"), day()));
+        QVariantMap result =
+            runTask(RemoteAttendanceService::mark(token, employeeId, QStringLiteral("Present"), day()));
         QVERIFY(result.value(QStringLiteral("success")).toBool());
         const QJsonObject sent = QJsonDocument::fromJson(server.requests().last().body).object();
         QCOMPARE(sent.value(QStringLiteral("employeeId")).toInteger(), employeeId);
         QCOMPARE(server.requests().last().header("Content-Type"), QByteArray("application/json"));
 
-        QList<RegisterMember> members = runTask(RemoteAttendanceService::staffRegister(token, day(-6), day()));
+        QList<RegisterMember> members =
+            runTask(RemoteAttendanceService::staffRegister(token, day(-6), day()));
         QCOMPARE(server.requests().last().header("Authorization"), QByteArray("Bearer ") + token.toUtf8());
         QCOMPARE(members.size(), 1);
         QCOMPARE(members.first().employeeId, employeeId);
@@ -63,8 +67,9 @@ private slots:
         QVERIFY(members.first().mtd >= 1.0);
 
         runTask(RemoteAttendanceService::mark(token, employeeId, std::nullopt, day()));
-        QCOMPARE(QJsonDocument::fromJson(server.requests().last().body).object().value(QStringLiteral("status")),
-                 QJsonValue(QString()));
+        QCOMPARE(
+            QJsonDocument::fromJson(server.requests().last().body).object().value(QStringLiteral("status")),
+            QJsonValue(QString()));
         members = runTask(RemoteAttendanceService::staffRegister(token, day(-6), day()));
         QVERIFY(!members.first().days.contains(day()));
     }
@@ -72,8 +77,8 @@ private slots:
     void registerQueryCannotBeBentByItsDays() {
         // Sent as one value, the text is no day, so the server refuses it instead of reading a second "to".
         QCOMPARE(runTask(RemoteAttendanceService::staffRegister(token, day(-6), day())).size(), 1);
-        QVERIFY(runTask(RemoteAttendanceService::staffRegister(token, day(-6) + QStringLiteral("&to=") + day(),
-                                                               QStringLiteral("2000-01-01")))
+        QVERIFY(runTask(RemoteAttendanceService::staffRegister(
+                            token, day(-6) + QStringLiteral("&to=") + day(), QStringLiteral("2000-01-01")))
                     .isEmpty());
     }
 
@@ -83,15 +88,20 @@ private slots:
         QTest::addColumn<int>("members");
         QTest::addColumn<QString>("firstDay");
         QTest::newRow("500 with success true")
-            << 500 << QByteArray(R"({"success":true,"members":[{"employeeId":4,"name":"Sara","days":{"2024-01-02":"Leave"}}]})")
+            << 500
+            << QByteArray(
+                   R"({"success":true,"members":[{"employeeId":4,"name":"Sara","days":{"2024-01-02":"Leave"}}]})")
             << 1 << QStringLiteral("Leave");
         QTest::newRow("a day marked null")
-            << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":4,"days":{"2024-01-02":null},"mtd":"3"}]})")
+            << 200
+            << QByteArray(
+                   R"({"success":true,"members":[{"employeeId":4,"days":{"2024-01-02":null},"mtd":"3"}]})")
             << 1 << QStringLiteral("null");
         QTest::newRow("member without employeeId")
-            << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":4},{"name":"Ghost"}]})") << 0 << QString();
-        QTest::newRow("success as text") << 200 << QByteArray(R"({"success":"true","members":[{"employeeId":4}]})")
-                                         << 0 << QString();
+            << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":4},{"name":"Ghost"}]})") << 0
+            << QString();
+        QTest::newRow("success as text")
+            << 200 << QByteArray(R"({"success":"true","members":[{"employeeId":4}]})") << 0 << QString();
         QTest::newRow("html") << 502 << QByteArray("<html>Bad gateway</html>") << 0 << QString();
     }
 
@@ -101,7 +111,8 @@ private slots:
         QFETCH(int, members);
         QFETCH(QString, firstDay);
         answer(QStringLiteral("GET"), QStringLiteral("/attendance/register"), status, body);
-        const QList<RegisterMember> read = runTask(RemoteAttendanceService::staffRegister(token, day(-6), day()));
+        const QList<RegisterMember> read =
+            runTask(RemoteAttendanceService::staffRegister(token, day(-6), day()));
         QCOMPARE(read.size(), members);
         if (members > 0) {
             QCOMPARE(read.first().days.value(QStringLiteral("2024-01-02")), firstDay);
@@ -119,12 +130,14 @@ private slots:
         QVERIFY(qAbs(today->checkIn->secsTo(QDateTime::currentDateTime())) < 60);
         result = runTask(RemoteAttendanceService::checkIn(token));
         QVERIFY(!result.value(QStringLiteral("success")).toBool());
-        QCOMPARE(result.value(QStringLiteral("message")).toString(), QStringLiteral("You have already checked in today."));
+        QCOMPARE(result.value(QStringLiteral("message")).toString(),
+                 QStringLiteral("You have already checked in today."));
         QVERIFY(runTask(RemoteAttendanceService::checkOut(token)).value(QStringLiteral("success")).toBool());
         today = runTask(RemoteAttendanceService::today(token));
         QVERIFY(today->worked());
         QCOMPARE(runTask(RemoteAttendanceService::list(token)).size(), 1);
-        QVERIFY(runTask(RemoteAttendanceService::markAllToday(token)).value(QStringLiteral("success")).toBool());
+        QVERIFY(
+            runTask(RemoteAttendanceService::markAllToday(token)).value(QStringLiteral("success")).toBool());
     }
 
     void writeAnswers_data() {
@@ -132,14 +145,16 @@ private slots:
         QTest::addColumn<bool>("isMark");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QVariant>("message");
-        QTest::newRow("check-in without message")
-            << QByteArray(R"({"success":false})") << false << false << QVariant(QStringLiteral("Something went wrong"));
-        QTest::newRow("mark without message") << QByteArray(R"({"success":false})") << true << false << QVariant();
-        QTest::newRow("error instead of message")
-            << QByteArray(R"({"success":false,"error":"Closed"})") << false << false << QVariant(QStringLiteral("Closed"));
+        QTest::newRow("check-in without message") << QByteArray(R"({"success":false})") << false << false
+                                                  << QVariant(QStringLiteral("Something went wrong"));
+        QTest::newRow("mark without message")
+            << QByteArray(R"({"success":false})") << true << false << QVariant();
+        QTest::newRow("error instead of message") << QByteArray(R"({"success":false,"error":"Closed"})")
+                                                  << false << false << QVariant(QStringLiteral("Closed"));
         QTest::newRow("success as 1") << QByteArray(R"({"success":1,"message":"ok"})") << true << false
                                       << QVariant(QStringLiteral("ok"));
-        QTest::newRow("not JSON") << QByteArray("oops") << true << false << QVariant(QStringLiteral("Network error: "));
+        QTest::newRow("not JSON") << QByteArray("oops") << true << false
+                                  << QVariant(QStringLiteral("Network error: "));
     }
 
     void writeAnswers() {
@@ -147,10 +162,13 @@ private slots:
         QFETCH(bool, isMark);
         QFETCH(bool, success);
         QFETCH(QVariant, message);
-        answer(QStringLiteral("POST"), isMark ? QStringLiteral("/attendance/mark") : QStringLiteral("/attendance/check-in"),
-               200, body);
-        const QVariantMap result = isMark ? runTask(RemoteAttendanceService::mark(token, employeeId, QStringLiteral("Absent"), day()))
-                                          : runTask(RemoteAttendanceService::checkIn(token));
+        answer(QStringLiteral("POST"),
+               isMark ? QStringLiteral("/attendance/mark") : QStringLiteral("/attendance/check-in"), 200,
+               body);
+        const QVariantMap result =
+            isMark
+                ? runTask(RemoteAttendanceService::mark(token, employeeId, QStringLiteral("Absent"), day()))
+                : runTask(RemoteAttendanceService::checkIn(token));
         QCOMPARE(result.value(QStringLiteral("success")).toBool(), success);
         if (!message.isValid()) {
             QVERIFY(!result.value(QStringLiteral("message")).isValid());
@@ -160,7 +178,8 @@ private slots:
     }
 
     void missingEmployeeIdIsRefusedByTheServer() {
-        const QVariantMap result = runTask(RemoteAttendanceService::mark(token, 999999, QStringLiteral("Present"), day()));
+        const QVariantMap result =
+            runTask(RemoteAttendanceService::mark(token, 999999, QStringLiteral("Present"), day()));
         QVERIFY(!result.value(QStringLiteral("success")).toBool());
         QCOMPARE(result.value(QStringLiteral("message")).toString(), QStringLiteral("Employee not found."));
     }
@@ -169,10 +188,13 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("present");
         QTest::newRow("utc check-in")
-            << QByteArray(R"({"success":true,"attendance":{"id":1,"workDate":"2024-01-02","checkIn":"2024-01-02T04:00:00Z","status":null}})")
+            << QByteArray(
+                   R"({"success":true,"attendance":{"id":1,"workDate":"2024-01-02","checkIn":"2024-01-02T04:00:00Z","status":null}})")
             << true;
         QTest::newRow("note as a number")
-            << QByteArray(R"({"success":true,"attendance":{"id":1,"checkIn":"2024-01-02T04:00:00Z","note":5}})") << false;
+            << QByteArray(
+                   R"({"success":true,"attendance":{"id":1,"checkIn":"2024-01-02T04:00:00Z","note":5}})")
+            << false;
         QTest::newRow("no record") << QByteArray(R"({"success":true,"attendance":null})") << false;
     }
 
@@ -195,7 +217,8 @@ private slots:
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/attendance/check-out"), slow);
         const QVariantMap result = runTask(RemoteAttendanceService::checkOut(token));
         QVERIFY(!result.value(QStringLiteral("success")).toBool());
-        QVERIFY(result.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("Network error: ")));
+        QVERIFY(
+            result.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("Network error: ")));
     }
 };
 

@@ -43,7 +43,8 @@ private slots:
     }
 
     void customerRoundTrip() {
-        const QJsonObject created = runTask(RemoteCustomerService::createCustomer(customer(QStringLiteral("sana@mail.pk")), token));
+        const QJsonObject created =
+            runTask(RemoteCustomerService::createCustomer(customer(QStringLiteral("sana@mail.pk")), token));
         const qint64 id = created.value(QStringLiteral("id")).toInteger();
         const QByteArray body = server.requests().last().body;
         QVERIFY(body.contains("name=\"status\""));
@@ -65,9 +66,11 @@ private slots:
 
     void twoCustomersWithoutEmail() {
         const qint64 first = runTask(RemoteCustomerService::createCustomer(customer(std::nullopt), token))
-                                 .value(QStringLiteral("id")).toInteger();
+                                 .value(QStringLiteral("id"))
+                                 .toInteger();
         const qint64 second = runTask(RemoteCustomerService::createCustomer(customer(QString()), token))
-                                  .value(QStringLiteral("id")).toInteger();
+                                  .value(QStringLiteral("id"))
+                                  .toInteger();
         QVERIFY(first != second);
         for (const Customer& listed : runTask(RemoteCustomerService::getCustomers(token))) {
             if (listed.serverId == first || listed.serverId == second) {
@@ -107,14 +110,17 @@ private slots:
     }
 
     void twoEmployeesWithoutEmail() {
-        runTask(RemoteEmployeeService::createEmployee(employee(QStringLiteral("E-10"), QString()).serverForm(), token));
-        runTask(RemoteEmployeeService::createEmployee(employee(QStringLiteral("E-11"), QString()).serverForm(), token));
+        runTask(RemoteEmployeeService::createEmployee(
+            employee(QStringLiteral("E-10"), QString()).serverForm(), token));
+        runTask(RemoteEmployeeService::createEmployee(
+            employee(QStringLiteral("E-11"), QString()).serverForm(), token));
     }
 
     void employeeErrorsAreTheServersText_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("taken code") << QStringLiteral("E-20") << QStringLiteral("The employee code has already been taken.");
+        QTest::newRow("taken code") << QStringLiteral("E-20")
+                                    << QStringLiteral("The employee code has already been taken.");
     }
 
     void employeeErrorsAreTheServersText() {

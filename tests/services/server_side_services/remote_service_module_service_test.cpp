@@ -73,7 +73,8 @@ private slots:
         const QJsonObject answer = runTask(RemoteServiceModuleService::createSim(Sim(), token));
         QCOMPARE(answer.value(QStringLiteral("message")).toString(), QStringLiteral("down"));
         QVERIFY(!answer.contains(QStringLiteral("id")));
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), fault(502, "<html>bad</html>"));
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"),
+                            fault(502, "<html>bad</html>"));
         QVERIFY_THROWS_EXCEPTION(AppError, runTask(RemoteServiceModuleService::createSim(Sim(), token)));
     }
 
@@ -81,7 +82,8 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("message");
         QTest::newRow("sims") << QStringLiteral("/finance/sims") << QStringLiteral("Failed to fetch sims");
-        QTest::newRow("packages") << QStringLiteral("/finance/sim-packages") << QStringLiteral("Failed to fetch packages");
+        QTest::newRow("packages") << QStringLiteral("/finance/sim-packages")
+                                  << QStringLiteral("Failed to fetch packages");
         QTest::newRow("accounts") << QStringLiteral("/finance/accounts")
                                   << QStringLiteral("Failed to fetch accounts: {\"message\":\"nope\"}");
     }
@@ -133,7 +135,8 @@ private slots:
         account.serverId = serverId;
         account.status = 0;
         QVERIFY(runTask(RemoteDigitalBankingService::updateAccount(account, token)));
-        QCOMPARE(sentBody(server.requests().last()).value(QStringLiteral("status")), QJsonValue(QStringLiteral("0")));
+        QCOMPARE(sentBody(server.requests().last()).value(QStringLiteral("status")),
+                 QJsonValue(QStringLiteral("0")));
 
         DigitalTransaction transfer;
         transfer.type = QStringLiteral("Cash In");

@@ -33,7 +33,9 @@ class RemoteSupplierLedgerServiceTest : public QObject {
     }
 
     qint64 createdSupplier(const std::optional<QString>& email) {
-        return runTask(RemoteSupplierService::createSupplier(supplier(email), token)).value(QStringLiteral("id")).toInteger();
+        return runTask(RemoteSupplierService::createSupplier(supplier(email), token))
+            .value(QStringLiteral("id"))
+            .toInteger();
     }
 
 private slots:
@@ -59,7 +61,8 @@ private slots:
         QCOMPARE(read.isSynced, 1);
         QVERIFY(read.status);
         QCOMPARE(read.imagePath, QString());
-        QVERIFY(runTask(RemoteSupplierService::updateSupplier(supplier(QStringLiteral("new@traders.pk")).copyWith(id), token)));
+        QVERIFY(runTask(RemoteSupplierService::updateSupplier(
+            supplier(QStringLiteral("new@traders.pk")).copyWith(id), token)));
         QCOMPARE(server.requests().last().path, QStringLiteral("/suppliers/%1").arg(id));
         QVERIFY(runTask(RemoteSupplierService::deleteSupplier(id, token)));
     }
@@ -69,14 +72,16 @@ private slots:
         const qint64 second = createdSupplier(QString());
         QVERIFY(first != second);
         const int before = server.requests().size();
-        QVERIFY_THROWS_EXCEPTION(AppError, runTask(RemoteSupplierService::createSupplier(supplier(std::nullopt), token)));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, runTask(RemoteSupplierService::createSupplier(supplier(std::nullopt), token)));
         QCOMPARE(server.requests().size(), before);
     }
 
     void supplierFailuresRaiseTheirText() {
         const qint64 id = createdSupplier(QStringLiteral("taken@traders.pk"));
         try {
-            runTask(RemoteSupplierService::createSupplier(supplier(QStringLiteral("taken@traders.pk")), token));
+            runTask(
+                RemoteSupplierService::createSupplier(supplier(QStringLiteral("taken@traders.pk")), token));
             QFAIL("a taken e-mail must fail");
         } catch (const AppError& error) {
             QCOMPARE(error.message(), QStringLiteral("Failed to create supplier"));
@@ -132,7 +137,8 @@ private slots:
             if (kind == 0) {
                 runTask(RemoteSupplierLedgerService::createPayment(payment, unknownSupplier, token));
             } else if (kind == 1) {
-                runTask(RemoteSupplierLedgerService::createCreditNote(SupplierCreditNote(), unknownSupplier, token));
+                runTask(RemoteSupplierLedgerService::createCreditNote(SupplierCreditNote(), unknownSupplier,
+                                                                      token));
             } else {
                 runTask(RemoteSupplierLedgerService::createReturn(SupplierReturn(), unknownSupplier, token));
             }

@@ -71,15 +71,17 @@ DevResponse staffRegister(DevAccountServer& server, DevRequest& request) {
                 mtd += status == QLatin1String("Present") ? 1.0 : status == QLatin1String("Half") ? 0.5 : 0.0;
             }
         }
-        members.append(QJsonObject{
-            {QStringLiteral("employeeId"), id},
-            {QStringLiteral("name"), employee.value(QStringLiteral("firstName")).toString() + QLatin1Char(' ') +
-                                         employee.value(QStringLiteral("lastName")).toString()},
-            {QStringLiteral("designation"), employee.value(QStringLiteral("designation"))},
-            {QStringLiteral("days"), days},
-            {QStringLiteral("mtd"), mtd}});
+        members.append(
+            QJsonObject{{QStringLiteral("employeeId"), id},
+                        {QStringLiteral("name"), employee.value(QStringLiteral("firstName")).toString() +
+                                                     QLatin1Char(' ') +
+                                                     employee.value(QStringLiteral("lastName")).toString()},
+                        {QStringLiteral("designation"), employee.value(QStringLiteral("designation"))},
+                        {QStringLiteral("days"), days},
+                        {QStringLiteral("mtd"), mtd}});
     }
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("members"), members}});
+    return DevResponse::json(
+        200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("members"), members}});
 }
 
 DevResponse ownHistory(DevAccountServer& server, DevRequest& request) {
@@ -92,13 +94,16 @@ DevResponse ownHistory(DevAccountServer& server, DevRequest& request) {
             days.append(row);
         }
     }
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("attendance"), days}});
+    return DevResponse::json(
+        200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("attendance"), days}});
 }
 
 DevResponse ownToday(DevAccountServer& server, DevRequest& request) {
-    const auto row = rowWhere(server, request.account->ownerId(), QStringLiteral("userId"), request.account->id, today());
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
-                                              {QStringLiteral("attendance"), row ? QJsonValue(*row) : QJsonValue()}});
+    const auto row =
+        rowWhere(server, request.account->ownerId(), QStringLiteral("userId"), request.account->id, today());
+    return DevResponse::json(
+        200, QJsonObject{{QStringLiteral("success"), true},
+                         {QStringLiteral("attendance"), row ? QJsonValue(*row) : QJsonValue()}});
 }
 
 DevResponse checkIn(DevAccountServer& server, DevRequest& request) {
@@ -106,15 +111,16 @@ DevResponse checkIn(DevAccountServer& server, DevRequest& request) {
     if (rowWhere(server, owner, QStringLiteral("userId"), request.account->id, today())) {
         return DevResponse::failure(409, QStringLiteral("You have already checked in today."));
     }
-    const QJsonObject row = server.store().insert(owner, attendance,
-                                                  QJsonObject{{QStringLiteral("userId"), request.account->id},
-                                                              {QStringLiteral("memberName"), request.account->name},
-                                                              {QStringLiteral("memberRole"), request.account->role},
-                                                              {QStringLiteral("workDate"), today()},
-                                                              {QStringLiteral("checkIn"), nowUtc()},
-                                                              {QStringLiteral("checkOut"), QJsonValue()},
-                                                              {QStringLiteral("status"), QStringLiteral("Present")},
-                                                              {QStringLiteral("note"), QJsonValue()}});
+    const QJsonObject row =
+        server.store().insert(owner, attendance,
+                              QJsonObject{{QStringLiteral("userId"), request.account->id},
+                                          {QStringLiteral("memberName"), request.account->name},
+                                          {QStringLiteral("memberRole"), request.account->role},
+                                          {QStringLiteral("workDate"), today()},
+                                          {QStringLiteral("checkIn"), nowUtc()},
+                                          {QStringLiteral("checkOut"), QJsonValue()},
+                                          {QStringLiteral("status"), QStringLiteral("Present")},
+                                          {QStringLiteral("note"), QJsonValue()}});
     return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
                                               {QStringLiteral("message"), QStringLiteral("Checked in")},
                                               {QStringLiteral("attendance"), row}});
@@ -129,8 +135,9 @@ DevResponse checkOut(DevAccountServer& server, DevRequest& request) {
     if (!row->value(QStringLiteral("checkOut")).isNull()) {
         return DevResponse::failure(409, QStringLiteral("You have already checked out today."));
     }
-    const auto updated = server.store().update(owner, attendance, row->value(QStringLiteral("id")).toInteger(),
-                                               QJsonObject{{QStringLiteral("checkOut"), nowUtc()}});
+    const auto updated =
+        server.store().update(owner, attendance, row->value(QStringLiteral("id")).toInteger(),
+                              QJsonObject{{QStringLiteral("checkOut"), nowUtc()}});
     return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
                                               {QStringLiteral("message"), QStringLiteral("Checked out")},
                                               {QStringLiteral("attendance"), *updated}});
@@ -149,9 +156,9 @@ DevResponse markAllToday(DevAccountServer& server, DevRequest& request) {
             ++marked;
         }
     }
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
-                                              {QStringLiteral("message"),
-                                               QStringLiteral("%1 staff marked present").arg(marked)}});
+    return DevResponse::json(
+        200, QJsonObject{{QStringLiteral("success"), true},
+                         {QStringLiteral("message"), QStringLiteral("%1 staff marked present").arg(marked)}});
 }
 
 DevResponse mark(DevAccountServer& server, DevRequest& request) {
@@ -171,15 +178,17 @@ DevResponse mark(DevAccountServer& server, DevRequest& request) {
     }
     const QString status = text(body.value(QStringLiteral("status")));
     if (!status.isEmpty() && !statuses.contains(status)) {
-        return DevResponse::failure(422, QStringLiteral("The status must be Present, Absent, Leave or Half."));
+        return DevResponse::failure(422,
+                                    QStringLiteral("The status must be Present, Absent, Leave or Half."));
     }
     const auto existing = rowWhere(server, owner, QStringLiteral("employeeId"), employeeId, day);
     if (status.isEmpty()) {
         if (existing) {
             server.store().remove(owner, attendance, existing->value(QStringLiteral("id")).toInteger());
         }
-        return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
-                                                  {QStringLiteral("message"), QStringLiteral("Mark cleared")}});
+        return DevResponse::json(200,
+                                 QJsonObject{{QStringLiteral("success"), true},
+                                             {QStringLiteral("message"), QStringLiteral("Mark cleared")}});
     }
     if (existing) {
         server.store().update(owner, attendance, existing->value(QStringLiteral("id")).toInteger(),
@@ -190,23 +199,28 @@ DevResponse mark(DevAccountServer& server, DevRequest& request) {
                                           {QStringLiteral("workDate"), day},
                                           {QStringLiteral("status"), status}});
     }
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
-                                              {QStringLiteral("message"), QStringLiteral("Attendance saved")}});
+    return DevResponse::json(200,
+                             QJsonObject{{QStringLiteral("success"), true},
+                                         {QStringLiteral("message"), QStringLiteral("Attendance saved")}});
 }
 } // namespace
 
 void registerAttendanceRoutes(DevAccountServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/attendance/register"), DevRouter::Access::SignedIn,
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/attendance/register"),
+                    DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return staffRegister(server, request); });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/attendance/me"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return ownHistory(server, request); });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/attendance/today"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return ownToday(server, request); });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/attendance/check-in"), DevRouter::Access::SignedIn,
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/attendance/check-in"),
+                    DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return checkIn(server, request); });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/attendance/check-out"), DevRouter::Access::SignedIn,
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/attendance/check-out"),
+                    DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return checkOut(server, request); });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/attendance/mark-all-today"), DevRouter::Access::SignedIn,
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/attendance/mark-all-today"),
+                    DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return markAllToday(server, request); });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/attendance/mark"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return mark(server, request); });

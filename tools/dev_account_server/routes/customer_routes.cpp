@@ -9,9 +9,10 @@ using namespace FieldValues;
 
 namespace {
 const QString customers = QStringLiteral("customers");
-const QStringList contactKeys{QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("email"),
-                              QStringLiteral("phone"),     QStringLiteral("address"),  QStringLiteral("city"),
-                              QStringLiteral("state"),     QStringLiteral("country"),  QStringLiteral("postalCode")};
+const QStringList contactKeys{
+    QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("email"),
+    QStringLiteral("phone"),     QStringLiteral("address"),  QStringLiteral("city"),
+    QStringLiteral("state"),     QStringLiteral("country"),  QStringLiteral("postalCode")};
 
 DevResponse saveCustomer(DevAccountServer& server, DevRequest& request, std::optional<qint64> id) {
     const qint64 owner = request.account->ownerId();
@@ -20,7 +21,8 @@ DevResponse saveCustomer(DevAccountServer& server, DevRequest& request, std::opt
     for (const QString& key : contactKeys) {
         row.insert(key, text(fields.value(key)));
     }
-    row.insert(QStringLiteral("status"), text(fields.value(QStringLiteral("status"))) == QLatin1String("1") ? 1 : 0);
+    row.insert(QStringLiteral("status"),
+               text(fields.value(QStringLiteral("status"))) == QLatin1String("1") ? 1 : 0);
     if (row.value(QStringLiteral("firstName")).toString().trimmed().isEmpty()) {
         return DevResponse::failure(422, QStringLiteral("The first name is required."));
     }
@@ -47,7 +49,8 @@ DevResponse saveCustomer(DevAccountServer& server, DevRequest& request, std::opt
 void registerCustomerRoutes(DevAccountServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/customers"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {
-                        return DevResponse::json(200, server.store().list(request.account->ownerId(), customers));
+                        return DevResponse::json(200,
+                                                 server.store().list(request.account->ownerId(), customers));
                     });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/customers"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return saveCustomer(server, request, std::nullopt); });

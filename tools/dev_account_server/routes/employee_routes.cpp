@@ -24,7 +24,8 @@ DevResponse saveEmployee(DevAccountServer& server, DevRequest& request, std::opt
             row.insert(it.key(), text(it.value()));
         }
     }
-    row.insert(QStringLiteral("status"), text(fields.value(QStringLiteral("status"))) == QLatin1String("0") ? 0 : 1);
+    row.insert(QStringLiteral("status"),
+               text(fields.value(QStringLiteral("status"))) == QLatin1String("0") ? 0 : 1);
     if (row.value(QStringLiteral("firstName")).toString().trimmed().isEmpty()) {
         return refusal(422, QStringLiteral("The first name is required."));
     }

@@ -51,7 +51,8 @@ inline QString text(const QJsonValue& value) {
 }
 
 // Whether another row of the collection already holds this non-empty value under key.
-inline bool taken(const QJsonArray& rows, const QString& key, const QString& value, std::optional<qint64> except) {
+inline bool taken(const QJsonArray& rows, const QString& key, const QString& value,
+                  std::optional<qint64> except) {
     if (value.isEmpty()) {
         return false;
     }

@@ -44,9 +44,10 @@ QJsonObject accountFrom(const QJsonObject& body) {
 // body it refuses.
 void addResource(DevAccountServer& server, const QString& path, const QString& collection,
                  QJsonObject (*read)(const QJsonObject&), QString (*valid)(const QJsonObject&)) {
-    server.addRoute(QStringLiteral("GET"), path, DevRouter::Access::SignedIn, [&server, collection](DevRequest& request) {
-        return DevResponse::json(200, server.store().list(request.account->ownerId(), collection));
-    });
+    server.addRoute(
+        QStringLiteral("GET"), path, DevRouter::Access::SignedIn, [&server, collection](DevRequest& request) {
+            return DevResponse::json(200, server.store().list(request.account->ownerId(), collection));
+        });
     server.addRoute(QStringLiteral("POST"), path, DevRouter::Access::SignedIn,
                     [&server, collection, read, valid](DevRequest& request) {
                         const QJsonObject row = read(request.fields());
@@ -67,7 +68,8 @@ void addResource(DevAccountServer& server, const QString& path, const QString& c
                         }
                         const auto id = request.idParam();
                         const auto updated =
-                            id ? server.store().update(request.account->ownerId(), collection, *id, row) : std::nullopt;
+                            id ? server.store().update(request.account->ownerId(), collection, *id, row)
+                               : std::nullopt;
                         if (!updated) {
                             return DevResponse::failure(404, QStringLiteral("Not found"));
                         }
@@ -86,8 +88,9 @@ void addResource(DevAccountServer& server, const QString& path, const QString& c
 }
 
 QString needsName(const QJsonObject& row) {
-    return row.value(QStringLiteral("name")).toString().trimmed().isEmpty() ? QStringLiteral("A name is required.")
-                                                                             : QString();
+    return row.value(QStringLiteral("name")).toString().trimmed().isEmpty()
+               ? QStringLiteral("A name is required.")
+               : QString();
 }
 
 QString needsAccountFields(const QJsonObject& row) {
@@ -115,16 +118,17 @@ DevResponse createTransfer(DevAccountServer& server, DevRequest& request) {
     if (amount <= 0) {
         return DevResponse::failure(422, QStringLiteral("The amount must be greater than 0."));
     }
-    QJsonObject row{{QStringLiteral("accountId"), *accountId},
-                    {QStringLiteral("type"), type},
-                    {QStringLiteral("amount"), amount},
-                    {QStringLiteral("fee"), fee},
-                    {QStringLiteral("totalAmount"), numberOrZero(body.value(QStringLiteral("totalAmount")))},
-                    {QStringLiteral("customerPhone"), textOrNull(body.value(QStringLiteral("customerPhone")))},
-                    {QStringLiteral("description"), textOrNull(body.value(QStringLiteral("description")))},
-                    {QStringLiteral("paymentMode"), textOrNull(body.value(QStringLiteral("paymentMode")))},
-                    {QStringLiteral("feePaymentMethod"), textOrNull(body.value(QStringLiteral("feePaymentMethod")))},
-                    {QStringLiteral("createdOn"), DevStore::now()}};
+    QJsonObject row{
+        {QStringLiteral("accountId"), *accountId},
+        {QStringLiteral("type"), type},
+        {QStringLiteral("amount"), amount},
+        {QStringLiteral("fee"), fee},
+        {QStringLiteral("totalAmount"), numberOrZero(body.value(QStringLiteral("totalAmount")))},
+        {QStringLiteral("customerPhone"), textOrNull(body.value(QStringLiteral("customerPhone")))},
+        {QStringLiteral("description"), textOrNull(body.value(QStringLiteral("description")))},
+        {QStringLiteral("paymentMode"), textOrNull(body.value(QStringLiteral("paymentMode")))},
+        {QStringLiteral("feePaymentMethod"), textOrNull(body.value(QStringLiteral("feePaymentMethod")))},
+        {QStringLiteral("createdOn"), DevStore::now()}};
     row = server.store().insert(owner, transfers, row);
     const double change = type == QLatin1String("Cash In") ? amount : -amount;
     const double balance = account->value(QStringLiteral("balance")).toDouble() + change;
@@ -138,6 +142,7 @@ void registerFinanceRoutes(DevAccountServer& server) {
     addResource(server, QStringLiteral("/finance/sims"), sims, simFrom, needsName);
     addResource(server, QStringLiteral("/finance/sim-packages"), packages, packageFrom, needsName);
     addResource(server, QStringLiteral("/finance/accounts"), accounts, accountFrom, needsAccountFields);
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/finance/digital-transactions"), DevRouter::Access::SignedIn,
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/finance/digital-transactions"),
+                    DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return createTransfer(server, request); });
 }

@@ -10,23 +10,25 @@ using namespace FieldValues;
 namespace {
 const QString purchases = QStringLiteral("purchases");
 const QString purchaseItems = QStringLiteral("purchase_items");
-const QStringList amountKeys{QStringLiteral("orderTax"),    QStringLiteral("discount"),   QStringLiteral("shipping"),
-                             QStringLiteral("subtotal"),    QStringLiteral("totalAmount"), QStringLiteral("paidAmount"),
+const QStringList amountKeys{QStringLiteral("orderTax"),    QStringLiteral("discount"),
+                             QStringLiteral("shipping"),    QStringLiteral("subtotal"),
+                             QStringLiteral("totalAmount"), QStringLiteral("paidAmount"),
                              QStringLiteral("dueAmount")};
 const QStringList lineAmountKeys{QStringLiteral("purchasePrice"), QStringLiteral("discount"),
                                  QStringLiteral("taxPercentage"), QStringLiteral("taxAmount"),
                                  QStringLiteral("unitCost"),      QStringLiteral("totalCost")};
 
 QJsonObject purchaseFrom(const QJsonObject& body) {
-    QJsonObject row{{QStringLiteral("supplierId"), integerOrNull(body.value(QStringLiteral("supplierId")))},
-                    {QStringLiteral("supplierName"), text(body.value(QStringLiteral("supplierName")))},
-                    {QStringLiteral("purchaseDate"), text(body.value(QStringLiteral("purchaseDate")))},
-                    {QStringLiteral("reference"), text(body.value(QStringLiteral("reference")))},
-                    {QStringLiteral("status"), body.value(QStringLiteral("status")).toString(QStringLiteral("Pending"))},
-                    {QStringLiteral("paymentStatus"),
-                     body.value(QStringLiteral("paymentStatus")).toString(QStringLiteral("Unpaid"))},
-                    {QStringLiteral("description"), textOrNull(body.value(QStringLiteral("description")))},
-                    {QStringLiteral("status_"), integer(body.value(QStringLiteral("status_"))).value_or(1)}};
+    QJsonObject row{
+        {QStringLiteral("supplierId"), integerOrNull(body.value(QStringLiteral("supplierId")))},
+        {QStringLiteral("supplierName"), text(body.value(QStringLiteral("supplierName")))},
+        {QStringLiteral("purchaseDate"), text(body.value(QStringLiteral("purchaseDate")))},
+        {QStringLiteral("reference"), text(body.value(QStringLiteral("reference")))},
+        {QStringLiteral("status"), body.value(QStringLiteral("status")).toString(QStringLiteral("Pending"))},
+        {QStringLiteral("paymentStatus"),
+         body.value(QStringLiteral("paymentStatus")).toString(QStringLiteral("Unpaid"))},
+        {QStringLiteral("description"), textOrNull(body.value(QStringLiteral("description")))},
+        {QStringLiteral("status_"), integer(body.value(QStringLiteral("status_"))).value_or(1)}};
     for (const QString& key : amountKeys) {
         row.insert(key, numberOrZero(body.value(key)));
     }
@@ -36,15 +38,17 @@ QJsonObject purchaseFrom(const QJsonObject& body) {
 void storeLines(DevAccountServer& server, qint64 owner, qint64 purchaseId, const QJsonArray& lines) {
     for (const QJsonValue& row : server.store().list(owner, purchaseItems)) {
         if (row.toObject().value(QStringLiteral("purchaseId")).toInteger() == purchaseId) {
-            server.store().remove(owner, purchaseItems, row.toObject().value(QStringLiteral("id")).toInteger());
+            server.store().remove(owner, purchaseItems,
+                                  row.toObject().value(QStringLiteral("id")).toInteger());
         }
     }
     for (const QJsonValue& line : lines) {
         const QJsonObject item = line.toObject();
-        QJsonObject stored{{QStringLiteral("purchaseId"), purchaseId},
-                           {QStringLiteral("productId"), integerOrNull(item.value(QStringLiteral("productId")))},
-                           {QStringLiteral("productName"), text(item.value(QStringLiteral("productName")))},
-                           {QStringLiteral("quantity"), integer(item.value(QStringLiteral("quantity"))).value_or(0)}};
+        QJsonObject stored{
+            {QStringLiteral("purchaseId"), purchaseId},
+            {QStringLiteral("productId"), integerOrNull(item.value(QStringLiteral("productId")))},
+            {QStringLiteral("productName"), text(item.value(QStringLiteral("productName")))},
+            {QStringLiteral("quantity"), integer(item.value(QStringLiteral("quantity"))).value_or(0)}};
         for (const QString& key : lineAmountKeys) {
             stored.insert(key, numberOrZero(item.value(key)));
         }
@@ -75,7 +79,8 @@ DevResponse savePurchase(DevAccountServer& server, DevRequest& request, std::opt
         created.insert(QStringLiteral("createdOn"), DevStore::now());
         saved = server.store().insert(owner, purchases, created);
     }
-    storeLines(server, owner, saved.value(QStringLiteral("id")).toInteger(), body.value(QStringLiteral("items")).toArray());
+    storeLines(server, owner, saved.value(QStringLiteral("id")).toInteger(),
+               body.value(QStringLiteral("items")).toArray());
     saved.insert(QStringLiteral("success"), true);
     return DevResponse::json(200, saved);
 }
@@ -84,7 +89,8 @@ DevResponse savePurchase(DevAccountServer& server, DevRequest& request, std::opt
 void registerPurchaseRoutes(DevAccountServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/purchases"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {
-                        return DevResponse::json(200, server.store().list(request.account->ownerId(), purchases));
+                        return DevResponse::json(200,
+                                                 server.store().list(request.account->ownerId(), purchases));
                     });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/purchases"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return savePurchase(server, request, std::nullopt); });

@@ -9,9 +9,10 @@ using namespace FieldValues;
 
 namespace {
 const QString suppliers = QStringLiteral("suppliers");
-const QStringList contactKeys{QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("email"),
-                              QStringLiteral("phone"),     QStringLiteral("address"),  QStringLiteral("city"),
-                              QStringLiteral("state"),     QStringLiteral("country"),  QStringLiteral("postalCode")};
+const QStringList contactKeys{
+    QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("email"),
+    QStringLiteral("phone"),     QStringLiteral("address"),  QStringLiteral("city"),
+    QStringLiteral("state"),     QStringLiteral("country"),  QStringLiteral("postalCode")};
 
 // The supplier form's text fields, with "status" kept as the number 1 or 0.
 QJsonObject supplierFrom(const QJsonObject& fields) {
@@ -19,7 +20,8 @@ QJsonObject supplierFrom(const QJsonObject& fields) {
     for (const QString& key : contactKeys) {
         row.insert(key, text(fields.value(key)));
     }
-    row.insert(QStringLiteral("status"), text(fields.value(QStringLiteral("status"))) == QLatin1String("1") ? 1 : 0);
+    row.insert(QStringLiteral("status"),
+               text(fields.value(QStringLiteral("status"))) == QLatin1String("1") ? 1 : 0);
     return row;
 }
 
@@ -29,8 +31,8 @@ DevResponse saveSupplier(DevAccountServer& server, DevRequest& request, std::opt
     if (row.value(QStringLiteral("firstName")).toString().trimmed().isEmpty()) {
         return DevResponse::failure(422, QStringLiteral("The first name is required."));
     }
-    if (taken(server.store().list(owner, suppliers), QStringLiteral("email"), row.value(QStringLiteral("email")).toString(),
-              id)) {
+    if (taken(server.store().list(owner, suppliers), QStringLiteral("email"),
+              row.value(QStringLiteral("email")).toString(), id)) {
         return DevResponse::failure(422, QStringLiteral("The email has already been taken."));
     }
     if (!id) {
@@ -47,31 +49,34 @@ DevResponse saveSupplier(DevAccountServer& server, DevRequest& request, std::opt
 }
 
 QJsonObject paymentFrom(const QJsonObject& body) {
-    return QJsonObject{{QStringLiteral("purchaseId"), integerOrNull(body.value(QStringLiteral("purchaseId")))},
-                       {QStringLiteral("amount"), numberOrZero(body.value(QStringLiteral("amount")))},
-                       {QStringLiteral("paymentDate"), text(body.value(QStringLiteral("paymentDate")))},
-                       {QStringLiteral("method"), body.value(QStringLiteral("method")).toString(QStringLiteral("Cash"))},
-                       {QStringLiteral("reference"), textOrNull(body.value(QStringLiteral("reference")))},
-                       {QStringLiteral("note"), textOrNull(body.value(QStringLiteral("note")))}};
+    return QJsonObject{
+        {QStringLiteral("purchaseId"), integerOrNull(body.value(QStringLiteral("purchaseId")))},
+        {QStringLiteral("amount"), numberOrZero(body.value(QStringLiteral("amount")))},
+        {QStringLiteral("paymentDate"), text(body.value(QStringLiteral("paymentDate")))},
+        {QStringLiteral("method"), body.value(QStringLiteral("method")).toString(QStringLiteral("Cash"))},
+        {QStringLiteral("reference"), textOrNull(body.value(QStringLiteral("reference")))},
+        {QStringLiteral("note"), textOrNull(body.value(QStringLiteral("note")))}};
 }
 
 QJsonObject creditNoteFrom(const QJsonObject& body) {
-    return QJsonObject{{QStringLiteral("returnId"), integerOrNull(body.value(QStringLiteral("returnId")))},
-                       {QStringLiteral("amount"), numberOrZero(body.value(QStringLiteral("amount")))},
-                       {QStringLiteral("noteDate"), text(body.value(QStringLiteral("noteDate")))},
-                       {QStringLiteral("reason"), textOrNull(body.value(QStringLiteral("reason")))},
-                       {QStringLiteral("reference"), textOrNull(body.value(QStringLiteral("reference")))},
-                       {QStringLiteral("status"), body.value(QStringLiteral("status")).toString(QStringLiteral("Open"))}};
+    return QJsonObject{
+        {QStringLiteral("returnId"), integerOrNull(body.value(QStringLiteral("returnId")))},
+        {QStringLiteral("amount"), numberOrZero(body.value(QStringLiteral("amount")))},
+        {QStringLiteral("noteDate"), text(body.value(QStringLiteral("noteDate")))},
+        {QStringLiteral("reason"), textOrNull(body.value(QStringLiteral("reason")))},
+        {QStringLiteral("reference"), textOrNull(body.value(QStringLiteral("reference")))},
+        {QStringLiteral("status"), body.value(QStringLiteral("status")).toString(QStringLiteral("Open"))}};
 }
 
 QJsonObject returnFrom(const QJsonObject& body) {
-    return QJsonObject{{QStringLiteral("purchaseId"), integerOrNull(body.value(QStringLiteral("purchaseId")))},
-                       {QStringLiteral("reference"), textOrNull(body.value(QStringLiteral("reference")))},
-                       {QStringLiteral("returnDate"), text(body.value(QStringLiteral("returnDate")))},
-                       {QStringLiteral("settlement"),
-                        body.value(QStringLiteral("settlement")).toString(QStringLiteral("credit_note"))},
-                       {QStringLiteral("note"), textOrNull(body.value(QStringLiteral("note")))},
-                       {QStringLiteral("status"), QStringLiteral("Completed")}};
+    return QJsonObject{
+        {QStringLiteral("purchaseId"), integerOrNull(body.value(QStringLiteral("purchaseId")))},
+        {QStringLiteral("reference"), textOrNull(body.value(QStringLiteral("reference")))},
+        {QStringLiteral("returnDate"), text(body.value(QStringLiteral("returnDate")))},
+        {QStringLiteral("settlement"),
+         body.value(QStringLiteral("settlement")).toString(QStringLiteral("credit_note"))},
+        {QStringLiteral("note"), textOrNull(body.value(QStringLiteral("note")))},
+        {QStringLiteral("status"), QStringLiteral("Completed")}};
 }
 
 // A ledger row of one supplier: the supplier must be the shop's, the day a "yyyy-MM-dd" date.
@@ -112,15 +117,16 @@ DevResponse addLedgerRow(DevAccountServer& server, DevRequest& request, const QS
     if (collection == QLatin1String("supplier_returns")) {
         for (const QJsonValue& line : lines) {
             const QJsonObject item = line.toObject();
-            server.store().insert(owner, QStringLiteral("supplier_return_items"),
-                                  QJsonObject{{QStringLiteral("returnId"), row.value(QStringLiteral("id"))},
-                                              {QStringLiteral("productId"), item.value(QStringLiteral("productId"))},
-                                              {QStringLiteral("productName"), item.value(QStringLiteral("productName"))},
-                                              {QStringLiteral("quantity"), item.value(QStringLiteral("quantity"))},
-                                              {QStringLiteral("unitCost"), item.value(QStringLiteral("unitCost"))},
-                                              {QStringLiteral("totalCost"),
-                                               item.value(QStringLiteral("quantity")).toDouble() *
-                                                   item.value(QStringLiteral("unitCost")).toDouble()}});
+            server.store().insert(
+                owner, QStringLiteral("supplier_return_items"),
+                QJsonObject{
+                    {QStringLiteral("returnId"), row.value(QStringLiteral("id"))},
+                    {QStringLiteral("productId"), item.value(QStringLiteral("productId"))},
+                    {QStringLiteral("productName"), item.value(QStringLiteral("productName"))},
+                    {QStringLiteral("quantity"), item.value(QStringLiteral("quantity"))},
+                    {QStringLiteral("unitCost"), item.value(QStringLiteral("unitCost"))},
+                    {QStringLiteral("totalCost"), item.value(QStringLiteral("quantity")).toDouble() *
+                                                      item.value(QStringLiteral("unitCost")).toDouble()}});
         }
     }
     row.insert(QStringLiteral("success"), true);
@@ -131,7 +137,8 @@ DevResponse addLedgerRow(DevAccountServer& server, DevRequest& request, const QS
 void registerSupplierRoutes(DevAccountServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/suppliers"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {
-                        return DevResponse::json(200, server.store().list(request.account->ownerId(), suppliers));
+                        return DevResponse::json(200,
+                                                 server.store().list(request.account->ownerId(), suppliers));
                     });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return saveSupplier(server, request, std::nullopt); });
@@ -151,18 +158,18 @@ void registerSupplierRoutes(DevAccountServer& server) {
                         }
                         return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
                     });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/payments"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/payments"),
+                    DevRouter::Access::SignedIn, [&server](DevRequest& request) {
                         return addLedgerRow(server, request, QStringLiteral("supplier_payments"),
                                             QStringLiteral("paymentDate"));
                     });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/credit-notes"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/credit-notes"),
+                    DevRouter::Access::SignedIn, [&server](DevRequest& request) {
                         return addLedgerRow(server, request, QStringLiteral("supplier_credit_notes"),
                                             QStringLiteral("noteDate"));
                     });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/returns"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/returns"),
+                    DevRouter::Access::SignedIn, [&server](DevRequest& request) {
                         return addLedgerRow(server, request, QStringLiteral("supplier_returns"),
                                             QStringLiteral("returnDate"));
                     });
