@@ -56,6 +56,14 @@ void DatasetBuilder::build(const Size& size) {
     addCategories();
     addProducts(size.products);
     addOrders(size.orders);
+    addUsersAndSettings();
+    addCustomers(size.customers);
+    addSuppliers(size.suppliers);
+    addEmployees(size.employees);
+    addPurchases(size.purchases);
+    addSupplierLedger();
+    addFinance();
+    addHeldCartsAndPendingDeletes();
 }
 
 void DatasetBuilder::addCategories() {
@@ -166,6 +174,526 @@ void DatasetBuilder::addOrders(int count) {
         insert.bind(13, random.bounded(20) == 0 ? 0 : 1);
         insert.exec();
         insert.reset();
+    }
+    transaction.commit();
+}
+
+namespace {
+const QStringList firstNames{QStringLiteral("Ali"),   QStringLiteral("Sana"),  QStringLiteral("Omar"),
+                             QStringLiteral("Ayesha"), QStringLiteral("Bilal"), QStringLiteral("Zara"),
+                             QStringLiteral("Hamza"), QStringLiteral("Fatima"), QStringLiteral("Usman"),
+                             QStringLiteral("Hira")};
+const QStringList lastNames{QStringLiteral("Khan"),  QStringLiteral("Ahmed"), QStringLiteral("Malik"),
+                            QStringLiteral("Sheikh"), QStringLiteral("Qureshi"), QStringLiteral("Butt"),
+                            QStringLiteral("Raza"),  QStringLiteral("Siddiqui")};
+const QStringList cities{QStringLiteral("Lahore"), QStringLiteral("Karachi"), QStringLiteral("Islamabad"),
+                         QStringLiteral("Multan"), QStringLiteral("Faisalabad")};
+const QStringList designations{QStringLiteral("Cashier"), QStringLiteral("Store Keeper"), QStringLiteral("Manager"),
+                               QStringLiteral("Sales Assistant")};
+
+QString dayText(const QDateTime& moment) {
+    return moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void bindNull(SQLite::Statement& statement, int index) {
+    statement.bind(index);
+}
+} // namespace
+
+void DatasetBuilder::addUsersAndSettings() {
+    SQLite::Transaction transaction(_db);
+    const QString now = IsoDateTime::now();
+    // Dataset accounts cannot sign in: their password field holds no hash of any password.
+    SQLite::Statement user(_db, "INSERT INTO users (parentId, name, username, email, password, role, status, "
+                                "createdOn, isSynced) VALUES (?, ?, ?, ?, '!dataset', ?, 1, ?, 1)");
+    const QList<std::pair<QString, QString>> users{{QStringLiteral("Shop Owner"), QStringLiteral("owner")},
+                                                  {QStringLiteral("Head Cashier"), QStringLiteral("admin")},
+                                                  {QStringLiteral("Evening Cashier"), QStringLiteral("staff")}};
+    qint64 ownerId = 0;
+    for (const auto& [name, role] : users) {
+        if (ownerId == 0) {
+            bindNull(user, 1);
+        } else {
+            user.bind(1, static_cast<int64_t>(ownerId));
+        }
+        const QString login = name.toLower().replace(QLatin1Char(' '), QLatin1Char('.'));
+        bindText(user, 2, name);
+        bindText(user, 3, login);
+        bindText(user, 4, login + QStringLiteral("@dataset.shop"));
+        bindText(user, 5, role);
+        bindText(user, 6, now);
+        user.exec();
+        user.reset();
+        if (ownerId == 0) {
+            ownerId = _db.getLastInsertRowid();
+            continue;
+        }
+        const qint64 subUserId = _db.getLastInsertRowid();
+        SQLite::Statement permission(_db, "INSERT INTO permissions (ownerId, subUserId, module, canView, canAdd, "
+                                          "canEdit, canDelete, isSynced) VALUES (?, ?, ?, 1, ?, ?, ?, 1)");
+        for (const char* module : {"products", "orders", "customers", "suppliers", "purchases", "reports"}) {
+            const bool admin = role == QLatin1String("admin");
+            permission.bind(1, static_cast<int64_t>(ownerId));
+            permission.bind(2, static_cast<int64_t>(subUserId));
+            permission.bind(3, module);
+            permission.bind(4, 1);
+            permission.bind(5, admin ? 1 : 0);
+            permission.bind(6, admin ? 1 : 0);
+            permission.exec();
+            permission.reset();
+        }
+    }
+    SQLite::Statement settings(
+        _db, "INSERT INTO settings (companyName, tagline, phone, email, address, printerType, showLogo, showAddress, "
+             "showPhone, showTaxBreakdown, footerMessage, currency, currencyPosition, taxPercent, enableTax, "
+             "rounding, updatedOn, isSynced) VALUES ('Corner Shop', 'Everything for the home', '042-35550000', "
+             "'hello@dataset.shop', '12 Mall Road, Lahore', '80mm', 0, 1, 1, 0, 'Thank you for shopping with us', "
+             "'Rs', 'before', 0, 0, 'nearest', ?, 1)");
+    bindText(settings, 1, now);
+    settings.exec();
+    transaction.commit();
+}
+
+void DatasetBuilder::addCustomers(int count) {
+    QRandomGenerator random(_seed + 2);
+    SQLite::Transaction transaction(_db);
+    SQLite::Statement insert(_db, "INSERT INTO customers (firstName, lastName, email, phone, address, city, state, "
+                                  "country, postalCode, status, createdOn, isSynced) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, 'Punjab', 'Pakistan', ?, ?, ?, ?)");
+    const QDateTime start = QDateTime::currentDateTime().addDays(-365);
+    for (int n = 1; n <= count; ++n) {
+        bindText(insert, 1, firstNames.at(random.bounded(firstNames.size())));
+        bindText(insert, 2, lastNames.at(random.bounded(lastNames.size())));
+        // About a third have no e-mail, stored as NULL like the customer store does.
+        if (random.bounded(3) == 0) {
+            bindNull(insert, 3);
+        } else {
+            bindText(insert, 3, QStringLiteral("customer%1@mail.pk").arg(n));
+        }
+        bindText(insert, 4, QStringLiteral("03%1").arg(100000000 + random.bounded(899999999)));
+        bindText(insert, 5, QStringLiteral("House %1, Street %2").arg(1 + random.bounded(300)).arg(1 + random.bounded(40)));
+        bindText(insert, 6, cities.at(random.bounded(cities.size())));
+        bindText(insert, 7, QString::number(54000 + random.bounded(900)));
+        insert.bind(8, random.bounded(15) == 0 ? 0 : 1);
+        bindText(insert, 9, IsoDateTime::format(start.addSecs(random.bounded(365 * 24 * 3600))));
+        insert.bind(10, random.bounded(10) == 0 ? 0 : 1);
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+void DatasetBuilder::addSuppliers(int count) {
+    QRandomGenerator random(_seed + 3);
+    SQLite::Transaction transaction(_db);
+    SQLite::Statement insert(_db, "INSERT INTO suppliers (serverId, firstName, lastName, email, phone, address, city, "
+                                  "state, country, postalCode, status, createdOn, isSynced) "
+                                  "VALUES (?, ?, 'Traders', ?, ?, ?, ?, 'Punjab', 'Pakistan', ?, 1, ?, 1)");
+    const QDateTime start = QDateTime::currentDateTime().addDays(-400);
+    for (int n = _supplierCount + 1; n <= _supplierCount + count; ++n) {
+        insert.bind(1, 1000 + n);
+        bindText(insert, 2, brands.at(random.bounded(brands.size())) + QStringLiteral(" %1").arg(n));
+        if (n % 4 == 0) {
+            bindNull(insert, 3);
+        } else {
+            bindText(insert, 3, QStringLiteral("orders%1@supplier.pk").arg(n));
+        }
+        bindText(insert, 4, QStringLiteral("042-%1").arg(30000000 + random.bounded(9999999)));
+        bindText(insert, 5, QStringLiteral("Plot %1, Industrial Area").arg(1 + random.bounded(200)));
+        bindText(insert, 6, cities.at(random.bounded(cities.size())));
+        bindText(insert, 7, QString::number(54000 + random.bounded(900)));
+        bindText(insert, 8, IsoDateTime::format(start.addSecs(random.bounded(30 * 24 * 3600))));
+        insert.exec();
+        insert.reset();
+    }
+    _supplierCount += count;
+    transaction.commit();
+}
+
+void DatasetBuilder::addEmployees(int count) {
+    QRandomGenerator random(_seed + 4);
+    SQLite::Transaction transaction(_db);
+    SQLite::Statement insert(_db, "INSERT INTO employees (firstName, lastName, email, contactNumber, empCode, "
+                                  "dateOfBirth, gender, joiningDate, shift, designation, city, country, status, "
+                                  "createdOn, isSynced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Pakistan', ?, ?, ?)");
+    const QDateTime start = QDateTime::currentDateTime().addDays(-900);
+    for (int n = 1; n <= count; ++n) {
+        bindText(insert, 1, firstNames.at(random.bounded(firstNames.size())));
+        bindText(insert, 2, lastNames.at(random.bounded(lastNames.size())));
+        if (n % 3 == 0) {
+            bindNull(insert, 3);
+        } else {
+            bindText(insert, 3, QStringLiteral("staff%1@dataset.shop").arg(n));
+        }
+        bindText(insert, 4, QStringLiteral("03%1").arg(100000000 + random.bounded(899999999)));
+        bindText(insert, 5, QStringLiteral("EMP-%1").arg(n, 3, 10, QLatin1Char('0')));
+        bindText(insert, 6, IsoDateTime::format(QDateTime(QDate(1975 + random.bounded(30), 1 + random.bounded(12), 1 + random.bounded(28)), QTime(0, 0))));
+        bindText(insert, 7, random.bounded(2) == 0 ? QStringLiteral("Male") : QStringLiteral("Female"));
+        bindText(insert, 8, IsoDateTime::format(start.addDays(random.bounded(800))));
+        bindText(insert, 9, random.bounded(2) == 0 ? QStringLiteral("Morning") : QStringLiteral("Evening"));
+        bindText(insert, 10, designations.at(random.bounded(designations.size())));
+        bindText(insert, 11, cities.at(random.bounded(cities.size())));
+        insert.bind(12, random.bounded(10) == 0 ? 0 : 1);
+        bindText(insert, 13, IsoDateTime::format(start.addDays(random.bounded(800))));
+        insert.bind(14, 1);
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+void DatasetBuilder::addPurchases(int count) {
+    if (_productCount == 0 || _supplierCount == 0) {
+        return;
+    }
+    QRandomGenerator random(_seed + 5);
+    SQLite::Transaction transaction(_db);
+    SQLite::Statement purchase(
+        _db, "INSERT INTO purchases (supplierId, supplierName, purchaseDate, reference, orderTax, discount, shipping, "
+             "status, paymentStatus, description, subtotal, totalAmount, paidAmount, dueAmount, status_, createdOn, "
+             "isSynced) VALUES (?, ?, ?, ?, 0, ?, ?, 'Received', 'Unpaid', NULL, ?, ?, 0, ?, 1, ?, ?)");
+    SQLite::Statement item(_db, "INSERT INTO purchase_items (purchaseId, productId, productName, quantity, "
+                                "purchasePrice, discount, taxPercentage, taxAmount, unitCost, totalCost) "
+                                "VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?, ?)");
+    SQLite::Statement stock(_db, "UPDATE products SET quantity = quantity + ? WHERE id = ?");
+    SQLite::Statement movement(_db, "INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt, "
+                                    "isSynced) VALUES (?, ?, 'purchase', ?, ?, ?, ?)");
+    const QDateTime start = QDateTime::currentDateTime().addDays(-365);
+    const double step = 365.0 * 24 * 3600 / std::max(1, count);
+    for (int n = 1; n <= count; ++n) {
+        const int supplier = 1 + random.bounded(_supplierCount);
+        const QDateTime when = start.addSecs(static_cast<qint64>(step * n));
+        const QString reference = QStringLiteral("PO-%1").arg(_purchaseCount + n, 7, 10, QLatin1Char('0'));
+        struct Line {
+            int product;
+            int quantity;
+            double cost;
+        };
+        QList<Line> lines;
+        double subtotal = 0;
+        for (int i = 0, size = 1 + random.bounded(6); i < size; ++i) {
+            const Line line{1 + static_cast<int>(random.bounded(_productCount)), 6 * (1 + static_cast<int>(random.bounded(10))),
+                            money(10.0 + random.bounded(1500.0))};
+            subtotal += line.quantity * line.cost;
+            lines.append(line);
+        }
+        subtotal = money(subtotal);
+        const double shipping = random.bounded(4) == 0 ? 250.0 : 0.0;
+        const double discount = random.bounded(5) == 0 ? money(subtotal * 0.02) : 0.0;
+        const double total = money(subtotal - discount + shipping);
+        const int synced = random.bounded(10) == 0 ? 0 : 1;
+        purchase.bind(1, supplier);
+        bindText(purchase, 2, QStringLiteral("Supplier %1 Traders").arg(supplier));
+        bindText(purchase, 3, IsoDateTime::format(when));
+        bindText(purchase, 4, reference);
+        purchase.bind(5, discount);
+        purchase.bind(6, shipping);
+        purchase.bind(7, subtotal);
+        purchase.bind(8, total);
+        purchase.bind(9, total);
+        bindText(purchase, 10, IsoDateTime::format(when));
+        purchase.bind(11, synced);
+        purchase.exec();
+        purchase.reset();
+        const qint64 purchaseId = _db.getLastInsertRowid();
+        for (const Line& line : lines) {
+            item.bind(1, static_cast<int64_t>(purchaseId));
+            item.bind(2, line.product);
+            bindText(item, 3, QStringLiteral("Product ") + skuOf(line.product));
+            item.bind(4, line.quantity);
+            item.bind(5, line.cost);
+            item.bind(6, line.cost);
+            item.bind(7, money(line.quantity * line.cost));
+            item.exec();
+            item.reset();
+            stock.bind(1, line.quantity);
+            stock.bind(2, line.product);
+            stock.exec();
+            stock.reset();
+            movement.bind(1, line.product);
+            movement.bind(2, line.quantity);
+            movement.bind(3, static_cast<int64_t>(purchaseId));
+            bindText(movement, 4, QStringLiteral("Purchase ") + reference);
+            bindText(movement, 5, IsoDateTime::format(when));
+            movement.bind(6, synced);
+            movement.exec();
+            movement.reset();
+        }
+    }
+    _purchaseCount += count;
+    transaction.commit();
+}
+
+void DatasetBuilder::addSupplierLedger() {
+    if (_purchaseCount == 0) {
+        return;
+    }
+    QRandomGenerator random(_seed + 6);
+    SQLite::Transaction transaction(_db);
+    // Payments: most bills are paid, some in part; the bill follows its payments as the ledger does.
+    SQLite::Statement bills(_db, "SELECT id, supplierId, totalAmount, purchaseDate FROM purchases ORDER BY id");
+    SQLite::Statement payment(_db, "INSERT INTO supplier_payments (supplierId, purchaseId, amount, paymentDate, "
+                                   "method, reference, note, createdOn, isSynced) VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?)");
+    SQLite::Statement bill(_db, "UPDATE purchases SET paidAmount = ?, dueAmount = ?, paymentStatus = ? WHERE id = ?");
+    const QStringList methods{QStringLiteral("Cash"), QStringLiteral("Bank"), QStringLiteral("Cheque")};
+    int receipt = 0;
+    while (bills.executeStep()) {
+        const qint64 id = bills.getColumn(0).getInt64();
+        const int supplier = bills.getColumn(1).getInt();
+        const double total = bills.getColumn(2).getDouble();
+        const QDateTime date = IsoDateTime::parse(QString::fromStdString(bills.getColumn(3).getString()))
+                                   .value_or(QDateTime::currentDateTime());
+        const int roll = random.bounded(10);
+        if (roll < 3) {
+            continue;
+        }
+        const double paid = roll < 5 ? money(total * 0.5) : total;
+        payment.bind(1, supplier);
+        payment.bind(2, static_cast<int64_t>(id));
+        payment.bind(3, paid);
+        bindText(payment, 4, dayText(date.addDays(random.bounded(20))));
+        bindText(payment, 5, methods.at(random.bounded(methods.size())));
+        bindText(payment, 6, QStringLiteral("RCPT-%1").arg(++receipt, 6, 10, QLatin1Char('0')));
+        bindText(payment, 7, IsoDateTime::format(date.addDays(1)));
+        payment.bind(8, random.bounded(10) == 0 ? 0 : 1);
+        payment.exec();
+        payment.reset();
+        bill.bind(1, paid);
+        bill.bind(2, money(total - paid));
+        bindText(bill, 3, paid >= total ? QStringLiteral("Paid") : QStringLiteral("Partial"));
+        bill.bind(4, static_cast<int64_t>(id));
+        bill.exec();
+        bill.reset();
+    }
+    // Returns of one line each, settled mostly by credit; the stock goes down as the ledger lowers it.
+    SQLite::Statement goods(_db, "SELECT p.supplierId, p.id, i.productId, i.productName, i.unitCost, i.quantity, "
+                                 "p.purchaseDate FROM purchases p JOIN purchase_items i ON i.purchaseId = p.id "
+                                 "WHERE p.id % 25 = 0 ORDER BY p.id");
+    SQLite::Statement back(_db, "INSERT INTO supplier_returns (supplierId, purchaseId, reference, returnDate, "
+                                "totalAmount, settlement, status, note, createdOn, isSynced) "
+                                "VALUES (?, ?, ?, ?, ?, ?, 'Completed', 'Damaged in transit', ?, 1)");
+    SQLite::Statement line(_db, "INSERT INTO supplier_return_items (returnId, productId, productName, quantity, "
+                                "unitCost, totalCost) VALUES (?, ?, ?, ?, ?, ?)");
+    SQLite::Statement lower(_db, "UPDATE products SET quantity = quantity - ? WHERE id = ? AND quantity >= ?");
+    SQLite::Statement movement(_db, "INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt, "
+                                    "isSynced) VALUES (?, ?, 'supplier_return', ?, ?, ?, 1)");
+    SQLite::Statement note(_db, "INSERT INTO supplier_credit_notes (supplierId, returnId, amount, noteDate, reason, "
+                                "reference, status, createdOn, isSynced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)");
+    qint64 lastPurchase = 0;
+    int returns = 0;
+    while (goods.executeStep()) {
+        const qint64 purchaseId = goods.getColumn(1).getInt64();
+        if (purchaseId == lastPurchase) {
+            continue;
+        }
+        lastPurchase = purchaseId;
+        const int supplier = goods.getColumn(0).getInt();
+        const int product = goods.getColumn(2).getInt();
+        const double cost = goods.getColumn(4).getDouble();
+        const int quantity = std::max(1, goods.getColumn(5).getInt() / 6);
+        const QDateTime date = IsoDateTime::parse(QString::fromStdString(goods.getColumn(6).getString()))
+                                   .value_or(QDateTime::currentDateTime())
+                                   .addDays(3);
+        lower.bind(1, quantity);
+        lower.bind(2, product);
+        lower.bind(3, quantity);
+        if (lower.exec() == 0) {
+            lower.reset();
+            continue;
+        }
+        lower.reset();
+        const QString reference = QStringLiteral("RET-%1").arg(++returns, 5, 10, QLatin1Char('0'));
+        const QString settlement = returns % 5 == 0 ? QStringLiteral("refund") : QStringLiteral("credit_note");
+        const double total = money(quantity * cost);
+        back.bind(1, supplier);
+        back.bind(2, static_cast<int64_t>(purchaseId));
+        bindText(back, 3, reference);
+        bindText(back, 4, dayText(date));
+        back.bind(5, total);
+        bindText(back, 6, settlement);
+        bindText(back, 7, IsoDateTime::format(date));
+        back.exec();
+        back.reset();
+        const qint64 returnId = _db.getLastInsertRowid();
+        line.bind(1, static_cast<int64_t>(returnId));
+        line.bind(2, product);
+        bindText(line, 3, QString::fromStdString(goods.getColumn(3).getString()));
+        line.bind(4, quantity);
+        line.bind(5, cost);
+        line.bind(6, total);
+        line.exec();
+        line.reset();
+        movement.bind(1, product);
+        movement.bind(2, -quantity);
+        movement.bind(3, static_cast<int64_t>(returnId));
+        bindText(movement, 4, QStringLiteral("Return ") + reference);
+        bindText(movement, 5, IsoDateTime::format(date));
+        movement.exec();
+        movement.reset();
+        if (settlement == QLatin1String("credit_note")) {
+            note.bind(1, supplier);
+            note.bind(2, static_cast<int64_t>(returnId));
+            note.bind(3, total);
+            bindText(note, 4, dayText(date));
+            bindText(note, 5, QStringLiteral("Goods returned to supplier"));
+            bindText(note, 6, reference);
+            bindText(note, 7, returns % 3 == 0 ? QStringLiteral("Applied") : QStringLiteral("Open"));
+            bindText(note, 8, IsoDateTime::format(date));
+            note.exec();
+            note.reset();
+        }
+    }
+    // A few credit notes entered by hand.
+    for (int n = 1; n <= std::min(_supplierCount, 10); ++n) {
+        note.bind(1, n);
+        bindNull(note, 2);
+        note.bind(3, money(100.0 + random.bounded(900.0)));
+        bindText(note, 4, dayText(QDateTime::currentDateTime().addDays(-random.bounded(90))));
+        bindText(note, 5, QStringLiteral("Rate difference"));
+        bindText(note, 6, QStringLiteral("CN-%1").arg(n, 4, 10, QLatin1Char('0')));
+        bindText(note, 7, QStringLiteral("Open"));
+        bindText(note, 8, IsoDateTime::now());
+        note.exec();
+        note.reset();
+    }
+    transaction.commit();
+}
+
+void DatasetBuilder::addFinance() {
+    QRandomGenerator random(_seed + 7);
+    SQLite::Transaction transaction(_db);
+    const QDateTime start = QDateTime::currentDateTime().addDays(-180);
+    const QStringList operators{QStringLiteral("Jazz"), QStringLiteral("Zong"), QStringLiteral("Telenor"),
+                                QStringLiteral("Ufone")};
+    SQLite::Statement sim(_db, "INSERT INTO sims (serverId, name, number, balance, loadAmount, salePrice, margin, "
+                               "createdOn, isSynced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)");
+    SQLite::Statement package(_db, "INSERT INTO sim_packages (serverId, name, price, description, simId, createdOn, "
+                                   "isSynced) VALUES (?, ?, ?, ?, ?, ?, 1)");
+    for (int n = 1; n <= operators.size(); ++n) {
+        sim.bind(1, 500 + n);
+        bindText(sim, 2, operators.at(n - 1));
+        bindText(sim, 3, QStringLiteral("03%1").arg(100000000 + random.bounded(899999999)));
+        sim.bind(4, 20000.0);
+        sim.bind(5, 20000.0);
+        sim.bind(6, 20800.0);
+        sim.bind(7, 800.0);
+        bindText(sim, 8, IsoDateTime::format(start));
+        sim.exec();
+        sim.reset();
+        for (const auto& [name, price] : QList<std::pair<const char*, double>>{{"Daily", 25}, {"Weekly", 180}, {"Monthly", 650}}) {
+            package.bind(1, 600 + n * 10 + static_cast<int>(price) % 7);
+            bindText(package, 2, operators.at(n - 1) + QLatin1Char(' ') + QString::fromLatin1(name));
+            package.bind(3, price);
+            bindText(package, 4, QStringLiteral("Calls, SMS and internet"));
+            package.bind(5, n);
+            bindText(package, 6, IsoDateTime::format(start));
+            package.exec();
+            package.reset();
+        }
+    }
+    // Load sold from each SIM, which the balances above already account for.
+    SQLite::Statement sale(_db, "INSERT INTO service_transactions (simId, type, category, amount, packageId, "
+                                "description, createdOn, isSynced) VALUES (?, 'debit', 'load', ?, ?, ?, ?, 0)");
+    SQLite::Statement lower(_db, "UPDATE sims SET balance = balance - ? WHERE id = ?");
+    for (int n = 1; n <= 400; ++n) {
+        const int simId = 1 + random.bounded(operators.size());
+        const bool packaged = random.bounded(3) == 0;
+        const double amount = packaged ? 180.0 : 50.0 * (1 + random.bounded(10));
+        sale.bind(1, simId);
+        sale.bind(2, amount);
+        if (packaged) {
+            sale.bind(3, (simId - 1) * 3 + 2);
+        } else {
+            bindNull(sale, 3);
+        }
+        bindText(sale, 4, operators.at(simId - 1) + QStringLiteral(" load"));
+        bindText(sale, 5, IsoDateTime::format(start.addSecs(random.bounded(180 * 24 * 3600))));
+        sale.exec();
+        sale.reset();
+        lower.bind(1, amount);
+        lower.bind(2, simId);
+        lower.exec();
+        lower.reset();
+    }
+    SQLite::Statement account(_db, "INSERT INTO digital_accounts (serverId, bankName, accountTitle, accountNumber, "
+                                   "balance, status, createdOn, isSynced) VALUES (?, ?, 'Corner Shop', ?, ?, 1, ?, 1)");
+    const QStringList banks{QStringLiteral("JazzCash"), QStringLiteral("Easypaisa"), QStringLiteral("Meezan Bank")};
+    for (int n = 1; n <= banks.size(); ++n) {
+        account.bind(1, 700 + n);
+        bindText(account, 2, banks.at(n - 1));
+        bindText(account, 3, QStringLiteral("0%1").arg(3000000000LL + random.bounded(999999999)));
+        account.bind(4, 100000.0);
+        bindText(account, 5, IsoDateTime::format(start));
+        account.exec();
+        account.reset();
+    }
+    // Transfers, each moving its account's balance the way the store's processTransaction does.
+    SQLite::Statement transfer(_db, "INSERT INTO digital_transactions (accountId, type, amount, fee, totalAmount, "
+                                    "customerPhone, description, paymentMode, feePaymentMethod, createdOn, isSynced) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, 'Account', ?, ?, ?)");
+    SQLite::Statement move(_db, "UPDATE digital_accounts SET balance = balance + ? WHERE id = ?");
+    for (int n = 1; n <= 300; ++n) {
+        const int accountId = 1 + random.bounded(banks.size());
+        const bool cashIn = random.bounded(2) == 0;
+        const double amount = 500.0 * (1 + random.bounded(20));
+        const double fee = money(amount * 0.02);
+        const bool feeFromAccount = random.bounded(2) == 0;
+        const double change = (cashIn ? amount : -amount) + (feeFromAccount ? (cashIn ? -fee : fee) : 0.0);
+        transfer.bind(1, accountId);
+        bindText(transfer, 2, cashIn ? QStringLiteral("Cash In") : QStringLiteral("Cash Out"));
+        transfer.bind(3, amount);
+        transfer.bind(4, fee);
+        transfer.bind(5, amount + fee);
+        bindText(transfer, 6, QStringLiteral("03%1").arg(100000000 + random.bounded(899999999)));
+        bindText(transfer, 7, banks.at(accountId - 1) + (cashIn ? QStringLiteral(" cash in") : QStringLiteral(" cash out")));
+        bindText(transfer, 8, feeFromAccount ? QStringLiteral("Account") : QStringLiteral("Cash"));
+        bindText(transfer, 9, IsoDateTime::format(start.addSecs(random.bounded(180 * 24 * 3600))));
+        transfer.bind(10, random.bounded(5) == 0 ? 0 : 1);
+        transfer.exec();
+        transfer.reset();
+        move.bind(1, change);
+        move.bind(2, accountId);
+        move.exec();
+        move.reset();
+    }
+    transaction.commit();
+}
+
+void DatasetBuilder::addHeldCartsAndPendingDeletes() {
+    QRandomGenerator random(_seed + 8);
+    SQLite::Transaction transaction(_db);
+    if (_productCount > 0) {
+        SQLite::Statement held(_db, "INSERT INTO held_carts (label, customerId, customerName, cartJson, total, "
+                                    "itemCount, createdOn) VALUES (?, NULL, ?, ?, ?, ?, ?)");
+        for (int n = 1; n <= 3; ++n) {
+            QJsonArray lines;
+            double total = 0;
+            for (int i = 0; i < n + 1; ++i) {
+                const int product = 1 + random.bounded(_productCount);
+                const double price = money(20.0 + random.bounded(500.0));
+                total += price;
+                lines.append(QJsonObject{{QStringLiteral("productId"), product},
+                                         {QStringLiteral("productName"), QStringLiteral("Product ") + skuOf(product)},
+                                         {QStringLiteral("price"), price},
+                                         {QStringLiteral("quantity"), 1}});
+            }
+            bindText(held, 1, QStringLiteral("Hold %1").arg(n));
+            bindText(held, 2, QStringLiteral("Walk-in Customer"));
+            bindText(held, 3, QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)));
+            held.bind(4, money(total));
+            held.bind(5, static_cast<int>(lines.size()));
+            bindText(held, 6, IsoDateTime::now());
+            held.exec();
+            held.reset();
+        }
+    }
+    SQLite::Statement pending(_db, "INSERT INTO pending_deletes (entity, serverId, createdOn) VALUES (?, ?, ?)");
+    for (const auto& [entity, serverId] : QList<std::pair<const char*, int>>{{"customer", 9001}, {"supplier", 9002}, {"product", 9003}}) {
+        pending.bind(1, entity);
+        pending.bind(2, serverId);
+        bindText(pending, 3, IsoDateTime::now());
+        pending.exec();
+        pending.reset();
     }
     transaction.commit();
 }

@@ -13,6 +13,10 @@ public:
     struct Size {
         int products = 1000;
         int orders = 10000;
+        int customers = 500;
+        int suppliers = 40;
+        int employees = 20;
+        int purchases = 1000;
     };
 
     explicit DatasetBuilder(SQLite::Database& db, unsigned seed = 20261214);
@@ -22,6 +26,19 @@ public:
     void addCategories();
     void addProducts(int count);
     void addOrders(int count);
+    // The owner, two staff users with their permissions, and the settings row.
+    void addUsersAndSettings();
+    void addCustomers(int count);
+    void addSuppliers(int count);
+    void addEmployees(int count);
+    // Bills of the suppliers with their lines and the stock movements they caused.
+    void addPurchases(int count);
+    // Payments on the bills, credit notes, and a few returns with their lines.
+    void addSupplierLedger();
+    // SIMs, their packages and the load sold; digital accounts and their transfers.
+    void addFinance();
+    // Sales on hold and deletions still to reach the server.
+    void addHeldCartsAndPendingDeletes();
 
     // SKU of the n-th product (1-based), as addProducts writes it.
     static QString skuOf(int n);
@@ -30,4 +47,6 @@ private:
     SQLite::Database& _db;
     unsigned _seed;
     int _productCount = 0;
+    int _supplierCount = 0;
+    int _purchaseCount = 0;
 };

@@ -1,7 +1,9 @@
 // Writes a synthetic shop into a new or existing database file:
 //   make_dataset --db PATH --products N --orders M
 #include "dataset_builder.h"
+#include "services/database/database_schema.h"
 #include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,6 +43,12 @@ int main(int argc, char* argv[]) {
         QElapsedTimer timer;
         timer.start();
         DatasetBuilder(DatabaseService::instance().database()).build(size);
+        // Rows per table, so an empty one shows at once.
+        for (const QString& table : DatabaseSchema::allTables()) {
+            const qint64 rows = SqlRows::scalar(DatabaseService::instance().database(),
+                                                QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table));
+            std::printf("  %-24s %8lld%s\n", qPrintable(table), static_cast<long long>(rows), rows == 0 ? "  (empty)" : "");
+        }
         DatabaseService::instance().closeDatabase();
         std::printf("Wrote %d products and %d orders to %s in %.1f s\n", size.products, size.orders,
                     qPrintable(parser.value(dbOption)), static_cast<double>(timer.elapsed()) / 1000.0);

@@ -225,3 +225,20 @@ QDateTime ValueReader::requiredDateTime(const QVariant& value, const QString& fi
 QDateTime ValueReader::dateTimeOrNow(const QVariant& value, const QString& field) {
     return optionalDateTime(value, field).value_or(QDateTime::currentDateTime());
 }
+
+QDateTime ValueReader::lenientDateTime(const QVariant& value) {
+    if (isAbsent(value)) {
+        return QDateTime::currentDateTime();
+    }
+    if (value.typeId() == QMetaType::QDateTime) {
+        return value.toDateTime();
+    }
+    return IsoDateTime::parse(value.toString()).value_or(QDateTime::currentDateTime());
+}
+
+std::optional<QString> ValueReader::anyText(const QVariant& value) {
+    if (isAbsent(value)) {
+        return std::nullopt;
+    }
+    return value.toString();
+}

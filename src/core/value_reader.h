@@ -50,5 +50,11 @@ public:
     // Absent gives the current local time.
     static QDateTime dateTimeOrNow(const QVariant& value, const QString& field);
 
+    // Lenient moments: absent, or a text that is not a date, gives the current local time; a
+    // date-time value is taken unchanged; any other value's text form is parsed.
+    static QDateTime lenientDateTime(const QVariant& value);
+    // The text form of any value (a number's digits included); nothing when absent.
+    static std::optional<QString> anyText(const QVariant& value);
+
     static QString typeName(const QVariant& value);
 };

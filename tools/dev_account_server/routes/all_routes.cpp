@@ -4,4 +4,10 @@ void registerAllRoutes(DevAccountServer& server) {
     registerAuthRoutes(server);
     registerSyncRoutes(server);
     registerSettingsRoutes(server);
+    registerFinanceRoutes(server);
+    registerSupplierRoutes(server);
+    registerPurchaseRoutes(server);
+    registerCustomerRoutes(server);
+    registerEmployeeRoutes(server);
+    registerAttendanceRoutes(server);
 }

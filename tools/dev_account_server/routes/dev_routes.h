@@ -6,6 +6,12 @@ class DevAccountServer;
 void registerAuthRoutes(DevAccountServer& server);
 void registerSyncRoutes(DevAccountServer& server);
 void registerSettingsRoutes(DevAccountServer& server);
+void registerFinanceRoutes(DevAccountServer& server);
+void registerSupplierRoutes(DevAccountServer& server);
+void registerPurchaseRoutes(DevAccountServer& server);
+void registerCustomerRoutes(DevAccountServer& server);
+void registerEmployeeRoutes(DevAccountServer& server);
+void registerAttendanceRoutes(DevAccountServer& server);
 
 // All of the above, in order.
 void registerAllRoutes(DevAccountServer& server);

@@ -1,0 +1,187 @@
+#include "models/employee.h"
+
+#include "core/iso_date_time.h"
+#include "core/value_reader.h"
+#include "models/row_values.h"
+
+namespace {
+using OptionalText = std::optional<QString> Employee::*;
+
+// The optional texts, in column order, with their column names.
+const QList<std::pair<const char*, OptionalText>>& optionalTexts() {
+    static const QList<std::pair<const char*, OptionalText>> fields{
+        {"gender", &Employee::gender},
+        {"nationality", &Employee::nationality},
+        {"shift", &Employee::shift},
+        {"department", &Employee::department},
+        {"designation", &Employee::designation},
+        {"bloodGroup", &Employee::bloodGroup},
+        {"about", &Employee::about},
+        {"address", &Employee::address},
+        {"country", &Employee::country},
+        {"state", &Employee::state},
+        {"city", &Employee::city},
+        {"zipcode", &Employee::zipcode},
+        {"emergencyContact1", &Employee::emergencyContact1},
+        {"emergencyRelation1", &Employee::emergencyRelation1},
+        {"emergencyName1", &Employee::emergencyName1},
+        {"emergencyContact2", &Employee::emergencyContact2},
+        {"emergencyRelation2", &Employee::emergencyRelation2},
+        {"emergencyName2", &Employee::emergencyName2},
+        {"bankName", &Employee::bankName},
+        {"accountNumber", &Employee::accountNumber},
+        {"ifsc", &Employee::ifsc},
+        {"branch", &Employee::branch},
+        {"profileImagePath", &Employee::profileImagePath}};
+    return fields;
+}
+
+QString textOf(const QVariantMap& map, const char* key) {
+    const QString field = QString::fromLatin1(key);
+    return ValueReader::text(map.value(field), field);
+}
+
+// A date that does not parse reads as none rather than failing the row.
+std::optional<QDateTime> looseDate(const QVariant& value) {
+    if (ValueReader::isAbsent(value)) {
+        return std::nullopt;
+    }
+    return IsoDateTime::parse(value.toString());
+}
+
+QVariant dateOrNull(const std::optional<QDateTime>& date) {
+    return date ? QVariant(IsoDateTime::format(*date)) : QVariant();
+}
+
+template <typename T> void keepOrReplace(T& field, const std::optional<T>& given) {
+    if (given) {
+        field = *given;
+    }
+}
+template <typename T> void keepOrReplace(std::optional<T>& field, const std::optional<T>& given) {
+    if (given) {
+        field = given;
+    }
+}
+} // namespace
+
+Employee Employee::fromMap(const QVariantMap& map) {
+    Employee employee;
+    employee.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
+    employee.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    employee.firstName = textOf(map, "firstName");
+    employee.lastName = textOf(map, "lastName");
+    employee.email = textOf(map, "email");
+    employee.contactNumber = textOf(map, "contactNumber");
+    employee.empCode = textOf(map, "empCode");
+    employee.dateOfBirth = looseDate(map.value(QStringLiteral("dateOfBirth")));
+    employee.joiningDate = looseDate(map.value(QStringLiteral("joiningDate")));
+    for (const auto& [key, member] : optionalTexts()) {
+        const QString field = QString::fromLatin1(key);
+        employee.*member = ValueReader::optionalText(map.value(field), field);
+    }
+    employee.status = ValueReader::flag(map.value(QStringLiteral("status")));
+    employee.createdOn =
+        ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+    employee.isSynced = static_cast<int>(
+        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0));
+    return employee;
+}
+
+QVariantMap Employee::toMap() const {
+    QVariantMap map{{QStringLiteral("id"), RowValues::orNull(id)},
+                    {QStringLiteral("serverId"), RowValues::orNull(serverId)},
+                    {QStringLiteral("firstName"), firstName},
+                    {QStringLiteral("lastName"), lastName},
+                    {QStringLiteral("email"), email},
+                    {QStringLiteral("contactNumber"), contactNumber},
+                    {QStringLiteral("empCode"), empCode},
+                    {QStringLiteral("dateOfBirth"), dateOrNull(dateOfBirth)},
+                    {QStringLiteral("joiningDate"), dateOrNull(joiningDate)},
+                    {QStringLiteral("status"), status ? 1 : 0},
+                    {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
+                    {QStringLiteral("isSynced"), isSynced}};
+    for (const auto& [key, member] : optionalTexts()) {
+        map.insert(QString::fromLatin1(key), RowValues::orNull(this->*member));
+    }
+    return map;
+}
+
+Employee Employee::copyWith(const Changes& changes) const {
+    Employee copy = *this;
+    keepOrReplace(copy.serverId, changes.serverId);
+    keepOrReplace(copy.firstName, changes.firstName);
+    keepOrReplace(copy.lastName, changes.lastName);
+    keepOrReplace(copy.email, changes.email);
+    keepOrReplace(copy.contactNumber, changes.contactNumber);
+    keepOrReplace(copy.empCode, changes.empCode);
+    keepOrReplace(copy.dateOfBirth, changes.dateOfBirth);
+    keepOrReplace(copy.joiningDate, changes.joiningDate);
+    keepOrReplace(copy.gender, changes.gender);
+    keepOrReplace(copy.nationality, changes.nationality);
+    keepOrReplace(copy.shift, changes.shift);
+    keepOrReplace(copy.department, changes.department);
+    keepOrReplace(copy.designation, changes.designation);
+    keepOrReplace(copy.bloodGroup, changes.bloodGroup);
+    keepOrReplace(copy.about, changes.about);
+    keepOrReplace(copy.address, changes.address);
+    keepOrReplace(copy.country, changes.country);
+    keepOrReplace(copy.state, changes.state);
+    keepOrReplace(copy.city, changes.city);
+    keepOrReplace(copy.zipcode, changes.zipcode);
+    keepOrReplace(copy.emergencyContact1, changes.emergencyContact1);
+    keepOrReplace(copy.emergencyRelation1, changes.emergencyRelation1);
+    keepOrReplace(copy.emergencyName1, changes.emergencyName1);
+    keepOrReplace(copy.emergencyContact2, changes.emergencyContact2);
+    keepOrReplace(copy.emergencyRelation2, changes.emergencyRelation2);
+    keepOrReplace(copy.emergencyName2, changes.emergencyName2);
+    keepOrReplace(copy.bankName, changes.bankName);
+    keepOrReplace(copy.accountNumber, changes.accountNumber);
+    keepOrReplace(copy.ifsc, changes.ifsc);
+    keepOrReplace(copy.branch, changes.branch);
+    keepOrReplace(copy.profileImagePath, changes.profileImagePath);
+    keepOrReplace(copy.status, changes.status);
+    copy.isSynced = 0;
+    return copy;
+}
+
+QList<std::pair<QString, QVariant>> Employee::serverForm() const {
+    const auto text = [](const std::optional<QString>& value) {
+        return RowValues::orNull(value);
+    };
+    const auto date = [](const std::optional<QDateTime>& value) {
+        return dateOrNull(value);
+    };
+    return {{QStringLiteral("firstName"), firstName},
+            {QStringLiteral("lastName"), lastName},
+            {QStringLiteral("email"), email},
+            {QStringLiteral("contactNumber"), contactNumber},
+            {QStringLiteral("empCode"), empCode},
+            {QStringLiteral("dateOfBirth"), date(dateOfBirth)},
+            {QStringLiteral("gender"), text(gender)},
+            {QStringLiteral("nationality"), text(nationality)},
+            {QStringLiteral("joiningDate"), date(joiningDate)},
+            {QStringLiteral("shift"), text(shift)},
+            {QStringLiteral("department"), text(department)},
+            {QStringLiteral("designation"), text(designation)},
+            {QStringLiteral("bloodGroup"), text(bloodGroup)},
+            {QStringLiteral("about"), text(about)},
+            {QStringLiteral("address"), text(address)},
+            {QStringLiteral("country"), text(country)},
+            {QStringLiteral("state"), text(state)},
+            {QStringLiteral("city"), text(city)},
+            {QStringLiteral("zipcode"), text(zipcode)},
+            {QStringLiteral("emergencyContact1"), text(emergencyContact1)},
+            {QStringLiteral("emergencyRelation1"), text(emergencyRelation1)},
+            {QStringLiteral("emergencyName1"), text(emergencyName1)},
+            {QStringLiteral("emergencyContact2"), text(emergencyContact2)},
+            {QStringLiteral("emergencyRelation2"), text(emergencyRelation2)},
+            {QStringLiteral("emergencyName2"), text(emergencyName2)},
+            {QStringLiteral("bankName"), text(bankName)},
+            {QStringLiteral("accountNumber"), text(accountNumber)},
+            {QStringLiteral("ifsc"), text(ifsc)},
+            {QStringLiteral("branch"), text(branch)},
+            {QStringLiteral("status"), status ? QStringLiteral("1") : QStringLiteral("0")}};
+}

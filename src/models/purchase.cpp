@@ -1,0 +1,97 @@
+#include "models/purchase.h"
+
+#include "core/iso_date_time.h"
+#include "core/value_reader.h"
+#include "models/row_values.h"
+
+#include <QJsonArray>
+
+namespace {
+double real(const QVariantMap& map, const char* key) {
+    const QString field = QString::fromLatin1(key);
+    return ValueReader::strictDouble(map.value(field), field).value_or(0.0);
+}
+} // namespace
+
+Purchase Purchase::fromMap(const QVariantMap& map) {
+    Purchase purchase;
+    purchase.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
+    purchase.serverId =
+        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    purchase.supplierId =
+        ValueReader::strictInt(map.value(QStringLiteral("supplierId")), QStringLiteral("supplierId"))
+            .value_or(0);
+    purchase.supplierName =
+        ValueReader::text(map.value(QStringLiteral("supplierName")), QStringLiteral("supplierName"));
+    purchase.purchaseDate =
+        ValueReader::dateTimeOrNow(map.value(QStringLiteral("purchaseDate")), QStringLiteral("purchaseDate"));
+    purchase.reference =
+        ValueReader::text(map.value(QStringLiteral("reference")), QStringLiteral("reference"));
+    purchase.orderTax = real(map, "orderTax");
+    purchase.discount = real(map, "discount");
+    purchase.shipping = real(map, "shipping");
+    purchase.status = ValueReader::text(map.value(QStringLiteral("status")), QStringLiteral("status"),
+                                        QStringLiteral("Pending"));
+    purchase.paymentStatus = ValueReader::text(map.value(QStringLiteral("paymentStatus")),
+                                               QStringLiteral("paymentStatus"), QStringLiteral("Unpaid"));
+    purchase.description =
+        ValueReader::optionalText(map.value(QStringLiteral("description")), QStringLiteral("description"));
+    purchase.subtotal = real(map, "subtotal");
+    purchase.totalAmount = real(map, "totalAmount");
+    purchase.paidAmount = real(map, "paidAmount");
+    purchase.dueAmount = real(map, "dueAmount");
+    // Only the integer 1 is true; a missing flag counts as 0.
+    const QVariant flag = map.value(QStringLiteral("status_"));
+    purchase.status_ = flag.typeId() != QMetaType::Bool && ValueReader::flag(flag);
+    purchase.createdOn =
+        ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+    purchase.isSynced = static_cast<int>(
+        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0));
+    return purchase;
+}
+
+QVariantMap Purchase::toMap() const {
+    return QVariantMap{{QStringLiteral("id"), RowValues::orNull(id)},
+                       {QStringLiteral("serverId"), RowValues::orNull(serverId)},
+                       {QStringLiteral("supplierId"), supplierId},
+                       {QStringLiteral("supplierName"), supplierName},
+                       {QStringLiteral("purchaseDate"), IsoDateTime::format(purchaseDate)},
+                       {QStringLiteral("reference"), reference},
+                       {QStringLiteral("orderTax"), orderTax},
+                       {QStringLiteral("discount"), discount},
+                       {QStringLiteral("shipping"), shipping},
+                       {QStringLiteral("status"), status},
+                       {QStringLiteral("paymentStatus"), paymentStatus},
+                       {QStringLiteral("description"), RowValues::orNull(description)},
+                       {QStringLiteral("subtotal"), subtotal},
+                       {QStringLiteral("totalAmount"), totalAmount},
+                       {QStringLiteral("paidAmount"), paidAmount},
+                       {QStringLiteral("dueAmount"), dueAmount},
+                       {QStringLiteral("status_"), status_ ? 1 : 0},
+                       {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
+                       {QStringLiteral("isSynced"), isSynced}};
+}
+
+QJsonObject Purchase::toJson() const {
+    QJsonArray lines;
+    for (const PurchaseItem& item : items) {
+        lines.append(item.toJson());
+    }
+    return QJsonObject{{QStringLiteral("supplierId"), supplierId},
+                       {QStringLiteral("supplierName"), supplierName},
+                       {QStringLiteral("purchaseDate"), IsoDateTime::format(purchaseDate)},
+                       {QStringLiteral("reference"), reference},
+                       {QStringLiteral("orderTax"), orderTax},
+                       {QStringLiteral("discount"), discount},
+                       {QStringLiteral("shipping"), shipping},
+                       {QStringLiteral("status"), status},
+                       {QStringLiteral("paymentStatus"), paymentStatus},
+                       {QStringLiteral("description"), RowValues::jsonOrNull(description)},
+                       {QStringLiteral("subtotal"), subtotal},
+                       {QStringLiteral("totalAmount"), totalAmount},
+                       {QStringLiteral("paidAmount"), paidAmount},
+                       {QStringLiteral("dueAmount"), dueAmount},
+                       {QStringLiteral("status_"), status_ ? 1 : 0},
+                       {QStringLiteral("items"), lines}};
+}

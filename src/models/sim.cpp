@@ -1,0 +1,45 @@
+#include "models/sim.h"
+
+#include "core/iso_date_time.h"
+#include "core/value_reader.h"
+#include "models/row_values.h"
+
+Sim Sim::fromMap(const QVariantMap& map) {
+    Sim sim;
+    sim.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
+    sim.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    sim.name = ValueReader::anyText(map.value(QStringLiteral("name"))).value_or(QString());
+    sim.number = ValueReader::anyText(map.value(QStringLiteral("number")));
+    sim.balance = ValueReader::lenientDouble(map.value(QStringLiteral("balance")));
+    sim.loadAmount = ValueReader::lenientDouble(map.value(QStringLiteral("loadAmount")));
+    sim.salePrice = ValueReader::lenientDouble(map.value(QStringLiteral("salePrice")));
+    sim.margin = ValueReader::lenientDouble(map.value(QStringLiteral("margin")));
+    sim.createdOn = ValueReader::lenientDateTime(map.value(QStringLiteral("createdOn")));
+    sim.isSynced = static_cast<int>(ValueReader::lenientInt(map.value(QStringLiteral("isSynced"))));
+    return sim;
+}
+
+QVariantMap Sim::toMap() const {
+    return QVariantMap{{QStringLiteral("id"), RowValues::orNull(id)},
+                       {QStringLiteral("serverId"), RowValues::orNull(serverId)},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("number"), RowValues::orNull(number)},
+                       {QStringLiteral("balance"), balance},
+                       {QStringLiteral("loadAmount"), loadAmount},
+                       {QStringLiteral("salePrice"), salePrice},
+                       {QStringLiteral("margin"), margin},
+                       {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
+                       {QStringLiteral("isSynced"), isSynced}};
+}
+
+Sim Sim::copyWith(const Changes& changes) const {
+    Sim copy = *this;
+    copy.name = changes.name.value_or(name);
+    copy.number = changes.number ? changes.number : number;
+    copy.loadAmount = changes.loadAmount.value_or(loadAmount);
+    copy.salePrice = changes.salePrice.value_or(salePrice);
+    copy.margin = changes.margin.value_or(margin);
+    copy.serverId = changes.serverId ? changes.serverId : serverId;
+    copy.isSynced = changes.isSynced.value_or(isSynced);
+    return copy;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// A SIM the shop sells mobile load from (one row of "sims"). Read leniently: amounts given as text
+// are parsed, and what cannot be read falls back to 0 or to the time of reading.
+struct Sim {
+    std::optional<qint64> id;
+    std::optional<qint64> serverId;
+    QString name;
+    std::optional<QString> number;
+    double balance = 0;
+    double loadAmount = 0;
+    double salePrice = 0;
+    double margin = 0;
+    QDateTime createdOn = QDateTime::currentDateTime();
+    int isSynced = 0;
+
+    static Sim fromMap(const QVariantMap& map);
+    QVariantMap toMap() const;
+
+    // The fields copyWith may replace; id, balance and createdOn are always kept.
+    struct Changes {
+        std::optional<QString> name;
+        std::optional<QString> number;
+        std::optional<double> loadAmount;
+        std::optional<double> salePrice;
+        std::optional<double> margin;
+        std::optional<qint64> serverId;
+        std::optional<int> isSynced;
+    };
+    Sim copyWith(const Changes& changes) const;
+};

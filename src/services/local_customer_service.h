@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/customer.h"
+
+#include <QList>
+#include <optional>
+
+// The shop's customers ("customers"). Failures are raised as the operation's words followed by the
+// cause ("Get customers failed: ..."). An empty e-mail is stored as NULL, so that any number of
+// customers may have none; it reads back as the empty text.
+class LocalCustomerService {
+public:
+    static LocalCustomerService& instance();
+
+    void init();
+
+    QList<Customer> getAllCustomers(); // newest first
+    QList<Customer> getUnsyncedCustomers();
+    std::optional<Customer> getCustomerById(qint64 id);
+    qint64 addCustomer(const Customer& customer);
+    // Stores the customer under its id, unsynced; a server id already stored is never cleared or
+    // changed.
+    int updateCustomer(const Customer& customer);
+    int deleteCustomer(qint64 id);
+    // Exact comparison: letter case and surrounding blanks count.
+    bool emailExists(const QString& email);
+    void updateSyncStatus(qint64 id);
+    // The database's error passes unchanged.
+    void updateServerId(qint64 id, qint64 serverId);
+    // The first-run pull, in one transaction: a pulled customer whose e-mail is stored replaces that
+    // row, and one without a picture takes the picture stored under its e-mail or server id; a row
+    // that fails is skipped. A failed commit is logged, not raised.
+    void insertFullCustomers(const QList<Customer>& customers);
+
+private:
+    LocalCustomerService() = default;
+};

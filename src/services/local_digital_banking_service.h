@@ -1,0 +1,43 @@
+#pragma once
+
+#include "models/digital_account.h"
+#include "models/digital_transaction.h"
+
+#include <QList>
+#include <optional>
+
+// The shop's digital wallet and bank accounts and the transfers sold through them
+// ("digital_accounts", "digital_transactions"). Database failures reach the caller with the
+// database's own message.
+class LocalDigitalBankingService {
+public:
+    static LocalDigitalBankingService& instance();
+
+    void init();
+
+    QList<DigitalAccount> getAllAccounts(); // newest first
+    QList<DigitalAccount> getUnsyncedAccounts();
+    std::optional<DigitalAccount> getAccountById(qint64 id);
+    qint64 addAccount(const DigitalAccount& account);
+    // Stores the account under its id, unsynced; an account without a server id keeps the stored one.
+    // Raises when the account has no id.
+    int updateAccount(const DigitalAccount& account);
+    // Deletes the account only; its transactions stay.
+    int deleteAccount(qint64 id);
+    void updateAccountSyncStatus(qint64 id);
+    void updateAccountServerId(qint64 id, qint64 serverId);
+    // The first-run pull: every account as a new synced row, in one transaction; a row that fails is
+    // skipped.
+    void insertFullAccounts(const QList<DigitalAccount>& accounts);
+
+    // Records a transfer and moves its account's balance by DigitalTransaction::balanceChange, both
+    // in one database transaction: either both happen or neither. A transfer for an account that does
+    // not exist is refused. No balance test: a balance may go below zero (the till refuses a cash-out
+    // larger than the balance). Answers true.
+    bool processTransaction(const DigitalTransaction& transaction);
+    QList<DigitalTransaction> getUnsyncedTransactions();
+    void updateTransactionSyncStatus(qint64 id);
+
+private:
+    LocalDigitalBankingService() = default;
+};

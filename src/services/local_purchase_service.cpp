@@ -1,0 +1,205 @@
+#include "services/local_purchase_service.h"
+
+#include "core/iso_date_time.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/store_errors.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+SQLite::Database& database() {
+    return DatabaseService::instance().database();
+}
+
+const QString purchases = QStringLiteral("purchases");
+const QString purchaseItems = QStringLiteral("purchase_items");
+
+QList<PurchaseItem> itemsOf(SQLite::Database& db, qint64 purchaseId) {
+    QList<PurchaseItem> items;
+    for (const RowMap& row :
+         SqlRows::query(db, QStringLiteral("SELECT * FROM purchase_items WHERE purchaseId = ? ORDER BY id"),
+                        {purchaseId})) {
+        items.append(PurchaseItem::fromMap(row));
+    }
+    return items;
+}
+
+QList<Purchase> withItems(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {}) {
+    QList<Purchase> list;
+    for (const RowMap& row : SqlRows::query(db, sql, arguments)) {
+        Purchase purchase = Purchase::fromMap(row);
+        purchase.items = itemsOf(db, *purchase.id);
+        list.append(purchase);
+    }
+    return list;
+}
+
+qint64 insertPurchaseRow(SQLite::Database& db, const Purchase& purchase) {
+    RowMap row = purchase.toMap();
+    if (!purchase.id) {
+        row.remove(QStringLiteral("id"));
+    }
+    row.insert(QStringLiteral("isSynced"), 0);
+    return SqlRows::insert(db, purchases, row);
+}
+
+qint64 insertItemRow(SQLite::Database& db, const PurchaseItem& item) {
+    RowMap row = item.toMap();
+    if (!item.id) {
+        row.remove(QStringLiteral("id"));
+    }
+    return SqlRows::insert(db, purchaseItems, row);
+}
+} // namespace
+
+LocalPurchaseService& LocalPurchaseService::instance() {
+    static LocalPurchaseService service;
+    return service;
+}
+
+void LocalPurchaseService::init() {
+    StoreErrors::wrap({}, [] { database(); });
+}
+
+QList<Purchase> LocalPurchaseService::getAllPurchases() {
+    return StoreErrors::wrap(QStringLiteral("Get purchases failed: "), [] {
+        return withItems(database(), QStringLiteral("SELECT * FROM purchases ORDER BY createdOn DESC"));
+    });
+}
+
+QList<PurchaseItem> LocalPurchaseService::getPurchaseItems(qint64 purchaseId) {
+    return StoreErrors::wrap(QStringLiteral("Get purchase items failed: "),
+                             [purchaseId] { return itemsOf(database(), purchaseId); });
+}
+
+std::optional<Purchase> LocalPurchaseService::getPurchaseById(qint64 id) {
+    return StoreErrors::wrap(QStringLiteral("Get purchase failed: "), [id]() -> std::optional<Purchase> {
+        const QList<Purchase> found =
+            withItems(database(), QStringLiteral("SELECT * FROM purchases WHERE id = ?"), {id});
+        if (found.isEmpty()) {
+            return std::nullopt;
+        }
+        return found.first();
+    });
+}
+
+qint64 LocalPurchaseService::addPurchase(const Purchase& purchase) {
+    return StoreErrors::wrap(QStringLiteral("Add purchase failed: "),
+                             [&purchase] { return insertPurchaseRow(database(), purchase); });
+}
+
+qint64 LocalPurchaseService::addPurchaseItem(const PurchaseItem& item) {
+    return StoreErrors::wrap(QStringLiteral("Add purchase item failed: "),
+                             [&item] { return insertItemRow(database(), item); });
+}
+
+qint64 LocalPurchaseService::addPurchaseWithItems(const Purchase& purchase) {
+    return StoreErrors::wrap(QStringLiteral("Add purchase failed: "), [&purchase] {
+        SQLite::Database& db = database();
+        SQLite::Transaction transaction(db);
+        const qint64 purchaseId = insertPurchaseRow(db, purchase);
+        const QString note = (QStringLiteral("Purchase ") + purchase.reference).trimmed();
+        for (PurchaseItem item : purchase.items) {
+            item.id.reset();
+            item.purchaseId = purchaseId;
+            insertItemRow(db, item);
+            if (item.quantity <= 0) {
+                continue;
+            }
+            const int raised = SqlRows::execute(
+                db, QStringLiteral("UPDATE products SET quantity = quantity + ?, isSynced = 0 WHERE id = ?"),
+                {item.quantity, item.productId});
+            if (raised == 0) {
+                continue;
+            }
+            SqlRows::execute(
+                db,
+                QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, "
+                               "createdAt) VALUES (?, ?, 'purchase', ?, ?, ?)"),
+                {item.productId, item.quantity, purchaseId, note, IsoDateTime::now()});
+        }
+        transaction.commit();
+        return purchaseId;
+    });
+}
+
+int LocalPurchaseService::updatePurchase(const Purchase& purchase) {
+    return StoreErrors::wrap(QStringLiteral("Update purchase failed: "), [&purchase] {
+        if (!purchase.id) {
+            throw AppError(QStringLiteral("the purchase has no id"));
+        }
+        RowMap row = purchase.toMap();
+        row.remove(QStringLiteral("id"));
+        row.insert(QStringLiteral("isSynced"), 0);
+        return SqlRows::update(database(), purchases, row, QStringLiteral("id = ?"), {*purchase.id});
+    });
+}
+
+int LocalPurchaseService::deletePurchase(qint64 id) {
+    return StoreErrors::wrap(QStringLiteral("Delete purchase failed: "), [id] {
+        SQLite::Database& db = database();
+        SQLite::Transaction transaction(db);
+        SqlRows::execute(db, QStringLiteral("DELETE FROM purchase_items WHERE purchaseId = ?"), {id});
+        const int deleted = SqlRows::execute(db, QStringLiteral("DELETE FROM purchases WHERE id = ?"), {id});
+        transaction.commit();
+        return deleted;
+    });
+}
+
+QList<Purchase> LocalPurchaseService::getUnsyncedPurchases() {
+    return StoreErrors::wrap(QStringLiteral("Get unsynced purchases failed: "), [] {
+        return withItems(database(), QStringLiteral("SELECT * FROM purchases WHERE isSynced = ? ORDER BY id"),
+                         {0});
+    });
+}
+
+void LocalPurchaseService::updateSyncStatus(qint64 id) {
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] {
+        SqlRows::execute(database(), QStringLiteral("UPDATE purchases SET isSynced = 1 WHERE id = ?"), {id});
+    });
+}
+
+void LocalPurchaseService::updateServerId(qint64 id, qint64 serverId) {
+    StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [id, serverId] {
+        SqlRows::execute(database(), QStringLiteral("UPDATE purchases SET serverId = ? WHERE id = ?"),
+                         {serverId, id});
+    });
+}
+
+QVariantMap LocalPurchaseService::getPurchaseStats() {
+    return StoreErrors::wrap(QStringLiteral("Get purchase stats failed: "), [] {
+        SQLite::Database& db = database();
+        const auto sum = [&db](const QString& sql) {
+            const auto row = SqlRows::queryOne(db, sql);
+            return row ? row->value(QStringLiteral("total")).toDouble() : 0.0;
+        };
+        const auto counted = SqlRows::queryOne(
+            db, QStringLiteral("SELECT COUNT(*) as count, SUM(totalAmount) as total FROM purchases"));
+        return QVariantMap{{QStringLiteral("totalPurchases"),
+                            counted ? counted->value(QStringLiteral("count")).toLongLong() : 0},
+                           {QStringLiteral("totalAmount"),
+                            counted ? counted->value(QStringLiteral("total")).toDouble() : 0.0},
+                           {QStringLiteral("totalPaid"),
+                            sum(QStringLiteral("SELECT SUM(paidAmount) as total FROM purchases"))},
+                           {QStringLiteral("totalDue"),
+                            sum(QStringLiteral("SELECT SUM(dueAmount) as total FROM purchases"))}};
+    });
+}
+
+void LocalPurchaseService::insertFullPurchases(const QList<Purchase>& list) {
+    StoreErrors::wrap({}, [&list] {
+        SQLite::Database& db = database();
+        SQLite::Transaction transaction(db);
+        for (const Purchase& purchase : list) {
+            RowMap row = purchase.toMap();
+            if (!purchase.id) {
+                row.remove(QStringLiteral("id"));
+            }
+            row.insert(QStringLiteral("isSynced"), 1);
+            SqlRows::insert(db, purchases, row, SqlRows::Conflict::Replace);
+        }
+        transaction.commit();
+    });
+}

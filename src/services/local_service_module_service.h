@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/service_transaction.h"
+#include "models/sim.h"
+#include "models/sim_package.h"
+
+#include <QList>
+#include <optional>
+
+// The shop's SIMs, their packages and the load sold from them ("sims", "sim_packages",
+// "service_transactions"). Database failures reach the caller with the database's own message.
+class LocalServiceModuleService {
+public:
+    static LocalServiceModuleService& instance();
+
+    // Opens the database, so that the first real call does not have to.
+    void init();
+
+    QList<Sim> getAllSims();      // ordered by name
+    QList<Sim> getUnsyncedSims(); // isSynced = 0
+    std::optional<Sim> getSimById(qint64 id);
+    qint64 addSim(const Sim& sim); // stored unsynced; answers the new id
+    // Stores the SIM under its id, unsynced. A SIM without a server id keeps the stored one, so a
+    // freshly built record (the till's, with a lowered balance) never clears it. Raises when the SIM
+    // has no id; answers 0 when no row has it.
+    int updateSim(const Sim& sim);
+    int deleteSim(qint64 id);
+    void updateSimSyncStatus(qint64 id, int isSynced);
+    void updateSimServerId(qint64 id, qint64 serverId);
+    // The first-run pull: every SIM as a new synced row (the server id kept, a new local id), in one
+    // transaction; a row that fails is skipped.
+    void insertFullSims(const QList<Sim>& sims);
+
+    QList<SimPackage> getAllPackages(); // ordered by price
+    QList<SimPackage> getUnsyncedPackages();
+    qint64 addPackage(const SimPackage& package);
+    int deletePackage(qint64 id);
+    void updatePackageSyncStatus(qint64 id);
+    void updatePackageServerId(qint64 id, qint64 serverId);
+    void insertFullPackages(const QList<SimPackage>& packages);
+
+    // Records one load sold from a SIM; answers the new id.
+    qint64 addTransaction(const ServiceTransaction& transaction);
+
+private:
+    LocalServiceModuleService() = default;
+};

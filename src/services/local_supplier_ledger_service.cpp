@@ -1,0 +1,267 @@
+#include "services/local_supplier_ledger_service.h"
+
+#include "core/iso_date_time.h"
+#include "core/value_reader.h"
+#include "services/database/database_schema.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/store_errors.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+#include <algorithm>
+
+namespace {
+SQLite::Database& database() {
+    return DatabaseService::instance().database();
+}
+
+template <typename Record> QList<Record> readAll(const QString& sql, const QVariantList& arguments = {}) {
+    QList<Record> records;
+    for (const RowMap& row : SqlRows::query(database(), sql, arguments)) {
+        records.append(Record::fromMap(row));
+    }
+    return records;
+}
+
+QList<SupplierReturn> returnsWithItems(SQLite::Database& db, const QString& sql,
+                                       const QVariantList& arguments = {}) {
+    QList<SupplierReturn> returns;
+    for (const RowMap& row : SqlRows::query(db, sql, arguments)) {
+        QList<SupplierReturnItem> items;
+        for (const RowMap& line : SqlRows::query(
+                 db, QStringLiteral("SELECT * FROM supplier_return_items WHERE returnId = ? ORDER BY id"),
+                 {row.value(QStringLiteral("id"))})) {
+            items.append(SupplierReturnItem::fromMap(line));
+        }
+        returns.append(SupplierReturn::fromMap(row, items));
+    }
+    return returns;
+}
+
+double sum(SQLite::Database& db, const QString& sql, qint64 supplierId) {
+    const auto row = SqlRows::queryOne(db, sql, {supplierId});
+    return row ? ValueReader::lenientDouble(row->value(QStringLiteral("total"))) : 0.0;
+}
+
+qint64 insertCreditNote(SQLite::Database& db, const SupplierCreditNote& note) {
+    RowMap row = note.toMap();
+    row.insert(QStringLiteral("isSynced"), 0);
+    return SqlRows::insert(db, QStringLiteral("supplier_credit_notes"), row);
+}
+
+// Applies a payment to the bill it names: paid raised (never below 0), due the rest of the total
+// (never below 0), and the payment status that follows.
+void applyToPurchase(SQLite::Database& db, qint64 purchaseId, double amount) {
+    const auto bill = SqlRows::queryOne(
+        db, QStringLiteral("SELECT totalAmount, paidAmount FROM purchases WHERE id = ? LIMIT 1"),
+        {purchaseId});
+    if (!bill) {
+        return;
+    }
+    const double total = ValueReader::lenientDouble(bill->value(QStringLiteral("totalAmount")));
+    const double paid = ValueReader::lenientDouble(bill->value(QStringLiteral("paidAmount")));
+    const double newPaid = std::max(0.0, paid + amount);
+    const double newDue = std::max(0.0, total - newPaid);
+    QString status = QStringLiteral("Unpaid");
+    if (newDue <= 0) {
+        status = QStringLiteral("Paid");
+    } else if (newPaid > 0) {
+        status = QStringLiteral("Partial");
+    }
+    SqlRows::execute(db,
+                     QStringLiteral("UPDATE purchases SET paidAmount = ?, dueAmount = ?, paymentStatus = ?, "
+                                    "isSynced = 0 WHERE id = ?"),
+                     {newPaid, newDue, status, purchaseId});
+}
+
+QString tableName(LocalSupplierLedgerService::LedgerTable table) {
+    switch (table) {
+    case LocalSupplierLedgerService::LedgerTable::creditNotes:
+        return QStringLiteral("supplier_credit_notes");
+    case LocalSupplierLedgerService::LedgerTable::returns:
+        return QStringLiteral("supplier_returns");
+    case LocalSupplierLedgerService::LedgerTable::payments:
+        break;
+    }
+    return QStringLiteral("supplier_payments");
+}
+} // namespace
+
+LocalSupplierLedgerService& LocalSupplierLedgerService::instance() {
+    static LocalSupplierLedgerService service;
+    return service;
+}
+
+void LocalSupplierLedgerService::init() {
+    StoreErrors::wrap({}, [] { DatabaseSchema::ensureSupplierLedgerTables(database()); });
+}
+
+QList<SupplierPayment> LocalSupplierLedgerService::getPayments(qint64 supplierId) {
+    return StoreErrors::wrap({}, [supplierId] {
+        return readAll<SupplierPayment>(
+            QStringLiteral("SELECT * FROM supplier_payments WHERE supplierId = ? ORDER BY id DESC"),
+            {supplierId});
+    });
+}
+
+QList<SupplierCreditNote> LocalSupplierLedgerService::getCreditNotes(qint64 supplierId) {
+    return StoreErrors::wrap({}, [supplierId] {
+        return readAll<SupplierCreditNote>(
+            QStringLiteral("SELECT * FROM supplier_credit_notes WHERE supplierId = ? ORDER BY id DESC"),
+            {supplierId});
+    });
+}
+
+QList<SupplierReturn> LocalSupplierLedgerService::getReturns(qint64 supplierId) {
+    return StoreErrors::wrap({}, [supplierId] {
+        return returnsWithItems(
+            database(),
+            QStringLiteral("SELECT * FROM supplier_returns WHERE supplierId = ? ORDER BY id DESC"),
+            {supplierId});
+    });
+}
+
+SupplierBalance LocalSupplierLedgerService::getBalance(qint64 supplierId) {
+    return StoreErrors::wrap({}, [supplierId] {
+        SQLite::Database& db = database();
+        SupplierBalance balance;
+        balance.purchased =
+            sum(db, QStringLiteral("SELECT SUM(totalAmount) AS total FROM purchases WHERE supplierId = ?"),
+                supplierId);
+        balance.due =
+            sum(db, QStringLiteral("SELECT SUM(dueAmount) AS total FROM purchases WHERE supplierId = ?"),
+                supplierId);
+        balance.paid =
+            sum(db, QStringLiteral("SELECT SUM(amount) AS total FROM supplier_payments WHERE supplierId = ?"),
+                supplierId);
+        balance.credit =
+            sum(db,
+                QStringLiteral("SELECT SUM(amount) AS total FROM supplier_credit_notes WHERE supplierId "
+                               "= ? AND status = 'Open'"),
+                supplierId);
+        return balance;
+    });
+}
+
+qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
+    if (!(payment.amount > 0)) {
+        throw AppError(QStringLiteral("A payment must be greater than 0"));
+    }
+    return StoreErrors::wrap({}, [&payment] {
+        SQLite::Database& db = database();
+        SQLite::Transaction transaction(db);
+        RowMap row = payment.toMap();
+        row.insert(QStringLiteral("isSynced"), 0);
+        const qint64 paymentId = SqlRows::insert(db, QStringLiteral("supplier_payments"), row);
+        if (payment.purchaseId) {
+            applyToPurchase(db, *payment.purchaseId, payment.amount);
+        }
+        transaction.commit();
+        return paymentId;
+    });
+}
+
+qint64 LocalSupplierLedgerService::addCreditNote(const SupplierCreditNote& note) {
+    return StoreErrors::wrap({}, [&note] { return insertCreditNote(database(), note); });
+}
+
+qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierReturn) {
+    return StoreErrors::wrap({}, [&supplierReturn] {
+        SQLite::Database& db = database();
+        SQLite::Transaction transaction(db);
+        RowMap row = supplierReturn.toMap();
+        row.insert(QStringLiteral("isSynced"), 0);
+        const qint64 returnId = SqlRows::insert(db, QStringLiteral("supplier_returns"), row);
+        const QString note =
+            (QStringLiteral("Return ") + supplierReturn.reference.value_or(QString())).trimmed();
+        for (SupplierReturnItem item : supplierReturn.items) {
+            if (item.quantity <= 0) {
+                continue;
+            }
+            item.id.reset();
+            item.returnId = returnId;
+            SqlRows::insert(db, QStringLiteral("supplier_return_items"), item.toMap());
+            // The stock never goes below zero: a line larger than the stock refuses the return.
+            const int lowered =
+                SqlRows::execute(db,
+                                 QStringLiteral("UPDATE products SET quantity = quantity - ?, "
+                                                "isSynced = 0 WHERE id = ? AND quantity >= ?"),
+                                 {item.quantity, item.productId, item.quantity});
+            if (lowered == 0) {
+                const auto product = SqlRows::queryOne(
+                    db, QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {item.productId});
+                if (!product) {
+                    throw AppError(QStringLiteral("Cannot return \"%1\": the product no longer exists")
+                                       .arg(item.productName));
+                }
+                throw AppError(
+                    QStringLiteral("Cannot return %1 of \"%2\": only %3 in stock")
+                        .arg(QString::number(item.quantity), item.productName,
+                             QString::number(product->value(QStringLiteral("quantity")).toLongLong())));
+            }
+            SqlRows::execute(
+                db,
+                QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, "
+                               "createdAt) VALUES (?, ?, 'supplier_return', ?, ?, ?)"),
+                {item.productId, -item.quantity, returnId, note, IsoDateTime::now()});
+        }
+        if (supplierReturn.settlement == ReturnSettlement::creditNote && supplierReturn.totalAmount > 0) {
+            SupplierCreditNote credit;
+            credit.supplierId = supplierReturn.supplierId;
+            credit.returnId = returnId;
+            credit.amount = supplierReturn.totalAmount;
+            credit.noteDate = supplierReturn.returnDate;
+            credit.reason = QStringLiteral("Goods returned to supplier");
+            credit.reference = supplierReturn.reference;
+            credit.status = QStringLiteral("Open");
+            insertCreditNote(db, credit);
+        }
+        transaction.commit();
+        return returnId;
+    });
+}
+
+QList<SupplierPayment> LocalSupplierLedgerService::getUnsyncedPayments() {
+    return StoreErrors::wrap({}, [] {
+        return readAll<SupplierPayment>(
+            QStringLiteral("SELECT * FROM supplier_payments WHERE isSynced = 0 ORDER BY id"));
+    });
+}
+
+QList<SupplierCreditNote> LocalSupplierLedgerService::getUnsyncedCreditNotes() {
+    return StoreErrors::wrap({}, [] {
+        return readAll<SupplierCreditNote>(
+            QStringLiteral("SELECT * FROM supplier_credit_notes WHERE isSynced = 0 ORDER BY id"));
+    });
+}
+
+QList<SupplierReturn> LocalSupplierLedgerService::getUnsyncedReturns() {
+    return StoreErrors::wrap({}, [] {
+        return returnsWithItems(
+            database(), QStringLiteral("SELECT * FROM supplier_returns WHERE isSynced = 0 ORDER BY id"));
+    });
+}
+
+void LocalSupplierLedgerService::markSynced(LedgerTable table, qint64 id, std::optional<qint64> serverId) {
+    StoreErrors::wrap({}, [table, id, serverId] {
+        RowMap values{{QStringLiteral("isSynced"), 1}};
+        if (serverId) {
+            values.insert(QStringLiteral("serverId"), *serverId);
+        }
+        SqlRows::update(database(), tableName(table), values, QStringLiteral("id = ?"), {id});
+    });
+}
+
+QHash<qint64, qint64> LocalSupplierLedgerService::returnServerIdsByLocalId() {
+    return StoreErrors::wrap({}, [] {
+        QHash<qint64, qint64> ids;
+        for (const RowMap& row : SqlRows::query(
+                 database(),
+                 QStringLiteral("SELECT id, serverId FROM supplier_returns WHERE serverId IS NOT NULL"))) {
+            ids.insert(row.value(QStringLiteral("id")).toLongLong(),
+                       row.value(QStringLiteral("serverId")).toLongLong());
+        }
+        return ids;
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "models/supplier_balance.h"
+#include "models/supplier_credit_note.h"
+#include "models/supplier_payment.h"
+#include "models/supplier_return.h"
+
+#include <QHash>
+#include <QList>
+#include <optional>
+
+// The supplier ledger: payments, credit notes and returns ("supplier_payments",
+// "supplier_credit_notes", "supplier_returns", "supplier_return_items"), a supplier's balance, and
+// the effects of a payment on its bill and of a return on the stock. Database failures reach the
+// caller with the database's own message.
+class LocalSupplierLedgerService {
+public:
+    // The ledger tables a row can be marked synced in.
+    enum class LedgerTable { payments, creditNotes, returns };
+
+    static LocalSupplierLedgerService& instance();
+
+    // Opens the database and makes sure the four ledger tables exist.
+    void init();
+
+    QList<SupplierPayment> getPayments(qint64 supplierId);       // newest first
+    QList<SupplierCreditNote> getCreditNotes(qint64 supplierId); // newest first
+    QList<SupplierReturn> getReturns(qint64 supplierId);         // newest first, each with its lines
+    SupplierBalance getBalance(qint64 supplierId);
+
+    // Records a payment, unsynced, and when it names a purchase applies it to that bill (paid raised,
+    // due lowered, payment status moved, the bill marked unsynced), all in one database transaction.
+    // A payment of 0 or less is refused. A named purchase that does not exist leaves the payment
+    // stored on account. Answers the new payment id.
+    qint64 addPayment(const SupplierPayment& payment);
+    qint64 addCreditNote(const SupplierCreditNote& note);
+    // Records a return as one event, in one database transaction: the return (unsynced), each line
+    // of one unit or more with the product's stock lowered by it and a "supplier_return" stock
+    // movement, and, for a return settled by credit with a total above 0, an Open credit note. A line
+    // whose product is missing or holds fewer units than the line refuses the whole return, and
+    // nothing is stored. Answers the new return id.
+    qint64 addReturn(const SupplierReturn& supplierReturn);
+
+    QList<SupplierPayment> getUnsyncedPayments();
+    QList<SupplierCreditNote> getUnsyncedCreditNotes();
+    QList<SupplierReturn> getUnsyncedReturns();
+    // Marks a row synced, storing the server id with it when one is given (an absent one keeps the
+    // stored id).
+    void markSynced(LedgerTable table, qint64 id, std::optional<qint64> serverId);
+    // Local return id to server id, for the returns the server has.
+    QHash<qint64, qint64> returnServerIdsByLocalId();
+
+private:
+    LocalSupplierLedgerService() = default;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "models/supplier.h"
+
+#include <QList>
+#include <optional>
+
+// The shop's suppliers ("suppliers"). Failures are raised as the operation's words followed by the
+// cause ("Get suppliers failed: ..."). An empty e-mail is stored as NULL, so that any number of
+// suppliers may have none; it reads back as the empty text.
+class LocalSupplierService {
+public:
+    static LocalSupplierService& instance();
+
+    void init();
+
+    QList<Supplier> getAllSuppliers(); // newest first
+    std::optional<Supplier> getSupplierById(qint64 id);
+    qint64 addSupplier(const Supplier& supplier);
+    // Stores the supplier under its id, unsynced; a server id already stored is kept.
+    int updateSupplier(const Supplier& supplier);
+    int deleteSupplier(qint64 id);
+    // Exact, case-sensitive comparison.
+    bool emailExists(const QString& email);
+    QList<Supplier> getUnsyncedSuppliers();
+    void updateSyncStatus(qint64 id);
+    void updateServerId(qint64 id, qint64 serverId);
+    // The first-run pull, in one transaction: a pulled supplier whose e-mail is stored replaces that
+    // row, and one without a picture takes the picture stored under its e-mail or server id. A
+    // failure is logged and leaves the table as it was.
+    void insertFullSuppliers(const QList<Supplier>& suppliers);
+
+private:
+    LocalSupplierService() = default;
+};

@@ -1,0 +1,91 @@
+#include "services/server_side_services/remote_digital_banking_service.h"
+
+#include "core/api_client.h"
+#include "core/api_constants.h"
+#include "core/app_error.h"
+#include "core/decimal_text.h"
+#include "models/row_values.h"
+
+namespace {
+QString accountPath(qint64 serverId) {
+    return ApiConstants::url(QStringLiteral("/finance/accounts/%1").arg(serverId));
+}
+} // namespace
+
+QJsonObject RemoteDigitalBankingService::accountBody(const DigitalAccount& account, bool withStatus) {
+    QJsonObject body{{QStringLiteral("bankName"), account.bankName},
+                     {QStringLiteral("accountTitle"), account.accountTitle},
+                     {QStringLiteral("accountNumber"), account.accountNumber},
+                     {QStringLiteral("balance"), DecimalText::of(account.balance)}};
+    if (withStatus) {
+        body.insert(QStringLiteral("status"), QString::number(account.status));
+    }
+    return body;
+}
+
+QJsonObject RemoteDigitalBankingService::transactionBody(const DigitalTransaction& transaction,
+                                                         qint64 accountServerId) {
+    return QJsonObject{{QStringLiteral("accountId"), QString::number(accountServerId)},
+                       {QStringLiteral("type"), transaction.type},
+                       {QStringLiteral("amount"), DecimalText::of(transaction.amount)},
+                       {QStringLiteral("fee"), DecimalText::of(transaction.fee)},
+                       {QStringLiteral("totalAmount"), DecimalText::of(transaction.totalAmount)},
+                       {QStringLiteral("customerPhone"), RowValues::jsonOrNull(transaction.customerPhone)},
+                       {QStringLiteral("description"), RowValues::jsonOrNull(transaction.description)},
+                       {QStringLiteral("paymentMode"), QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("feePaymentMethod"), QJsonValue(QJsonValue::Null)}};
+}
+
+QCoro::Task<QJsonArray> RemoteDigitalBankingService::getAccounts(QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::get(ApiConstants::url(QStringLiteral("/finance/accounts"))).bearer(token));
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to fetch accounts: ") + response.text());
+    }
+    const QJsonValue value = response.json();
+    if (!value.isArray()) {
+        throw AppError(QStringLiteral("Failed to fetch accounts: ") + response.text());
+    }
+    co_return value.toArray();
+}
+
+QCoro::Task<QJsonObject> RemoteDigitalBankingService::createAccount(DigitalAccount account, QString token) {
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/accounts")))
+                                     .bearer(token)
+                                     .json(accountBody(account, false)));
+    const QJsonObject answer = response.jsonObject();
+    if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
+        throw AppError(QStringLiteral("Create account failed: ") + response.text());
+    }
+    co_return answer;
+}
+
+QCoro::Task<bool> RemoteDigitalBankingService::updateAccount(DigitalAccount account, QString token) {
+    if (!account.serverId) {
+        throw AppError(QStringLiteral("The account has not reached the server yet"));
+    }
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::put(accountPath(*account.serverId)).bearer(token).json(accountBody(account, true)));
+    co_return response.status == 200;
+}
+
+QCoro::Task<bool> RemoteDigitalBankingService::deleteAccount(qint64 serverId, QString token) {
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::remove(accountPath(serverId)).bearer(token));
+    co_return response.status == 200;
+}
+
+QCoro::Task<QJsonObject> RemoteDigitalBankingService::createTransaction(DigitalTransaction transaction,
+                                                                        qint64 accountServerId,
+                                                                        QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/digital-transactions")))
+            .bearer(token)
+            .json(transactionBody(transaction, accountServerId)));
+    const QJsonObject answer = response.jsonObject();
+    if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
+        throw AppError(QStringLiteral("Transaction failed: ") + response.text());
+    }
+    co_return answer;
+}

@@ -1,0 +1,55 @@
+#include "services/server_side_services/remote_employee_service.h"
+
+#include "core/api_client.h"
+#include "core/api_constants.h"
+#include "core/app_error.h"
+
+#include <QDebug>
+
+namespace {
+MultipartForm formOf(const RemoteEmployeeService::Form& fields) {
+    MultipartForm form;
+    for (const auto& [name, value] : fields) {
+        if (value.isValid() && !value.isNull()) {
+            form.addField(name, value.toString());
+        }
+    }
+    return form;
+}
+
+QString employeePath(qint64 serverId) {
+    return ApiConstants::url(QStringLiteral("/employees/%1").arg(serverId));
+}
+} // namespace
+
+QCoro::Task<QJsonObject> RemoteEmployeeService::createEmployee(Form fields, QString token) {
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/employees")))
+                                     .bearer(token)
+                                     .multipart(formOf(fields)));
+    qInfo().noquote() << "EMPLOYEE CREATE STATUS: " + QString::number(response.status);
+    if (response.status != 200) {
+        throw AppError(response.text());
+    }
+    co_return response.jsonObject();
+}
+
+QCoro::Task<QJsonObject> RemoteEmployeeService::updateEmployee(Form fields, qint64 serverId, QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::put(employeePath(serverId)).bearer(token).multipart(formOf(fields)));
+    qInfo().noquote() << "EMPLOYEE UPDATE STATUS: " + QString::number(response.status);
+    if (response.status != 200) {
+        throw AppError(response.text());
+    }
+    co_return response.jsonObject();
+}
+
+QCoro::Task<bool> RemoteEmployeeService::deleteEmployee(qint64 serverId, QString token) {
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::remove(employeePath(serverId)).bearer(token));
+    qInfo().noquote() << "EMPLOYEE DELETE STATUS: " + QString::number(response.status);
+    if (response.status != 200) {
+        throw AppError(response.text());
+    }
+    co_return true;
+}

@@ -1,0 +1,40 @@
+#include "services/server_side_services/remote_supplier_ledger_service.h"
+
+#include "core/api_client.h"
+#include "core/api_constants.h"
+#include "core/app_error.h"
+
+#include <QJsonObject>
+#include <cmath>
+
+namespace {
+QCoro::Task<std::optional<qint64>> post(QString url, QJsonObject body, QString token, QString failure) {
+    const ApiResponse response = co_await ApiClient::send(ApiRequest::post(url).bearer(token).json(body));
+    if (response.status != 200) {
+        throw AppError(failure + QStringLiteral(" (%1)").arg(response.status));
+    }
+    const QJsonValue id = response.jsonObject().value(QStringLiteral("id"));
+    if (!id.isDouble() || id.toDouble() != std::trunc(id.toDouble())) {
+        co_return std::nullopt;
+    }
+    co_return id.toInteger();
+}
+} // namespace
+
+QCoro::Task<std::optional<qint64>> RemoteSupplierLedgerService::createReturn(SupplierReturn supplierReturn,
+                                                                             qint64 serverId, QString token) {
+    co_return co_await post(ApiConstants::supplierReturns(serverId), supplierReturn.toJson(), token,
+                            QStringLiteral("Failed to record return"));
+}
+
+QCoro::Task<std::optional<qint64>>
+RemoteSupplierLedgerService::createCreditNote(SupplierCreditNote note, qint64 serverId, QString token) {
+    co_return co_await post(ApiConstants::supplierCreditNotes(serverId), note.toJson(), token,
+                            QStringLiteral("Failed to create credit note"));
+}
+
+QCoro::Task<std::optional<qint64>>
+RemoteSupplierLedgerService::createPayment(SupplierPayment payment, qint64 serverId, QString token) {
+    co_return co_await post(ApiConstants::supplierPayments(serverId), payment.toJson(), token,
+                            QStringLiteral("Failed to record payment"));
+}

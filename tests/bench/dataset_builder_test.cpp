@@ -1,0 +1,87 @@
+#include "dataset_builder.h"
+#include "services/database/database_schema.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_customer_service.h"
+#include "services/local_digital_banking_service.h"
+#include "services/local_employee_service.h"
+#include "services/local_purchase_service.h"
+#include "services/local_service_module_service.h"
+#include "services/local_supplier_ledger_service.h"
+#include "services/local_supplier_service.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+
+namespace {
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+} // namespace
+
+// The synthetic shop that benchmarks run against: every table holds rows, and the stores read them.
+class DatasetBuilderTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+
+private slots:
+    void initTestCase() {
+        DatasetBuilder::Size size;
+        size.products = 200;
+        size.orders = 300;
+        size.customers = 50;
+        size.suppliers = 10;
+        size.employees = 8;
+        size.purchases = 120;
+        DatasetBuilder(db()).build(size);
+    }
+
+    void everyTableHoldsRows_data() {
+        QTest::addColumn<QString>("table");
+        // Barcodes, shifts and cash movements come from the catalogue and till families' own methods.
+        const QStringList elsewhere{QStringLiteral("generated_barcodes"), QStringLiteral("shifts"),
+                                    QStringLiteral("cash_transactions")};
+        for (const QString& table : DatabaseSchema::allTables()) {
+            if (!elsewhere.contains(table)) {
+                QTest::newRow(qPrintable(table)) << table;
+            }
+        }
+    }
+
+    void everyTableHoldsRows() {
+        QFETCH(QString, table);
+        QVERIFY(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table)) >
+                0);
+    }
+
+    void theStoresReadTheShop() {
+        QCOMPARE(LocalPurchaseService::instance().getAllPurchases().size(), 120);
+        QCOMPARE(LocalSupplierService::instance().getAllSuppliers().size(), 10);
+        QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 50);
+        QCOMPARE(LocalEmployeeService::instance().getAllEmployees().size(), 8);
+        QVERIFY(!LocalServiceModuleService::instance().getAllSims().isEmpty());
+        QVERIFY(!LocalServiceModuleService::instance().getAllPackages().isEmpty());
+        QVERIFY(!LocalDigitalBankingService::instance().getAllAccounts().isEmpty());
+        QVERIFY(!LocalDigitalBankingService::instance().getUnsyncedTransactions().isEmpty());
+        const SupplierBalance balance = LocalSupplierLedgerService::instance().getBalance(1);
+        QVERIFY(balance.purchased >= balance.due);
+    }
+
+    void stockAndBillsAreConsistent() {
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM products WHERE quantity < 0")),
+                 0);
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM purchases WHERE ABS(paidAmount + "
+                                                      "dueAmount - totalAmount) > 0.01")),
+                 0);
+        // Each return's stock movement matches its line.
+        QCOMPARE(
+            SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM supplier_return_items i JOIN "
+                                                 "stock_movements m ON m.refId = i.returnId AND m.reason = "
+                                                 "'supplier_return' AND m.change = -i.quantity")),
+            SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM supplier_return_items")));
+    }
+};
+
+QTEST_GUILESS_MAIN(DatasetBuilderTest)
+#include "dataset_builder_test.moc"

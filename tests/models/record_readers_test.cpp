@@ -1,0 +1,258 @@
+#include "core/app_error.h"
+#include "core/decimal_text.h"
+#include "models/digital_account.h"
+#include "models/digital_transaction.h"
+#include "models/purchase.h"
+#include "models/sim.h"
+#include "models/sim_package.h"
+#include "models/supplier_balance.h"
+#include "models/supplier_credit_note.h"
+#include "models/supplier_payment.h"
+#include "models/supplier_return.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+// Which records read leniently (numbers given as text are parsed, junk is 0) and which fail the read.
+class RecordReadersTest : public QObject {
+    Q_OBJECT
+
+    enum class Record { sim, payment, creditNote, ret, simPackage, account, transaction, purchase };
+
+    static double amountRead(Record record, const QVariant& value) {
+        switch (record) {
+        case Record::sim:
+            return Sim::fromMap(
+                       {{QStringLiteral("name"), QStringLiteral("Jazz")}, {QStringLiteral("balance"), value}})
+                .balance;
+        case Record::payment:
+            return SupplierPayment::fromMap({{QStringLiteral("amount"), value}}).amount;
+        case Record::creditNote:
+            return SupplierCreditNote::fromMap({{QStringLiteral("amount"), value}}).amount;
+        case Record::ret:
+            return SupplierReturn::fromMap({{QStringLiteral("totalAmount"), value}}).totalAmount;
+        case Record::simPackage:
+            return SimPackage::fromMap({{QStringLiteral("price"), value}}).price;
+        case Record::account:
+            return DigitalAccount::fromMap({{QStringLiteral("balance"), value}}).balance;
+        case Record::transaction:
+            return DigitalTransaction::fromMap(
+                       {{QStringLiteral("accountId"), 1}, {QStringLiteral("amount"), value}})
+                .amount;
+        case Record::purchase:
+            return Purchase::fromMap({{QStringLiteral("totalAmount"), value}}).totalAmount;
+        }
+        return -1;
+    }
+
+private slots:
+    void amountsGivenAsText_data() {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<double>("expected");
+        const QList<std::pair<const char*, Record>> lenient{{"Sim", Record::sim},
+                                                            {"SupplierPayment", Record::payment},
+                                                            {"SupplierCreditNote", Record::creditNote},
+                                                            {"SupplierReturn", Record::ret}};
+        const QList<std::pair<const char*, Record>> strict{{"SimPackage", Record::simPackage},
+                                                           {"DigitalAccount", Record::account},
+                                                           {"DigitalTransaction", Record::transaction},
+                                                           {"Purchase", Record::purchase}};
+        for (const auto& [name, record] : lenient) {
+            QTest::addRow("%s text 12.5", name)
+                << int(record) << QVariant(QStringLiteral("12.5")) << false << 12.5;
+            QTest::addRow("%s text abc", name)
+                << int(record) << QVariant(QStringLiteral("abc")) << false << 0.0;
+            QTest::addRow("%s missing", name) << int(record) << QVariant() << false << 0.0;
+            QTest::addRow("%s number", name) << int(record) << QVariant(7.25) << false << 7.25;
+        }
+        for (const auto& [name, record] : strict) {
+            QTest::addRow("%s text 12.5", name)
+                << int(record) << QVariant(QStringLiteral("12.5")) << true << 0.0;
+            QTest::addRow("%s missing", name) << int(record) << QVariant() << false << 0.0;
+            QTest::addRow("%s number", name) << int(record) << QVariant(7.25) << false << 7.25;
+        }
+    }
+
+    void amountsGivenAsText() {
+        QFETCH(int, record);
+        QFETCH(QVariant, value);
+        QFETCH(bool, fails);
+        QFETCH(double, expected);
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(AppError, amountRead(Record(record), value));
+        } else {
+            QCOMPARE(amountRead(Record(record), value), expected);
+        }
+    }
+
+    void unreadableDates_data() {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("Sim falls back to now") << int(Record::sim) << false;
+        QTest::newRow("SupplierPayment falls back to now") << int(Record::payment) << false;
+        QTest::newRow("SimPackage fails") << int(Record::simPackage) << true;
+        QTest::newRow("DigitalAccount fails") << int(Record::account) << true;
+    }
+
+    void unreadableDates() {
+        QFETCH(int, record);
+        QFETCH(bool, fails);
+        const QVariantMap map{{QStringLiteral("createdOn"), QStringLiteral("yesterday-ish")},
+                              {QStringLiteral("accountId"), 1}};
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const auto read = [&]() -> QDateTime {
+            switch (Record(record)) {
+            case Record::sim:
+                return Sim::fromMap(map).createdOn;
+            case Record::payment:
+                return SupplierPayment::fromMap(map).createdOn;
+            case Record::simPackage:
+                return SimPackage::fromMap(map).createdOn;
+            default:
+                return DigitalAccount::fromMap(map).createdOn;
+            }
+        };
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(AppError, read());
+        } else {
+            QVERIFY(read() >= before);
+        }
+    }
+
+    void simReadsTextLeniently() {
+        const Sim sim = Sim::fromMap({{QStringLiteral("name"), 3310},
+                                      {QStringLiteral("number"), 3001234567LL},
+                                      {QStringLiteral("isSynced"), QStringLiteral("1")}});
+        QCOMPARE(sim.name, QStringLiteral("3310"));
+        QCOMPARE(sim.number, QStringLiteral("3001234567"));
+        QCOMPARE(sim.isSynced, 1);
+    }
+
+    void simCopyKeepsBalanceIdAndDate() {
+        Sim sim;
+        sim.id = 4;
+        sim.balance = 900;
+        sim.serverId = 12;
+        Sim::Changes changes;
+        changes.name = QStringLiteral("Zong");
+        changes.isSynced = 1;
+        const Sim copy = sim.copyWith(changes);
+        QCOMPARE(copy.id, sim.id);
+        QCOMPARE(copy.balance, 900.0);
+        QCOMPARE(copy.createdOn, sim.createdOn);
+        QCOMPARE(copy.serverId, 12);
+        QCOMPARE(copy.name, QStringLiteral("Zong"));
+        QCOMPARE(copy.isSynced, 1);
+    }
+
+    void ledgerDatesAreDays() {
+        SupplierPayment payment;
+        payment.paymentDate = QDateTime(QDate(2024, 3, 5), QTime(17, 45));
+        QCOMPARE(payment.toMap().value(QStringLiteral("paymentDate")).toString(),
+                 QStringLiteral("2024-03-05"));
+        QCOMPARE(payment.toJson().value(QStringLiteral("paymentDate")).toString(),
+                 QStringLiteral("2024-03-05"));
+        const SupplierPayment read = SupplierPayment::fromMap(payment.toMap());
+        QCOMPARE(read.paymentDate, QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        QVERIFY(!payment.toMap().contains(QStringLiteral("id")));
+        payment.id = 9;
+        QCOMPARE(payment.toMap().value(QStringLiteral("id")).toLongLong(), 9);
+    }
+
+    void settlementWords_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("credit_note") << QVariant(QStringLiteral("credit_note"))
+                                     << int(ReturnSettlement::creditNote);
+        QTest::newRow("refund") << QVariant(QStringLiteral("refund")) << int(ReturnSettlement::refund);
+        QTest::newRow("replacement") << QVariant(QStringLiteral("replacement"))
+                                     << int(ReturnSettlement::replacement);
+        QTest::newRow("NULL") << QVariant() << int(ReturnSettlement::creditNote);
+        QTest::newRow("unexpected word")
+            << QVariant(QStringLiteral("Refund")) << int(ReturnSettlement::creditNote);
+    }
+
+    void settlementWords() {
+        QFETCH(QVariant, stored);
+        QFETCH(int, expected);
+        QCOMPARE(int(SupplierReturn::fromMap({{QStringLiteral("settlement"), stored}}).settlement), expected);
+    }
+
+    void returnLineCarriesItsTotalInTheRowOnly() {
+        SupplierReturnItem item;
+        item.quantity = 3;
+        item.unitCost = 2.5;
+        QCOMPARE(item.toMap().value(QStringLiteral("totalCost")).toDouble(), 7.5);
+        QVERIFY(!item.toJson().contains(QStringLiteral("totalCost")));
+        SupplierReturn goods;
+        goods.items = {item};
+        const QJsonObject body = goods.toJson();
+        QVERIFY(!body.contains(QStringLiteral("totalAmount")));
+        QVERIFY(!body.contains(QStringLiteral("status")));
+        QCOMPARE(body.value(QStringLiteral("settlement")).toString(), QStringLiteral("credit_note"));
+        QCOMPARE(body.value(QStringLiteral("items")).toArray().size(), 1);
+        QCOMPARE(ReturnSettlements::name(ReturnSettlement::refund),
+                 QStringLiteral("ReturnSettlement.refund"));
+    }
+
+    void balanceDirection_data() {
+        QTest::addColumn<double>("purchased");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("settled at 0") << 100.0 << 100.0 << 0.0 << QStringLiteral("settled");
+        QTest::newRow("settled at 0.004") << 100.004 << 100.0 << 0.0 << QStringLiteral("settled");
+        QTest::newRow("we owe 0.006") << 100.006 << 100.0 << 0.0 << QStringLiteral("we owe");
+        QTest::newRow("they owe 0.006") << 100.0 << 100.006 << 0.0 << QStringLiteral("they owe");
+        QTest::newRow("credit lowers what we owe") << 100.0 << 40.0 << 60.0 << QStringLiteral("settled");
+        QTest::newRow("overpayment") << 100.0 << 150.0 << 0.0 << QStringLiteral("they owe");
+    }
+
+    void balanceDirection() {
+        QFETCH(double, purchased);
+        QFETCH(double, paid);
+        QFETCH(double, credit);
+        QFETCH(QString, state);
+        const SupplierBalance balance{purchased, 0, paid, credit};
+        const QString actual = balance.weOwe()     ? QStringLiteral("we owe")
+                               : balance.theyOwe() ? QStringLiteral("they owe")
+                                                   : QStringLiteral("settled");
+        QCOMPARE(actual, state);
+        QVERIFY(balance.settled() == (state == QLatin1String("settled")));
+    }
+
+    void purchaseFlagAndBody() {
+        QVERIFY(Purchase::fromMap({{QStringLiteral("status_"), 1}}).status_);
+        QVERIFY(!Purchase::fromMap({}).status_);
+        QVERIFY(!Purchase::fromMap({{QStringLiteral("status_"), true}}).status_);
+        QVERIFY(Purchase().status_);
+        Purchase inactive;
+        inactive.status_ = false;
+        const QJsonObject body = inactive.toJson();
+        QCOMPARE(body.value(QStringLiteral("status_")), QJsonValue(0));
+        QVERIFY(body.value(QStringLiteral("description")).isNull());
+        QVERIFY(!body.contains(QStringLiteral("id")));
+        QVERIFY(!body.contains(QStringLiteral("isSynced")));
+    }
+
+    void decimalTexts_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 500.0 << QStringLiteral("500.0");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0.0");
+        QTest::newRow("fraction") << 12.5 << QStringLiteral("12.5");
+        QTest::newRow("shortest") << 0.1 << QStringLiteral("0.1");
+        QTest::newRow("negative") << -20.0 << QStringLiteral("-20.0");
+    }
+
+    void decimalTexts() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(DecimalText::of(value), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordReadersTest)
+#include "record_readers_test.moc"

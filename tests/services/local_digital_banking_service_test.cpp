@@ -1,0 +1,184 @@
+#include "core/app_error.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_digital_banking_service.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+namespace {
+LocalDigitalBankingService& store() {
+    return LocalDigitalBankingService::instance();
+}
+
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+qint64 addAccount(double balance) {
+    DigitalAccount account;
+    account.bankName = QStringLiteral("Easypaisa");
+    account.accountTitle = QStringLiteral("Corner Shop");
+    account.accountNumber = QStringLiteral("03001234567");
+    account.balance = balance;
+    return store().addAccount(account);
+}
+
+double balanceOf(qint64 id) {
+    return store().getAccountById(id)->balance;
+}
+
+qint64 transferCount() {
+    return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM digital_transactions"));
+}
+
+DigitalTransaction transfer(qint64 accountId, const QString& type, double amount, double fee,
+                            const std::optional<QString>& feeMethod) {
+    DigitalTransaction transaction;
+    transaction.accountId = accountId;
+    transaction.type = type;
+    transaction.amount = amount;
+    transaction.fee = fee;
+    transaction.totalAmount = amount + fee;
+    transaction.paymentMode = QStringLiteral("Account");
+    transaction.feePaymentMethod = feeMethod;
+    transaction.customerPhone = QStringLiteral("03111234567");
+    return transaction;
+}
+} // namespace
+
+class LocalDigitalBankingServiceTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        store().init();
+    }
+
+    void transferMovesTheBalance_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("feeMethod");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<double>("change");
+        const QStringList types{QStringLiteral("Cash In"), QStringLiteral("Cash Out"),
+                                QStringLiteral("cash in")};
+        const QStringList methods{QStringLiteral("Account"), QStringLiteral("Cash"), QString()};
+        for (const QString& type : types) {
+            const double principal = type == QLatin1String("Cash In") ? 1000 : -1000;
+            const double feePart = type == QLatin1String("Cash Out") ? 20 : -20;
+            for (const QString& method : methods) {
+                for (const double fee : {20.0, 0.0}) {
+                    const bool feeFromAccount = method == QLatin1String("Account") && fee > 0;
+                    QTest::addRow("%s, fee %g via %s", qPrintable(type), fee,
+                                  method.isNull() ? "nothing" : qPrintable(method))
+                        << type << method << fee << principal + (feeFromAccount ? feePart : 0.0);
+                }
+            }
+        }
+    }
+
+    void transferMovesTheBalance() {
+        QFETCH(QString, type);
+        QFETCH(QString, feeMethod);
+        QFETCH(double, fee);
+        QFETCH(double, change);
+        const qint64 account = addAccount(5000);
+        const std::optional<QString> method =
+            feeMethod.isNull() ? std::nullopt : std::optional<QString>(feeMethod);
+        QVERIFY(store().processTransaction(transfer(account, type, 1000, fee, method)));
+        QCOMPARE(balanceOf(account), 5000 + change);
+        const QList<DigitalTransaction> stored = store().getUnsyncedTransactions();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().type, type);
+        QCOMPARE(stored.first().fee, fee);
+        QCOMPARE(stored.first().feePaymentMethod, method);
+    }
+
+    void cashOutBeyondTheBalanceGoesNegative() {
+        const qint64 account = addAccount(300);
+        store().processTransaction(transfer(account, QStringLiteral("Cash Out"), 1000, 0, std::nullopt));
+        QCOMPARE(balanceOf(account), -700.0);
+    }
+
+    void unknownAccountIsRefusedAndNothingIsStored() {
+        const qint64 account = addAccount(5000);
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 store().processTransaction(transfer(account + 40, QStringLiteral("Cash In"),
+                                                                     1000, 0, std::nullopt)));
+        QCOMPARE(transferCount(), 0);
+        QCOMPARE(balanceOf(account), 5000.0);
+    }
+
+    void failedBalanceChangeRollsTheTransferBack() {
+        const qint64 account = addAccount(5000);
+        db().exec("CREATE TEMP TRIGGER refuse_balance BEFORE UPDATE OF balance ON digital_accounts "
+                  "BEGIN SELECT RAISE(ABORT, 'balance locked'); END");
+        try {
+            store().processTransaction(
+                transfer(account, QStringLiteral("Cash In"), 1000, 20, QStringLiteral("Account")));
+            QFAIL("the transfer must fail");
+        } catch (const AppError& error) {
+            QVERIFY(error.message().contains(QStringLiteral("balance locked")));
+        }
+        db().exec("DROP TRIGGER refuse_balance");
+        QCOMPARE(transferCount(), 0);
+        QCOMPARE(balanceOf(account), 5000.0);
+    }
+
+    void failedTransferRowLeavesTheBalance() {
+        const qint64 account = addAccount(5000);
+        db().exec("CREATE TEMP TRIGGER refuse_transfer BEFORE INSERT ON digital_transactions "
+                  "BEGIN SELECT RAISE(ABORT, 'journal full'); END");
+        QVERIFY_THROWS_EXCEPTION(AppError, store().processTransaction(transfer(
+                                               account, QStringLiteral("Cash Out"), 1000, 0, std::nullopt)));
+        db().exec("DROP TRIGGER refuse_transfer");
+        QCOMPARE(balanceOf(account), 5000.0);
+    }
+
+    void updateKeepsTheServerIdAndMarksUnsynced() {
+        const qint64 id = addAccount(100);
+        store().updateAccountServerId(id, 31);
+        store().updateAccountSyncStatus(id);
+        DigitalAccount edited = store().getAccountById(id).value();
+        edited.serverId.reset();
+        edited.accountTitle = QStringLiteral("Main till");
+        QCOMPARE(store().updateAccount(edited.copyWith(0)), 1);
+        const DigitalAccount stored = store().getAccountById(id).value();
+        QCOMPARE(stored.serverId, 31);
+        QCOMPARE(stored.accountTitle, QStringLiteral("Main till"));
+        QCOMPARE(stored.isSynced, 0);
+        DigitalAccount noId;
+        QVERIFY_THROWS_EXCEPTION(AppError, store().updateAccount(noId));
+    }
+
+    void deletingAnAccountKeepsItsTransfers() {
+        const qint64 id = addAccount(100);
+        store().processTransaction(transfer(id, QStringLiteral("Cash In"), 50, 0, std::nullopt));
+        QCOMPARE(store().deleteAccount(id), 1);
+        QCOMPARE(transferCount(), 1);
+        store().updateTransactionSyncStatus(store().getUnsyncedTransactions().first().id.value());
+        QVERIFY(store().getUnsyncedTransactions().isEmpty());
+    }
+
+    void pullingTwiceStoresEveryAccountTwice() {
+        DigitalAccount pulled;
+        pulled.id = 900;
+        pulled.serverId = 4;
+        pulled.bankName = QStringLiteral("Meezan");
+        pulled.accountTitle = QStringLiteral("Shop");
+        pulled.accountNumber = QStringLiteral("0101");
+        store().insertFullAccounts({pulled});
+        store().insertFullAccounts({pulled});
+        const QList<DigitalAccount> accounts = store().getAllAccounts();
+        QCOMPARE(accounts.size(), 2);
+        QVERIFY(accounts.at(0).id != accounts.at(1).id);
+        QVERIFY(store().getUnsyncedAccounts().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalDigitalBankingServiceTest)
+#include "local_digital_banking_service_test.moc"

@@ -1,0 +1,190 @@
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_purchase_service.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+namespace {
+LocalPurchaseService& store() {
+    return LocalPurchaseService::instance();
+}
+
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+qint64 addProduct(const QString& name, int quantity) {
+    return SqlRows::insert(db(), QStringLiteral("products"),
+                           {{QStringLiteral("name"), name},
+                            {QStringLiteral("sku"), QStringLiteral("SKU-") + name},
+                            {QStringLiteral("category"), QStringLiteral("General")},
+                            {QStringLiteral("brand"), QStringLiteral("House")},
+                            {QStringLiteral("purchasePrice"), 10.0},
+                            {QStringLiteral("salePrice"), 15.0},
+                            {QStringLiteral("unit"), QStringLiteral("pcs")},
+                            {QStringLiteral("quantity"), quantity},
+                            {QStringLiteral("createdBy"), QStringLiteral("owner")},
+                            {QStringLiteral("quantityAlert"), 2},
+                            {QStringLiteral("productType"), QStringLiteral("product")},
+                            {QStringLiteral("status"), 1},
+                            {QStringLiteral("createdOn"), IsoDateTime::now()},
+                            {QStringLiteral("isSynced"), 1}});
+}
+
+qint64 quantityOf(qint64 productId) {
+    return SqlRows::scalar(db(), QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {productId});
+}
+
+PurchaseItem line(qint64 productId, int quantity, double price) {
+    PurchaseItem item;
+    item.productId = productId;
+    item.productName = QStringLiteral("Product %1").arg(productId);
+    item.quantity = quantity;
+    item.purchasePrice = price;
+    item.unitCost = price;
+    item.totalCost = quantity * price;
+    return item;
+}
+
+Purchase bill(const QString& reference, const QList<PurchaseItem>& items, const QDateTime& createdOn) {
+    Purchase purchase;
+    purchase.supplierId = 3;
+    purchase.supplierName = QStringLiteral("Hamid Traders");
+    purchase.reference = reference;
+    purchase.items = items;
+    for (const PurchaseItem& item : items) {
+        purchase.subtotal += item.totalCost;
+    }
+    purchase.totalAmount = purchase.subtotal;
+    purchase.dueAmount = purchase.subtotal;
+    purchase.createdOn = createdOn;
+    return purchase;
+}
+} // namespace
+
+class LocalPurchaseServiceTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        store().init();
+    }
+
+    void aBillWithItsLinesRaisesTheStock() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 4);
+        const qint64 soap = addProduct(QStringLiteral("Soap"), 0);
+        const qint64 id = store().addPurchaseWithItems(
+            bill(QStringLiteral("B-1"), {line(tea, 6, 10), line(soap, 0, 5), line(4040, 2, 1)},
+                 QDateTime::currentDateTime()));
+        QCOMPARE(quantityOf(tea), 10);
+        QCOMPARE(quantityOf(soap), 0);
+        const Purchase stored = store().getPurchaseById(id).value();
+        QCOMPARE(stored.items.size(), 3);
+        QCOMPARE(stored.items.first().purchaseId, id);
+        QCOMPARE(stored.isSynced, 0);
+        const QList<RowMap> movements = SqlRows::query(db(), QStringLiteral("SELECT * FROM stock_movements"));
+        QCOMPARE(movements.size(), 1);
+        QCOMPARE(movements.first().value(QStringLiteral("reason")).toString(), QStringLiteral("purchase"));
+        QCOMPARE(movements.first().value(QStringLiteral("change")).toInt(), 6);
+        QCOMPARE(movements.first().value(QStringLiteral("refId")).toLongLong(), id);
+    }
+
+    void aFailingLineLeavesNoBillAndNoStock() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 4);
+        db().exec("CREATE TEMP TRIGGER refuse_line BEFORE INSERT ON purchase_items WHEN NEW.quantity > 50 "
+                  "BEGIN SELECT RAISE(ABORT, 'too many'); END");
+        try {
+            store().addPurchaseWithItems(bill(QStringLiteral("B-2"), {line(tea, 6, 10), line(tea, 60, 10)},
+                                              QDateTime::currentDateTime()));
+            QFAIL("the purchase must fail");
+        } catch (const AppError& error) {
+            QVERIFY(error.message().startsWith(QStringLiteral("Add purchase failed: ")));
+        }
+        db().exec("DROP TRIGGER refuse_line");
+        QCOMPARE(quantityOf(tea), 4);
+        QVERIFY(store().getAllPurchases().isEmpty());
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 0);
+    }
+
+    void aRepeatedReferenceIsRefused() {
+        store().addPurchase(bill(QStringLiteral("B-1"), {}, QDateTime::currentDateTime()));
+        try {
+            store().addPurchase(bill(QStringLiteral("B-1"), {}, QDateTime::currentDateTime()));
+            QFAIL("a repeated reference must fail");
+        } catch (const AppError& error) {
+            QVERIFY(error.message().startsWith(QStringLiteral("Add purchase failed: ")));
+            QVERIFY(error.message().contains(QStringLiteral("UNIQUE")));
+        }
+    }
+
+    void listsNewestFirstWithLines() {
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 older = store().addPurchase(bill(QStringLiteral("B-1"), {}, now.addDays(-1)));
+        const qint64 newer = store().addPurchase(bill(QStringLiteral("B-2"), {}, now));
+        store().addPurchaseItem([&] {
+            PurchaseItem item = line(1, 2, 3);
+            item.purchaseId = older;
+            return item;
+        }());
+        const QList<Purchase> all = store().getAllPurchases();
+        QCOMPARE(all.first().id, newer);
+        QVERIFY(all.first().items.isEmpty());
+        QCOMPARE(all.last().items.size(), 1);
+        QVERIFY(!store().getPurchaseById(9999));
+    }
+
+    void updateAndDeleteLeaveTheStock() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
+        const qint64 id = store().addPurchaseWithItems(
+            bill(QStringLiteral("B-1"), {line(tea, 5, 2)}, QDateTime::currentDateTime()));
+        store().updateSyncStatus(id);
+        Purchase edited = store().getPurchaseById(id).value();
+        edited.status = QStringLiteral("Received");
+        QCOMPARE(store().updatePurchase(edited), 1);
+        QCOMPARE(store().getPurchaseById(id)->isSynced, 0);
+        QCOMPARE(store().getPurchaseById(id)->items.size(), 1);
+        QCOMPARE(quantityOf(tea), 5);
+        QCOMPARE(store().deletePurchase(id), 1);
+        QVERIFY(store().getPurchaseItems(id).isEmpty());
+        QCOMPARE(quantityOf(tea), 5);
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 1);
+    }
+
+    void statsOverAllBills() {
+        QCOMPARE(store().getPurchaseStats().value(QStringLiteral("totalAmount")).toDouble(), 0.0);
+        Purchase first = bill(QStringLiteral("B-1"), {line(1, 1, 100)}, QDateTime::currentDateTime());
+        first.paidAmount = 40;
+        first.dueAmount = 60;
+        store().addPurchase(first);
+        store().addPurchase(bill(QStringLiteral("B-2"), {line(1, 1, 50)}, QDateTime::currentDateTime()));
+        const QVariantMap stats = store().getPurchaseStats();
+        QCOMPARE(stats.value(QStringLiteral("totalPurchases")).toLongLong(), 2);
+        QCOMPARE(stats.value(QStringLiteral("totalAmount")).toDouble(), 150.0);
+        QCOMPARE(stats.value(QStringLiteral("totalPaid")).toDouble(), 40.0);
+        QCOMPARE(stats.value(QStringLiteral("totalDue")).toDouble(), 110.0);
+    }
+
+    void pullKeepsServerIdsAndFailsWhole() {
+        QVariantMap object{{QStringLiteral("id"), 41},
+                           {QStringLiteral("supplierId"), 3},
+                           {QStringLiteral("reference"), QStringLiteral("S-41")},
+                           {QStringLiteral("totalAmount"), 80.0},
+                           {QStringLiteral("status_"), 1}};
+        store().insertFullPurchases({Purchase::fromMap(object)});
+        const Purchase pulled = store().getPurchaseById(41).value();
+        QCOMPARE(pulled.isSynced, 1);
+        QVERIFY(store().getUnsyncedPurchases().isEmpty());
+        object.insert(QStringLiteral("totalAmount"), QStringLiteral("80"));
+        QVERIFY_THROWS_EXCEPTION(AppError, Purchase::fromMap(object));
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalPurchaseServiceTest)
+#include "local_purchase_service_test.moc"

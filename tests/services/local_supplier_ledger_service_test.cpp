@@ -1,0 +1,299 @@
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_purchase_service.h"
+#include "services/local_supplier_ledger_service.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+namespace {
+LocalSupplierLedgerService& ledger() {
+    return LocalSupplierLedgerService::instance();
+}
+
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+constexpr qint64 supplierId = 7;
+
+qint64 addProduct(const QString& name, int quantity) {
+    return SqlRows::insert(db(), QStringLiteral("products"),
+                           {{QStringLiteral("name"), name},
+                            {QStringLiteral("sku"), QStringLiteral("SKU-") + name},
+                            {QStringLiteral("category"), QStringLiteral("General")},
+                            {QStringLiteral("brand"), QStringLiteral("House")},
+                            {QStringLiteral("purchasePrice"), 10.0},
+                            {QStringLiteral("salePrice"), 15.0},
+                            {QStringLiteral("unit"), QStringLiteral("pcs")},
+                            {QStringLiteral("quantity"), quantity},
+                            {QStringLiteral("createdBy"), QStringLiteral("owner")},
+                            {QStringLiteral("quantityAlert"), 2},
+                            {QStringLiteral("productType"), QStringLiteral("product")},
+                            {QStringLiteral("status"), 1},
+                            {QStringLiteral("createdOn"), IsoDateTime::now()},
+                            {QStringLiteral("isSynced"), 1}});
+}
+
+qint64 quantityOf(qint64 productId) {
+    return SqlRows::scalar(db(), QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {productId});
+}
+
+qint64 count(const QString& table) {
+    return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table));
+}
+
+qint64 addBill(double total) {
+    Purchase bill;
+    bill.supplierId = supplierId;
+    bill.supplierName = QStringLiteral("Hamid Traders");
+    bill.reference = QStringLiteral("BILL-%1").arg(count(QStringLiteral("purchases")) + 1);
+    bill.totalAmount = total;
+    bill.subtotal = total;
+    bill.dueAmount = total;
+    return LocalPurchaseService::instance().addPurchase(bill);
+}
+
+SupplierPayment payment(double amount, std::optional<qint64> purchaseId) {
+    SupplierPayment payment;
+    payment.supplierId = supplierId;
+    payment.purchaseId = purchaseId;
+    payment.amount = amount;
+    payment.reference = QStringLiteral("RCPT-1");
+    return payment;
+}
+
+SupplierReturnItem line(qint64 productId, const QString& name, int quantity) {
+    SupplierReturnItem item;
+    item.productId = productId;
+    item.productName = name;
+    item.quantity = quantity;
+    item.unitCost = 10;
+    return item;
+}
+
+SupplierReturn goodsBack(const QList<SupplierReturnItem>& items, ReturnSettlement settlement, double total) {
+    SupplierReturn back;
+    back.supplierId = supplierId;
+    back.reference = QStringLiteral("RET-1");
+    back.returnDate = QDateTime(QDate(2024, 6, 1), QTime(12, 0));
+    back.settlement = settlement;
+    back.totalAmount = total;
+    back.items = items;
+    return back;
+}
+} // namespace
+
+class LocalSupplierLedgerServiceTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        ledger().init();
+    }
+
+    void paymentsMoveTheBill_data() {
+        QTest::addColumn<QList<double>>("payments");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("due");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("30") << QList<double>{30} << 30.0 << 70.0 << QStringLiteral("Partial");
+        QTest::newRow("30 then 70") << QList<double>{30, 70} << 100.0 << 0.0 << QStringLiteral("Paid");
+        QTest::newRow("more than the bill") << QList<double>{130} << 130.0 << 0.0 << QStringLiteral("Paid");
+    }
+
+    void paymentsMoveTheBill() {
+        QFETCH(QList<double>, payments);
+        QFETCH(double, paid);
+        QFETCH(double, due);
+        QFETCH(QString, status);
+        const qint64 bill = addBill(100);
+        LocalPurchaseService::instance().updateSyncStatus(bill);
+        for (const double amount : payments) {
+            ledger().addPayment(payment(amount, bill));
+        }
+        const Purchase stored = LocalPurchaseService::instance().getPurchaseById(bill).value();
+        QCOMPARE(stored.paidAmount, paid);
+        QCOMPARE(stored.dueAmount, due);
+        QCOMPARE(stored.paymentStatus, status);
+        QCOMPARE(stored.isSynced, 0);
+        QCOMPARE(ledger().getPayments(supplierId).size(), payments.size());
+    }
+
+    void paymentOfNothingOrLessIsRefused_data() {
+        QTest::addColumn<double>("amount");
+        QTest::newRow("-40") << -40.0;
+        QTest::newRow("0") << 0.0;
+    }
+
+    void paymentOfNothingOrLessIsRefused() {
+        QFETCH(double, amount);
+        const qint64 bill = addBill(100);
+        ledger().addPayment(payment(30, bill));
+        const SupplierBalance before = ledger().getBalance(supplierId);
+        QVERIFY_THROWS_EXCEPTION(AppError, ledger().addPayment(payment(amount, bill)));
+        const Purchase stored = LocalPurchaseService::instance().getPurchaseById(bill).value();
+        QCOMPARE(stored.paidAmount, 30.0);
+        QCOMPARE(stored.dueAmount, 70.0);
+        QCOMPARE(stored.paymentStatus, QStringLiteral("Partial"));
+        QCOMPARE(ledger().getPayments(supplierId).size(), 1);
+        QCOMPARE(ledger().getBalance(supplierId).paid, before.paid);
+    }
+
+    void failedBillUpdateRollsThePaymentBack() {
+        const qint64 bill = addBill(100);
+        db().exec("CREATE TEMP TRIGGER lock_bills BEFORE UPDATE ON purchases BEGIN SELECT RAISE(ABORT, "
+                  "'locked'); END");
+        QVERIFY_THROWS_EXCEPTION(AppError, ledger().addPayment(payment(30, bill)));
+        db().exec("DROP TRIGGER lock_bills");
+        QCOMPARE(count(QStringLiteral("supplier_payments")), 0);
+        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(bill)->dueAmount, 100.0);
+    }
+
+    void balanceSums_data() {
+        QTest::addColumn<bool>("onTheBill");
+        QTest::addColumn<double>("due");
+        QTest::newRow("payment on the bill") << true << 60.0;
+        QTest::newRow("payment on account") << false << 100.0;
+    }
+
+    void balanceSums() {
+        QFETCH(bool, onTheBill);
+        QFETCH(double, due);
+        const qint64 bill = addBill(100);
+        ledger().addPayment(payment(40, onTheBill ? std::optional<qint64>(bill) : std::nullopt));
+        const SupplierBalance balance = ledger().getBalance(supplierId);
+        QCOMPARE(balance.purchased, 100.0);
+        QCOMPARE(balance.due, due);
+        QCOMPARE(balance.paid, 40.0);
+        QCOMPARE(balance.credit, 0.0);
+        QCOMPARE(balance.net(), 60.0);
+    }
+
+    void paymentNamingAMissingBillStaysOnAccount() {
+        ledger().addPayment(payment(25, 4242));
+        QCOMPARE(ledger().getBalance(supplierId).paid, 25.0);
+        QCOMPARE(ledger().getPayments(supplierId).first().purchaseId, 4242);
+    }
+
+    void onlyExactlyOpenNotesCount() {
+        for (const QString& status :
+             {QStringLiteral("Open"), QStringLiteral("open"), QStringLiteral("Closed")}) {
+            SupplierCreditNote note;
+            note.supplierId = supplierId;
+            note.amount = 10;
+            note.status = status;
+            ledger().addCreditNote(note);
+        }
+        QCOMPARE(ledger().getBalance(supplierId).credit, 10.0);
+        QCOMPARE(ledger().getCreditNotes(supplierId).size(), 3);
+        QCOMPARE(ledger().getCreditNotes(supplierId).first().status, QStringLiteral("Closed"));
+    }
+
+    void returnStoresItsLinesAndLowersTheStock() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        const qint64 milk = addProduct(QStringLiteral("Milk"), 10);
+        const qint64 soap = addProduct(QStringLiteral("Soap"), 10);
+        const qint64 id = ledger().addReturn(
+            goodsBack({line(tea, QStringLiteral("Tea"), 2), line(milk, QStringLiteral("Milk"), 0),
+                       line(soap, QStringLiteral("Soap"), 1)},
+                      ReturnSettlement::creditNote, 30));
+        QCOMPARE(quantityOf(tea), 8);
+        QCOMPARE(quantityOf(milk), 10);
+        QCOMPARE(quantityOf(soap), 9);
+        const SupplierReturn stored = ledger().getReturns(supplierId).first();
+        QCOMPARE(stored.id, id);
+        QCOMPARE(stored.items.size(), 2);
+        QCOMPARE(stored.items.at(0).returnId, id);
+        const QList<RowMap> movements = SqlRows::query(
+            db(),
+            QStringLiteral("SELECT * FROM stock_movements WHERE reason = 'supplier_return' ORDER BY id"));
+        QCOMPARE(movements.size(), 2);
+        QCOMPARE(movements.at(0).value(QStringLiteral("change")).toInt(), -2);
+        QCOMPARE(movements.at(0).value(QStringLiteral("refId")).toLongLong(), id);
+        QCOMPARE(movements.at(0).value(QStringLiteral("note")).toString(), QStringLiteral("Return RET-1"));
+        const QList<SupplierCreditNote> notes = ledger().getCreditNotes(supplierId);
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().returnId, id);
+        QCOMPARE(notes.first().amount, 30.0);
+        QCOMPARE(notes.first().reason, QStringLiteral("Goods returned to supplier"));
+        QCOMPARE(notes.first().noteDate.date(), QDate(2024, 6, 1));
+        QCOMPARE(ledger().getBalance(supplierId).credit, 30.0);
+    }
+
+    void returnThatCannotLowerTheStockIsRefusedWhole_data() {
+        QTest::addColumn<bool>("productExists");
+        QTest::newRow("five of two in stock") << true;
+        QTest::newRow("product gone") << false;
+    }
+
+    void returnThatCannotLowerTheStockIsRefusedWhole() {
+        QFETCH(bool, productExists);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        const qint64 short_ = productExists ? addProduct(QStringLiteral("Soap"), 2) : 999;
+        const SupplierBalance before = ledger().getBalance(supplierId);
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 ledger().addReturn(goodsBack({line(tea, QStringLiteral("Tea"), 3),
+                                                               line(short_, QStringLiteral("Soap"), 5)},
+                                                              ReturnSettlement::creditNote, 80)));
+        QCOMPARE(quantityOf(tea), 10);
+        if (productExists) {
+            QCOMPARE(quantityOf(short_), 2);
+        }
+        for (const QString& table :
+             {QStringLiteral("supplier_returns"), QStringLiteral("supplier_return_items"),
+              QStringLiteral("supplier_credit_notes"), QStringLiteral("stock_movements")}) {
+            QCOMPARE(count(table), 0);
+        }
+        QCOMPARE(ledger().getBalance(supplierId).credit, before.credit);
+    }
+
+    void onlyACreditSettlementWithATotalMakesANote_data() {
+        QTest::addColumn<int>("settlement");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<int>("notes");
+        QTest::newRow("credit note") << int(ReturnSettlement::creditNote) << 10.0 << 1;
+        QTest::newRow("credit note of 0") << int(ReturnSettlement::creditNote) << 0.0 << 0;
+        QTest::newRow("refund") << int(ReturnSettlement::refund) << 10.0 << 0;
+        QTest::newRow("replacement") << int(ReturnSettlement::replacement) << 10.0 << 0;
+    }
+
+    void onlyACreditSettlementWithATotalMakesANote() {
+        QFETCH(int, settlement);
+        QFETCH(double, total);
+        QFETCH(int, notes);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        ledger().addReturn(
+            goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement(settlement), total));
+        QCOMPARE(count(QStringLiteral("supplier_credit_notes")), notes);
+    }
+
+    void markingSynced() {
+        const qint64 first = ledger().addPayment(payment(10, std::nullopt));
+        const qint64 second = ledger().addPayment(payment(20, std::nullopt));
+        ledger().markSynced(LocalSupplierLedgerService::LedgerTable::payments, first, 501);
+        ledger().markSynced(LocalSupplierLedgerService::LedgerTable::payments, second, std::nullopt);
+        QVERIFY(ledger().getUnsyncedPayments().isEmpty());
+        const QList<SupplierPayment> payments = ledger().getPayments(supplierId);
+        QCOMPARE(payments.at(1).serverId, 501);
+        QVERIFY(!payments.at(0).serverId);
+
+        QVERIFY(ledger().returnServerIdsByLocalId().isEmpty());
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        const qint64 back = ledger().addReturn(
+            goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement::refund, 10));
+        QCOMPARE(ledger().getUnsyncedReturns().size(), 1);
+        ledger().markSynced(LocalSupplierLedgerService::LedgerTable::returns, back, 77);
+        QCOMPARE(ledger().returnServerIdsByLocalId().value(back), 77);
+        QVERIFY(ledger().getUnsyncedReturns().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalSupplierLedgerServiceTest)
+#include "local_supplier_ledger_service_test.moc"

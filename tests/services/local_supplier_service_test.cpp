@@ -1,0 +1,146 @@
+#include "core/app_error.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_supplier_service.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+
+namespace {
+LocalSupplierService& store() {
+    return LocalSupplierService::instance();
+}
+
+Supplier supplier(const QString& firstName, const std::optional<QString>& email) {
+    Supplier supplier;
+    supplier.firstName = firstName;
+    supplier.lastName = QStringLiteral("Traders");
+    supplier.email = email;
+    supplier.phone = QStringLiteral("042-111");
+    return supplier;
+}
+} // namespace
+
+class LocalSupplierServiceTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        store().init();
+    }
+
+    void suppliersWithoutEmail_data() {
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("empty e-mail") << true;
+        QTest::newRow("no e-mail") << false;
+    }
+
+    void suppliersWithoutEmail() {
+        QFETCH(bool, empty);
+        const std::optional<QString> email = empty ? std::optional<QString>(QString()) : std::nullopt;
+        const qint64 first = store().addSupplier(supplier(QStringLiteral("Ali"), email));
+        const qint64 second = store().addSupplier(supplier(QStringLiteral("Bilal"), email));
+        QVERIFY(first != second);
+        QCOMPARE(store().getSupplierById(second)->email, QString());
+        Supplier edited = store().getSupplierById(first).value();
+        edited.city = QStringLiteral("Lahore");
+        QCOMPARE(store().updateSupplier(edited), 1);
+        QVERIFY(!store().emailExists(QString()));
+        QCOMPARE(SqlRows::scalar(DatabaseService::instance().database(),
+                                 QStringLiteral("SELECT COUNT(*) FROM suppliers WHERE email IS NULL")),
+                 2);
+    }
+
+    void repeatedEmailIsRefusedAndComparedExactly() {
+        store().addSupplier(supplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk")));
+        try {
+            store().addSupplier(supplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk")));
+            QFAIL("a repeated e-mail must fail");
+        } catch (const AppError& error) {
+            QVERIFY(error.message().startsWith(QStringLiteral("Add supplier failed: ")));
+        }
+        QVERIFY(store().emailExists(QStringLiteral("ali@traders.pk")));
+        QVERIFY(!store().emailExists(QStringLiteral("Ali@traders.pk")));
+    }
+
+    void updateKeepsTheStoredServerId() {
+        const qint64 id = store().addSupplier(supplier(QStringLiteral("Ali"), std::nullopt));
+        store().updateServerId(id, 12);
+        store().updateSyncStatus(id);
+        Supplier edited = supplier(QStringLiteral("Ali"), std::nullopt);
+        edited.id = id;
+        store().updateSupplier(edited);
+        const Supplier stored = store().getSupplierById(id).value();
+        QCOMPARE(stored.serverId, 12);
+        QCOMPARE(stored.isSynced, 0);
+        QCOMPARE(stored.fullName(), QStringLiteral("Ali Traders"));
+        try {
+            store().updateSupplier(supplier(QStringLiteral("Nobody"), std::nullopt));
+            QFAIL("a supplier without id must fail");
+        } catch (const AppError& error) {
+            QVERIFY(error.message().startsWith(QStringLiteral("Update supplier failed: ")));
+        }
+    }
+
+    void pullTakesStoredPicturesAndAllowsMissingEmails() {
+        Supplier local = supplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk"));
+        local.imagePath = QStringLiteral("/pictures/ali.png");
+        store().addSupplier(local);
+        Supplier byServerId = supplier(QStringLiteral("Dawood"), std::nullopt);
+        byServerId.imagePath = QStringLiteral("/pictures/dawood.png");
+        const qint64 dawood = store().addSupplier(byServerId);
+        store().updateServerId(dawood, 90);
+
+        Supplier pulledAli = supplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk"));
+        pulledAli.serverId = 5;
+        pulledAli.imagePath = QString();
+        Supplier pulledDawood = supplier(QStringLiteral("Dawood"), std::nullopt);
+        pulledDawood.serverId = 90;
+        pulledDawood.imagePath = QString();
+        Supplier noEmail = supplier(QStringLiteral("Ehsan"), std::nullopt);
+        noEmail.serverId = 91;
+        Supplier alsoNoEmail = supplier(QStringLiteral("Faraz"), QString());
+        alsoNoEmail.serverId = 92;
+        store().insertFullSuppliers({pulledAli, pulledDawood, noEmail, alsoNoEmail});
+
+        const QList<Supplier> all = store().getAllSuppliers();
+        QCOMPARE(all.size(), 5); // Ali replaced, Dawood's old row kept beside the pulled one
+        for (const Supplier& stored : all) {
+            if (stored.serverId == 5) {
+                QCOMPARE(stored.imagePath, QStringLiteral("/pictures/ali.png"));
+                QCOMPARE(stored.isSynced, 1);
+            }
+            if (stored.serverId == 90 && stored.isSynced == 1) {
+                QCOMPARE(stored.imagePath, QStringLiteral("/pictures/dawood.png"));
+            }
+        }
+    }
+
+    void serverStatusWords_data() {
+        QTest::addColumn<QJsonValue>("status");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("1") << QJsonValue(1) << true;
+        QTest::newRow("\"1\"") << QJsonValue(QStringLiteral("1")) << true;
+        QTest::newRow("true") << QJsonValue(true) << false;
+        QTest::newRow("0") << QJsonValue(0) << false;
+    }
+
+    void serverStatusWords() {
+        QFETCH(QJsonValue, status);
+        QFETCH(bool, active);
+        const Supplier read = Supplier::fromServerJson(
+            QJsonObject{{QStringLiteral("id"), 3},
+                        {QStringLiteral("status"), status},
+                        {QStringLiteral("createdOn"), QStringLiteral("2024-01-02T03:04:05.000Z")}});
+        QCOMPARE(read.status, active);
+        QCOMPARE(read.serverId, 3);
+        QVERIFY(!read.id);
+        QVERIFY(!read.email);
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalSupplierServiceTest)
+#include "local_supplier_service_test.moc"

@@ -1,0 +1,176 @@
+#include "dev_account_server.h"
+#include "routes/dev_routes.h"
+#include "routes/field_values.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace FieldValues;
+
+namespace {
+const QString suppliers = QStringLiteral("suppliers");
+const QStringList contactKeys{
+    QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("email"),
+    QStringLiteral("phone"),     QStringLiteral("address"),  QStringLiteral("city"),
+    QStringLiteral("state"),     QStringLiteral("country"),  QStringLiteral("postalCode")};
+
+// The supplier form's text fields, with "status" kept as the number 1 or 0.
+QJsonObject supplierFrom(const QJsonObject& fields) {
+    QJsonObject row;
+    for (const QString& key : contactKeys) {
+        row.insert(key, text(fields.value(key)));
+    }
+    row.insert(QStringLiteral("status"),
+               text(fields.value(QStringLiteral("status"))) == QLatin1String("1") ? 1 : 0);
+    return row;
+}
+
+DevResponse saveSupplier(DevAccountServer& server, DevRequest& request, std::optional<qint64> id) {
+    const qint64 owner = request.account->ownerId();
+    const QJsonObject row = supplierFrom(request.fields());
+    if (row.value(QStringLiteral("firstName")).toString().trimmed().isEmpty()) {
+        return DevResponse::failure(422, QStringLiteral("The first name is required."));
+    }
+    if (taken(server.store().list(owner, suppliers), QStringLiteral("email"),
+              row.value(QStringLiteral("email")).toString(), id)) {
+        return DevResponse::failure(422, QStringLiteral("The email has already been taken."));
+    }
+    if (!id) {
+        QJsonObject created = row;
+        created.insert(QStringLiteral("image"), QString());
+        created.insert(QStringLiteral("createdOn"), DevStore::now());
+        return DevResponse::json(200, server.store().insert(owner, suppliers, created));
+    }
+    const auto updated = server.store().update(owner, suppliers, *id, row);
+    if (!updated) {
+        return DevResponse::failure(404, QStringLiteral("Supplier not found"));
+    }
+    return DevResponse::json(200, *updated);
+}
+
+QJsonObject paymentFrom(const QJsonObject& body) {
+    return QJsonObject{
+        {QStringLiteral("purchaseId"), integerOrNull(body.value(QStringLiteral("purchaseId")))},
+        {QStringLiteral("amount"), numberOrZero(body.value(QStringLiteral("amount")))},
+        {QStringLiteral("paymentDate"), text(body.value(QStringLiteral("paymentDate")))},
+        {QStringLiteral("method"), body.value(QStringLiteral("method")).toString(QStringLiteral("Cash"))},
+        {QStringLiteral("reference"), textOrNull(body.value(QStringLiteral("reference")))},
+        {QStringLiteral("note"), textOrNull(body.value(QStringLiteral("note")))}};
+}
+
+QJsonObject creditNoteFrom(const QJsonObject& body) {
+    return QJsonObject{
+        {QStringLiteral("returnId"), integerOrNull(body.value(QStringLiteral("returnId")))},
+        {QStringLiteral("amount"), numberOrZero(body.value(QStringLiteral("amount")))},
+        {QStringLiteral("noteDate"), text(body.value(QStringLiteral("noteDate")))},
+        {QStringLiteral("reason"), textOrNull(body.value(QStringLiteral("reason")))},
+        {QStringLiteral("reference"), textOrNull(body.value(QStringLiteral("reference")))},
+        {QStringLiteral("status"), body.value(QStringLiteral("status")).toString(QStringLiteral("Open"))}};
+}
+
+QJsonObject returnFrom(const QJsonObject& body) {
+    return QJsonObject{
+        {QStringLiteral("purchaseId"), integerOrNull(body.value(QStringLiteral("purchaseId")))},
+        {QStringLiteral("reference"), textOrNull(body.value(QStringLiteral("reference")))},
+        {QStringLiteral("returnDate"), text(body.value(QStringLiteral("returnDate")))},
+        {QStringLiteral("settlement"),
+         body.value(QStringLiteral("settlement")).toString(QStringLiteral("credit_note"))},
+        {QStringLiteral("note"), textOrNull(body.value(QStringLiteral("note")))},
+        {QStringLiteral("status"), QStringLiteral("Completed")}};
+}
+
+// A ledger row of one supplier: the supplier must be the shop's, the day a "yyyy-MM-dd" date.
+DevResponse addLedgerRow(DevAccountServer& server, DevRequest& request, const QString& collection,
+                         const QString& dateKey) {
+    const qint64 owner = request.account->ownerId();
+    const auto supplierId = request.idParam();
+    if (!supplierId || !server.store().find(owner, suppliers, *supplierId)) {
+        return DevResponse::failure(404, QStringLiteral("Supplier not found"));
+    }
+    const QJsonObject body = request.fields();
+    QJsonObject row;
+    if (collection == QLatin1String("supplier_payments")) {
+        row = paymentFrom(body);
+        if (row.value(QStringLiteral("amount")).toDouble() <= 0) {
+            return DevResponse::failure(422, QStringLiteral("The amount must be greater than 0."));
+        }
+    } else if (collection == QLatin1String("supplier_credit_notes")) {
+        row = creditNoteFrom(body);
+    } else {
+        row = returnFrom(body);
+    }
+    if (!QDate::fromString(row.value(dateKey).toString(), QStringLiteral("yyyy-MM-dd")).isValid()) {
+        return DevResponse::failure(422, QStringLiteral("The date must be given as yyyy-MM-dd."));
+    }
+    row.insert(QStringLiteral("supplierId"), *supplierId);
+    row.insert(QStringLiteral("createdOn"), DevStore::now());
+    double total = 0;
+    const QJsonArray lines = body.value(QStringLiteral("items")).toArray();
+    if (collection == QLatin1String("supplier_returns")) {
+        for (const QJsonValue& line : lines) {
+            total += line.toObject().value(QStringLiteral("quantity")).toDouble() *
+                     line.toObject().value(QStringLiteral("unitCost")).toDouble();
+        }
+        row.insert(QStringLiteral("totalAmount"), total);
+    }
+    row = server.store().insert(owner, collection, row);
+    if (collection == QLatin1String("supplier_returns")) {
+        for (const QJsonValue& line : lines) {
+            const QJsonObject item = line.toObject();
+            server.store().insert(
+                owner, QStringLiteral("supplier_return_items"),
+                QJsonObject{
+                    {QStringLiteral("returnId"), row.value(QStringLiteral("id"))},
+                    {QStringLiteral("productId"), item.value(QStringLiteral("productId"))},
+                    {QStringLiteral("productName"), item.value(QStringLiteral("productName"))},
+                    {QStringLiteral("quantity"), item.value(QStringLiteral("quantity"))},
+                    {QStringLiteral("unitCost"), item.value(QStringLiteral("unitCost"))},
+                    {QStringLiteral("totalCost"), item.value(QStringLiteral("quantity")).toDouble() *
+                                                      item.value(QStringLiteral("unitCost")).toDouble()}});
+        }
+    }
+    row.insert(QStringLiteral("success"), true);
+    return DevResponse::json(200, row);
+}
+} // namespace
+
+void registerSupplierRoutes(DevAccountServer& server) {
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/suppliers"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) {
+                        return DevResponse::json(200,
+                                                 server.store().list(request.account->ownerId(), suppliers));
+                    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) { return saveSupplier(server, request, std::nullopt); });
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/suppliers/{id}"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) {
+                        const auto id = request.idParam();
+                        if (!id) {
+                            return DevResponse::failure(404, QStringLiteral("Supplier not found"));
+                        }
+                        return saveSupplier(server, request, id);
+                    });
+    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/suppliers/{id}"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) {
+                        const auto id = request.idParam();
+                        if (!id || !server.store().remove(request.account->ownerId(), suppliers, *id)) {
+                            return DevResponse::failure(404, QStringLiteral("Supplier not found"));
+                        }
+                        return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
+                    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/payments"),
+                    DevRouter::Access::SignedIn, [&server](DevRequest& request) {
+                        return addLedgerRow(server, request, QStringLiteral("supplier_payments"),
+                                            QStringLiteral("paymentDate"));
+                    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/credit-notes"),
+                    DevRouter::Access::SignedIn, [&server](DevRequest& request) {
+                        return addLedgerRow(server, request, QStringLiteral("supplier_credit_notes"),
+                                            QStringLiteral("noteDate"));
+                    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/returns"),
+                    DevRouter::Access::SignedIn, [&server](DevRequest& request) {
+                        return addLedgerRow(server, request, QStringLiteral("supplier_returns"),
+                                            QStringLiteral("returnDate"));
+                    });
+}
