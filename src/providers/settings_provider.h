@@ -1,0 +1,93 @@
+#pragma once
+
+#include "models/settings.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The shop's settings as the rest of the program reads them: the saved copy, the copy the settings
+// screen edits and saves section by section, the finance switch, and whether the business setup is
+// complete.
+class SettingsProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit SettingsProvider(QObject* parent = nullptr);
+
+    // Opens the store and reads the finance switch.
+    void init();
+    // Reads the local row; with no row, fetches the server's copy when online and signed in. A silent
+    // load does not raise the loading flag.
+    QCoro::Task<void> loadSettings(bool silent = false);
+    // Replaces both copies by the server's settings; false when offline, signed out or failing.
+    QCoro::Task<bool> refreshSettingsFromServer();
+    // Sends an unsent settings row (the background push).
+    QCoro::Task<void> syncUnsyncedSettings();
+
+    bool isSetupComplete() const;
+    bool isRequiredComplete() const;
+    bool canShowLogo() const;
+    bool canShowPhone() const;
+    bool canShowAddress() const;
+    bool canUseTaxSystem() const;
+
+    // Edits of the edit copy: each present field replaces its value; absent ones are kept.
+    struct BusinessEdit {
+        std::optional<QString> companyName, tagline, phone, whatsapp, email, website, address, ntn, logoPath;
+    };
+    struct ReceiptEdit {
+        std::optional<QString> printerType, footerMessage;
+        std::optional<bool> showLogo, showAddress, showPhone, showTaxBreakdown;
+    };
+    struct TaxEdit {
+        std::optional<QString> currency, currencyPosition, rounding;
+        std::optional<double> taxPercent;
+        std::optional<bool> enableTax;
+    };
+    void updateBusiness(const BusinessEdit& edit, bool notify = true);
+    void updateReceipt(const ReceiptEdit& edit, bool notify = true);
+    void updateTax(const TaxEdit& edit, bool notify = true);
+    // Sets the edit copy's PIN and remembers the one it replaces for the next security save.
+    void updateSecurity(const QString& pin);
+
+    // Saves one section locally, then on the server when online and signed in.
+    QCoro::Task<bool> saveBusiness();
+    QCoro::Task<bool> saveReceipt();
+    QCoro::Task<bool> saveTax();
+    QCoro::Task<bool> saveSecurity();
+    // The first-setup save of all four sections.
+    QCoro::Task<bool> saveAll();
+
+    // Notifies first, then remembers the choice under "finance_module_enabled".
+    void setFinanceEnabled(bool enabled);
+
+    const std::optional<Settings>& settings() const { return _settings; }
+    const Settings& editCopy() const { return _editCopy; }
+    bool financeEnabled() const { return _financeEnabled; }
+    bool isLoading() const { return _isLoading; }
+    bool isSaving() const { return _isSaving; }
+    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+
+    static constexpr const char* financeKey = "finance_module_enabled";
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<bool> canSync();
+    using LocalWrite = void (*)(const Settings&);
+    using ServerSend = QCoro::Task<bool> (*)(Settings, QString, std::optional<QString>);
+    QCoro::Task<bool> saveSection(LocalWrite localWrite, ServerSend serverSend, std::optional<QString> currentPin);
+    // Sends the four sections of a row; true only when the server accepted all four.
+    static QCoro::Task<bool> sendAllSections(Settings settings, QString token);
+
+    bool _isLoading = false;
+    bool _isSaving = false;
+    std::optional<QString> _errorMessage;
+    std::optional<Settings> _settings;
+    Settings _editCopy;
+    bool _financeEnabled = false;
+    std::optional<QString> _pendingCurrentPin;
+};
