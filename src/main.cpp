@@ -1,21 +1,31 @@
 #include "core/app_config.h"
 #include "core/app_error.h"
-#include "desktop_screens/placeholder_screen.h"
+#include "core/preferences.h"
+#include "core/widgets/app_theme.h"
+#include "desktop_screens/my_app.h"
+#include "providers/settings_provider.h"
+#include "providers/user_provider.h"
 #include "services/database/database_lifecycle_observer.h"
 #include "services/database/database_service.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QDebug>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vazurir"));
     QApplication::setApplicationName(QStringLiteral("vazurir"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(MyApp::title));
     QApplication::setApplicationVersion(QStringLiteral(VAZURIR_VERSION));
 
     try {
         AppConfig::instance().load();
+        // A database that cannot be opened stops the program here, with the reason, rather than
+        // failing screen by screen.
         DatabaseService::instance().database();
     } catch (const std::exception& error) {
         const QString message = AppError::messageOf(error);
@@ -25,9 +35,35 @@ int main(int argc, char* argv[]) {
     }
     new DatabaseLifecycleObserver(&app);
     qInfo().noquote() << "✅ Account server: " + AppConfig::instance().serverUrl();
+    AppTheme::apply(app);
 
-    PlaceholderScreen window(QStringLiteral("Vazurir"));
-    window.setMinimumSize(800, 600);
-    window.showMaximized();
+    SettingsProvider settings;
+    const QVariant userId = Preferences::instance().value(QString::fromLatin1(UserProvider::currentUserKey));
+    if (!userId.isValid() || userId.toString().isEmpty()) {
+        qInfo().noquote() << "⚠️ No user → skipping settings init";
+    } else {
+        qInfo().noquote() << "✅ User found (" + userId.toString() + ") → initializing settings";
+        settings.init();
+        QCoro::waitFor(settings.loadSettings());
+    }
+
+    MyApp root(&settings);
+    root.setMinimumSize(800, 600);
+    // Centred first, then maximised and focused once the window exists.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        root.resize(std::min(1440, area.width()), std::min(1024, area.height()));
+        root.move(area.center() - root.rect().center());
+    }
+    root.show();
+    QTimer::singleShot(0, &root, [&root] {
+        if (root.isMinimized()) {
+            root.showNormal();
+        }
+        root.showMaximized();
+        root.raise();
+        root.activateWindow();
+    });
+    root.start();
     return QApplication::exec();
 }

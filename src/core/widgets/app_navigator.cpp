@@ -129,3 +129,13 @@ QString AppNavigator::routeNameOf(const QWidget* page) {
 QVariantMap AppNavigator::argumentsOf(const QWidget* page) {
     return page ? page->property(routeArgumentsProperty).toMap() : QVariantMap();
 }
+
+AppNavigator* AppNavigator::of(const QWidget* widget) {
+    for (QWidget* parent = widget ? widget->parentWidget() : nullptr; parent;
+         parent = parent->parentWidget()) {
+        if (auto* navigator = qobject_cast<AppNavigator*>(parent)) {
+            return navigator;
+        }
+    }
+    return nullptr;
+}

@@ -48,6 +48,9 @@ public:
     static QString routeNameOf(const QWidget* page);
     static QVariantMap argumentsOf(const QWidget* page);
 
+    // The navigator that shows a widget (the nearest one among its parents), or nothing.
+    static AppNavigator* of(const QWidget* widget);
+
 signals:
     void navigated(const QString& routeName);
     void refused(const QString& routeName, const QString& message);

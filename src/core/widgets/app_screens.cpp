@@ -1,25 +1,125 @@
 #include "core/widgets/app_screens.h"
 
 #include "core/app_routes.h"
-#include "desktop_screens/placeholder_screen.h"
+#include "desktop_screens/auth_screens/forgot_password_screen.h"
+#include "desktop_screens/auth_screens/login_screen.h"
+#include "desktop_screens/auth_screens/otp_verification_screen.h"
+#include "desktop_screens/auth_screens/remote_register_screen.h"
+#include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/management_placeholder_screen.h"
+#include "desktop_screens/standalone_placeholder_screen.h"
 
 namespace {
 
-ScreenFactory placeholder(const QString& screenName) {
+template <typename Screen> ScreenFactory screen(const QString& screenName) {
     return [screenName] {
-        auto* screen = new PlaceholderScreen(screenName);
-        screen->setObjectName(screenName);
-        return screen;
+        auto* page = new Screen;
+        page->setObjectName(screenName);
+        return page;
+    };
+}
+
+// A management screen still to be built: its side menu label, its heading and the icon of its card.
+ScreenFactory management(const QString& screenName, const char* sideMenuLabel, const char* title,
+                         const char* icon) {
+    return [=] {
+        auto* page = new ManagementPlaceholderScreen(QString::fromUtf8(sideMenuLabel),
+                                                     QString::fromUtf8(title), QString::fromLatin1(icon));
+        page->setObjectName(screenName);
+        return page;
+    };
+}
+
+ScreenFactory standalone(const QString& screenName, const char* title, const char* icon,
+                         StandalonePlaceholderScreen::Exit exit) {
+    return [=] {
+        auto* page =
+            new StandalonePlaceholderScreen(QString::fromUtf8(title), QString::fromLatin1(icon), exit);
+        page->setObjectName(screenName);
+        return page;
     };
 }
 
 } // namespace
 
 QHash<QString, ScreenFactory> AppScreens::getRoutes() {
+    using Exit = StandalonePlaceholderScreen::Exit;
     QHash<QString, ScreenFactory> routes;
     for (const AppRoute& route : AppRoutes::table()) {
-        // Each screen takes the place of its placeholder here as it is built.
-        routes.insert(route.name, placeholder(route.screen));
+        const QString& name = route.screen;
+        ScreenFactory factory;
+        if (route.name == AppRoutes::login) {
+            factory = screen<LoginScreen>(name);
+        } else if (route.name == AppRoutes::remoteRegister) {
+            factory = screen<RemoteRegisterScreen>(name);
+        } else if (route.name == AppRoutes::forgotPassword) {
+            factory = screen<ForgotPasswordScreen>(name);
+        } else if (route.name == AppRoutes::verifyCode) {
+            factory = screen<OTPVerificationScreen>(name);
+        } else if (route.name == AppRoutes::resetPassword) {
+            factory = screen<ResetPasswordScreen>(name);
+        } else if (route.name == AppRoutes::dashboard) {
+            factory = management(name, "Dashboard", "Dashboard", "dashboard");
+        } else if (route.name == AppRoutes::pos) {
+            factory = standalone(name, "POS", "pos", Exit::logout);
+        } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
+            factory = management(name, "Category", "Category", "tag");
+        } else if (route.name == AppRoutes::products) {
+            factory = management(name, "Products", "Products", "box");
+        } else if (route.name == AppRoutes::createProduct) {
+            factory = management(name, "Add Product", "Add Product", "add_box");
+        } else if (route.name == AppRoutes::lowStocks) {
+            factory = management(name, "Low Stocks", "Low Stocks", "trending_down");
+        } else if (route.name == AppRoutes::printBarcode) {
+            factory = management(name, "Print Barcode", "Print Barcode", "barcode");
+        } else if (route.name == AppRoutes::customers) {
+            factory = management(name, "Customers", "Customers", "people");
+        } else if (route.name == AppRoutes::employees) {
+            factory = management(name, "Employees", "Employees", "users");
+        } else if (route.name == AppRoutes::addEmployee) {
+            factory = management(name, "Employees", "Add Employee", "users");
+        } else if (route.name == AppRoutes::suppliers) {
+            factory = management(name, "Suppliers", "Suppliers", "truck");
+        } else if (route.name == AppRoutes::purchaseList) {
+            factory = management(name, "Purchases", "Purchases", "cart");
+        } else if (route.name == AppRoutes::users) {
+            factory = management(name, "Users", "Users", "users");
+        } else if (route.name == AppRoutes::addUser) {
+            factory = management(name, "Register User", "Add User", "person");
+        } else if (route.name == AppRoutes::cashRegister) {
+            factory = management(name, "Cash Register", "Cash Register", "cash");
+        } else if (route.name == AppRoutes::salesDashboard) {
+            factory = management(name, "Sales", "Sales", "sales");
+        } else if (route.name == AppRoutes::orderHistory) {
+            factory = management(name, "Sales History", "Sales History", "history");
+        } else if (route.name == AppRoutes::settings) {
+            factory = management(name, "Settings", "Settings", "settings");
+        } else if (route.name == AppRoutes::attendance) {
+            factory = standalone(name, "Attendance", "calendar", Exit::back);
+        } else if (route.name == AppRoutes::mobileLoad) {
+            factory = management(name, "Mobile Load", "Mobile Load", "mobile");
+        } else if (route.name == AppRoutes::reportsHub) {
+            factory = management(name, "Reports", "Reports", "report");
+        } else if (route.name == AppRoutes::reportBuilder) {
+            factory = management(name, "Reports", "Build any report", "report");
+        } else if (route.name == AppRoutes::salesReport) {
+            factory = management(name, "Sales Report", "Sales Report", "report");
+        } else if (route.name == AppRoutes::inventoryReport) {
+            factory = management(name, "Inventory Report", "Inventory Report", "report");
+        } else if (route.name == AppRoutes::purchaseReport) {
+            factory = management(name, "Purchase Report", "Purchase Report", "report");
+        } else if (route.name == AppRoutes::invoiceReport) {
+            factory = management(name, "Invoice Report", "Invoice Report", "report");
+        } else if (route.name == AppRoutes::supplierReport) {
+            factory = management(name, "Supplier Report", "Supplier Report", "report");
+        } else if (route.name == AppRoutes::profitLossReport) {
+            factory = management(name, "Profit & Loss", "Profit & Loss", "report");
+        } else if (route.name == AppRoutes::customersReport) {
+            factory = management(name, "Customers Report", "Customers Report", "report");
+        } else if (route.name == AppRoutes::dailySalesReport) {
+            factory = management(name, "Daily Sales Summary", "Daily Sales Summary", "report");
+        }
+        routes.insert(route.name, factory);
     }
     return routes;
 }

@@ -1,0 +1,234 @@
+#include "desktop_screens/auth_screens/login_screen.h"
+
+#include "core/app_routes.h"
+#include "core/localization/app_language.h"
+#include "core/preferences.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/auth_illustration.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/icon_line_edit.h"
+#include "desktop_screens/auth_screens/auth_form.h"
+#include "desktop_screens/auth_screens/auth_timings.h"
+#include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "providers/app_providers.h"
+#include "providers/sync_manager.h"
+#include "providers/sync_provider.h"
+#include "providers/user_provider.h"
+#include "services/database/database_service.h"
+
+#include <QCheckBox>
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// "Restore your data?": answers true for "Restore"; "Not now" and any other way out answer false.
+QCoro::Task<bool> askRestore(QWidget* context) {
+    QPointer<QDialog> dialog = new QDialog(context->window());
+    dialog->setObjectName(QStringLiteral("restoreDialog"));
+    dialog->setWindowTitle(Lang::translate(QStringLiteral("Restore your data?")));
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = new QLabel(Lang::translate(QStringLiteral("Restore your data?")), dialog);
+    title->setProperty("role", "heading");
+    auto* text =
+        new QLabel(Lang::translate(QStringLiteral("This device has no data yet. Your account has a cloud "
+                                                  "backup — restore it now to get your products, sales "
+                                                  "and customers back.")),
+                   dialog);
+    text->setWordWrap(true);
+    text->setProperty("role", "subtitle");
+    auto* notNow = new QPushButton(Lang::translate(QStringLiteral("Not now")), dialog);
+    notNow->setObjectName(QStringLiteral("restoreNotNow"));
+    auto* restore = new QPushButton(Lang::translate(QStringLiteral("Restore")), dialog);
+    restore->setObjectName(QStringLiteral("restoreAccept"));
+    restore->setProperty("variant", "primary");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(notNow);
+    buttons->addWidget(restore);
+    column->addWidget(title);
+    column->addWidget(text);
+    column->addLayout(buttons);
+    const DesignScale& scale = DesignScale::instance();
+    column->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(20));
+    column->setSpacing(scale.h(14));
+    dialog->setFixedWidth(scale.w(480));
+    QObject::connect(notNow, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(restore, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog) {
+        co_return false;
+    }
+    const bool accepted = dialog->result() == QDialog::Accepted;
+    dialog->deleteLater();
+    co_return accepted;
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("LoginScreen"));
+    auto* form = new AuthForm(this);
+    form->addTitle(Lang::translate(QStringLiteral("Sign In")));
+    form->addSubtitle(
+        Lang::translate(QStringLiteral("Access the Vazurir POS panel using your email and passcode.")));
+
+    _identifier = new IconLineEdit(Lang::translate(QStringLiteral("Enter your email or username")),
+                                   QStringLiteral("person"));
+    _identifier->setObjectName(QStringLiteral("identifierField"));
+    form->addField(Lang::translate(QStringLiteral("Email or Username *")), _identifier);
+
+    _password = IconLineEdit::password(Lang::translate(QStringLiteral("Enter your password")));
+    _password->setObjectName(QStringLiteral("passwordField"));
+    form->addField(Lang::translate(QStringLiteral("Password *")), _password);
+
+    _rememberMe = new QCheckBox(Lang::translate(QStringLiteral("Remember Me")));
+    _rememberMe->setObjectName(QStringLiteral("rememberMe"));
+    _rememberMe->setCursor(Qt::PointingHandCursor);
+    form->addSpacing(16);
+    form->addWidget(_rememberMe);
+
+    _signIn = new BusyButton(Lang::translate(QStringLiteral("Sign In")));
+    _signIn->setObjectName(QStringLiteral("signInButton"));
+    form->addSpacing(20);
+    form->addWidget(_signIn);
+    DesignScale::bind(_signIn, [this](const DesignScale& scale) { _signIn->setFixedHeight(scale.h(50)); });
+
+    form->addLinkLine(Lang::translate(QStringLiteral("Don't have an account? ")),
+                      Lang::translate(QStringLiteral("Register")), QStringLiteral("registerLink"), [this] {
+                          if (AppNavigator* navigator = AppNavigator::of(this)) {
+                              navigator->pushReplacementNamed(AppRoutes::remoteRegister);
+                          }
+                      });
+    form->addFooter();
+    form->finish();
+
+    auto* illustration = new AuthIllustration(
+        Lang::translate(QStringLiteral("Welcome back 👋")),
+        Lang::translate(
+            QStringLiteral("Sign in to manage sales, inventory, shifts and reports — all in one place.")),
+        {Lang::translate(QStringLiteral("Inventory")), Lang::translate(QStringLiteral("Reports")),
+         Lang::translate(QStringLiteral("Receipts"))},
+        this);
+    AuthForm::splitScreen(this, form, illustration);
+
+    // A remembered e-mail fills the form again, as long as remember-me was left on.
+    Preferences& preferences = Preferences::instance();
+    const QString savedEmail = preferences.string(QString::fromLatin1(UserProvider::savedEmailKey));
+    const bool remember = preferences.value(QString::fromLatin1(UserProvider::rememberMeKey), false).toBool();
+    if (!savedEmail.isEmpty() && remember) {
+        _identifier->setText(savedEmail);
+        _rememberMe->setChecked(true);
+    }
+
+    if (AppProviders* providers = AppProviders::current()) {
+        UserProvider* users = &providers->user();
+        _signIn->setBusy(users->isLoading());
+        connect(users, &UserProvider::changed, this, [this, users] { _signIn->setBusy(users->isLoading()); });
+    }
+    connect(_signIn, &QPushButton::clicked, this, [this] { login(); });
+}
+
+void LoginScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_shown) {
+        return;
+    }
+    _shown = true;
+    // After the first frame: the arguments of the push are known by then.
+    QTimer::singleShot(0, this, [this] { pinOnlyRedirect(); });
+}
+
+QCoro::Task<void> LoginScreen::pinOnlyRedirect() {
+    if (AppNavigator::argumentsOf(this).value(QStringLiteral("forceForm")).toBool()) {
+        co_return;
+    }
+    co_await PinLockScreen::tryPinOnlyEntry(this);
+}
+
+QCoro::Task<void> LoginScreen::login() {
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr || _signIn->isBusy()) {
+        co_return;
+    }
+    if (_identifier->text().isEmpty() || _password->text().isEmpty()) {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("Please fill all fields")));
+        co_return;
+    }
+    QPointer<LoginScreen> self(this);
+    UserProvider& users = providers->user();
+    const bool signedIn =
+        co_await users.loginUser(_identifier->text().trimmed(), _password->text(), _rememberMe->isChecked());
+    if (!self) {
+        co_return;
+    }
+    if (!signedIn || !users.currentUser()) {
+        AppNotifier::error(this,
+                           Lang::translate(users.errorMessage().value_or(QStringLiteral("Login failed"))));
+        co_return;
+    }
+    providers->syncManager().flush();
+    co_await offerCloudRestore();
+    if (!self) {
+        co_return;
+    }
+    AppNotifier::success(this, Lang::translate(QStringLiteral("Login successful!")));
+    co_await QCoro::sleepFor(AuthTimings::afterSuccess);
+    if (!self || !users.currentUser()) {
+        co_return;
+    }
+    const QString target = PinLockScreen::homeRouteFor(*users.currentUser(), users);
+    if (!target.isEmpty()) {
+        co_await PinLockScreen::route(this, target);
+    }
+}
+
+QCoro::Task<void> LoginScreen::offerCloudRestore() {
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr || !providers->user().currentUser() ||
+        providers->user().currentUser()->role != QLatin1String("owner")) {
+        co_return;
+    }
+    bool empty = false;
+    try {
+        empty = DatabaseService::instance().isEmptyOfBusinessData();
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!empty) {
+        co_return;
+    }
+    QPointer<LoginScreen> self(this);
+    const bool restore = co_await askRestore(this);
+    if (!self || !restore) {
+        co_return;
+    }
+    SyncProvider& sync = providers->sync();
+    const bool restored = co_await sync.restoreFromCloud();
+    if (!self) {
+        co_return;
+    }
+    if (restored) {
+        co_await providers->user().rebindSessionAfterRestore();
+        if (!self) {
+            co_return;
+        }
+        AppNotifier::success(this, Lang::translate(QStringLiteral("Restored")) + QLatin1Char(' ') +
+                                       QString::number(sync.lastTotalRows()) + QLatin1Char(' ') +
+                                       Lang::translate(QStringLiteral("records")));
+    } else {
+        AppNotifier::error(this, Lang::translate(sync.errorText().value_or(
+                                     QStringLiteral("Restore failed. You can retry from Settings."))));
+    }
+}

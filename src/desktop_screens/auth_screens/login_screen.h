@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+class BusyButton;
+class IconLineEdit;
+class QCheckBox;
+
+// The sign-in form under "/": e-mail or username, password, remember-me. A successful sign-in starts
+// a push of the local changes, offers the cloud restore to an owner whose computer holds no business
+// data, and opens the role's home screen through the PIN lock. Opened without {"forceForm": true} and
+// with a PIN set, it steps aside for the PIN-only resume of the remembered user.
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginScreen(QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> login();
+    QCoro::Task<void> offerCloudRestore();
+    QCoro::Task<void> pinOnlyRedirect();
+
+    IconLineEdit* _identifier;
+    IconLineEdit* _password;
+    QCheckBox* _rememberMe;
+    BusyButton* _signIn;
+    bool _shown = false;
+};

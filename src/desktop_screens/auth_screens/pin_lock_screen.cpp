@@ -1,0 +1,297 @@
+#include "desktop_screens/auth_screens/pin_lock_screen.h"
+
+#include "core/app_routes.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/pin_pad.h"
+#include "core/widgets/pin_pad_controller.h"
+#include "core/widgets/progress_ring.h"
+#include "models/settings.h"
+#include "providers/app_providers.h"
+#include "providers/settings_provider.h"
+#include "providers/user_provider.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double columnWidth = 420;
+
+// A PIN of blanks only counts as no PIN for the lock.
+bool pinIsSet(const SettingsProvider& settings) {
+    return settings.settings() && settings.settings()->posPin &&
+           !settings.settings()->posPin->trimmed().isEmpty();
+}
+
+// Character for character, without trimming; an absent or empty stored PIN matches nothing.
+bool pinMatches(const SettingsProvider& settings, const QString& pin) {
+    if (!settings.settings() || !settings.settings()->posPin) {
+        return false;
+    }
+    const QString& stored = *settings.settings()->posPin;
+    return !stored.isEmpty() && stored == pin;
+}
+
+} // namespace
+
+PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
+    : QWidget(parent)
+    , _targetRoute(targetRoute)
+    , _padController(new PinPadController(this)) {
+    setObjectName(QStringLiteral("PinLockScreen"));
+    setProperty("surface", "page");
+    setAttribute(Qt::WA_StyledBackground, true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* canvas = new QWidget;
+    scroll->setWidget(canvas);
+    auto* centring = new QHBoxLayout(canvas);
+    centring->addStretch();
+
+    auto* card = new QFrame(canvas);
+    card->setProperty("role", "card");
+    auto* column = new QVBoxLayout(card);
+    auto* cardColumn = new QVBoxLayout;
+    cardColumn->addStretch();
+    cardColumn->addWidget(card);
+    cardColumn->addStretch();
+    centring->addLayout(cardColumn);
+    centring->addStretch();
+
+    auto* lockIcon = new QLabel(card);
+    lockIcon->setAlignment(Qt::AlignCenter);
+    lockIcon->setObjectName(QStringLiteral("pinLockIcon"));
+    auto* title = new QLabel(Lang::translate(QStringLiteral("Enter your PIN")), card);
+    title->setProperty("role", "heading");
+    title->setAlignment(Qt::AlignCenter);
+
+    UserProvider* users = AppProviders::current() ? &AppProviders::current()->user() : nullptr;
+    QString line = Lang::translate(QStringLiteral("Enter your POS PIN to continue"));
+    if (users && users->currentUser() && !users->currentUser()->email.isEmpty()) {
+        line = QStringLiteral("Signed in as ") + users->currentUser()->email;
+    }
+    auto* subtitle = new QLabel(line, card);
+    subtitle->setObjectName(QStringLiteral("pinLockLine"));
+    subtitle->setProperty("role", "subtitle");
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+
+    _pad = new PinPad(4, _padController, card);
+    _ring = new ProgressRing(AppTheme::primary(), 22, card);
+    _ring->setObjectName(QStringLiteral("pinLockProgress"));
+    auto* ringRow = new QHBoxLayout;
+    ringRow->addStretch();
+    ringRow->addWidget(_ring);
+    ringRow->addStretch();
+    _ring->setVisible(false);
+
+    _helpButton = new QPushButton(Lang::translate(QStringLiteral("Lost your PIN?")), card);
+    _helpButton->setObjectName(QStringLiteral("lostPinButton"));
+    _helpButton->setProperty("variant", "text");
+    _helpButton->setCursor(Qt::PointingHandCursor);
+    _switchButton = new QPushButton(Lang::translate(QStringLiteral("Switch account")), card);
+    _switchButton->setObjectName(QStringLiteral("switchAccountButton"));
+    _switchButton->setProperty("variant", "text");
+    _switchButton->setCursor(Qt::PointingHandCursor);
+    _switchButton->setIcon(AppIcons::icon(QStringLiteral("logout"), AppTheme::primary()));
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(_helpButton);
+    actions->addStretch();
+    actions->addWidget(_switchButton);
+
+    column->addWidget(lockIcon);
+    column->addWidget(title);
+    column->addWidget(subtitle);
+    column->addWidget(_pad, 0, Qt::AlignHCenter);
+    column->addLayout(ringRow);
+    column->addLayout(actions);
+
+    DesignScale::bind(this, [=](const DesignScale& scale) {
+        card->setFixedWidth(scale.w(columnWidth));
+        column->setContentsMargins(scale.w(32), scale.h(32), scale.w(24), scale.h(20));
+        column->setSpacing(scale.h(14));
+        centring->setContentsMargins(scale.w(24), scale.h(24), scale.w(24), scale.h(24));
+        const int circle = scale.r(76);
+        QPixmap badge(circle, circle);
+        badge.fill(Qt::transparent);
+        QPainter painter(&badge);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::primaryLight());
+        painter.drawEllipse(badge.rect());
+        const int glyph = circle / 2;
+        painter.drawPixmap((circle - glyph) / 2, (circle - glyph) / 2,
+                           AppIcons::pixmap(QStringLiteral("lock"), AppTheme::primary(), glyph));
+        painter.end();
+        lockIcon->setPixmap(badge);
+    });
+
+    connect(_pad, &PinPad::completed, this, [this](const QString& pin) { verify(pin); });
+    connect(_helpButton, &QPushButton::clicked, this, &PinLockScreen::pinHelp);
+    connect(_switchButton, &QPushButton::clicked, this, [this] { signOut(); });
+}
+
+QString PinLockScreen::homeRouteFor(const User& user, const UserProvider& users) {
+    if (user.role == QLatin1String("admin")) {
+        // An admin reaches the dashboard only with its view right; the till is open to everyone.
+        return users.hasPermission(QStringLiteral("dashboard"), QStringLiteral("view")) ? AppRoutes::dashboard
+                                                                                        : AppRoutes::pos;
+    }
+    if (user.role == QLatin1String("owner")) {
+        return AppRoutes::dashboard;
+    }
+    if (user.role == QLatin1String("staff")) {
+        return AppRoutes::pos;
+    }
+    return QString();
+}
+
+QCoro::Task<void> PinLockScreen::route(QWidget* context, QString routeName) {
+    QPointer<QWidget> caller(context);
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr) {
+        co_return;
+    }
+    QPointer<SettingsProvider> settings(&providers->settings());
+    settings->init();
+    co_await settings->loadSettings(true);
+    if (!caller || !settings) {
+        co_return;
+    }
+    AppNavigator* navigator = AppNavigator::of(caller);
+    if (navigator == nullptr) {
+        co_return;
+    }
+    if (pinIsSet(*settings)) {
+        navigator->pushReplacement(new PinLockScreen(routeName));
+    } else {
+        navigator->pushReplacementNamed(routeName);
+    }
+}
+
+QCoro::Task<bool> PinLockScreen::tryPinOnlyEntry(QWidget* context) {
+    QPointer<QWidget> caller(context);
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr) {
+        co_return false;
+    }
+    QPointer<SettingsProvider> settings(&providers->settings());
+    QPointer<UserProvider> users(&providers->user());
+    settings->init();
+    co_await settings->loadSettings(true);
+    if (!settings || !pinIsSet(*settings) || !users) {
+        co_return false;
+    }
+    const bool restored = co_await users->restoreLocalSessionForPin();
+    if (!restored || !caller || !users || !users->currentUser()) {
+        co_return false;
+    }
+    const QString target = homeRouteFor(*users->currentUser(), *users);
+    if (target.isEmpty()) {
+        co_return false;
+    }
+    co_await route(caller, target);
+    co_return true;
+}
+
+void PinLockScreen::setVerifying(bool verifying) {
+    _verifying = verifying;
+    _ring->setVisible(verifying);
+    _helpButton->setEnabled(!verifying);
+    _switchButton->setEnabled(!verifying);
+}
+
+QCoro::Task<void> PinLockScreen::verify(QString pin) {
+    if (pin.isEmpty() || _verifying) {
+        co_return;
+    }
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr) {
+        co_return;
+    }
+    QPointer<PinLockScreen> self(this);
+    QPointer<SettingsProvider> settings(&providers->settings());
+    setVerifying(true);
+    bool matched = pinMatches(*settings, pin);
+    if (!matched) {
+        // The PIN may have been changed on another computer: ask the server for its copy once.
+        const bool refreshed = co_await settings->refreshSettingsFromServer();
+        if (refreshed && settings) {
+            matched = pinMatches(*settings, pin);
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    setVerifying(false);
+    if (matched) {
+        if (AppNavigator* navigator = AppNavigator::of(this)) {
+            navigator->pushReplacementNamed(_targetRoute);
+        }
+        co_return;
+    }
+    _padController->clear();
+    AppNotifier::error(this, Lang::translate(QStringLiteral("Incorrect PIN. Try again.")));
+}
+
+void PinLockScreen::pinHelp() {
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("lostPinDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(Lang::translate(QStringLiteral("Lost your PIN?")));
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = new QLabel(Lang::translate(QStringLiteral("Lost your PIN?")), dialog);
+    title->setProperty("role", "heading");
+    auto* text =
+        new QLabel(Lang::translate(QStringLiteral("For security, the PIN cannot be reset from inside the "
+                                                  "app. Contact support to have a new PIN issued for "
+                                                  "your shop, then enter it here.")),
+                   dialog);
+    text->setWordWrap(true);
+    text->setProperty("role", "subtitle");
+    auto* ok = new QPushButton(Lang::translate(QStringLiteral("OK")), dialog);
+    ok->setObjectName(QStringLiteral("lostPinOk"));
+    ok->setProperty("variant", "primary");
+    ok->setCursor(Qt::PointingHandCursor);
+    column->addWidget(title);
+    column->addWidget(text);
+    column->addWidget(ok, 0, Qt::AlignRight);
+    const DesignScale& scale = DesignScale::instance();
+    column->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(20));
+    column->setSpacing(scale.h(14));
+    dialog->setFixedWidth(scale.w(440));
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->open();
+}
+
+QCoro::Task<void> PinLockScreen::signOut() {
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr) {
+        co_return;
+    }
+    QPointer<PinLockScreen> self(this);
+    co_await providers->user().logoutSwitchAccount();
+    if (!self) {
+        co_return;
+    }
+    if (AppNavigator* navigator = AppNavigator::of(this)) {
+        navigator->pushNamedAndRemoveAll(AppRoutes::login, QVariantMap{{QStringLiteral("forceForm"), true}});
+    }
+}

@@ -1,0 +1,219 @@
+#include "desktop_screens/auth_screens/splash_screen.h"
+
+#include "core/app_error.h"
+#include "core/app_routes.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/progress_ring.h"
+#include "desktop_screens/auth_screens/auth_timings.h"
+#include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "services/update_service.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QDate>
+#include <QDebug>
+#include <QEasingCurve>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+SplashScreen::SplashScreen(QWidget* parent)
+    : QWidget(parent)
+    , _entrance(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("SplashScreen"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(
+        QStringLiteral("#SplashScreen { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1,"
+                       " stop:1 %2); }")
+            .arg(AppTheme::primaryLight().name(), QColor(0xE0, 0xF7, 0xFA).name()));
+
+    auto* page = new QVBoxLayout(this);
+    auto* block = new QWidget(this);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* logo = new QLabel(block);
+    logo->setAlignment(Qt::AlignCenter);
+    auto* glow = new QGraphicsDropShadowEffect(logo);
+    glow->setColor(QColor(0x22, 0xD3, 0xEE, 110));
+    glow->setOffset(0, 0);
+    logo->setGraphicsEffect(glow);
+
+    auto* title = new QLabel(Lang::translate(QStringLiteral("Vazurir POS")), block);
+    title->setObjectName(QStringLiteral("splashTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    auto* subtitle = new QLabel(Lang::translate(QStringLiteral("Desktop Point of Sale System")), block);
+    subtitle->setProperty("role", "subtitle");
+    subtitle->setAlignment(Qt::AlignCenter);
+    auto* ring = new ProgressRing(AppTheme::primary(), 30, block);
+    auto* loading = new QLabel(Lang::translate(QStringLiteral("Loading...")), block);
+    loading->setProperty("role", "muted");
+    loading->setAlignment(Qt::AlignCenter);
+
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addWidget(subtitle);
+    column->addWidget(ring, 0, Qt::AlignHCenter);
+    column->addWidget(loading);
+
+    auto* bottom = new QWidget(this);
+    auto* bottomColumn = new QVBoxLayout(bottom);
+    bottomColumn->setContentsMargins(0, 0, 0, 0);
+    // The version label is the same in every language.
+    auto* version = new QLabel(QStringLiteral("Version ") + QCoreApplication::applicationVersion(), bottom);
+    version->setObjectName(QStringLiteral("splashVersion"));
+    version->setAlignment(Qt::AlignCenter);
+    auto* footer = new QLabel(QStringLiteral("© %1 %2 · %3")
+                                  .arg(QDate::currentDate().year())
+                                  .arg(Lang::translate(QStringLiteral("Vazurir POS")),
+                                       Lang::translate(QStringLiteral("All rights reserved."))),
+                              bottom);
+    footer->setProperty("role", "caption");
+    footer->setAlignment(Qt::AlignCenter);
+    bottomColumn->addWidget(version, 0, Qt::AlignHCenter);
+    bottomColumn->addWidget(footer);
+
+    auto* topSpace = new QWidget(this);
+    page->addStretch(1);
+    page->addWidget(topSpace);
+    page->addWidget(block);
+    page->addStretch(1);
+    page->addWidget(bottom);
+
+    auto* blockFade = new QGraphicsOpacityEffect(block);
+    auto* bottomFade = new QGraphicsOpacityEffect(bottom);
+    block->setGraphicsEffect(blockFade);
+    bottom->setGraphicsEffect(bottomFade);
+    blockFade->setOpacity(0);
+    bottomFade->setOpacity(0);
+
+    DesignScale::bind(this, [=](const DesignScale& scale) {
+        const int circle = scale.r(170);
+        QPixmap badge(circle, circle);
+        badge.fill(Qt::transparent);
+        QPainter painter(&badge);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(badge.rect());
+        const int picture = circle * 62 / 100;
+        painter.drawPixmap((circle - picture) / 2, (circle - picture) / 2,
+                           AppIcons::picture(QStringLiteral("logo"), QSize(picture, picture)));
+        painter.end();
+        logo->setPixmap(badge);
+        glow->setBlurRadius(scale.r(48));
+        column->setSpacing(scale.h(14));
+        title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 800; color: %2;")
+                                 .arg(scale.font(44))
+                                 .arg(AppTheme::primaryDeep().name()));
+        subtitle->setStyleSheet(QStringLiteral("font-size: %1px;").arg(scale.font(18)));
+        version->setStyleSheet(
+            QStringLiteral("background: #FFFFFF; border: 1px solid %1; border-radius: %2px;"
+                           " padding: %3px %4px; color: %5; font-size: %6px; font-weight: 600;")
+                .arg(AppTheme::primarySoft().name())
+                .arg(scale.r(13))
+                .arg(scale.h(4))
+                .arg(scale.w(14))
+                .arg(AppTheme::primaryDark().name())
+                .arg(scale.font(12)));
+        bottomColumn->setSpacing(scale.h(8));
+        page->setContentsMargins(scale.w(24), scale.h(24), scale.w(24), scale.h(28));
+    });
+
+    // The block rises from a third of its height below its place while everything fades in.
+    _entrance->setDuration(1500);
+    _entrance->setStartValue(0.0);
+    _entrance->setEndValue(1.0);
+    connect(_entrance, &QVariantAnimation::valueChanged, this, [=](const QVariant& value) {
+        const double progress = value.toDouble();
+        const double opacity = QEasingCurve(QEasingCurve::InQuad).valueForProgress(progress);
+        const double rise = 1.0 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress);
+        blockFade->setOpacity(opacity);
+        bottomFade->setOpacity(opacity);
+        topSpace->setFixedHeight(static_cast<int>(2 * 0.3 * block->sizeHint().height() * rise));
+    });
+}
+
+void SplashScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_started) {
+        return;
+    }
+    _started = true;
+    _entrance->start();
+    decide();
+}
+
+QCoro::Task<void> SplashScreen::decide() {
+    QPointer<SplashScreen> self(this);
+    co_await QCoro::sleepFor(AuthTimings::splashWait);
+    if (!self) {
+        co_return;
+    }
+    qInfo().noquote() << "🔥 UPDATE CHECK CALLED";
+    const bool updating = co_await UpdateService::checkForUpdate();
+    if (!self) {
+        co_return;
+    }
+    if (updating) {
+        _decided = true;
+        co_return;
+    }
+    AppProviders* providers = AppProviders::current();
+    AppNavigator* navigator = AppNavigator::of(this);
+    if (providers == nullptr || navigator == nullptr) {
+        co_return;
+    }
+    QPointer<AppNavigator> pages(navigator);
+    try {
+        UserProvider& users = providers->user();
+        co_await users.init();
+        if (!self || !pages) {
+            co_return;
+        }
+        if (!users.ownerExists()) {
+            _decided = true;
+            pages->pushReplacementNamed(AppRoutes::remoteRegister);
+            co_return;
+        }
+        if (!users.currentUser()) {
+            const bool resumed = co_await PinLockScreen::tryPinOnlyEntry(this);
+            if (!self || !pages) {
+                co_return;
+            }
+            _decided = true;
+            if (!resumed) {
+                pages->pushReplacementNamed(AppRoutes::login);
+            }
+            co_return;
+        }
+        const QString target = PinLockScreen::homeRouteFor(*users.currentUser(), users);
+        if (target.isEmpty()) {
+            _decided = true;
+            pages->pushReplacementNamed(AppRoutes::login);
+            co_return;
+        }
+        co_await PinLockScreen::route(this, target);
+        if (self) {
+            _decided = true;
+        }
+    } catch (const std::exception& error) {
+        if (self && pages) {
+            _decided = true;
+            AppNotifier::error(this, QStringLiteral("Error: ") + AppError::messageOf(error));
+            pages->pushReplacementNamed(AppRoutes::login);
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+
+#include "core/widgets/design_scale.h"
+#include "desktop_screens/dashboard_screen/widgets/header.h"
+#include "desktop_screens/dashboard_screen/widgets/side_menu.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ManagementPage::ManagementPage(const QString& sideMenuLabel, const QString& heading, const QString& line,
+                               QWidget* parent)
+    : QWidget(parent)
+    , _sideMenu(new SideMenu(sideMenuLabel, this))
+    , _header(new Header(this)) {
+    setProperty("surface", "page");
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(_sideMenu);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(_header);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("managementBody"));
+    scroll->setWidget(canvas);
+    right->addWidget(scroll, 1);
+    row->addLayout(right, 1);
+
+    _body = new QVBoxLayout(canvas);
+    auto* title = new QLabel(heading, canvas);
+    title->setObjectName(QStringLiteral("managementHeading"));
+    title->setProperty("role", "heading");
+    _body->addWidget(title);
+    QLabel* subtitle = nullptr;
+    if (!line.isEmpty()) {
+        subtitle = new QLabel(line, canvas);
+        subtitle->setProperty("role", "muted");
+        _body->addWidget(subtitle);
+    }
+    DesignScale::bind(this, [this](const DesignScale& scale) {
+        _body->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(24));
+        _body->setSpacing(scale.h(6));
+    });
+}

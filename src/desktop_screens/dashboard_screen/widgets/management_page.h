@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+class Header;
+class SideMenu;
+
+// The frame of every management screen: the side menu at the left with the screen's own label, the
+// header across the top, and below it the screen's content on the page background, with a heading.
+// Screens add their content to body().
+class ManagementPage : public QWidget {
+    Q_OBJECT
+public:
+    // sideMenuLabel is the English label that decides which menu entry is highlighted; the heading
+    // and its line arrive translated (an empty line shows none).
+    ManagementPage(const QString& sideMenuLabel, const QString& heading, const QString& line = QString(),
+                   QWidget* parent = nullptr);
+
+    SideMenu* sideMenu() const { return _sideMenu; }
+    Header* header() const { return _header; }
+    QVBoxLayout* body() const { return _body; }
+
+private:
+    SideMenu* _sideMenu;
+    Header* _header;
+    QVBoxLayout* _body;
+};

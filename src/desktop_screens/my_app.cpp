@@ -1,0 +1,111 @@
+#include "desktop_screens/my_app.h"
+
+#include "core/app_actions.h"
+#include "core/app_routes.h"
+#include "core/localization/app_font.h"
+#include "core/localization/app_language.h"
+#include "core/session_manager.h"
+#include "core/shortcut_dispatcher.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_screens.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/offline_gate.h"
+#include "core/widgets/sync_trigger.h"
+#include "desktop_screens/auth_screens/splash_screen.h"
+#include "providers/app_providers.h"
+#include "providers/locale_provider.h"
+#include "providers/pos_provider.h"
+#include "providers/user_provider.h"
+
+#include <QPointer>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+// The shell's share of a forced sign-out: sign out, show the login alone, say why (in English).
+QCoro::Task<void> forcedLogout(QPointer<MyApp> root, QString message) {
+    if (!root) {
+        co_return;
+    }
+    try {
+        co_await root->providers().user().logout();
+    } catch (const std::exception&) {
+        // The sign-out goes on: the login is shown whatever the logout did.
+    }
+    if (!root) {
+        co_return;
+    }
+    QWidget* login = root->navigator().pushNamedAndRemoveAll(AppRoutes::login);
+    AppNotifier::warning(login ? login : root.data(), message);
+}
+
+} // namespace
+
+MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
+    : QWidget(parent)
+    , _providers(new AppProviders(settingsProvider, this)) {
+    setObjectName(QStringLiteral("myApp"));
+    setWindowTitle(QString::fromLatin1(title));
+    // What shows before the first page is drawn: an opaque black window.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    // The language first, so that the first page is built in it.
+    LocaleProvider& locale = _providers->locale();
+    AppFont::apply(locale.language());
+    connect(&locale, &LocaleProvider::changed, this, &MyApp::languageChanged);
+
+    _navigator = new AppNavigator;
+    _navigator->addRoute(AppRoutes::splash, [] { return new SplashScreen; });
+    _navigator->setRoutes(AppScreens::getRoutes());
+    AppProviders* providers = _providers;
+    _navigator->setPermissionTest([providers](const QString& module, const QString& action) {
+        return providers->user().hasPermission(module, action);
+    });
+
+    // The page area, from the outside in: left to right always, the offline gate, the sync trigger.
+    _syncTrigger = new SyncTrigger(*_providers, _navigator);
+    auto* gate = new OfflineGate(_syncTrigger, this);
+    gate->setLayoutDirection(Qt::LeftToRight);
+    gate->setProperty("surface", "page");
+    gate->setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(gate);
+
+    _shortcuts = new ShortcutDispatcher(this);
+    _shortcuts->setActions(
+        AppActions::build(AppActions::tillCallbacks([providers] { return &providers->pos(); })));
+    _shortcuts->install();
+
+    QPointer<MyApp> root(this);
+    SessionManager::instance().setForcedLogout(
+        [root](QString message) { return forcedLogout(root, message); });
+}
+
+MyApp::~MyApp() {
+    SessionManager::instance().setForcedLogout({});
+    _shortcuts->uninstall();
+}
+
+void MyApp::start() {
+    if (_navigator->depth() == 0) {
+        _navigator->pushNamedAndRemoveAll(AppRoutes::splash);
+    }
+}
+
+void MyApp::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    DesignScale::instance().setWindowSize(event->size());
+}
+
+void MyApp::languageChanged() {
+    AppFont::apply(_providers->locale().language());
+    // Pages built from now on use the new language; the layout stays left to right.
+    setLayoutDirection(Qt::LeftToRight);
+}

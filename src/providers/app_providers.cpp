@@ -1,0 +1,182 @@
+#include "providers/app_providers.h"
+
+#include "providers/attendance_provider.h"
+#include "providers/barcode_provider.h"
+#include "providers/cash_transaction_provider.h"
+#include "providers/category_provider.h"
+#include "providers/customer_provider.h"
+#include "providers/dashboard_provider.h"
+#include "providers/digital_banking_provider.h"
+#include "providers/employee_provider.h"
+#include "providers/locale_provider.h"
+#include "providers/low_stock_provider.h"
+#include "providers/network_provider.h"
+#include "providers/pos_provider.h"
+#include "providers/product_provider.h"
+#include "providers/purchase_provider.h"
+#include "providers/reports_provider.h"
+#include "providers/sales_dashboard_provider.h"
+#include "providers/service_module_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
+#include "providers/supplier_ledger_provider.h"
+#include "providers/supplier_provider.h"
+#include "providers/sync_manager.h"
+#include "providers/sync_provider.h"
+#include "providers/user_provider.h"
+
+#include <QList>
+
+namespace {
+
+// Every set alive, newest last: the newest is the running root's.
+QList<AppProviders*>& liveSets() {
+    static QList<AppProviders*> sets;
+    return sets;
+}
+
+} // namespace
+
+AppProviders::AppProviders(SettingsProvider* settings, QObject* parent)
+    : QObject(parent)
+    , _settings(settings) {
+    liveSets().append(this);
+}
+
+AppProviders::~AppProviders() {
+    liveSets().removeAll(this);
+}
+
+AppProviders* AppProviders::current() {
+    return liveSets().isEmpty() ? nullptr : liveSets().constLast();
+}
+
+template <typename T, typename Make> T& AppProviders::lazy(T*& slot, const char* name, Make make) {
+    if (slot == nullptr) {
+        slot = make();
+        slot->setParent(this);
+        _created.append(QString::fromLatin1(name));
+    }
+    return *slot;
+}
+
+LocaleProvider& AppProviders::locale() {
+    return lazy(_locale, "LocaleProvider", [] {
+        // English first; the saved choice follows as soon as it has been read.
+        auto* holder = new LocaleProvider;
+        holder->load();
+        return holder;
+    });
+}
+
+SettingsProvider& AppProviders::settings() {
+    if (!_settings) {
+        // Start-up always lends one; a set made without it gets its own.
+        _settings = new SettingsProvider(this);
+    }
+    return *_settings;
+}
+
+CategoryProvider& AppProviders::category() {
+    return lazy(_category, "CategoryProvider", [] { return new CategoryProvider; });
+}
+
+BarcodeProvider& AppProviders::barcode() {
+    return lazy(_barcode, "BarcodeProvider", [this] {
+        SettingsProvider* settingsHolder = &settings();
+        auto* holder = new BarcodeProvider(settingsHolder);
+        connect(settingsHolder, &SettingsProvider::changed, holder,
+                [holder, settingsHolder] { holder->updateSettings(settingsHolder); });
+        return holder;
+    });
+}
+
+ProductProvider& AppProviders::product() {
+    return lazy(_product, "ProductProvider", [this] {
+        BarcodeProvider* barcodeHolder = &barcode();
+        SettingsProvider* settingsHolder = &settings();
+        auto* holder = new ProductProvider(settingsHolder);
+        const auto relink = [holder, settingsHolder] {
+            holder->setSettingsProvider(settingsHolder);
+        };
+        connect(settingsHolder, &SettingsProvider::changed, holder, relink);
+        connect(barcodeHolder, &BarcodeProvider::changed, holder, relink);
+        return holder;
+    });
+}
+
+UserProvider& AppProviders::user() {
+    return lazy(_user, "UserProvider", [] { return new UserProvider; });
+}
+
+PurchaseProvider& AppProviders::purchase() {
+    return lazy(_purchase, "PurchaseProvider", [] { return new PurchaseProvider; });
+}
+
+CustomerProvider& AppProviders::customer() {
+    return lazy(_customer, "CustomerProvider", [] { return new CustomerProvider; });
+}
+
+EmployeeProvider& AppProviders::employee() {
+    return lazy(_employee, "EmployeeProvider", [] { return new EmployeeProvider; });
+}
+
+SupplierProvider& AppProviders::supplier() {
+    return lazy(_supplier, "SupplierProvider", [] { return new SupplierProvider; });
+}
+
+SupplierLedgerProvider& AppProviders::supplierLedger() {
+    return lazy(_supplierLedger, "SupplierLedgerProvider", [] { return new SupplierLedgerProvider; });
+}
+
+PosProvider& AppProviders::pos() {
+    return lazy(_pos, "PosProvider", [] { return new PosProvider; });
+}
+
+ShiftProvider& AppProviders::shift() {
+    return lazy(_shift, "ShiftProvider", [] { return new ShiftProvider; });
+}
+
+CashTransactionProvider& AppProviders::cashTransaction() {
+    return lazy(_cashTransaction, "CashTransactionProvider", [] { return new CashTransactionProvider; });
+}
+
+DashboardProvider& AppProviders::dashboard() {
+    return lazy(_dashboard, "DashboardProvider", [] { return new DashboardProvider; });
+}
+
+ReportsProvider& AppProviders::reports() {
+    return lazy(_reports, "ReportsProvider", [] { return new ReportsProvider; });
+}
+
+SalesDashboardProvider& AppProviders::salesDashboard() {
+    return lazy(_salesDashboard, "SalesDashboardProvider", [] { return new SalesDashboardProvider; });
+}
+
+LowStockProvider& AppProviders::lowStock() {
+    return lazy(_lowStock, "LowStockProvider", [] { return new LowStockProvider; });
+}
+
+DigitalBankingProvider& AppProviders::digitalBanking() {
+    return lazy(_digitalBanking, "DigitalBankingProvider", [] { return new DigitalBankingProvider; });
+}
+
+ServiceModuleProvider& AppProviders::serviceModule() {
+    return lazy(_serviceModule, "ServiceModuleProvider", [] { return new ServiceModuleProvider; });
+}
+
+NetworkProvider& AppProviders::network() {
+    return lazy(_network, "NetworkProvider", [] { return new NetworkProvider; });
+}
+
+AttendanceProvider& AppProviders::attendance() {
+    return lazy(_attendance, "AttendanceProvider", [] { return new AttendanceProvider; });
+}
+
+SyncManager& AppProviders::syncManager() {
+    return lazy(_syncManager, "SyncManager", [] { return new SyncManager; });
+}
+
+SyncProvider& AppProviders::sync() {
+    return lazy(_sync, "SyncProvider", [] { return new SyncProvider; });
+}

@@ -1,0 +1,4 @@
+#include "providers/attendance_provider.h"
+
+AttendanceProvider::AttendanceProvider(QObject* parent)
+    : QObject(parent) {}

@@ -1,0 +1,4 @@
+#include "providers/cash_transaction_provider.h"
+
+CashTransactionProvider::CashTransactionProvider(QObject* parent)
+    : QObject(parent) {}

@@ -1,0 +1,4 @@
+#include "providers/category_provider.h"
+
+CategoryProvider::CategoryProvider(QObject* parent)
+    : QObject(parent) {}

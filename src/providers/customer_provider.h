@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The customers' state holder, as far as the shell needs it: an empty search text and the filter
+// "All". The customer register builds the rest of it.
+class CustomerProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit CustomerProvider(QObject* parent = nullptr);
+
+    QString searchText() const { return _searchText; }
+    QString filter() const { return _filter; }
+
+signals:
+    void changed();
+
+private:
+    QString _searchText = QString();
+    QString _filter = QStringLiteral("All");
+};

@@ -1,0 +1,4 @@
+#include "providers/dashboard_provider.h"
+
+DashboardProvider::DashboardProvider(QObject* parent)
+    : QObject(parent) {}

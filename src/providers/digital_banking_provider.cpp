@@ -1,0 +1,4 @@
+#include "providers/digital_banking_provider.h"
+
+DigitalBankingProvider::DigitalBankingProvider(QObject* parent)
+    : QObject(parent) {}

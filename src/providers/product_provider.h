@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class SettingsProvider;
+
+// The products' state holder, as far as the shell needs it: an empty search text, the category and
+// brand filters "All", and the settings holder it reads prices and labels against. The catalogue
+// builds the rest of it.
+class ProductProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit ProductProvider(SettingsProvider* settings, QObject* parent = nullptr);
+
+    // The root links the holder to the settings again whenever they change; no notification follows.
+    void setSettingsProvider(SettingsProvider* settings) { _settings = settings; }
+    SettingsProvider* settingsProvider() const { return _settings; }
+
+    QString searchText() const { return _searchText; }
+    QString categoryFilter() const { return _categoryFilter; }
+    QString brandFilter() const { return _brandFilter; }
+
+signals:
+    void changed();
+
+private:
+    QPointer<SettingsProvider> _settings;
+    QString _searchText;
+    QString _categoryFilter = QStringLiteral("All");
+    QString _brandFilter = QStringLiteral("All");
+};

@@ -1,0 +1,4 @@
+#include "providers/shift_provider.h"
+
+ShiftProvider::ShiftProvider(QObject* parent)
+    : QObject(parent) {}

@@ -1,0 +1,213 @@
+// Opens every named route at 1440 x 1024 on the offscreen platform and writes one PNG per route and
+// language:
+//   screens --out DIR [--db FILE] [--role owner|admin|staff] [--lang en|ur]
+// The database given is copied first, so it is never changed; without one, a small synthetic shop is
+// made. A user of the chosen role is created in the copy and signed in locally (no server needed).
+#include "core/app_routes.h"
+#include "core/localization/app_font.h"
+#include "core/localization/app_language.h"
+#include "core/memory_secure_store.h"
+#include "core/password_hasher.h"
+#include "core/preferences.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_screens.h"
+#include "core/widgets/app_theme.h"
+#include "dataset_builder.h"
+#include "desktop_screens/auth_screens/auth_timings.h"
+#include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "desktop_screens/my_app.h"
+#include "models/user.h"
+#include "models/user_permission.h"
+#include "providers/app_providers.h"
+#include "providers/locale_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/user_provider.h"
+#include "services/database/database_service.h"
+#include "services/local_permission_service.h"
+#include "services/local_user_service.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+void settle(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(5);
+    }
+}
+
+QString fileNameOf(const QString& route) {
+    if (route == AppRoutes::login) {
+        return QStringLiteral("login");
+    }
+    QString name = route;
+    name.remove(QLatin1Char('/'));
+    return name;
+}
+
+// The signed-in user of the pictures: an owner, or a sub-user of the dataset's owner who may view
+// every module.
+qint64 createUser(const QString& role) {
+    User user;
+    user.name =
+        role == QLatin1String("owner") ? QStringLiteral("Ayesha Rahman") : QStringLiteral("Bilal Ahmed");
+    user.email = QStringLiteral("screens.%1@vazurir.test").arg(role);
+    user.username = QStringLiteral("screens_%1").arg(role);
+    user.password = QStringLiteral("screens-only");
+    user.role = role;
+    if (role != QLatin1String("owner")) {
+        for (const User& existing : LocalUserService::instance().getAllUsers()) {
+            if (existing.isOwner() && existing.id) {
+                user.parentId = existing.id;
+                break;
+            }
+        }
+        user.parentId = user.parentId.value_or(1);
+    }
+    const qint64 id = QCoro::waitFor(LocalUserService::instance().registerUser(user));
+    if (role != QLatin1String("owner")) {
+        QList<UserPermission> rights;
+        const QStringList modules{
+            QStringLiteral("dashboard"), QStringLiteral("products"),      QStringLiteral("category"),
+            QStringLiteral("barcode"),   QStringLiteral("low_stocks"),    QStringLiteral("purchases"),
+            QStringLiteral("sales"),     QStringLiteral("customers"),     QStringLiteral("suppliers"),
+            QStringLiteral("employees"), QStringLiteral("cash_register"), QStringLiteral("reports"),
+            QStringLiteral("users"),     QStringLiteral("settings")};
+        for (const QString& module : modules) {
+            UserPermission right;
+            right.ownerId = *user.parentId;
+            right.subUserId = id;
+            right.module = module;
+            right.canView = role == QLatin1String("admin") || module != QLatin1String("users");
+            rights.append(right);
+        }
+        LocalPermissionService::instance().deletePermissionsBySubUser(id);
+        LocalPermissionService::instance().addPermissionsBulk(rights);
+    }
+    return id;
+}
+
+bool shoot(MyApp& root, const QString& path) {
+    const bool saved = root.grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Vazurir"));
+    QApplication::setApplicationName(QStringLiteral("vazurir-screens"));
+    QApplication::setApplicationVersion(QStringLiteral(VAZURIR_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes a PNG of every named route."));
+    parser.addHelpOption();
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
+                                       QStringLiteral("dir"));
+    const QCommandLineOption dbOption(
+        QStringLiteral("db"), QStringLiteral("Database to show (copied first)."), QStringLiteral("file"));
+    const QCommandLineOption roleOption(QStringLiteral("role"), QStringLiteral("owner, admin or staff."),
+                                        QStringLiteral("role"), QStringLiteral("owner"));
+    const QCommandLineOption langOption(
+        QStringLiteral("lang"), QStringLiteral("en or ur; both when not given."), QStringLiteral("lang"));
+    parser.addOptions({outOption, dbOption, roleOption, langOption});
+    parser.process(app);
+
+    const QString role = parser.value(roleOption);
+    if (!parser.isSet(outOption) || !QStringList{"owner", "admin", "staff"}.contains(role)) {
+        std::fprintf(stderr, "screens: --out DIR is required; --role is owner, admin or staff\n");
+        return 2;
+    }
+    QStringList languages{QStringLiteral("en"), QStringLiteral("ur")};
+    if (parser.isSet(langOption)) {
+        if (!languages.contains(parser.value(langOption))) {
+            std::fprintf(stderr, "screens: --lang is en or ur\n");
+            return 2;
+        }
+        languages = {parser.value(langOption)};
+    }
+
+    QTemporaryDir work;
+    PasswordHasher::useLowestCostForTests();
+    SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+    Preferences::instance().useFile(work.filePath(QStringLiteral("preferences.ini")));
+    const QString database = work.filePath(QStringLiteral("vazurir.db"));
+    if (parser.isSet(dbOption)) {
+        if (!QFile::copy(parser.value(dbOption), database)) {
+            std::fprintf(stderr, "screens: cannot read %s\n", qPrintable(parser.value(dbOption)));
+            return 1;
+        }
+    }
+    DatabaseService::instance().setDatabasePath(database);
+    if (!parser.isSet(dbOption)) {
+        DatasetBuilder::Size size;
+        size.products = 200;
+        size.orders = 500;
+        size.customers = 60;
+        size.employees = 10;
+        size.purchases = 60;
+        DatasetBuilder(DatabaseService::instance().database()).build(size);
+    }
+    const qint64 userId = createUser(role);
+    Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), userId);
+
+    AppTheme::apply(app);
+    // The pictures are of the screens, not of the splash's decision.
+    AuthTimings::splashWait = std::chrono::hours(1);
+
+    const QString out = parser.value(outOption);
+    bool allSaved = true;
+    for (const QString& language : languages) {
+        QDir().mkpath(out + QLatin1Char('/') + language);
+        Preferences::instance().setValue(QString::fromLatin1(LocaleProvider::preferenceKey), language);
+        SettingsProvider settings;
+        settings.init();
+        QCoro::waitFor(settings.loadSettings());
+        settings.setFinanceEnabled(true);
+        MyApp root(&settings);
+        root.resize(1440, 1024);
+        root.show();
+        QCoro::waitFor(root.providers().user().restoreLocalSessionForPin());
+        settle(100);
+
+        QStringList routes{AppRoutes::splash};
+        for (const AppRoute& route : AppRoutes::table()) {
+            routes << route.name;
+        }
+        const QHash<QString, ScreenFactory> factories = AppScreens::getRoutes();
+        for (const QString& route : routes) {
+            AppNotifier::reset();
+            AppNavigator& navigator = root.navigator();
+            QWidget* page = navigator.pushNamedAndRemoveAll(route, {{QStringLiteral("forceForm"), true}});
+            if (page == nullptr && factories.contains(route)) {
+                // Refused for this role: the picture still shows the screen.
+                navigator.pushAndRemoveAll(factories.value(route)());
+            }
+            settle(route == AppRoutes::splash ? 1700 : 250);
+            allSaved &= shoot(root, QStringLiteral("%1/%2/%3.png").arg(out, language, fileNameOf(route)));
+        }
+        AppNotifier::reset();
+        root.navigator().pushAndRemoveAll(new PinLockScreen(AppRoutes::dashboard));
+        settle(250);
+        allSaved &= shoot(root, QStringLiteral("%1/%2/pin-lock.png").arg(out, language));
+    }
+    return allSaved ? 0 : 1;
+}
