@@ -213,3 +213,26 @@ QDateTime ValueReader::requiredDateTime(const QVariant& value, const QString& fi
 QDateTime ValueReader::dateTimeOrNow(const QVariant& value, const QString& field) {
     return optionalDateTime(value, field).value_or(QDateTime::currentDateTime());
 }
+
+QDateTime ValueReader::lenientDateTime(const QVariant& value) {
+    if (isAbsent(value)) {
+        return QDateTime::currentDateTime();
+    }
+    return IsoDateTime::parse(value.toString()).value_or(QDateTime::currentDateTime());
+}
+
+bool ValueReader::equalsOne(const QVariant& value, bool textCounts) {
+    if (isAbsent(value)) {
+        return false;
+    }
+    if (isInteger(value)) {
+        return value.toLongLong() == 1;
+    }
+    if (isReal(value)) {
+        return value.toDouble() == 1.0;
+    }
+    if (textCounts && value.typeId() == QMetaType::QString) {
+        return value.toString() == QLatin1String("1");
+    }
+    return false;
+}

@@ -46,6 +46,13 @@ public:
     static QDateTime requiredDateTime(const QVariant& value, const QString& field);
     // Absent gives the current local time.
     static QDateTime dateTimeOrNow(const QVariant& value, const QString& field);
+    // Lenient moments: the value's text read as a date; absent, or a text that is not a date, gives
+    // the current local time.
+    static QDateTime lenientDateTime(const QVariant& value);
+
+    // Whether a stored or received value equals the number 1 (an integer, or a real 1.0); the text
+    // "1" counts only when textCounts is set. A truth value never counts.
+    static bool equalsOne(const QVariant& value, bool textCounts = false);
 
     static QString typeName(const QVariant& value);
 };
