@@ -3,4 +3,11 @@
 void registerAllRoutes(DevAccountServer& server) {
     registerAuthRoutes(server);
     registerSyncRoutes(server);
+    registerProductRoutes(server);
+    registerStockMovementRoutes(server);
+    registerCategoryRoutes(server);
+    registerBarcodeRoutes(server);
+    registerOrderRoutes(server);
+    registerShiftRoutes(server);
+    registerCashRoutes(server);
 }
