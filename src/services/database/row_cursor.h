@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 
@@ -52,6 +53,14 @@ public:
     }
 
 private:
+    // The column of a key, -1 when the query has none.
+    int columnOf(const QString& key) const;
+
     std::unique_ptr<SQLite::Statement> _statement;
     QHash<QString, int> _columns;
+    // A record reads the same keys in the same order on every row. For keys that are literals (their
+    // text lives for the whole program) the column found for the n-th read of the first row is
+    // remembered by the text's address, so later rows skip the lookup by name.
+    mutable QVarLengthArray<std::pair<const QChar*, int>, 32> _sequence;
+    mutable qsizetype _position = 0;
 };
