@@ -21,13 +21,14 @@ Order sale() {
     order.orderNumber = QStringLiteral("BENCH-%1").arg(++nextOrder, 8, 10, QLatin1Char('0'));
     order.customerName = QStringLiteral("Walk-in Customer");
     for (int line = 1; line <= 3; ++line) {
-        order.items.append(QVariantMap{{QStringLiteral("productId"), line},
-                                       {QStringLiteral("productName"), QStringLiteral("Product %1").arg(line)},
-                                       {QStringLiteral("price"), 120.5 * line},
-                                       {QStringLiteral("quantity"), line},
-                                       {QStringLiteral("lineDiscount"), 0},
-                                       {QStringLiteral("total"), 120.5 * line * line},
-                                       {QStringLiteral("type"), QStringLiteral("product")}});
+        order.items.append(
+            QVariantMap{{QStringLiteral("productId"), line},
+                        {QStringLiteral("productName"), QStringLiteral("Product %1").arg(line)},
+                        {QStringLiteral("price"), 120.5 * line},
+                        {QStringLiteral("quantity"), line},
+                        {QStringLiteral("lineDiscount"), 0},
+                        {QStringLiteral("total"), 120.5 * line * line},
+                        {QStringLiteral("type"), QStringLiteral("product")}});
     }
     order.subtotal = 1687;
     order.totalAmount = 1687;
@@ -55,9 +56,12 @@ void orderInsertRaw(benchmark::State& state) {
             items.append(QJsonObject::fromVariantMap(line));
         }
         SQLite::Statement insert(
-            db, "INSERT INTO orders (id, serverId, userId, orderNumber, customerId, customerName, items, subtotal, "
-                "shipping, tax, discount, roundoff, totalAmount, cashReceived, changeAmount, paymentMethod, status, "
-                "createdOn, isSynced) VALUES (NULL, NULL, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
+            db,
+            "INSERT INTO orders (id, serverId, userId, orderNumber, customerId, customerName, items, "
+            "subtotal, "
+            "shipping, tax, discount, roundoff, totalAmount, cashReceived, changeAmount, paymentMethod, "
+            "status, "
+            "createdOn, isSynced) VALUES (NULL, NULL, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
         insert.bind(1, static_cast<int64_t>(*order.userId));
         insert.bind(2, order.orderNumber.toStdString());
         insert.bind(3, order.customerName->toStdString());

@@ -16,12 +16,16 @@ SQLite::Database& db() {
 
 // What a hand-written store would do: read the columns of the products row by position.
 Product readRaw(SQLite::Statement& query) {
-    auto text = [&query](int column) { return QString::fromUtf8(query.getColumn(column).getText()); };
+    auto text = [&query](int column) {
+        return QString::fromUtf8(query.getColumn(column).getText());
+    };
     auto optionalText = [&query, &text](int column) {
-        return query.getColumn(column).isNull() ? std::optional<QString>() : std::optional<QString>(text(column));
+        return query.getColumn(column).isNull() ? std::optional<QString>()
+                                                : std::optional<QString>(text(column));
     };
     auto optionalReal = [&query](int column) {
-        return query.getColumn(column).isNull() ? std::optional<double>() : query.getColumn(column).getDouble();
+        return query.getColumn(column).isNull() ? std::optional<double>()
+                                                : query.getColumn(column).getDouble();
     };
     Product product;
     product.id = query.getColumn(0).getInt64();
@@ -55,7 +59,8 @@ int randomProduct() {
 
 void productBySkuStore(benchmark::State& state) {
     for (auto _ : state) {
-        auto product = LocalProductService::instance().getProductBySku(DatasetBuilder::skuOf(randomProduct()));
+        auto product =
+            LocalProductService::instance().getProductBySku(DatasetBuilder::skuOf(randomProduct()));
         benchmark::DoNotOptimize(product);
     }
 }
@@ -85,8 +90,9 @@ void productByBarcodeStore(benchmark::State& state) {
 
 void productByBarcodeRaw(benchmark::State& state) {
     for (auto _ : state) {
-        SQLite::Statement query(db(), "SELECT p.* FROM generated_barcodes b JOIN products p ON p.id = b.productId "
-                                      "WHERE b.barcodeValue = ? ORDER BY b.id LIMIT 1");
+        SQLite::Statement query(db(),
+                                "SELECT p.* FROM generated_barcodes b JOIN products p ON p.id = b.productId "
+                                "WHERE b.barcodeValue = ? ORDER BY b.id LIMIT 1");
         query.bind(1, DatasetBuilder::barcodeValueOf(randomProduct()).toStdString());
         std::optional<Product> product;
         if (query.executeStep()) {

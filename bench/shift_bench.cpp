@@ -12,7 +12,8 @@
 namespace {
 // A 12-hour shift on a random day of the last year.
 std::pair<QDateTime, QDateTime> randomShift() {
-    const QDateTime start(QDate::currentDate().addDays(-QRandomGenerator::global()->bounded(365)), QTime(9, 0));
+    const QDateTime start(QDate::currentDate().addDays(-QRandomGenerator::global()->bounded(365)),
+                          QTime(9, 0));
     return {start, start.addSecs(12 * 3600)};
 }
 

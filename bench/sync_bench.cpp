@@ -8,14 +8,26 @@
 #include <SQLiteCpp/Statement.h>
 
 namespace {
-const QStringList syncedTables{
-    QStringLiteral("products"),         QStringLiteral("customers"),          QStringLiteral("suppliers"),
-    QStringLiteral("employees"),        QStringLiteral("categories"),         QStringLiteral("orders"),
-    QStringLiteral("purchases"),        QStringLiteral("shifts"),             QStringLiteral("settings"),
-    QStringLiteral("generated_barcodes"), QStringLiteral("sims"),             QStringLiteral("sim_packages"),
-    QStringLiteral("digital_accounts"), QStringLiteral("digital_transactions"), QStringLiteral("cash_transactions"),
-    QStringLiteral("users"),            QStringLiteral("supplier_payments"),  QStringLiteral("supplier_credit_notes"),
-    QStringLiteral("supplier_returns"), QStringLiteral("stock_movements")};
+const QStringList syncedTables{QStringLiteral("products"),
+                               QStringLiteral("customers"),
+                               QStringLiteral("suppliers"),
+                               QStringLiteral("employees"),
+                               QStringLiteral("categories"),
+                               QStringLiteral("orders"),
+                               QStringLiteral("purchases"),
+                               QStringLiteral("shifts"),
+                               QStringLiteral("settings"),
+                               QStringLiteral("generated_barcodes"),
+                               QStringLiteral("sims"),
+                               QStringLiteral("sim_packages"),
+                               QStringLiteral("digital_accounts"),
+                               QStringLiteral("digital_transactions"),
+                               QStringLiteral("cash_transactions"),
+                               QStringLiteral("users"),
+                               QStringLiteral("supplier_payments"),
+                               QStringLiteral("supplier_credit_notes"),
+                               QStringLiteral("supplier_returns"),
+                               QStringLiteral("stock_movements")};
 
 void pendingCountStore(benchmark::State& state) {
     for (auto _ : state) {
@@ -28,7 +40,8 @@ void pendingCountRaw(benchmark::State& state) {
     for (auto _ : state) {
         qint64 total = 0;
         for (const QString& table : syncedTables) {
-            SQLite::Statement count(db, ("SELECT COUNT(*) FROM " + table + " WHERE isSynced = 0").toStdString());
+            SQLite::Statement count(db,
+                                    ("SELECT COUNT(*) FROM " + table + " WHERE isSynced = 0").toStdString());
             count.executeStep();
             total += count.getColumn(0).getInt64();
         }

@@ -11,7 +11,8 @@ QVariantMap CashTransaction::toMap() const {
     map.insert(QStringLiteral("type"), type);
     map.insert(QStringLiteral("amount"), amount);
     map.insert(QStringLiteral("note"), note ? QVariant(*note) : QVariant());
-    map.insert(QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("createdOn"),
+               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
     return map;
 }
@@ -23,12 +24,15 @@ CashTransaction CashTransaction::fromMap(const QVariantMap& map) {
 CashTransaction CashTransaction::fromSource(const ValueSource& source) {
     CashTransaction entry;
     entry.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    entry.serverId = ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    entry.serverId =
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     entry.type = ValueReader::text(source.value(QStringLiteral("type")), QStringLiteral("type"));
     entry.amount = ValueReader::lenientDouble(source.value(QStringLiteral("amount")));
     entry.note = ValueReader::optionalText(source.value(QStringLiteral("note")), QStringLiteral("note"));
-    entry.createdOn = ValueReader::dateTimeOrNow(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+    entry.createdOn =
+        ValueReader::dateTimeOrNow(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     entry.isSynced =
-        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced")).value_or(1);
+        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(1);
     return entry;
 }

@@ -16,7 +16,8 @@ QVariantMap Category::toMap() const {
     map.insert(QStringLiteral("name"), name);
     map.insert(QStringLiteral("serverId"), optionalInt(serverId));
     map.insert(QStringLiteral("status"), status);
-    map.insert(QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("createdOn"),
+               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
     return map;
 }
@@ -28,13 +29,15 @@ Category Category::fromMap(const QVariantMap& map) {
 Category Category::fromSource(const ValueSource& source) {
     Category category;
     category.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    category.serverId = ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    category.serverId =
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     category.name = ValueReader::requiredText(source.value(QStringLiteral("name")), QStringLiteral("name"));
     category.status = ValueReader::equalsOne(source.value(QStringLiteral("status")));
     category.createdOn =
         ValueReader::requiredDateTime(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     category.isSynced =
-        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced")).value_or(0);
+        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0);
     return category;
 }
 

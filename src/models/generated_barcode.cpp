@@ -58,13 +58,15 @@ GeneratedBarcode GeneratedBarcode::fromMap(const QVariantMap& map) {
 GeneratedBarcode GeneratedBarcode::fromSource(const ValueSource& source) {
     GeneratedBarcode barcode;
     barcode.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    barcode.serverId = ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    barcode.serverId =
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     barcode.productId = requiredInt(source, QStringLiteral("productId"));
     barcode.productName = requiredText(source, QStringLiteral("productName"));
     barcode.sku = requiredText(source, QStringLiteral("sku"));
     barcode.barcodeValue = requiredText(source, QStringLiteral("barcodeValue"));
     barcode.barcodeFormat = requiredText(source, QStringLiteral("barcodeFormat"));
-    const auto price = ValueReader::strictDouble(source.value(QStringLiteral("price")), QStringLiteral("price"));
+    const auto price =
+        ValueReader::strictDouble(source.value(QStringLiteral("price")), QStringLiteral("price"));
     if (!price) {
         throw AppError(QStringLiteral("Field \"price\" holds nothing where a number was expected"));
     }

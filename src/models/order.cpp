@@ -69,7 +69,8 @@ QVariantMap Order::toMap() const {
     map.insert(QStringLiteral("changeAmount"), changeAmount);
     map.insert(QStringLiteral("paymentMethod"), paymentMethod);
     map.insert(QStringLiteral("status"), status);
-    map.insert(QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("createdOn"),
+               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
     return map;
 }
@@ -81,13 +82,15 @@ Order Order::fromMap(const QVariantMap& map) {
 Order Order::fromSource(const ValueSource& source) {
     Order order;
     order.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    order.serverId = ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    order.serverId =
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     order.userId = ValueReader::strictInt(source.value(QStringLiteral("userId")), QStringLiteral("userId"));
     order.orderNumber =
         ValueReader::requiredText(source.value(QStringLiteral("orderNumber")), QStringLiteral("orderNumber"));
-    order.customerId = ValueReader::strictInt(source.value(QStringLiteral("customerId")), QStringLiteral("customerId"));
-    order.customerName =
-        ValueReader::optionalText(source.value(QStringLiteral("customerName")), QStringLiteral("customerName"));
+    order.customerId =
+        ValueReader::strictInt(source.value(QStringLiteral("customerId")), QStringLiteral("customerId"));
+    order.customerName = ValueReader::optionalText(source.value(QStringLiteral("customerName")),
+                                                   QStringLiteral("customerName"));
     order.items = readItems(source.value(QStringLiteral("items")));
     order.subtotal = amount(source, QStringLiteral("subtotal"));
     order.shipping = amount(source, QStringLiteral("shipping"));
@@ -97,12 +100,14 @@ Order Order::fromSource(const ValueSource& source) {
     order.totalAmount = amount(source, QStringLiteral("totalAmount"));
     order.cashReceived = amount(source, QStringLiteral("cashReceived"));
     order.changeAmount = amount(source, QStringLiteral("changeAmount"));
-    order.paymentMethod = ValueReader::text(source.value(QStringLiteral("paymentMethod")), QStringLiteral("paymentMethod"));
-    order.status =
-        ValueReader::text(source.value(QStringLiteral("status")), QStringLiteral("status"), QStringLiteral("pending"));
+    order.paymentMethod =
+        ValueReader::text(source.value(QStringLiteral("paymentMethod")), QStringLiteral("paymentMethod"));
+    order.status = ValueReader::text(source.value(QStringLiteral("status")), QStringLiteral("status"),
+                                     QStringLiteral("pending"));
     order.createdOn =
         ValueReader::requiredDateTime(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     order.isSynced =
-        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced")).value_or(0);
+        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0);
     return order;
 }

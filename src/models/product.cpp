@@ -41,7 +41,8 @@ QVariantMap Product::toMap() const {
     map.insert(QStringLiteral("productType"), productType);
     map.insert(QStringLiteral("status"), QVariant::fromValue<qlonglong>(status));
     map.insert(QStringLiteral("imagePath"), imagePath ? QVariant(*imagePath) : QVariant());
-    map.insert(QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("createdOn"),
+               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
     return map;
 }
@@ -53,10 +54,12 @@ Product Product::fromMap(const QVariantMap& map) {
 Product Product::fromSource(const ValueSource& source) {
     Product product;
     product.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    product.serverId = ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    product.serverId =
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     product.name = ValueReader::text(source.value(QStringLiteral("name")), QStringLiteral("name"));
     product.sku = ValueReader::text(source.value(QStringLiteral("sku")), QStringLiteral("sku"));
-    product.category = ValueReader::text(source.value(QStringLiteral("category")), QStringLiteral("category"));
+    product.category =
+        ValueReader::text(source.value(QStringLiteral("category")), QStringLiteral("category"));
     product.brand = ValueReader::text(source.value(QStringLiteral("brand")), QStringLiteral("brand"));
     product.purchasePrice = amount(source, QStringLiteral("purchasePrice"));
     product.salePrice = amount(source, QStringLiteral("salePrice"));
@@ -67,7 +70,8 @@ Product Product::fromSource(const ValueSource& source) {
     product.margin = optionalAmount(source, QStringLiteral("margin"));
     product.unit = ValueReader::text(source.value(QStringLiteral("unit")), QStringLiteral("unit"));
     product.quantity = ValueReader::lenientInt(source.value(QStringLiteral("quantity")));
-    product.createdBy = ValueReader::text(source.value(QStringLiteral("createdBy")), QStringLiteral("createdBy"));
+    product.createdBy =
+        ValueReader::text(source.value(QStringLiteral("createdBy")), QStringLiteral("createdBy"));
     product.description =
         ValueReader::optionalText(source.value(QStringLiteral("description")), QStringLiteral("description"));
     product.discountValue = optionalAmount(source, QStringLiteral("discountValue"));

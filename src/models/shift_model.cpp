@@ -22,7 +22,8 @@ QVariantMap ShiftModel::toMap() const {
     map.insert(QStringLiteral("totalSales"), totalSales);
     map.insert(QStringLiteral("totalOrders"), QVariant::fromValue<qlonglong>(totalOrders));
     map.insert(QStringLiteral("status"), status);
-    map.insert(QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("createdOn"),
+               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
     return map;
 }
@@ -32,17 +33,22 @@ ShiftModel ShiftModel::fromMap(const QVariantMap& map) {
 }
 
 ShiftModel ShiftModel::fromSource(const ValueSource& source) {
-    auto value = [&source](const char* key) { return source.value(QString::fromLatin1(key)); };
+    auto value = [&source](const char* key) {
+        return source.value(QString::fromLatin1(key));
+    };
     ShiftModel shift;
     shift.id = ValueReader::strictInt(value("id"), QStringLiteral("id"));
     shift.serverId = ValueReader::strictInt(value("serverId"), QStringLiteral("serverId"));
     shift.userId = ValueReader::requiredInt(value("userId"), QStringLiteral("userId"));
     shift.userName = ValueReader::text(value("userName"), QStringLiteral("userName"));
-    shift.cashInHand = ValueReader::strictDouble(value("cashInHand"), QStringLiteral("cashInHand")).value_or(0.0);
+    shift.cashInHand =
+        ValueReader::strictDouble(value("cashInHand"), QStringLiteral("cashInHand")).value_or(0.0);
     shift.startTime = ValueReader::requiredDateTime(value("startTime"), QStringLiteral("startTime"));
     shift.endTime = ValueReader::optionalDateTime(value("endTime"), QStringLiteral("endTime"));
-    shift.totalSales = ValueReader::strictDouble(value("totalSales"), QStringLiteral("totalSales")).value_or(0.0);
-    shift.totalOrders = ValueReader::strictInt(value("totalOrders"), QStringLiteral("totalOrders")).value_or(0);
+    shift.totalSales =
+        ValueReader::strictDouble(value("totalSales"), QStringLiteral("totalSales")).value_or(0.0);
+    shift.totalOrders =
+        ValueReader::strictInt(value("totalOrders"), QStringLiteral("totalOrders")).value_or(0);
     shift.status = ValueReader::text(value("status"), QStringLiteral("status"), QStringLiteral("active"));
     shift.createdOn = ValueReader::requiredDateTime(value("createdOn"), QStringLiteral("createdOn"));
     shift.isSynced = ValueReader::strictInt(value("isSynced"), QStringLiteral("isSynced")).value_or(0);
@@ -51,14 +57,19 @@ ShiftModel ShiftModel::fromSource(const ValueSource& source) {
 
 ShiftModel ShiftModel::fromJson(const QJsonObject& object) {
     const QVariantMap map = object.toVariantMap();
-    auto value = [&map](const char* key) { return map.value(QString::fromLatin1(key)); };
+    auto value = [&map](const char* key) {
+        return map.value(QString::fromLatin1(key));
+    };
     ShiftModel shift;
     shift.serverId = ValueReader::strictInt(value("id"), QStringLiteral("id"));
     shift.userId = ValueReader::requiredInt(value("user_id"), QStringLiteral("user_id"));
     shift.userName = ValueReader::text(value("user_name"), QStringLiteral("user_name"));
-    shift.cashInHand = ValueReader::strictDouble(value("cash_in_hand"), QStringLiteral("cash_in_hand")).value_or(0.0);
-    shift.totalSales = ValueReader::strictDouble(value("total_sales"), QStringLiteral("total_sales")).value_or(0.0);
-    shift.totalOrders = ValueReader::strictInt(value("total_orders"), QStringLiteral("total_orders")).value_or(0);
+    shift.cashInHand =
+        ValueReader::strictDouble(value("cash_in_hand"), QStringLiteral("cash_in_hand")).value_or(0.0);
+    shift.totalSales =
+        ValueReader::strictDouble(value("total_sales"), QStringLiteral("total_sales")).value_or(0.0);
+    shift.totalOrders =
+        ValueReader::strictInt(value("total_orders"), QStringLiteral("total_orders")).value_or(0);
     shift.startTime = ValueReader::requiredDateTime(value("start_time"), QStringLiteral("start_time"));
     shift.endTime = ValueReader::optionalDateTime(value("end_time"), QStringLiteral("end_time"));
     shift.status = ValueReader::requiredText(value("status"), QStringLiteral("status"));

@@ -48,7 +48,8 @@ void LocalBarcodeService::addBarcodes(const QList<GeneratedBarcode>& barcodes) {
 
 void LocalBarcodeService::deleteBarcode(qint64 barcodeId) {
     StoreCall::plain([barcodeId] {
-        SqlRows::execute(db(), QStringLiteral("DELETE FROM generated_barcodes WHERE id = ?"), {id(barcodeId)});
+        SqlRows::execute(db(), QStringLiteral("DELETE FROM generated_barcodes WHERE id = ?"),
+                         {id(barcodeId)});
     });
 }
 
@@ -77,7 +78,9 @@ void LocalBarcodeService::updateServerId(qint64 barcodeId, qint64 serverId) {
 std::optional<qint64> LocalBarcodeService::productIdForBarcodeValue(const QString& barcodeValue) {
     return StoreCall::plain([&barcodeValue]() -> std::optional<qint64> {
         const auto row = SqlRows::queryOne(
-            db(), QStringLiteral("SELECT productId FROM generated_barcodes WHERE barcodeValue = ? ORDER BY id LIMIT 1"),
+            db(),
+            QStringLiteral(
+                "SELECT productId FROM generated_barcodes WHERE barcodeValue = ? ORDER BY id LIMIT 1"),
             {barcodeValue});
         if (!row || !row->value(QStringLiteral("productId")).isValid()) {
             return std::nullopt;

@@ -41,17 +41,20 @@ qint64 LocalCashTransactionService::addTransaction(const CashTransaction& entry)
 }
 
 QList<CashTransaction> LocalCashTransactionService::getAll() {
-    return StoreCall::plain(
-        [] { return readEntries(QStringLiteral("SELECT * FROM cash_transactions ORDER BY createdOn DESC")); });
+    return StoreCall::plain([] {
+        return readEntries(QStringLiteral("SELECT * FROM cash_transactions ORDER BY createdOn DESC"));
+    });
 }
 
 QList<CashTransaction> LocalCashTransactionService::getUnsynced() {
-    return StoreCall::plain([] { return readEntries(QStringLiteral("SELECT * FROM cash_transactions WHERE isSynced = 0")); });
+    return StoreCall::plain(
+        [] { return readEntries(QStringLiteral("SELECT * FROM cash_transactions WHERE isSynced = 0")); });
 }
 
 void LocalCashTransactionService::updateSync(qint64 entryId) {
     StoreCall::plain([entryId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE cash_transactions SET isSynced = 1 WHERE id = ?"), {id(entryId)});
+        SqlRows::execute(db(), QStringLiteral("UPDATE cash_transactions SET isSynced = 1 WHERE id = ?"),
+                         {id(entryId)});
     });
 }
 
@@ -71,8 +74,8 @@ void LocalCashTransactionService::insertFull(const QList<CashTransaction>& entri
             row.insert(QStringLiteral("type"), entry.type);
             row.insert(QStringLiteral("amount"), entry.amount);
             row.insert(QStringLiteral("note"), entry.note ? QVariant(*entry.note) : QVariant());
-            row.insert(QStringLiteral("createdOn"), entry.createdOn.isValid() ? IsoDateTime::format(entry.createdOn)
-                                                                              : IsoDateTime::now());
+            row.insert(QStringLiteral("createdOn"),
+                       entry.createdOn.isValid() ? IsoDateTime::format(entry.createdOn) : IsoDateTime::now());
             row.insert(QStringLiteral("serverId"), entry.serverId ? id(*entry.serverId) : QVariant());
             row.insert(QStringLiteral("isSynced"), 1);
             SqlRows::insert(database, QStringLiteral("cash_transactions"), row, SqlRows::Conflict::Replace);

@@ -54,7 +54,8 @@ qint64 LocalCategoryService::addCategory(const Category& category) {
 
 bool LocalCategoryService::categoryNameExists(const QString& name) {
     return StoreCall::wrapped("Category check failed: ", [&name] {
-        return SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM categories WHERE name = ? LIMIT 1"), {name})
+        return SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM categories WHERE name = ? LIMIT 1"),
+                                 {name})
             .has_value();
     });
 }
@@ -71,7 +72,8 @@ int LocalCategoryService::updateCategory(const Category& category) {
 
 int LocalCategoryService::deleteCategory(qint64 categoryId) {
     return StoreCall::wrapped("Delete category failed: ", [categoryId] {
-        return SqlRows::execute(db(), QStringLiteral("DELETE FROM categories WHERE id = ?"), {id(categoryId)});
+        return SqlRows::execute(db(), QStringLiteral("DELETE FROM categories WHERE id = ?"),
+                                {id(categoryId)});
     });
 }
 
@@ -83,7 +85,8 @@ QList<Category> LocalCategoryService::getUnsyncedCategories() {
 
 void LocalCategoryService::updateSyncStatus(qint64 categoryId) {
     StoreCall::wrapped("Update sync status failed: ", [categoryId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE categories SET isSynced = 1 WHERE id = ?"), {id(categoryId)});
+        SqlRows::execute(db(), QStringLiteral("UPDATE categories SET isSynced = 1 WHERE id = ?"),
+                         {id(categoryId)});
     });
 }
 
@@ -99,13 +102,14 @@ void LocalCategoryService::insertFullCategories(const QList<Category>& categorie
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
         for (const Category& category : categories) {
-            SqlRows::execute(database,
-                             QStringLiteral("INSERT INTO categories (name, serverId, status, createdOn, isSynced) "
-                                            "VALUES (?, ?, ?, ?, 1)"),
-                             {category.name, category.serverId ? id(*category.serverId) : QVariant(),
-                              category.status ? 1 : 0,
-                              category.createdOn.isValid() ? IsoDateTime::format(category.createdOn)
-                                                           : IsoDateTime::now()});
+            SqlRows::execute(
+                database,
+                QStringLiteral("INSERT INTO categories (name, serverId, status, createdOn, isSynced) "
+                               "VALUES (?, ?, ?, ?, 1)"),
+                {category.name, category.serverId ? id(*category.serverId) : QVariant(),
+                 category.status ? 1 : 0,
+                 category.createdOn.isValid() ? IsoDateTime::format(category.createdOn)
+                                              : IsoDateTime::now()});
         }
         transaction.commit();
     });

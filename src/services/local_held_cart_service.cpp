@@ -21,7 +21,8 @@ qint64 LocalHeldCartService::insert(const QString& cartJson, std::optional<qint6
     return StoreCall::plain([&] {
         QVariantMap row;
         row.insert(QStringLiteral("label"), label ? QVariant(*label) : QVariant());
-        row.insert(QStringLiteral("customerId"), customerId ? QVariant::fromValue<qlonglong>(*customerId) : QVariant());
+        row.insert(QStringLiteral("customerId"),
+                   customerId ? QVariant::fromValue<qlonglong>(*customerId) : QVariant());
         row.insert(QStringLiteral("customerName"), customerName ? QVariant(*customerName) : QVariant());
         row.insert(QStringLiteral("cartJson"), cartJson);
         row.insert(QStringLiteral("total"), total);
@@ -32,7 +33,8 @@ qint64 LocalHeldCartService::insert(const QString& cartJson, std::optional<qint6
 }
 
 QList<RowMap> LocalHeldCartService::getAll() {
-    return StoreCall::plain([] { return SqlRows::query(db(), QStringLiteral("SELECT * FROM held_carts ORDER BY id DESC")); });
+    return StoreCall::plain(
+        [] { return SqlRows::query(db(), QStringLiteral("SELECT * FROM held_carts ORDER BY id DESC")); });
 }
 
 std::optional<RowMap> LocalHeldCartService::getById(qint64 id) {
@@ -44,10 +46,12 @@ std::optional<RowMap> LocalHeldCartService::getById(qint64 id) {
 
 void LocalHeldCartService::remove(qint64 id) {
     StoreCall::plain([id] {
-        SqlRows::execute(db(), QStringLiteral("DELETE FROM held_carts WHERE id = ?"), {QVariant::fromValue<qlonglong>(id)});
+        SqlRows::execute(db(), QStringLiteral("DELETE FROM held_carts WHERE id = ?"),
+                         {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
 qint64 LocalHeldCartService::count() {
-    return StoreCall::plain([] { return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) AS c FROM held_carts")); });
+    return StoreCall::plain(
+        [] { return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) AS c FROM held_carts")); });
 }

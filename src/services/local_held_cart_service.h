@@ -14,8 +14,9 @@ public:
     static LocalHeldCartService& instance();
 
     // Parks a cart, stamped with the current time; answers the new row's id.
-    qint64 insert(const QString& cartJson, std::optional<qint64> customerId, const std::optional<QString>& customerName,
-                  qint64 itemCount, const std::optional<QString>& label, double total);
+    qint64 insert(const QString& cartJson, std::optional<qint64> customerId,
+                  const std::optional<QString>& customerName, qint64 itemCount,
+                  const std::optional<QString>& label, double total);
     // The cart parked last first.
     QList<RowMap> getAll();
     std::optional<RowMap> getById(qint64 id);

@@ -34,11 +34,12 @@ QVariant optionalId(const std::optional<qint64>& value) {
 
 void insertMovement(SQLite::Database& database, qint64 productId, qint64 change, const QString& reason,
                     const std::optional<qint64>& refId, const QString& note) {
-    SqlRows::execute(database,
-                     QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt) "
-                                    "VALUES (?, ?, ?, ?, ?, ?)"),
-                     {QVariant::fromValue<qlonglong>(productId), QVariant::fromValue<qlonglong>(change), reason,
-                      optionalId(refId), note, IsoDateTime::now()});
+    SqlRows::execute(
+        database,
+        QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {QVariant::fromValue<qlonglong>(productId), QVariant::fromValue<qlonglong>(change), reason,
+         optionalId(refId), note, IsoDateTime::now()});
 }
 } // namespace
 
@@ -64,7 +65,8 @@ QList<Product> LocalProductService::getActiveProducts() {
 
 std::optional<Product> LocalProductService::getProductById(qint64 id) {
     return StoreCall::wrapped("Get product failed: ", [id] {
-        return readProduct(QStringLiteral("SELECT * FROM products WHERE id = ?"), {QVariant::fromValue<qlonglong>(id)});
+        return readProduct(QStringLiteral("SELECT * FROM products WHERE id = ?"),
+                           {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
@@ -122,7 +124,8 @@ int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
         const int count = SqlRows::execute(
-            database, QStringLiteral("UPDATE products SET quantity = quantity + ?, isSynced = 0 WHERE id = ?"),
+            database,
+            QStringLiteral("UPDATE products SET quantity = quantity + ?, isSynced = 0 WHERE id = ?"),
             {QVariant::fromValue<qlonglong>(quantity), QVariant::fromValue<qlonglong>(id)});
         if (count == 0) {
             throw AppError(QStringLiteral("Product not found"));
@@ -139,12 +142,14 @@ int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
 
 QList<Product> LocalProductService::getLowStockProducts() {
     return StoreCall::wrapped("Get low stock products failed: ", [] {
-        return readProducts(QStringLiteral("SELECT * FROM products WHERE quantity <= quantityAlert AND quantity > 0"));
+        return readProducts(
+            QStringLiteral("SELECT * FROM products WHERE quantity <= quantityAlert AND quantity > 0"));
     });
 }
 
 QList<Product> LocalProductService::getUnsyncedProducts() {
-    return StoreCall::plain([] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
+    return StoreCall::plain(
+        [] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
 }
 
 void LocalProductService::updateSyncStatus(qint64 id) {
@@ -222,7 +227,8 @@ void LocalProductService::increaseStock(qint64 productId, qint64 quantity, const
         SQLite::Transaction transaction(database);
         const int changed = SqlRows::execute(
             database,
-            QStringLiteral("UPDATE products SET quantity = COALESCE(quantity, 0) + ?, isSynced = 0 WHERE id = ?"),
+            QStringLiteral(
+                "UPDATE products SET quantity = COALESCE(quantity, 0) + ?, isSynced = 0 WHERE id = ?"),
             {QVariant::fromValue<qlonglong>(quantity), QVariant::fromValue<qlonglong>(productId)});
         if (changed == 0) {
             return; // no such product: the transaction rolls back with nothing written
@@ -258,11 +264,12 @@ bool LocalProductService::decreaseStock(qint64 productId, qint64 quantity, const
 
 QList<RowMap> LocalProductService::getStockMovements(qint64 productId) {
     return StoreCall::plain([productId] {
-        return SqlRows::query(db(),
-                              QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, createdAt, "
-                                             "isSynced FROM stock_movements WHERE productId = ? "
-                                             "ORDER BY createdAt DESC, id DESC LIMIT 100"),
-                              {QVariant::fromValue<qlonglong>(productId)});
+        return SqlRows::query(
+            db(),
+            QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, createdAt, "
+                           "isSynced FROM stock_movements WHERE productId = ? "
+                           "ORDER BY createdAt DESC, id DESC LIMIT 100"),
+            {QVariant::fromValue<qlonglong>(productId)});
     });
 }
 
@@ -274,7 +281,8 @@ void LocalProductService::cacheServerStockMovements(qint64 productId, const QJso
         for (const QJsonValue& element : movements) {
             const QVariantMap movement = element.toObject().toVariantMap();
             const qint64 change =
-                ValueReader::strictInt(movement.value(QStringLiteral("change")), QStringLiteral("change")).value_or(0);
+                ValueReader::strictInt(movement.value(QStringLiteral("change")), QStringLiteral("change"))
+                    .value_or(0);
             const QString reason = ValueReader::text(movement.value(QStringLiteral("reason")),
                                                      QStringLiteral("reason"), QStringLiteral("adjustment"));
             QString createdAt;
@@ -289,18 +297,21 @@ void LocalProductService::cacheServerStockMovements(qint64 productId, const QJso
                 createdAt = IsoDateTime::now();
             }
             rows.append({movement.value(QStringLiteral("id")), QVariant::fromValue<qlonglong>(productId),
-                         QVariant::fromValue<qlonglong>(change), reason, movement.value(QStringLiteral("refId")),
-                         movement.value(QStringLiteral("note")), createdAt});
+                         QVariant::fromValue<qlonglong>(change), reason,
+                         movement.value(QStringLiteral("refId")), movement.value(QStringLiteral("note")),
+                         createdAt});
         }
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
-        SqlRows::execute(database, QStringLiteral("DELETE FROM stock_movements WHERE productId = ? AND isSynced = 1"),
+        SqlRows::execute(database,
+                         QStringLiteral("DELETE FROM stock_movements WHERE productId = ? AND isSynced = 1"),
                          {QVariant::fromValue<qlonglong>(productId)});
         for (const QVariantList& row : rows) {
-            SqlRows::execute(database,
-                             QStringLiteral("INSERT INTO stock_movements (serverId, productId, change, reason, refId, "
-                                            "note, createdAt, isSynced) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
-                             row);
+            SqlRows::execute(
+                database,
+                QStringLiteral("INSERT INTO stock_movements (serverId, productId, change, reason, refId, "
+                               "note, createdAt, isSynced) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
+                row);
         }
         transaction.commit();
     });
@@ -308,15 +319,17 @@ void LocalProductService::cacheServerStockMovements(qint64 productId, const QJso
 
 QList<RowMap> LocalProductService::getUnsyncedStockMovements() {
     return StoreCall::plain([] {
-        return SqlRows::query(db(), QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, "
-                                                   "createdAt, isSynced FROM stock_movements WHERE isSynced = 0 "
-                                                   "ORDER BY id ASC"));
+        return SqlRows::query(db(),
+                              QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, "
+                                             "createdAt, isSynced FROM stock_movements WHERE isSynced = 0 "
+                                             "ORDER BY id ASC"));
     });
 }
 
 void LocalProductService::markStockMovementSynced(qint64 id, qint64 serverId) {
     StoreCall::plain([id, serverId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE stock_movements SET serverId = ?, isSynced = 1 WHERE id = ?"),
+        SqlRows::execute(db(),
+                         QStringLiteral("UPDATE stock_movements SET serverId = ?, isSynced = 1 WHERE id = ?"),
                          {QVariant::fromValue<qlonglong>(serverId), QVariant::fromValue<qlonglong>(id)});
     });
 }

@@ -42,10 +42,11 @@ qint64 LocalShiftService::startShift(const ShiftModel& shift) {
 
 std::optional<ShiftModel> LocalShiftService::getActiveShift(qint64 userId) {
     return StoreCall::wrapped("Get active shift failed: ", [userId] {
-        return RowCursor::readOne<ShiftModel>(db(),
-                                              QStringLiteral("SELECT * FROM shifts WHERE userId = ? AND status = ? "
-                                                             "ORDER BY startTime DESC LIMIT 1"),
-                                              {id(userId), QStringLiteral("active")}, &ShiftModel::fromSource);
+        return RowCursor::readOne<ShiftModel>(
+            db(),
+            QStringLiteral("SELECT * FROM shifts WHERE userId = ? AND status = ? "
+                           "ORDER BY startTime DESC LIMIT 1"),
+            {id(userId), QStringLiteral("active")}, &ShiftModel::fromSource);
     });
 }
 
@@ -57,13 +58,14 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
         // number (text in the column) fails the summary rather than counting as 0.
         const auto row = SqlRows::queryOne(
             db(),
-            QStringLiteral("SELECT COUNT(*) AS totalOrders, "
-                           "TOTAL(CASE WHEN typeof(totalAmount) IN ('integer', 'real') THEN totalAmount END) "
-                           "AS totalSales, "
-                           "TOTAL(CASE WHEN paymentMethod = 'Cash' AND typeof(totalAmount) IN ('integer', 'real') "
-                           "THEN totalAmount END) AS cashSales, "
-                           "TOTAL(CASE WHEN typeof(totalAmount) IN ('text', 'blob') THEN 1 END) AS unreadable "
-                           "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?"),
+            QStringLiteral(
+                "SELECT COUNT(*) AS totalOrders, "
+                "TOTAL(CASE WHEN typeof(totalAmount) IN ('integer', 'real') THEN totalAmount END) "
+                "AS totalSales, "
+                "TOTAL(CASE WHEN paymentMethod = 'Cash' AND typeof(totalAmount) IN ('integer', 'real') "
+                "THEN totalAmount END) AS cashSales, "
+                "TOTAL(CASE WHEN typeof(totalAmount) IN ('text', 'blob') THEN 1 END) AS unreadable "
+                "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?"),
             {id(userId), IsoDateTime::format(startTime), end});
         ShiftSummary summary;
         if (!row) {
@@ -81,21 +83,24 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
 
 int LocalShiftService::closeShift(qint64 shiftId, double totalSales, qint64 totalOrders) {
     return StoreCall::wrapped("Close shift failed: ", [&] {
-        return SqlRows::execute(db(),
-                                QStringLiteral("UPDATE shifts SET status = ?, endTime = ?, totalSales = ?, "
-                                               "totalOrders = ?, isSynced = 0 WHERE id = ?"),
-                                {QStringLiteral("closed"), IsoDateTime::now(), totalSales, id(totalOrders), id(shiftId)});
+        return SqlRows::execute(
+            db(),
+            QStringLiteral("UPDATE shifts SET status = ?, endTime = ?, totalSales = ?, "
+                           "totalOrders = ?, isSynced = 0 WHERE id = ?"),
+            {QStringLiteral("closed"), IsoDateTime::now(), totalSales, id(totalOrders), id(shiftId)});
     });
 }
 
 QList<ShiftModel> LocalShiftService::getAllShifts() {
-    return StoreCall::wrapped("Get shifts failed: ",
-                              [] { return readShifts(QStringLiteral("SELECT * FROM shifts ORDER BY startTime DESC")); });
+    return StoreCall::wrapped("Get shifts failed: ", [] {
+        return readShifts(QStringLiteral("SELECT * FROM shifts ORDER BY startTime DESC"));
+    });
 }
 
 QList<ShiftModel> LocalShiftService::getUnsyncedShifts() {
-    return StoreCall::wrapped("Get unsynced shifts failed: ",
-                              [] { return readShifts(QStringLiteral("SELECT * FROM shifts WHERE isSynced = 0")); });
+    return StoreCall::wrapped("Get unsynced shifts failed: ", [] {
+        return readShifts(QStringLiteral("SELECT * FROM shifts WHERE isSynced = 0"));
+    });
 }
 
 void LocalShiftService::updateSyncStatus(qint64 shiftId) {
@@ -106,7 +111,8 @@ void LocalShiftService::updateSyncStatus(qint64 shiftId) {
 
 void LocalShiftService::updateServerId(qint64 shiftId, qint64 serverId) {
     StoreCall::wrapped("Update serverId failed: ", [shiftId, serverId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE shifts SET serverId = ? WHERE id = ?"), {id(serverId), id(shiftId)});
+        SqlRows::execute(db(), QStringLiteral("UPDATE shifts SET serverId = ? WHERE id = ?"),
+                         {id(serverId), id(shiftId)});
     });
 }
 

@@ -36,18 +36,21 @@ qint64 OrderService::addOrder(const Order& order) {
 }
 
 QList<Order> OrderService::getAllOrders() {
-    return StoreCall::wrapped("Get orders failed: ",
-                              [] { return readOrders(QStringLiteral("SELECT * FROM orders ORDER BY createdOn DESC")); });
+    return StoreCall::wrapped("Get orders failed: ", [] {
+        return readOrders(QStringLiteral("SELECT * FROM orders ORDER BY createdOn DESC"));
+    });
 }
 
 qint64 OrderService::getOrdersCount() {
-    return StoreCall::wrapped("Get orders count failed: ",
-                              [] { return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) as count FROM orders")); });
+    return StoreCall::wrapped("Get orders count failed: ", [] {
+        return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) as count FROM orders"));
+    });
 }
 
 QList<Order> OrderService::getUnsyncedOrders() {
-    return StoreCall::wrapped("Get unsynced orders failed: ",
-                              [] { return readOrders(QStringLiteral("SELECT * FROM orders WHERE isSynced = 0")); });
+    return StoreCall::wrapped("Get unsynced orders failed: ", [] {
+        return readOrders(QStringLiteral("SELECT * FROM orders WHERE isSynced = 0"));
+    });
 }
 
 void OrderService::updateSyncStatus(qint64 id) {

@@ -24,17 +24,18 @@ private slots:
         QTest::addColumn<qint64>("quantity");
         QTest::addColumn<qint64>("status");
         QTest::addColumn<double>("salePrice");
-        QTest::newRow("numbers") << QByteArray(R"({"quantity": 7, "status": 1, "salePrice": 12.5})") << 7LL << 1LL
-                                 << 12.5;
-        QTest::newRow("texts") << QByteArray(R"({"quantity": "7", "status": "0", "salePrice": "12.5"})") << 7LL << 0LL
-                               << 12.5;
-        QTest::newRow("junk") << QByteArray(R"({"quantity": "abc", "status": "x", "salePrice": "cheap"})") << 0LL
-                              << 0LL << 0.0;
+        QTest::newRow("numbers") << QByteArray(R"({"quantity": 7, "status": 1, "salePrice": 12.5})") << 7LL
+                                 << 1LL << 12.5;
+        QTest::newRow("texts") << QByteArray(R"({"quantity": "7", "status": "0", "salePrice": "12.5"})")
+                               << 7LL << 0LL << 12.5;
+        QTest::newRow("junk") << QByteArray(R"({"quantity": "abc", "status": "x", "salePrice": "cheap"})")
+                              << 0LL << 0LL << 0.0;
         QTest::newRow("missing") << QByteArray("{}") << 0LL << 0LL << 0.0;
-        QTest::newRow("nulls") << QByteArray(R"({"quantity": null, "status": null, "salePrice": null})") << 0LL << 0LL
-                               << 0.0;
+        QTest::newRow("nulls") << QByteArray(R"({"quantity": null, "status": null, "salePrice": null})")
+                               << 0LL << 0LL << 0.0;
         QTest::newRow("status true is not 1") << QByteArray(R"({"status": true})") << 0LL << 0LL << 0.0;
-        QTest::newRow("whole real keeps its value") << QByteArray(R"({"quantity": 5.0})") << 5LL << 0LL << 0.0;
+        QTest::newRow("whole real keeps its value")
+            << QByteArray(R"({"quantity": 5.0})") << 5LL << 0LL << 0.0;
         QTest::newRow("price fills a zero sale price")
             << QByteArray(R"({"salePrice": 0, "price": "12.5"})") << 0LL << 0LL << 12.5;
         QTest::newRow("price ignored beside a sale price")
@@ -99,7 +100,8 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("description")).toString(), QString());
         QCOMPARE(row.value(QStringLiteral("discountValue")).toDouble(), 0.0);
         QVERIFY(!row.value(QStringLiteral("id")).isValid());
-        QCOMPARE(row.value(QStringLiteral("createdOn")).toString(), QStringLiteral("2026-01-02T03:04:05.006"));
+        QCOMPARE(row.value(QStringLiteral("createdOn")).toString(),
+                 QStringLiteral("2026-01-02T03:04:05.006"));
         QCOMPARE(row.size(), 20);
 
         product.margin = 5;

@@ -21,75 +21,79 @@ QJsonObject objectOf(const QByteArray& json) {
     return QJsonDocument::fromJson(json).object();
 }
 
-const QByteArray orderJson = "{\"id\": 3, \"orderNumber\": \"ORD-1\", \"createdOn\": \"2026-01-02T10:00:00.000\", "
-                             "\"items\": \"[{\\\"productId\\\": 1, \\\"quantity\\\": 2}]\", \"totalAmount\": 250.5}";
-const QByteArray shiftJson = R"({"id": 9, "user_id": 2, "user_name": "Ali", "cash_in_hand": 500, )"
-                             R"("start_time": "2026-01-02T04:00:00.000Z", "created_at": "2026-01-02T04:00:00Z", "status": "active"})";
+const QByteArray orderJson =
+    "{\"id\": 3, \"orderNumber\": \"ORD-1\", \"createdOn\": \"2026-01-02T10:00:00.000\", "
+    "\"items\": \"[{\\\"productId\\\": 1, \\\"quantity\\\": 2}]\", \"totalAmount\": 250.5}";
+const QByteArray shiftJson =
+    R"({"id": 9, "user_id": 2, "user_name": "Ali", "cash_in_hand": 500, )"
+    R"("start_time": "2026-01-02T04:00:00.000Z", "created_at": "2026-01-02T04:00:00Z", "status": "active"})";
 // Reads that must fail, each with its name.
 const QList<std::pair<const char*, std::function<void()>>> refusedReads{
     {"category without name",
      [] {
-        Category::fromMap(fromJson(R"({"createdOn": "2026-01-01T00:00:00.000", "status": 1})"));
+         Category::fromMap(fromJson(R"({"createdOn": "2026-01-01T00:00:00.000", "status": 1})"));
      }},
     {"category with a bad date",
      [] {
-        Category::fromMap(fromJson(R"({"name": "Tea", "createdOn": "soon", "status": 1})"));
+         Category::fromMap(fromJson(R"({"name": "Tea", "createdOn": "soon", "status": 1})"));
      }},
     {"category id as text",
      [] {
-        Category::fromMap(fromJson(R"({"id": "1", "name": "Tea", "createdOn": "2026-01-01T00:00:00.000"})"));
+         Category::fromMap(fromJson(R"({"id": "1", "name": "Tea", "createdOn": "2026-01-01T00:00:00.000"})"));
      }},
     {"barcode price as text",
      [] {
-        QVariantMap row = GeneratedBarcode().toMap();
-        row.insert(QStringLiteral("price"), QStringLiteral("12"));
-        GeneratedBarcode::fromMap(row);
+         QVariantMap row = GeneratedBarcode().toMap();
+         row.insert(QStringLiteral("price"), QStringLiteral("12"));
+         GeneratedBarcode::fromMap(row);
      }},
     {"barcode with a NULL column",
      [] {
-        QVariantMap row = GeneratedBarcode().toMap();
-        row.insert(QStringLiteral("companyName"), QVariant());
-        GeneratedBarcode::fromMap(row);
+         QVariantMap row = GeneratedBarcode().toMap();
+         row.insert(QStringLiteral("companyName"), QVariant());
+         GeneratedBarcode::fromMap(row);
      }},
     {"order amount as text",
      [] {
-        QVariantMap order = fromJson(orderJson);
-        order.insert(QStringLiteral("tax"), QStringLiteral("5"));
-        Order::fromMap(order);
+         QVariantMap order = fromJson(orderJson);
+         order.insert(QStringLiteral("tax"), QStringLiteral("5"));
+         Order::fromMap(order);
      }},
     {"order items as an array",
      [] {
-        Order::fromMap(fromJson(R"({"orderNumber": "A", "createdOn": "2026-01-02T10:00:00.000", "items": []})"));
+         Order::fromMap(
+             fromJson(R"({"orderNumber": "A", "createdOn": "2026-01-02T10:00:00.000", "items": []})"));
      }},
     {"order items not JSON",
      [] {
-        Order::fromMap(fromJson(R"({"orderNumber": "A", "createdOn": "2026-01-02T10:00:00.000", "items": "[{"})"));
+         Order::fromMap(
+             fromJson(R"({"orderNumber": "A", "createdOn": "2026-01-02T10:00:00.000", "items": "[{"})"));
      }},
     {"order without number",
      [] {
-        Order::fromMap(fromJson(R"({"createdOn": "2026-01-02T10:00:00.000"})"));
+         Order::fromMap(fromJson(R"({"createdOn": "2026-01-02T10:00:00.000"})"));
      }},
     {"shift cash as text",
      [] {
-        QVariantMap row = ShiftModel::fromJson(objectOf(shiftJson)).toMap();
-        row.insert(QStringLiteral("cashInHand"), QStringLiteral("500"));
-        ShiftModel::fromMap(row);
+         QVariantMap row = ShiftModel::fromJson(objectOf(shiftJson)).toMap();
+         row.insert(QStringLiteral("cashInHand"), QStringLiteral("500"));
+         ShiftModel::fromMap(row);
      }},
     {"shift history without status",
      [] {
-        QJsonObject shift = objectOf(shiftJson);
-        shift.remove(QStringLiteral("status"));
-        ShiftModel::fromJson(shift);
+         QJsonObject shift = objectOf(shiftJson);
+         shift.remove(QStringLiteral("status"));
+         ShiftModel::fromJson(shift);
      }},
     {"shift history without user",
      [] {
-        QJsonObject shift = objectOf(shiftJson);
-        shift.remove(QStringLiteral("user_id"));
-        ShiftModel::fromJson(shift);
+         QJsonObject shift = objectOf(shiftJson);
+         shift.remove(QStringLiteral("user_id"));
+         ShiftModel::fromJson(shift);
      }},
     {"cash entry with a bad date",
      [] {
-        CashTransaction::fromMap(fromJson(R"({"type": "cash_in", "amount": 5, "createdOn": "never"})"));
+         CashTransaction::fromMap(fromJson(R"({"type": "cash_in", "amount": 5, "createdOn": "never"})"));
      }},
 };
 } // namespace
@@ -125,8 +129,8 @@ private slots:
         QFETCH(QByteArray, status);
         QFETCH(bool, fromRow);
         QFETCH(bool, fromServer);
-        const QByteArray json = R"({"id": 5, "name": "Tea", "createdOn": "2026-01-01T00:00:00.000", "status": )" +
-                                status + "}";
+        const QByteArray json =
+            R"({"id": 5, "name": "Tea", "createdOn": "2026-01-01T00:00:00.000", "status": )" + status + "}";
         QCOMPARE(Category::fromMap(fromJson(json)).status, fromRow);
         const Category server = Category::fromServerJson(objectOf(json));
         QCOMPARE(server.status, fromServer);
@@ -149,7 +153,8 @@ private slots:
         QCOMPARE(back.items, order.items);
         QCOMPARE(back.totalAmount, 250.5);
         QCOMPARE(back.createdOn, order.createdOn);
-        QVERIFY(Order::fromMap(fromJson(R"({"orderNumber": "B", "createdOn": "2026-01-02T10:00:00.000"})")).items.isEmpty());
+        QVERIFY(Order::fromMap(fromJson(R"({"orderNumber": "B", "createdOn": "2026-01-02T10:00:00.000"})"))
+                    .items.isEmpty());
     }
 
     void shiftFromHistory() {
@@ -189,13 +194,15 @@ private slots:
     void cashAmounts() {
         QFETCH(QByteArray, amount);
         QFETCH(double, expected);
-        QCOMPARE(CashTransaction::fromMap(fromJson(R"({"type": "cash_in", "amount": )" + amount + "}")).amount,
-                 expected);
+        QCOMPARE(
+            CashTransaction::fromMap(fromJson(R"({"type": "cash_in", "amount": )" + amount + "}")).amount,
+            expected);
     }
 
     void cashDefaults() {
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        const CashTransaction entry = CashTransaction::fromMap(fromJson(R"({"id": 3, "amount": 5, "isSynced": null})"));
+        const CashTransaction entry =
+            CashTransaction::fromMap(fromJson(R"({"id": 3, "amount": 5, "isSynced": null})"));
         QCOMPARE(entry.isSynced, 1);
         QCOMPARE(entry.type, QString());
         QVERIFY(entry.createdOn >= before);

@@ -65,9 +65,9 @@ private slots:
     void oneFailingRowStoresNone() {
         failInsertsInto(DatabaseService::instance().database(), QStringLiteral("generated_barcodes"),
                         QStringLiteral("NEW.barcodeValue = 'BAD'"));
-        QVERIFY_THROWS_EXCEPTION(AppError,
-                                 store().addBarcodes({label(1, QStringLiteral("111"), QStringLiteral("2026-01-01")),
-                                                      label(2, QStringLiteral("BAD"), QStringLiteral("2026-01-01"))}));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, store().addBarcodes({label(1, QStringLiteral("111"), QStringLiteral("2026-01-01")),
+                                           label(2, QStringLiteral("BAD"), QStringLiteral("2026-01-01"))}));
         QCOMPARE(rows(), 0);
     }
 

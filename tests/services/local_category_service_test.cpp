@@ -19,7 +19,8 @@ Category category(const QString& name, const QDateTime& createdOn = QDateTime::c
 }
 
 qint64 rows() {
-    return SqlRows::scalar(DatabaseService::instance().database(), QStringLiteral("SELECT COUNT(*) FROM categories"));
+    return SqlRows::scalar(DatabaseService::instance().database(),
+                           QStringLiteral("SELECT COUNT(*) FROM categories"));
 }
 } // namespace
 
@@ -101,7 +102,8 @@ private slots:
 
         // A name already stored (or twice in the list) stores none of the list.
         Category fresh = category(QStringLiteral("Dairy"));
-        QVERIFY_THROWS_EXCEPTION(AppError, store().insertFullCategories({fresh, category(QStringLiteral("Tea"))}));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 store().insertFullCategories({fresh, category(QStringLiteral("Tea"))}));
         QVERIFY_THROWS_EXCEPTION(AppError, store().insertFullCategories({fresh, fresh}));
         QCOMPARE(rows(), 2);
         store().insertFullCategories({});

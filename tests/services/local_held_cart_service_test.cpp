@@ -12,9 +12,10 @@ private slots:
     void parkListResumeAndDelete() {
         LocalHeldCartService& store = LocalHeldCartService::instance();
         QCOMPARE(store.count(), 0);
-        const qint64 first = store.insert(QStringLiteral("[]"), std::nullopt, std::nullopt, 0, std::nullopt, 0);
-        const qint64 second =
-            store.insert(QStringLiteral("[{\"q\":1}]"), 4, QStringLiteral("Ali Raza"), 1, QStringLiteral("Table 2"), 99.5);
+        const qint64 first =
+            store.insert(QStringLiteral("[]"), std::nullopt, std::nullopt, 0, std::nullopt, 0);
+        const qint64 second = store.insert(QStringLiteral("[{\"q\":1}]"), 4, QStringLiteral("Ali Raza"), 1,
+                                           QStringLiteral("Table 2"), 99.5);
         QCOMPARE(store.count(), 2);
         const QList<RowMap> all = store.getAll();
         QCOMPARE(all.first().value(QStringLiteral("id")).toLongLong(), second); // parked last, listed first

@@ -108,7 +108,8 @@ private slots:
         edited.id = 999; // the row is gone
         QCOMPARE(store().updateProduct(edited), 0);
         edited.id.reset();
-        QCOMPARE(messageOf([&] { store().updateProduct(edited); }).left(23), QStringLiteral("Update product failed: "));
+        QCOMPARE(messageOf([&] { store().updateProduct(edited); }).left(23),
+                 QStringLiteral("Update product failed: "));
     }
 
     void restockAddsInOneStatement() {
@@ -117,8 +118,10 @@ private slots:
         QCOMPARE(store().restockProduct(id, 5), 1);
         QCOMPARE(quantityOf(id), 8);
         QCOMPARE(store().getProductById(id)->isSynced, 0);
-        QCOMPARE(messageOf([] { store().restockProduct(999, 5); }), QStringLiteral("Restock failed: Product not found"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 0); // restock writes no journal row
+        QCOMPARE(messageOf([] { store().restockProduct(999, 5); }),
+                 QStringLiteral("Restock failed: Product not found"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM stock_movements")),
+                 0); // restock writes no journal row
     }
 
     void lowStock() {
@@ -232,11 +235,13 @@ private slots:
     void historyIsNewestFirstAndLimited() {
         const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
         for (int i = 0; i < 105; ++i) {
-            SqlRows::execute(db(),
-                             QStringLiteral("INSERT INTO stock_movements (productId, change, reason, createdAt) "
-                                            "VALUES (?, ?, 'purchase', ?)"),
-                             {QVariant::fromValue<qlonglong>(id), i, i < 2 ? QStringLiteral("2026-05-01T10:00:00.000")
-                                                                          : QStringLiteral("2026-01-01T10:00:00.000")});
+            SqlRows::execute(
+                db(),
+                QStringLiteral("INSERT INTO stock_movements (productId, change, reason, createdAt) "
+                               "VALUES (?, ?, 'purchase', ?)"),
+                {QVariant::fromValue<qlonglong>(id), i,
+                 i < 2 ? QStringLiteral("2026-05-01T10:00:00.000")
+                       : QStringLiteral("2026-01-01T10:00:00.000")});
         }
         const QList<RowMap> history = store().getStockMovements(id);
         QCOMPARE(history.size(), 100);
@@ -251,14 +256,16 @@ private slots:
         const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
         store().logStockMovement(id, 2, QStringLiteral("purchase"), std::nullopt, QStringLiteral("unsent"));
         store().logStockMovement(id, 3, QStringLiteral("purchase"), std::nullopt, QStringLiteral("sent"));
-        const qint64 sent = store().getUnsyncedStockMovements().last().value(QStringLiteral("id")).toLongLong();
+        const qint64 sent =
+            store().getUnsyncedStockMovements().last().value(QStringLiteral("id")).toLongLong();
         store().markStockMovementSynced(sent, 500);
 
         store().cacheServerStockMovements(id, jsonArray(R"([
             {"id": 11, "change": 2.7, "reason": "purchase", "refId": 4, "note": "a", "movedAt": "2026-03-01T10:00:00.000Z"},
             {"id": 12, "change": -2.7, "createdOn": "2026-03-02T10:00:00.000"},
             {"id": 13}])"));
-        const QList<RowMap> rows = SqlRows::query(db(), QStringLiteral("SELECT * FROM stock_movements ORDER BY id"));
+        const QList<RowMap> rows =
+            SqlRows::query(db(), QStringLiteral("SELECT * FROM stock_movements ORDER BY id"));
         QCOMPARE(rows.size(), 4); // the unsent local row and the three from the server
         QCOMPARE(rows.at(0).value(QStringLiteral("note")).toString(), QStringLiteral("unsent"));
         QCOMPARE(rows.at(1).value(QStringLiteral("serverId")).toLongLong(), 11);
@@ -266,11 +273,13 @@ private slots:
         QCOMPARE(rows.at(1).value(QStringLiteral("isSynced")).toInt(), 1);
         // A time in UTC is stored as local time in the one canonical form.
         QCOMPARE(rows.at(1).value(QStringLiteral("createdAt")).toString(),
-                 QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC).toLocalTime().toString(
-                     QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+                 QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC)
+                     .toLocalTime()
+                     .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
         QCOMPARE(rows.at(2).value(QStringLiteral("change")).toLongLong(), -2);
         QCOMPARE(rows.at(2).value(QStringLiteral("reason")).toString(), QStringLiteral("adjustment"));
-        QCOMPARE(rows.at(2).value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-03-02T10:00:00.000"));
+        QCOMPARE(rows.at(2).value(QStringLiteral("createdAt")).toString(),
+                 QStringLiteral("2026-03-02T10:00:00.000"));
         QVERIFY(!rows.at(3).value(QStringLiteral("createdAt")).toString().isEmpty());
         QCOMPARE(rows.at(3).value(QStringLiteral("change")).toLongLong(), 0);
     }
@@ -278,12 +287,15 @@ private slots:
     void unreadableServerMovementChangesNothing() {
         const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
         store().logStockMovement(id, 2, QStringLiteral("purchase"), std::nullopt, QString());
-        store().markStockMovementSynced(store().getUnsyncedStockMovements().first().value(QStringLiteral("id")).toLongLong(), 9);
-        QVERIFY_THROWS_EXCEPTION(AppError, store().cacheServerStockMovements(
-                                               id, jsonArray(R"([{"id": 1, "change": 1}, {"id": 2, "change": "3"}])")));
+        store().markStockMovementSynced(
+            store().getUnsyncedStockMovements().first().value(QStringLiteral("id")).toLongLong(), 9);
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 store().cacheServerStockMovements(
+                                     id, jsonArray(R"([{"id": 1, "change": 1}, {"id": 2, "change": "3"}])")));
         failInsertsInto(db(), QStringLiteral("stock_movements"), QStringLiteral("NEW.serverId = 2"));
-        QVERIFY_THROWS_EXCEPTION(AppError, store().cacheServerStockMovements(
-                                               id, jsonArray(R"([{"id": 1, "change": 1}, {"id": 2, "change": 3}])")));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 store().cacheServerStockMovements(
+                                     id, jsonArray(R"([{"id": 1, "change": 1}, {"id": 2, "change": 3}])")));
         const QList<RowMap> rows = SqlRows::query(db(), QStringLiteral("SELECT * FROM stock_movements"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value(QStringLiteral("serverId")).toLongLong(), 9);

@@ -42,7 +42,8 @@ void sell(qint64 userId, const QDateTime& at, double total, const QString& metho
 }
 
 qint64 shiftRows() {
-    return SqlRows::scalar(DatabaseService::instance().database(), QStringLiteral("SELECT COUNT(*) FROM shifts"));
+    return SqlRows::scalar(DatabaseService::instance().database(),
+                           QStringLiteral("SELECT COUNT(*) FROM shifts"));
 }
 } // namespace
 
@@ -83,13 +84,13 @@ private slots:
     // The window is inclusive at both ends, holds the user's orders of every status, and counts
     // "Cash" exactly.
     void summaryBoundaries() {
-        sell(1, shiftStart, 100, QStringLiteral("Cash"));                  // exactly at the start
-        sell(1, shiftEnd, 50, QStringLiteral("Cash"));                     // exactly at the end
-        sell(1, shiftStart.addSecs(60), 30, QStringLiteral("cash"));       // not "Cash"
+        sell(1, shiftStart, 100, QStringLiteral("Cash"));            // exactly at the start
+        sell(1, shiftEnd, 50, QStringLiteral("Cash"));               // exactly at the end
+        sell(1, shiftStart.addSecs(60), 30, QStringLiteral("cash")); // not "Cash"
         sell(1, shiftStart.addSecs(120), 20, QStringLiteral("Card"));
-        sell(1, shiftStart.addMSecs(-1), 1000, QStringLiteral("Cash"));    // before the start
-        sell(1, shiftEnd.addMSecs(1), 1000, QStringLiteral("Cash"));       // after the end
-        sell(2, shiftStart.addSecs(60), 1000, QStringLiteral("Cash"));     // another user
+        sell(1, shiftStart.addMSecs(-1), 1000, QStringLiteral("Cash")); // before the start
+        sell(1, shiftEnd.addMSecs(1), 1000, QStringLiteral("Cash"));    // after the end
+        sell(2, shiftStart.addSecs(60), 1000, QStringLiteral("Cash"));  // another user
         const ShiftSummary summary = store().getShiftSummary(shiftStart, 1, shiftEnd);
         QCOMPARE(summary.totalOrders, 4);
         QCOMPARE(summary.totalSales, 200.0);
@@ -108,14 +109,17 @@ private slots:
 
     void summaryRefusesATotalThatIsNotANumber() {
         sell(1, shiftStart.addSecs(60), 40, QStringLiteral("Cash"));
-        SqlRows::execute(DatabaseService::instance().database(),
-                         QStringLiteral("INSERT INTO orders (userId, orderNumber, items, subtotal, shipping, tax, discount, "
-                                        "roundoff, totalAmount, paymentMethod, status, createdOn) "
-                                        "VALUES (1, 'NULLTOTAL', '[]', 0, 0, 0, 0, 0, 0, 'Cash', 'completed', ?)"),
-                         {IsoDateTime::format(shiftStart.addSecs(120))});
+        SqlRows::execute(
+            DatabaseService::instance().database(),
+            QStringLiteral(
+                "INSERT INTO orders (userId, orderNumber, items, subtotal, shipping, tax, discount, "
+                "roundoff, totalAmount, paymentMethod, status, createdOn) "
+                "VALUES (1, 'NULLTOTAL', '[]', 0, 0, 0, 0, 0, 0, 'Cash', 'completed', ?)"),
+            {IsoDateTime::format(shiftStart.addSecs(120))});
         // A total that is not a number fails the summary with its words.
-        SqlRows::execute(DatabaseService::instance().database(),
-                         QStringLiteral("UPDATE orders SET totalAmount = 'lots' WHERE orderNumber = 'NULLTOTAL'"));
+        SqlRows::execute(
+            DatabaseService::instance().database(),
+            QStringLiteral("UPDATE orders SET totalAmount = 'lots' WHERE orderNumber = 'NULLTOTAL'"));
         try {
             store().getShiftSummary(shiftStart, 1, shiftEnd);
             QFAIL("a total that is not a number must fail the summary");
@@ -126,7 +130,8 @@ private slots:
 
     void unreadableRowFailsTheList() {
         store().startShift(shift(1, shiftStart));
-        SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("UPDATE shifts SET cashInHand = 'much'"));
+        SqlRows::execute(DatabaseService::instance().database(),
+                         QStringLiteral("UPDATE shifts SET cashInHand = 'much'"));
         try {
             store().getAllShifts();
             QFAIL("an unreadable row must fail");

@@ -29,7 +29,8 @@ Order sale(const QString& number, const QDateTime& createdOn = QDateTime::curren
 }
 
 qint64 rows() {
-    return SqlRows::scalar(DatabaseService::instance().database(), QStringLiteral("SELECT COUNT(*) FROM orders"));
+    return SqlRows::scalar(DatabaseService::instance().database(),
+                           QStringLiteral("SELECT COUNT(*) FROM orders"));
 }
 
 QJsonArray serverOrders(const char* json) {

@@ -8,7 +8,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-QCoro::Task<QList<qint64>> RemoteBarcodeService::bulkCreateBarcodes(QList<GeneratedBarcode> barcodes, QString token) {
+QCoro::Task<QList<qint64>> RemoteBarcodeService::bulkCreateBarcodes(QList<GeneratedBarcode> barcodes,
+                                                                    QString token) {
     QJsonArray rows;
     for (const GeneratedBarcode& barcode : barcodes) {
         rows.append(barcode.toJson());

@@ -18,8 +18,8 @@ QCoro::Task<QJsonArray> RemoteCashTransactionService::getCashTransactions(QStrin
 }
 
 QCoro::Task<QJsonObject> RemoteCashTransactionService::createCashTransaction(QString type, double amount,
-                                                                            std::optional<QString> note,
-                                                                            QString token) {
+                                                                             std::optional<QString> note,
+                                                                             QString token) {
     const QJsonObject body{{QStringLiteral("type"), type},
                            {QStringLiteral("amount"), amount},
                            {QStringLiteral("note"), note ? QJsonValue(*note) : QJsonValue(QJsonValue::Null)}};

@@ -35,17 +35,20 @@ QCoro::Task<QList<Category>> RemoteCategoryService::getCategories(QString token)
 }
 
 QCoro::Task<QJsonObject> RemoteCategoryService::createCategory(QString name, QString status, QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/categories"))).bearer(token).json(categoryBody(name, status)));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/categories")))
+                                     .bearer(token)
+                                     .json(categoryBody(name, status)));
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to create category"));
     }
     co_return response.jsonObject();
 }
 
-QCoro::Task<bool> RemoteCategoryService::updateCategory(qint64 id, QString name, QString status, QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::put(categoryUrl(id)).bearer(token).json(categoryBody(name, status)));
+QCoro::Task<bool> RemoteCategoryService::updateCategory(qint64 id, QString name, QString status,
+                                                        QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::put(categoryUrl(id)).bearer(token).json(categoryBody(name, status)));
     qInfo().noquote() << "CATEGORY UPDATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update category"));

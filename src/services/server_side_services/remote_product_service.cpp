@@ -20,7 +20,8 @@ MultipartForm productForm(const ProductFormFields& fields, bool create) {
     form.addField(QStringLiteral("brand"), fields.brand);
     form.addField(QStringLiteral("purchasePrice"), fields.purchasePrice);
     form.addField(QStringLiteral("salePrice"), fields.salePrice);
-    form.addField(QStringLiteral("margin"), create ? fields.margin.value_or(QStringLiteral("0")) : QStringLiteral("0"));
+    form.addField(QStringLiteral("margin"),
+                  create ? fields.margin.value_or(QStringLiteral("0")) : QStringLiteral("0"));
     form.addField(QStringLiteral("unit"), fields.unit);
     form.addField(QStringLiteral("quantity"), fields.quantity);
     form.addField(QStringLiteral("quantityAlert"), fields.quantityAlert);
@@ -37,8 +38,8 @@ MultipartForm productForm(const ProductFormFields& fields, bool create) {
 } // namespace
 
 QCoro::Task<QJsonArray> RemoteProductService::getProducts(QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/products"))).bearer(token));
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::get(ApiConstants::url(QStringLiteral("/products"))).bearer(token));
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch products"));
     }
@@ -50,8 +51,10 @@ QCoro::Task<QJsonArray> RemoteProductService::getProducts(QString token) {
 }
 
 QCoro::Task<QJsonObject> RemoteProductService::createProduct(ProductFormFields fields, QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/products"))).bearer(token).multipart(productForm(fields, true)));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/products")))
+                                     .bearer(token)
+                                     .multipart(productForm(fields, true)));
     qInfo().noquote() << "🟢 PRODUCT CREATE STATUS: " + QString::number(response.status);
     if (response.status == 200) {
         co_return response.jsonObject();
@@ -61,16 +64,18 @@ QCoro::Task<QJsonObject> RemoteProductService::createProduct(ProductFormFields f
         const QJsonValue body = response.json();
         const QJsonValue id = body.toObject().value(QStringLiteral("id"));
         if (body.isObject() && !id.isNull() && !id.isUndefined()) {
-            co_return QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("id"), id},
+            co_return QJsonObject{{QStringLiteral("success"), true},
+                                  {QStringLiteral("id"), id},
                                   {QStringLiteral("existing"), true}};
         }
     }
     throw AppError(QStringLiteral("Failed to create product"));
 }
 
-QCoro::Task<QJsonObject> RemoteProductService::updateProduct(QString id, ProductFormFields fields, QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::put(productUrl(id)).bearer(token).multipart(productForm(fields, false)));
+QCoro::Task<QJsonObject> RemoteProductService::updateProduct(QString id, ProductFormFields fields,
+                                                             QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::put(productUrl(id)).bearer(token).multipart(productForm(fields, false)));
     qInfo().noquote() << "🟡 PRODUCT UPDATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update product"));
@@ -90,7 +95,8 @@ QCoro::Task<bool> RemoteProductService::deleteProduct(qint64 id, QString token) 
 
 QString RemoteProductService::amountText(double amount) {
     QString text = QString::number(amount, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n'))) {
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
+        !text.contains(QLatin1Char('n'))) {
         text += QStringLiteral(".0");
     }
     return text;

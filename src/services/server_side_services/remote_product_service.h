@@ -20,9 +20,9 @@ struct ProductFormFields {
     QString quantityAlert;
     QString productType;
     QString status;
-    QString createdBy;                  // sent by the create only
-    std::optional<QString> margin;      // create: "0" when not given; the update always sends "0"
-    std::optional<QString> description; // create: "" when not given; the update always sends ""
+    QString createdBy;                    // sent by the create only
+    std::optional<QString> margin;        // create: "0" when not given; the update always sends "0"
+    std::optional<QString> description;   // create: "" when not given; the update always sends ""
     std::optional<QString> discountValue; // create: "0" when not given; the update always sends "0"
 };
 

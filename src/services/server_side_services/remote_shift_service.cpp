@@ -19,7 +19,8 @@ QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QStrin
 }
 
 QCoro::Task<QJsonObject> RemoteShiftService::closeShift(double closingCash, double cashSales, QString token) {
-    const QJsonObject body{{QStringLiteral("closingCash"), closingCash}, {QStringLiteral("cashSales"), cashSales}};
+    const QJsonObject body{{QStringLiteral("closingCash"), closingCash},
+                           {QStringLiteral("cashSales"), cashSales}};
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/close"))).bearer(token).json(body));
     qInfo().noquote() << "CLOSE SHIFT STATUS: " + QString::number(response.status);
@@ -30,8 +31,10 @@ QCoro::Task<QJsonObject> RemoteShiftService::closeShift(double closingCash, doub
 }
 
 QCoro::Task<QList<ShiftModel>> RemoteShiftService::getShiftHistory(QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::get(ApiConstants::url(QStringLiteral("/shifts/history"))).bearer(token).jsonContentType());
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/shifts/history")))
+                                     .bearer(token)
+                                     .jsonContentType());
     qInfo().noquote() << "SHIFT HISTORY STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch shift history"));

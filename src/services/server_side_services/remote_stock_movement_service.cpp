@@ -27,7 +27,8 @@ QList<qint64> integers(const QJsonObject& object, const QString& key) {
 }
 } // namespace
 
-QCoro::Task<StockMovementBatchResult> RemoteStockMovementService::createBatch(QJsonArray movements, QString token) {
+QCoro::Task<StockMovementBatchResult> RemoteStockMovementService::createBatch(QJsonArray movements,
+                                                                              QString token) {
     const QJsonObject body{{QStringLiteral("movements"), movements}};
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::post(ApiConstants::url(QStringLiteral("/stock-movements"))).bearer(token).json(body));
@@ -42,8 +43,8 @@ QCoro::Task<StockMovementBatchResult> RemoteStockMovementService::createBatch(QJ
 }
 
 QCoro::Task<QJsonArray> RemoteStockMovementService::getForProduct(qint64 productServerId, QString token) {
-    const QString url =
-        ApiConstants::url(QStringLiteral("/stock-movements?productId=%1&limit=%2").arg(productServerId).arg(100));
+    const QString url = ApiConstants::url(
+        QStringLiteral("/stock-movements?productId=%1&limit=%2").arg(productServerId).arg(100));
     const ApiResponse response = co_await ApiClient::send(ApiRequest::get(url).bearer(token));
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch stock movements (%1)").arg(response.status));

@@ -42,14 +42,18 @@ class RemoteCategoryServiceTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { owner = server.createAccount(QStringLiteral("categories@shop.test"), QStringLiteral("secret1")); }
+    void initTestCase() {
+        owner = server.createAccount(QStringLiteral("categories@shop.test"), QStringLiteral("secret1"));
+    }
     void init() { server.faults().clear(); }
 
     void createListUpdateDelete() {
-        const QJsonObject created = runTask(RemoteCategoryService::createCategory(QStringLiteral("Tea"), QStringLiteral("1"), owner.token));
+        const QJsonObject created = runTask(
+            RemoteCategoryService::createCategory(QStringLiteral("Tea"), QStringLiteral("1"), owner.token));
         const qint64 id = created.value(QStringLiteral("id")).toInteger();
         QVERIFY(id > 0);
-        runTask(RemoteCategoryService::createCategory(QStringLiteral("Old"), QStringLiteral("0"), owner.token));
+        runTask(
+            RemoteCategoryService::createCategory(QStringLiteral("Old"), QStringLiteral("0"), owner.token));
         QList<Category> all = runTask(RemoteCategoryService::getCategories(owner.token));
         QCOMPARE(all.size(), 2);
         QCOMPARE(all.first().serverId, id);
@@ -58,20 +62,25 @@ private slots:
         QCOMPARE(all.first().isSynced, 1);
         QCOMPARE(server.requests().last().header("Content-Type"), QByteArray("application/json"));
 
-        QVERIFY(runTask(RemoteCategoryService::updateCategory(id, QStringLiteral("Green Tea"), QStringLiteral("0"), owner.token)));
+        QVERIFY(runTask(RemoteCategoryService::updateCategory(id, QStringLiteral("Green Tea"),
+                                                              QStringLiteral("0"), owner.token)));
         all = runTask(RemoteCategoryService::getCategories(owner.token));
         QCOMPARE(all.first().name, QStringLiteral("Green Tea"));
         QVERIFY(runTask(RemoteCategoryService::deleteCategory(id, owner.token)));
-        QCOMPARE(failureOf(RemoteCategoryService::deleteCategory(id, owner.token)), QStringLiteral("Failed to delete category"));
-        QCOMPARE(failureOf(RemoteCategoryService::updateCategory(id, QStringLiteral("X"), QStringLiteral("1"), owner.token)),
+        QCOMPARE(failureOf(RemoteCategoryService::deleteCategory(id, owner.token)),
+                 QStringLiteral("Failed to delete category"));
+        QCOMPARE(failureOf(RemoteCategoryService::updateCategory(id, QStringLiteral("X"), QStringLiteral("1"),
+                                                                 owner.token)),
                  QStringLiteral("Failed to update category"));
-        QCOMPARE(failureOf(RemoteCategoryService::createCategory(QStringLiteral("Old"), QStringLiteral("1"), owner.token)),
+        QCOMPARE(failureOf(RemoteCategoryService::createCategory(QStringLiteral("Old"), QStringLiteral("1"),
+                                                                 owner.token)),
                  QStringLiteral("Failed to create category"));
     }
 
     void serverListReading() {
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/categories"),
-                            fault(200, R"([{"id": 1, "name": "A", "status": "1", "createdOn": "2026-01-01T10:00:00Z"},
+        server.faults().set(
+            QStringLiteral("GET"), QStringLiteral("/categories"),
+            fault(200, R"([{"id": 1, "name": "A", "status": "1", "createdOn": "2026-01-01T10:00:00Z"},
                                            {"id": 2, "name": "B", "status": true, "createdOn": "2026-01-01T10:00:00Z"}])"));
         const QList<Category> all = runTask(RemoteCategoryService::getCategories(owner.token));
         QCOMPARE(all.at(0).status, true);
@@ -81,12 +90,13 @@ private slots:
                             fault(200, R"([{"id": 1, "name": "A", "status": 1, "createdOn": "soon"}])"));
         QVERIFY_THROWS_EXCEPTION(AppError, runTask(RemoteCategoryService::getCategories(owner.token)));
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/categories"), fault(500));
-        QCOMPARE(failureOf(RemoteCategoryService::getCategories(owner.token)), QStringLiteral("Failed to fetch categories"));
+        QCOMPARE(failureOf(RemoteCategoryService::getCategories(owner.token)),
+                 QStringLiteral("Failed to fetch categories"));
     }
 
     void bulkBarcodesAnswer201WithIds() {
-        const QList<qint64> ids =
-            runTask(RemoteBarcodeService::bulkCreateBarcodes({label(QStringLiteral("111")), label(QStringLiteral("222"))}, owner.token));
+        const QList<qint64> ids = runTask(RemoteBarcodeService::bulkCreateBarcodes(
+            {label(QStringLiteral("111")), label(QStringLiteral("222"))}, owner.token));
         QCOMPARE(ids.size(), 2);
         QVERIFY(ids.first() < ids.last());
         const QJsonObject sent = QJsonDocument::fromJson(server.requests().last().body).object();
@@ -97,16 +107,20 @@ private slots:
                 !first.contains(QStringLiteral("isSynced")));
 
         QVERIFY(runTask(RemoteBarcodeService::deleteBarcode(ids.first(), owner.token)));
-        QCOMPARE(failureOf(RemoteBarcodeService::deleteBarcode(ids.first(), owner.token)), QStringLiteral("Failed to delete barcode"));
+        QCOMPARE(failureOf(RemoteBarcodeService::deleteBarcode(ids.first(), owner.token)),
+                 QStringLiteral("Failed to delete barcode"));
     }
 
     void bulkBarcodeAnswers_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("200 with ids") << 200 << QByteArray(R"({"ids": [1, 2]})") << QStringLiteral("Failed to bulk sync barcodes");
-        QTest::newRow("201 without ids") << 201 << QByteArray(R"({"success": true})") << QStringLiteral("Server did not return IDs");
-        QTest::newRow("201 with null ids") << 201 << QByteArray(R"({"ids": null})") << QStringLiteral("Server did not return IDs");
+        QTest::newRow("200 with ids")
+            << 200 << QByteArray(R"({"ids": [1, 2]})") << QStringLiteral("Failed to bulk sync barcodes");
+        QTest::newRow("201 without ids")
+            << 201 << QByteArray(R"({"success": true})") << QStringLiteral("Server did not return IDs");
+        QTest::newRow("201 with null ids")
+            << 201 << QByteArray(R"({"ids": null})") << QStringLiteral("Server did not return IDs");
         QTest::newRow("201 with fewer ids") << 201 << QByteArray(R"({"ids": [9]})") << QStringLiteral("9");
         QTest::newRow("500") << 500 << QByteArray() << QStringLiteral("Failed to bulk sync barcodes");
     }
@@ -118,8 +132,8 @@ private slots:
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), fault(status, body));
         QString result;
         try {
-            const QList<qint64> ids = runTask(
-                RemoteBarcodeService::bulkCreateBarcodes({label(QStringLiteral("1")), label(QStringLiteral("2"))}, owner.token));
+            const QList<qint64> ids = runTask(RemoteBarcodeService::bulkCreateBarcodes(
+                {label(QStringLiteral("1")), label(QStringLiteral("2"))}, owner.token));
             for (qint64 id : ids) {
                 result += QString::number(id);
             }

@@ -48,8 +48,10 @@ private slots:
     }
 
     void createListAndDelete() {
-        const auto owner = server.createAccount(QStringLiteral("orders@shop.test"), QStringLiteral("secret1"));
-        const QJsonObject created = runTask(RemoteOrderService::createOrder(orderBody(QStringLiteral("ORD-1")), owner.token));
+        const auto owner =
+            server.createAccount(QStringLiteral("orders@shop.test"), QStringLiteral("secret1"));
+        const QJsonObject created =
+            runTask(RemoteOrderService::createOrder(orderBody(QStringLiteral("ORD-1")), owner.token));
         QCOMPARE(created.value(QStringLiteral("success")).toBool(), true);
         const qint64 id = created.value(QStringLiteral("id")).toInteger();
         // A repeated push of the same order answers the order already stored.
@@ -62,7 +64,8 @@ private slots:
         // The lines come back as JSON text, as the order reader expects them.
         QVERIFY(all.first().toObject().value(QStringLiteral("items")).isString());
         QVERIFY(runTask(RemoteOrderService::deleteOrder(id, owner.token)));
-        QCOMPARE(failureOf(RemoteOrderService::deleteOrder(id, owner.token)), QStringLiteral("Failed to delete order"));
+        QCOMPARE(failureOf(RemoteOrderService::deleteOrder(id, owner.token)),
+                 QStringLiteral("Failed to delete order"));
         QVERIFY(forcedLogouts.isEmpty());
     }
 
@@ -88,7 +91,8 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, warning);
         static int accounts = 0;
-        const auto user = server.createAccount(QStringLiteral("refused%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
+        const auto user = server.createAccount(QStringLiteral("refused%1@shop.test").arg(++accounts),
+                                               QStringLiteral("secret1"));
         server.inServer([&](DevAccountServer& dev) {
             if (superseded) {
                 dev.store().supersedeToken(user.token);
@@ -96,8 +100,9 @@ private slots:
                 dev.store().setActive(user.id, false);
             }
         });
-        const QString message = create ? failureOf(RemoteOrderService::createOrder(orderBody(QStringLiteral("R")), user.token))
-                                       : failureOf(RemoteOrderService::getOrders(user.token));
+        const QString message =
+            create ? failureOf(RemoteOrderService::createOrder(orderBody(QStringLiteral("R")), user.token))
+                   : failureOf(RemoteOrderService::getOrders(user.token));
         QCOMPARE(message, failure);
         QCOMPARE(forcedLogouts, QStringList{warning});
     }
@@ -114,20 +119,25 @@ private slots:
     void otherRefusalsLeaveTheSessionAlone() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        const auto owner = server.createAccount(QStringLiteral("alone%1@shop.test").arg(status) + QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(' ')),
-                                                QStringLiteral("secret1"));
+        const auto owner =
+            server.createAccount(QStringLiteral("alone%1@shop.test").arg(status) +
+                                     QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(' ')),
+                                 QStringLiteral("secret1"));
         DevFault fault;
         fault.status = status;
         fault.body = body;
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/orders"), fault);
-        QCOMPARE(failureOf(RemoteOrderService::getOrders(owner.token)), QStringLiteral("Failed to fetch orders"));
+        QCOMPARE(failureOf(RemoteOrderService::getOrders(owner.token)),
+                 QStringLiteral("Failed to fetch orders"));
         QVERIFY(forcedLogouts.isEmpty());
     }
 
     void deleteDoesNotCheckTheSession() {
-        const auto owner = server.createAccount(QStringLiteral("delete@shop.test"), QStringLiteral("secret1"));
+        const auto owner =
+            server.createAccount(QStringLiteral("delete@shop.test"), QStringLiteral("secret1"));
         server.inServer([&](DevAccountServer& dev) { dev.store().supersedeToken(owner.token); });
-        QCOMPARE(failureOf(RemoteOrderService::deleteOrder(1, owner.token)), QStringLiteral("Failed to delete order"));
+        QCOMPARE(failureOf(RemoteOrderService::deleteOrder(1, owner.token)),
+                 QStringLiteral("Failed to delete order"));
         QVERIFY(forcedLogouts.isEmpty());
     }
 

@@ -46,20 +46,24 @@ class RemoteProductServiceTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { owner = server.createAccount(QStringLiteral("products@shop.test"), QStringLiteral("secret1")); }
+    void initTestCase() {
+        owner = server.createAccount(QStringLiteral("products@shop.test"), QStringLiteral("secret1"));
+    }
     void init() {
         server.faults().clear();
         server.clearRequests();
     }
 
     void createSendsTextFieldsAndListsIt() {
-        const QJsonObject created = runTask(RemoteProductService::createProduct(fields(QStringLiteral("C-1")), owner.token));
+        const QJsonObject created =
+            runTask(RemoteProductService::createProduct(fields(QStringLiteral("C-1")), owner.token));
         QVERIFY(created.value(QStringLiteral("id")).toInteger() > 0);
         const DevRecordedRequest sent = server.requests().last();
         QVERIFY(sent.header("Content-Type").startsWith("multipart/form-data"));
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer ") + owner.token.toUtf8());
-        for (const char* field : {"name=\"margin\"\r\n\r\n0\r\n", "name=\"discountValue\"\r\n\r\n0\r\n",
-                                  "name=\"description\"\r\n\r\n\r\n", "name=\"createdBy\"\r\n\r\nowner\r\n"}) {
+        for (const char* field :
+             {"name=\"margin\"\r\n\r\n0\r\n", "name=\"discountValue\"\r\n\r\n0\r\n",
+              "name=\"description\"\r\n\r\n\r\n", "name=\"createdBy\"\r\n\r\nowner\r\n"}) {
             QVERIFY2(sent.body.contains(field), field);
         }
         QVERIFY(!sent.body.contains("filename="));
@@ -70,10 +74,12 @@ private slots:
     }
 
     void existingSkuLinksToTheServersProduct() {
-        const qint64 id = runTask(RemoteProductService::createProduct(fields(QStringLiteral("DUP")), owner.token))
-                              .value(QStringLiteral("id"))
-                              .toInteger();
-        const QJsonObject again = runTask(RemoteProductService::createProduct(fields(QStringLiteral("DUP")), owner.token));
+        const qint64 id =
+            runTask(RemoteProductService::createProduct(fields(QStringLiteral("DUP")), owner.token))
+                .value(QStringLiteral("id"))
+                .toInteger();
+        const QJsonObject again =
+            runTask(RemoteProductService::createProduct(fields(QStringLiteral("DUP")), owner.token));
         QCOMPARE(again.value(QStringLiteral("success")).toBool(), true);
         QCOMPARE(again.value(QStringLiteral("id")).toInteger(), id);
         QCOMPARE(again.value(QStringLiteral("existing")).toBool(), true);
@@ -98,7 +104,8 @@ private slots:
     }
 
     void unreadableAnswersAreErrorsNotCrashes() {
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), fault(409, "<html>conflict</html>"));
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"),
+                            fault(409, "<html>conflict</html>"));
         QVERIFY(failureOf(RemoteProductService::createProduct(fields(QStringLiteral("H")), owner.token))
                     .startsWith(QLatin1String("The server's answer is not valid JSON")));
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/products"), fault(200, "{}"));
@@ -125,7 +132,8 @@ private slots:
         QCOMPARE(failureOf(RemoteProductService::updateProduct(id, changed, owner.token)),
                  QStringLiteral("Failed to update product"));
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/products"), fault(500));
-        QCOMPARE(failureOf(RemoteProductService::getProducts(owner.token)), QStringLiteral("Failed to fetch products"));
+        QCOMPARE(failureOf(RemoteProductService::getProducts(owner.token)),
+                 QStringLiteral("Failed to fetch products"));
     }
 
     void amountsAsTheServerExpectsThem_data() {
@@ -144,16 +152,19 @@ private slots:
     }
 
     void stockMovementsRoundTrip() {
-        const qint64 product = runTask(RemoteProductService::createProduct(fields(QStringLiteral("M-1")), owner.token))
-                                   .value(QStringLiteral("id"))
-                                   .toInteger();
+        const qint64 product =
+            runTask(RemoteProductService::createProduct(fields(QStringLiteral("M-1")), owner.token))
+                .value(QStringLiteral("id"))
+                .toInteger();
         const QJsonArray movements{
-            QJsonObject{{QStringLiteral("productId"), 999999}, {QStringLiteral("change"), 1}}, // unknown product
+            QJsonObject{{QStringLiteral("productId"), 999999},
+                        {QStringLiteral("change"), 1}}, // unknown product
             QJsonObject{{QStringLiteral("productId"), product},
                         {QStringLiteral("change"), 5},
                         {QStringLiteral("reason"), QStringLiteral("purchase")},
                         {QStringLiteral("movedAt"), QStringLiteral("2026-03-01T10:00:00.000")}}};
-        const StockMovementBatchResult result = runTask(RemoteStockMovementService::createBatch(movements, owner.token));
+        const StockMovementBatchResult result =
+            runTask(RemoteStockMovementService::createBatch(movements, owner.token));
         QCOMPARE(result.indexes, (QList<qint64>{1}));
         QCOMPARE(result.ids.size(), 1);
         QCOMPARE(server.requests().last().header("Content-Type"), QByteArray("application/json"));
@@ -165,13 +176,16 @@ private slots:
     }
 
     void stockMovementAnswers() {
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/stock-movements"), fault(200, R"({"success": true})"));
-        const StockMovementBatchResult empty = runTask(RemoteStockMovementService::createBatch({}, owner.token));
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/stock-movements"),
+                            fault(200, R"({"success": true})"));
+        const StockMovementBatchResult empty =
+            runTask(RemoteStockMovementService::createBatch({}, owner.token));
         QVERIFY(empty.indexes.isEmpty() && empty.ids.isEmpty());
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/stock-movements"), fault(500));
         QCOMPARE(failureOf(RemoteStockMovementService::createBatch({}, owner.token)),
                  QStringLiteral("Failed to push stock movements (500)"));
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/stock-movements"), fault(200, R"({"data": null})"));
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/stock-movements"),
+                            fault(200, R"({"data": null})"));
         QVERIFY(runTask(RemoteStockMovementService::getForProduct(1, owner.token)).isEmpty());
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/stock-movements"), fault(404));
         QCOMPARE(failureOf(RemoteStockMovementService::getForProduct(1, owner.token)),

@@ -31,7 +31,9 @@ class RemoteShiftServiceTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { owner = server.createAccount(QStringLiteral("shifts@shop.test"), QStringLiteral("secret1")); }
+    void initTestCase() {
+        owner = server.createAccount(QStringLiteral("shifts@shop.test"), QStringLiteral("secret1"));
+    }
     void init() {
         server.faults().clear();
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
@@ -41,7 +43,10 @@ private slots:
         const QJsonObject opened = runTask(RemoteShiftService::openShift(1500, owner.token));
         const qint64 id = opened.value(QStringLiteral("id")).toInteger();
         QVERIFY(id > 0);
-        QCOMPARE(QJsonDocument::fromJson(server.requests().last().body).object().value(QStringLiteral("cashInHand")).toDouble(),
+        QCOMPARE(QJsonDocument::fromJson(server.requests().last().body)
+                     .object()
+                     .value(QStringLiteral("cashInHand"))
+                     .toDouble(),
                  1500.0);
         runTask(RemoteShiftService::closeShift(1800, 300, owner.token));
         const QJsonObject closeBody = QJsonDocument::fromJson(server.requests().last().body).object();
@@ -57,25 +62,31 @@ private slots:
         QCOMPARE(history.first().startTime.timeSpec(), Qt::LocalTime); // the server's UTC time, made local
         QCOMPARE(server.requests().last().header("Content-Type"), QByteArray("application/json"));
 
-        QCOMPARE(failureOf(RemoteShiftService::closeShift(0, 0, owner.token)), QStringLiteral("Failed to close shift"));
+        QCOMPARE(failureOf(RemoteShiftService::closeShift(0, 0, owner.token)),
+                 QStringLiteral("Failed to close shift"));
     }
 
     void failures() {
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/shifts/open"), fault(500));
-        QCOMPARE(failureOf(RemoteShiftService::openShift(10, owner.token)), QStringLiteral("Failed to open shift"));
+        QCOMPARE(failureOf(RemoteShiftService::openShift(10, owner.token)),
+                 QStringLiteral("Failed to open shift"));
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/shifts/history"), fault(403));
-        QCOMPARE(failureOf(RemoteShiftService::getShiftHistory(owner.token)), QStringLiteral("Failed to fetch shift history"));
+        QCOMPARE(failureOf(RemoteShiftService::getShiftHistory(owner.token)),
+                 QStringLiteral("Failed to fetch shift history"));
         // One entry that cannot be read fails the whole history.
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/shifts/history"),
-                            fault(200, R"([{"user_id": 1, "start_time": "2026-01-01T09:00:00Z", "created_at": "2026-01-01T09:00:00Z",
+        server.faults().set(
+            QStringLiteral("GET"), QStringLiteral("/shifts/history"),
+            fault(
+                200,
+                R"([{"user_id": 1, "start_time": "2026-01-01T09:00:00Z", "created_at": "2026-01-01T09:00:00Z",
                                             "status": "closed"}, {"user_id": 1, "start_time": "2026-01-01T09:00:00Z",
                                             "created_at": "2026-01-01T09:00:00Z"}])"));
         QVERIFY_THROWS_EXCEPTION(AppError, runTask(RemoteShiftService::getShiftHistory(owner.token)));
     }
 
     void cashEntries() {
-        const QJsonObject created = runTask(
-            RemoteCashTransactionService::createCashTransaction(QStringLiteral("cash_in"), 250.5, std::nullopt, owner.token));
+        const QJsonObject created = runTask(RemoteCashTransactionService::createCashTransaction(
+            QStringLiteral("cash_in"), 250.5, std::nullopt, owner.token));
         const qint64 id = created.value(QStringLiteral("id")).toInteger();
         QVERIFY(id > 0);
         const QJsonObject sent = QJsonDocument::fromJson(server.requests().last().body).object();
@@ -87,7 +98,8 @@ private slots:
         QVERIFY(runTask(RemoteCashTransactionService::deleteCashTransaction(id, owner.token)));
         QVERIFY(!runTask(RemoteCashTransactionService::deleteCashTransaction(id, owner.token)));
 
-        QCOMPARE(failureOf(RemoteCashTransactionService::createCashTransaction(QString(), 1, std::nullopt, owner.token)),
+        QCOMPARE(failureOf(RemoteCashTransactionService::createCashTransaction(QString(), 1, std::nullopt,
+                                                                               owner.token)),
                  QStringLiteral("Failed to create cash transaction"));
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/finance/cash"), fault(500));
         QCOMPARE(failureOf(RemoteCashTransactionService::getCashTransactions(owner.token)),

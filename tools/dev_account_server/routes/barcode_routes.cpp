@@ -14,15 +14,15 @@ DevResponse bulkCreate(DevAccountServer& server, DevRequest& request) {
     if (!sent.isArray()) {
         return DevResponse::failure(422, QStringLiteral("\"barcodes\" must be a list."));
     }
-    static const QStringList keys{QStringLiteral("productId"),      QStringLiteral("productName"),
-                                  QStringLiteral("sku"),            QStringLiteral("barcodeValue"),
-                                  QStringLiteral("barcodeFormat"),  QStringLiteral("price"),
-                                  QStringLiteral("companyName"),    QStringLiteral("sequenceNumber"),
-                                  QStringLiteral("quantity"),       QStringLiteral("paperSize"),
-                                  QStringLiteral("generatedAt")};
+    static const QStringList keys{
+        QStringLiteral("productId"),    QStringLiteral("productName"),    QStringLiteral("sku"),
+        QStringLiteral("barcodeValue"), QStringLiteral("barcodeFormat"),  QStringLiteral("price"),
+        QStringLiteral("companyName"),  QStringLiteral("sequenceNumber"), QStringLiteral("quantity"),
+        QStringLiteral("paperSize"),    QStringLiteral("generatedAt")};
     QList<QJsonObject> rows;
     for (const QJsonValue& element : sent.toArray()) {
-        if (!element.isObject() || element.toObject().value(QStringLiteral("barcodeValue")).toString().isEmpty()) {
+        if (!element.isObject() ||
+            element.toObject().value(QStringLiteral("barcodeValue")).toString().isEmpty()) {
             return DevResponse::failure(422, QStringLiteral("Every barcode needs a barcode value."));
         }
         QJsonObject row;
@@ -33,9 +33,11 @@ DevResponse bulkCreate(DevAccountServer& server, DevRequest& request) {
     }
     QJsonArray ids;
     for (const QJsonObject& row : rows) {
-        ids.append(server.store().insert(request.account->ownerId(), barcodes, row).value(QStringLiteral("id")));
+        ids.append(
+            server.store().insert(request.account->ownerId(), barcodes, row).value(QStringLiteral("id")));
     }
-    return DevResponse::json(201, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("ids"), ids}});
+    return DevResponse::json(201,
+                             QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("ids"), ids}});
 }
 } // namespace
 
@@ -44,7 +46,8 @@ void registerBarcodeRoutes(DevAccountServer& server) {
                     [&server](DevRequest& request) { return bulkCreate(server, request); });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/barcodes"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {
-                        return DevResponse::json(200, server.store().list(request.account->ownerId(), barcodes));
+                        return DevResponse::json(200,
+                                                 server.store().list(request.account->ownerId(), barcodes));
                     });
     server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/barcodes/{id}"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {

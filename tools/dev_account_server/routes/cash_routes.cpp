@@ -13,7 +13,8 @@ DevResponse createEntry(DevAccountServer& server, DevRequest& request) {
     const QJsonValue amount = fields.value(QStringLiteral("amount"));
     const QJsonValue note = fields.value(QStringLiteral("note"));
     if (type.isEmpty() || !amount.isDouble() || amount.toDouble() < 0) {
-        return DevResponse::failure(422, QStringLiteral("A cash entry needs a type and an amount of 0 or more."));
+        return DevResponse::failure(422,
+                                    QStringLiteral("A cash entry needs a type and an amount of 0 or more."));
     }
     if (!note.isNull() && !note.isUndefined() && !note.isString()) {
         return DevResponse::failure(422, QStringLiteral("The note must be text."));
@@ -35,8 +36,8 @@ void registerCashRoutes(DevAccountServer& server) {
                     });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/finance/cash"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return createEntry(server, request); });
-    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/finance/cash/{id}"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
+    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/finance/cash/{id}"),
+                    DevRouter::Access::SignedIn, [&server](DevRequest& request) {
                         const auto id = request.idParam();
                         if (!id || !server.store().remove(request.account->ownerId(), cash, *id)) {
                             return DevResponse::failure(404, QStringLiteral("Cash entry not found."));

@@ -9,7 +9,8 @@ const QString categories = QStringLiteral("categories");
 
 // The program sends the status as "1" or "0"; numbers are taken too.
 std::optional<int> status(const QJsonValue& value) {
-    if (value.isString() && (value.toString() == QLatin1String("1") || value.toString() == QLatin1String("0"))) {
+    if (value.isString() &&
+        (value.toString() == QLatin1String("1") || value.toString() == QLatin1String("0"))) {
         return value.toString().toInt();
     }
     if (value.isDouble() && (value.toInteger() == 0 || value.toInteger() == 1)) {
@@ -35,7 +36,8 @@ DevResponse saveCategory(DevAccountServer& server, DevRequest& request, std::opt
     const QString name = fields.value(QStringLiteral("name")).toString().trimmed();
     const auto active = status(fields.value(QStringLiteral("status")));
     if (name.isEmpty() || !active) {
-        return DevResponse::failure(422, QStringLiteral("A category needs a name and a status of \"1\" or \"0\"."));
+        return DevResponse::failure(
+            422, QStringLiteral("A category needs a name and a status of \"1\" or \"0\"."));
     }
     if (id && !server.store().find(owner, categories, *id)) {
         return DevResponse::failure(404, QStringLiteral("Category not found."));
@@ -59,7 +61,8 @@ DevResponse saveCategory(DevAccountServer& server, DevRequest& request, std::opt
 void registerCategoryRoutes(DevAccountServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/categories"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {
-                        return DevResponse::json(200, server.store().list(request.account->ownerId(), categories));
+                        return DevResponse::json(200,
+                                                 server.store().list(request.account->ownerId(), categories));
                     });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/categories"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return saveCategory(server, request, std::nullopt); });

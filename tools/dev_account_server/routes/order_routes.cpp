@@ -20,9 +20,10 @@ DevResponse createOrder(DevAccountServer& server, DevRequest& request) {
     }
     for (const QJsonValue& row : server.store().list(owner, orders)) {
         if (row.toObject().value(QStringLiteral("orderNumber")).toString() == number) {
-            return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
-                                                      {QStringLiteral("id"), row.toObject().value(QStringLiteral("id"))},
-                                                      {QStringLiteral("existing"), true}});
+            return DevResponse::json(
+                200, QJsonObject{{QStringLiteral("success"), true},
+                                 {QStringLiteral("id"), row.toObject().value(QStringLiteral("id"))},
+                                 {QStringLiteral("existing"), true}});
         }
     }
     const QJsonValue items = order.value(QStringLiteral("items"));
@@ -48,7 +49,8 @@ DevResponse createOrder(DevAccountServer& server, DevRequest& request) {
 void registerOrderRoutes(DevAccountServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/orders"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {
-                        return DevResponse::json(200, server.store().list(request.account->ownerId(), orders));
+                        return DevResponse::json(200,
+                                                 server.store().list(request.account->ownerId(), orders));
                     });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/orders"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return createOrder(server, request); });

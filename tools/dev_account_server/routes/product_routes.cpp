@@ -26,12 +26,14 @@ QJsonValue number(const QJsonValue& value, bool whole) {
 }
 
 QJsonObject productFields(const QJsonObject& fields) {
-    static const QStringList texts{QStringLiteral("name"),        QStringLiteral("sku"),  QStringLiteral("category"),
-                                   QStringLiteral("brand"),       QStringLiteral("unit"), QStringLiteral("productType"),
-                                   QStringLiteral("createdBy"),   QStringLiteral("description")};
+    static const QStringList texts{QStringLiteral("name"),      QStringLiteral("sku"),
+                                   QStringLiteral("category"),  QStringLiteral("brand"),
+                                   QStringLiteral("unit"),      QStringLiteral("productType"),
+                                   QStringLiteral("createdBy"), QStringLiteral("description")};
     static const QStringList amounts{QStringLiteral("purchasePrice"), QStringLiteral("salePrice"),
                                      QStringLiteral("margin"), QStringLiteral("discountValue")};
-    static const QStringList wholes{QStringLiteral("quantity"), QStringLiteral("quantityAlert"), QStringLiteral("status")};
+    static const QStringList wholes{QStringLiteral("quantity"), QStringLiteral("quantityAlert"),
+                                    QStringLiteral("status")};
     QJsonObject product;
     for (const QString& key : texts) {
         if (fields.contains(key)) {
@@ -74,9 +76,10 @@ DevResponse createProduct(DevAccountServer& server, DevRequest& request) {
         return DevResponse::failure(422, QStringLiteral("A product needs a name and a SKU."));
     }
     if (const auto existing = productWithSku(server, owner, sku)) {
-        QJsonObject answer{{QStringLiteral("success"), false},
-                           {QStringLiteral("message"), QStringLiteral("A product with this SKU already exists.")},
-                           {QStringLiteral("id"), existing->value(QStringLiteral("id"))}};
+        QJsonObject answer{
+            {QStringLiteral("success"), false},
+            {QStringLiteral("message"), QStringLiteral("A product with this SKU already exists.")},
+            {QStringLiteral("id"), existing->value(QStringLiteral("id"))}};
         return DevResponse::json(409, answer);
     }
     product.insert(QStringLiteral("createdOn"), DevStore::now());
@@ -114,7 +117,8 @@ DevResponse deleteProduct(DevAccountServer& server, DevRequest& request) {
 void registerProductRoutes(DevAccountServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/products"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {
-                        return DevResponse::json(200, server.store().list(request.account->ownerId(), products));
+                        return DevResponse::json(200,
+                                                 server.store().list(request.account->ownerId(), products));
                     });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/products"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return createProduct(server, request); });

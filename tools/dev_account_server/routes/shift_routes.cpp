@@ -65,7 +65,8 @@ DevResponse closeShift(DevAccountServer& server, DevRequest& request) {
     const QJsonValue closingCash = fields.value(QStringLiteral("closingCash"));
     const QJsonValue cashSales = fields.value(QStringLiteral("cashSales"));
     if (!closingCash.isDouble() || !cashSales.isDouble()) {
-        return DevResponse::failure(422, QStringLiteral("\"closingCash\" and \"cashSales\" must be amounts."));
+        return DevResponse::failure(422,
+                                    QStringLiteral("\"closingCash\" and \"cashSales\" must be amounts."));
     }
     const auto open = openShiftOf(server, account);
     if (!open) {

@@ -75,7 +75,8 @@ DevResponse listForProduct(DevAccountServer& server, DevRequest& request) {
         }
         data.append(movement);
     }
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}});
+    return DevResponse::json(200,
+                             QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}});
 }
 } // namespace
 
