@@ -180,11 +180,12 @@ QString DatasetBuilder::barcodeValueOf(qint64 productId) {
 void DatasetBuilder::addGeneratedBarcodes() {
     SQLite::Transaction transaction(_db);
     SQLite::Statement insert(
-        _db, "INSERT INTO generated_barcodes (productId, productName, sku, barcodeValue, barcodeFormat, price, "
-             "companyName, sequenceNumber, quantity, paperSize, generatedAt, isSynced) "
-             "SELECT p.id, p.name, p.sku, CAST(200000000000 + p.id AS TEXT), 'Code128', p.salePrice, 'Store', "
-             "1700000000000 + p.id, 1, 'A4', p.createdOn, p.isSynced FROM products p "
-             "WHERE NOT EXISTS (SELECT 1 FROM generated_barcodes b WHERE b.productId = p.id)");
+        _db,
+        "INSERT INTO generated_barcodes (productId, productName, sku, barcodeValue, barcodeFormat, price, "
+        "companyName, sequenceNumber, quantity, paperSize, generatedAt, isSynced) "
+        "SELECT p.id, p.name, p.sku, CAST(200000000000 + p.id AS TEXT), 'Code128', p.salePrice, 'Store', "
+        "1700000000000 + p.id, 1, 'A4', p.createdOn, p.isSynced FROM products p "
+        "WHERE NOT EXISTS (SELECT 1 FROM generated_barcodes b WHERE b.productId = p.id)");
     insert.exec();
     transaction.commit();
 }
@@ -192,9 +193,9 @@ void DatasetBuilder::addGeneratedBarcodes() {
 void DatasetBuilder::addShifts(int count) {
     QRandomGenerator random(_seed + 2);
     SQLite::Transaction transaction(_db);
-    SQLite::Statement insert(
-        _db, "INSERT INTO shifts (userId, userName, cashInHand, startTime, endTime, totalSales, totalOrders, status, "
-             "createdOn, isSynced) VALUES (1, 'owner', ?, ?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement insert(_db, "INSERT INTO shifts (userId, userName, cashInHand, startTime, endTime, "
+                                  "totalSales, totalOrders, status, "
+                                  "createdOn, isSynced) VALUES (1, 'owner', ?, ?, ?, ?, ?, ?, ?, ?)");
     const QDate today = QDate::currentDate();
     for (int n = count - 1; n >= 0; --n) {
         const QDateTime start(today.addDays(-n), QTime(9, 0));
@@ -221,7 +222,8 @@ void DatasetBuilder::addCashTransactions(int count) {
     QRandomGenerator random(_seed + 3);
     SQLite::Transaction transaction(_db);
     SQLite::Statement insert(
-        _db, "INSERT INTO cash_transactions (type, amount, note, createdOn, isSynced) VALUES (?, ?, ?, ?, ?)");
+        _db,
+        "INSERT INTO cash_transactions (type, amount, note, createdOn, isSynced) VALUES (?, ?, ?, ?, ?)");
     const QDateTime start = QDateTime::currentDateTime().addDays(-365);
     const double step = 365.0 * 24 * 3600 / std::max(1, count);
     for (int n = 1; n <= count; ++n) {

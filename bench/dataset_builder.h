@@ -13,7 +13,7 @@ public:
     struct Size {
         int products = 1000;
         int orders = 10000;
-        int shifts = 365;      // one a day, the latest still open
+        int shifts = 365; // one a day, the latest still open
         int cashEntries = 2000;
     };
 
