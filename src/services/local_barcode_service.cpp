@@ -2,7 +2,7 @@
 
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
-#include "services/database/store_call.h"
+#include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
@@ -23,11 +23,11 @@ LocalBarcodeService& LocalBarcodeService::instance() {
 }
 
 void LocalBarcodeService::init() {
-    StoreCall::plain([] { db(); });
+    StoreErrors::wrap({}, [] { db(); });
 }
 
 QList<GeneratedBarcode> LocalBarcodeService::getAllBarcodes() {
-    return StoreCall::plain([] {
+    return StoreErrors::wrap({}, [] {
         return RowCursor::readAll<GeneratedBarcode>(
             db(), QStringLiteral("SELECT * FROM generated_barcodes ORDER BY generatedAt DESC"), {},
             &GeneratedBarcode::fromSource);
@@ -35,7 +35,7 @@ QList<GeneratedBarcode> LocalBarcodeService::getAllBarcodes() {
 }
 
 void LocalBarcodeService::addBarcodes(const QList<GeneratedBarcode>& barcodes) {
-    StoreCall::plain([&barcodes] {
+    StoreErrors::wrap({}, [&barcodes] {
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
         for (const GeneratedBarcode& barcode : barcodes) {
@@ -47,14 +47,14 @@ void LocalBarcodeService::addBarcodes(const QList<GeneratedBarcode>& barcodes) {
 }
 
 void LocalBarcodeService::deleteBarcode(qint64 barcodeId) {
-    StoreCall::plain([barcodeId] {
+    StoreErrors::wrap({}, [barcodeId] {
         SqlRows::execute(db(), QStringLiteral("DELETE FROM generated_barcodes WHERE id = ?"),
                          {id(barcodeId)});
     });
 }
 
 QList<GeneratedBarcode> LocalBarcodeService::getUnsyncedBarcodes() {
-    return StoreCall::plain([] {
+    return StoreErrors::wrap({}, [] {
         return RowCursor::readAll<GeneratedBarcode>(
             db(), QStringLiteral("SELECT * FROM generated_barcodes WHERE isSynced = 0"), {},
             &GeneratedBarcode::fromSource);
@@ -62,21 +62,21 @@ QList<GeneratedBarcode> LocalBarcodeService::getUnsyncedBarcodes() {
 }
 
 void LocalBarcodeService::updateSyncStatus(qint64 barcodeId) {
-    StoreCall::plain([barcodeId] {
+    StoreErrors::wrap({}, [barcodeId] {
         SqlRows::execute(db(), QStringLiteral("UPDATE generated_barcodes SET isSynced = 1 WHERE id = ?"),
                          {id(barcodeId)});
     });
 }
 
 void LocalBarcodeService::updateServerId(qint64 barcodeId, qint64 serverId) {
-    StoreCall::plain([barcodeId, serverId] {
+    StoreErrors::wrap({}, [barcodeId, serverId] {
         SqlRows::execute(db(), QStringLiteral("UPDATE generated_barcodes SET serverId = ? WHERE id = ?"),
                          {id(serverId), id(barcodeId)});
     });
 }
 
 std::optional<qint64> LocalBarcodeService::productIdForBarcodeValue(const QString& barcodeValue) {
-    return StoreCall::plain([&barcodeValue]() -> std::optional<qint64> {
+    return StoreErrors::wrap({}, [&barcodeValue]() -> std::optional<qint64> {
         const auto row = SqlRows::queryOne(
             db(),
             QStringLiteral(

@@ -3,7 +3,7 @@
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
-#include "services/database/store_call.h"
+#include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
@@ -28,11 +28,11 @@ LocalCashTransactionService& LocalCashTransactionService::instance() {
 }
 
 void LocalCashTransactionService::init() {
-    StoreCall::plain([] { db(); });
+    StoreErrors::wrap({}, [] { db(); });
 }
 
 qint64 LocalCashTransactionService::addTransaction(const CashTransaction& entry) {
-    return StoreCall::plain([&entry] {
+    return StoreErrors::wrap({}, [&entry] {
         QVariantMap row = entry.toMap();
         row.remove(QStringLiteral("id"));
         row.insert(QStringLiteral("isSynced"), 0);
@@ -41,32 +41,32 @@ qint64 LocalCashTransactionService::addTransaction(const CashTransaction& entry)
 }
 
 QList<CashTransaction> LocalCashTransactionService::getAll() {
-    return StoreCall::plain([] {
+    return StoreErrors::wrap({}, [] {
         return readEntries(QStringLiteral("SELECT * FROM cash_transactions ORDER BY createdOn DESC"));
     });
 }
 
 QList<CashTransaction> LocalCashTransactionService::getUnsynced() {
-    return StoreCall::plain(
+    return StoreErrors::wrap({}, 
         [] { return readEntries(QStringLiteral("SELECT * FROM cash_transactions WHERE isSynced = 0")); });
 }
 
 void LocalCashTransactionService::updateSync(qint64 entryId) {
-    StoreCall::plain([entryId] {
+    StoreErrors::wrap({}, [entryId] {
         SqlRows::execute(db(), QStringLiteral("UPDATE cash_transactions SET isSynced = 1 WHERE id = ?"),
                          {id(entryId)});
     });
 }
 
 void LocalCashTransactionService::updateServerId(qint64 entryId, qint64 serverId) {
-    StoreCall::plain([entryId, serverId] {
+    StoreErrors::wrap({}, [entryId, serverId] {
         SqlRows::execute(db(), QStringLiteral("UPDATE cash_transactions SET serverId = ? WHERE id = ?"),
                          {id(serverId), id(entryId)});
     });
 }
 
 void LocalCashTransactionService::insertFull(const QList<CashTransaction>& entries) {
-    StoreCall::plain([&entries] {
+    StoreErrors::wrap({}, [&entries] {
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
         for (const CashTransaction& entry : entries) {

@@ -3,7 +3,7 @@
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
-#include "services/database/store_call.h"
+#include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
@@ -28,24 +28,24 @@ LocalCategoryService& LocalCategoryService::instance() {
 }
 
 void LocalCategoryService::init() {
-    StoreCall::plain([] { db(); });
+    StoreErrors::wrap({}, [] { db(); });
 }
 
 QList<Category> LocalCategoryService::getAllCategories() {
-    return StoreCall::wrapped("Get categories failed: ", [] {
+    return StoreErrors::wrap(QStringLiteral("Get categories failed: "), [] {
         return readCategories(QStringLiteral("SELECT * FROM categories ORDER BY createdOn DESC"));
     });
 }
 
 std::optional<Category> LocalCategoryService::getCategoryById(qint64 categoryId) {
-    return StoreCall::wrapped("Get category failed: ", [categoryId] {
+    return StoreErrors::wrap(QStringLiteral("Get category failed: "), [categoryId] {
         return RowCursor::readOne<Category>(db(), QStringLiteral("SELECT * FROM categories WHERE id = ?"),
                                             {id(categoryId)}, &Category::fromSource);
     });
 }
 
 qint64 LocalCategoryService::addCategory(const Category& category) {
-    return StoreCall::wrapped("Add category failed: ", [&category] {
+    return StoreErrors::wrap(QStringLiteral("Add category failed: "), [&category] {
         QVariantMap row = category.toMap();
         row.insert(QStringLiteral("isSynced"), 0);
         return SqlRows::insert(db(), QStringLiteral("categories"), row);
@@ -53,7 +53,7 @@ qint64 LocalCategoryService::addCategory(const Category& category) {
 }
 
 bool LocalCategoryService::categoryNameExists(const QString& name) {
-    return StoreCall::wrapped("Category check failed: ", [&name] {
+    return StoreErrors::wrap(QStringLiteral("Category check failed: "), [&name] {
         return SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM categories WHERE name = ? LIMIT 1"),
                                  {name})
             .has_value();
@@ -61,7 +61,7 @@ bool LocalCategoryService::categoryNameExists(const QString& name) {
 }
 
 int LocalCategoryService::updateCategory(const Category& category) {
-    return StoreCall::wrapped("Update category failed: ", [&category] {
+    return StoreErrors::wrap(QStringLiteral("Update category failed: "), [&category] {
         QVariantMap row = category.toMap();
         row.remove(QStringLiteral("id"));
         row.insert(QStringLiteral("isSynced"), 0);
@@ -71,34 +71,34 @@ int LocalCategoryService::updateCategory(const Category& category) {
 }
 
 int LocalCategoryService::deleteCategory(qint64 categoryId) {
-    return StoreCall::wrapped("Delete category failed: ", [categoryId] {
+    return StoreErrors::wrap(QStringLiteral("Delete category failed: "), [categoryId] {
         return SqlRows::execute(db(), QStringLiteral("DELETE FROM categories WHERE id = ?"),
                                 {id(categoryId)});
     });
 }
 
 QList<Category> LocalCategoryService::getUnsyncedCategories() {
-    return StoreCall::wrapped("Get unsynced categories failed: ", [] {
+    return StoreErrors::wrap(QStringLiteral("Get unsynced categories failed: "), [] {
         return readCategories(QStringLiteral("SELECT * FROM categories WHERE isSynced = 0"));
     });
 }
 
 void LocalCategoryService::updateSyncStatus(qint64 categoryId) {
-    StoreCall::wrapped("Update sync status failed: ", [categoryId] {
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [categoryId] {
         SqlRows::execute(db(), QStringLiteral("UPDATE categories SET isSynced = 1 WHERE id = ?"),
                          {id(categoryId)});
     });
 }
 
 void LocalCategoryService::updateServerId(qint64 categoryId, qint64 serverId) {
-    StoreCall::wrapped("Update serverId failed: ", [categoryId, serverId] {
+    StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [categoryId, serverId] {
         SqlRows::execute(db(), QStringLiteral("UPDATE categories SET serverId = ? WHERE id = ?"),
                          {id(serverId), id(categoryId)});
     });
 }
 
 void LocalCategoryService::insertFullCategories(const QList<Category>& categories) {
-    StoreCall::plain([&categories] {
+    StoreErrors::wrap({}, [&categories] {
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
         for (const Category& category : categories) {

@@ -2,7 +2,7 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
-#include "services/database/store_call.h"
+#include "services/store_errors.h"
 
 namespace {
 SQLite::Database& db() {
@@ -18,7 +18,7 @@ LocalHeldCartService& LocalHeldCartService::instance() {
 qint64 LocalHeldCartService::insert(const QString& cartJson, std::optional<qint64> customerId,
                                     const std::optional<QString>& customerName, qint64 itemCount,
                                     const std::optional<QString>& label, double total) {
-    return StoreCall::plain([&] {
+    return StoreErrors::wrap({}, [&] {
         QVariantMap row;
         row.insert(QStringLiteral("label"), label ? QVariant(*label) : QVariant());
         row.insert(QStringLiteral("customerId"),
@@ -33,25 +33,25 @@ qint64 LocalHeldCartService::insert(const QString& cartJson, std::optional<qint6
 }
 
 QList<RowMap> LocalHeldCartService::getAll() {
-    return StoreCall::plain(
+    return StoreErrors::wrap({}, 
         [] { return SqlRows::query(db(), QStringLiteral("SELECT * FROM held_carts ORDER BY id DESC")); });
 }
 
 std::optional<RowMap> LocalHeldCartService::getById(qint64 id) {
-    return StoreCall::plain([id] {
+    return StoreErrors::wrap({}, [id] {
         return SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM held_carts WHERE id = ? LIMIT 1"),
                                  {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
 void LocalHeldCartService::remove(qint64 id) {
-    StoreCall::plain([id] {
+    StoreErrors::wrap({}, [id] {
         SqlRows::execute(db(), QStringLiteral("DELETE FROM held_carts WHERE id = ?"),
                          {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
 qint64 LocalHeldCartService::count() {
-    return StoreCall::plain(
+    return StoreErrors::wrap({}, 
         [] { return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) AS c FROM held_carts")); });
 }

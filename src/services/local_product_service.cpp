@@ -6,7 +6,7 @@
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
-#include "services/database/store_call.h"
+#include "services/store_errors.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -49,42 +49,42 @@ LocalProductService& LocalProductService::instance() {
 }
 
 void LocalProductService::init() {
-    StoreCall::plain([] { DatabaseSchema::ensureStockMovementsTable(db()); });
+    StoreErrors::wrap({}, [] { DatabaseSchema::ensureStockMovementsTable(db()); });
 }
 
 QList<Product> LocalProductService::getAllProducts() {
-    return StoreCall::wrapped("Get all products failed: ",
+    return StoreErrors::wrap(QStringLiteral("Get all products failed: "),
                               [] { return readProducts(QStringLiteral("SELECT * FROM products")); });
 }
 
 QList<Product> LocalProductService::getActiveProducts() {
-    return StoreCall::wrapped("Get active products failed: ", [] {
+    return StoreErrors::wrap(QStringLiteral("Get active products failed: "), [] {
         return readProducts(QStringLiteral("SELECT * FROM products WHERE status = ?"), {1});
     });
 }
 
 std::optional<Product> LocalProductService::getProductById(qint64 id) {
-    return StoreCall::wrapped("Get product failed: ", [id] {
+    return StoreErrors::wrap(QStringLiteral("Get product failed: "), [id] {
         return readProduct(QStringLiteral("SELECT * FROM products WHERE id = ?"),
                            {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
 std::optional<Product> LocalProductService::getProductBySku(const QString& sku) {
-    return StoreCall::wrapped("Get product failed: ", [&sku] {
+    return StoreErrors::wrap(QStringLiteral("Get product failed: "), [&sku] {
         return readProduct(QStringLiteral("SELECT * FROM products WHERE sku = ? LIMIT 1"), {sku});
     });
 }
 
 bool LocalProductService::skuExists(const QString& sku) {
-    return StoreCall::wrapped("SKU check failed: ", [&sku] {
+    return StoreErrors::wrap(QStringLiteral("SKU check failed: "), [&sku] {
         return SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM products WHERE sku = ? LIMIT 1"), {sku})
             .has_value();
     });
 }
 
 qint64 LocalProductService::addProduct(const Product& product) {
-    const qint64 id = StoreCall::wrapped("Add product failed: ", [&product] {
+    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "), [&product] {
         QVariantMap row = product.toMap();
         row.insert(QStringLiteral("isSynced"), 0);
         return SqlRows::insert(db(), productsTable, row);
@@ -94,7 +94,7 @@ qint64 LocalProductService::addProduct(const Product& product) {
 }
 
 int LocalProductService::updateProduct(const Product& product) {
-    return StoreCall::wrapped("Update product failed: ", [&product] {
+    return StoreErrors::wrap(QStringLiteral("Update product failed: "), [&product] {
         if (!product.id) {
             throw AppError(QStringLiteral("the product has no id"));
         }
@@ -110,7 +110,7 @@ int LocalProductService::updateProduct(const Product& product) {
 }
 
 int LocalProductService::deleteProduct(qint64 id) {
-    const int deleted = StoreCall::wrapped("Delete product failed: ", [id] {
+    const int deleted = StoreErrors::wrap(QStringLiteral("Delete product failed: "), [id] {
         return SqlRows::execute(db(), QStringLiteral("DELETE FROM products WHERE id = ?"),
                                 {QVariant::fromValue<qlonglong>(id)});
     });
@@ -120,7 +120,7 @@ int LocalProductService::deleteProduct(qint64 id) {
 
 int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
     QString name;
-    const int changed = StoreCall::wrapped("Restock failed: ", [id, quantity, &name] {
+    const int changed = StoreErrors::wrap(QStringLiteral("Restock failed: "), [id, quantity, &name] {
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
         const int count = SqlRows::execute(
@@ -141,26 +141,26 @@ int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
 }
 
 QList<Product> LocalProductService::getLowStockProducts() {
-    return StoreCall::wrapped("Get low stock products failed: ", [] {
+    return StoreErrors::wrap(QStringLiteral("Get low stock products failed: "), [] {
         return readProducts(
             QStringLiteral("SELECT * FROM products WHERE quantity <= quantityAlert AND quantity > 0"));
     });
 }
 
 QList<Product> LocalProductService::getUnsyncedProducts() {
-    return StoreCall::plain(
+    return StoreErrors::wrap({}, 
         [] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
 }
 
 void LocalProductService::updateSyncStatus(qint64 id) {
-    StoreCall::plain([id] {
+    StoreErrors::wrap({}, [id] {
         SqlRows::execute(db(), QStringLiteral("UPDATE products SET isSynced = 1 WHERE id = ?"),
                          {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
 void LocalProductService::updateServerId(qint64 id, qint64 serverId) {
-    StoreCall::plain([id, serverId] {
+    StoreErrors::wrap({}, [id, serverId] {
         SqlRows::execute(db(), QStringLiteral("UPDATE products SET serverId = ? WHERE id = ?"),
                          {QVariant::fromValue<qlonglong>(serverId), QVariant::fromValue<qlonglong>(id)});
     });
@@ -183,7 +183,7 @@ QHash<QString, QString> LocalProductService::localImagePaths() {
 }
 
 QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& products) {
-    QList<qint64> ids = StoreCall::wrapped("Bulk insert failed: ", [this, &products] {
+    QList<qint64> ids = StoreErrors::wrap(QStringLiteral("Bulk insert failed: "), [this, &products] {
         const QHash<QString, QString> paths = localImagePaths();
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
@@ -214,7 +214,7 @@ QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& prod
 
 void LocalProductService::logStockMovement(qint64 productId, qint64 change, const QString& reason,
                                            std::optional<qint64> refId, const QString& note) {
-    StoreCall::plain([&] { insertMovement(db(), productId, change, reason, refId, note); });
+    StoreErrors::wrap({}, [&] { insertMovement(db(), productId, change, reason, refId, note); });
 }
 
 void LocalProductService::increaseStock(qint64 productId, qint64 quantity, const QString& note,
@@ -222,7 +222,7 @@ void LocalProductService::increaseStock(qint64 productId, qint64 quantity, const
     if (quantity <= 0) {
         return;
     }
-    StoreCall::plain([&] {
+    StoreErrors::wrap({}, [&] {
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
         const int changed = SqlRows::execute(
@@ -243,7 +243,7 @@ bool LocalProductService::decreaseStock(qint64 productId, qint64 quantity, const
     if (quantity <= 0) {
         return false;
     }
-    return StoreCall::plain([&] {
+    return StoreErrors::wrap({}, [&] {
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
         // The stock never goes below zero here: the row changes only when it covers the quantity.
@@ -263,7 +263,7 @@ bool LocalProductService::decreaseStock(qint64 productId, qint64 quantity, const
 }
 
 QList<RowMap> LocalProductService::getStockMovements(qint64 productId) {
-    return StoreCall::plain([productId] {
+    return StoreErrors::wrap({}, [productId] {
         return SqlRows::query(
             db(),
             QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, createdAt, "
@@ -274,7 +274,7 @@ QList<RowMap> LocalProductService::getStockMovements(qint64 productId) {
 }
 
 void LocalProductService::cacheServerStockMovements(qint64 productId, const QJsonArray& movements) {
-    StoreCall::plain([&] {
+    StoreErrors::wrap({}, [&] {
         // Every row is built first, so that an unreadable movement fails before anything changes.
         QList<QVariantList> rows;
         rows.reserve(movements.size());
@@ -318,7 +318,7 @@ void LocalProductService::cacheServerStockMovements(qint64 productId, const QJso
 }
 
 QList<RowMap> LocalProductService::getUnsyncedStockMovements() {
-    return StoreCall::plain([] {
+    return StoreErrors::wrap({}, [] {
         return SqlRows::query(db(),
                               QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, "
                                              "createdAt, isSynced FROM stock_movements WHERE isSynced = 0 "
@@ -327,7 +327,7 @@ QList<RowMap> LocalProductService::getUnsyncedStockMovements() {
 }
 
 void LocalProductService::markStockMovementSynced(qint64 id, qint64 serverId) {
-    StoreCall::plain([id, serverId] {
+    StoreErrors::wrap({}, [id, serverId] {
         SqlRows::execute(db(),
                          QStringLiteral("UPDATE stock_movements SET serverId = ?, isSynced = 1 WHERE id = ?"),
                          {QVariant::fromValue<qlonglong>(serverId), QVariant::fromValue<qlonglong>(id)});

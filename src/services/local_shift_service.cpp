@@ -4,7 +4,7 @@
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
-#include "services/database/store_call.h"
+#include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
@@ -29,11 +29,11 @@ LocalShiftService& LocalShiftService::instance() {
 }
 
 void LocalShiftService::init() {
-    StoreCall::plain([] { db(); });
+    StoreErrors::wrap({}, [] { db(); });
 }
 
 qint64 LocalShiftService::startShift(const ShiftModel& shift) {
-    return StoreCall::wrapped("Start shift failed: ", [&shift] {
+    return StoreErrors::wrap(QStringLiteral("Start shift failed: "), [&shift] {
         QVariantMap row = shift.toMap();
         row.insert(QStringLiteral("isSynced"), 0);
         return SqlRows::insert(db(), QStringLiteral("shifts"), row);
@@ -41,7 +41,7 @@ qint64 LocalShiftService::startShift(const ShiftModel& shift) {
 }
 
 std::optional<ShiftModel> LocalShiftService::getActiveShift(qint64 userId) {
-    return StoreCall::wrapped("Get active shift failed: ", [userId] {
+    return StoreErrors::wrap(QStringLiteral("Get active shift failed: "), [userId] {
         return RowCursor::readOne<ShiftModel>(
             db(),
             QStringLiteral("SELECT * FROM shifts WHERE userId = ? AND status = ? "
@@ -52,7 +52,7 @@ std::optional<ShiftModel> LocalShiftService::getActiveShift(qint64 userId) {
 
 ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint64 userId,
                                                 const std::optional<QDateTime>& endTime) {
-    return StoreCall::wrapped("Shift summary failed: ", [&] {
+    return StoreErrors::wrap(QStringLiteral("Shift summary failed: "), [&] {
         const QString end = IsoDateTime::format(endTime.value_or(QDateTime::currentDateTime()));
         // Times are canonical local text, so the window is a text comparison. A total that is not a
         // number (text in the column) fails the summary rather than counting as 0.
@@ -82,7 +82,7 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
 }
 
 int LocalShiftService::closeShift(qint64 shiftId, double totalSales, qint64 totalOrders) {
-    return StoreCall::wrapped("Close shift failed: ", [&] {
+    return StoreErrors::wrap(QStringLiteral("Close shift failed: "), [&] {
         return SqlRows::execute(
             db(),
             QStringLiteral("UPDATE shifts SET status = ?, endTime = ?, totalSales = ?, "
@@ -92,32 +92,32 @@ int LocalShiftService::closeShift(qint64 shiftId, double totalSales, qint64 tota
 }
 
 QList<ShiftModel> LocalShiftService::getAllShifts() {
-    return StoreCall::wrapped("Get shifts failed: ", [] {
+    return StoreErrors::wrap(QStringLiteral("Get shifts failed: "), [] {
         return readShifts(QStringLiteral("SELECT * FROM shifts ORDER BY startTime DESC"));
     });
 }
 
 QList<ShiftModel> LocalShiftService::getUnsyncedShifts() {
-    return StoreCall::wrapped("Get unsynced shifts failed: ", [] {
+    return StoreErrors::wrap(QStringLiteral("Get unsynced shifts failed: "), [] {
         return readShifts(QStringLiteral("SELECT * FROM shifts WHERE isSynced = 0"));
     });
 }
 
 void LocalShiftService::updateSyncStatus(qint64 shiftId) {
-    StoreCall::wrapped("Update sync status failed: ", [shiftId] {
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [shiftId] {
         SqlRows::execute(db(), QStringLiteral("UPDATE shifts SET isSynced = 1 WHERE id = ?"), {id(shiftId)});
     });
 }
 
 void LocalShiftService::updateServerId(qint64 shiftId, qint64 serverId) {
-    StoreCall::wrapped("Update serverId failed: ", [shiftId, serverId] {
+    StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [shiftId, serverId] {
         SqlRows::execute(db(), QStringLiteral("UPDATE shifts SET serverId = ? WHERE id = ?"),
                          {id(serverId), id(shiftId)});
     });
 }
 
 void LocalShiftService::insertFullShifts(const QList<ShiftModel>& shifts) {
-    StoreCall::plain([&shifts] {
+    StoreErrors::wrap({}, [&shifts] {
         SQLite::Database& database = db();
         SQLite::Transaction transaction(database);
         for (const ShiftModel& shift : shifts) {

@@ -2,7 +2,7 @@
 
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
-#include "services/database/store_call.h"
+#include "services/store_errors.h"
 
 #include <QJsonObject>
 #include <SQLiteCpp/Database.h>
@@ -24,11 +24,11 @@ OrderService& OrderService::instance() {
 }
 
 void OrderService::init() {
-    StoreCall::plain([] { db(); });
+    StoreErrors::wrap({}, [] { db(); });
 }
 
 qint64 OrderService::addOrder(const Order& order) {
-    return StoreCall::wrapped("Add order failed: ", [&order] {
+    return StoreErrors::wrap(QStringLiteral("Add order failed: "), [&order] {
         QVariantMap row = order.toMap();
         row.insert(QStringLiteral("isSynced"), 0);
         return SqlRows::insert(db(), QStringLiteral("orders"), row);
@@ -36,32 +36,32 @@ qint64 OrderService::addOrder(const Order& order) {
 }
 
 QList<Order> OrderService::getAllOrders() {
-    return StoreCall::wrapped("Get orders failed: ", [] {
+    return StoreErrors::wrap(QStringLiteral("Get orders failed: "), [] {
         return readOrders(QStringLiteral("SELECT * FROM orders ORDER BY createdOn DESC"));
     });
 }
 
 qint64 OrderService::getOrdersCount() {
-    return StoreCall::wrapped("Get orders count failed: ", [] {
+    return StoreErrors::wrap(QStringLiteral("Get orders count failed: "), [] {
         return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) as count FROM orders"));
     });
 }
 
 QList<Order> OrderService::getUnsyncedOrders() {
-    return StoreCall::wrapped("Get unsynced orders failed: ", [] {
+    return StoreErrors::wrap(QStringLiteral("Get unsynced orders failed: "), [] {
         return readOrders(QStringLiteral("SELECT * FROM orders WHERE isSynced = 0"));
     });
 }
 
 void OrderService::updateSyncStatus(qint64 id) {
-    StoreCall::wrapped("Update sync status failed: ", [id] {
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] {
         SqlRows::execute(db(), QStringLiteral("UPDATE orders SET isSynced = 1 WHERE id = ?"),
                          {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
 void OrderService::insertFullOrders(const QJsonArray& orders) {
-    StoreCall::plain([&orders] {
+    StoreErrors::wrap({}, [&orders] {
         // Every order is read first, so that one the reader refuses stops the pull before anything is
         // written.
         QList<QVariantMap> rows;
