@@ -1,3 +1,4 @@
+#include "core/api_client.h"
 #include "core/app_config.h"
 #include "core/preferences.h"
 #include "core/token_store.h"
@@ -74,6 +75,9 @@ private slots:
         monitor->setConnected(true);
         server.faults().clear();
     }
+
+    // A local sign-in goes on with a background sign-in on the server; let it end within the case.
+    void cleanup() { QTRY_COMPARE(ApiClient::requestsInFlight(), 0); }
 
     void localMatchSignsInOfflineWithoutBindingOrWiping() {
         addLocalUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
