@@ -64,6 +64,9 @@ void DatasetBuilder::build(const Size& size) {
     addSupplierLedger();
     addFinance();
     addHeldCartsAndPendingDeletes();
+    addGeneratedBarcodes();
+    addShifts(size.shifts);
+    addCashTransactions(size.cashEntries);
 }
 
 void DatasetBuilder::addCategories() {
@@ -694,6 +697,72 @@ void DatasetBuilder::addHeldCartsAndPendingDeletes() {
         bindText(pending, 3, IsoDateTime::now());
         pending.exec();
         pending.reset();
+    }
+    transaction.commit();
+}
+
+QString DatasetBuilder::barcodeValueOf(qint64 productId) {
+    return QString::number(200000000000LL + productId);
+}
+
+void DatasetBuilder::addGeneratedBarcodes() {
+    SQLite::Transaction transaction(_db);
+    SQLite::Statement insert(
+        _db,
+        "INSERT INTO generated_barcodes (productId, productName, sku, barcodeValue, barcodeFormat, price, "
+        "companyName, sequenceNumber, quantity, paperSize, generatedAt, isSynced) "
+        "SELECT p.id, p.name, p.sku, CAST(200000000000 + p.id AS TEXT), 'Code128', p.salePrice, 'Store', "
+        "1700000000000 + p.id, 1, 'A4', p.createdOn, p.isSynced FROM products p "
+        "WHERE NOT EXISTS (SELECT 1 FROM generated_barcodes b WHERE b.productId = p.id)");
+    insert.exec();
+    transaction.commit();
+}
+
+void DatasetBuilder::addShifts(int count) {
+    QRandomGenerator random(_seed + 9);
+    SQLite::Transaction transaction(_db);
+    SQLite::Statement insert(_db, "INSERT INTO shifts (userId, userName, cashInHand, startTime, endTime, "
+                                  "totalSales, totalOrders, status, "
+                                  "createdOn, isSynced) VALUES (1, 'owner', ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QDate today = QDate::currentDate();
+    for (int n = count - 1; n >= 0; --n) {
+        const QDateTime start(today.addDays(-n), QTime(9, 0));
+        const bool active = n == 0;
+        insert.bind(1, money(1000.0 + random.bounded(9000.0)));
+        bindText(insert, 2, IsoDateTime::format(start));
+        if (active) {
+            insert.bind(3);
+        } else {
+            bindText(insert, 3, IsoDateTime::format(start.addSecs(12 * 3600)));
+        }
+        insert.bind(4, active ? 0.0 : money(50000.0 + random.bounded(200000.0)));
+        insert.bind(5, active ? 0 : 100 + random.bounded(400));
+        bindText(insert, 6, active ? QStringLiteral("active") : QStringLiteral("closed"));
+        bindText(insert, 7, IsoDateTime::format(start));
+        insert.bind(8, active || random.bounded(20) == 0 ? 0 : 1);
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+void DatasetBuilder::addCashTransactions(int count) {
+    QRandomGenerator random(_seed + 10);
+    SQLite::Transaction transaction(_db);
+    SQLite::Statement insert(
+        _db,
+        "INSERT INTO cash_transactions (type, amount, note, createdOn, isSynced) VALUES (?, ?, ?, ?, ?)");
+    const QDateTime start = QDateTime::currentDateTime().addDays(-365);
+    const double step = 365.0 * 24 * 3600 / std::max(1, count);
+    for (int n = 1; n <= count; ++n) {
+        const bool in = random.bounded(3) != 0;
+        bindText(insert, 1, in ? QStringLiteral("cash_in") : QStringLiteral("cash_out"));
+        insert.bind(2, money(100.0 + random.bounded(5000.0)));
+        bindText(insert, 3, in ? QStringLiteral("Float top-up") : QStringLiteral("Petty cash"));
+        bindText(insert, 4, IsoDateTime::format(start.addSecs(static_cast<qint64>(step * n))));
+        insert.bind(5, random.bounded(20) == 0 ? 0 : 1);
+        insert.exec();
+        insert.reset();
     }
     transaction.commit();
 }

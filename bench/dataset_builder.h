@@ -17,6 +17,8 @@ public:
         int suppliers = 40;
         int employees = 20;
         int purchases = 1000;
+        int shifts = 365; // one a day, the latest still open
+        int cashEntries = 2000;
     };
 
     explicit DatasetBuilder(SQLite::Database& db, unsigned seed = 20261214);
@@ -39,9 +41,17 @@ public:
     void addFinance();
     // Sales on hold and deletions still to reach the server.
     void addHeldCartsAndPendingDeletes();
+    // One Code128 label row per product, its value barcodeValueOf(id).
+    void addGeneratedBarcodes();
+    // Daily shifts of user 1 (09:00 to 21:00), ending today; the latest is still active.
+    void addShifts(int count);
+    // Cash in and out spread over the last year.
+    void addCashTransactions(int count);
 
     // SKU of the n-th product (1-based), as addProducts writes it.
     static QString skuOf(int n);
+    // Barcode value of the label of the product with this id, as addGeneratedBarcodes writes it.
+    static QString barcodeValueOf(qint64 productId);
 
 private:
     SQLite::Database& _db;

@@ -1,5 +1,5 @@
 // Writes a synthetic shop into a new or existing database file:
-//   make_dataset --db PATH --products N --orders M
+//   make_dataset --db PATH --products N --orders M [--shifts S] [--cash C]
 #include "dataset_builder.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
@@ -21,7 +21,12 @@ int main(int argc, char* argv[]) {
                                             QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption ordersOption(QStringLiteral("orders"), QStringLiteral("Number of orders."),
                                           QStringLiteral("m"), QStringLiteral("10000"));
+    const QCommandLineOption shiftsOption(QStringLiteral("shifts"), QStringLiteral("Number of daily shifts."),
+                                          QStringLiteral("s"), QStringLiteral("365"));
+    const QCommandLineOption cashOption(QStringLiteral("cash"), QStringLiteral("Number of cash entries."),
+                                        QStringLiteral("c"), QStringLiteral("2000"));
     parser.addOptions({dbOption, productsOption, ordersOption});
+    parser.addOptions({shiftsOption, cashOption});
     parser.process(app);
 
     if (!parser.isSet(dbOption)) {
@@ -35,6 +40,14 @@ int main(int argc, char* argv[]) {
     size.orders = parser.value(ordersOption).toInt(&ordersOk);
     if (!productsOk || !ordersOk || size.products < 0 || size.orders < 0) {
         std::fprintf(stderr, "make_dataset: --products and --orders take whole numbers of 0 or more\n");
+        return 2;
+    }
+    bool shiftsOk = false;
+    bool cashOk = false;
+    size.shifts = parser.value(shiftsOption).toInt(&shiftsOk);
+    size.cashEntries = parser.value(cashOption).toInt(&cashOk);
+    if (!shiftsOk || !cashOk || size.shifts < 0 || size.cashEntries < 0) {
+        std::fprintf(stderr, "make_dataset: --shifts and --cash take whole numbers of 0 or more\n");
         return 2;
     }
 

@@ -16,6 +16,14 @@
 
 namespace {
 std::chrono::milliseconds currentTimeLimit = ApiClient::defaultTimeLimit;
+int inFlight = 0;
+
+struct InFlightCount {
+    InFlightCount() { ++inFlight; }
+    ~InFlightCount() { --inFlight; }
+    InFlightCount(const InFlightCount&) = delete;
+    InFlightCount& operator=(const InFlightCount&) = delete;
+};
 
 QByteArray encodedJson(const QJsonValue& value) {
     if (value.isObject()) {
@@ -77,7 +85,12 @@ QNetworkAccessManager& ApiClient::network() {
     return *manager;
 }
 
+int ApiClient::requestsInFlight() {
+    return inFlight;
+}
+
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
+    const InFlightCount counted;
     QNetworkRequest networkRequest{QUrl(request.url())};
     if (request.token().has_value()) {
         networkRequest.setRawHeader("Authorization", "Bearer " + request.token()->toUtf8());

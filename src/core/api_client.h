@@ -23,4 +23,6 @@ public:
     static constexpr std::chrono::milliseconds defaultTimeLimit{12000};
 
     static QNetworkAccessManager& network();
+    // Requests sent and not yet answered (work started in the background included).
+    static int requestsInFlight();
 };

@@ -13,7 +13,52 @@ QString IsoDateTime::now() {
     return format(QDateTime::currentDateTime());
 }
 
+namespace {
+// The canonical form, "yyyy-MM-ddTHH:mm:ss.zzz", read without the general pattern: stores read it
+// for every row of a list.
+std::optional<QDateTime> parseCanonical(const QString& text) {
+    static constexpr char shape[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    constexpr qsizetype length = sizeof(shape) - 1;
+    if (text.size() != length) {
+        return std::nullopt;
+    }
+    int digits[17];
+    int count = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (shape[i] == 'd') {
+            if (c < u'0' || c > u'9') {
+                return std::nullopt;
+            }
+            digits[count++] = c - u'0';
+        } else if (c != static_cast<char16_t>(shape[i])) {
+            return std::nullopt;
+        }
+    }
+    auto number = [&digits](int from, int size) {
+        int value = 0;
+        for (int i = from; i < from + size; ++i) {
+            value = value * 10 + digits[i];
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(8, 2), number(10, 2), number(12, 2), number(14, 3));
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    QDateTime local(date, time, Qt::LocalTime);
+    if (!local.isValid()) {
+        return std::nullopt;
+    }
+    return local;
+}
+} // namespace
+
 std::optional<QDateTime> IsoDateTime::parse(const QString& text) {
+    if (auto canonical = parseCanonical(text)) {
+        return canonical;
+    }
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d+))?)?)?)?)"
         R"(\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));

@@ -46,6 +46,11 @@ void Preferences::remove(const QString& key) {
     settings().sync();
 }
 
+void Preferences::clear() {
+    settings().clear();
+    settings().sync();
+}
+
 void Preferences::sync() {
     settings().sync();
 }

@@ -21,6 +21,8 @@ public:
     bool contains(const QString& key) const;
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
+    // Forgets every preference.
+    void clear();
     void sync();
 
 private:

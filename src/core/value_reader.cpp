@@ -242,3 +242,19 @@ std::optional<QString> ValueReader::anyText(const QVariant& value) {
     }
     return value.toString();
 }
+
+bool ValueReader::equalsOne(const QVariant& value, bool textCounts) {
+    if (isAbsent(value)) {
+        return false;
+    }
+    if (isInteger(value)) {
+        return value.toLongLong() == 1;
+    }
+    if (isReal(value)) {
+        return value.toDouble() == 1.0;
+    }
+    if (textCounts && value.typeId() == QMetaType::QString) {
+        return value.toString() == QLatin1String("1");
+    }
+    return false;
+}

@@ -49,6 +49,9 @@ public:
     static QDateTime requiredDateTime(const QVariant& value, const QString& field);
     // Absent gives the current local time.
     static QDateTime dateTimeOrNow(const QVariant& value, const QString& field);
+    // Whether a stored or received value equals the number 1 (an integer, or a real 1.0); the text
+    // "1" counts only when textCounts is set. A truth value never counts.
+    static bool equalsOne(const QVariant& value, bool textCounts = false);
 
     // Lenient moments: absent, or a text that is not a date, gives the current local time; a
     // date-time value is taken unchanged; any other value's text form is parsed.

@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // The shop's settings as the rest of the program reads them: the saved copy, the copy the settings
@@ -76,10 +75,12 @@ signals:
     void changed();
 
 private:
+    enum class Section { business, receipt, tax, security };
     QCoro::Task<bool> canSync();
-    using LocalWrite = void (*)(const Settings&);
-    using ServerSend = QCoro::Task<bool> (*)(Settings, QString, std::optional<QString>);
-    QCoro::Task<bool> saveSection(LocalWrite localWrite, ServerSend serverSend, std::optional<QString> currentPin);
+    static void writeLocally(Section section, const Settings& settings);
+    static QCoro::Task<bool> send(Section section, Settings settings, QString token,
+                                  std::optional<QString> currentPin);
+    QCoro::Task<bool> saveSection(Section section, std::optional<QString> currentPin);
     // Sends the four sections of a row; true only when the server accepted all four.
     static QCoro::Task<bool> sendAllSections(Settings settings, QString token);
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 // The signed-in user: sign-in on this computer first and then on the account server, the binding of
@@ -62,6 +63,11 @@ private:
     void loadPermissionsForCurrentUser();
     QCoro::Task<void> silentServerSync(QString identifier, QString password);
     void bindTenantOrWipe(qint64 ownerId);
+    // The server road of a sign-in and of the owner's registration, once the server has answered.
+    QCoro::Task<bool> acceptServerLogin(QVariantMap answer, QString identifier, QString password);
+    QCoro::Task<bool> acceptRegistration(QVariantMap answer, QString email, QString password, QString username);
+    // Why an answer of another shop's account must not be taken: the wipe would lose unsent changes.
+    std::optional<QString> refusalToRebind(const std::optional<qint64>& ownerId) const;
 
     bool _isLoading = false;
     std::optional<QString> _errorMessage;

@@ -39,13 +39,8 @@ private slots:
 
     void everyTableHoldsRows_data() {
         QTest::addColumn<QString>("table");
-        // Barcodes, shifts and cash movements come from the catalogue and till families' own methods.
-        const QStringList elsewhere{QStringLiteral("generated_barcodes"), QStringLiteral("shifts"),
-                                    QStringLiteral("cash_transactions")};
         for (const QString& table : DatabaseSchema::allTables()) {
-            if (!elsewhere.contains(table)) {
-                QTest::newRow(qPrintable(table)) << table;
-            }
+            QTest::newRow(qPrintable(table)) << table;
         }
     }
 

@@ -25,6 +25,10 @@ private slots:
         QTest::newRow("a word") << QStringLiteral("yesterday") << QDateTime();
         QTest::newRow("no such day") << QStringLiteral("2026-02-30T10:00:00") << QDateTime();
         QTest::newRow("no such hour") << QStringLiteral("2026-02-10T25:00:00") << QDateTime();
+        QTest::newRow("canonical shape, no such day")
+            << QStringLiteral("2026-02-30T10:00:00.000") << QDateTime();
+        QTest::newRow("canonical shape, no such minute")
+            << QStringLiteral("2026-02-10T10:61:00.000") << QDateTime();
         QTest::newRow("empty") << QString() << QDateTime();
     }
 

@@ -94,6 +94,34 @@ private slots:
         QCOMPARE(number.value_or(-1.0), expected);
     }
 
+    void equalsOne_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("strict");
+        QTest::addColumn<bool>("withText");
+        QTest::newRow("1") << fromJson("1") << true << true;
+        QTest::newRow("1.0") << fromJson("1.0") << true << true;
+        QTest::newRow("text 1") << fromJson("\"1\"") << false << true;
+        QTest::newRow("true") << fromJson("true") << false << false;
+        QTest::newRow("0") << fromJson("0") << false << false;
+        QTest::newRow("missing") << QVariant() << false << false;
+    }
+
+    void equalsOne() {
+        QFETCH(QVariant, value);
+        QFETCH(bool, strict);
+        QFETCH(bool, withText);
+        QCOMPARE(ValueReader::equalsOne(value), strict);
+        QCOMPARE(ValueReader::equalsOne(value, true), withText);
+    }
+
+    void lenientDates() {
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(ValueReader::lenientDateTime(QVariant()) >= before);
+        QVERIFY(ValueReader::lenientDateTime(fromJson("\"not a date\"")) >= before);
+        QCOMPARE(ValueReader::lenientDateTime(fromJson("\"2026-02-03T04:05:06.007\"")),
+                 QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6, 7)));
+    }
+
     void textsAndDates() {
         QCOMPARE(ValueReader::text(QVariant(), QStringLiteral("name"), QStringLiteral("x")), QStringLiteral("x"));
         QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::text(fromJson("5"), QStringLiteral("name")));

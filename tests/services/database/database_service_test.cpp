@@ -82,11 +82,21 @@ QStringList indexes(SQLite::Database& database) {
     return lines;
 }
 
-const QStringList expectedIndexes{QStringLiteral("idx_stock_movements_product stock_movements"),
-                                  QStringLiteral("idx_sup_cn_supplier supplier_credit_notes"),
-                                  QStringLiteral("idx_sup_pay_supplier supplier_payments"),
-                                  QStringLiteral("idx_sup_ret_items_return supplier_return_items"),
-                                  QStringLiteral("idx_sup_ret_supplier supplier_returns")};
+// The schema's five indexes and the lookup indexes added for large shops, sorted like indexes().
+const QStringList expectedIndexes = [] {
+    QStringList all{QStringLiteral("idx_stock_movements_product stock_movements"),
+                    QStringLiteral("idx_sup_cn_supplier supplier_credit_notes"),
+                    QStringLiteral("idx_sup_pay_supplier supplier_payments"),
+                    QStringLiteral("idx_sup_ret_items_return supplier_return_items"),
+                    QStringLiteral("idx_sup_ret_supplier supplier_returns"),
+                    QStringLiteral("idx_generated_barcodes_value generated_barcodes"),
+                    QStringLiteral("idx_orders_user_created orders"),
+                    QStringLiteral("idx_orders_unsynced orders"),
+                    QStringLiteral("idx_products_unsynced products"),
+                    QStringLiteral("idx_generated_barcodes_unsynced generated_barcodes")};
+    all.sort();
+    return all;
+}();
 
 int userVersion(SQLite::Database& database) {
     return static_cast<int>(SqlRows::scalar(database, QStringLiteral("PRAGMA user_version")));

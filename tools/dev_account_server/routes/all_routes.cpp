@@ -10,4 +10,11 @@ void registerAllRoutes(DevAccountServer& server) {
     registerCustomerRoutes(server);
     registerEmployeeRoutes(server);
     registerAttendanceRoutes(server);
+    registerProductRoutes(server);
+    registerStockMovementRoutes(server);
+    registerCategoryRoutes(server);
+    registerBarcodeRoutes(server);
+    registerOrderRoutes(server);
+    registerShiftRoutes(server);
+    registerCashRoutes(server);
 }

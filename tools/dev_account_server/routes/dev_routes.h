@@ -12,6 +12,13 @@ void registerPurchaseRoutes(DevAccountServer& server);
 void registerCustomerRoutes(DevAccountServer& server);
 void registerEmployeeRoutes(DevAccountServer& server);
 void registerAttendanceRoutes(DevAccountServer& server);
+void registerProductRoutes(DevAccountServer& server);
+void registerStockMovementRoutes(DevAccountServer& server);
+void registerCategoryRoutes(DevAccountServer& server);
+void registerBarcodeRoutes(DevAccountServer& server);
+void registerOrderRoutes(DevAccountServer& server);
+void registerShiftRoutes(DevAccountServer& server);
+void registerCashRoutes(DevAccountServer& server);
 
 // All of the above, in order.
 void registerAllRoutes(DevAccountServer& server);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "models/product.h"
+
+#include <QString>
+#include <optional>
+
+// One line of the till's cart. Not stored by itself: an order carries its lines in "items" and a
+// held cart in its JSON text.
+struct CartItem {
+    Product product; // for a service line, a product built for the line
+    qint64 quantity = 1;
+    std::optional<double> customPrice; // unit price typed at the till, replacing the sale price
+    double lineDiscount = 0;
+    std::optional<qint64> simId;
+    std::optional<qint64> packageId;
+    std::optional<qint64> accountId;
+    std::optional<QString> digitalTxType;
+    std::optional<double> fee;
+    std::optional<QString> paymentMode;
+    std::optional<QString> feePaymentMethod;
+
+    // The unit price (typed or the product's) times the quantity; the line discount is not taken off.
+    double grossPrice() const;
+};

@@ -1,0 +1,38 @@
+#include "models/cash_transaction.h"
+
+#include "core/iso_date_time.h"
+#include "core/value_reader.h"
+#include "core/value_source.h"
+
+QVariantMap CashTransaction::toMap() const {
+    QVariantMap map;
+    map.insert(QStringLiteral("id"), id ? QVariant::fromValue<qlonglong>(*id) : QVariant());
+    map.insert(QStringLiteral("serverId"), serverId ? QVariant::fromValue<qlonglong>(*serverId) : QVariant());
+    map.insert(QStringLiteral("type"), type);
+    map.insert(QStringLiteral("amount"), amount);
+    map.insert(QStringLiteral("note"), note ? QVariant(*note) : QVariant());
+    map.insert(QStringLiteral("createdOn"),
+               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
+    return map;
+}
+
+CashTransaction CashTransaction::fromMap(const QVariantMap& map) {
+    return fromSource(MapValueSource(map));
+}
+
+CashTransaction CashTransaction::fromSource(const ValueSource& source) {
+    CashTransaction entry;
+    entry.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
+    entry.serverId =
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    entry.type = ValueReader::text(source.value(QStringLiteral("type")), QStringLiteral("type"));
+    entry.amount = ValueReader::lenientDouble(source.value(QStringLiteral("amount")));
+    entry.note = ValueReader::optionalText(source.value(QStringLiteral("note")), QStringLiteral("note"));
+    entry.createdOn =
+        ValueReader::dateTimeOrNow(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+    entry.isSynced =
+        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(1);
+    return entry;
+}

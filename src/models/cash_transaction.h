@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+class ValueSource;
+
+// Cash put into ("cash_in") or taken out of ("cash_out") the drawer outside a sale, with a note.
+struct CashTransaction {
+    std::optional<qint64> id;
+    std::optional<qint64> serverId;
+    QString type;
+    double amount = 0;
+    std::optional<QString> note;
+    QDateTime createdOn; // an unset time is written as the moment of writing
+    qint64 isSynced = 0;
+
+    // The row: "id", "serverId", "type", "amount", "note", "createdOn", "isSynced".
+    QVariantMap toMap() const;
+
+    // Reads a row or an element of the server's list: "amount" may be a number or a text (unreadable
+    // text is 0); no "createdOn" is now, an unreadable one fails; no "isSynced" counts as synced.
+    static CashTransaction fromMap(const QVariantMap& map);
+    static CashTransaction fromSource(const ValueSource& source);
+};

@@ -1,0 +1,54 @@
+#include "models/category.h"
+
+#include "core/iso_date_time.h"
+#include "core/value_reader.h"
+#include "core/value_source.h"
+
+namespace {
+QVariant optionalInt(const std::optional<qint64>& value) {
+    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
+}
+} // namespace
+
+QVariantMap Category::toMap() const {
+    QVariantMap map;
+    map.insert(QStringLiteral("id"), optionalInt(id));
+    map.insert(QStringLiteral("name"), name);
+    map.insert(QStringLiteral("serverId"), optionalInt(serverId));
+    map.insert(QStringLiteral("status"), status);
+    map.insert(QStringLiteral("createdOn"),
+               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
+    return map;
+}
+
+Category Category::fromMap(const QVariantMap& map) {
+    return fromSource(MapValueSource(map));
+}
+
+Category Category::fromSource(const ValueSource& source) {
+    Category category;
+    category.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
+    category.serverId =
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    category.name = ValueReader::requiredText(source.value(QStringLiteral("name")), QStringLiteral("name"));
+    category.status = ValueReader::equalsOne(source.value(QStringLiteral("status")));
+    category.createdOn =
+        ValueReader::requiredDateTime(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+    category.isSynced =
+        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0);
+    return category;
+}
+
+Category Category::fromServerJson(const QJsonObject& object) {
+    const QVariantMap map = object.toVariantMap();
+    Category category;
+    category.serverId = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
+    category.name = ValueReader::requiredText(map.value(QStringLiteral("name")), QStringLiteral("name"));
+    category.status = ValueReader::equalsOne(map.value(QStringLiteral("status")), true);
+    category.createdOn =
+        ValueReader::requiredDateTime(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+    category.isSynced = 1;
+    return category;
+}

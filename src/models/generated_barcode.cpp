@@ -1,0 +1,81 @@
+#include "models/generated_barcode.h"
+
+#include "core/app_error.h"
+#include "core/value_reader.h"
+#include "core/value_source.h"
+
+namespace {
+QVariant optionalInt(const std::optional<qint64>& value) {
+    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
+}
+
+QString requiredText(const ValueSource& source, const QString& key) {
+    return ValueReader::requiredText(source.value(key), key);
+}
+
+qint64 requiredInt(const ValueSource& source, const QString& key) {
+    return ValueReader::requiredInt(source.value(key), key);
+}
+} // namespace
+
+QVariantMap GeneratedBarcode::toMap() const {
+    QVariantMap map;
+    map.insert(QStringLiteral("id"), optionalInt(id));
+    map.insert(QStringLiteral("serverId"), optionalInt(serverId));
+    map.insert(QStringLiteral("productId"), QVariant::fromValue<qlonglong>(productId));
+    map.insert(QStringLiteral("productName"), productName);
+    map.insert(QStringLiteral("sku"), sku);
+    map.insert(QStringLiteral("barcodeValue"), barcodeValue);
+    map.insert(QStringLiteral("barcodeFormat"), barcodeFormat);
+    map.insert(QStringLiteral("price"), price);
+    map.insert(QStringLiteral("companyName"), companyName);
+    map.insert(QStringLiteral("sequenceNumber"), QVariant::fromValue<qlonglong>(sequenceNumber));
+    map.insert(QStringLiteral("quantity"), QVariant::fromValue<qlonglong>(quantity));
+    map.insert(QStringLiteral("paperSize"), paperSize);
+    map.insert(QStringLiteral("generatedAt"), generatedAt);
+    map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
+    return map;
+}
+
+QJsonObject GeneratedBarcode::toJson() const {
+    return QJsonObject{{QStringLiteral("productId"), productId},
+                       {QStringLiteral("productName"), productName},
+                       {QStringLiteral("sku"), sku},
+                       {QStringLiteral("barcodeValue"), barcodeValue},
+                       {QStringLiteral("barcodeFormat"), barcodeFormat},
+                       {QStringLiteral("price"), price},
+                       {QStringLiteral("companyName"), companyName},
+                       {QStringLiteral("sequenceNumber"), sequenceNumber},
+                       {QStringLiteral("quantity"), quantity},
+                       {QStringLiteral("paperSize"), paperSize},
+                       {QStringLiteral("generatedAt"), generatedAt}};
+}
+
+GeneratedBarcode GeneratedBarcode::fromMap(const QVariantMap& map) {
+    return fromSource(MapValueSource(map));
+}
+
+GeneratedBarcode GeneratedBarcode::fromSource(const ValueSource& source) {
+    GeneratedBarcode barcode;
+    barcode.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
+    barcode.serverId =
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    barcode.productId = requiredInt(source, QStringLiteral("productId"));
+    barcode.productName = requiredText(source, QStringLiteral("productName"));
+    barcode.sku = requiredText(source, QStringLiteral("sku"));
+    barcode.barcodeValue = requiredText(source, QStringLiteral("barcodeValue"));
+    barcode.barcodeFormat = requiredText(source, QStringLiteral("barcodeFormat"));
+    const auto price =
+        ValueReader::strictDouble(source.value(QStringLiteral("price")), QStringLiteral("price"));
+    if (!price) {
+        throw AppError(QStringLiteral("Field \"price\" holds nothing where a number was expected"));
+    }
+    barcode.price = *price;
+    barcode.companyName = requiredText(source, QStringLiteral("companyName"));
+    barcode.sequenceNumber = requiredInt(source, QStringLiteral("sequenceNumber"));
+    barcode.quantity = requiredInt(source, QStringLiteral("quantity"));
+    barcode.paperSize = requiredText(source, QStringLiteral("paperSize"));
+    barcode.generatedAt = requiredText(source, QStringLiteral("generatedAt"));
+    barcode.isSynced = requiredInt(source, QStringLiteral("isSynced"));
+    return barcode;
+}

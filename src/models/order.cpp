@@ -1,0 +1,113 @@
+#include "models/order.h"
+
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+#include "core/value_reader.h"
+#include "core/value_source.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace {
+QVariant optionalInt(const std::optional<qint64>& value) {
+    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
+}
+
+double amount(const ValueSource& source, const QString& key) {
+    return ValueReader::strictDouble(source.value(key), key).value_or(0.0);
+}
+
+QList<QVariantMap> readItems(const QVariant& value) {
+    if (ValueReader::isAbsent(value)) {
+        return {};
+    }
+    const QString text = ValueReader::requiredText(value, QStringLiteral("items"));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        throw AppError(QStringLiteral("Field \"items\" does not hold a JSON array"));
+    }
+    QList<QVariantMap> items;
+    const QJsonArray array = document.array();
+    items.reserve(array.size());
+    for (const QJsonValue& line : array) {
+        if (!line.isObject()) {
+            throw AppError(QStringLiteral("Field \"items\" holds a line that is not an object"));
+        }
+        items.append(line.toObject().toVariantMap());
+    }
+    return items;
+}
+} // namespace
+
+QString Order::itemsJson() const {
+    QJsonArray array;
+    for (const QVariantMap& line : items) {
+        array.append(QJsonObject::fromVariantMap(line));
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QVariantMap Order::toMap() const {
+    QVariantMap map;
+    map.insert(QStringLiteral("id"), optionalInt(id));
+    map.insert(QStringLiteral("serverId"), optionalInt(serverId));
+    map.insert(QStringLiteral("userId"), optionalInt(userId));
+    map.insert(QStringLiteral("orderNumber"), orderNumber);
+    map.insert(QStringLiteral("customerId"), optionalInt(customerId));
+    map.insert(QStringLiteral("customerName"), customerName ? QVariant(*customerName) : QVariant());
+    map.insert(QStringLiteral("items"), itemsJson());
+    map.insert(QStringLiteral("subtotal"), subtotal);
+    map.insert(QStringLiteral("shipping"), shipping);
+    map.insert(QStringLiteral("tax"), tax);
+    map.insert(QStringLiteral("discount"), discount);
+    map.insert(QStringLiteral("roundoff"), roundoff);
+    map.insert(QStringLiteral("totalAmount"), totalAmount);
+    map.insert(QStringLiteral("cashReceived"), cashReceived);
+    map.insert(QStringLiteral("changeAmount"), changeAmount);
+    map.insert(QStringLiteral("paymentMethod"), paymentMethod);
+    map.insert(QStringLiteral("status"), status);
+    map.insert(QStringLiteral("createdOn"),
+               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
+    return map;
+}
+
+Order Order::fromMap(const QVariantMap& map) {
+    return fromSource(MapValueSource(map));
+}
+
+Order Order::fromSource(const ValueSource& source) {
+    Order order;
+    order.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
+    order.serverId =
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    order.userId = ValueReader::strictInt(source.value(QStringLiteral("userId")), QStringLiteral("userId"));
+    order.orderNumber =
+        ValueReader::requiredText(source.value(QStringLiteral("orderNumber")), QStringLiteral("orderNumber"));
+    order.customerId =
+        ValueReader::strictInt(source.value(QStringLiteral("customerId")), QStringLiteral("customerId"));
+    order.customerName = ValueReader::optionalText(source.value(QStringLiteral("customerName")),
+                                                   QStringLiteral("customerName"));
+    order.items = readItems(source.value(QStringLiteral("items")));
+    order.subtotal = amount(source, QStringLiteral("subtotal"));
+    order.shipping = amount(source, QStringLiteral("shipping"));
+    order.tax = amount(source, QStringLiteral("tax"));
+    order.discount = amount(source, QStringLiteral("discount"));
+    order.roundoff = amount(source, QStringLiteral("roundoff"));
+    order.totalAmount = amount(source, QStringLiteral("totalAmount"));
+    order.cashReceived = amount(source, QStringLiteral("cashReceived"));
+    order.changeAmount = amount(source, QStringLiteral("changeAmount"));
+    order.paymentMethod =
+        ValueReader::text(source.value(QStringLiteral("paymentMethod")), QStringLiteral("paymentMethod"));
+    order.status = ValueReader::text(source.value(QStringLiteral("status")), QStringLiteral("status"),
+                                     QStringLiteral("pending"));
+    order.createdOn =
+        ValueReader::requiredDateTime(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+    order.isSynced =
+        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+            .value_or(0);
+    return order;
+}

@@ -1,0 +1,87 @@
+#include "models/product.h"
+
+#include "core/iso_date_time.h"
+#include "core/value_reader.h"
+#include "core/value_source.h"
+
+namespace {
+double amount(const ValueSource& source, const QString& key) {
+    return ValueReader::lenientDouble(source.value(key));
+}
+
+std::optional<double> optionalAmount(const ValueSource& source, const QString& key) {
+    return ValueReader::lenientOptionalDouble(source.value(key));
+}
+} // namespace
+
+double Product::finalMargin() const {
+    return margin.value_or(salePrice - purchasePrice);
+}
+
+QVariantMap Product::toMap() const {
+    auto optionalInt = [](const std::optional<qint64>& value) {
+        return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
+    };
+    QVariantMap map;
+    map.insert(QStringLiteral("id"), optionalInt(id));
+    map.insert(QStringLiteral("serverId"), optionalInt(serverId));
+    map.insert(QStringLiteral("name"), name);
+    map.insert(QStringLiteral("sku"), sku);
+    map.insert(QStringLiteral("category"), category);
+    map.insert(QStringLiteral("brand"), brand);
+    map.insert(QStringLiteral("purchasePrice"), purchasePrice);
+    map.insert(QStringLiteral("salePrice"), salePrice);
+    map.insert(QStringLiteral("margin"), finalMargin());
+    map.insert(QStringLiteral("unit"), unit);
+    map.insert(QStringLiteral("quantity"), QVariant::fromValue<qlonglong>(quantity));
+    map.insert(QStringLiteral("createdBy"), createdBy);
+    map.insert(QStringLiteral("description"), description.value_or(QString()));
+    map.insert(QStringLiteral("discountValue"), discountValue.value_or(0.0));
+    map.insert(QStringLiteral("quantityAlert"), QVariant::fromValue<qlonglong>(quantityAlert));
+    map.insert(QStringLiteral("productType"), productType);
+    map.insert(QStringLiteral("status"), QVariant::fromValue<qlonglong>(status));
+    map.insert(QStringLiteral("imagePath"), imagePath ? QVariant(*imagePath) : QVariant());
+    map.insert(QStringLiteral("createdOn"),
+               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
+    return map;
+}
+
+Product Product::fromMap(const QVariantMap& map) {
+    return fromSource(MapValueSource(map));
+}
+
+Product Product::fromSource(const ValueSource& source) {
+    Product product;
+    product.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
+    product.serverId =
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    product.name = ValueReader::text(source.value(QStringLiteral("name")), QStringLiteral("name"));
+    product.sku = ValueReader::text(source.value(QStringLiteral("sku")), QStringLiteral("sku"));
+    product.category =
+        ValueReader::text(source.value(QStringLiteral("category")), QStringLiteral("category"));
+    product.brand = ValueReader::text(source.value(QStringLiteral("brand")), QStringLiteral("brand"));
+    product.purchasePrice = amount(source, QStringLiteral("purchasePrice"));
+    product.salePrice = amount(source, QStringLiteral("salePrice"));
+    if (product.salePrice == 0) {
+        // Server objects carry the selling price under "price".
+        product.salePrice = amount(source, QStringLiteral("price"));
+    }
+    product.margin = optionalAmount(source, QStringLiteral("margin"));
+    product.unit = ValueReader::text(source.value(QStringLiteral("unit")), QStringLiteral("unit"));
+    product.quantity = ValueReader::lenientInt(source.value(QStringLiteral("quantity")));
+    product.createdBy =
+        ValueReader::text(source.value(QStringLiteral("createdBy")), QStringLiteral("createdBy"));
+    product.description =
+        ValueReader::optionalText(source.value(QStringLiteral("description")), QStringLiteral("description"));
+    product.discountValue = optionalAmount(source, QStringLiteral("discountValue"));
+    product.quantityAlert = ValueReader::lenientInt(source.value(QStringLiteral("quantityAlert")));
+    product.productType = ValueReader::text(source.value(QStringLiteral("productType")),
+                                            QStringLiteral("productType"), QStringLiteral("product"));
+    product.status = ValueReader::lenientInt(source.value(QStringLiteral("status")));
+    product.imagePath =
+        ValueReader::optionalText(source.value(QStringLiteral("imagePath")), QStringLiteral("imagePath"));
+    product.createdOn = ValueReader::lenientDateTime(source.value(QStringLiteral("createdOn")));
+    product.isSynced = ValueReader::lenientInt(source.value(QStringLiteral("isSynced")));
+    return product;
+}

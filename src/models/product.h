@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+class ValueSource;
+
+// One product of the catalogue: a row of the products table, a product object of the server, or the
+// product of a held cart's line. The fields are the table's columns, in order.
+struct Product {
+    std::optional<qint64> id;
+    std::optional<qint64> serverId;
+    QString name;
+    QString sku;
+    QString category;
+    QString brand;
+    double purchasePrice = 0;
+    double salePrice = 0;
+    std::optional<double> margin;
+    QString unit;
+    qint64 quantity = 0;
+    QString createdBy;
+    std::optional<QString> description;
+    std::optional<double> discountValue;
+    qint64 quantityAlert = 0;
+    QString productType = QStringLiteral("product");
+    qint64 status = 1;
+    std::optional<QString> imagePath;
+    QDateTime createdOn; // an unset time is written as the moment of writing
+    qint64 isSynced = 0;
+
+    // The margin entered by the user, or the sale price less the purchase price.
+    double finalMargin() const;
+
+    // The row: margin always written (finalMargin), no description as "", no discount as 0.
+    QVariantMap toMap() const;
+
+    // Reads leniently: numbers given as text are parsed, what cannot be parsed is 0, a sale price of 0
+    // is taken from "price", a missing or unreadable creation time is now. A text field holding
+    // something else than text, or an id that is not an integer, fails the read.
+    static Product fromMap(const QVariantMap& map);
+    static Product fromSource(const ValueSource& source);
+};

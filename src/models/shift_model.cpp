@@ -1,0 +1,99 @@
+#include "models/shift_model.h"
+
+#include "core/iso_date_time.h"
+#include "core/value_reader.h"
+#include "core/value_source.h"
+
+namespace {
+QVariant optionalInt(const std::optional<qint64>& value) {
+    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
+}
+} // namespace
+
+QVariantMap ShiftModel::toMap() const {
+    QVariantMap map;
+    map.insert(QStringLiteral("id"), optionalInt(id));
+    map.insert(QStringLiteral("serverId"), optionalInt(serverId));
+    map.insert(QStringLiteral("userId"), QVariant::fromValue<qlonglong>(userId));
+    map.insert(QStringLiteral("userName"), userName);
+    map.insert(QStringLiteral("cashInHand"), cashInHand);
+    map.insert(QStringLiteral("startTime"), IsoDateTime::format(startTime));
+    map.insert(QStringLiteral("endTime"), endTime ? QVariant(IsoDateTime::format(*endTime)) : QVariant());
+    map.insert(QStringLiteral("totalSales"), totalSales);
+    map.insert(QStringLiteral("totalOrders"), QVariant::fromValue<qlonglong>(totalOrders));
+    map.insert(QStringLiteral("status"), status);
+    map.insert(QStringLiteral("createdOn"),
+               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
+    return map;
+}
+
+ShiftModel ShiftModel::fromMap(const QVariantMap& map) {
+    return fromSource(MapValueSource(map));
+}
+
+ShiftModel ShiftModel::fromSource(const ValueSource& source) {
+    auto value = [&source](const char* key) {
+        return source.value(QString::fromLatin1(key));
+    };
+    ShiftModel shift;
+    shift.id = ValueReader::strictInt(value("id"), QStringLiteral("id"));
+    shift.serverId = ValueReader::strictInt(value("serverId"), QStringLiteral("serverId"));
+    shift.userId = ValueReader::requiredInt(value("userId"), QStringLiteral("userId"));
+    shift.userName = ValueReader::text(value("userName"), QStringLiteral("userName"));
+    shift.cashInHand =
+        ValueReader::strictDouble(value("cashInHand"), QStringLiteral("cashInHand")).value_or(0.0);
+    shift.startTime = ValueReader::requiredDateTime(value("startTime"), QStringLiteral("startTime"));
+    shift.endTime = ValueReader::optionalDateTime(value("endTime"), QStringLiteral("endTime"));
+    shift.totalSales =
+        ValueReader::strictDouble(value("totalSales"), QStringLiteral("totalSales")).value_or(0.0);
+    shift.totalOrders =
+        ValueReader::strictInt(value("totalOrders"), QStringLiteral("totalOrders")).value_or(0);
+    shift.status = ValueReader::text(value("status"), QStringLiteral("status"), QStringLiteral("active"));
+    shift.createdOn = ValueReader::requiredDateTime(value("createdOn"), QStringLiteral("createdOn"));
+    shift.isSynced = ValueReader::strictInt(value("isSynced"), QStringLiteral("isSynced")).value_or(0);
+    return shift;
+}
+
+ShiftModel ShiftModel::fromJson(const QJsonObject& object) {
+    const QVariantMap map = object.toVariantMap();
+    auto value = [&map](const char* key) {
+        return map.value(QString::fromLatin1(key));
+    };
+    ShiftModel shift;
+    shift.serverId = ValueReader::strictInt(value("id"), QStringLiteral("id"));
+    shift.userId = ValueReader::requiredInt(value("user_id"), QStringLiteral("user_id"));
+    shift.userName = ValueReader::text(value("user_name"), QStringLiteral("user_name"));
+    shift.cashInHand =
+        ValueReader::strictDouble(value("cash_in_hand"), QStringLiteral("cash_in_hand")).value_or(0.0);
+    shift.totalSales =
+        ValueReader::strictDouble(value("total_sales"), QStringLiteral("total_sales")).value_or(0.0);
+    shift.totalOrders =
+        ValueReader::strictInt(value("total_orders"), QStringLiteral("total_orders")).value_or(0);
+    shift.startTime = ValueReader::requiredDateTime(value("start_time"), QStringLiteral("start_time"));
+    shift.endTime = ValueReader::optionalDateTime(value("end_time"), QStringLiteral("end_time"));
+    shift.status = ValueReader::requiredText(value("status"), QStringLiteral("status"));
+    shift.createdOn = ValueReader::requiredDateTime(value("created_at"), QStringLiteral("created_at"));
+    shift.isSynced = 1;
+    return shift;
+}
+
+ShiftModel ShiftModel::copyWith(const Changes& changes) const {
+    ShiftModel copy = *this;
+    if (changes.id) {
+        copy.id = *changes.id;
+    }
+    if (changes.serverId) {
+        copy.serverId = *changes.serverId;
+    }
+    if (changes.isSynced) {
+        copy.isSynced = *changes.isSynced;
+    }
+    return copy;
+}
+
+QVariantMap ShiftSummary::toMap() const {
+    return QVariantMap{{QStringLiteral("totalSales"), totalSales},
+                       {QStringLiteral("cashSales"), cashSales},
+                       {QStringLiteral("totalOrders"), QVariant::fromValue<qlonglong>(totalOrders)}};
+}

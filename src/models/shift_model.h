@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+class ValueSource;
+
+// One cashier's stint at the cash register: opened with the cash in the drawer, closed with the
+// totals of the user's sales.
+struct ShiftModel {
+    std::optional<qint64> id;
+    std::optional<qint64> serverId;
+    qint64 userId = 0;
+    QString userName;
+    double cashInHand = 0;
+    QDateTime startTime;
+    std::optional<QDateTime> endTime;
+    double totalSales = 0;
+    qint64 totalOrders = 0;
+    QString status = QStringLiteral("active");
+    QDateTime createdOn; // an unset time is written as the moment of writing
+    qint64 isSynced = 0;
+
+    // The row, times as canonical local text.
+    QVariantMap toMap() const;
+
+    // Reads a row strictly: a value of another kind than its column's fails the read.
+    static ShiftModel fromMap(const QVariantMap& map);
+    static ShiftModel fromSource(const ValueSource& source);
+    // Reads one shift of the server's history (snake-case keys); times with a zone are turned into
+    // local time. The server's "id" becomes the server id; the shift counts as synced.
+    static ShiftModel fromJson(const QJsonObject& object);
+
+    // A copy with the ids and the sync flag replaced where given.
+    struct Changes {
+        std::optional<std::optional<qint64>> id;
+        std::optional<std::optional<qint64>> serverId;
+        std::optional<qint64> isSynced;
+    };
+    ShiftModel copyWith(const Changes& changes) const;
+};
+
+// The totals of one user's orders within a shift's window.
+struct ShiftSummary {
+    double totalSales = 0;
+    double cashSales = 0;
+    qint64 totalOrders = 0;
+
+    // {"totalSales", "cashSales", "totalOrders"}
+    QVariantMap toMap() const;
+};

@@ -1,0 +1,386 @@
+#include "providers/settings_provider.h"
+
+#include "core/app_error.h"
+#include "core/network_helper.h"
+#include "core/preferences.h"
+#include "core/token_store.h"
+#include "services/local_settings_service.h"
+#include "services/server_side_services/remote_settings_service.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+LocalSettingsService& store() {
+    return LocalSettingsService::instance();
+}
+
+bool filled(const std::optional<QString>& text) {
+    return text.has_value() && !text->trimmed().isEmpty();
+}
+
+bool present(const std::optional<QString>& text) {
+    return text.has_value() && !text->isEmpty();
+}
+
+// The five fields without which the shop cannot sell: name, phone, address, printer and POS PIN.
+bool requiredFieldsFilled(const Settings& settings) {
+    return filled(settings.companyName) && filled(settings.phone) && filled(settings.address) &&
+           filled(settings.printerType) && filled(settings.posPin);
+}
+
+template <typename T> void take(std::optional<T>& field, const std::optional<T>& value) {
+    if (value.has_value()) {
+        field = value;
+    }
+}
+} // namespace
+
+SettingsProvider::SettingsProvider(QObject* parent)
+    : QObject(parent) {}
+
+void SettingsProvider::init() {
+    store().init();
+    _financeEnabled = Preferences::instance().value(QString::fromLatin1(financeKey), false).toBool();
+    emit changed();
+}
+
+QCoro::Task<bool> SettingsProvider::canSync() {
+    if (!NetworkHelper::isConnected()) {
+        co_return false;
+    }
+    const std::optional<QString> token = co_await TokenStore::getToken();
+    co_return token.has_value() && !token->isEmpty();
+}
+
+QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
+    QPointer<SettingsProvider> self(this);
+    if (!silent) {
+        _isLoading = true;
+        emit changed();
+    }
+    try {
+        std::optional<Settings> loaded = store().getSettings();
+        if (!loaded.has_value()) {
+            loaded = Settings();
+            const std::optional<QString> token = co_await TokenStore::getToken();
+            if (!self) {
+                co_return;
+            }
+            if (token.has_value() && co_await canSync()) {
+                std::optional<Settings> fromServer = co_await RemoteSettingsService::getSettings(*token);
+                if (!self) {
+                    co_return;
+                }
+                if (fromServer.has_value()) {
+                    store().insertFullSettings(*fromServer);
+                    loaded = fromServer;
+                }
+            }
+        }
+        _settings = loaded;
+        _editCopy = *loaded;
+        if (!_editCopy.showLogo.has_value()) {
+            _editCopy.showLogo = true;
+        }
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        _errorMessage = QStringLiteral("Failed to load settings: ") + AppError::messageOf(error);
+    }
+    if (!silent) {
+        _isLoading = false;
+    }
+    emit changed();
+}
+
+QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
+    QPointer<SettingsProvider> self(this);
+    try {
+        const std::optional<QString> token = co_await TokenStore::getToken();
+        if (!self || !token.has_value() || !NetworkHelper::isConnected()) {
+            co_return false;
+        }
+        std::optional<Settings> fromServer = co_await RemoteSettingsService::getSettings(*token);
+        if (!self || !fromServer.has_value()) {
+            co_return false;
+        }
+        store().insertFullSettings(*fromServer);
+        _settings = fromServer;
+        _editCopy = *fromServer;
+        emit changed();
+        co_return true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ refreshSettingsFromServer failed: " + AppError::messageOf(error);
+        co_return false;
+    }
+}
+
+bool SettingsProvider::isSetupComplete() const {
+    return _settings.has_value() && requiredFieldsFilled(*_settings);
+}
+
+bool SettingsProvider::isRequiredComplete() const {
+    return requiredFieldsFilled(_editCopy);
+}
+
+bool SettingsProvider::canShowLogo() const {
+    return present(_editCopy.logoPath);
+}
+
+bool SettingsProvider::canShowPhone() const {
+    return present(_editCopy.phone);
+}
+
+bool SettingsProvider::canShowAddress() const {
+    return present(_editCopy.address);
+}
+
+bool SettingsProvider::canUseTaxSystem() const {
+    return present(_editCopy.currency) && present(_editCopy.currencyPosition) &&
+           _editCopy.taxPercent.value_or(0.0) > 0.0 && _editCopy.enableTax.value_or(false);
+}
+
+void SettingsProvider::updateBusiness(const BusinessEdit& edit, bool notify) {
+    Settings copy = _editCopy;
+    take(copy.companyName, edit.companyName);
+    take(copy.tagline, edit.tagline);
+    take(copy.phone, edit.phone);
+    take(copy.whatsapp, edit.whatsapp);
+    take(copy.email, edit.email);
+    take(copy.website, edit.website);
+    take(copy.address, edit.address);
+    take(copy.ntn, edit.ntn);
+    take(copy.logoPath, edit.logoPath);
+    _editCopy = copy;
+    if (notify) {
+        emit changed();
+    }
+}
+
+void SettingsProvider::updateReceipt(const ReceiptEdit& edit, bool notify) {
+    Settings copy = _editCopy;
+    take(copy.printerType, edit.printerType);
+    take(copy.footerMessage, edit.footerMessage);
+    take(copy.showLogo, edit.showLogo);
+    take(copy.showAddress, edit.showAddress);
+    take(copy.showPhone, edit.showPhone);
+    take(copy.showTaxBreakdown, edit.showTaxBreakdown);
+    _editCopy = copy;
+    if (notify) {
+        emit changed();
+    }
+}
+
+void SettingsProvider::updateTax(const TaxEdit& edit, bool notify) {
+    Settings copy = _editCopy;
+    take(copy.currency, edit.currency);
+    take(copy.currencyPosition, edit.currencyPosition);
+    take(copy.rounding, edit.rounding);
+    take(copy.taxPercent, edit.taxPercent);
+    take(copy.enableTax, edit.enableTax);
+    _editCopy = copy;
+    if (notify) {
+        emit changed();
+    }
+}
+
+void SettingsProvider::updateSecurity(const QString& pin) {
+    _pendingCurrentPin = _editCopy.posPin;
+    Settings copy = _editCopy;
+    copy.posPin = pin;
+    _editCopy = copy;
+    emit changed();
+}
+
+void SettingsProvider::writeLocally(Section section, const Settings& settings) {
+    switch (section) {
+    case Section::business:
+        store().saveBusiness(settings);
+        return;
+    case Section::receipt:
+        store().saveReceipt(settings);
+        return;
+    case Section::tax:
+        store().saveTax(settings);
+        return;
+    case Section::security:
+        store().saveSecurity(settings);
+        return;
+    }
+}
+
+QCoro::Task<bool> SettingsProvider::send(Section section, Settings settings, QString token,
+                                         std::optional<QString> currentPin) {
+    switch (section) {
+    case Section::business:
+        co_return co_await RemoteSettingsService::saveBusiness(settings, token);
+    case Section::receipt:
+        co_return co_await RemoteSettingsService::saveReceipt(settings, token);
+    case Section::tax:
+        co_return co_await RemoteSettingsService::saveTax(settings, token);
+    case Section::security:
+        co_return co_await RemoteSettingsService::saveSecurity(settings, token, currentPin);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> SettingsProvider::saveSection(Section section, std::optional<QString> currentPin) {
+    QPointer<SettingsProvider> self(this);
+    _isSaving = true;
+    _errorMessage.reset();
+    emit changed();
+    try {
+        // The row holds all four sections under one flag: it may only be marked sent after this
+        // section when nothing else in it was waiting to be sent before.
+        const std::optional<Settings> before = store().getSettings();
+        const bool restWasSent = before.has_value() && before->isSynced.value_or(0) == 1;
+        writeLocally(section, _editCopy);
+        const std::optional<QString> token = co_await TokenStore::getToken();
+        if (!self) {
+            co_return false;
+        }
+        const bool online = co_await canSync();
+        if (!self) {
+            co_return false;
+        }
+        if (online && token.has_value()) {
+            const bool accepted = co_await send(section, _editCopy, *token, currentPin);
+            if (!self) {
+                co_return false;
+            }
+            if (accepted && restWasSent) {
+                const std::optional<Settings> row = store().getSettings();
+                if (row.has_value() && row->id.has_value()) {
+                    store().updateSyncStatus(*row->id);
+                }
+            }
+        }
+        co_await loadSettings(true);
+        if (!self) {
+            co_return false;
+        }
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return false;
+        }
+        _errorMessage = QStringLiteral("Save failed: ") + AppError::messageOf(error);
+        _isSaving = false;
+        emit changed();
+        co_return false;
+    }
+    _isSaving = false;
+    emit changed();
+    co_return true;
+}
+
+QCoro::Task<bool> SettingsProvider::saveBusiness() {
+    qInfo().noquote() << "📸 Logo path: " + _editCopy.logoPath.value_or(QString());
+    co_return co_await saveSection(Section::business, std::nullopt);
+}
+
+QCoro::Task<bool> SettingsProvider::saveReceipt() {
+    co_return co_await saveSection(Section::receipt, std::nullopt);
+}
+
+QCoro::Task<bool> SettingsProvider::saveTax() {
+    co_return co_await saveSection(Section::tax, std::nullopt);
+}
+
+QCoro::Task<bool> SettingsProvider::saveSecurity() {
+    QPointer<SettingsProvider> self(this);
+    const std::optional<QString> currentPin = _pendingCurrentPin;
+    const bool saved = co_await saveSection(Section::security, currentPin);
+    if (self) {
+        _pendingCurrentPin.reset();
+    }
+    co_return saved;
+}
+
+QCoro::Task<bool> SettingsProvider::sendAllSections(Settings settings, QString token) {
+    bool allAccepted = true;
+    for (Section section : {Section::business, Section::receipt, Section::tax, Section::security}) {
+        allAccepted = co_await send(section, settings, token, std::nullopt) && allAccepted;
+    }
+    co_return allAccepted;
+}
+
+QCoro::Task<bool> SettingsProvider::saveAll() {
+    QPointer<SettingsProvider> self(this);
+    _isSaving = true;
+    _errorMessage.reset();
+    emit changed();
+    try {
+        const Settings edited = _editCopy;
+        for (Section section : {Section::business, Section::receipt, Section::tax, Section::security}) {
+            writeLocally(section, edited);
+        }
+        const std::optional<QString> token = co_await TokenStore::getToken();
+        if (!self) {
+            co_return false;
+        }
+        const bool online = co_await canSync();
+        if (!self) {
+            co_return false;
+        }
+        if (online && token.has_value()) {
+            try {
+                const bool accepted = co_await sendAllSections(edited, *token);
+                if (!self) {
+                    co_return false;
+                }
+                const std::optional<Settings> row = store().getSettings();
+                if (accepted && row.has_value() && row->id.has_value()) {
+                    store().updateSyncStatus(*row->id);
+                }
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "⚠️ Settings cloud sync failed (saved locally): " + AppError::messageOf(error);
+            }
+        }
+        co_await loadSettings(true);
+        if (!self) {
+            co_return false;
+        }
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return false;
+        }
+        _errorMessage = QStringLiteral("Save failed: ") + AppError::messageOf(error);
+        _isSaving = false;
+        emit changed();
+        co_return false;
+    }
+    _isSaving = false;
+    emit changed();
+    co_return true;
+}
+
+QCoro::Task<void> SettingsProvider::syncUnsyncedSettings() {
+    QPointer<SettingsProvider> self(this);
+    if (!co_await canSync() || !self) {
+        co_return;
+    }
+    const std::optional<Settings> row = store().getUnsyncedSettings();
+    if (!row.has_value()) {
+        co_return;
+    }
+    const std::optional<QString> token = co_await TokenStore::getToken();
+    if (!self || !token.has_value()) {
+        co_return;
+    }
+    try {
+        const bool accepted = co_await sendAllSections(*row, *token);
+        if (accepted && row->id.has_value()) {
+            store().updateSyncStatus(*row->id);
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Settings flush failed: " + AppError::messageOf(error);
+    }
+}
+
+void SettingsProvider::setFinanceEnabled(bool enabled) {
+    _financeEnabled = enabled;
+    emit changed();
+    Preferences::instance().setValue(QString::fromLatin1(financeKey), enabled);
+}

@@ -1,0 +1,531 @@
+#include "providers/user_provider.h"
+
+#include "core/app_error.h"
+#include "core/network_helper.h"
+#include "core/preferences.h"
+#include "core/token_store.h"
+#include "services/database/database_service.h"
+#include "services/local_permission_service.h"
+#include "services/local_user_service.h"
+#include "services/server_side_services/remote_user_service.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+Preferences& preferences() {
+    return Preferences::instance();
+}
+
+std::optional<qint64> storedId(const char* key) {
+    const QString name = QString::fromLatin1(key);
+    if (!preferences().contains(name)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 id = preferences().value(name).toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+void storeId(const char* key, qint64 id) {
+    preferences().setValue(QString::fromLatin1(key), id);
+}
+
+void removeKey(const char* key) {
+    preferences().remove(QString::fromLatin1(key));
+}
+
+// The server's message of a failed answer, or the fallback.
+QString messageOf(const QVariantMap& answer, const QString& fallback) {
+    const QString message = answer.value(QStringLiteral("message")).toString();
+    return message.isEmpty() ? fallback : message;
+}
+
+// The shop owner's server id in a server's user object: its "parentId", else its own "id".
+std::optional<qint64> ownerIdFrom(const QVariantMap& user) {
+    QVariant value = user.value(QStringLiteral("parentId"));
+    if (!value.isValid() || value.isNull()) {
+        value = user.value(QStringLiteral("id"));
+    }
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    const int type = value.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::UInt ||
+        type == QMetaType::ULongLong) {
+        return value.toLongLong();
+    }
+    if (type == QMetaType::Double) {
+        const double number = value.toDouble();
+        if (number == static_cast<double>(static_cast<qint64>(number))) {
+            return static_cast<qint64>(number);
+        }
+    }
+    bool ok = false;
+    const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(parsed) : std::nullopt;
+}
+
+std::optional<qint64> optionalInteger(const QVariantMap& user, const QString& key) {
+    const QVariant value = user.value(key);
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::Bool) {
+        throw AppError(QStringLiteral("The server sent \"%1\" as %2 where an integer was expected")
+                           .arg(key, value.typeName()));
+    }
+    return value.toLongLong();
+}
+
+QString requiredText(const QVariantMap& user, const QString& key) {
+    const QVariant value = user.value(key);
+    if (value.typeId() != QMetaType::QString) {
+        throw AppError(QStringLiteral("The server's user has no text \"%1\"").arg(key));
+    }
+    return value.toString();
+}
+
+// Signing in as another shop's account wipes this computer; changes not yet sent would be lost.
+QString unsentWorkRefusal(int pending) {
+    return QStringLiteral("This computer still holds %1 change(s) of another shop that have not reached "
+                          "the server. Sign in with that shop's account and let it synchronise first.")
+        .arg(pending);
+}
+
+std::optional<User> userWithEmail(const QString& email) {
+    for (const User& user : LocalUserService::instance().getAllUsers()) {
+        if (user.email == email) {
+            return user;
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+UserProvider::UserProvider(QObject* parent)
+    : QObject(parent) {}
+
+QCoro::Task<void> UserProvider::init() {
+    LocalUserService::instance().init();
+    co_await autoLogin();
+}
+
+QCoro::Task<void> UserProvider::autoLogin() {
+    QPointer<UserProvider> self(this);
+    const std::optional<QString> token = co_await TokenStore::getToken();
+    if (!self || !token.has_value() || token->isEmpty()) {
+        co_return;
+    }
+    const std::optional<qint64> id = storedId(currentUserKey);
+    if (!id.has_value()) {
+        co_return;
+    }
+    std::optional<User> user = LocalUserService::instance().getUserById(*id);
+    if (!user.has_value()) {
+        qInfo().noquote() << "❌ No local user for stored session → clearing stale session";
+        co_await TokenStore::clear();
+        removeKey(currentUserKey);
+        co_return;
+    }
+    _currentUser = std::move(user);
+    loadPermissionsForCurrentUser();
+    emit changed();
+    qInfo().noquote() << "✅ Session resumed from stored token";
+}
+
+bool UserProvider::ownerExists() {
+    LocalUserService::instance().init();
+    return LocalUserService::instance().ownerExists();
+}
+
+void UserProvider::loadPermissionsForCurrentUser() {
+    if (!_currentUser.has_value()) {
+        return;
+    }
+    LocalPermissionService::instance().init();
+    if (!_currentUser->parentId.has_value() || !_currentUser->id.has_value()) {
+        _permissions.clear();
+        return;
+    }
+    _permissions = LocalPermissionService::instance().getPermissionsBySubUser(*_currentUser->id);
+}
+
+QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, bool rememberMe) {
+    QPointer<UserProvider> self(this);
+    _isLoading = true;
+    _errorMessage.reset();
+    emit changed();
+
+    bool success = false;
+    const QString lowered = identifier.toLower();
+    try {
+        LocalUserService::instance().init();
+        LocalPermissionService::instance().init();
+        preferences().setValue(QString::fromLatin1(rememberMeKey), rememberMe);
+        if (rememberMe) {
+            preferences().setValue(QString::fromLatin1(savedEmailKey), lowered);
+        }
+
+        // This computer first: a user it knows signs in offline.
+        std::optional<User> local = co_await LocalUserService::instance().loginUser(lowered, password);
+        if (!self) {
+            co_return false;
+        }
+        if (local.has_value()) {
+            _currentUser = std::move(local);
+            storeId(currentUserKey, _currentUser->id.value_or(0));
+            loadPermissionsForCurrentUser();
+            qInfo().noquote() << "✅ Local login success";
+            silentServerSync(lowered, password); // not awaited
+            success = true;
+        } else {
+            qInfo().noquote() << "🌍 Trying server login...";
+            const QVariantMap answer = co_await RemoteUserService::loginFromServer(lowered, password);
+            if (!self) {
+                co_return false;
+            }
+            success = co_await acceptServerLogin(answer, lowered, password);
+            if (!self) {
+                co_return false;
+            }
+        }
+    } catch (const std::exception& error) {
+        const QString cause = AppError::messageOf(error);
+        qWarning().noquote() << "❌ LOGIN ERROR: " + cause;
+        _errorMessage = QStringLiteral("Login failed: ") + cause;
+        success = false;
+    }
+    if (!self) {
+        co_return false;
+    }
+    _isLoading = false;
+    emit changed();
+    co_return success;
+}
+
+QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString identifier, QString password) {
+    QPointer<UserProvider> self(this);
+    if (answer.value(QStringLiteral("success")).toBool() != true) {
+        _errorMessage = messageOf(answer, QStringLiteral("Invalid email or password"));
+        co_return false;
+    }
+    const QString token = answer.value(QStringLiteral("token")).toString();
+    if (token.isEmpty()) {
+        _errorMessage = QStringLiteral("Invalid server token");
+        co_return false;
+    }
+    const QVariantMap user = answer.value(QStringLiteral("user")).toMap();
+    const std::optional<qint64> ownerId = ownerIdFrom(user);
+    if (const std::optional<QString> refusal = refusalToRebind(ownerId)) {
+        _errorMessage = *refusal;
+        co_return false;
+    }
+
+    co_await TokenStore::setToken(token);
+    if (!self) {
+        co_return false;
+    }
+    if (ownerId.has_value()) {
+        bindTenantOrWipe(*ownerId);
+    }
+
+    User record;
+    record.serverId = optionalInteger(user, QStringLiteral("id"));
+    record.parentId = optionalInteger(user, QStringLiteral("parentId"));
+    record.name = requiredText(user, QStringLiteral("name"));
+    record.email = requiredText(user, QStringLiteral("email"));
+    record.role = requiredText(user, QStringLiteral("role"));
+    record.password = password;
+    record.status = true;
+    record.createdOn = QDateTime::currentDateTime();
+    record.isSynced = 1;
+
+    LocalUserService& users = LocalUserService::instance();
+    // The row of this account is found by the address the server gave as much as by what was typed,
+    // so a sign-in by username updates the row in place instead of replacing it (its local id carries
+    // the permissions and the remembered session).
+    const std::optional<User> existing = userWithEmail(record.email);
+    if (existing.has_value() || users.emailExists(identifier)) {
+        if (existing.has_value() && existing->username.has_value()) {
+            record.username = existing->username;
+        }
+        co_await users.updateUserById(record);
+    } else {
+        co_await users.registerUser(record);
+    }
+    if (!self) {
+        co_return false;
+    }
+
+    std::optional<User> stored = co_await users.loginUser(identifier, password);
+    if (!self) {
+        co_return false;
+    }
+    if (!stored.has_value()) {
+        throw AppError(QStringLiteral("User reload failed after server login"));
+    }
+    _currentUser = std::move(stored);
+    storeId(currentUserKey, _currentUser->id.value_or(0));
+    loadPermissionsForCurrentUser();
+    qInfo().noquote() << "✅ Server login + local sync complete";
+    co_return true;
+}
+
+QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString password) {
+    QPointer<UserProvider> self(this);
+    try {
+        const QVariantMap answer = co_await RemoteUserService::loginFromServer(identifier, password);
+        if (!self) {
+            co_return;
+        }
+        const QString token = answer.value(QStringLiteral("token")).toString();
+        if (answer.value(QStringLiteral("success")).toBool() && !token.isEmpty()) {
+            co_await TokenStore::setToken(token);
+            const QVariant user = answer.value(QStringLiteral("user"));
+            if (user.typeId() == QMetaType::QVariantMap) {
+                const std::optional<qint64> ownerId = ownerIdFrom(user.toMap());
+                if (ownerId.has_value() && !storedId(boundOwnerKey).has_value()) {
+                    storeId(boundOwnerKey, *ownerId);
+                }
+            }
+            qInfo().noquote() << "🔄 Silent server sync success";
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Silent sync failed: " + AppError::messageOf(error);
+    }
+}
+
+std::optional<QString> UserProvider::refusalToRebind(const std::optional<qint64>& ownerId) const {
+    const std::optional<qint64> bound = storedId(boundOwnerKey);
+    if (!ownerId.has_value() || !bound.has_value() || *bound == *ownerId) {
+        return std::nullopt;
+    }
+    const int pending = DatabaseService::instance().pendingSyncCount();
+    if (pending > 0) {
+        qWarning().noquote() << "⚠️ Different owner on this device, but " + QString::number(pending) +
+                                    " change(s) are unsent → sign-in refused, nothing wiped";
+        return unsentWorkRefusal(pending);
+    }
+    return std::nullopt;
+}
+
+void UserProvider::bindTenantOrWipe(qint64 ownerId) {
+    const std::optional<qint64> bound = storedId(boundOwnerKey);
+    if (bound.has_value() && *bound != ownerId) {
+        qInfo().noquote() << "🔄 Different owner (" + QString::number(ownerId) +
+                                 ") on this device → wiping previous tenant (" + QString::number(*bound) + ") data";
+        DatabaseService::instance().clearAllData();
+        _permissions.clear();
+        removeKey(currentUserKey);
+    }
+    storeId(boundOwnerKey, ownerId);
+}
+
+QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QString password, QString username) {
+    QPointer<UserProvider> self(this);
+    _isLoading = true;
+    _errorMessage.reset();
+    emit changed();
+
+    bool success = false;
+    try {
+        LocalUserService& users = LocalUserService::instance();
+        users.init();
+        if (users.usernameExists(username)) {
+            _errorMessage = QStringLiteral("Username already taken");
+        } else {
+            const QVariantMap answer = co_await RemoteUserService::registerToServer(
+                email, name, password, QStringLiteral("owner"), username);
+            if (!self) {
+                co_return false;
+            }
+            success = co_await acceptRegistration(answer, email, password, username);
+            if (!self) {
+                co_return false;
+            }
+        }
+    } catch (const std::exception& error) {
+        _errorMessage = QStringLiteral("Registration failed: ") + AppError::messageOf(error);
+        success = false;
+    }
+    if (!self) {
+        co_return false;
+    }
+    _isLoading = false;
+    emit changed();
+    co_return success;
+}
+
+QCoro::Task<bool> UserProvider::acceptRegistration(QVariantMap answer, QString email, QString password,
+                                                   QString username) {
+    QPointer<UserProvider> self(this);
+    if (answer.value(QStringLiteral("success")).toBool() != true) {
+        _errorMessage = messageOf(answer, QStringLiteral("Registration failed"));
+        co_return false;
+    }
+    const QVariantMap user = answer.value(QStringLiteral("user")).toMap();
+    const std::optional<qint64> ownerId = ownerIdFrom(user);
+    if (const std::optional<QString> refusal = refusalToRebind(ownerId)) {
+        _errorMessage = *refusal;
+        co_return false;
+    }
+    const QString token = answer.value(QStringLiteral("token")).toString();
+    if (!token.isEmpty()) {
+        co_await TokenStore::setToken(token);
+        if (!self) {
+            co_return false;
+        }
+    }
+    preferences().setValue(QString::fromLatin1(registeredKey), true);
+    if (ownerId.has_value()) {
+        bindTenantOrWipe(*ownerId);
+    }
+
+    LocalUserService& users = LocalUserService::instance();
+    User record;
+    // The owner's server id becomes its local key, unless a row of another account already has it.
+    const std::optional<qint64> serverId = optionalInteger(user, QStringLiteral("id"));
+    if (serverId.has_value()) {
+        const std::optional<User> holder = users.getUserById(*serverId);
+        if (!holder.has_value() || holder->email.compare(email, Qt::CaseInsensitive) == 0) {
+            record.id = serverId;
+        }
+    }
+    record.name = requiredText(user, QStringLiteral("name"));
+    record.username = username;
+    record.email = requiredText(user, QStringLiteral("email"));
+    record.password = password;
+    record.role = requiredText(user, QStringLiteral("role"));
+    record.status = true;
+    record.createdOn = QDateTime::currentDateTime();
+    record.isSynced = 0;
+
+    if (users.emailExists(email)) {
+        co_await users.updateUserById(record);
+    } else {
+        co_await users.registerUser(record);
+    }
+    if (!self) {
+        co_return false;
+    }
+    _currentUser = record;
+    co_return true;
+}
+
+QCoro::Task<void> UserProvider::logout() {
+    QPointer<UserProvider> self(this);
+    _currentUser.reset();
+    if (const std::optional<qint64> current = storedId(currentUserKey)) {
+        storeId(pinUserKey, *current);
+    }
+    co_await TokenStore::clear();
+    if (!self) {
+        co_return;
+    }
+    removeKey(currentUserKey);
+    preferences().setValue(QString::fromLatin1(rememberMeKey), false);
+    emit changed();
+}
+
+QCoro::Task<void> UserProvider::logoutSwitchAccount() {
+    QPointer<UserProvider> self(this);
+    co_await logout();
+    if (!self) {
+        co_return;
+    }
+    removeKey(pinUserKey);
+}
+
+QCoro::Task<bool> UserProvider::restoreLocalSessionForPin() {
+    if (_currentUser.has_value()) {
+        co_return true;
+    }
+    LocalUserService::instance().init();
+    std::optional<qint64> id = storedId(currentUserKey);
+    if (!id.has_value()) {
+        id = storedId(pinUserKey);
+    }
+    if (!id.has_value()) {
+        co_return false;
+    }
+    std::optional<User> user = LocalUserService::instance().getUserById(*id);
+    if (!user.has_value()) {
+        co_return false;
+    }
+    _currentUser = std::move(user);
+    storeId(currentUserKey, _currentUser->id.value_or(*id));
+    loadPermissionsForCurrentUser();
+    emit changed();
+    qInfo().noquote() << "✅ Local session restored for PIN-only entry";
+    co_return true;
+}
+
+QCoro::Task<void> UserProvider::rebindSessionAfterRestore() {
+    if (!_currentUser.has_value() || _currentUser->email.isEmpty()) {
+        co_return;
+    }
+    LocalUserService::instance().init();
+    const QString email = _currentUser->email.toLower();
+    for (const User& user : LocalUserService::instance().getAllUsers()) {
+        if (user.email.toLower() != email) {
+            continue;
+        }
+        if (!user.id.has_value()) {
+            co_return;
+        }
+        _currentUser = user;
+        storeId(currentUserKey, *user.id);
+        if (storedId(pinUserKey).has_value()) {
+            storeId(pinUserKey, *user.id);
+        }
+        loadPermissionsForCurrentUser();
+        emit changed();
+        qInfo().noquote() << "✅ Session re-bound to restored user #" + QString::number(*user.id);
+        co_return;
+    }
+}
+
+bool UserProvider::hasPermission(const QString& module, const QString& action) const {
+    if (!_currentUser.has_value()) {
+        return false;
+    }
+    if (_currentUser->role == QLatin1String("owner")) {
+        return true;
+    }
+    const std::optional<UserPermission> row = getPermissionForModule(module);
+    if (!row.has_value()) {
+        return false;
+    }
+    if (action == QLatin1String("view")) {
+        return row->canView;
+    }
+    if (action == QLatin1String("add")) {
+        return row->canAdd;
+    }
+    if (action == QLatin1String("edit")) {
+        return row->canEdit;
+    }
+    if (action == QLatin1String("delete")) {
+        return row->canDelete;
+    }
+    return false;
+}
+
+std::optional<UserPermission> UserProvider::getPermissionForModule(const QString& module) const {
+    for (const UserPermission& permission : _permissions) {
+        if (permission.module == module) {
+            return permission;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> UserProvider::canSync() {
+    if (!NetworkHelper::isConnected()) {
+        co_return false;
+    }
+    const std::optional<QString> token = co_await TokenStore::getToken();
+    co_return token.has_value() && !token->isEmpty();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/value_source.h"
+#include "services/database/sql_rows.h"
+
+#include <QHash>
+#include <QList>
+#include <QVarLengthArray>
+#include <functional>
+#include <memory>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+// Walks the rows of one query and lets a record read the current row by column name, so that a long
+// list is read straight into records without a map per row. Every value is a bound argument.
+class RowCursor : public ValueSource {
+public:
+    RowCursor(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {});
+    ~RowCursor() override;
+
+    // Moves to the next row; false when there is none.
+    bool next();
+
+    QVariant value(const QString& key) const override;
+    bool contains(const QString& key) const override;
+    // The current row as a map.
+    RowMap row() const;
+
+    // Every row of the query, each read by the given reader.
+    template <typename T>
+    static QList<T> readAll(SQLite::Database& db, const QString& sql, const QVariantList& arguments,
+                            const std::function<T(const ValueSource&)>& read) {
+        RowCursor cursor(db, sql, arguments);
+        QList<T> records;
+        while (cursor.next()) {
+            records.append(read(cursor));
+        }
+        return records;
+    }
+
+    // The first row read by the given reader; nothing when the query yields no row.
+    template <typename T>
+    static std::optional<T> readOne(SQLite::Database& db, const QString& sql, const QVariantList& arguments,
+                                    const std::function<T(const ValueSource&)>& read) {
+        RowCursor cursor(db, sql, arguments);
+        if (!cursor.next()) {
+            return std::nullopt;
+        }
+        return read(cursor);
+    }
+
+private:
+    // The column of a key, -1 when the query has none.
+    int columnOf(const QString& key) const;
+
+    std::unique_ptr<SQLite::Statement> _statement;
+    QHash<QString, int> _columns;
+    // A record reads the same keys in the same order on every row. For keys that are literals (their
+    // text lives for the whole program) the column found for the n-th read of the first row is
+    // remembered by the text's address, so later rows skip the lookup by name.
+    mutable QVarLengthArray<std::pair<const QChar*, int>, 32> _sequence;
+    mutable qsizetype _position = 0;
+};

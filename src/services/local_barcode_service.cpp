@@ -1,0 +1,90 @@
+#include "services/local_barcode_service.h"
+
+#include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
+#include "services/store_errors.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+QVariant id(qint64 value) {
+    return QVariant::fromValue<qlonglong>(value);
+}
+} // namespace
+
+LocalBarcodeService& LocalBarcodeService::instance() {
+    static LocalBarcodeService service;
+    return service;
+}
+
+void LocalBarcodeService::init() {
+    StoreErrors::wrap({}, [] { db(); });
+}
+
+QList<GeneratedBarcode> LocalBarcodeService::getAllBarcodes() {
+    return StoreErrors::wrap({}, [] {
+        return RowCursor::readAll<GeneratedBarcode>(
+            db(), QStringLiteral("SELECT * FROM generated_barcodes ORDER BY generatedAt DESC"), {},
+            &GeneratedBarcode::fromSource);
+    });
+}
+
+void LocalBarcodeService::addBarcodes(const QList<GeneratedBarcode>& barcodes) {
+    StoreErrors::wrap({}, [&barcodes] {
+        SQLite::Database& database = db();
+        SQLite::Transaction transaction(database);
+        for (const GeneratedBarcode& barcode : barcodes) {
+            SqlRows::insert(database, QStringLiteral("generated_barcodes"), barcode.toMap(),
+                            SqlRows::Conflict::Replace);
+        }
+        transaction.commit();
+    });
+}
+
+void LocalBarcodeService::deleteBarcode(qint64 barcodeId) {
+    StoreErrors::wrap({}, [barcodeId] {
+        SqlRows::execute(db(), QStringLiteral("DELETE FROM generated_barcodes WHERE id = ?"),
+                         {id(barcodeId)});
+    });
+}
+
+QList<GeneratedBarcode> LocalBarcodeService::getUnsyncedBarcodes() {
+    return StoreErrors::wrap({}, [] {
+        return RowCursor::readAll<GeneratedBarcode>(
+            db(), QStringLiteral("SELECT * FROM generated_barcodes WHERE isSynced = 0"), {},
+            &GeneratedBarcode::fromSource);
+    });
+}
+
+void LocalBarcodeService::updateSyncStatus(qint64 barcodeId) {
+    StoreErrors::wrap({}, [barcodeId] {
+        SqlRows::execute(db(), QStringLiteral("UPDATE generated_barcodes SET isSynced = 1 WHERE id = ?"),
+                         {id(barcodeId)});
+    });
+}
+
+void LocalBarcodeService::updateServerId(qint64 barcodeId, qint64 serverId) {
+    StoreErrors::wrap({}, [barcodeId, serverId] {
+        SqlRows::execute(db(), QStringLiteral("UPDATE generated_barcodes SET serverId = ? WHERE id = ?"),
+                         {id(serverId), id(barcodeId)});
+    });
+}
+
+std::optional<qint64> LocalBarcodeService::productIdForBarcodeValue(const QString& barcodeValue) {
+    return StoreErrors::wrap({}, [&barcodeValue]() -> std::optional<qint64> {
+        const auto row = SqlRows::queryOne(
+            db(),
+            QStringLiteral(
+                "SELECT productId FROM generated_barcodes WHERE barcodeValue = ? ORDER BY id LIMIT 1"),
+            {barcodeValue});
+        if (!row || !row->value(QStringLiteral("productId")).isValid()) {
+            return std::nullopt;
+        }
+        return row->value(QStringLiteral("productId")).toLongLong();
+    });
+}

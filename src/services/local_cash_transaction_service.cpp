@@ -1,0 +1,85 @@
+#include "services/local_cash_transaction_service.h"
+
+#include "core/iso_date_time.h"
+#include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
+#include "services/store_errors.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+QVariant id(qint64 value) {
+    return QVariant::fromValue<qlonglong>(value);
+}
+
+QList<CashTransaction> readEntries(const QString& sql) {
+    return RowCursor::readAll<CashTransaction>(db(), sql, {}, &CashTransaction::fromSource);
+}
+} // namespace
+
+LocalCashTransactionService& LocalCashTransactionService::instance() {
+    static LocalCashTransactionService service;
+    return service;
+}
+
+void LocalCashTransactionService::init() {
+    StoreErrors::wrap({}, [] { db(); });
+}
+
+qint64 LocalCashTransactionService::addTransaction(const CashTransaction& entry) {
+    return StoreErrors::wrap({}, [&entry] {
+        QVariantMap row = entry.toMap();
+        row.remove(QStringLiteral("id"));
+        row.insert(QStringLiteral("isSynced"), 0);
+        return SqlRows::insert(db(), QStringLiteral("cash_transactions"), row);
+    });
+}
+
+QList<CashTransaction> LocalCashTransactionService::getAll() {
+    return StoreErrors::wrap({}, [] {
+        return readEntries(QStringLiteral("SELECT * FROM cash_transactions ORDER BY createdOn DESC"));
+    });
+}
+
+QList<CashTransaction> LocalCashTransactionService::getUnsynced() {
+    return StoreErrors::wrap({}, 
+        [] { return readEntries(QStringLiteral("SELECT * FROM cash_transactions WHERE isSynced = 0")); });
+}
+
+void LocalCashTransactionService::updateSync(qint64 entryId) {
+    StoreErrors::wrap({}, [entryId] {
+        SqlRows::execute(db(), QStringLiteral("UPDATE cash_transactions SET isSynced = 1 WHERE id = ?"),
+                         {id(entryId)});
+    });
+}
+
+void LocalCashTransactionService::updateServerId(qint64 entryId, qint64 serverId) {
+    StoreErrors::wrap({}, [entryId, serverId] {
+        SqlRows::execute(db(), QStringLiteral("UPDATE cash_transactions SET serverId = ? WHERE id = ?"),
+                         {id(serverId), id(entryId)});
+    });
+}
+
+void LocalCashTransactionService::insertFull(const QList<CashTransaction>& entries) {
+    StoreErrors::wrap({}, [&entries] {
+        SQLite::Database& database = db();
+        SQLite::Transaction transaction(database);
+        for (const CashTransaction& entry : entries) {
+            QVariantMap row;
+            row.insert(QStringLiteral("type"), entry.type);
+            row.insert(QStringLiteral("amount"), entry.amount);
+            row.insert(QStringLiteral("note"), entry.note ? QVariant(*entry.note) : QVariant());
+            row.insert(QStringLiteral("createdOn"),
+                       entry.createdOn.isValid() ? IsoDateTime::format(entry.createdOn) : IsoDateTime::now());
+            row.insert(QStringLiteral("serverId"), entry.serverId ? id(*entry.serverId) : QVariant());
+            row.insert(QStringLiteral("isSynced"), 1);
+            SqlRows::insert(database, QStringLiteral("cash_transactions"), row, SqlRows::Conflict::Replace);
+        }
+        transaction.commit();
+    });
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/cash_transaction.h"
+
+#include <QList>
+
+// Cash in and cash out of the drawer in the local database. One process-wide instance; every
+// operation takes the shared connection afresh. Failures carry the database's own message.
+class LocalCashTransactionService {
+public:
+    static LocalCashTransactionService& instance();
+
+    // Opens the database if it is not open yet.
+    void init();
+
+    // Stores the entry with a new id, as not yet synced (the record's id and flag are ignored).
+    qint64 addTransaction(const CashTransaction& entry);
+    // Newest first.
+    QList<CashTransaction> getAll();
+    QList<CashTransaction> getUnsynced();
+    void updateSync(qint64 id);
+    void updateServerId(qint64 id, qint64 serverId);
+    // Stores the server's entries as synced rows with new ids, in one transaction: all or none.
+    void insertFull(const QList<CashTransaction>& entries);
+
+private:
+    LocalCashTransactionService() = default;
+};

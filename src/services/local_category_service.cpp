@@ -1,0 +1,116 @@
+#include "services/local_category_service.h"
+
+#include "core/iso_date_time.h"
+#include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
+#include "services/store_errors.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+QList<Category> readCategories(const QString& sql, const QVariantList& arguments = {}) {
+    return RowCursor::readAll<Category>(db(), sql, arguments, &Category::fromSource);
+}
+
+QVariant id(qint64 value) {
+    return QVariant::fromValue<qlonglong>(value);
+}
+} // namespace
+
+LocalCategoryService& LocalCategoryService::instance() {
+    static LocalCategoryService service;
+    return service;
+}
+
+void LocalCategoryService::init() {
+    StoreErrors::wrap({}, [] { db(); });
+}
+
+QList<Category> LocalCategoryService::getAllCategories() {
+    return StoreErrors::wrap(QStringLiteral("Get categories failed: "), [] {
+        return readCategories(QStringLiteral("SELECT * FROM categories ORDER BY createdOn DESC"));
+    });
+}
+
+std::optional<Category> LocalCategoryService::getCategoryById(qint64 categoryId) {
+    return StoreErrors::wrap(QStringLiteral("Get category failed: "), [categoryId] {
+        return RowCursor::readOne<Category>(db(), QStringLiteral("SELECT * FROM categories WHERE id = ?"),
+                                            {id(categoryId)}, &Category::fromSource);
+    });
+}
+
+qint64 LocalCategoryService::addCategory(const Category& category) {
+    return StoreErrors::wrap(QStringLiteral("Add category failed: "), [&category] {
+        QVariantMap row = category.toMap();
+        row.insert(QStringLiteral("isSynced"), 0);
+        return SqlRows::insert(db(), QStringLiteral("categories"), row);
+    });
+}
+
+bool LocalCategoryService::categoryNameExists(const QString& name) {
+    return StoreErrors::wrap(QStringLiteral("Category check failed: "), [&name] {
+        return SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM categories WHERE name = ? LIMIT 1"),
+                                 {name})
+            .has_value();
+    });
+}
+
+int LocalCategoryService::updateCategory(const Category& category) {
+    return StoreErrors::wrap(QStringLiteral("Update category failed: "), [&category] {
+        QVariantMap row = category.toMap();
+        row.remove(QStringLiteral("id"));
+        row.insert(QStringLiteral("isSynced"), 0);
+        return SqlRows::update(db(), QStringLiteral("categories"), row, QStringLiteral("id = ?"),
+                               {category.id ? id(*category.id) : QVariant()});
+    });
+}
+
+int LocalCategoryService::deleteCategory(qint64 categoryId) {
+    return StoreErrors::wrap(QStringLiteral("Delete category failed: "), [categoryId] {
+        return SqlRows::execute(db(), QStringLiteral("DELETE FROM categories WHERE id = ?"),
+                                {id(categoryId)});
+    });
+}
+
+QList<Category> LocalCategoryService::getUnsyncedCategories() {
+    return StoreErrors::wrap(QStringLiteral("Get unsynced categories failed: "), [] {
+        return readCategories(QStringLiteral("SELECT * FROM categories WHERE isSynced = 0"));
+    });
+}
+
+void LocalCategoryService::updateSyncStatus(qint64 categoryId) {
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [categoryId] {
+        SqlRows::execute(db(), QStringLiteral("UPDATE categories SET isSynced = 1 WHERE id = ?"),
+                         {id(categoryId)});
+    });
+}
+
+void LocalCategoryService::updateServerId(qint64 categoryId, qint64 serverId) {
+    StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [categoryId, serverId] {
+        SqlRows::execute(db(), QStringLiteral("UPDATE categories SET serverId = ? WHERE id = ?"),
+                         {id(serverId), id(categoryId)});
+    });
+}
+
+void LocalCategoryService::insertFullCategories(const QList<Category>& categories) {
+    StoreErrors::wrap({}, [&categories] {
+        SQLite::Database& database = db();
+        SQLite::Transaction transaction(database);
+        for (const Category& category : categories) {
+            SqlRows::execute(
+                database,
+                QStringLiteral("INSERT INTO categories (name, serverId, status, createdOn, isSynced) "
+                               "VALUES (?, ?, ?, ?, 1)"),
+                {category.name, category.serverId ? id(*category.serverId) : QVariant(),
+                 category.status ? 1 : 0,
+                 category.createdOn.isValid() ? IsoDateTime::format(category.createdOn)
+                                              : IsoDateTime::now()});
+        }
+        transaction.commit();
+    });
+}

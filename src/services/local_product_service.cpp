@@ -1,0 +1,335 @@
+#include "services/local_product_service.h"
+
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+#include "core/value_reader.h"
+#include "services/database/database_schema.h"
+#include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
+#include "services/store_errors.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+const QString productsTable = QStringLiteral("products");
+
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+QList<Product> readProducts(const QString& sql, const QVariantList& arguments = {}) {
+    return RowCursor::readAll<Product>(db(), sql, arguments, &Product::fromSource);
+}
+
+std::optional<Product> readProduct(const QString& sql, const QVariantList& arguments) {
+    return RowCursor::readOne<Product>(db(), sql, arguments, &Product::fromSource);
+}
+
+QVariant optionalId(const std::optional<qint64>& value) {
+    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
+}
+
+void insertMovement(SQLite::Database& database, qint64 productId, qint64 change, const QString& reason,
+                    const std::optional<qint64>& refId, const QString& note) {
+    SqlRows::execute(
+        database,
+        QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {QVariant::fromValue<qlonglong>(productId), QVariant::fromValue<qlonglong>(change), reason,
+         optionalId(refId), note, IsoDateTime::now()});
+}
+} // namespace
+
+LocalProductService& LocalProductService::instance() {
+    static LocalProductService service;
+    return service;
+}
+
+void LocalProductService::init() {
+    StoreErrors::wrap({}, [] { DatabaseSchema::ensureStockMovementsTable(db()); });
+}
+
+QList<Product> LocalProductService::getAllProducts() {
+    return StoreErrors::wrap(QStringLiteral("Get all products failed: "),
+                              [] { return readProducts(QStringLiteral("SELECT * FROM products")); });
+}
+
+QList<Product> LocalProductService::getActiveProducts() {
+    return StoreErrors::wrap(QStringLiteral("Get active products failed: "), [] {
+        return readProducts(QStringLiteral("SELECT * FROM products WHERE status = ?"), {1});
+    });
+}
+
+std::optional<Product> LocalProductService::getProductById(qint64 id) {
+    return StoreErrors::wrap(QStringLiteral("Get product failed: "), [id] {
+        return readProduct(QStringLiteral("SELECT * FROM products WHERE id = ?"),
+                           {QVariant::fromValue<qlonglong>(id)});
+    });
+}
+
+std::optional<Product> LocalProductService::getProductBySku(const QString& sku) {
+    return StoreErrors::wrap(QStringLiteral("Get product failed: "), [&sku] {
+        return readProduct(QStringLiteral("SELECT * FROM products WHERE sku = ? LIMIT 1"), {sku});
+    });
+}
+
+bool LocalProductService::skuExists(const QString& sku) {
+    return StoreErrors::wrap(QStringLiteral("SKU check failed: "), [&sku] {
+        return SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM products WHERE sku = ? LIMIT 1"), {sku})
+            .has_value();
+    });
+}
+
+qint64 LocalProductService::addProduct(const Product& product) {
+    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "), [&product] {
+        QVariantMap row = product.toMap();
+        row.insert(QStringLiteral("isSynced"), 0);
+        return SqlRows::insert(db(), productsTable, row);
+    });
+    qInfo().noquote() << "✅ Product added: " + product.name;
+    return id;
+}
+
+int LocalProductService::updateProduct(const Product& product) {
+    return StoreErrors::wrap(QStringLiteral("Update product failed: "), [&product] {
+        if (!product.id) {
+            throw AppError(QStringLiteral("the product has no id"));
+        }
+        // Every column from the record except the server link, which a local edit never changes: the
+        // column is simply left out, so the stored value stays.
+        QVariantMap row = product.toMap();
+        row.remove(QStringLiteral("id"));
+        row.remove(QStringLiteral("serverId"));
+        row.insert(QStringLiteral("isSynced"), 0);
+        return SqlRows::update(db(), productsTable, row, QStringLiteral("id = ?"),
+                               {QVariant::fromValue<qlonglong>(*product.id)});
+    });
+}
+
+int LocalProductService::deleteProduct(qint64 id) {
+    const int deleted = StoreErrors::wrap(QStringLiteral("Delete product failed: "), [id] {
+        return SqlRows::execute(db(), QStringLiteral("DELETE FROM products WHERE id = ?"),
+                                {QVariant::fromValue<qlonglong>(id)});
+    });
+    qInfo().noquote() << "✅ Product deleted: ID " + QString::number(id);
+    return deleted;
+}
+
+int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
+    QString name;
+    const int changed = StoreErrors::wrap(QStringLiteral("Restock failed: "), [id, quantity, &name] {
+        SQLite::Database& database = db();
+        SQLite::Transaction transaction(database);
+        const int count = SqlRows::execute(
+            database,
+            QStringLiteral("UPDATE products SET quantity = quantity + ?, isSynced = 0 WHERE id = ?"),
+            {QVariant::fromValue<qlonglong>(quantity), QVariant::fromValue<qlonglong>(id)});
+        if (count == 0) {
+            throw AppError(QStringLiteral("Product not found"));
+        }
+        const auto row = SqlRows::queryOne(database, QStringLiteral("SELECT name FROM products WHERE id = ?"),
+                                           {QVariant::fromValue<qlonglong>(id)});
+        name = row ? row->value(QStringLiteral("name")).toString() : QString();
+        transaction.commit();
+        return count;
+    });
+    qInfo().noquote() << "✅ Restocked: " + name + " (+" + QString::number(quantity) + ")";
+    return changed;
+}
+
+QList<Product> LocalProductService::getLowStockProducts() {
+    return StoreErrors::wrap(QStringLiteral("Get low stock products failed: "), [] {
+        return readProducts(
+            QStringLiteral("SELECT * FROM products WHERE quantity <= quantityAlert AND quantity > 0"));
+    });
+}
+
+QList<Product> LocalProductService::getUnsyncedProducts() {
+    return StoreErrors::wrap({}, 
+        [] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
+}
+
+void LocalProductService::updateSyncStatus(qint64 id) {
+    StoreErrors::wrap({}, [id] {
+        SqlRows::execute(db(), QStringLiteral("UPDATE products SET isSynced = 1 WHERE id = ?"),
+                         {QVariant::fromValue<qlonglong>(id)});
+    });
+}
+
+void LocalProductService::updateServerId(qint64 id, qint64 serverId) {
+    StoreErrors::wrap({}, [id, serverId] {
+        SqlRows::execute(db(), QStringLiteral("UPDATE products SET serverId = ? WHERE id = ?"),
+                         {QVariant::fromValue<qlonglong>(serverId), QVariant::fromValue<qlonglong>(id)});
+    });
+}
+
+QHash<QString, QString> LocalProductService::localImagePaths() {
+    QHash<QString, QString> paths;
+    const QList<RowMap> rows =
+        SqlRows::query(db(), QStringLiteral("SELECT sku, serverId, imagePath FROM products "
+                                            "WHERE imagePath IS NOT NULL AND imagePath <> ''"));
+    for (const RowMap& row : rows) {
+        const QString path = row.value(QStringLiteral("imagePath")).toString();
+        paths.insert(row.value(QStringLiteral("sku")).toString(), path);
+        const QVariant serverId = row.value(QStringLiteral("serverId"));
+        if (serverId.isValid()) {
+            paths.insert(QStringLiteral("#") + QString::number(serverId.toLongLong()), path);
+        }
+    }
+    return paths;
+}
+
+QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& products) {
+    QList<qint64> ids = StoreErrors::wrap(QStringLiteral("Bulk insert failed: "), [this, &products] {
+        const QHash<QString, QString> paths = localImagePaths();
+        SQLite::Database& database = db();
+        SQLite::Transaction transaction(database);
+        QList<qint64> inserted;
+        inserted.reserve(products.size());
+        for (const Product& product : products) {
+            QVariantMap row = product.toMap();
+            if (row.value(QStringLiteral("imagePath")).toString().isEmpty()) {
+                QString path = paths.value(product.sku);
+                if (path.isEmpty() && product.serverId) {
+                    path = paths.value(QStringLiteral("#") + QString::number(*product.serverId));
+                }
+                if (!path.isEmpty()) {
+                    row.insert(QStringLiteral("imagePath"), path);
+                }
+            }
+            inserted.append(SqlRows::insert(database, productsTable, row, SqlRows::Conflict::Replace));
+        }
+        transaction.commit();
+        return inserted;
+    });
+    for (const Product& product : products) {
+        qInfo().noquote() << "✅ Inserted: " + product.name;
+    }
+    qInfo().noquote() << "✅ Bulk inserted " + QString::number(ids.size()) + " products";
+    return ids;
+}
+
+void LocalProductService::logStockMovement(qint64 productId, qint64 change, const QString& reason,
+                                           std::optional<qint64> refId, const QString& note) {
+    StoreErrors::wrap({}, [&] { insertMovement(db(), productId, change, reason, refId, note); });
+}
+
+void LocalProductService::increaseStock(qint64 productId, qint64 quantity, const QString& note,
+                                        std::optional<qint64> refId) {
+    if (quantity <= 0) {
+        return;
+    }
+    StoreErrors::wrap({}, [&] {
+        SQLite::Database& database = db();
+        SQLite::Transaction transaction(database);
+        const int changed = SqlRows::execute(
+            database,
+            QStringLiteral(
+                "UPDATE products SET quantity = COALESCE(quantity, 0) + ?, isSynced = 0 WHERE id = ?"),
+            {QVariant::fromValue<qlonglong>(quantity), QVariant::fromValue<qlonglong>(productId)});
+        if (changed == 0) {
+            return; // no such product: the transaction rolls back with nothing written
+        }
+        insertMovement(database, productId, quantity, QStringLiteral("purchase"), refId, note);
+        transaction.commit();
+    });
+}
+
+bool LocalProductService::decreaseStock(qint64 productId, qint64 quantity, const QString& note,
+                                        std::optional<qint64> refId) {
+    if (quantity <= 0) {
+        return false;
+    }
+    return StoreErrors::wrap({}, [&] {
+        SQLite::Database& database = db();
+        SQLite::Transaction transaction(database);
+        // The stock never goes below zero here: the row changes only when it covers the quantity.
+        const int changed = SqlRows::execute(
+            database,
+            QStringLiteral("UPDATE products SET quantity = COALESCE(quantity, 0) - ?, isSynced = 0 "
+                           "WHERE id = ? AND COALESCE(quantity, 0) >= ?"),
+            {QVariant::fromValue<qlonglong>(quantity), QVariant::fromValue<qlonglong>(productId),
+             QVariant::fromValue<qlonglong>(quantity)});
+        if (changed == 0) {
+            return false;
+        }
+        insertMovement(database, productId, -quantity, QStringLiteral("supplier_return"), refId, note);
+        transaction.commit();
+        return true;
+    });
+}
+
+QList<RowMap> LocalProductService::getStockMovements(qint64 productId) {
+    return StoreErrors::wrap({}, [productId] {
+        return SqlRows::query(
+            db(),
+            QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, createdAt, "
+                           "isSynced FROM stock_movements WHERE productId = ? "
+                           "ORDER BY createdAt DESC, id DESC LIMIT 100"),
+            {QVariant::fromValue<qlonglong>(productId)});
+    });
+}
+
+void LocalProductService::cacheServerStockMovements(qint64 productId, const QJsonArray& movements) {
+    StoreErrors::wrap({}, [&] {
+        // Every row is built first, so that an unreadable movement fails before anything changes.
+        QList<QVariantList> rows;
+        rows.reserve(movements.size());
+        for (const QJsonValue& element : movements) {
+            const QVariantMap movement = element.toObject().toVariantMap();
+            const qint64 change =
+                ValueReader::strictInt(movement.value(QStringLiteral("change")), QStringLiteral("change"))
+                    .value_or(0);
+            const QString reason = ValueReader::text(movement.value(QStringLiteral("reason")),
+                                                     QStringLiteral("reason"), QStringLiteral("adjustment"));
+            QString createdAt;
+            for (const QString& key : {QStringLiteral("movedAt"), QStringLiteral("createdOn")}) {
+                const QVariant value = movement.value(key);
+                if (!ValueReader::isAbsent(value)) {
+                    createdAt = IsoDateTime::normalize(value.toString());
+                    break;
+                }
+            }
+            if (createdAt.isEmpty()) {
+                createdAt = IsoDateTime::now();
+            }
+            rows.append({movement.value(QStringLiteral("id")), QVariant::fromValue<qlonglong>(productId),
+                         QVariant::fromValue<qlonglong>(change), reason,
+                         movement.value(QStringLiteral("refId")), movement.value(QStringLiteral("note")),
+                         createdAt});
+        }
+        SQLite::Database& database = db();
+        SQLite::Transaction transaction(database);
+        SqlRows::execute(database,
+                         QStringLiteral("DELETE FROM stock_movements WHERE productId = ? AND isSynced = 1"),
+                         {QVariant::fromValue<qlonglong>(productId)});
+        for (const QVariantList& row : rows) {
+            SqlRows::execute(
+                database,
+                QStringLiteral("INSERT INTO stock_movements (serverId, productId, change, reason, refId, "
+                               "note, createdAt, isSynced) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
+                row);
+        }
+        transaction.commit();
+    });
+}
+
+QList<RowMap> LocalProductService::getUnsyncedStockMovements() {
+    return StoreErrors::wrap({}, [] {
+        return SqlRows::query(db(),
+                              QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, "
+                                             "createdAt, isSynced FROM stock_movements WHERE isSynced = 0 "
+                                             "ORDER BY id ASC"));
+    });
+}
+
+void LocalProductService::markStockMovementSynced(qint64 id, qint64 serverId) {
+    StoreErrors::wrap({}, [id, serverId] {
+        SqlRows::execute(db(),
+                         QStringLiteral("UPDATE stock_movements SET serverId = ?, isSynced = 1 WHERE id = ?"),
+                         {QVariant::fromValue<qlonglong>(serverId), QVariant::fromValue<qlonglong>(id)});
+    });
+}

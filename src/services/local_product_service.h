@@ -1,0 +1,68 @@
+#pragma once
+
+#include "models/product.h"
+#include "services/database/sql_rows.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <optional>
+
+// The catalogue's products in the local database, and the journal of stock movements that come from
+// goods received and goods returned to suppliers. One process-wide instance; every operation takes
+// the shared connection afresh and runs on the calling (interface) thread.
+class LocalProductService {
+public:
+    static LocalProductService& instance();
+
+    // Makes sure the stock journal exists (the open of the database already does).
+    void init();
+
+    QList<Product> getAllProducts();
+    QList<Product> getActiveProducts();
+    std::optional<Product> getProductById(qint64 id);
+    // The product with exactly this SKU, for the scanner and the search of the till.
+    std::optional<Product> getProductBySku(const QString& sku);
+    // Exact, case-sensitive.
+    bool skuExists(const QString& sku);
+    // Stores the product as not yet synced; answers its local id. The SKU is not tested here (the
+    // table refuses a duplicate).
+    qint64 addProduct(const Product& product);
+    // Writes every column from the record but the server id, which stays as stored, and marks the row
+    // as changed. Answers the number of rows changed (0 when the row is gone).
+    int updateProduct(const Product& product);
+    int deleteProduct(qint64 id);
+    // Adds the quantity to the stored stock in one statement. Raises "Restock failed: Product not
+    // found" for an id with no row.
+    int restockProduct(qint64 id, qint64 quantity);
+    // Quantity at or below the alert level but above 0.
+    QList<Product> getLowStockProducts();
+    QList<Product> getUnsyncedProducts();
+    void updateSyncStatus(qint64 id);
+    void updateServerId(qint64 id, qint64 serverId);
+    // Stores the server's products (insert or replace on id and SKU) in one transaction: all or
+    // none. A product that comes without a picture keeps the one chosen on this computer for the
+    // same SKU or server id. Answers the row ids in input order.
+    QList<qint64> bulkInsertProducts(const QList<Product>& products);
+
+    // Stock journal. Rows travel as maps with the columns of stock_movements.
+    void logStockMovement(qint64 productId, qint64 change, const QString& reason, std::optional<qint64> refId,
+                          const QString& note);
+    // Goods received: raises the stock and writes the journal row in one transaction. A quantity
+    // not above 0, or a product that does not exist, changes nothing.
+    void increaseStock(qint64 productId, qint64 quantity, const QString& note, std::optional<qint64> refId);
+    // Goods returned: lowers the stock and writes the journal row in one transaction, only when the
+    // stock covers the quantity. Answers whether the stock was lowered.
+    bool decreaseStock(qint64 productId, qint64 quantity, const QString& note, std::optional<qint64> refId);
+    // Newest first, at most 100.
+    QList<RowMap> getStockMovements(qint64 productId);
+    // Replaces the product's synced journal rows with the server's movements, in one transaction;
+    // the product's unsynced rows are kept.
+    void cacheServerStockMovements(qint64 productId, const QJsonArray& movements);
+    // Oldest first.
+    QList<RowMap> getUnsyncedStockMovements();
+    void markStockMovementSynced(qint64 id, qint64 serverId);
+
+private:
+    LocalProductService() = default;
+    QHash<QString, QString> localImagePaths();
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "models/shift_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <optional>
+
+// Cash-register shifts in the local database, and the summary of a user's sales within a shift,
+// computed from the orders table. One process-wide instance; every operation takes the shared
+// connection afresh.
+class LocalShiftService {
+public:
+    static LocalShiftService& instance();
+
+    // Opens the database if it is not open yet.
+    void init();
+
+    // Stores the shift as not yet synced; answers its local id.
+    qint64 startShift(const ShiftModel& shift);
+    // The user's active shift that started last; nothing when there is none.
+    std::optional<ShiftModel> getActiveShift(qint64 userId);
+    // The user's orders from the start to the end (now when none is given), both ends included, of
+    // every status: their number, their total and the total of those paid "Cash".
+    ShiftSummary getShiftSummary(const QDateTime& startTime, qint64 userId,
+                                 const std::optional<QDateTime>& endTime = std::nullopt);
+    // Closes the shift now with its totals and marks it as changed. Answers the rows changed.
+    int closeShift(qint64 id, double totalSales, qint64 totalOrders);
+    // Latest start first.
+    QList<ShiftModel> getAllShifts();
+    QList<ShiftModel> getUnsyncedShifts();
+    void updateSyncStatus(qint64 id);
+    void updateServerId(qint64 id, qint64 serverId);
+    // Stores the server's history as synced rows, in one transaction: all or none.
+    void insertFullShifts(const QList<ShiftModel>& shifts);
+
+private:
+    LocalShiftService() = default;
+};

@@ -1,0 +1,86 @@
+#include "services/order_service.h"
+
+#include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
+#include "services/store_errors.h"
+
+#include <QJsonObject>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+QList<Order> readOrders(const QString& sql) {
+    return RowCursor::readAll<Order>(db(), sql, {}, &Order::fromSource);
+}
+} // namespace
+
+OrderService& OrderService::instance() {
+    static OrderService service;
+    return service;
+}
+
+void OrderService::init() {
+    StoreErrors::wrap({}, [] { db(); });
+}
+
+qint64 OrderService::addOrder(const Order& order) {
+    return StoreErrors::wrap(QStringLiteral("Add order failed: "), [&order] {
+        QVariantMap row = order.toMap();
+        row.insert(QStringLiteral("isSynced"), 0);
+        return SqlRows::insert(db(), QStringLiteral("orders"), row);
+    });
+}
+
+QList<Order> OrderService::getAllOrders() {
+    return StoreErrors::wrap(QStringLiteral("Get orders failed: "), [] {
+        return readOrders(QStringLiteral("SELECT * FROM orders ORDER BY createdOn DESC"));
+    });
+}
+
+qint64 OrderService::getOrdersCount() {
+    return StoreErrors::wrap(QStringLiteral("Get orders count failed: "), [] {
+        return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) as count FROM orders"));
+    });
+}
+
+QList<Order> OrderService::getUnsyncedOrders() {
+    return StoreErrors::wrap(QStringLiteral("Get unsynced orders failed: "), [] {
+        return readOrders(QStringLiteral("SELECT * FROM orders WHERE isSynced = 0"));
+    });
+}
+
+void OrderService::updateSyncStatus(qint64 id) {
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] {
+        SqlRows::execute(db(), QStringLiteral("UPDATE orders SET isSynced = 1 WHERE id = ?"),
+                         {QVariant::fromValue<qlonglong>(id)});
+    });
+}
+
+void OrderService::insertFullOrders(const QJsonArray& orders) {
+    StoreErrors::wrap({}, [&orders] {
+        // Every order is read first, so that one the reader refuses stops the pull before anything is
+        // written.
+        QList<QVariantMap> rows;
+        rows.reserve(orders.size());
+        for (const QJsonValue& element : orders) {
+            const QVariantMap object = element.toObject().toVariantMap();
+            Order order = Order::fromMap(object);
+            if (!order.serverId) {
+                order.serverId = order.id;
+            }
+            QVariantMap row = order.toMap();
+            row.insert(QStringLiteral("isSynced"), 1);
+            rows.append(row);
+        }
+        SQLite::Database& database = db();
+        SQLite::Transaction transaction(database);
+        for (const QVariantMap& row : rows) {
+            SqlRows::insert(database, QStringLiteral("orders"), row, SqlRows::Conflict::Replace);
+        }
+        transaction.commit();
+    });
+}

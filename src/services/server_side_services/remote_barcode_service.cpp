@@ -1,0 +1,50 @@
+#include "services/server_side_services/remote_barcode_service.h"
+
+#include "core/api_client.h"
+#include "core/api_constants.h"
+#include "core/app_error.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+
+QCoro::Task<QList<qint64>> RemoteBarcodeService::bulkCreateBarcodes(QList<GeneratedBarcode> barcodes,
+                                                                    QString token) {
+    QJsonArray rows;
+    for (const GeneratedBarcode& barcode : barcodes) {
+        rows.append(barcode.toJson());
+    }
+    const QJsonObject body{{QStringLiteral("barcodes"), rows}};
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::post(ApiConstants::url(QStringLiteral("/barcodes/bulk"))).bearer(token).json(body));
+    if (response.status != 201) {
+        throw AppError(QStringLiteral("Failed to bulk sync barcodes"));
+    }
+    const QJsonValue ids = response.jsonObject().value(QStringLiteral("ids"));
+    if (ids.isNull() || ids.isUndefined()) {
+        throw AppError(QStringLiteral("Server did not return IDs"));
+    }
+    if (!ids.isArray()) {
+        throw AppError(QStringLiteral("The server's \"ids\" is not a list."));
+    }
+    QList<qint64> result;
+    for (const QJsonValue& id : ids.toArray()) {
+        if (!id.isDouble()) {
+            throw AppError(QStringLiteral("The server's \"ids\" holds something else than numbers."));
+        }
+        result.append(id.toInteger());
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> RemoteBarcodeService::deleteBarcode(qint64 id, QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::remove(ApiConstants::url(QStringLiteral("/barcodes/") + QString::number(id)))
+            .bearer(token)
+            .jsonContentType());
+    qInfo().noquote() << "DELETE STATUS: " + QString::number(response.status);
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to delete barcode"));
+    }
+    co_return true;
+}

@@ -1,0 +1,44 @@
+#include "services/server_side_services/remote_cash_transaction_service.h"
+
+#include "core/api_client.h"
+#include "core/api_constants.h"
+#include "core/app_error.h"
+
+QCoro::Task<QJsonArray> RemoteCashTransactionService::getCashTransactions(QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::get(ApiConstants::url(QStringLiteral("/finance/cash"))).bearer(token).jsonContentType());
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to fetch cash transactions"));
+    }
+    const QJsonValue body = response.json();
+    if (!body.isArray()) {
+        throw AppError(QStringLiteral("The server's answer is not a JSON array."));
+    }
+    co_return body.toArray();
+}
+
+QCoro::Task<QJsonObject> RemoteCashTransactionService::createCashTransaction(QString type, double amount,
+                                                                             std::optional<QString> note,
+                                                                             QString token) {
+    const QJsonObject body{{QStringLiteral("type"), type},
+                           {QStringLiteral("amount"), amount},
+                           {QStringLiteral("note"), note ? QJsonValue(*note) : QJsonValue(QJsonValue::Null)}};
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/cash"))).bearer(token).json(body));
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to create cash transaction"));
+    }
+    co_return response.jsonObject();
+}
+
+QCoro::Task<bool> RemoteCashTransactionService::deleteCashTransaction(qint64 id, QString token) {
+    try {
+        const ApiResponse response = co_await ApiClient::send(
+            ApiRequest::remove(ApiConstants::url(QStringLiteral("/finance/cash/") + QString::number(id)))
+                .bearer(token)
+                .jsonContentType());
+        co_return response.status == 200;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}

@@ -1,0 +1,66 @@
+#include "services/server_side_services/remote_category_service.h"
+
+#include "core/api_client.h"
+#include "core/api_constants.h"
+#include "core/app_error.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+namespace {
+QString categoryUrl(qint64 id) {
+    return ApiConstants::url(QStringLiteral("/categories/") + QString::number(id));
+}
+
+QJsonObject categoryBody(const QString& name, const QString& status) {
+    return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("status"), status}};
+}
+} // namespace
+
+QCoro::Task<QList<Category>> RemoteCategoryService::getCategories(QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::get(ApiConstants::url(QStringLiteral("/categories"))).bearer(token).jsonContentType());
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to fetch categories"));
+    }
+    const QJsonValue body = response.json();
+    if (!body.isArray()) {
+        throw AppError(QStringLiteral("The server's answer is not a JSON array."));
+    }
+    QList<Category> categories;
+    for (const QJsonValue& element : body.toArray()) {
+        categories.append(Category::fromServerJson(element.toObject()));
+    }
+    co_return categories;
+}
+
+QCoro::Task<QJsonObject> RemoteCategoryService::createCategory(QString name, QString status, QString token) {
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/categories")))
+                                     .bearer(token)
+                                     .json(categoryBody(name, status)));
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to create category"));
+    }
+    co_return response.jsonObject();
+}
+
+QCoro::Task<bool> RemoteCategoryService::updateCategory(qint64 id, QString name, QString status,
+                                                        QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::put(categoryUrl(id)).bearer(token).json(categoryBody(name, status)));
+    qInfo().noquote() << "CATEGORY UPDATE STATUS: " + QString::number(response.status);
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to update category"));
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> RemoteCategoryService::deleteCategory(qint64 id, QString token) {
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::remove(categoryUrl(id)).bearer(token).jsonContentType());
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to delete category"));
+    }
+    co_return true;
+}

@@ -1,0 +1,55 @@
+#include "services/server_side_services/remote_order_service.h"
+
+#include "core/api_client.h"
+#include "core/api_constants.h"
+#include "core/app_error.h"
+#include "core/session_manager.h"
+
+#include <QDebug>
+
+namespace {
+// Hands a refused answer to the session manager. Whatever it decides, and whatever goes wrong on the
+// way (a body that is not JSON), the caller still raises its own failure.
+void checkSession(const ApiResponse& response) {
+    try {
+        SessionManager::instance().inspect(response.status, response.json());
+    } catch (const std::exception&) {
+    }
+}
+} // namespace
+
+QCoro::Task<QJsonArray> RemoteOrderService::getOrders(QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::get(ApiConstants::url(QStringLiteral("/orders"))).bearer(token).jsonContentType());
+    if (response.status != 200) {
+        checkSession(response);
+        throw AppError(QStringLiteral("Failed to fetch orders"));
+    }
+    const QJsonValue body = response.json();
+    if (!body.isArray()) {
+        throw AppError(QStringLiteral("The server's answer is not a JSON array."));
+    }
+    co_return body.toArray();
+}
+
+QCoro::Task<QJsonObject> RemoteOrderService::createOrder(QJsonObject order, QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::post(ApiConstants::url(QStringLiteral("/orders"))).bearer(token).json(order));
+    qInfo().noquote() << "ORDER CREATE STATUS: " + QString::number(response.status);
+    if (response.status != 200) {
+        checkSession(response);
+        throw AppError(QStringLiteral("Failed to create order"));
+    }
+    co_return response.jsonObject();
+}
+
+QCoro::Task<bool> RemoteOrderService::deleteOrder(qint64 id, QString token) {
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::remove(ApiConstants::url(QStringLiteral("/orders/") + QString::number(id)))
+            .bearer(token)
+            .jsonContentType());
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to delete order"));
+    }
+    co_return true;
+}

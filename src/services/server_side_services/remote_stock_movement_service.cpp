@@ -1,0 +1,60 @@
+#include "services/server_side_services/remote_stock_movement_service.h"
+
+#include "core/api_client.h"
+#include "core/api_constants.h"
+#include "core/app_error.h"
+
+#include <QJsonObject>
+
+namespace {
+// A list of integers under the key; missing or null gives an empty list.
+QList<qint64> integers(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (value.isNull() || value.isUndefined()) {
+        return {};
+    }
+    if (!value.isArray()) {
+        throw AppError(QStringLiteral("The server's \"%1\" is not a list.").arg(key));
+    }
+    QList<qint64> numbers;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isDouble()) {
+            throw AppError(QStringLiteral("The server's \"%1\" holds something else than numbers.").arg(key));
+        }
+        numbers.append(element.toInteger());
+    }
+    return numbers;
+}
+} // namespace
+
+QCoro::Task<StockMovementBatchResult> RemoteStockMovementService::createBatch(QJsonArray movements,
+                                                                              QString token) {
+    const QJsonObject body{{QStringLiteral("movements"), movements}};
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::post(ApiConstants::url(QStringLiteral("/stock-movements"))).bearer(token).json(body));
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to push stock movements (%1)").arg(response.status));
+    }
+    const QJsonObject answer = response.jsonObject();
+    StockMovementBatchResult result;
+    result.indexes = integers(answer, QStringLiteral("indexes"));
+    result.ids = integers(answer, QStringLiteral("ids"));
+    co_return result;
+}
+
+QCoro::Task<QJsonArray> RemoteStockMovementService::getForProduct(qint64 productServerId, QString token) {
+    const QString url = ApiConstants::url(
+        QStringLiteral("/stock-movements?productId=%1&limit=%2").arg(productServerId).arg(100));
+    const ApiResponse response = co_await ApiClient::send(ApiRequest::get(url).bearer(token));
+    if (response.status != 200) {
+        throw AppError(QStringLiteral("Failed to fetch stock movements (%1)").arg(response.status));
+    }
+    const QJsonValue data = response.jsonObject().value(QStringLiteral("data"));
+    if (data.isNull() || data.isUndefined()) {
+        co_return QJsonArray();
+    }
+    if (!data.isArray()) {
+        throw AppError(QStringLiteral("The server's \"data\" is not a list."));
+    }
+    co_return data.toArray();
+}

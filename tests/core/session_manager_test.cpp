@@ -1,0 +1,72 @@
+#include "core/session_manager.h"
+#include "support/run_task.h"
+
+#include <QCoroTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+QStringList forcedMessages;
+
+// The shell's part of a forced sign-out, slow enough that a second rejection arrives meanwhile.
+QCoro::Task<void> recordForcedLogout(QString message) {
+    forcedMessages.append(message);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+}
+} // namespace
+
+class SessionManagerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SessionManager::instance().setForcedLogout(recordForcedLogout); }
+    void init() { forcedMessages.clear(); }
+
+    void answers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonValue>("body");
+        QTest::addColumn<QString>("message"); // empty: the session stays
+        const QJsonObject superseded{{QStringLiteral("code"), QStringLiteral("SESSION_SUPERSEDED")}};
+        const QJsonObject locked{{QStringLiteral("code"), QStringLiteral("ACCOUNT_LOCKED")}};
+        const QString supersededText = QString::fromUtf8(SessionManager::supersededMessage);
+        const QString lockedText = QString::fromUtf8(SessionManager::lockedMessage);
+        QTest::newRow("401 superseded") << 401 << QJsonValue(superseded) << supersededText;
+        QTest::newRow("403 superseded") << 403 << QJsonValue(superseded) << supersededText;
+        QTest::newRow("401 locked") << 401 << QJsonValue(locked) << lockedText;
+        QTest::newRow("403 locked") << 403 << QJsonValue(locked) << lockedText;
+        QTest::newRow("500 superseded") << 500 << QJsonValue(superseded) << QString();
+        QTest::newRow("200 locked") << 200 << QJsonValue(locked) << QString();
+        QTest::newRow("401 other code") << 401 << QJsonValue(QJsonObject{{QStringLiteral("code"), "TOKEN_EXPIRED"}})
+                                        << QString();
+        QTest::newRow("401 no code") << 401 << QJsonValue(QJsonObject{{QStringLiteral("message"), "no"}}) << QString();
+        QTest::newRow("401 list body") << 401 << QJsonValue(QJsonArray{QStringLiteral("SESSION_SUPERSEDED")})
+                                       << QString();
+        QTest::newRow("401 text body") << 401 << QJsonValue(QStringLiteral("SESSION_SUPERSEDED")) << QString();
+        QTest::newRow("401 no body") << 401 << QJsonValue() << QString();
+    }
+
+    void answers() {
+        QFETCH(int, status);
+        QFETCH(QJsonValue, body);
+        QFETCH(QString, message);
+        QCOMPARE(SessionManager::instance().inspect(status, body), !message.isEmpty());
+        QTest::qWait(80);
+        QCOMPARE(forcedMessages, message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    void twoRejectionsGiveOneSignOut() {
+        const QJsonObject superseded{{QStringLiteral("code"), QStringLiteral("SESSION_SUPERSEDED")}};
+        QVERIFY(SessionManager::instance().inspect(401, superseded));
+        QVERIFY(SessionManager::instance().inspect(401, superseded));
+        QTest::qWait(80);
+        QCOMPARE(forcedMessages.size(), 1);
+        // Once the first sign-out is over, a later rejection is handled again.
+        QVERIFY(SessionManager::instance().inspect(403, QJsonObject{{QStringLiteral("code"), "ACCOUNT_LOCKED"}}));
+        QTest::qWait(80);
+        QCOMPARE(forcedMessages.size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionManagerTest)
+#include "session_manager_test.moc"

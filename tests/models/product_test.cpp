@@ -1,0 +1,138 @@
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+#include "models/cart_item.h"
+#include "models/product.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+// A product object as it arrives from the server's JSON.
+QVariantMap fromJson(const char* json) {
+    return QJsonDocument::fromJson(json).object().toVariantMap();
+}
+} // namespace
+
+class ProductTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The product reader is lenient with numbers: text is parsed, what cannot be read is 0.
+    void lenientNumbers_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<qint64>("status");
+        QTest::addColumn<double>("salePrice");
+        QTest::newRow("numbers") << QByteArray(R"({"quantity": 7, "status": 1, "salePrice": 12.5})") << 7LL
+                                 << 1LL << 12.5;
+        QTest::newRow("texts") << QByteArray(R"({"quantity": "7", "status": "0", "salePrice": "12.5"})")
+                               << 7LL << 0LL << 12.5;
+        QTest::newRow("junk") << QByteArray(R"({"quantity": "abc", "status": "x", "salePrice": "cheap"})")
+                              << 0LL << 0LL << 0.0;
+        QTest::newRow("missing") << QByteArray("{}") << 0LL << 0LL << 0.0;
+        QTest::newRow("nulls") << QByteArray(R"({"quantity": null, "status": null, "salePrice": null})")
+                               << 0LL << 0LL << 0.0;
+        QTest::newRow("status true is not 1") << QByteArray(R"({"status": true})") << 0LL << 0LL << 0.0;
+        QTest::newRow("whole real keeps its value")
+            << QByteArray(R"({"quantity": 5.0})") << 5LL << 0LL << 0.0;
+        QTest::newRow("price fills a zero sale price")
+            << QByteArray(R"({"salePrice": 0, "price": "12.5"})") << 0LL << 0LL << 12.5;
+        QTest::newRow("price ignored beside a sale price")
+            << QByteArray(R"({"salePrice": 9, "price": 12.5})") << 0LL << 0LL << 9.0;
+    }
+
+    void lenientNumbers() {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, quantity);
+        QFETCH(qint64, status);
+        QFETCH(double, salePrice);
+        const Product product = Product::fromMap(fromJson(json.constData()));
+        QCOMPARE(product.quantity, quantity);
+        QCOMPARE(product.status, status);
+        QCOMPARE(product.salePrice, salePrice);
+    }
+
+    void textsAndOptionals() {
+        const Product empty = Product::fromMap({});
+        QCOMPARE(empty.name, QString());
+        QCOMPARE(empty.productType, QStringLiteral("product"));
+        QVERIFY(!empty.id && !empty.serverId && !empty.margin && !empty.discountValue && !empty.description);
+
+        const Product product = Product::fromMap(fromJson(R"({"id": 4, "serverId": 90, "margin": null,
+            "discountValue": "oops", "description": "Tea", "imagePath": "/pics/tea.png"})"));
+        QCOMPARE(product.id, 4);
+        QCOMPARE(product.serverId, 90);
+        QVERIFY(!product.margin);
+        QCOMPARE(product.discountValue, 0.0); // unreadable text is 0, not none
+        QCOMPARE(product.description, QStringLiteral("Tea"));
+        QCOMPARE(product.imagePath, QStringLiteral("/pics/tea.png"));
+    }
+
+    void wrongKindsFailTheRead_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("name as number") << QByteArray(R"({"name": 12})");
+        QTest::newRow("id as text") << QByteArray(R"({"id": "4"})");
+        QTest::newRow("sku as list") << QByteArray(R"({"sku": []})");
+    }
+
+    void wrongKindsFailTheRead() {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(AppError, Product::fromMap(fromJson(json.constData())));
+    }
+
+    void creationTimeIsReadLeniently() {
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(Product::fromMap({}).createdOn >= before);
+        QVERIFY(Product::fromMap(fromJson(R"({"createdOn": "yesterday"})")).createdOn >= before);
+        const Product zoned = Product::fromMap(fromJson(R"({"createdOn": "2026-03-01T10:00:00.000Z"})"));
+        QCOMPARE(zoned.createdOn.toUTC(), QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
+    }
+
+    void rowMap() {
+        Product product;
+        product.name = QStringLiteral("Tea");
+        product.purchasePrice = 80;
+        product.salePrice = 100;
+        product.createdOn = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6));
+        QVariantMap row = product.toMap();
+        QCOMPARE(row.value(QStringLiteral("margin")).toDouble(), 20.0); // no margin: sale less purchase
+        QCOMPARE(row.value(QStringLiteral("description")).toString(), QString());
+        QCOMPARE(row.value(QStringLiteral("discountValue")).toDouble(), 0.0);
+        QVERIFY(!row.value(QStringLiteral("id")).isValid());
+        QCOMPARE(row.value(QStringLiteral("createdOn")).toString(),
+                 QStringLiteral("2026-01-02T03:04:05.006"));
+        QCOMPARE(row.size(), 20);
+
+        product.margin = 5;
+        QCOMPARE(product.toMap().value(QStringLiteral("margin")).toDouble(), 5.0);
+        const Product back = Product::fromMap(product.toMap());
+        QCOMPARE(back.createdOn, product.createdOn);
+        QCOMPARE(back.margin, 5.0);
+    }
+
+    void cartLineGrossPrice_data() {
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<double>("salePrice");
+        QTest::addColumn<std::optional<double>>("customPrice");
+        QTest::addColumn<double>("gross");
+        QTest::newRow("custom price") << 3LL << 10.0 << std::optional<double>(8.0) << 24.0;
+        QTest::newRow("sale price") << 3LL << 10.0 << std::optional<double>() << 30.0;
+    }
+
+    void cartLineGrossPrice() {
+        QFETCH(qint64, quantity);
+        QFETCH(double, salePrice);
+        QFETCH(std::optional<double>, customPrice);
+        QFETCH(double, gross);
+        CartItem line;
+        line.product.salePrice = salePrice;
+        line.quantity = quantity;
+        line.customPrice = customPrice;
+        line.lineDiscount = 5; // not taken off the gross price
+        QCOMPARE(line.grossPrice(), gross);
+    }
+};
+
+QTEST_GUILESS_MAIN(ProductTest)
+#include "product_test.moc"

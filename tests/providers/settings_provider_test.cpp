@@ -1,0 +1,241 @@
+#include "core/api_client.h"
+#include "core/preferences.h"
+#include "core/token_store.h"
+#include "providers/settings_provider.h"
+#include "services/local_settings_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+std::optional<Settings> storedRow() {
+    return LocalSettingsService::instance().getSettings();
+}
+
+SettingsProvider::BusinessEdit business(const QString& name) {
+    SettingsProvider::BusinessEdit edit;
+    edit.companyName = name;
+    edit.phone = QStringLiteral("042-1234567");
+    edit.address = QStringLiteral("12 Mall Road");
+    return edit;
+}
+} // namespace
+
+class SettingsProviderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        Preferences::instance().clear();
+        runTask(TokenStore::clear());
+        monitor->setConnected(true);
+        server.faults().clear();
+        server.clearRequests();
+    }
+
+    void firstStartOfflineStoresNothing() {
+        monitor->setConnected(false);
+        SettingsProvider settings;
+        settings.init();
+        runTask(settings.loadSettings());
+        QVERIFY(settings.settings().has_value());
+        QVERIFY(settings.settings()->isEmpty());
+        QVERIFY(!storedRow().has_value());
+        QVERIFY(!settings.isSetupComplete());
+        QCOMPARE(settings.editCopy().showLogo, std::optional<bool>(true));
+        QVERIFY(!settings.isLoading());
+    }
+
+    void emptyTableTakesTheServersCopyAsSent() {
+        signIn(QStringLiteral("copy@shop.test"));
+        {
+            SettingsProvider writer;
+            writer.init();
+            writer.updateBusiness(business(QStringLiteral("Corner Shop")));
+            QVERIFY(runTask(writer.saveBusiness()));
+        }
+        env.resetDatabase();
+        SettingsProvider settings;
+        settings.init();
+        runTask(settings.loadSettings());
+        QCOMPARE(settings.settings()->companyName, std::optional<QString>(QStringLiteral("Corner Shop")));
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(1));
+        QCOMPARE(settings.editCopy().showLogo, std::optional<bool>(true));
+        QVERIFY(!settings.settings()->showLogo.has_value());
+    }
+
+    void setupTests_data() {
+        QTest::addColumn<QString>("companyName");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("all there") << QStringLiteral("Corner Shop") << QStringLiteral("1234") << true;
+        QTest::newRow("four zeros count as a PIN") << QStringLiteral("Corner Shop") << QStringLiteral("0000") << true;
+        QTest::newRow("blank name") << QStringLiteral("   ") << QStringLiteral("1234") << false;
+        QTest::newRow("no PIN") << QStringLiteral("Corner Shop") << QString() << false;
+    }
+
+    void setupTests() {
+        QFETCH(QString, companyName);
+        QFETCH(QString, pin);
+        QFETCH(bool, complete);
+        monitor->setConnected(false);
+        SettingsProvider settings;
+        settings.init();
+        settings.updateBusiness(business(companyName));
+        SettingsProvider::ReceiptEdit receipt;
+        receipt.printerType = QStringLiteral("80mm");
+        settings.updateReceipt(receipt);
+        if (!pin.isEmpty()) {
+            settings.updateSecurity(pin);
+        }
+        QCOMPARE(settings.isRequiredComplete(), complete);
+        QVERIFY(runTask(settings.saveAll()));
+        QCOMPARE(settings.isSetupComplete(), complete);
+    }
+
+    void editsKeepWhatTheyDoNotName() {
+        SettingsProvider settings;
+        settings.updateBusiness(business(QStringLiteral("Corner Shop")));
+        SettingsProvider::BusinessEdit onlyTagline;
+        onlyTagline.tagline = QStringLiteral("Open late");
+        settings.updateBusiness(onlyTagline);
+        QCOMPARE(settings.editCopy().companyName, std::optional<QString>(QStringLiteral("Corner Shop")));
+        SettingsProvider::BusinessEdit emptied;
+        emptied.companyName = QString();
+        settings.updateBusiness(emptied);
+        QCOMPARE(settings.editCopy().companyName, std::optional<QString>(QString()));
+    }
+
+    // Two edits before a save: the PIN set by the first edit is the one sent as the current PIN.
+    void securitySaveSendsThePinBeforeTheLastEdit() {
+        signIn(QStringLiteral("pin@shop.test"));
+        SettingsProvider settings;
+        settings.init();
+        settings.updateSecurity(QStringLiteral("1111"));
+        QVERIFY(runTask(settings.saveSecurity()));
+        settings.updateSecurity(QStringLiteral("2222"));
+        settings.updateSecurity(QStringLiteral("3333"));
+        server.clearRequests();
+        QVERIFY(runTask(settings.saveSecurity()));
+        const QJsonObject sent = QJsonDocument::fromJson(server.requests().last().body).object();
+        QCOMPARE(sent.value(QStringLiteral("posPin")).toString(), QStringLiteral("3333"));
+        QCOMPARE(sent.value(QStringLiteral("currentPin")).toString(), QStringLiteral("2222"));
+        // The next save carries no current PIN until the PIN is edited again.
+        QVERIFY(runTask(settings.saveSecurity()));
+        QVERIFY(QJsonDocument::fromJson(server.requests().last().body).object().value(QStringLiteral("currentPin")).isNull());
+    }
+
+    void sectionSaveOfflineKeepsTheRowUnsent() {
+        monitor->setConnected(false);
+        SettingsProvider settings;
+        settings.init();
+        settings.updateBusiness(business(QStringLiteral("Offline Shop")));
+        QVERIFY(runTask(settings.saveBusiness()));
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(0));
+        QCOMPARE(settings.settings()->companyName, std::optional<QString>(QStringLiteral("Offline Shop")));
+    }
+
+    void sectionSaveTimingOutFailsButKeepsTheLocalWrite() {
+        signIn(QStringLiteral("slow@shop.test"));
+        ApiClient::setTimeLimit(std::chrono::milliseconds(200));
+        DevFault slow;
+        slow.delayMs = 1000;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/tax"), slow);
+        SettingsProvider settings;
+        settings.init();
+        SettingsProvider::TaxEdit tax;
+        tax.currency = QStringLiteral("Rs");
+        settings.updateTax(tax);
+        const bool saved = runTask(settings.saveTax());
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+        QVERIFY(!saved);
+        QVERIFY(settings.errorMessage()->startsWith(QLatin1String("Save failed: ")));
+        QCOMPARE(storedRow()->currency, std::optional<QString>(QStringLiteral("Rs")));
+        QVERIFY(!settings.isSaving());
+    }
+
+    // The row carries four sections under one flag: it is marked sent only when nothing in it was
+    // waiting, so a section saved offline is never lost behind a later accepted one.
+    void rowIsMarkedSentOnlyWhenNothingElseWaits() {
+        signIn(QStringLiteral("flag@shop.test"));
+        SettingsProvider settings;
+        settings.init();
+        monitor->setConnected(false);
+        settings.updateBusiness(business(QStringLiteral("Waiting Shop")));
+        QVERIFY(runTask(settings.saveBusiness()));
+        monitor->setConnected(true);
+        SettingsProvider::TaxEdit tax;
+        tax.currency = QStringLiteral("Rs");
+        settings.updateTax(tax);
+        QVERIFY(runTask(settings.saveTax()));
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(0));
+
+        runTask(settings.syncUnsyncedSettings());
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(1));
+        SettingsProvider::ReceiptEdit receipt;
+        receipt.footerMessage = QStringLiteral("Thank you");
+        settings.updateReceipt(receipt);
+        QVERIFY(runTask(settings.saveReceipt()));
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(1));
+    }
+
+    void refusedSectionsLeaveTheRowUnsent_data() {
+        QTest::addColumn<bool>("viaSaveAll");
+        QTest::newRow("first-setup save") << true;
+        QTest::newRow("background flush") << false;
+    }
+
+    void refusedSectionsLeaveTheRowUnsent() {
+        QFETCH(bool, viaSaveAll);
+        signIn(QStringLiteral("refused%1@shop.test").arg(viaSaveAll));
+        DevFault refused;
+        refused.status = 500;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/receipt"), refused);
+        SettingsProvider settings;
+        settings.init();
+        settings.updateBusiness(business(QStringLiteral("Refused Shop")));
+        if (viaSaveAll) {
+            QVERIFY(runTask(settings.saveAll()));
+        } else {
+            LocalSettingsService::instance().saveBusiness(settings.editCopy());
+            runTask(settings.syncUnsyncedSettings());
+        }
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(0));
+        server.faults().clear();
+        runTask(settings.syncUnsyncedSettings());
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(1));
+    }
+
+    void financeSwitchNotifiesFirstAndSurvivesARestart() {
+        SettingsProvider settings;
+        bool storedWhenNotified = true;
+        connect(&settings, &SettingsProvider::changed, &settings, [&] {
+            storedWhenNotified = Preferences::instance().contains(QString::fromLatin1(SettingsProvider::financeKey));
+        });
+        settings.setFinanceEnabled(true);
+        QVERIFY(!storedWhenNotified);
+        SettingsProvider restarted;
+        restarted.init();
+        QVERIFY(restarted.financeEnabled());
+    }
+
+private:
+    void signIn(const QString& email) {
+        runTask(TokenStore::setToken(server.createAccount(email, QStringLiteral("secret1")).token));
+    }
+
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+};
+
+QTEST_GUILESS_MAIN(SettingsProviderTest)
+#include "settings_provider_test.moc"

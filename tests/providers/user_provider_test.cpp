@@ -1,0 +1,314 @@
+#include "core/api_client.h"
+#include "core/app_config.h"
+#include "core/preferences.h"
+#include "core/token_store.h"
+#include "providers/user_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_permission_service.h"
+#include "services/local_user_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+Preferences& prefs() {
+    return Preferences::instance();
+}
+
+qint64 addLocalUser(const QString& email, const QString& password, const QString& role,
+                    std::optional<qint64> parentId = std::nullopt, bool active = true,
+                    std::optional<QString> username = std::nullopt) {
+    User user;
+    user.name = email.section(QLatin1Char('@'), 0, 0);
+    user.email = email;
+    user.username = username;
+    user.password = password;
+    user.role = role;
+    user.parentId = parentId;
+    user.status = active;
+    user.createdOn = QDateTime::currentDateTime();
+    user.isSynced = 1;
+    return runTask(LocalUserService::instance().registerUser(user));
+}
+
+void addProduct(int isSynced) {
+    SqlRows::execute(DatabaseService::instance().database(),
+                     QStringLiteral("INSERT INTO products (name, sku, category, brand, purchasePrice, salePrice, unit, "
+                                    "quantity, createdBy, quantityAlert, productType, status, createdOn, isSynced) "
+                                    "VALUES ('Tea', 'SKU-1', 'Drinks', 'Sunrise', 1, 2, 'pcs', 3, 'o', 1, 'product', "
+                                    "1, '2026-12-14T10:00:00.000', ?)"),
+                     {isSynced});
+}
+
+qint64 productCount() {
+    return SqlRows::scalar(DatabaseService::instance().database(), QStringLiteral("SELECT COUNT(*) FROM products"));
+}
+
+UserPermission right(qint64 subUserId, const QString& module, bool view, bool add, bool edit, bool remove) {
+    UserPermission permission;
+    permission.ownerId = 1;
+    permission.subUserId = subUserId;
+    permission.module = module;
+    permission.canView = view;
+    permission.canAdd = add;
+    permission.canEdit = edit;
+    permission.canDelete = remove;
+    return permission;
+}
+} // namespace
+
+class UserProviderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        prefs().clear();
+        runTask(TokenStore::clear());
+        monitor->setConnected(true);
+        server.faults().clear();
+    }
+
+    // A local sign-in goes on with a background sign-in on the server; let it end within the case.
+    void cleanup() { QTRY_COMPARE(ApiClient::requestsInFlight(), 0); }
+
+    void localMatchSignsInOfflineWithoutBindingOrWiping() {
+        addLocalUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+        prefs().setValue(QStringLiteral("bound_owner_id"), 777);
+        addProduct(1);
+        UserProvider users;
+        QVERIFY(runTask(users.loginUser(QStringLiteral("Owner@Shop.test"), QStringLiteral("secret1"), true)));
+        QVERIFY(users.currentUser().has_value());
+        QCOMPARE(users.currentUser()->email, QStringLiteral("owner@shop.test"));
+        QCOMPARE(prefs().value(QStringLiteral("current_user_id")).toLongLong(), *users.currentUser()->id);
+        QCOMPARE(prefs().string(QStringLiteral("saved_email")), QStringLiteral("owner@shop.test"));
+        QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), 777);
+        QCOMPARE(productCount(), 1);
+        QVERIFY(!users.isLoading());
+    }
+
+    void serverMatchStoresUserTokenAndBinding() {
+        const auto account = server.createAccount(QStringLiteral("new@shop.test"), QStringLiteral("secret1"));
+        UserProvider users;
+        QVERIFY(runTask(users.loginUser(QStringLiteral("new@shop.test"), QStringLiteral("secret1"), false)));
+        QCOMPARE(users.currentUser()->serverId, std::optional<qint64>(account.id));
+        QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), account.id);
+        QVERIFY(runTask(TokenStore::getToken()).has_value());
+        // The typed password is now stored (as a hash) for the next offline sign-in.
+        monitor->setConnected(false);
+        QVERIFY(runTask(LocalUserService::instance().loginUser(QStringLiteral("new@shop.test"), QStringLiteral("secret1")))
+                    .has_value());
+        const QString stored = SqlRows::queryOne(DatabaseService::instance().database(),
+                                                 QStringLiteral("SELECT password FROM users"))
+                                   ->value(QStringLiteral("password"))
+                                   .toString();
+        QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+    }
+
+    void refusedSignIns_data() {
+        QTest::addColumn<QString>("localRole");
+        QTest::addColumn<bool>("localActive");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << QString() << true << QStringLiteral("guess")
+                                        << QStringLiteral("Invalid email or password.");
+        QTest::newRow("inactive local user, unknown to the server")
+            << QStringLiteral("staff") << false << QStringLiteral("secret1") << QStringLiteral("Invalid email or password.");
+    }
+
+    void refusedSignIns() {
+        QFETCH(QString, localRole);
+        QFETCH(bool, localActive);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        static int round = 0;
+        const QString email = QStringLiteral("refused%1@shop.test").arg(++round);
+        if (localRole.isEmpty()) {
+            server.createAccount(email, QStringLiteral("secret1"));
+        } else {
+            addLocalUser(email, QStringLiteral("secret1"), localRole, 1, localActive);
+        }
+        UserProvider users;
+        QVERIFY(!runTask(users.loginUser(email, password, true)));
+        QCOMPARE(users.errorMessage().value_or(QString()), message);
+        QVERIFY(!users.currentUser().has_value());
+        // Remember-me is kept even for a failed attempt.
+        QCOMPARE(prefs().value(QStringLiteral("remember_me")).toBool(), true);
+        QCOMPARE(prefs().string(QStringLiteral("saved_email")), email);
+    }
+
+    void serverDownGivesANetworkError() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        AppConfig::instance().setServerUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+        UserProvider users;
+        const bool signedIn = runTask(users.loginUser(QStringLiteral("x@shop.test"), QStringLiteral("secret1"), false));
+        AppConfig::instance().setServerUrl(server.origin());
+        QVERIFY(!signedIn);
+        QVERIFY(users.errorMessage().value_or(QString()).startsWith(QLatin1String("Network error: ")));
+    }
+
+    void differentOwnerWipesOnlyWhenNothingIsUnsent_data() {
+        QTest::addColumn<int>("productSynced");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("everything sent: wiped") << 1 << true;
+        QTest::newRow("unsent work: refused, kept") << 0 << false;
+    }
+
+    void differentOwnerWipesOnlyWhenNothingIsUnsent() {
+        QFETCH(int, productSynced);
+        QFETCH(bool, signedIn);
+        static int round = 0;
+        const auto account = server.createAccount(QStringLiteral("other%1@shop.test").arg(++round), QStringLiteral("secret1"));
+        prefs().setValue(QStringLiteral("bound_owner_id"), account.id + 1000);
+        addProduct(productSynced);
+        UserProvider users;
+        QCOMPARE(runTask(users.loginUser(QStringLiteral("other%1@shop.test").arg(round), QStringLiteral("secret1"), false)),
+                 signedIn);
+        if (signedIn) {
+            QCOMPARE(productCount(), 0);
+            QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), account.id);
+        } else {
+            QCOMPARE(productCount(), 1);
+            QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), account.id + 1000);
+            QVERIFY(users.errorMessage()->contains(QLatin1String("not reached the server")));
+            QVERIFY(!runTask(TokenStore::getToken()).has_value());
+        }
+    }
+
+    void subUserOfTheBoundOwnerWipesNothing() {
+        const auto owner = server.createAccount(QStringLiteral("boss@shop.test"), QStringLiteral("secret1"));
+        server.createAccount(QStringLiteral("clerk@shop.test"), QStringLiteral("secret1"), QStringLiteral("staff"), owner.id);
+        prefs().setValue(QStringLiteral("bound_owner_id"), owner.id);
+        addProduct(1);
+        UserProvider users;
+        QVERIFY(runTask(users.loginUser(QStringLiteral("clerk@shop.test"), QStringLiteral("secret1"), false)));
+        QCOMPARE(productCount(), 1);
+    }
+
+    void signInByUsernameKeepsTheLocalRow() {
+        const auto owner = server.createAccount(QStringLiteral("lead@shop.test"), QStringLiteral("secret1"));
+        server.inServer([&](DevAccountServer& dev) {
+            SqlRows::execute(dev.store().db(), QStringLiteral("UPDATE accounts SET username = 'lead' WHERE id = ?"), {owner.id});
+        });
+        // The local row knows an older password, so the local road fails and the server decides.
+        const qint64 localId = addLocalUser(QStringLiteral("lead@shop.test"), QStringLiteral("older1"),
+                                            QStringLiteral("owner"), std::nullopt, true, QStringLiteral("lead"));
+        UserProvider users;
+        QVERIFY(runTask(users.loginUser(QStringLiteral("lead"), QStringLiteral("secret1"), false)));
+        QCOMPARE(users.currentUser()->id, std::optional<qint64>(localId));
+        QCOMPARE(users.currentUser()->username, std::optional<QString>(QStringLiteral("lead")));
+    }
+
+    void ownerRegistration() {
+        // A staff row already holds local id 1, which the server is about to give the new owner.
+        const qint64 staffId = addLocalUser(QStringLiteral("early@shop.test"), QStringLiteral("secret1"),
+                                            QStringLiteral("staff"), 99);
+        QCOMPARE(staffId, 1);
+        UserProvider users;
+        QVERIFY(runTask(users.ownerRegister(QStringLiteral("first@shop.test"), QStringLiteral("First"),
+                                            QStringLiteral("secret1"), QStringLiteral("firstowner"))));
+        QVERIFY(users.ownerExists());
+        QVERIFY(!prefs().contains(QStringLiteral("current_user_id")));
+        QCOMPARE(prefs().value(QStringLiteral("is_registered")).toBool(), true);
+        QVERIFY(LocalUserService::instance().getUserById(staffId).has_value());
+        QCOMPARE(LocalUserService::instance().getAllUsers().size(), 2);
+
+        QVERIFY(!runTask(users.ownerRegister(QStringLiteral("second@shop.test"), QStringLiteral("Second"),
+                                             QStringLiteral("secret1"), QStringLiteral("firstowner"))));
+        QCOMPARE(users.errorMessage().value_or(QString()), QStringLiteral("Username already taken"));
+    }
+
+    void logoutPinResumeAndSwitch() {
+        const qint64 id = addLocalUser(QStringLiteral("pin@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+        UserProvider users;
+        QVERIFY(runTask(users.loginUser(QStringLiteral("pin@shop.test"), QStringLiteral("secret1"), true)));
+        runTask(users.logout());
+        QVERIFY(!users.currentUser().has_value());
+        QVERIFY(!prefs().contains(QStringLiteral("current_user_id")));
+        QCOMPARE(prefs().value(QStringLiteral("pin_user_id")).toLongLong(), id);
+        QCOMPARE(prefs().value(QStringLiteral("remember_me")).toBool(), false);
+
+        QVERIFY(runTask(users.restoreLocalSessionForPin()));
+        QCOMPARE(users.currentUser()->id, std::optional<qint64>(id));
+        QCOMPARE(prefs().value(QStringLiteral("current_user_id")).toLongLong(), id);
+
+        runTask(users.logoutSwitchAccount());
+        QVERIFY(!prefs().contains(QStringLiteral("pin_user_id")));
+        QVERIFY(!runTask(users.restoreLocalSessionForPin()));
+    }
+
+    void startUpResumesOnlyAValidSession() {
+        const qint64 id = addLocalUser(QStringLiteral("resume@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+        prefs().setValue(QStringLiteral("current_user_id"), id);
+        {
+            UserProvider withoutToken;
+            runTask(withoutToken.init());
+            QVERIFY(!withoutToken.currentUser().has_value());
+        }
+        runTask(TokenStore::setToken(QStringLiteral("opaque-token")));
+        {
+            UserProvider resumed;
+            runTask(resumed.init());
+            QCOMPARE(resumed.currentUser()->id, std::optional<qint64>(id));
+        }
+        prefs().setValue(QStringLiteral("current_user_id"), id + 50);
+        UserProvider stale;
+        runTask(stale.init());
+        QVERIFY(!stale.currentUser().has_value());
+        QVERIFY(!prefs().contains(QStringLiteral("current_user_id")));
+        QVERIFY(!runTask(TokenStore::getToken()).has_value());
+    }
+
+    void permissions_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("withRow");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("allowed");
+        // The row grants view and edit on "customers", nothing else.
+        QTest::newRow("owner, no rows, delete") << "owner" << false << "delete" << true;
+        QTest::newRow("owner, odd action") << "owner" << false << "print" << true;
+        QTest::newRow("admin, row, view") << "admin" << true << "view" << true;
+        QTest::newRow("admin, row, add") << "admin" << true << "add" << false;
+        QTest::newRow("admin, no row, view") << "admin" << false << "view" << false;
+        QTest::newRow("staff, row, edit") << "staff" << true << "edit" << true;
+        QTest::newRow("staff, row, delete") << "staff" << true << "delete" << false;
+        QTest::newRow("staff, row, odd action") << "staff" << true << "print" << false;
+        QTest::newRow("staff, no row, view") << "staff" << false << "view" << false;
+    }
+
+    void permissions() {
+        QFETCH(QString, role);
+        QFETCH(bool, withRow);
+        QFETCH(QString, action);
+        QFETCH(bool, allowed);
+        const std::optional<qint64> parent = role == QLatin1String("owner") ? std::nullopt : std::optional<qint64>(1);
+        const QString email = role + QStringLiteral("@perm.test");
+        const qint64 id = addLocalUser(email, QStringLiteral("secret1"), role, parent);
+        if (withRow) {
+            LocalPermissionService::instance().addPermissionsBulk({right(id, QStringLiteral("customers"), true, false, true, false)});
+        }
+        UserProvider users;
+        QVERIFY(!users.hasPermission(QStringLiteral("customers"), action)); // nobody signed in yet
+        QVERIFY(runTask(users.loginUser(email, QStringLiteral("secret1"), false)));
+        QCOMPARE(users.hasPermission(QStringLiteral("customers"), action), allowed);
+        QCOMPARE(users.getPermissionForModule(QStringLiteral("customers")).has_value(), withRow && role != QLatin1String("owner"));
+    }
+
+private:
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+};
+
+QTEST_GUILESS_MAIN(UserProviderTest)
+#include "user_provider_test.moc"

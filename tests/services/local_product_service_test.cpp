@@ -1,0 +1,309 @@
+#include "core/app_error.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_product_service.h"
+#include "support/forced_failure.h"
+#include "support/test_environment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+namespace {
+SQLite::Database& db() {
+    return DatabaseService::instance().database();
+}
+
+LocalProductService& store() {
+    return LocalProductService::instance();
+}
+
+Product product(const QString& sku, qint64 quantity = 10, qint64 alert = 3) {
+    Product p;
+    p.name = QStringLiteral("Product ") + sku;
+    p.sku = sku;
+    p.category = QStringLiteral("Snacks");
+    p.brand = QStringLiteral("Royal");
+    p.purchasePrice = 80;
+    p.salePrice = 100;
+    p.unit = QStringLiteral("pcs");
+    p.quantity = quantity;
+    p.quantityAlert = alert;
+    p.createdBy = QStringLiteral("owner");
+    return p;
+}
+
+qint64 quantityOf(qint64 id) {
+    return SqlRows::scalar(db(), QStringLiteral("SELECT quantity FROM products WHERE id = ?"),
+                           {QVariant::fromValue<qlonglong>(id)});
+}
+
+qint64 count(const QString& sql) {
+    return SqlRows::scalar(db(), sql);
+}
+
+QString messageOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const AppError& error) {
+        return error.message();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+QJsonArray jsonArray(const char* json) {
+    return QJsonDocument::fromJson(json).array();
+}
+} // namespace
+
+class LocalProductServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { env.resetDatabase(); }
+
+    void addReadAndLookUp() {
+        store().init();
+        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
+        Product inactive = product(QStringLiteral("SKU-2"));
+        inactive.status = 0;
+        inactive.isSynced = 1; // a new product is never stored as synced
+        store().addProduct(inactive);
+
+        QCOMPARE(store().getAllProducts().size(), 2);
+        QCOMPARE(store().getActiveProducts().size(), 1);
+        QCOMPARE(store().getUnsyncedProducts().size(), 2);
+        const auto found = store().getProductById(id);
+        QVERIFY(found);
+        QCOMPARE(found->sku, QStringLiteral("SKU-1"));
+        QCOMPARE(found->margin, 20.0);
+        QVERIFY(!store().getProductById(999));
+        QCOMPARE(store().getProductBySku(QStringLiteral("SKU-2"))->status, 0);
+        QVERIFY(store().skuExists(QStringLiteral("SKU-1")));
+        QVERIFY(!store().skuExists(QStringLiteral("sku-1"))); // exact, case-sensitive
+    }
+
+    void duplicateSkuIsRefusedWithTheOperationsWords() {
+        store().addProduct(product(QStringLiteral("SKU-1")));
+        const QString message = messageOf([] { store().addProduct(product(QStringLiteral("SKU-1"))); });
+        QVERIFY2(message.startsWith(QLatin1String("Add product failed: ")), qPrintable(message));
+        QVERIFY(message.contains(QLatin1String("UNIQUE")));
+    }
+
+    void updateKeepsTheServerLink() {
+        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
+        store().updateServerId(id, 77);
+        store().updateSyncStatus(id);
+        Product edited = *store().getProductById(id);
+        edited.name = QStringLiteral("Renamed");
+        edited.serverId = 5; // ignored: a local edit never changes the link
+        QCOMPARE(store().updateProduct(edited), 1);
+        const Product stored = *store().getProductById(id);
+        QCOMPARE(stored.name, QStringLiteral("Renamed"));
+        QCOMPARE(stored.serverId, 77);
+        QCOMPARE(stored.isSynced, 0);
+
+        edited.id = 999; // the row is gone
+        QCOMPARE(store().updateProduct(edited), 0);
+        edited.id.reset();
+        QCOMPARE(messageOf([&] { store().updateProduct(edited); }).left(23),
+                 QStringLiteral("Update product failed: "));
+    }
+
+    void restockAddsInOneStatement() {
+        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1"), 3));
+        store().updateSyncStatus(id);
+        QCOMPARE(store().restockProduct(id, 5), 1);
+        QCOMPARE(quantityOf(id), 8);
+        QCOMPARE(store().getProductById(id)->isSynced, 0);
+        QCOMPARE(messageOf([] { store().restockProduct(999, 5); }),
+                 QStringLiteral("Restock failed: Product not found"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM stock_movements")),
+                 0); // restock writes no journal row
+    }
+
+    void lowStock() {
+        store().addProduct(product(QStringLiteral("AT-ALERT"), 3, 3));
+        store().addProduct(product(QStringLiteral("EMPTY"), 0, 3));
+        store().addProduct(product(QStringLiteral("ABOVE"), 4, 3));
+        const QList<Product> low = store().getLowStockProducts();
+        QCOMPARE(low.size(), 1);
+        QCOMPARE(low.first().sku, QStringLiteral("AT-ALERT"));
+    }
+
+    void deleteRemovesTheRow() {
+        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
+        QCOMPARE(store().deleteProduct(id), 1);
+        QCOMPARE(store().deleteProduct(id), 0);
+    }
+
+    void bulkInsertKeepsLocalPictures() {
+        Product withPicture = product(QStringLiteral("SKU-1"));
+        withPicture.imagePath = QStringLiteral("/pics/one.png");
+        store().addProduct(withPicture);
+        Product linked = product(QStringLiteral("OLD-SKU"));
+        linked.imagePath = QStringLiteral("/pics/two.png");
+        store().updateServerId(store().addProduct(linked), 42);
+
+        Product sameSku = product(QStringLiteral("SKU-1"));
+        sameSku.id = 100;
+        sameSku.serverId = 100;
+        sameSku.isSynced = 1;
+        Product sameServerId = product(QStringLiteral("NEW-SKU"));
+        sameServerId.id = 42;
+        sameServerId.serverId = 42;
+        sameServerId.imagePath = QString();
+        const QList<qint64> ids = store().bulkInsertProducts({sameSku, sameServerId});
+        QCOMPARE(ids, (QList<qint64>{100, 42}));
+        QCOMPARE(store().getProductById(100)->imagePath, QStringLiteral("/pics/one.png"));
+        QCOMPARE(store().getProductById(42)->imagePath, QStringLiteral("/pics/two.png"));
+        // The row that held SKU-1 was replaced by the server's product.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'SKU-1'")), 1);
+    }
+
+    void bulkInsertIsAllOrNothing() {
+        store().addProduct(product(QStringLiteral("LOCAL")));
+        failInsertsInto(db(), QStringLiteral("products"), QStringLiteral("NEW.sku = 'BAD'"));
+        const QString message = messageOf([] {
+            store().bulkInsertProducts({product(QStringLiteral("S-1")), product(QStringLiteral("BAD")),
+                                        product(QStringLiteral("S-3"))});
+        });
+        QVERIFY2(message.startsWith(QLatin1String("Bulk insert failed: ")), qPrintable(message));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM products")), 1);
+    }
+
+    void stockChanges_data() {
+        QTest::addColumn<bool>("increase");
+        QTest::addColumn<qint64>("stock");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<qint64>("expectedStock");
+        QTest::addColumn<qint64>("expectedChange"); // 0: no journal row
+        QTest::newRow("goods in") << true << 5LL << 4LL << 9LL << 4LL;
+        QTest::newRow("nothing in") << true << 5LL << 0LL << 5LL << 0LL;
+        QTest::newRow("negative in") << true << 5LL << -3LL << 5LL << 0LL;
+        QTest::newRow("return all") << false << 5LL << 5LL << 0LL << -5LL;
+        QTest::newRow("return more than held") << false << 4LL << 5LL << 4LL << 0LL;
+        QTest::newRow("return nothing") << false << 4LL << 0LL << 4LL << 0LL;
+    }
+
+    void stockChanges() {
+        QFETCH(bool, increase);
+        QFETCH(qint64, stock);
+        QFETCH(qint64, quantity);
+        QFETCH(qint64, expectedStock);
+        QFETCH(qint64, expectedChange);
+        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1"), stock));
+        store().updateSyncStatus(id);
+        if (increase) {
+            store().increaseStock(id, quantity, QStringLiteral("PO-1"), 7);
+        } else {
+            QCOMPARE(store().decreaseStock(id, quantity, QStringLiteral("RET-1"), 7), expectedChange != 0);
+        }
+        QCOMPARE(quantityOf(id), expectedStock);
+        const QList<RowMap> journal = store().getStockMovements(id);
+        QCOMPARE(journal.size(), expectedChange != 0 ? 1 : 0);
+        QCOMPARE(store().getProductById(id)->isSynced, expectedChange != 0 ? 0 : 1);
+        if (expectedChange != 0) {
+            const RowMap row = journal.first();
+            QCOMPARE(row.value(QStringLiteral("change")).toLongLong(), expectedChange);
+            QCOMPARE(row.value(QStringLiteral("reason")).toString(),
+                     increase ? QStringLiteral("purchase") : QStringLiteral("supplier_return"));
+            QCOMPARE(row.value(QStringLiteral("refId")).toLongLong(), 7);
+            QCOMPARE(row.value(QStringLiteral("isSynced")).toInt(), 0);
+            QVERIFY(!row.value(QStringLiteral("serverId")).isValid());
+        }
+    }
+
+    void stockChangeOfAMissingProductDoesNothing() {
+        store().increaseStock(999, 5, QString(), std::nullopt);
+        QVERIFY(!store().decreaseStock(999, 5, QString(), std::nullopt));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 0);
+    }
+
+    // The stock and its journal row are one event: when the journal row cannot be written, the stock
+    // stays as it was.
+    void stockChangeAndJournalAreOneEvent() {
+        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1"), 5));
+        failInsertsInto(db(), QStringLiteral("stock_movements"), QStringLiteral("1"));
+        QVERIFY_THROWS_EXCEPTION(AppError, store().increaseStock(id, 3, QString(), std::nullopt));
+        QVERIFY_THROWS_EXCEPTION(AppError, store().decreaseStock(id, 3, QString(), std::nullopt));
+        QCOMPARE(quantityOf(id), 5);
+    }
+
+    void historyIsNewestFirstAndLimited() {
+        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
+        for (int i = 0; i < 105; ++i) {
+            SqlRows::execute(
+                db(),
+                QStringLiteral("INSERT INTO stock_movements (productId, change, reason, createdAt) "
+                               "VALUES (?, ?, 'purchase', ?)"),
+                {QVariant::fromValue<qlonglong>(id), i,
+                 i < 2 ? QStringLiteral("2026-05-01T10:00:00.000")
+                       : QStringLiteral("2026-01-01T10:00:00.000")});
+        }
+        const QList<RowMap> history = store().getStockMovements(id);
+        QCOMPARE(history.size(), 100);
+        // Same time: the later id first.
+        QCOMPARE(history.at(0).value(QStringLiteral("change")).toInt(), 1);
+        QCOMPARE(history.at(1).value(QStringLiteral("change")).toInt(), 0);
+        QVERIFY(store().getStockMovements(-1).isEmpty());
+        QCOMPARE(store().getUnsyncedStockMovements().first().value(QStringLiteral("change")).toInt(), 0);
+    }
+
+    void serverMovementsReplaceSyncedRows() {
+        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
+        store().logStockMovement(id, 2, QStringLiteral("purchase"), std::nullopt, QStringLiteral("unsent"));
+        store().logStockMovement(id, 3, QStringLiteral("purchase"), std::nullopt, QStringLiteral("sent"));
+        const qint64 sent =
+            store().getUnsyncedStockMovements().last().value(QStringLiteral("id")).toLongLong();
+        store().markStockMovementSynced(sent, 500);
+
+        store().cacheServerStockMovements(id, jsonArray(R"([
+            {"id": 11, "change": 2.7, "reason": "purchase", "refId": 4, "note": "a", "movedAt": "2026-03-01T10:00:00.000Z"},
+            {"id": 12, "change": -2.7, "createdOn": "2026-03-02T10:00:00.000"},
+            {"id": 13}])"));
+        const QList<RowMap> rows =
+            SqlRows::query(db(), QStringLiteral("SELECT * FROM stock_movements ORDER BY id"));
+        QCOMPARE(rows.size(), 4); // the unsent local row and the three from the server
+        QCOMPARE(rows.at(0).value(QStringLiteral("note")).toString(), QStringLiteral("unsent"));
+        QCOMPARE(rows.at(1).value(QStringLiteral("serverId")).toLongLong(), 11);
+        QCOMPARE(rows.at(1).value(QStringLiteral("change")).toLongLong(), 2);
+        QCOMPARE(rows.at(1).value(QStringLiteral("isSynced")).toInt(), 1);
+        // A time in UTC is stored as local time in the one canonical form.
+        QCOMPARE(rows.at(1).value(QStringLiteral("createdAt")).toString(),
+                 QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC)
+                     .toLocalTime()
+                     .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        QCOMPARE(rows.at(2).value(QStringLiteral("change")).toLongLong(), -2);
+        QCOMPARE(rows.at(2).value(QStringLiteral("reason")).toString(), QStringLiteral("adjustment"));
+        QCOMPARE(rows.at(2).value(QStringLiteral("createdAt")).toString(),
+                 QStringLiteral("2026-03-02T10:00:00.000"));
+        QVERIFY(!rows.at(3).value(QStringLiteral("createdAt")).toString().isEmpty());
+        QCOMPARE(rows.at(3).value(QStringLiteral("change")).toLongLong(), 0);
+    }
+
+    void unreadableServerMovementChangesNothing() {
+        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
+        store().logStockMovement(id, 2, QStringLiteral("purchase"), std::nullopt, QString());
+        store().markStockMovementSynced(
+            store().getUnsyncedStockMovements().first().value(QStringLiteral("id")).toLongLong(), 9);
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 store().cacheServerStockMovements(
+                                     id, jsonArray(R"([{"id": 1, "change": 1}, {"id": 2, "change": "3"}])")));
+        failInsertsInto(db(), QStringLiteral("stock_movements"), QStringLiteral("NEW.serverId = 2"));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 store().cacheServerStockMovements(
+                                     id, jsonArray(R"([{"id": 1, "change": 1}, {"id": 2, "change": 3}])")));
+        const QList<RowMap> rows = SqlRows::query(db(), QStringLiteral("SELECT * FROM stock_movements"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(QStringLiteral("serverId")).toLongLong(), 9);
+    }
+
+private:
+    TestEnvironment env;
+};
+
+QTEST_GUILESS_MAIN(LocalProductServiceTest)
+#include "local_product_service_test.moc"

@@ -1,0 +1,167 @@
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+#include "models/order.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_shift_service.h"
+#include "services/order_service.h"
+#include "support/forced_failure.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+
+namespace {
+LocalShiftService& store() {
+    return LocalShiftService::instance();
+}
+
+const QDateTime shiftStart(QDate(2026, 6, 1), QTime(9, 0));
+const QDateTime shiftEnd(QDate(2026, 6, 1), QTime(21, 0));
+
+ShiftModel shift(qint64 userId, const QDateTime& start) {
+    ShiftModel s;
+    s.userId = userId;
+    s.userName = QStringLiteral("Cashier");
+    s.cashInHand = 1000;
+    s.startTime = start;
+    s.createdOn = start;
+    return s;
+}
+
+int orderCounter = 0;
+
+void sell(qint64 userId, const QDateTime& at, double total, const QString& method) {
+    Order order;
+    order.orderNumber = QStringLiteral("ORD-%1").arg(++orderCounter);
+    order.userId = userId;
+    order.totalAmount = total;
+    order.paymentMethod = method;
+    order.status = QStringLiteral("completed");
+    order.createdOn = at;
+    OrderService::instance().addOrder(order);
+}
+
+qint64 shiftRows() {
+    return SqlRows::scalar(DatabaseService::instance().database(),
+                           QStringLiteral("SELECT COUNT(*) FROM shifts"));
+}
+} // namespace
+
+class LocalShiftServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { env.resetDatabase(); }
+
+    void activeShiftIsTheLatestStart() {
+        store().init();
+        store().startShift(shift(1, shiftStart));
+        const qint64 later = store().startShift(shift(1, shiftStart.addSecs(3600)));
+        store().startShift(shift(2, shiftStart.addSecs(7200)));
+        QCOMPARE(store().getActiveShift(1)->id, later);
+        QVERIFY(!store().getActiveShift(3));
+        QCOMPARE(store().getUnsyncedShifts().size(), 3);
+        QCOMPARE(store().getAllShifts().first().userId, 2); // latest start first
+    }
+
+    void closeStampsItsOwnTime() {
+        const qint64 id = store().startShift(shift(1, shiftStart));
+        store().updateServerId(id, 30);
+        store().updateSyncStatus(id);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        QCOMPARE(store().closeShift(id, 1500.5, 12), 1);
+        const ShiftModel closed = store().getAllShifts().first();
+        QCOMPARE(closed.status, QStringLiteral("closed"));
+        QVERIFY(closed.endTime && *closed.endTime >= before);
+        QCOMPARE(closed.totalSales, 1500.5);
+        QCOMPARE(closed.totalOrders, 12);
+        QCOMPARE(closed.serverId, 30);
+        QCOMPARE(closed.isSynced, 0);
+        QVERIFY(!store().getActiveShift(1));
+        QCOMPARE(store().closeShift(999, 0, 0), 0);
+    }
+
+    // The window is inclusive at both ends, holds the user's orders of every status, and counts
+    // "Cash" exactly.
+    void summaryBoundaries() {
+        sell(1, shiftStart, 100, QStringLiteral("Cash"));            // exactly at the start
+        sell(1, shiftEnd, 50, QStringLiteral("Cash"));               // exactly at the end
+        sell(1, shiftStart.addSecs(60), 30, QStringLiteral("cash")); // not "Cash"
+        sell(1, shiftStart.addSecs(120), 20, QStringLiteral("Card"));
+        sell(1, shiftStart.addMSecs(-1), 1000, QStringLiteral("Cash")); // before the start
+        sell(1, shiftEnd.addMSecs(1), 1000, QStringLiteral("Cash"));    // after the end
+        sell(2, shiftStart.addSecs(60), 1000, QStringLiteral("Cash"));  // another user
+        const ShiftSummary summary = store().getShiftSummary(shiftStart, 1, shiftEnd);
+        QCOMPARE(summary.totalOrders, 4);
+        QCOMPARE(summary.totalSales, 200.0);
+        QCOMPARE(summary.cashSales, 150.0);
+        QCOMPARE(summary.toMap().value(QStringLiteral("totalOrders")).toLongLong(), 4);
+
+        const ShiftSummary empty = store().getShiftSummary(shiftStart, 3, shiftEnd);
+        QCOMPARE(empty.totalOrders, 0);
+        QCOMPARE(empty.totalSales, 0.0);
+        QCOMPARE(empty.cashSales, 0.0);
+
+        // Without an end the window reaches to now.
+        sell(5, QDateTime::currentDateTime().addSecs(-5), 70, QStringLiteral("Cash"));
+        QCOMPARE(store().getShiftSummary(QDateTime::currentDateTime().addSecs(-60), 5).totalSales, 70.0);
+    }
+
+    void summaryRefusesATotalThatIsNotANumber() {
+        sell(1, shiftStart.addSecs(60), 40, QStringLiteral("Cash"));
+        SqlRows::execute(
+            DatabaseService::instance().database(),
+            QStringLiteral(
+                "INSERT INTO orders (userId, orderNumber, items, subtotal, shipping, tax, discount, "
+                "roundoff, totalAmount, paymentMethod, status, createdOn) "
+                "VALUES (1, 'NULLTOTAL', '[]', 0, 0, 0, 0, 0, 0, 'Cash', 'completed', ?)"),
+            {IsoDateTime::format(shiftStart.addSecs(120))});
+        // A total that is not a number fails the summary with its words.
+        SqlRows::execute(
+            DatabaseService::instance().database(),
+            QStringLiteral("UPDATE orders SET totalAmount = 'lots' WHERE orderNumber = 'NULLTOTAL'"));
+        try {
+            store().getShiftSummary(shiftStart, 1, shiftEnd);
+            QFAIL("a total that is not a number must fail the summary");
+        } catch (const AppError& error) {
+            QVERIFY(error.message().startsWith(QLatin1String("Shift summary failed: ")));
+        }
+    }
+
+    void unreadableRowFailsTheList() {
+        store().startShift(shift(1, shiftStart));
+        SqlRows::execute(DatabaseService::instance().database(),
+                         QStringLiteral("UPDATE shifts SET cashInHand = 'much'"));
+        try {
+            store().getAllShifts();
+            QFAIL("an unreadable row must fail");
+        } catch (const AppError& error) {
+            QVERIFY(error.message().startsWith(QLatin1String("Get shifts failed: ")));
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError, store().getActiveShift(1));
+    }
+
+    void pullStoresEveryShiftAgain() {
+        ShiftModel pulled = shift(1, shiftStart);
+        pulled.serverId = 70;
+        pulled.isSynced = 1;
+        store().insertFullShifts({pulled, pulled});
+        store().insertFullShifts({pulled});
+        QCOMPARE(shiftRows(), 3); // nothing but the id is unique
+        QVERIFY(store().getUnsyncedShifts().isEmpty());
+        QCOMPARE(store().getAllShifts().first().serverId, 70);
+
+        failInsertsInto(DatabaseService::instance().database(), QStringLiteral("shifts"),
+                        QStringLiteral("NEW.serverId = 99"));
+        ShiftModel bad = pulled;
+        bad.serverId = 99;
+        QVERIFY_THROWS_EXCEPTION(AppError, store().insertFullShifts({pulled, bad}));
+        QCOMPARE(shiftRows(), 3);
+    }
+
+private:
+    TestEnvironment env;
+};
+
+QTEST_GUILESS_MAIN(LocalShiftServiceTest)
+#include "local_shift_service_test.moc"

@@ -1,0 +1,110 @@
+#include "core/app_error.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/order_service.h"
+#include "support/forced_failure.h"
+#include "support/test_environment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+OrderService& store() {
+    return OrderService::instance();
+}
+
+Order sale(const QString& number, const QDateTime& createdOn = QDateTime::currentDateTime()) {
+    Order order;
+    order.orderNumber = number;
+    order.userId = 1;
+    order.items = {QVariantMap{{QStringLiteral("productId"), 3}, {QStringLiteral("quantity"), 2}}};
+    order.subtotal = 200;
+    order.totalAmount = 200;
+    order.paymentMethod = QStringLiteral("Cash");
+    order.status = QStringLiteral("completed");
+    order.createdOn = createdOn;
+    return order;
+}
+
+qint64 rows() {
+    return SqlRows::scalar(DatabaseService::instance().database(),
+                           QStringLiteral("SELECT COUNT(*) FROM orders"));
+}
+
+QJsonArray serverOrders(const char* json) {
+    return QJsonDocument::fromJson(json).array();
+}
+} // namespace
+
+class OrderServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { env.resetDatabase(); }
+
+    void addListAndCount() {
+        store().init();
+        QCOMPARE(store().getOrdersCount(), 0);
+        const QDateTime morning(QDate(2026, 4, 1), QTime(9, 0));
+        Order walkIn = sale(QStringLiteral("ORD-1"), morning);
+        walkIn.userId.reset();
+        walkIn.isSynced = 1; // a new order is never stored as synced
+        const qint64 first = store().addOrder(walkIn);
+        store().addOrder(sale(QStringLiteral("ORD-2"), morning.addSecs(60)));
+        QCOMPARE(store().getOrdersCount(), 2);
+        const QList<Order> all = store().getAllOrders();
+        QCOMPARE(all.first().orderNumber, QStringLiteral("ORD-2"));
+        const Order stored = all.last();
+        QVERIFY(!stored.userId && !stored.customerId && !stored.customerName);
+        QCOMPARE(stored.items, walkIn.items);
+        QCOMPARE(stored.createdOn, morning);
+        QCOMPARE(store().getUnsyncedOrders().size(), 2);
+        store().updateSyncStatus(first);
+        QCOMPARE(store().getUnsyncedOrders().size(), 1);
+
+        try {
+            store().addOrder(sale(QStringLiteral("ORD-1")));
+            QFAIL("a repeated order number must fail");
+        } catch (const AppError& error) {
+            QVERIFY(error.message().startsWith(QLatin1String("Add order failed: ")));
+        }
+    }
+
+    void pullStoresServerOrdersAsSynced() {
+        store().insertFullOrders(serverOrders(R"([
+            {"id": 50, "orderNumber": "S-1", "createdOn": "2026-04-01T04:00:00.000Z", "items": "[]", "totalAmount": 10},
+            {"id": 51, "serverId": 9, "orderNumber": "S-2", "createdOn": "2026-04-01T10:00:00.000", "totalAmount": 20}])"));
+        const QList<Order> all = store().getAllOrders();
+        QCOMPARE(all.size(), 2);
+        QVERIFY(store().getUnsyncedOrders().isEmpty());
+        const Order first = all.last();
+        QCOMPARE(first.id, 50);
+        QCOMPARE(first.serverId, 50); // the server's id is the link when no other is named
+        QCOMPARE(first.createdOn.toUTC(), QDateTime(QDate(2026, 4, 1), QTime(4, 0), Qt::UTC));
+        QCOMPARE(all.first().serverId, 9);
+        QCOMPARE(all.first().status, QStringLiteral("pending"));
+    }
+
+    void pullIsAllOrNothing() {
+        store().addOrder(sale(QStringLiteral("LOCAL")));
+        // Lines given as an array rather than text cannot be read: nothing of the pull is stored.
+        QVERIFY_THROWS_EXCEPTION(AppError, store().insertFullOrders(serverOrders(R"([
+            {"id": 60, "orderNumber": "S-1", "createdOn": "2026-04-01T10:00:00.000"},
+            {"id": 61, "orderNumber": "S-2", "createdOn": "2026-04-01T10:00:00.000", "items": []}])")));
+        QCOMPARE(rows(), 1);
+        failInsertsInto(DatabaseService::instance().database(), QStringLiteral("orders"),
+                        QStringLiteral("NEW.orderNumber = 'S-2'"));
+        QVERIFY_THROWS_EXCEPTION(AppError, store().insertFullOrders(serverOrders(R"([
+            {"id": 60, "orderNumber": "S-1", "createdOn": "2026-04-01T10:00:00.000"},
+            {"id": 61, "orderNumber": "S-2", "createdOn": "2026-04-01T10:00:00.000"}])")));
+        QCOMPARE(rows(), 1);
+    }
+
+private:
+    TestEnvironment env;
+};
+
+QTEST_GUILESS_MAIN(OrderServiceTest)
+#include "order_service_test.moc"

@@ -1,0 +1,60 @@
+#include "dev_account_server.h"
+#include "routes/dev_routes.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+const QString barcodes = QStringLiteral("generated_barcodes");
+
+// Stores every label row sent; answers 201 with their ids in the order sent. A list with a row that
+// is not an object, or without a barcode value, stores nothing.
+DevResponse bulkCreate(DevAccountServer& server, DevRequest& request) {
+    const QJsonValue sent = request.fields().value(QStringLiteral("barcodes"));
+    if (!sent.isArray()) {
+        return DevResponse::failure(422, QStringLiteral("\"barcodes\" must be a list."));
+    }
+    static const QStringList keys{
+        QStringLiteral("productId"),    QStringLiteral("productName"),    QStringLiteral("sku"),
+        QStringLiteral("barcodeValue"), QStringLiteral("barcodeFormat"),  QStringLiteral("price"),
+        QStringLiteral("companyName"),  QStringLiteral("sequenceNumber"), QStringLiteral("quantity"),
+        QStringLiteral("paperSize"),    QStringLiteral("generatedAt")};
+    QList<QJsonObject> rows;
+    for (const QJsonValue& element : sent.toArray()) {
+        if (!element.isObject() ||
+            element.toObject().value(QStringLiteral("barcodeValue")).toString().isEmpty()) {
+            return DevResponse::failure(422, QStringLiteral("Every barcode needs a barcode value."));
+        }
+        QJsonObject row;
+        for (const QString& key : keys) {
+            row.insert(key, element.toObject().value(key));
+        }
+        rows.append(row);
+    }
+    QJsonArray ids;
+    for (const QJsonObject& row : rows) {
+        ids.append(
+            server.store().insert(request.account->ownerId(), barcodes, row).value(QStringLiteral("id")));
+    }
+    return DevResponse::json(201,
+                             QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("ids"), ids}});
+}
+} // namespace
+
+void registerBarcodeRoutes(DevAccountServer& server) {
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) { return bulkCreate(server, request); });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/barcodes"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) {
+                        return DevResponse::json(200,
+                                                 server.store().list(request.account->ownerId(), barcodes));
+                    });
+    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/barcodes/{id}"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) {
+                        const auto id = request.idParam();
+                        if (!id || !server.store().remove(request.account->ownerId(), barcodes, *id)) {
+                            return DevResponse::failure(404, QStringLiteral("Barcode not found."));
+                        }
+                        return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
+                    });
+}

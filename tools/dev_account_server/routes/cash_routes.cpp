@@ -1,0 +1,47 @@
+#include "dev_account_server.h"
+#include "routes/dev_routes.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+const QString cash = QStringLiteral("cash_transactions");
+
+DevResponse createEntry(DevAccountServer& server, DevRequest& request) {
+    const QJsonObject fields = request.fields();
+    const QString type = fields.value(QStringLiteral("type")).toString().trimmed();
+    const QJsonValue amount = fields.value(QStringLiteral("amount"));
+    const QJsonValue note = fields.value(QStringLiteral("note"));
+    if (type.isEmpty() || !amount.isDouble() || amount.toDouble() < 0) {
+        return DevResponse::failure(422,
+                                    QStringLiteral("A cash entry needs a type and an amount of 0 or more."));
+    }
+    if (!note.isNull() && !note.isUndefined() && !note.isString()) {
+        return DevResponse::failure(422, QStringLiteral("The note must be text."));
+    }
+    QJsonObject entry{{QStringLiteral("type"), type},
+                      {QStringLiteral("amount"), amount.toDouble()},
+                      {QStringLiteral("note"), note.isString() ? note : QJsonValue(QJsonValue::Null)},
+                      {QStringLiteral("createdOn"), DevStore::now()}};
+    QJsonObject stored = server.store().insert(request.account->ownerId(), cash, entry);
+    stored.insert(QStringLiteral("success"), true);
+    return DevResponse::json(200, stored);
+}
+} // namespace
+
+void registerCashRoutes(DevAccountServer& server) {
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/finance/cash"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) {
+                        return DevResponse::json(200, server.store().list(request.account->ownerId(), cash));
+                    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/finance/cash"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) { return createEntry(server, request); });
+    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/finance/cash/{id}"),
+                    DevRouter::Access::SignedIn, [&server](DevRequest& request) {
+                        const auto id = request.idParam();
+                        if (!id || !server.store().remove(request.account->ownerId(), cash, *id)) {
+                            return DevResponse::failure(404, QStringLiteral("Cash entry not found."));
+                        }
+                        return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
+                    });
+}

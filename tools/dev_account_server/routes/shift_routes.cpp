@@ -1,0 +1,100 @@
+#include "dev_account_server.h"
+#include "routes/dev_routes.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+const QString shifts = QStringLiteral("shifts");
+
+// Shift times are given in UTC, as the server keeps them.
+QString utcNow() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+std::optional<QJsonObject> openShiftOf(DevAccountServer& server, const DevAccount& account) {
+    const QJsonArray rows = server.store().list(account.ownerId(), shifts);
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        const QJsonObject shift = rows.at(i).toObject();
+        if (shift.value(QStringLiteral("user_id")).toInteger() == account.id &&
+            shift.value(QStringLiteral("status")).toString() == QLatin1String("active")) {
+            return shift;
+        }
+    }
+    return std::nullopt;
+}
+
+QJsonObject closed(double closingCash, double cashSales) {
+    return QJsonObject{{QStringLiteral("status"), QStringLiteral("closed")},
+                       {QStringLiteral("end_time"), utcNow()},
+                       {QStringLiteral("closing_cash"), closingCash},
+                       {QStringLiteral("cash_sales"), cashSales}};
+}
+
+// Opens a shift for the signed-in user; a shift the user left open is closed first.
+DevResponse openShift(DevAccountServer& server, DevRequest& request) {
+    const DevAccount& account = *request.account;
+    const QJsonValue cash = request.fields().value(QStringLiteral("cashInHand"));
+    if (!cash.isDouble() || cash.toDouble() < 0) {
+        return DevResponse::failure(422, QStringLiteral("\"cashInHand\" must be an amount of 0 or more."));
+    }
+    if (const auto previous = openShiftOf(server, account)) {
+        server.store().update(account.ownerId(), shifts, previous->value(QStringLiteral("id")).toInteger(),
+                              closed(0, 0));
+    }
+    const QString now = utcNow();
+    QJsonObject shift{{QStringLiteral("user_id"), account.id},
+                      {QStringLiteral("user_name"), account.name},
+                      {QStringLiteral("cash_in_hand"), cash.toDouble()},
+                      {QStringLiteral("total_sales"), 0},
+                      {QStringLiteral("total_orders"), 0},
+                      {QStringLiteral("start_time"), now},
+                      {QStringLiteral("end_time"), QJsonValue::Null},
+                      {QStringLiteral("status"), QStringLiteral("active")},
+                      {QStringLiteral("created_at"), now}};
+    QJsonObject stored = server.store().insert(account.ownerId(), shifts, shift);
+    stored.insert(QStringLiteral("success"), true);
+    return DevResponse::json(200, stored);
+}
+
+// Closes the signed-in user's open shift with the counted cash and the cash sales.
+DevResponse closeShift(DevAccountServer& server, DevRequest& request) {
+    const DevAccount& account = *request.account;
+    const QJsonObject fields = request.fields();
+    const QJsonValue closingCash = fields.value(QStringLiteral("closingCash"));
+    const QJsonValue cashSales = fields.value(QStringLiteral("cashSales"));
+    if (!closingCash.isDouble() || !cashSales.isDouble()) {
+        return DevResponse::failure(422,
+                                    QStringLiteral("\"closingCash\" and \"cashSales\" must be amounts."));
+    }
+    const auto open = openShiftOf(server, account);
+    if (!open) {
+        return DevResponse::failure(404, QStringLiteral("No open shift."));
+    }
+    QJsonObject stored =
+        *server.store().update(account.ownerId(), shifts, open->value(QStringLiteral("id")).toInteger(),
+                               closed(closingCash.toDouble(), cashSales.toDouble()));
+    stored.insert(QStringLiteral("success"), true);
+    return DevResponse::json(200, stored);
+}
+
+// The shop's shifts, latest first.
+DevResponse history(DevAccountServer& server, DevRequest& request) {
+    const QJsonArray rows = server.store().list(request.account->ownerId(), shifts);
+    QJsonArray latestFirst;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        latestFirst.append(rows.at(i));
+    }
+    return DevResponse::json(200, latestFirst);
+}
+} // namespace
+
+void registerShiftRoutes(DevAccountServer& server) {
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/shifts/open"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) { return openShift(server, request); });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/shifts/close"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) { return closeShift(server, request); });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/shifts/history"), DevRouter::Access::SignedIn,
+                    [&server](DevRequest& request) { return history(server, request); });
+}
