@@ -62,7 +62,7 @@ private slots:
         Lang::setCurrent(AppLanguage::en);
     }
 
-    void everyRouteBuildsItsLabelledScreen_data() {
+    void everyRouteBuildsItsNamedScreen_data() {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("screen");
         for (const AppRoute& route : AppRoutes::table()) {
@@ -70,21 +70,14 @@ private slots:
         }
     }
 
-    void everyRouteBuildsItsLabelledScreen() {
+    void everyRouteBuildsItsNamedScreen() {
         QFETCH(QString, route);
         QFETCH(QString, screen);
         QWidget* page = navigator->pushNamed(route);
         QVERIFY(page);
         QCOMPARE(navigator->currentPage(), page);
         QCOMPARE(navigator->currentRouteName(), route);
-        QVERIFY(qobject_cast<PlaceholderScreen*>(page));
         QCOMPARE(page->objectName(), screen);
-        QVERIFY(page->findChild<QLabel*>() != nullptr);
-        bool titled = false;
-        for (const QLabel* label : page->findChildren<QLabel*>()) {
-            titled = titled || label->text() == screen;
-        }
-        QVERIFY(titled);
     }
 
     void routeMapIsNewEachTimeAndComplete() {

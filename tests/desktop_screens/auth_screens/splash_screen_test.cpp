@@ -1,0 +1,133 @@
+#include "core/app_routes.h"
+#include "core/preferences.h"
+#include "core/token_store.h"
+#include "core/widgets/app_navigator.h"
+#include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "desktop_screens/auth_screens/splash_screen.h"
+#include "providers/user_provider.h"
+#include "support/run_task.h"
+#include "support/shell_fixture.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+#include <memory>
+
+// Where the splash sends the user: by whether an owner exists, the stored session, the POS PIN and
+// the role of the signed-in user.
+class SplashScreenTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    std::unique_ptr<ShellFixture> shell;
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        Preferences::instance().remove(QString::fromLatin1(UserProvider::currentUserKey));
+        Preferences::instance().remove(QString::fromLatin1(UserProvider::pinUserKey));
+        runTask(TokenStore::clear());
+        shell = std::make_unique<ShellFixture>();
+    }
+
+    void cleanup() { shell.reset(); }
+
+    void decision_data() {
+        QTest::addColumn<QStringList>("roles");  // users rows, the first one is the session's
+        QTest::addColumn<QString>("remembered"); // "current", "pin" or "" (no user remembered)
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("expectedRoute");
+        QTest::addColumn<bool>("locked");
+
+        const QStringList owner{QStringLiteral("owner")};
+        QTest::newRow("fresh computer")
+            << QStringList() << "" << false << "" << AppRoutes::remoteRegister << false;
+        QTest::newRow("only staff rows, with a session") << QStringList{QStringLiteral("staff")} << "current"
+                                                         << true << "" << AppRoutes::remoteRegister << false;
+        QTest::newRow("owner, no session, no pin") << owner << "" << false << "" << AppRoutes::login << false;
+        QTest::newRow("owner signed out, no pin")
+            << owner << "pin" << false << "" << AppRoutes::login << false;
+        QTest::newRow("owner signed out, pin: pin-only resume")
+            << owner << "pin" << false << "1234" << AppRoutes::dashboard << true;
+        QTest::newRow("expired session, pin: resume of the stored user")
+            << owner << "current" << false << "1234" << AppRoutes::dashboard << true;
+        QTest::newRow("owner session") << owner << "current" << true << "" << AppRoutes::dashboard << false;
+        QTest::newRow("owner session, pin")
+            << owner << "current" << true << "1234" << AppRoutes::dashboard << true;
+        QTest::newRow("pin of blanks counts as none")
+            << owner << "current" << true << "   " << AppRoutes::dashboard << false;
+        QTest::newRow("admin session with the dashboard right")
+            << QStringList{QStringLiteral("admin"), QStringLiteral("owner")} << "current" << true << ""
+            << AppRoutes::dashboard << false;
+        QTest::newRow("staff session") << QStringList{QStringLiteral("staff"), QStringLiteral("owner")}
+                                       << "current" << true << "" << AppRoutes::pos << false;
+        QTest::newRow("staff session, pin") << QStringList{QStringLiteral("staff"), QStringLiteral("owner")}
+                                            << "current" << true << "0000" << AppRoutes::pos << true;
+        QTest::newRow("unknown role goes to the login")
+            << QStringList{QStringLiteral("cashier"), QStringLiteral("owner")} << "current" << true << "1234"
+            << AppRoutes::login << false;
+    }
+
+    void decision() {
+        QFETCH(QStringList, roles);
+        QFETCH(QString, remembered);
+        QFETCH(bool, token);
+        QFETCH(QString, pin);
+        QFETCH(QString, expectedRoute);
+        QFETCH(bool, locked);
+
+        QList<qint64> ids;
+        for (int i = roles.size() - 1; i >= 0; --i) {
+            const QString& role = roles.at(i);
+            const std::optional<qint64> parent = role == QLatin1String("owner") || ids.isEmpty()
+                                                     ? std::nullopt
+                                                     : std::optional<qint64>(ids.last());
+            ids.append(ShellFixture::addUser(
+                role + QStringLiteral("@shop.test"), QStringLiteral("secret1"), role,
+                role == QLatin1String("staff") && ids.isEmpty() ? std::optional<qint64>(99) : parent));
+        }
+        if (!ids.isEmpty() && roles.first() == QLatin1String("admin")) {
+            ShellFixture::grant(ids.first(), ids.last(), QStringLiteral("dashboard"), true);
+        }
+        ShellFixture::setPin(pin);
+        if (!remembered.isEmpty() && !ids.isEmpty()) {
+            const QString key = remembered == QLatin1String("current")
+                                    ? QString::fromLatin1(UserProvider::currentUserKey)
+                                    : QString::fromLatin1(UserProvider::pinUserKey);
+            Preferences::instance().setValue(key, ids.last());
+        }
+        if (token) {
+            runTask(TokenStore::setToken(QStringLiteral("session-token")));
+        }
+
+        shell->open(AppRoutes::splash);
+        QVERIFY(qobject_cast<SplashScreen*>(shell->page()));
+        QTRY_VERIFY(!qobject_cast<SplashScreen*>(shell->page()));
+        QCOMPARE(shell->navigator().depth(), 1);
+        if (locked) {
+            auto* lock = qobject_cast<PinLockScreen*>(shell->page());
+            QVERIFY(lock);
+            QCOMPARE(lock->targetRoute(), expectedRoute);
+        } else {
+            QCOMPARE(shell->routeName(), expectedRoute);
+        }
+    }
+
+    void adminWithoutTheDashboardRightGoesToTheTill() {
+        const qint64 ownerId = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
+                                                     QStringLiteral("secret1"), QStringLiteral("owner"));
+        const qint64 adminId = ShellFixture::addUser(
+            QStringLiteral("admin@shop.test"), QStringLiteral("secret1"), QStringLiteral("admin"), ownerId);
+        ShellFixture::grant(ownerId, adminId, QStringLiteral("dashboard"), false);
+        ShellFixture::setPin(QString());
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), adminId);
+        runTask(TokenStore::setToken(QStringLiteral("session-token")));
+
+        shell->open(AppRoutes::splash);
+        QTRY_COMPARE(shell->routeName(), AppRoutes::pos);
+        QVERIFY(ShellFixture::toastMessages().isEmpty());
+    }
+};
+
+QTEST_MAIN(SplashScreenTest)
+#include "splash_screen_test.moc"

@@ -1,0 +1,96 @@
+#include "support/shell_fixture.h"
+
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/toast_card.h"
+#include "core/widgets/toast_overlay.h"
+#include "desktop_screens/auth_screens/auth_timings.h"
+#include "desktop_screens/my_app.h"
+#include "models/settings.h"
+#include "models/user.h"
+#include "models/user_permission.h"
+#include "providers/app_providers.h"
+#include "providers/settings_provider.h"
+#include "services/local_permission_service.h"
+#include "services/local_settings_service.h"
+#include "services/local_user_service.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+
+ShellFixture::ShellFixture() {
+    AppTheme::loadResources();
+    AppNotifier::reset();
+    AuthTimings::splashWait = std::chrono::milliseconds(10);
+    AuthTimings::afterSuccess = std::chrono::milliseconds(10);
+    _settings = std::make_unique<SettingsProvider>();
+    _root = std::make_unique<MyApp>(_settings.get());
+    _root->resize(1440, 1024);
+    _root->show();
+}
+
+ShellFixture::~ShellFixture() {
+    AppNotifier::reset();
+    _root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    _settings.reset();
+}
+
+AppNavigator& ShellFixture::navigator() const {
+    return _root->navigator();
+}
+
+AppProviders& ShellFixture::providers() const {
+    return _root->providers();
+}
+
+QWidget* ShellFixture::page() const {
+    return navigator().currentPage();
+}
+
+QString ShellFixture::routeName() const {
+    return navigator().currentRouteName();
+}
+
+QWidget* ShellFixture::open(const QString& route, const QVariantMap& arguments) {
+    return navigator().pushNamedAndRemoveAll(route, arguments);
+}
+
+qint64 ShellFixture::addUser(const QString& email, const QString& password, const QString& role,
+                             std::optional<qint64> parentId) {
+    User user;
+    user.name = email.section(QLatin1Char('@'), 0, 0);
+    user.email = email;
+    user.password = password;
+    user.role = role;
+    user.parentId = parentId;
+    return runTask(LocalUserService::instance().registerUser(user));
+}
+
+void ShellFixture::grant(qint64 ownerId, qint64 subUserId, const QString& module, bool canView) {
+    UserPermission right;
+    right.ownerId = ownerId;
+    right.subUserId = subUserId;
+    right.module = module;
+    right.canView = canView;
+    LocalPermissionService::instance().addPermissionsBulk({right});
+}
+
+void ShellFixture::setPin(const QString& pin) {
+    Settings settings;
+    settings.companyName = QStringLiteral("Corner Shop");
+    settings.posPin = pin;
+    LocalSettingsService::instance().saveBusiness(settings);
+    LocalSettingsService::instance().saveSecurity(settings);
+}
+
+QStringList ShellFixture::toastMessages() {
+    QStringList messages;
+    if (ToastOverlay* overlay = AppNotifier::overlay()) {
+        for (ToastCard* card : overlay->cards()) {
+            messages << card->message();
+        }
+    }
+    return messages;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+class AppNavigator;
+class AppProviders;
+class MyApp;
+class QWidget;
+class SettingsProvider;
+
+// The program's root in a 1440 x 1024 window, with the pauses of the sign-in screens shortened, for
+// tests that drive whole screens. Create it after the TestEnvironment (and the server fixture).
+class ShellFixture {
+public:
+    ShellFixture();
+    ~ShellFixture();
+
+    MyApp& root() const { return *_root; }
+    AppNavigator& navigator() const;
+    AppProviders& providers() const;
+    QWidget* page() const;
+    QString routeName() const;
+
+    // Opens a route as the only page.
+    QWidget* open(const QString& route, const QVariantMap& arguments = {});
+
+    // Rows written straight to the local stores.
+    static qint64 addUser(const QString& email, const QString& password, const QString& role,
+                          std::optional<qint64> parentId = std::nullopt);
+    static void grant(qint64 ownerId, qint64 subUserId, const QString& module, bool canView);
+    // The settings row with this POS PIN (an empty one stores none).
+    static void setPin(const QString& pin);
+
+    static QStringList toastMessages();
+
+private:
+    std::unique_ptr<SettingsProvider> _settings;
+    std::unique_ptr<MyApp> _root;
+};
