@@ -1,0 +1,230 @@
+#include "core/api_client.h"
+#include "core/app_config.h"
+#include "core/app_routes.h"
+#include "core/preferences.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/icon_line_edit.h"
+#include "desktop_screens/auth_screens/login_screen.h"
+#include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "desktop_screens/my_app.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "support/dev_server_fixture.h"
+#include "support/shell_fixture.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+class LoginScreenTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    DevServerFixture server;
+    std::unique_ptr<ShellFixture> shell;
+    int accounts = 0;
+
+    // The server keeps its accounts for the whole run: every case signs up an owner of its own.
+    QString newOwner(const QString& password) {
+        const QString email = QStringLiteral("owner%1@shop.test").arg(++accounts);
+        server.createAccount(email, password);
+        return email;
+    }
+
+    IconLineEdit* field(const char* name) const { return shell->page()->findChild<IconLineEdit*>(name); }
+    BusyButton* signIn() const {
+        return shell->page()->findChild<BusyButton*>(QStringLiteral("signInButton"));
+    }
+
+    void openForm() {
+        shell->open(AppRoutes::login, {{QStringLiteral("forceForm"), true}});
+        QVERIFY(qobject_cast<LoginScreen*>(shell->page()));
+    }
+
+    void type(const QString& identifier, const QString& password) {
+        QTest::keyClicks(field("identifierField"), identifier);
+        QTest::keyClicks(field("passwordField"), password);
+    }
+
+    QStringList loginRequests() const {
+        QStringList paths;
+        for (const DevRecordedRequest& request : server.requests()) {
+            if (request.path.endsWith(QLatin1String("/auth/login"))) {
+                paths << request.path;
+            }
+        }
+        return paths;
+    }
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        Preferences::instance().remove(QString::fromLatin1(UserProvider::rememberMeKey));
+        Preferences::instance().remove(QString::fromLatin1(UserProvider::savedEmailKey));
+        server.faults().clear();
+        server.clearRequests();
+        shell = std::make_unique<ShellFixture>();
+    }
+
+    void cleanup() {
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        shell.reset();
+    }
+
+    // An owner's first sign-in on an empty computer: the restore offer, then the dashboard.
+    void serverSignInOffersTheRestoreThenOpensTheDashboard_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<QString>("restoreToast");
+        QTest::newRow("not now") << false << QString();
+        QTest::newRow("restore") << true << "Restoring from the cloud is not available in this version yet.";
+    }
+
+    void serverSignInOffersTheRestoreThenOpensTheDashboard() {
+        QFETCH(bool, restore);
+        QFETCH(QString, restoreToast);
+        const QString email = newOwner(QStringLiteral("secret12"));
+        openForm();
+        type(QStringLiteral("  ") + email.toUpper() + QStringLiteral(" "), QStringLiteral("secret12"));
+        QTest::mouseClick(signIn(), Qt::LeftButton);
+
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog"))) !=
+                        nullptr &&
+                    dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(restore ? "restoreAccept" : "restoreNotNow"),
+                          Qt::LeftButton);
+
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        const QStringList toasts = ShellFixture::toastMessages();
+        QVERIFY2(toasts.contains(QStringLiteral("Login successful!")), qPrintable(toasts.join('|')));
+        if (!restoreToast.isEmpty()) {
+            QVERIFY2(toasts.contains(restoreToast), qPrintable(toasts.join('|')));
+        }
+        QCOMPARE(shell->providers().user().currentUser()->email, email);
+    }
+
+    void localSignInOfStaffOpensTheTillBehindThePin() {
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
+                                                   QStringLiteral("secret12"), QStringLiteral("owner"));
+        ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret12"),
+                              QStringLiteral("staff"), owner);
+        ShellFixture::setPin(QStringLiteral("2468"));
+        openForm();
+        type(QStringLiteral("staff@shop.test"), QStringLiteral("secret12"));
+        QTest::mouseClick(signIn(), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<PinLockScreen*>(shell->page()));
+        QCOMPARE(qobject_cast<PinLockScreen*>(shell->page())->targetRoute(), AppRoutes::pos);
+        QVERIFY(shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog")) == nullptr);
+    }
+
+    // A refused or failed sign-in: an error toast, and the form as it was typed.
+    void failedSignInKeepsTheForm_data() {
+        QTest::addColumn<bool>("serverDown");
+        QTest::addColumn<QString>("toastStart");
+        QTest::newRow("wrong password") << false << "Invalid email or password";
+        QTest::newRow("server down") << true << "Network error: ";
+    }
+
+    void failedSignInKeepsTheForm() {
+        QFETCH(bool, serverDown);
+        QFETCH(QString, toastStart);
+        const QString email = newOwner(QStringLiteral("secret12"));
+        if (serverDown) {
+            AppConfig::instance().setServerUrl(QStringLiteral("http://127.0.0.1:1"));
+        }
+        openForm();
+        type(email, QStringLiteral("wrong-one"));
+        QTest::mouseClick(shell->page()->findChild<QCheckBox*>(QStringLiteral("rememberMe")), Qt::LeftButton);
+        QTest::mouseClick(signIn(), Qt::LeftButton);
+
+        QTRY_VERIFY(!ShellFixture::toastMessages().isEmpty());
+        const QString toast = ShellFixture::toastMessages().constLast();
+        AppConfig::instance().setServerUrl(server.origin());
+        QVERIFY2(toast.startsWith(toastStart), qPrintable(toast));
+        QCOMPARE(shell->routeName(), AppRoutes::login);
+        QCOMPARE(field("identifierField")->text(), email);
+        QCOMPARE(field("passwordField")->text(), QStringLiteral("wrong-one"));
+        QVERIFY(shell->page()->findChild<QCheckBox*>(QStringLiteral("rememberMe"))->isChecked());
+        QVERIFY(signIn()->isEnabled());
+        QVERIFY(!shell->providers().user().currentUser());
+    }
+
+    void emptyFieldsAskForBothAndSendNothing_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("no identifier") << ""
+                                       << "secret12";
+        QTest::newRow("no password") << "owner@shop.test"
+                                     << "";
+    }
+
+    void emptyFieldsAskForBothAndSendNothing() {
+        QFETCH(QString, identifier);
+        QFETCH(QString, password);
+        openForm();
+        type(identifier, password);
+        QTest::mouseClick(signIn(), Qt::LeftButton);
+        QCOMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Please fill all fields")});
+        QVERIFY(loginRequests().isEmpty());
+    }
+
+    void signInCannotBeStartedTwice() {
+        const QString email = newOwner(QStringLiteral("secret12"));
+        server.faults().set(
+            QStringLiteral("POST"), QStringLiteral("/auth/login"),
+            DevFault{.status = 401, .body = {}, .contentType = "application/json", .delayMs = 400});
+        openForm();
+        type(email, QStringLiteral("secret12"));
+        QTest::mouseClick(signIn(), Qt::LeftButton);
+        QVERIFY(!signIn()->isEnabled());
+        QTest::mouseClick(signIn(), Qt::LeftButton);
+        QTRY_VERIFY(signIn()->isEnabled());
+        QCOMPARE(loginRequests().size(), 1);
+    }
+
+    void rememberedEmailFillsTheForm_data() {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("remember me on") << true;
+        QTest::newRow("after a sign-out") << false;
+    }
+
+    void rememberedEmailFillsTheForm() {
+        QFETCH(bool, remember);
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::savedEmailKey), "owner@shop.test");
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::rememberMeKey), remember);
+        openForm();
+        QCOMPARE(field("identifierField")->text(), remember ? QStringLiteral("owner@shop.test") : QString());
+        QCOMPARE(shell->page()->findChild<QCheckBox*>(QStringLiteral("rememberMe"))->isChecked(), remember);
+    }
+
+    // Without {"forceForm": true}, a PIN and a remembered user lead straight to the lock.
+    void pinOnlyResumeUnlessTheFormIsForced_data() {
+        QTest::addColumn<bool>("forceForm");
+        QTest::newRow("resume") << false;
+        QTest::newRow("form forced") << true;
+    }
+
+    void pinOnlyResumeUnlessTheFormIsForced() {
+        QFETCH(bool, forceForm);
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
+                                                   QStringLiteral("secret12"), QStringLiteral("owner"));
+        ShellFixture::setPin(QStringLiteral("1111"));
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::pinUserKey), owner);
+        shell->open(AppRoutes::login,
+                    forceForm ? QVariantMap{{QStringLiteral("forceForm"), true}} : QVariantMap());
+        if (forceForm) {
+            QTest::qWait(100);
+            QVERIFY(qobject_cast<LoginScreen*>(shell->page()));
+        } else {
+            QTRY_VERIFY(qobject_cast<PinLockScreen*>(shell->page()));
+        }
+    }
+};
+
+QTEST_MAIN(LoginScreenTest)
+#include "login_screen_test.moc"

@@ -1,0 +1,141 @@
+#include "core/app_routes.h"
+#include "core/preferences.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/pin_pad.h"
+#include "core/widgets/pin_pad_dialog.h"
+#include "desktop_screens/auth_screens/login_screen.h"
+#include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "desktop_screens/my_app.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "support/run_task.h"
+#include "support/shell_fixture.h"
+#include "support/test_environment.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+class PinLockScreenTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    std::unique_ptr<ShellFixture> shell;
+
+    PinLockScreen* lock() const { return qobject_cast<PinLockScreen*>(shell->page()); }
+
+    static void tap(QWidget* pad, const QString& digits) {
+        for (const QChar digit : digits) {
+            QTest::mouseClick(pad->findChild<QPushButton*>(QStringLiteral("pinKey") + digit), Qt::LeftButton);
+        }
+    }
+
+    // The owner signed in and the gate asked for the dashboard.
+    void lockTheDashboard(const QString& pin) {
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
+                                                   QStringLiteral("secret1"), QStringLiteral("owner"));
+        ShellFixture::setPin(pin);
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), owner);
+        QVERIFY(runTask(shell->providers().user().restoreLocalSessionForPin()));
+        shell->open(AppRoutes::login, {{QStringLiteral("forceForm"), true}});
+        runTask(PinLockScreen::route(shell->page(), AppRoutes::dashboard));
+    }
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        Preferences::instance().remove(QString::fromLatin1(UserProvider::currentUserKey));
+        Preferences::instance().remove(QString::fromLatin1(UserProvider::pinUserKey));
+        shell = std::make_unique<ShellFixture>();
+    }
+
+    void cleanup() { shell.reset(); }
+
+    void rightPinOpensTheTarget() {
+        lockTheDashboard(QStringLiteral("0407"));
+        QVERIFY(lock());
+        QCOMPARE(lock()->findChild<QLabel*>(QStringLiteral("pinLockLine"))->text(),
+                 QStringLiteral("Signed in as owner@shop.test"));
+        tap(lock()->pad(), QStringLiteral("0407"));
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        QVERIFY(ShellFixture::toastMessages().isEmpty());
+    }
+
+    void wrongPinEmptiesThePadAndTheNextEntryIsCheckedAgain() {
+        lockTheDashboard(QStringLiteral("0407"));
+        tap(lock()->pad(), QStringLiteral("1234"));
+        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Incorrect PIN. Try again.")});
+        QVERIFY(lock());
+        QCOMPARE(lock()->pad()->pin(), QString());
+        QVERIFY(!lock()->isVerifying());
+        tap(lock()->pad(), QStringLiteral("0407"));
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+    }
+
+    // Four digits start the check; a fifth one tapped at once neither changes them nor starts another.
+    void fifthDigitIsIgnored() {
+        lockTheDashboard(QStringLiteral("1234"));
+        PinLockScreen* screen = lock();
+        QSignalSpy completed(screen->pad(), &PinPad::completed);
+        tap(screen->pad(), QStringLiteral("12345"));
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(completed.first().first().toString(), QStringLiteral("1234"));
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        QVERIFY(ShellFixture::toastMessages().isEmpty());
+    }
+
+    void noPinOpensTheTargetDirectly_data() {
+        QTest::addColumn<QString>("pin");
+        QTest::newRow("none") << "";
+        QTest::newRow("blanks only") << "    ";
+    }
+
+    void noPinOpensTheTargetDirectly() {
+        QFETCH(QString, pin);
+        lockTheDashboard(pin);
+        QCOMPARE(shell->routeName(), AppRoutes::dashboard);
+    }
+
+    void switchAccountEndsOnTheLoginForm() {
+        lockTheDashboard(QStringLiteral("0407"));
+        QTest::mouseClick(lock()->findChild<QPushButton*>(QStringLiteral("switchAccountButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(shell->page()));
+        QCOMPARE(AppNavigator::argumentsOf(shell->page()).value(QStringLiteral("forceForm")).toBool(), true);
+        QCOMPARE(shell->navigator().depth(), 1);
+        QVERIFY(!shell->providers().user().currentUser());
+        QVERIFY(!Preferences::instance().contains(QString::fromLatin1(UserProvider::pinUserKey)));
+        // The form stays: nobody is left to resume with the PIN.
+        QTest::qWait(100);
+        QVERIFY(qobject_cast<LoginScreen*>(shell->page()));
+    }
+
+    void pinPadDialogAnswersTheDigitsOrNothing_data() {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("completed with a leading zero") << "0042" << false;
+        QTest::newRow("cancelled") << "12" << true;
+    }
+
+    void pinPadDialogAnswersTheDigitsOrNothing() {
+        QFETCH(QString, digits);
+        QFETCH(bool, cancel);
+        QTimer::singleShot(0, this, [this, digits, cancel] {
+            auto* dialog = shell->root().findChild<PinPadDialog*>(QStringLiteral("pinPadDialog"));
+            QVERIFY(dialog);
+            tap(dialog->pad(), digits);
+            if (cancel) {
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("pinPadDialogCancel")),
+                                  Qt::LeftButton);
+            }
+        });
+        const std::optional<QString> answer = runTask(showPinPadDialog(
+            &shell->root(), QStringLiteral("Set your POS PIN"), QStringLiteral("Four digits")));
+        QCOMPARE(answer, cancel ? std::nullopt : std::optional<QString>(digits));
+    }
+};
+
+QTEST_MAIN(PinLockScreenTest)
+#include "pin_lock_screen_test.moc"
