@@ -22,7 +22,11 @@ QCoro::Task<void> SyncManager::flush(bool automatic) {
     emit changed();
     QPointer<SyncManager> self(this);
     const bool online = NetworkHelper::isConnected();
-    const std::optional<QString> token = online ? co_await TokenStore::getToken() : std::nullopt;
+    // Kept out of a conditional expression: the compiler mishandles co_await there.
+    std::optional<QString> token;
+    if (online) {
+        token = co_await TokenStore::getToken();
+    }
     if (!self) {
         co_return;
     }

@@ -66,6 +66,8 @@ private slots:
         env.resetDatabase();
         Preferences::instance().remove(QString::fromLatin1(UserProvider::rememberMeKey));
         Preferences::instance().remove(QString::fromLatin1(UserProvider::savedEmailKey));
+        Preferences::instance().remove(QString::fromLatin1(UserProvider::currentUserKey));
+        Preferences::instance().remove(QString::fromLatin1(UserProvider::pinUserKey));
         server.faults().clear();
         server.clearRequests();
         shell = std::make_unique<ShellFixture>();
@@ -139,7 +141,9 @@ private slots:
         }
         openForm();
         type(email, QStringLiteral("wrong-one"));
-        QTest::mouseClick(shell->page()->findChild<QCheckBox*>(QStringLiteral("rememberMe")), Qt::LeftButton);
+        auto* remember = shell->page()->findChild<QCheckBox*>(QStringLiteral("rememberMe"));
+        QTest::mouseClick(remember, Qt::LeftButton, {}, QPoint(8, remember->height() / 2));
+        QVERIFY(remember->isChecked());
         QTest::mouseClick(signIn(), Qt::LeftButton);
 
         QTRY_VERIFY(!ShellFixture::toastMessages().isEmpty());
