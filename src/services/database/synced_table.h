@@ -1,0 +1,52 @@
+#pragma once
+
+#include "services/database/sql_rows.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+// One local table whose rows go to the account server: every such table has an "id", a "serverId"
+// (the server's id once it knows the row) and an "isSynced" flag (1 once the server confirmed the
+// row). These are the writes and reads the stores of such tables have in common. Each call takes the
+// shared connection afresh; failures are raised as they come, for the store to wrap in its own words.
+class SyncedTable {
+public:
+    explicit SyncedTable(QString name)
+        : _name(std::move(name)) {}
+
+    const QString& name() const { return _name; }
+
+    // Inserts the row marked as not yet sent; answers the new id.
+    qint64 insertUnsent(RowMap row) const;
+    // Writes the row's columns over the row with the id and marks it as not yet sent; the "id" column
+    // itself is never written. Answers the number of rows changed (0 when no row has the id).
+    int updateUnsent(qint64 id, RowMap row) const;
+    // Answers the number of rows deleted.
+    int remove(qint64 id) const;
+    // Whether a row holds exactly this value in the column.
+    bool contains(const QString& column, const QVariant& value) const;
+    // The server confirmed the row.
+    void markSynced(qint64 id) const;
+    void setServerId(qint64 id, qint64 serverId) const;
+
+    // The record of the row with the id, read by Record::fromMap; nothing when no row has it.
+    template <typename Record> std::optional<Record> readById(qint64 id) const {
+        const std::optional<RowMap> row = SqlRows::queryOne(
+            database(), QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(SqlRows::identifier(_name)),
+            {id});
+        if (!row) {
+            return std::nullopt;
+        }
+        return Record::fromMap(*row);
+    }
+
+private:
+    static SQLite::Database& database();
+
+    QString _name;
+};
