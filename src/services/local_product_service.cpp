@@ -6,6 +6,7 @@
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
@@ -14,7 +15,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-const QString productsTable = QStringLiteral("products");
+const SyncedTable productsTable(QStringLiteral("products"));
 
 SQLite::Database& db() {
     return DatabaseService::instance().database();
@@ -54,7 +55,7 @@ void LocalProductService::init() {
 
 QList<Product> LocalProductService::getAllProducts() {
     return StoreErrors::wrap(QStringLiteral("Get all products failed: "),
-                              [] { return readProducts(QStringLiteral("SELECT * FROM products")); });
+                             [] { return readProducts(QStringLiteral("SELECT * FROM products")); });
 }
 
 QList<Product> LocalProductService::getActiveProducts() {
@@ -77,18 +78,13 @@ std::optional<Product> LocalProductService::getProductBySku(const QString& sku) 
 }
 
 bool LocalProductService::skuExists(const QString& sku) {
-    return StoreErrors::wrap(QStringLiteral("SKU check failed: "), [&sku] {
-        return SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM products WHERE sku = ? LIMIT 1"), {sku})
-            .has_value();
-    });
+    return StoreErrors::wrap(QStringLiteral("SKU check failed: "),
+                             [&sku] { return productsTable.contains(QStringLiteral("sku"), sku); });
 }
 
 qint64 LocalProductService::addProduct(const Product& product) {
-    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "), [&product] {
-        QVariantMap row = product.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::insert(db(), productsTable, row);
-    });
+    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "),
+                                        [&product] { return productsTable.insertUnsent(product.toMap()); });
     qInfo().noquote() << "✅ Product added: " + product.name;
     return id;
 }
@@ -101,19 +97,14 @@ int LocalProductService::updateProduct(const Product& product) {
         // Every column from the record except the server link, which a local edit never changes: the
         // column is simply left out, so the stored value stays.
         QVariantMap row = product.toMap();
-        row.remove(QStringLiteral("id"));
         row.remove(QStringLiteral("serverId"));
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::update(db(), productsTable, row, QStringLiteral("id = ?"),
-                               {QVariant::fromValue<qlonglong>(*product.id)});
+        return productsTable.updateUnsent(*product.id, row);
     });
 }
 
 int LocalProductService::deleteProduct(qint64 id) {
-    const int deleted = StoreErrors::wrap(QStringLiteral("Delete product failed: "), [id] {
-        return SqlRows::execute(db(), QStringLiteral("DELETE FROM products WHERE id = ?"),
-                                {QVariant::fromValue<qlonglong>(id)});
-    });
+    const int deleted = StoreErrors::wrap(QStringLiteral("Delete product failed: "),
+                                          [id] { return productsTable.remove(id); });
     qInfo().noquote() << "✅ Product deleted: ID " + QString::number(id);
     return deleted;
 }
@@ -148,22 +139,16 @@ QList<Product> LocalProductService::getLowStockProducts() {
 }
 
 QList<Product> LocalProductService::getUnsyncedProducts() {
-    return StoreErrors::wrap({}, 
-        [] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
+    return StoreErrors::wrap(
+        {}, [] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
 }
 
 void LocalProductService::updateSyncStatus(qint64 id) {
-    StoreErrors::wrap({}, [id] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE products SET isSynced = 1 WHERE id = ?"),
-                         {QVariant::fromValue<qlonglong>(id)});
-    });
+    StoreErrors::wrap({}, [id] { productsTable.markSynced(id); });
 }
 
 void LocalProductService::updateServerId(qint64 id, qint64 serverId) {
-    StoreErrors::wrap({}, [id, serverId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE products SET serverId = ? WHERE id = ?"),
-                         {QVariant::fromValue<qlonglong>(serverId), QVariant::fromValue<qlonglong>(id)});
-    });
+    StoreErrors::wrap({}, [id, serverId] { productsTable.setServerId(id, serverId); });
 }
 
 QHash<QString, QString> LocalProductService::localImagePaths() {
@@ -200,7 +185,7 @@ QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& prod
                     row.insert(QStringLiteral("imagePath"), path);
                 }
             }
-            inserted.append(SqlRows::insert(database, productsTable, row, SqlRows::Conflict::Replace));
+            inserted.append(SqlRows::insert(database, productsTable.name(), row, SqlRows::Conflict::Replace));
         }
         transaction.commit();
         return inserted;

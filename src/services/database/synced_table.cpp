@@ -3,6 +3,7 @@
 #include "services/database/database_service.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
 
 SQLite::Database& SyncedTable::database() {
     return DatabaseService::instance().database();
@@ -42,4 +43,19 @@ void SyncedTable::setServerId(qint64 id, qint64 serverId) const {
     SqlRows::execute(
         database(), QStringLiteral("UPDATE %1 SET serverId = ? WHERE id = ?").arg(SqlRows::identifier(_name)),
         {serverId, id});
+}
+
+void SyncedTable::insertPulledRows(const QList<RowMap>& rows, SqlRows::Conflict conflict) const {
+    SQLite::Database& db = database();
+    SQLite::Transaction transaction(db);
+    for (RowMap row : rows) {
+        row.remove(QStringLiteral("id"));
+        row.insert(QStringLiteral("isSynced"), 1);
+        try {
+            SqlRows::insert(db, _name, row, conflict);
+        } catch (const std::exception&) {
+            // One bad row does not keep the others out.
+        }
+    }
+    transaction.commit();
 }

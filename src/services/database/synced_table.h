@@ -23,6 +23,12 @@ public:
 
     // Inserts the row marked as not yet sent; answers the new id.
     qint64 insertUnsent(RowMap row) const;
+    // Inserts the record as a new row, not yet sent, under a new local id whatever its own; answers it.
+    template <typename Record> qint64 insertNewUnsent(const Record& record) const {
+        RowMap row = record.toMap();
+        row.remove(QStringLiteral("id"));
+        return insertUnsent(row);
+    }
     // Writes the row's columns over the row with the id and marks it as not yet sent; the "id" column
     // itself is never written. Answers the number of rows changed (0 when no row has the id).
     int updateUnsent(qint64 id, RowMap row) const;
@@ -33,6 +39,30 @@ public:
     // The server confirmed the row.
     void markSynced(qint64 id) const;
     void setServerId(qint64 id, qint64 serverId) const;
+
+    // Writes the record (which must have an id) over its row, unsent. A record without a server id
+    // keeps the one stored, so that a record built afresh never clears it.
+    template <typename Record> int updateKeepingServerId(const Record& record) const {
+        const std::optional<Record> stored = readById<Record>(*record.id);
+        RowMap row = record.toMap();
+        if (!record.serverId && stored && stored->serverId) {
+            row.insert(QStringLiteral("serverId"), *stored->serverId);
+        }
+        return updateUnsent(*record.id, row);
+    }
+
+    // Stores records pulled from the server in one transaction, each as a synced row under a new local
+    // id. A row the database refuses is skipped; the others are kept.
+    template <typename Record>
+    void insertPulled(const QList<Record>& records,
+                      SqlRows::Conflict conflict = SqlRows::Conflict::None) const {
+        QList<RowMap> rows;
+        rows.reserve(records.size());
+        for (const Record& record : records) {
+            rows.append(record.toMap());
+        }
+        insertPulledRows(rows, conflict);
+    }
 
     // The record of the row with the id, read by Record::fromMap; nothing when no row has it.
     template <typename Record> std::optional<Record> readById(qint64 id) const {
@@ -47,6 +77,7 @@ public:
 
 private:
     static SQLite::Database& database();
+    void insertPulledRows(const QList<RowMap>& rows, SqlRows::Conflict conflict) const;
 
     QString _name;
 };
