@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/store_errors.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
@@ -18,19 +19,12 @@ void LocalPermissionService::init() {
 }
 
 QList<UserPermission> LocalPermissionService::getPermissionsBySubUser(qint64 subUserId) {
-    try {
-        QList<UserPermission> permissions;
-        const QList<RowMap> rows =
-            SqlRows::query(DatabaseService::instance().database(),
-                           QStringLiteral("SELECT * FROM permissions WHERE subUserId = ? ORDER BY id"),
-                           {QVariant::fromValue<qlonglong>(subUserId)});
-        for (const RowMap& row : rows) {
-            permissions.append(UserPermission::fromMap(row));
-        }
-        return permissions;
-    } catch (const std::exception& error) {
-        throw AppError(QStringLiteral("Get permissions failed: ") + AppError::messageOf(error));
-    }
+    return StoreErrors::wrap(QStringLiteral("Get permissions failed: "), [subUserId] {
+        return SqlRows::queryRecords<UserPermission>(
+            DatabaseService::instance().database(),
+            QStringLiteral("SELECT * FROM permissions WHERE subUserId = ? ORDER BY id"),
+            {QVariant::fromValue<qlonglong>(subUserId)});
+    });
 }
 
 void LocalPermissionService::addPermissionsBulk(const QList<UserPermission>& permissions) {

@@ -17,23 +17,16 @@ SQLite::Database& database() {
 }
 
 template <typename Record> QList<Record> readAll(const QString& sql, const QVariantList& arguments = {}) {
-    QList<Record> records;
-    for (const RowMap& row : SqlRows::query(database(), sql, arguments)) {
-        records.append(Record::fromMap(row));
-    }
-    return records;
+    return SqlRows::queryRecords<Record>(database(), sql, arguments);
 }
 
 QList<SupplierReturn> returnsWithItems(SQLite::Database& db, const QString& sql,
                                        const QVariantList& arguments = {}) {
     QList<SupplierReturn> returns;
     for (const RowMap& row : SqlRows::query(db, sql, arguments)) {
-        QList<SupplierReturnItem> items;
-        for (const RowMap& line : SqlRows::query(
-                 db, QStringLiteral("SELECT * FROM supplier_return_items WHERE returnId = ? ORDER BY id"),
-                 {row.value(QStringLiteral("id"))})) {
-            items.append(SupplierReturnItem::fromMap(line));
-        }
+        const QList<SupplierReturnItem> items = SqlRows::queryRecords<SupplierReturnItem>(
+            db, QStringLiteral("SELECT * FROM supplier_return_items WHERE returnId = ? ORDER BY id"),
+            {row.value(QStringLiteral("id"))});
         returns.append(SupplierReturn::fromMap(row, items));
     }
     return returns;
