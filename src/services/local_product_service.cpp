@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
 #include "core/value_reader.h"
+#include "models/row_values.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
@@ -29,10 +30,6 @@ std::optional<Product> readProduct(const QString& sql, const QVariantList& argum
     return RowCursor::readOne<Product>(db(), sql, arguments, &Product::fromSource);
 }
 
-QVariant optionalId(const std::optional<qint64>& value) {
-    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
-}
-
 void insertMovement(SQLite::Database& database, qint64 productId, qint64 change, const QString& reason,
                     const std::optional<qint64>& refId, const QString& note) {
     SqlRows::execute(
@@ -40,7 +37,7 @@ void insertMovement(SQLite::Database& database, qint64 productId, qint64 change,
         QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt) "
                        "VALUES (?, ?, ?, ?, ?, ?)"),
         {QVariant::fromValue<qlonglong>(productId), QVariant::fromValue<qlonglong>(change), reason,
-         optionalId(refId), note, IsoDateTime::now()});
+         RowValues::orNull(refId), note, IsoDateTime::now()});
 }
 } // namespace
 
