@@ -17,6 +17,7 @@
 
 namespace {
 const SyncedTable productsTable(QStringLiteral("products"));
+const SyncedTable movementsTable(QStringLiteral("stock_movements"));
 
 SQLite::Database& db() {
     return DatabaseService::instance().database();
@@ -309,9 +310,5 @@ QList<RowMap> LocalProductService::getUnsyncedStockMovements() {
 }
 
 void LocalProductService::markStockMovementSynced(qint64 id, qint64 serverId) {
-    StoreErrors::wrap({}, [id, serverId] {
-        SqlRows::execute(db(),
-                         QStringLiteral("UPDATE stock_movements SET serverId = ?, isSynced = 1 WHERE id = ?"),
-                         {QVariant::fromValue<qlonglong>(serverId), QVariant::fromValue<qlonglong>(id)});
-    });
+    StoreErrors::wrap({}, [id, serverId] { movementsTable.markSynced(id, serverId); });
 }

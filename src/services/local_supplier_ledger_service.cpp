@@ -4,7 +4,7 @@
 #include "core/value_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -237,13 +237,7 @@ QList<SupplierReturn> LocalSupplierLedgerService::getUnsyncedReturns() {
 }
 
 void LocalSupplierLedgerService::markSynced(LedgerTable table, qint64 id, std::optional<qint64> serverId) {
-    StoreErrors::wrap({}, [table, id, serverId] {
-        RowMap values{{QStringLiteral("isSynced"), 1}};
-        if (serverId) {
-            values.insert(QStringLiteral("serverId"), *serverId);
-        }
-        SqlRows::update(database(), tableName(table), values, QStringLiteral("id = ?"), {id});
-    });
+    StoreErrors::wrap({}, [table, id, serverId] { SyncedTable(tableName(table)).markSynced(id, serverId); });
 }
 
 QHash<qint64, qint64> LocalSupplierLedgerService::returnServerIdsByLocalId() {

@@ -33,10 +33,12 @@ bool SyncedTable::contains(const QString& column, const QVariant& value) const {
         .has_value();
 }
 
-void SyncedTable::markSynced(qint64 id) const {
-    SqlRows::execute(
-        database(), QStringLiteral("UPDATE %1 SET isSynced = 1 WHERE id = ?").arg(SqlRows::identifier(_name)),
-        {id});
+void SyncedTable::markSynced(qint64 id, std::optional<qint64> serverId) const {
+    RowMap values{{QStringLiteral("isSynced"), 1}};
+    if (serverId) {
+        values.insert(QStringLiteral("serverId"), *serverId);
+    }
+    SqlRows::update(database(), _name, values, QStringLiteral("id = ?"), {id});
 }
 
 void SyncedTable::setServerId(qint64 id, qint64 serverId) const {

@@ -36,8 +36,8 @@ public:
     int remove(qint64 id) const;
     // Whether a row holds exactly this value in the column.
     bool contains(const QString& column, const QVariant& value) const;
-    // The server confirmed the row.
-    void markSynced(qint64 id) const;
+    // The server confirmed the row; the server id it answered is stored with the mark when given.
+    void markSynced(qint64 id, std::optional<qint64> serverId = std::nullopt) const;
     void setServerId(qint64 id, qint64 serverId) const;
 
     // Writes the record (which must have an id) over its row, unsent. A record without a server id
