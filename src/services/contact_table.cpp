@@ -40,7 +40,8 @@ QHash<QString, QString> ContactTable::picturesOnFile() const {
     return paths;
 }
 
-void ContactTable::insertPulled(const Contact& contact, const QHash<QString, QString>& pictures) const {
+void ContactTable::insertPulledKeepingPicture(const Contact& contact,
+                                              const QHash<QString, QString>& pictures) const {
     std::optional<QString> picture;
     if (contact.imagePath && !contact.imagePath->isEmpty()) {
         picture = contact.imagePath;

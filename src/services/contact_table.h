@@ -22,5 +22,5 @@ public:
     // Stores a contact pulled from the server as synced, under a new local id, replacing a row with
     // the same e-mail. Without a picture of its own it takes the one on file under its e-mail or its
     // server id.
-    void insertPulled(const Contact& contact, const QHash<QString, QString>& pictures) const;
+    void insertPulledKeepingPicture(const Contact& contact, const QHash<QString, QString>& pictures) const;
 };

@@ -82,7 +82,7 @@ void LocalCustomerService::insertFullCustomers(const QList<Customer>& list) {
         SQLite::Transaction transaction(database());
         for (const Customer& customer : list) {
             try {
-                customers.insertPulled(customer, pictures);
+                customers.insertPulledKeepingPicture(customer, pictures);
             } catch (const std::exception&) {
                 // One bad row does not keep the others out.
             }

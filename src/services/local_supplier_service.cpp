@@ -82,7 +82,7 @@ void LocalSupplierService::insertFullSuppliers(const QList<Supplier>& list) {
         const QHash<QString, QString> pictures = suppliers.picturesOnFile();
         SQLite::Transaction transaction(database());
         for (const Supplier& supplier : list) {
-            suppliers.insertPulled(supplier, pictures);
+            suppliers.insertPulledKeepingPicture(supplier, pictures);
         }
         transaction.commit();
         qInfo().noquote() << "✅ Suppliers inserted successfully";
