@@ -2,12 +2,16 @@
 
 #include "core/app_error.h"
 #include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
+
+namespace {
+const SyncedTable permissionsTable(QStringLiteral("permissions"));
+} // namespace
 
 LocalPermissionService& LocalPermissionService::instance() {
     static LocalPermissionService service;
@@ -31,12 +35,10 @@ void LocalPermissionService::addPermissionsBulk(const QList<UserPermission>& per
     SQLite::Database& db = DatabaseService::instance().database();
     SQLite::Transaction transaction(db);
     for (const UserPermission& permission : permissions) {
-        RowMap row = permission.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
         qInfo().noquote() << "💾 Saving permission:";
         qInfo().noquote() << "SubUserId: " + QString::number(permission.subUserId);
         qInfo().noquote() << "Module: " + permission.module;
-        SqlRows::insert(db, QStringLiteral("permissions"), row);
+        permissionsTable.insertUnsent(permission.toMap());
     }
     transaction.commit();
 }

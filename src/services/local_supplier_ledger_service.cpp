@@ -37,11 +37,9 @@ double sum(SQLite::Database& db, const QString& sql, qint64 supplierId) {
     return row ? ValueReader::lenientDouble(row->value(QStringLiteral("total"))) : 0.0;
 }
 
-qint64 insertCreditNote(SQLite::Database& db, const SupplierCreditNote& note) {
-    RowMap row = note.toMap();
-    row.insert(QStringLiteral("isSynced"), 0);
-    return SqlRows::insert(db, QStringLiteral("supplier_credit_notes"), row);
-}
+const SyncedTable paymentsTable(QStringLiteral("supplier_payments"));
+const SyncedTable creditNotesTable(QStringLiteral("supplier_credit_notes"));
+const SyncedTable returnsTable(QStringLiteral("supplier_returns"));
 
 // Applies a payment to the bill it names: paid raised (never below 0), due the rest of the total
 // (never below 0), and the payment status that follows.
@@ -68,16 +66,16 @@ void applyToPurchase(SQLite::Database& db, qint64 purchaseId, double amount) {
                      {newPaid, newDue, status, purchaseId});
 }
 
-QString tableName(LocalSupplierLedgerService::LedgerTable table) {
+const SyncedTable& tableOf(LocalSupplierLedgerService::LedgerTable table) {
     switch (table) {
     case LocalSupplierLedgerService::LedgerTable::creditNotes:
-        return QStringLiteral("supplier_credit_notes");
+        return creditNotesTable;
     case LocalSupplierLedgerService::LedgerTable::returns:
-        return QStringLiteral("supplier_returns");
+        return returnsTable;
     case LocalSupplierLedgerService::LedgerTable::payments:
         break;
     }
-    return QStringLiteral("supplier_payments");
+    return paymentsTable;
 }
 } // namespace
 
@@ -144,9 +142,7 @@ qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
     return StoreErrors::wrap({}, [&payment] {
         SQLite::Database& db = database();
         SQLite::Transaction transaction(db);
-        RowMap row = payment.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
-        const qint64 paymentId = SqlRows::insert(db, QStringLiteral("supplier_payments"), row);
+        const qint64 paymentId = paymentsTable.insertUnsent(payment.toMap());
         if (payment.purchaseId) {
             applyToPurchase(db, *payment.purchaseId, payment.amount);
         }
@@ -156,16 +152,14 @@ qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
 }
 
 qint64 LocalSupplierLedgerService::addCreditNote(const SupplierCreditNote& note) {
-    return StoreErrors::wrap({}, [&note] { return insertCreditNote(database(), note); });
+    return StoreErrors::wrap({}, [&note] { return creditNotesTable.insertUnsent(note.toMap()); });
 }
 
 qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierReturn) {
     return StoreErrors::wrap({}, [&supplierReturn] {
         SQLite::Database& db = database();
         SQLite::Transaction transaction(db);
-        RowMap row = supplierReturn.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
-        const qint64 returnId = SqlRows::insert(db, QStringLiteral("supplier_returns"), row);
+        const qint64 returnId = returnsTable.insertUnsent(supplierReturn.toMap());
         const QString note =
             (QStringLiteral("Return ") + supplierReturn.reference.value_or(QString())).trimmed();
         for (SupplierReturnItem item : supplierReturn.items) {
@@ -208,7 +202,7 @@ qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierRetur
             credit.reason = QStringLiteral("Goods returned to supplier");
             credit.reference = supplierReturn.reference;
             credit.status = QStringLiteral("Open");
-            insertCreditNote(db, credit);
+            creditNotesTable.insertUnsent(credit.toMap());
         }
         transaction.commit();
         return returnId;
@@ -237,7 +231,7 @@ QList<SupplierReturn> LocalSupplierLedgerService::getUnsyncedReturns() {
 }
 
 void LocalSupplierLedgerService::markSynced(LedgerTable table, qint64 id, std::optional<qint64> serverId) {
-    StoreErrors::wrap({}, [table, id, serverId] { SyncedTable(tableName(table)).markSynced(id, serverId); });
+    StoreErrors::wrap({}, [table, id, serverId] { tableOf(table).markSynced(id, serverId); });
 }
 
 QHash<qint64, qint64> LocalSupplierLedgerService::returnServerIdsByLocalId() {
