@@ -3,18 +3,13 @@
 #include "core/iso_date_time.h"
 #include "core/value_reader.h"
 #include "core/value_source.h"
-
-namespace {
-QVariant optionalInt(const std::optional<qint64>& value) {
-    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
-}
-} // namespace
+#include "models/row_values.h"
 
 QVariantMap Category::toMap() const {
     QVariantMap map;
-    map.insert(QStringLiteral("id"), optionalInt(id));
+    map.insert(QStringLiteral("id"), RowValues::orNull(id));
     map.insert(QStringLiteral("name"), name);
-    map.insert(QStringLiteral("serverId"), optionalInt(serverId));
+    map.insert(QStringLiteral("serverId"), RowValues::orNull(serverId));
     map.insert(QStringLiteral("status"), status);
     map.insert(QStringLiteral("createdOn"),
                createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());

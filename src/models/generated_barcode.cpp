@@ -3,12 +3,9 @@
 #include "core/app_error.h"
 #include "core/value_reader.h"
 #include "core/value_source.h"
+#include "models/row_values.h"
 
 namespace {
-QVariant optionalInt(const std::optional<qint64>& value) {
-    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
-}
-
 QString requiredText(const ValueSource& source, const QString& key) {
     return ValueReader::requiredText(source.value(key), key);
 }
@@ -20,8 +17,8 @@ qint64 requiredInt(const ValueSource& source, const QString& key) {
 
 QVariantMap GeneratedBarcode::toMap() const {
     QVariantMap map;
-    map.insert(QStringLiteral("id"), optionalInt(id));
-    map.insert(QStringLiteral("serverId"), optionalInt(serverId));
+    map.insert(QStringLiteral("id"), RowValues::orNull(id));
+    map.insert(QStringLiteral("serverId"), RowValues::orNull(serverId));
     map.insert(QStringLiteral("productId"), QVariant::fromValue<qlonglong>(productId));
     map.insert(QStringLiteral("productName"), productName);
     map.insert(QStringLiteral("sku"), sku);

@@ -4,6 +4,7 @@
 #include "core/iso_date_time.h"
 #include "core/value_reader.h"
 #include "core/value_source.h"
+#include "models/row_values.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,10 +12,6 @@
 #include <QJsonParseError>
 
 namespace {
-QVariant optionalInt(const std::optional<qint64>& value) {
-    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
-}
-
 double amount(const ValueSource& source, const QString& key) {
     return ValueReader::strictDouble(source.value(key), key).value_or(0.0);
 }
@@ -52,11 +49,11 @@ QString Order::itemsJson() const {
 
 QVariantMap Order::toMap() const {
     QVariantMap map;
-    map.insert(QStringLiteral("id"), optionalInt(id));
-    map.insert(QStringLiteral("serverId"), optionalInt(serverId));
-    map.insert(QStringLiteral("userId"), optionalInt(userId));
+    map.insert(QStringLiteral("id"), RowValues::orNull(id));
+    map.insert(QStringLiteral("serverId"), RowValues::orNull(serverId));
+    map.insert(QStringLiteral("userId"), RowValues::orNull(userId));
     map.insert(QStringLiteral("orderNumber"), orderNumber);
-    map.insert(QStringLiteral("customerId"), optionalInt(customerId));
+    map.insert(QStringLiteral("customerId"), RowValues::orNull(customerId));
     map.insert(QStringLiteral("customerName"), customerName ? QVariant(*customerName) : QVariant());
     map.insert(QStringLiteral("items"), itemsJson());
     map.insert(QStringLiteral("subtotal"), subtotal);

@@ -3,17 +3,12 @@
 #include "core/iso_date_time.h"
 #include "core/value_reader.h"
 #include "core/value_source.h"
-
-namespace {
-QVariant optionalInt(const std::optional<qint64>& value) {
-    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
-}
-} // namespace
+#include "models/row_values.h"
 
 QVariantMap ShiftModel::toMap() const {
     QVariantMap map;
-    map.insert(QStringLiteral("id"), optionalInt(id));
-    map.insert(QStringLiteral("serverId"), optionalInt(serverId));
+    map.insert(QStringLiteral("id"), RowValues::orNull(id));
+    map.insert(QStringLiteral("serverId"), RowValues::orNull(serverId));
     map.insert(QStringLiteral("userId"), QVariant::fromValue<qlonglong>(userId));
     map.insert(QStringLiteral("userName"), userName);
     map.insert(QStringLiteral("cashInHand"), cashInHand);

@@ -2,22 +2,9 @@
 
 #include "core/iso_date_time.h"
 #include "core/value_reader.h"
+#include "models/row_values.h"
 
 #include <QJsonValue>
-
-namespace {
-QVariant optionalValue(const std::optional<qint64>& value) {
-    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
-}
-
-QVariant optionalValue(const std::optional<QString>& value) {
-    return value ? QVariant(*value) : QVariant();
-}
-
-QJsonValue optionalJson(const std::optional<qint64>& value) {
-    return value ? QJsonValue(*value) : QJsonValue();
-}
-} // namespace
 
 User User::fromMap(const QVariantMap& map) {
     User user;
@@ -40,11 +27,11 @@ User User::fromMap(const QVariantMap& map) {
 
 QVariantMap User::toMap() const {
     return QVariantMap{
-        {QStringLiteral("id"), optionalValue(id)},
-        {QStringLiteral("serverId"), optionalValue(serverId)},
-        {QStringLiteral("parentId"), optionalValue(parentId)},
+        {QStringLiteral("id"), RowValues::orNull(id)},
+        {QStringLiteral("serverId"), RowValues::orNull(serverId)},
+        {QStringLiteral("parentId"), RowValues::orNull(parentId)},
         {QStringLiteral("name"), name},
-        {QStringLiteral("username"), optionalValue(username)},
+        {QStringLiteral("username"), RowValues::orNull(username)},
         {QStringLiteral("email"), email},
         {QStringLiteral("password"), password},
         {QStringLiteral("role"), role},
@@ -56,8 +43,8 @@ QVariantMap User::toMap() const {
 
 QJsonObject User::toJson() const {
     return QJsonObject{
-        {QStringLiteral("id"), optionalJson(serverId)},
-        {QStringLiteral("parentId"), optionalJson(parentId)},
+        {QStringLiteral("id"), RowValues::jsonOrNull(serverId)},
+        {QStringLiteral("parentId"), RowValues::jsonOrNull(parentId)},
         {QStringLiteral("name"), name},
         {QStringLiteral("username"), username ? QJsonValue(*username) : QJsonValue()},
         {QStringLiteral("email"), email},

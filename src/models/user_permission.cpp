@@ -1,12 +1,7 @@
 #include "models/user_permission.h"
 
 #include "core/value_reader.h"
-
-namespace {
-QVariant optionalValue(const std::optional<qint64>& value) {
-    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
-}
-} // namespace
+#include "models/row_values.h"
 
 UserPermission UserPermission::fromMap(const QVariantMap& map) {
     UserPermission permission;
@@ -28,8 +23,8 @@ UserPermission UserPermission::fromMap(const QVariantMap& map) {
 
 QVariantMap UserPermission::toMap() const {
     return QVariantMap{
-        {QStringLiteral("id"), optionalValue(id)},
-        {QStringLiteral("serverId"), optionalValue(serverId)},
+        {QStringLiteral("id"), RowValues::orNull(id)},
+        {QStringLiteral("serverId"), RowValues::orNull(serverId)},
         {QStringLiteral("ownerId"), QVariant::fromValue<qlonglong>(ownerId)},
         {QStringLiteral("subUserId"), QVariant::fromValue<qlonglong>(subUserId)},
         {QStringLiteral("module"), module},

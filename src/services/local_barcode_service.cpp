@@ -2,6 +2,7 @@
 
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -12,9 +13,7 @@ SQLite::Database& db() {
     return DatabaseService::instance().database();
 }
 
-QVariant id(qint64 value) {
-    return QVariant::fromValue<qlonglong>(value);
-}
+const SyncedTable barcodesTable(QStringLiteral("generated_barcodes"));
 } // namespace
 
 LocalBarcodeService& LocalBarcodeService::instance() {
@@ -47,10 +46,7 @@ void LocalBarcodeService::addBarcodes(const QList<GeneratedBarcode>& barcodes) {
 }
 
 void LocalBarcodeService::deleteBarcode(qint64 barcodeId) {
-    StoreErrors::wrap({}, [barcodeId] {
-        SqlRows::execute(db(), QStringLiteral("DELETE FROM generated_barcodes WHERE id = ?"),
-                         {id(barcodeId)});
-    });
+    StoreErrors::wrap({}, [barcodeId] { barcodesTable.remove(barcodeId); });
 }
 
 QList<GeneratedBarcode> LocalBarcodeService::getUnsyncedBarcodes() {
@@ -62,17 +58,11 @@ QList<GeneratedBarcode> LocalBarcodeService::getUnsyncedBarcodes() {
 }
 
 void LocalBarcodeService::updateSyncStatus(qint64 barcodeId) {
-    StoreErrors::wrap({}, [barcodeId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE generated_barcodes SET isSynced = 1 WHERE id = ?"),
-                         {id(barcodeId)});
-    });
+    StoreErrors::wrap({}, [barcodeId] { barcodesTable.markSynced(barcodeId); });
 }
 
 void LocalBarcodeService::updateServerId(qint64 barcodeId, qint64 serverId) {
-    StoreErrors::wrap({}, [barcodeId, serverId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE generated_barcodes SET serverId = ? WHERE id = ?"),
-                         {id(serverId), id(barcodeId)});
-    });
+    StoreErrors::wrap({}, [barcodeId, serverId] { barcodesTable.setServerId(barcodeId, serverId); });
 }
 
 std::optional<qint64> LocalBarcodeService::productIdForBarcodeValue(const QString& barcodeValue) {

@@ -3,6 +3,7 @@
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -16,6 +17,8 @@ SQLite::Database& db() {
 QVariant id(qint64 value) {
     return QVariant::fromValue<qlonglong>(value);
 }
+
+const SyncedTable entriesTable(QStringLiteral("cash_transactions"));
 
 QList<CashTransaction> readEntries(const QString& sql) {
     return RowCursor::readAll<CashTransaction>(db(), sql, {}, &CashTransaction::fromSource);
@@ -32,12 +35,7 @@ void LocalCashTransactionService::init() {
 }
 
 qint64 LocalCashTransactionService::addTransaction(const CashTransaction& entry) {
-    return StoreErrors::wrap({}, [&entry] {
-        QVariantMap row = entry.toMap();
-        row.remove(QStringLiteral("id"));
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::insert(db(), QStringLiteral("cash_transactions"), row);
-    });
+    return StoreErrors::wrap({}, [&entry] { return entriesTable.insertNewUnsent(entry); });
 }
 
 QList<CashTransaction> LocalCashTransactionService::getAll() {
@@ -47,22 +45,16 @@ QList<CashTransaction> LocalCashTransactionService::getAll() {
 }
 
 QList<CashTransaction> LocalCashTransactionService::getUnsynced() {
-    return StoreErrors::wrap({}, 
-        [] { return readEntries(QStringLiteral("SELECT * FROM cash_transactions WHERE isSynced = 0")); });
+    return StoreErrors::wrap(
+        {}, [] { return readEntries(QStringLiteral("SELECT * FROM cash_transactions WHERE isSynced = 0")); });
 }
 
 void LocalCashTransactionService::updateSync(qint64 entryId) {
-    StoreErrors::wrap({}, [entryId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE cash_transactions SET isSynced = 1 WHERE id = ?"),
-                         {id(entryId)});
-    });
+    StoreErrors::wrap({}, [entryId] { entriesTable.markSynced(entryId); });
 }
 
 void LocalCashTransactionService::updateServerId(qint64 entryId, qint64 serverId) {
-    StoreErrors::wrap({}, [entryId, serverId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE cash_transactions SET serverId = ? WHERE id = ?"),
-                         {id(serverId), id(entryId)});
-    });
+    StoreErrors::wrap({}, [entryId, serverId] { entriesTable.setServerId(entryId, serverId); });
 }
 
 void LocalCashTransactionService::insertFull(const QList<CashTransaction>& entries) {

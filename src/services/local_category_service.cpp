@@ -3,6 +3,7 @@
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -20,6 +21,8 @@ QList<Category> readCategories(const QString& sql, const QVariantList& arguments
 QVariant id(qint64 value) {
     return QVariant::fromValue<qlonglong>(value);
 }
+
+const SyncedTable categoriesTable(QStringLiteral("categories"));
 } // namespace
 
 LocalCategoryService& LocalCategoryService::instance() {
@@ -45,19 +48,13 @@ std::optional<Category> LocalCategoryService::getCategoryById(qint64 categoryId)
 }
 
 qint64 LocalCategoryService::addCategory(const Category& category) {
-    return StoreErrors::wrap(QStringLiteral("Add category failed: "), [&category] {
-        QVariantMap row = category.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::insert(db(), QStringLiteral("categories"), row);
-    });
+    return StoreErrors::wrap(QStringLiteral("Add category failed: "),
+                             [&category] { return categoriesTable.insertUnsent(category.toMap()); });
 }
 
 bool LocalCategoryService::categoryNameExists(const QString& name) {
-    return StoreErrors::wrap(QStringLiteral("Category check failed: "), [&name] {
-        return SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM categories WHERE name = ? LIMIT 1"),
-                                 {name})
-            .has_value();
-    });
+    return StoreErrors::wrap(QStringLiteral("Category check failed: "),
+                             [&name] { return categoriesTable.contains(QStringLiteral("name"), name); });
 }
 
 int LocalCategoryService::updateCategory(const Category& category) {
@@ -71,10 +68,8 @@ int LocalCategoryService::updateCategory(const Category& category) {
 }
 
 int LocalCategoryService::deleteCategory(qint64 categoryId) {
-    return StoreErrors::wrap(QStringLiteral("Delete category failed: "), [categoryId] {
-        return SqlRows::execute(db(), QStringLiteral("DELETE FROM categories WHERE id = ?"),
-                                {id(categoryId)});
-    });
+    return StoreErrors::wrap(QStringLiteral("Delete category failed: "),
+                             [categoryId] { return categoriesTable.remove(categoryId); });
 }
 
 QList<Category> LocalCategoryService::getUnsyncedCategories() {
@@ -84,17 +79,13 @@ QList<Category> LocalCategoryService::getUnsyncedCategories() {
 }
 
 void LocalCategoryService::updateSyncStatus(qint64 categoryId) {
-    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [categoryId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE categories SET isSynced = 1 WHERE id = ?"),
-                         {id(categoryId)});
-    });
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "),
+                      [categoryId] { categoriesTable.markSynced(categoryId); });
 }
 
 void LocalCategoryService::updateServerId(qint64 categoryId, qint64 serverId) {
-    StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [categoryId, serverId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE categories SET serverId = ? WHERE id = ?"),
-                         {id(serverId), id(categoryId)});
-    });
+    StoreErrors::wrap(QStringLiteral("Update serverId failed: "),
+                      [categoryId, serverId] { categoriesTable.setServerId(categoryId, serverId); });
 }
 
 void LocalCategoryService::insertFullCategories(const QList<Category>& categories) {

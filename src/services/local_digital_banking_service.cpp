@@ -1,7 +1,7 @@
 #include "services/local_digital_banking_service.h"
 
 #include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -12,15 +12,8 @@ SQLite::Database& database() {
     return DatabaseService::instance().database();
 }
 
-template <typename Record> QList<Record> readAll(const QString& sql) {
-    QList<Record> records;
-    for (const RowMap& row : SqlRows::query(database(), sql)) {
-        records.append(Record::fromMap(row));
-    }
-    return records;
-}
-
-const QString accounts = QStringLiteral("digital_accounts");
+const SyncedTable accounts(QStringLiteral("digital_accounts"));
+const SyncedTable transfers(QStringLiteral("digital_transactions"));
 } // namespace
 
 LocalDigitalBankingService& LocalDigitalBankingService::instance() {
@@ -34,90 +27,47 @@ void LocalDigitalBankingService::init() {
 
 QList<DigitalAccount> LocalDigitalBankingService::getAllAccounts() {
     return StoreErrors::wrap({}, [] {
-        return readAll<DigitalAccount>(QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC"));
+        return SqlRows::queryRecords<DigitalAccount>(
+            database(), QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC"));
     });
 }
 
 QList<DigitalAccount> LocalDigitalBankingService::getUnsyncedAccounts() {
     return StoreErrors::wrap({}, [] {
-        return readAll<DigitalAccount>(
-            QStringLiteral("SELECT * FROM digital_accounts WHERE isSynced = 0 ORDER BY id"));
+        return SqlRows::queryRecords<DigitalAccount>(
+            database(), QStringLiteral("SELECT * FROM digital_accounts WHERE isSynced = 0 ORDER BY id"));
     });
 }
 
 std::optional<DigitalAccount> LocalDigitalBankingService::getAccountById(qint64 id) {
-    return StoreErrors::wrap({}, [id]() -> std::optional<DigitalAccount> {
-        const auto row = SqlRows::queryOne(
-            database(), QStringLiteral("SELECT * FROM digital_accounts WHERE id = ?"), {id});
-        if (!row) {
-            return std::nullopt;
-        }
-        return DigitalAccount::fromMap(*row);
-    });
+    return StoreErrors::wrap({}, [id] { return accounts.readById<DigitalAccount>(id); });
 }
 
 qint64 LocalDigitalBankingService::addAccount(const DigitalAccount& account) {
-    return StoreErrors::wrap({}, [&account] {
-        RowMap row = account.toMap();
-        row.remove(QStringLiteral("id"));
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::insert(database(), accounts, row);
-    });
+    return StoreErrors::wrap({}, [&account] { return accounts.insertNewUnsent(account); });
 }
 
 int LocalDigitalBankingService::updateAccount(const DigitalAccount& account) {
     if (!account.id) {
         throw AppError(QStringLiteral("A digital account without an id cannot be updated"));
     }
-    return StoreErrors::wrap({}, [this, &account] {
-        const std::optional<DigitalAccount> stored = getAccountById(*account.id);
-        RowMap row = account.toMap();
-        row.remove(QStringLiteral("id"));
-        if (!account.serverId && stored && stored->serverId) {
-            row.insert(QStringLiteral("serverId"), *stored->serverId);
-        }
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::update(database(), accounts, row, QStringLiteral("id = ?"), {*account.id});
-    });
+    return StoreErrors::wrap({}, [&account] { return accounts.updateKeepingServerId(account); });
 }
 
 int LocalDigitalBankingService::deleteAccount(qint64 id) {
-    return StoreErrors::wrap({}, [id] {
-        return SqlRows::execute(database(), QStringLiteral("DELETE FROM digital_accounts WHERE id = ?"),
-                                {id});
-    });
+    return StoreErrors::wrap({}, [id] { return accounts.remove(id); });
 }
 
 void LocalDigitalBankingService::updateAccountSyncStatus(qint64 id) {
-    StoreErrors::wrap({}, [id] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE digital_accounts SET isSynced = 1 WHERE id = ?"),
-                         {id});
-    });
+    StoreErrors::wrap({}, [id] { accounts.markSynced(id); });
 }
 
 void LocalDigitalBankingService::updateAccountServerId(qint64 id, qint64 serverId) {
-    StoreErrors::wrap({}, [id, serverId] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE digital_accounts SET serverId = ? WHERE id = ?"),
-                         {serverId, id});
-    });
+    StoreErrors::wrap({}, [id, serverId] { accounts.setServerId(id, serverId); });
 }
 
 void LocalDigitalBankingService::insertFullAccounts(const QList<DigitalAccount>& list) {
-    StoreErrors::wrap({}, [&list] {
-        SQLite::Database& db = database();
-        SQLite::Transaction transaction(db);
-        for (const DigitalAccount& account : list) {
-            RowMap row = account.toMap();
-            row.remove(QStringLiteral("id"));
-            row.insert(QStringLiteral("isSynced"), 1);
-            try {
-                SqlRows::insert(db, accounts, row, SqlRows::Conflict::Replace);
-            } catch (const std::exception&) {
-                // One bad row does not keep the others out.
-            }
-        }
-        transaction.commit();
-    });
+    StoreErrors::wrap({}, [&list] { accounts.insertPulled(list, SqlRows::Conflict::Replace); });
 }
 
 bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& transaction) {
@@ -133,7 +83,7 @@ bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& tr
         if (!transaction.id) {
             row.remove(QStringLiteral("id"));
         }
-        SqlRows::insert(db, QStringLiteral("digital_transactions"), row);
+        SqlRows::insert(db, transfers.name(), row);
         // The balance moves by an increment in the database, never by a value computed from a copy.
         SqlRows::execute(
             db, QStringLiteral("UPDATE digital_accounts SET balance = COALESCE(balance, 0) + ? WHERE id = ?"),
@@ -145,14 +95,11 @@ bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& tr
 
 QList<DigitalTransaction> LocalDigitalBankingService::getUnsyncedTransactions() {
     return StoreErrors::wrap({}, [] {
-        return readAll<DigitalTransaction>(
-            QStringLiteral("SELECT * FROM digital_transactions WHERE isSynced = 0 ORDER BY id"));
+        return SqlRows::queryRecords<DigitalTransaction>(
+            database(), QStringLiteral("SELECT * FROM digital_transactions WHERE isSynced = 0 ORDER BY id"));
     });
 }
 
 void LocalDigitalBankingService::updateTransactionSyncStatus(qint64 id) {
-    StoreErrors::wrap({}, [id] {
-        SqlRows::execute(database(),
-                         QStringLiteral("UPDATE digital_transactions SET isSynced = 1 WHERE id = ?"), {id});
-    });
+    StoreErrors::wrap({}, [id] { transfers.markSynced(id); });
 }

@@ -1,7 +1,7 @@
 #include "services/local_employee_service.h"
 
 #include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -12,14 +12,10 @@ SQLite::Database& database() {
 }
 
 QList<Employee> readAll(const QString& sql, const QVariantList& arguments = {}) {
-    QList<Employee> employees;
-    for (const RowMap& row : SqlRows::query(database(), sql, arguments)) {
-        employees.append(Employee::fromMap(row));
-    }
-    return employees;
+    return SqlRows::queryRecords<Employee>(database(), sql, arguments);
 }
 
-const QString employees = QStringLiteral("employees");
+const SyncedTable employees(QStringLiteral("employees"));
 
 QVariant emailOrNull(const QString& email) {
     return email.isEmpty() ? QVariant() : QVariant(email);
@@ -48,14 +44,8 @@ QList<Employee> LocalEmployeeService::getUnsyncedEmployees() {
 }
 
 std::optional<Employee> LocalEmployeeService::getEmployeeById(qint64 id) {
-    return StoreErrors::wrap(QStringLiteral("Get employee failed: "), [id]() -> std::optional<Employee> {
-        const QList<Employee> found =
-            readAll(QStringLiteral("SELECT * FROM employees WHERE id = ? LIMIT 1"), {id});
-        if (found.isEmpty()) {
-            return std::nullopt;
-        }
-        return found.first();
-    });
+    return StoreErrors::wrap(QStringLiteral("Get employee failed: "),
+                             [id] { return employees.readById<Employee>(id); });
 }
 
 qint64 LocalEmployeeService::addEmployee(const Employee& employee) {
@@ -65,8 +55,7 @@ qint64 LocalEmployeeService::addEmployee(const Employee& employee) {
             row.remove(QStringLiteral("id"));
         }
         row.insert(QStringLiteral("email"), emailOrNull(employee.email));
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::insert(database(), employees, row);
+        return employees.insertUnsent(row);
     });
 }
 
@@ -77,36 +66,27 @@ int LocalEmployeeService::updateEmployee(const Employee& employee) {
         }
         const std::optional<Employee> stored = getEmployeeById(*employee.id);
         RowMap row = employee.toMap();
-        row.remove(QStringLiteral("id"));
         if (stored && stored->serverId) {
             row.insert(QStringLiteral("serverId"), *stored->serverId);
         }
         row.insert(QStringLiteral("email"), emailOrNull(employee.email));
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::update(database(), employees, row, QStringLiteral("id = ?"), {*employee.id});
+        return employees.updateUnsent(*employee.id, row);
     });
 }
 
 int LocalEmployeeService::deleteEmployee(qint64 id) {
-    return StoreErrors::wrap(QStringLiteral("Delete employee failed: "), [id] {
-        return SqlRows::execute(database(), QStringLiteral("DELETE FROM employees WHERE id = ?"), {id});
-    });
+    return StoreErrors::wrap(QStringLiteral("Delete employee failed: "),
+                             [id] { return employees.remove(id); });
 }
 
 bool LocalEmployeeService::empCodeExists(const QString& code) {
-    return StoreErrors::wrap(QStringLiteral("Employee code check failed: "), [&code] {
-        return SqlRows::queryOne(database(),
-                                 QStringLiteral("SELECT id FROM employees WHERE empCode = ? LIMIT 1"), {code})
-            .has_value();
-    });
+    return StoreErrors::wrap(QStringLiteral("Employee code check failed: "),
+                             [&code] { return employees.contains(QStringLiteral("empCode"), code); });
 }
 
 bool LocalEmployeeService::emailExists(const QString& email) {
-    return StoreErrors::wrap(QStringLiteral("Email check failed: "), [&email] {
-        return SqlRows::queryOne(database(),
-                                 QStringLiteral("SELECT id FROM employees WHERE email = ? LIMIT 1"), {email})
-            .has_value();
-    });
+    return StoreErrors::wrap(QStringLiteral("Email check failed: "),
+                             [&email] { return employees.contains(QStringLiteral("email"), email); });
 }
 
 QStringList LocalEmployeeService::getAllDesignations() {
@@ -123,14 +103,10 @@ QStringList LocalEmployeeService::getAllDesignations() {
 }
 
 void LocalEmployeeService::updateSyncStatus(qint64 id) {
-    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE employees SET isSynced = 1 WHERE id = ?"), {id});
-    });
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] { employees.markSynced(id); });
 }
 
 void LocalEmployeeService::updateServerId(qint64 id, qint64 serverId) {
-    StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [id, serverId] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE employees SET serverId = ? WHERE id = ?"),
-                         {serverId, id});
-    });
+    StoreErrors::wrap(QStringLiteral("Update serverId failed: "),
+                      [id, serverId] { employees.setServerId(id, serverId); });
 }

@@ -17,14 +17,9 @@ qint64 LocalPendingDeleteService::add(const QString& entity, qint64 serverId) {
 }
 
 QList<PendingDelete> LocalPendingDeleteService::getAll() {
-    QList<PendingDelete> entries;
-    const QList<RowMap> rows = SqlRows::query(
+    return SqlRows::queryRecords<PendingDelete>(
         DatabaseService::instance().database(),
         QStringLiteral("SELECT id, entity, serverId, createdOn FROM pending_deletes ORDER BY id ASC"));
-    for (const RowMap& row : rows) {
-        entries.append(PendingDelete::fromMap(row));
-    }
-    return entries;
 }
 
 void LocalPendingDeleteService::remove(qint64 id) {

@@ -2,11 +2,16 @@
 
 #include "core/app_error.h"
 #include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
+#include "services/database/synced_table.h"
+#include "services/store_errors.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
+
+namespace {
+const SyncedTable permissionsTable(QStringLiteral("permissions"));
+} // namespace
 
 LocalPermissionService& LocalPermissionService::instance() {
     static LocalPermissionService service;
@@ -18,31 +23,22 @@ void LocalPermissionService::init() {
 }
 
 QList<UserPermission> LocalPermissionService::getPermissionsBySubUser(qint64 subUserId) {
-    try {
-        QList<UserPermission> permissions;
-        const QList<RowMap> rows =
-            SqlRows::query(DatabaseService::instance().database(),
-                           QStringLiteral("SELECT * FROM permissions WHERE subUserId = ? ORDER BY id"),
-                           {QVariant::fromValue<qlonglong>(subUserId)});
-        for (const RowMap& row : rows) {
-            permissions.append(UserPermission::fromMap(row));
-        }
-        return permissions;
-    } catch (const std::exception& error) {
-        throw AppError(QStringLiteral("Get permissions failed: ") + AppError::messageOf(error));
-    }
+    return StoreErrors::wrap(QStringLiteral("Get permissions failed: "), [subUserId] {
+        return SqlRows::queryRecords<UserPermission>(
+            DatabaseService::instance().database(),
+            QStringLiteral("SELECT * FROM permissions WHERE subUserId = ? ORDER BY id"),
+            {QVariant::fromValue<qlonglong>(subUserId)});
+    });
 }
 
 void LocalPermissionService::addPermissionsBulk(const QList<UserPermission>& permissions) {
     SQLite::Database& db = DatabaseService::instance().database();
     SQLite::Transaction transaction(db);
     for (const UserPermission& permission : permissions) {
-        RowMap row = permission.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
         qInfo().noquote() << "💾 Saving permission:";
         qInfo().noquote() << "SubUserId: " + QString::number(permission.subUserId);
         qInfo().noquote() << "Module: " + permission.module;
-        SqlRows::insert(db, QStringLiteral("permissions"), row);
+        permissionsTable.insertUnsent(permission.toMap());
     }
     transaction.commit();
 }

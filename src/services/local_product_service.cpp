@@ -3,9 +3,11 @@
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
 #include "core/value_reader.h"
+#include "models/row_values.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
@@ -14,7 +16,8 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-const QString productsTable = QStringLiteral("products");
+const SyncedTable productsTable(QStringLiteral("products"));
+const SyncedTable movementsTable(QStringLiteral("stock_movements"));
 
 SQLite::Database& db() {
     return DatabaseService::instance().database();
@@ -28,10 +31,6 @@ std::optional<Product> readProduct(const QString& sql, const QVariantList& argum
     return RowCursor::readOne<Product>(db(), sql, arguments, &Product::fromSource);
 }
 
-QVariant optionalId(const std::optional<qint64>& value) {
-    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
-}
-
 void insertMovement(SQLite::Database& database, qint64 productId, qint64 change, const QString& reason,
                     const std::optional<qint64>& refId, const QString& note) {
     SqlRows::execute(
@@ -39,7 +38,7 @@ void insertMovement(SQLite::Database& database, qint64 productId, qint64 change,
         QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt) "
                        "VALUES (?, ?, ?, ?, ?, ?)"),
         {QVariant::fromValue<qlonglong>(productId), QVariant::fromValue<qlonglong>(change), reason,
-         optionalId(refId), note, IsoDateTime::now()});
+         RowValues::orNull(refId), note, IsoDateTime::now()});
 }
 } // namespace
 
@@ -54,7 +53,7 @@ void LocalProductService::init() {
 
 QList<Product> LocalProductService::getAllProducts() {
     return StoreErrors::wrap(QStringLiteral("Get all products failed: "),
-                              [] { return readProducts(QStringLiteral("SELECT * FROM products")); });
+                             [] { return readProducts(QStringLiteral("SELECT * FROM products")); });
 }
 
 QList<Product> LocalProductService::getActiveProducts() {
@@ -77,18 +76,13 @@ std::optional<Product> LocalProductService::getProductBySku(const QString& sku) 
 }
 
 bool LocalProductService::skuExists(const QString& sku) {
-    return StoreErrors::wrap(QStringLiteral("SKU check failed: "), [&sku] {
-        return SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM products WHERE sku = ? LIMIT 1"), {sku})
-            .has_value();
-    });
+    return StoreErrors::wrap(QStringLiteral("SKU check failed: "),
+                             [&sku] { return productsTable.contains(QStringLiteral("sku"), sku); });
 }
 
 qint64 LocalProductService::addProduct(const Product& product) {
-    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "), [&product] {
-        QVariantMap row = product.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::insert(db(), productsTable, row);
-    });
+    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "),
+                                        [&product] { return productsTable.insertUnsent(product.toMap()); });
     qInfo().noquote() << "✅ Product added: " + product.name;
     return id;
 }
@@ -101,19 +95,14 @@ int LocalProductService::updateProduct(const Product& product) {
         // Every column from the record except the server link, which a local edit never changes: the
         // column is simply left out, so the stored value stays.
         QVariantMap row = product.toMap();
-        row.remove(QStringLiteral("id"));
         row.remove(QStringLiteral("serverId"));
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::update(db(), productsTable, row, QStringLiteral("id = ?"),
-                               {QVariant::fromValue<qlonglong>(*product.id)});
+        return productsTable.updateUnsent(*product.id, row);
     });
 }
 
 int LocalProductService::deleteProduct(qint64 id) {
-    const int deleted = StoreErrors::wrap(QStringLiteral("Delete product failed: "), [id] {
-        return SqlRows::execute(db(), QStringLiteral("DELETE FROM products WHERE id = ?"),
-                                {QVariant::fromValue<qlonglong>(id)});
-    });
+    const int deleted = StoreErrors::wrap(QStringLiteral("Delete product failed: "),
+                                          [id] { return productsTable.remove(id); });
     qInfo().noquote() << "✅ Product deleted: ID " + QString::number(id);
     return deleted;
 }
@@ -148,22 +137,16 @@ QList<Product> LocalProductService::getLowStockProducts() {
 }
 
 QList<Product> LocalProductService::getUnsyncedProducts() {
-    return StoreErrors::wrap({}, 
-        [] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
+    return StoreErrors::wrap(
+        {}, [] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
 }
 
 void LocalProductService::updateSyncStatus(qint64 id) {
-    StoreErrors::wrap({}, [id] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE products SET isSynced = 1 WHERE id = ?"),
-                         {QVariant::fromValue<qlonglong>(id)});
-    });
+    StoreErrors::wrap({}, [id] { productsTable.markSynced(id); });
 }
 
 void LocalProductService::updateServerId(qint64 id, qint64 serverId) {
-    StoreErrors::wrap({}, [id, serverId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE products SET serverId = ? WHERE id = ?"),
-                         {QVariant::fromValue<qlonglong>(serverId), QVariant::fromValue<qlonglong>(id)});
-    });
+    StoreErrors::wrap({}, [id, serverId] { productsTable.setServerId(id, serverId); });
 }
 
 QHash<QString, QString> LocalProductService::localImagePaths() {
@@ -200,7 +183,7 @@ QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& prod
                     row.insert(QStringLiteral("imagePath"), path);
                 }
             }
-            inserted.append(SqlRows::insert(database, productsTable, row, SqlRows::Conflict::Replace));
+            inserted.append(SqlRows::insert(database, productsTable.name(), row, SqlRows::Conflict::Replace));
         }
         transaction.commit();
         return inserted;
@@ -327,9 +310,5 @@ QList<RowMap> LocalProductService::getUnsyncedStockMovements() {
 }
 
 void LocalProductService::markStockMovementSynced(qint64 id, qint64 serverId) {
-    StoreErrors::wrap({}, [id, serverId] {
-        SqlRows::execute(db(),
-                         QStringLiteral("UPDATE stock_movements SET serverId = ?, isSynced = 1 WHERE id = ?"),
-                         {QVariant::fromValue<qlonglong>(serverId), QVariant::fromValue<qlonglong>(id)});
-    });
+    StoreErrors::wrap({}, [id, serverId] { movementsTable.markSynced(id, serverId); });
 }

@@ -2,7 +2,7 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -13,17 +13,12 @@ SQLite::Database& database() {
     return DatabaseService::instance().database();
 }
 
-const QString purchases = QStringLiteral("purchases");
+const SyncedTable purchases(QStringLiteral("purchases"));
 const QString purchaseItems = QStringLiteral("purchase_items");
 
 QList<PurchaseItem> itemsOf(SQLite::Database& db, qint64 purchaseId) {
-    QList<PurchaseItem> items;
-    for (const RowMap& row :
-         SqlRows::query(db, QStringLiteral("SELECT * FROM purchase_items WHERE purchaseId = ? ORDER BY id"),
-                        {purchaseId})) {
-        items.append(PurchaseItem::fromMap(row));
-    }
-    return items;
+    return SqlRows::queryRecords<PurchaseItem>(
+        db, QStringLiteral("SELECT * FROM purchase_items WHERE purchaseId = ? ORDER BY id"), {purchaseId});
 }
 
 QList<Purchase> withItems(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {}) {
@@ -36,13 +31,12 @@ QList<Purchase> withItems(SQLite::Database& db, const QString& sql, const QVaria
     return list;
 }
 
-qint64 insertPurchaseRow(SQLite::Database& db, const Purchase& purchase) {
+qint64 insertPurchaseRow(const Purchase& purchase) {
     RowMap row = purchase.toMap();
     if (!purchase.id) {
         row.remove(QStringLiteral("id"));
     }
-    row.insert(QStringLiteral("isSynced"), 0);
-    return SqlRows::insert(db, purchases, row);
+    return purchases.insertUnsent(row);
 }
 
 qint64 insertItemRow(SQLite::Database& db, const PurchaseItem& item) {
@@ -87,7 +81,7 @@ std::optional<Purchase> LocalPurchaseService::getPurchaseById(qint64 id) {
 
 qint64 LocalPurchaseService::addPurchase(const Purchase& purchase) {
     return StoreErrors::wrap(QStringLiteral("Add purchase failed: "),
-                             [&purchase] { return insertPurchaseRow(database(), purchase); });
+                             [&purchase] { return insertPurchaseRow(purchase); });
 }
 
 qint64 LocalPurchaseService::addPurchaseItem(const PurchaseItem& item) {
@@ -99,7 +93,7 @@ qint64 LocalPurchaseService::addPurchaseWithItems(const Purchase& purchase) {
     return StoreErrors::wrap(QStringLiteral("Add purchase failed: "), [&purchase] {
         SQLite::Database& db = database();
         SQLite::Transaction transaction(db);
-        const qint64 purchaseId = insertPurchaseRow(db, purchase);
+        const qint64 purchaseId = insertPurchaseRow(purchase);
         const QString note = (QStringLiteral("Purchase ") + purchase.reference).trimmed();
         for (PurchaseItem item : purchase.items) {
             item.id.reset();
@@ -130,10 +124,7 @@ int LocalPurchaseService::updatePurchase(const Purchase& purchase) {
         if (!purchase.id) {
             throw AppError(QStringLiteral("the purchase has no id"));
         }
-        RowMap row = purchase.toMap();
-        row.remove(QStringLiteral("id"));
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::update(database(), purchases, row, QStringLiteral("id = ?"), {*purchase.id});
+        return purchases.updateUnsent(*purchase.id, purchase.toMap());
     });
 }
 
@@ -142,7 +133,7 @@ int LocalPurchaseService::deletePurchase(qint64 id) {
         SQLite::Database& db = database();
         SQLite::Transaction transaction(db);
         SqlRows::execute(db, QStringLiteral("DELETE FROM purchase_items WHERE purchaseId = ?"), {id});
-        const int deleted = SqlRows::execute(db, QStringLiteral("DELETE FROM purchases WHERE id = ?"), {id});
+        const int deleted = purchases.remove(id);
         transaction.commit();
         return deleted;
     });
@@ -156,16 +147,12 @@ QList<Purchase> LocalPurchaseService::getUnsyncedPurchases() {
 }
 
 void LocalPurchaseService::updateSyncStatus(qint64 id) {
-    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE purchases SET isSynced = 1 WHERE id = ?"), {id});
-    });
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] { purchases.markSynced(id); });
 }
 
 void LocalPurchaseService::updateServerId(qint64 id, qint64 serverId) {
-    StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [id, serverId] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE purchases SET serverId = ? WHERE id = ?"),
-                         {serverId, id});
-    });
+    StoreErrors::wrap(QStringLiteral("Update serverId failed: "),
+                      [id, serverId] { purchases.setServerId(id, serverId); });
 }
 
 QVariantMap LocalPurchaseService::getPurchaseStats() {
@@ -198,7 +185,7 @@ void LocalPurchaseService::insertFullPurchases(const QList<Purchase>& list) {
                 row.remove(QStringLiteral("id"));
             }
             row.insert(QStringLiteral("isSynced"), 1);
-            SqlRows::insert(db, purchases, row, SqlRows::Conflict::Replace);
+            SqlRows::insert(db, purchases.name(), row, SqlRows::Conflict::Replace);
         }
         transaction.commit();
     });

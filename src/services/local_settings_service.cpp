@@ -2,13 +2,13 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
+#include "services/database/synced_table.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-const QString settingsTable = QStringLiteral("settings");
+const SyncedTable settingsTable(QStringLiteral("settings"));
 
 SQLite::Database& db() {
     return DatabaseService::instance().database();
@@ -46,8 +46,7 @@ std::optional<Settings> LocalSettingsService::getUnsyncedSettings() {
 }
 
 void LocalSettingsService::updateSyncStatus(qint64 id) {
-    SqlRows::execute(db(), QStringLiteral("UPDATE settings SET isSynced = 1 WHERE id = ?"),
-                     {QVariant::fromValue<qlonglong>(id)});
+    settingsTable.markSynced(id);
 }
 
 qint64 LocalSettingsService::ensureRow() {
@@ -55,9 +54,7 @@ qint64 LocalSettingsService::ensureRow() {
             SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM settings ORDER BY id LIMIT 1"))) {
         return row->value(QStringLiteral("id")).toLongLong();
     }
-    return SqlRows::insert(
-        db(), settingsTable,
-        RowMap{{QStringLiteral("updatedOn"), IsoDateTime::now()}, {QStringLiteral("isSynced"), 0}});
+    return settingsTable.insertUnsent(RowMap{{QStringLiteral("updatedOn"), IsoDateTime::now()}});
 }
 
 void LocalSettingsService::saveSection(const QVariantMap& columns) {
@@ -65,9 +62,7 @@ void LocalSettingsService::saveSection(const QVariantMap& columns) {
     const qint64 id = ensureRow();
     RowMap values = columns;
     values.insert(QStringLiteral("updatedOn"), IsoDateTime::now());
-    values.insert(QStringLiteral("isSynced"), 0);
-    SqlRows::update(db(), settingsTable, values, QStringLiteral("id = ?"),
-                    {QVariant::fromValue<qlonglong>(id)});
+    settingsTable.updateUnsent(id, values);
     transaction.commit();
 }
 
@@ -100,10 +95,10 @@ void LocalSettingsService::insertFullSettings(const Settings& settings) {
     values.insert(QStringLiteral("updatedOn"), IsoDateTime::now());
     values.insert(QStringLiteral("isSynced"), 1);
     if (existing) {
-        SqlRows::update(db(), settingsTable, values, QStringLiteral("id = ?"),
+        SqlRows::update(db(), settingsTable.name(), values, QStringLiteral("id = ?"),
                         {existing->value(QStringLiteral("id"))});
     } else {
-        SqlRows::insert(db(), settingsTable, values);
+        SqlRows::insert(db(), settingsTable.name(), values);
     }
     transaction.commit();
 }

@@ -4,6 +4,7 @@
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -17,6 +18,8 @@ SQLite::Database& db() {
 QVariant id(qint64 value) {
     return QVariant::fromValue<qlonglong>(value);
 }
+
+const SyncedTable shiftsTable(QStringLiteral("shifts"));
 
 QList<ShiftModel> readShifts(const QString& sql, const QVariantList& arguments = {}) {
     return RowCursor::readAll<ShiftModel>(db(), sql, arguments, &ShiftModel::fromSource);
@@ -33,11 +36,8 @@ void LocalShiftService::init() {
 }
 
 qint64 LocalShiftService::startShift(const ShiftModel& shift) {
-    return StoreErrors::wrap(QStringLiteral("Start shift failed: "), [&shift] {
-        QVariantMap row = shift.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::insert(db(), QStringLiteral("shifts"), row);
-    });
+    return StoreErrors::wrap(QStringLiteral("Start shift failed: "),
+                             [&shift] { return shiftsTable.insertUnsent(shift.toMap()); });
 }
 
 std::optional<ShiftModel> LocalShiftService::getActiveShift(qint64 userId) {
@@ -104,16 +104,13 @@ QList<ShiftModel> LocalShiftService::getUnsyncedShifts() {
 }
 
 void LocalShiftService::updateSyncStatus(qint64 shiftId) {
-    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [shiftId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE shifts SET isSynced = 1 WHERE id = ?"), {id(shiftId)});
-    });
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "),
+                      [shiftId] { shiftsTable.markSynced(shiftId); });
 }
 
 void LocalShiftService::updateServerId(qint64 shiftId, qint64 serverId) {
-    StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [shiftId, serverId] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE shifts SET serverId = ? WHERE id = ?"),
-                         {id(serverId), id(shiftId)});
-    });
+    StoreErrors::wrap(QStringLiteral("Update serverId failed: "),
+                      [shiftId, serverId] { shiftsTable.setServerId(shiftId, serverId); });
 }
 
 void LocalShiftService::insertFullShifts(const QList<ShiftModel>& shifts) {

@@ -4,7 +4,7 @@
 #include "core/value_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -17,23 +17,16 @@ SQLite::Database& database() {
 }
 
 template <typename Record> QList<Record> readAll(const QString& sql, const QVariantList& arguments = {}) {
-    QList<Record> records;
-    for (const RowMap& row : SqlRows::query(database(), sql, arguments)) {
-        records.append(Record::fromMap(row));
-    }
-    return records;
+    return SqlRows::queryRecords<Record>(database(), sql, arguments);
 }
 
 QList<SupplierReturn> returnsWithItems(SQLite::Database& db, const QString& sql,
                                        const QVariantList& arguments = {}) {
     QList<SupplierReturn> returns;
     for (const RowMap& row : SqlRows::query(db, sql, arguments)) {
-        QList<SupplierReturnItem> items;
-        for (const RowMap& line : SqlRows::query(
-                 db, QStringLiteral("SELECT * FROM supplier_return_items WHERE returnId = ? ORDER BY id"),
-                 {row.value(QStringLiteral("id"))})) {
-            items.append(SupplierReturnItem::fromMap(line));
-        }
+        const QList<SupplierReturnItem> items = SqlRows::queryRecords<SupplierReturnItem>(
+            db, QStringLiteral("SELECT * FROM supplier_return_items WHERE returnId = ? ORDER BY id"),
+            {row.value(QStringLiteral("id"))});
         returns.append(SupplierReturn::fromMap(row, items));
     }
     return returns;
@@ -44,11 +37,9 @@ double sum(SQLite::Database& db, const QString& sql, qint64 supplierId) {
     return row ? ValueReader::lenientDouble(row->value(QStringLiteral("total"))) : 0.0;
 }
 
-qint64 insertCreditNote(SQLite::Database& db, const SupplierCreditNote& note) {
-    RowMap row = note.toMap();
-    row.insert(QStringLiteral("isSynced"), 0);
-    return SqlRows::insert(db, QStringLiteral("supplier_credit_notes"), row);
-}
+const SyncedTable paymentsTable(QStringLiteral("supplier_payments"));
+const SyncedTable creditNotesTable(QStringLiteral("supplier_credit_notes"));
+const SyncedTable returnsTable(QStringLiteral("supplier_returns"));
 
 // Applies a payment to the bill it names: paid raised (never below 0), due the rest of the total
 // (never below 0), and the payment status that follows.
@@ -75,16 +66,16 @@ void applyToPurchase(SQLite::Database& db, qint64 purchaseId, double amount) {
                      {newPaid, newDue, status, purchaseId});
 }
 
-QString tableName(LocalSupplierLedgerService::LedgerTable table) {
+const SyncedTable& tableOf(LocalSupplierLedgerService::LedgerTable table) {
     switch (table) {
     case LocalSupplierLedgerService::LedgerTable::creditNotes:
-        return QStringLiteral("supplier_credit_notes");
+        return creditNotesTable;
     case LocalSupplierLedgerService::LedgerTable::returns:
-        return QStringLiteral("supplier_returns");
+        return returnsTable;
     case LocalSupplierLedgerService::LedgerTable::payments:
         break;
     }
-    return QStringLiteral("supplier_payments");
+    return paymentsTable;
 }
 } // namespace
 
@@ -151,9 +142,7 @@ qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
     return StoreErrors::wrap({}, [&payment] {
         SQLite::Database& db = database();
         SQLite::Transaction transaction(db);
-        RowMap row = payment.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
-        const qint64 paymentId = SqlRows::insert(db, QStringLiteral("supplier_payments"), row);
+        const qint64 paymentId = paymentsTable.insertUnsent(payment.toMap());
         if (payment.purchaseId) {
             applyToPurchase(db, *payment.purchaseId, payment.amount);
         }
@@ -163,16 +152,14 @@ qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
 }
 
 qint64 LocalSupplierLedgerService::addCreditNote(const SupplierCreditNote& note) {
-    return StoreErrors::wrap({}, [&note] { return insertCreditNote(database(), note); });
+    return StoreErrors::wrap({}, [&note] { return creditNotesTable.insertUnsent(note.toMap()); });
 }
 
 qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierReturn) {
     return StoreErrors::wrap({}, [&supplierReturn] {
         SQLite::Database& db = database();
         SQLite::Transaction transaction(db);
-        RowMap row = supplierReturn.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
-        const qint64 returnId = SqlRows::insert(db, QStringLiteral("supplier_returns"), row);
+        const qint64 returnId = returnsTable.insertUnsent(supplierReturn.toMap());
         const QString note =
             (QStringLiteral("Return ") + supplierReturn.reference.value_or(QString())).trimmed();
         for (SupplierReturnItem item : supplierReturn.items) {
@@ -215,7 +202,7 @@ qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierRetur
             credit.reason = QStringLiteral("Goods returned to supplier");
             credit.reference = supplierReturn.reference;
             credit.status = QStringLiteral("Open");
-            insertCreditNote(db, credit);
+            creditNotesTable.insertUnsent(credit.toMap());
         }
         transaction.commit();
         return returnId;
@@ -244,13 +231,7 @@ QList<SupplierReturn> LocalSupplierLedgerService::getUnsyncedReturns() {
 }
 
 void LocalSupplierLedgerService::markSynced(LedgerTable table, qint64 id, std::optional<qint64> serverId) {
-    StoreErrors::wrap({}, [table, id, serverId] {
-        RowMap values{{QStringLiteral("isSynced"), 1}};
-        if (serverId) {
-            values.insert(QStringLiteral("serverId"), *serverId);
-        }
-        SqlRows::update(database(), tableName(table), values, QStringLiteral("id = ?"), {id});
-    });
+    StoreErrors::wrap({}, [table, id, serverId] { tableOf(table).markSynced(id, serverId); });
 }
 
 QHash<qint64, qint64> LocalSupplierLedgerService::returnServerIdsByLocalId() {

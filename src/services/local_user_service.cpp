@@ -7,6 +7,7 @@
 #include "core/secure_store.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/store_errors.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
@@ -56,14 +57,6 @@ QCoro::Task<void> forgetPassword(QString email) {
                                     AppError::messageOf(error);
     }
 }
-
-template <typename Work> auto wrapped(const char* operation, Work work) {
-    try {
-        return work();
-    } catch (const std::exception& error) {
-        throw AppError(QString::fromUtf8(operation) + AppError::messageOf(error));
-    }
-}
 } // namespace
 
 LocalUserService& LocalUserService::instance() {
@@ -94,14 +87,14 @@ QCoro::Task<qint64> LocalUserService::registerUser(User user) {
 }
 
 bool LocalUserService::emailExists(const QString& email) {
-    return wrapped("Email check failed: ", [&] {
+    return StoreErrors::wrap(QStringLiteral("Email check failed: "), [&] {
         return SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM users WHERE email = ? LIMIT 1"), {email})
             .has_value();
     });
 }
 
 bool LocalUserService::usernameExists(const QString& username) {
-    return wrapped("Username check failed: ", [&] {
+    return StoreErrors::wrap(QStringLiteral("Username check failed: "), [&] {
         return SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM users WHERE username = ? LIMIT 1"),
                                  {username})
             .has_value();
@@ -157,7 +150,7 @@ QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier,
 }
 
 std::optional<User> LocalUserService::getUserById(qint64 id) {
-    return wrapped("Get user failed: ", [&]() -> std::optional<User> {
+    return StoreErrors::wrap(QStringLiteral("Get user failed: "), [&]() -> std::optional<User> {
         const auto row =
             SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
         if (!row) {
@@ -168,12 +161,8 @@ std::optional<User> LocalUserService::getUserById(qint64 id) {
 }
 
 QList<User> LocalUserService::getAllUsers() {
-    return wrapped("Get all users failed: ", [&] {
-        QList<User> users;
-        for (const RowMap& row : SqlRows::query(db(), QStringLiteral("SELECT * FROM users ORDER BY id"))) {
-            users.append(User::fromMap(row));
-        }
-        return users;
+    return StoreErrors::wrap(QStringLiteral("Get all users failed: "), [&] {
+        return SqlRows::queryRecords<User>(db(), QStringLiteral("SELECT * FROM users ORDER BY id"));
     });
 }
 
@@ -193,11 +182,8 @@ QCoro::Task<void> LocalUserService::updateUserById(User user) {
 }
 
 QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
-    QList<User> users;
-    for (const RowMap& row :
-         SqlRows::query(db(), QStringLiteral("SELECT * FROM users WHERE isSynced = 0 ORDER BY id"))) {
-        users.append(User::fromMap(row));
-    }
+    QList<User> users = SqlRows::queryRecords<User>(
+        db(), QStringLiteral("SELECT * FROM users WHERE isSynced = 0 ORDER BY id"));
     for (User& user : users) {
         if (user.serverId) {
             continue;
@@ -257,7 +243,7 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
 QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
     const QString protectedEmail = AppConfig::instance().protectedAdminEmail().trimmed();
     std::optional<QString> email;
-    const int deleted = wrapped("Delete user failed: ", [&] {
+    const int deleted = StoreErrors::wrap(QStringLiteral("Delete user failed: "), [&] {
         const auto row =
             SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
         if (row) {

@@ -2,6 +2,7 @@
 
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
+#include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <QJsonObject>
@@ -12,6 +13,8 @@ namespace {
 SQLite::Database& db() {
     return DatabaseService::instance().database();
 }
+
+const SyncedTable ordersTable(QStringLiteral("orders"));
 
 QList<Order> readOrders(const QString& sql) {
     return RowCursor::readAll<Order>(db(), sql, {}, &Order::fromSource);
@@ -28,11 +31,8 @@ void OrderService::init() {
 }
 
 qint64 OrderService::addOrder(const Order& order) {
-    return StoreErrors::wrap(QStringLiteral("Add order failed: "), [&order] {
-        QVariantMap row = order.toMap();
-        row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::insert(db(), QStringLiteral("orders"), row);
-    });
+    return StoreErrors::wrap(QStringLiteral("Add order failed: "),
+                             [&order] { return ordersTable.insertUnsent(order.toMap()); });
 }
 
 QList<Order> OrderService::getAllOrders() {
@@ -54,10 +54,7 @@ QList<Order> OrderService::getUnsyncedOrders() {
 }
 
 void OrderService::updateSyncStatus(qint64 id) {
-    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] {
-        SqlRows::execute(db(), QStringLiteral("UPDATE orders SET isSynced = 1 WHERE id = ?"),
-                         {QVariant::fromValue<qlonglong>(id)});
-    });
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] { ordersTable.markSynced(id); });
 }
 
 void OrderService::insertFullOrders(const QJsonArray& orders) {

@@ -3,6 +3,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_purchase_service.h"
+#include "support/stock_rows.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -15,28 +16,6 @@ LocalPurchaseService& store() {
 
 SQLite::Database& db() {
     return DatabaseService::instance().database();
-}
-
-qint64 addProduct(const QString& name, int quantity) {
-    return SqlRows::insert(db(), QStringLiteral("products"),
-                           {{QStringLiteral("name"), name},
-                            {QStringLiteral("sku"), QStringLiteral("SKU-") + name},
-                            {QStringLiteral("category"), QStringLiteral("General")},
-                            {QStringLiteral("brand"), QStringLiteral("House")},
-                            {QStringLiteral("purchasePrice"), 10.0},
-                            {QStringLiteral("salePrice"), 15.0},
-                            {QStringLiteral("unit"), QStringLiteral("pcs")},
-                            {QStringLiteral("quantity"), quantity},
-                            {QStringLiteral("createdBy"), QStringLiteral("owner")},
-                            {QStringLiteral("quantityAlert"), 2},
-                            {QStringLiteral("productType"), QStringLiteral("product")},
-                            {QStringLiteral("status"), 1},
-                            {QStringLiteral("createdOn"), IsoDateTime::now()},
-                            {QStringLiteral("isSynced"), 1}});
-}
-
-qint64 quantityOf(qint64 productId) {
-    return SqlRows::scalar(db(), QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {productId});
 }
 
 PurchaseItem line(qint64 productId, int quantity, double price) {

@@ -4,6 +4,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_ledger_service.h"
+#include "support/stock_rows.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -19,28 +20,6 @@ SQLite::Database& db() {
 }
 
 constexpr qint64 supplierId = 7;
-
-qint64 addProduct(const QString& name, int quantity) {
-    return SqlRows::insert(db(), QStringLiteral("products"),
-                           {{QStringLiteral("name"), name},
-                            {QStringLiteral("sku"), QStringLiteral("SKU-") + name},
-                            {QStringLiteral("category"), QStringLiteral("General")},
-                            {QStringLiteral("brand"), QStringLiteral("House")},
-                            {QStringLiteral("purchasePrice"), 10.0},
-                            {QStringLiteral("salePrice"), 15.0},
-                            {QStringLiteral("unit"), QStringLiteral("pcs")},
-                            {QStringLiteral("quantity"), quantity},
-                            {QStringLiteral("createdBy"), QStringLiteral("owner")},
-                            {QStringLiteral("quantityAlert"), 2},
-                            {QStringLiteral("productType"), QStringLiteral("product")},
-                            {QStringLiteral("status"), 1},
-                            {QStringLiteral("createdOn"), IsoDateTime::now()},
-                            {QStringLiteral("isSynced"), 1}});
-}
-
-qint64 quantityOf(qint64 productId) {
-    return SqlRows::scalar(db(), QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {productId});
-}
 
 qint64 count(const QString& table) {
     return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table));

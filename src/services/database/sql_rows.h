@@ -30,6 +30,16 @@ public:
     static QList<RowMap> query(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {});
     static std::optional<RowMap> queryOne(SQLite::Database& db, const QString& sql,
                                           const QVariantList& arguments = {});
+    // Every row of the query read into a record by Record::fromMap.
+    template <typename Record>
+    static QList<Record> queryRecords(SQLite::Database& db, const QString& sql,
+                                      const QVariantList& arguments = {}) {
+        QList<Record> records;
+        for (const RowMap& row : query(db, sql, arguments)) {
+            records.append(Record::fromMap(row));
+        }
+        return records;
+    }
     // The first column of the first row as an integer; 0 when there is no row or the value is NULL.
     static qint64 scalar(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {});
     // Runs one statement; answers the number of rows it changed.

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "services/server_side_services/server_answer.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -24,17 +25,7 @@ QCoro::Task<QList<qint64>> RemoteBarcodeService::bulkCreateBarcodes(QList<Genera
     if (ids.isNull() || ids.isUndefined()) {
         throw AppError(QStringLiteral("Server did not return IDs"));
     }
-    if (!ids.isArray()) {
-        throw AppError(QStringLiteral("The server's \"ids\" is not a list."));
-    }
-    QList<qint64> result;
-    for (const QJsonValue& id : ids.toArray()) {
-        if (!id.isDouble()) {
-            throw AppError(QStringLiteral("The server's \"ids\" holds something else than numbers."));
-        }
-        result.append(id.toInteger());
-    }
-    co_return result;
+    co_return ServerAnswer::integers(ids, QStringLiteral("ids"));
 }
 
 QCoro::Task<bool> RemoteBarcodeService::deleteBarcode(qint64 id, QString token) {

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "services/server_side_services/server_answer.h"
 
 QCoro::Task<QJsonArray> RemoteCashTransactionService::getCashTransactions(QString token) {
     const ApiResponse response = co_await ApiClient::send(
@@ -10,11 +11,7 @@ QCoro::Task<QJsonArray> RemoteCashTransactionService::getCashTransactions(QStrin
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch cash transactions"));
     }
-    const QJsonValue body = response.json();
-    if (!body.isArray()) {
-        throw AppError(QStringLiteral("The server's answer is not a JSON array."));
-    }
-    co_return body.toArray();
+    co_return ServerAnswer::jsonArray(response);
 }
 
 QCoro::Task<QJsonObject> RemoteCashTransactionService::createCashTransaction(QString type, double amount,

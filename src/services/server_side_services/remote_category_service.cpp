@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "services/server_side_services/server_answer.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -23,12 +24,8 @@ QCoro::Task<QList<Category>> RemoteCategoryService::getCategories(QString token)
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch categories"));
     }
-    const QJsonValue body = response.json();
-    if (!body.isArray()) {
-        throw AppError(QStringLiteral("The server's answer is not a JSON array."));
-    }
     QList<Category> categories;
-    for (const QJsonValue& element : body.toArray()) {
+    for (const QJsonValue& element : ServerAnswer::jsonArray(response)) {
         categories.append(Category::fromServerJson(element.toObject()));
     }
     co_return categories;

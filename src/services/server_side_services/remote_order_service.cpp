@@ -4,6 +4,7 @@
 #include "core/api_constants.h"
 #include "core/app_error.h"
 #include "core/session_manager.h"
+#include "services/server_side_services/server_answer.h"
 
 #include <QDebug>
 
@@ -25,11 +26,7 @@ QCoro::Task<QJsonArray> RemoteOrderService::getOrders(QString token) {
         checkSession(response);
         throw AppError(QStringLiteral("Failed to fetch orders"));
     }
-    const QJsonValue body = response.json();
-    if (!body.isArray()) {
-        throw AppError(QStringLiteral("The server's answer is not a JSON array."));
-    }
-    co_return body.toArray();
+    co_return ServerAnswer::jsonArray(response);
 }
 
 QCoro::Task<QJsonObject> RemoteOrderService::createOrder(QJsonObject order, QString token) {

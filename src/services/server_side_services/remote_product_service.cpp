@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "services/server_side_services/server_answer.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -43,11 +44,7 @@ QCoro::Task<QJsonArray> RemoteProductService::getProducts(QString token) {
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch products"));
     }
-    const QJsonValue body = response.json();
-    if (!body.isArray()) {
-        throw AppError(QStringLiteral("The server's answer is not a JSON array."));
-    }
-    co_return body.toArray();
+    co_return ServerAnswer::jsonArray(response);
 }
 
 QCoro::Task<QJsonObject> RemoteProductService::createProduct(ProductFormFields fields, QString token) {

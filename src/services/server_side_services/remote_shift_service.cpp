@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "services/server_side_services/server_answer.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -39,12 +40,8 @@ QCoro::Task<QList<ShiftModel>> RemoteShiftService::getShiftHistory(QString token
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch shift history"));
     }
-    const QJsonValue body = response.json();
-    if (!body.isArray()) {
-        throw AppError(QStringLiteral("The server's answer is not a JSON array."));
-    }
     QList<ShiftModel> shifts;
-    for (const QJsonValue& element : body.toArray()) {
+    for (const QJsonValue& element : ServerAnswer::jsonArray(response)) {
         shifts.append(ShiftModel::fromJson(element.toObject()));
     }
     co_return shifts;

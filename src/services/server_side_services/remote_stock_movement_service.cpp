@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "services/server_side_services/server_answer.h"
 
 #include <QJsonObject>
 
@@ -13,17 +14,7 @@ QList<qint64> integers(const QJsonObject& object, const QString& key) {
     if (value.isNull() || value.isUndefined()) {
         return {};
     }
-    if (!value.isArray()) {
-        throw AppError(QStringLiteral("The server's \"%1\" is not a list.").arg(key));
-    }
-    QList<qint64> numbers;
-    for (const QJsonValue& element : value.toArray()) {
-        if (!element.isDouble()) {
-            throw AppError(QStringLiteral("The server's \"%1\" holds something else than numbers.").arg(key));
-        }
-        numbers.append(element.toInteger());
-    }
-    return numbers;
+    return ServerAnswer::integers(value, key);
 }
 } // namespace
 

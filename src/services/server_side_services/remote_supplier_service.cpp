@@ -3,29 +3,18 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "services/server_side_services/contact_form.h"
+#include "services/server_side_services/server_answer.h"
 
 #include <QDebug>
-#include <QJsonArray>
 
 namespace {
-// The ten text fields of a create or update. The e-mail must be present (an empty one is sent as
-// it is).
+// The form of a create or update. The e-mail must be present (an empty one is sent as it is).
 MultipartForm formOf(const Supplier& supplier, const QString& failure) {
     if (!supplier.email) {
         throw AppError(failure + QStringLiteral(": the supplier has no e-mail"));
     }
-    MultipartForm form;
-    form.addField(QStringLiteral("firstName"), supplier.firstName);
-    form.addField(QStringLiteral("lastName"), supplier.lastName);
-    form.addField(QStringLiteral("email"), *supplier.email);
-    form.addField(QStringLiteral("phone"), supplier.phone);
-    form.addField(QStringLiteral("address"), supplier.address);
-    form.addField(QStringLiteral("city"), supplier.city);
-    form.addField(QStringLiteral("state"), supplier.state);
-    form.addField(QStringLiteral("country"), supplier.country);
-    form.addField(QStringLiteral("postalCode"), supplier.postalCode);
-    form.addField(QStringLiteral("status"), supplier.status ? QStringLiteral("1") : QStringLiteral("0"));
-    return form;
+    return ContactForm::of(supplier);
 }
 } // namespace
 
@@ -35,18 +24,7 @@ QCoro::Task<QList<Supplier>> RemoteSupplierService::getSuppliers(QString token) 
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch suppliers"));
     }
-    const QJsonValue value = response.json();
-    if (!value.isArray()) {
-        throw AppError(QStringLiteral("Failed to fetch suppliers: the answer is not a list"));
-    }
-    QList<Supplier> suppliers;
-    for (const QJsonValue& element : value.toArray()) {
-        if (!element.isObject()) {
-            throw AppError(QStringLiteral("Failed to fetch suppliers: an element is not an object"));
-        }
-        suppliers.append(Supplier::fromServerJson(element.toObject()));
-    }
-    co_return suppliers;
+    co_return ServerAnswer::records<Supplier>(response, QStringLiteral("Failed to fetch suppliers"));
 }
 
 QCoro::Task<QJsonObject> RemoteSupplierService::createSupplier(Supplier supplier, QString token) {

@@ -3,6 +3,7 @@
 #include "services/server_side_services/remote_attendance_service.h"
 #include "services/server_side_services/remote_employee_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -24,10 +25,7 @@ class RemoteAttendanceServiceTest : public QObject {
     }
 
     void answer(const QString& method, const QString& route, int status, const QByteArray& body) {
-        DevFault fault;
-        fault.status = status;
-        fault.body = body;
-        server.faults().set(method, route, fault);
+        server.faults().set(method, route, fault(status, body));
     }
 
 private slots:

@@ -2,6 +2,7 @@
 #include "core/session_manager.h"
 #include "services/server_side_services/remote_order_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -24,15 +25,6 @@ QJsonObject orderBody(const QString& number) {
                        {QStringLiteral("paymentMethod"), QStringLiteral("Cash")},
                        {QStringLiteral("createdOn"), QStringLiteral("2026-06-01T10:00:00.000")},
                        {QStringLiteral("isSynced"), 0}};
-}
-
-template <typename T> QString failureOf(QCoro::Task<T> task) {
-    try {
-        runTask(std::move(task));
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no failure)");
 }
 } // namespace
 
@@ -123,10 +115,7 @@ private slots:
             server.createAccount(QStringLiteral("alone%1@shop.test").arg(status) +
                                      QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(' ')),
                                  QStringLiteral("secret1"));
-        DevFault fault;
-        fault.status = status;
-        fault.body = body;
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/orders"), fault);
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/orders"), fault(status, body));
         QCOMPARE(failureOf(RemoteOrderService::getOrders(owner.token)),
                  QStringLiteral("Failed to fetch orders"));
         QVERIFY(forcedLogouts.isEmpty());

@@ -2,6 +2,7 @@
 #include "services/server_side_services/remote_product_service.h"
 #include "services/server_side_services/remote_stock_movement_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -22,22 +23,6 @@ ProductFormFields fields(const QString& sku) {
     f.productType = QStringLiteral("product");
     f.status = QStringLiteral("1");
     f.createdBy = QStringLiteral("owner");
-    return f;
-}
-
-template <typename T> QString failureOf(QCoro::Task<T> task) {
-    try {
-        runTask(std::move(task));
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no failure)");
-}
-
-DevFault fault(int status, const QByteArray& body = {}) {
-    DevFault f;
-    f.status = status;
-    f.body = body;
     return f;
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "services/server_side_services/remote_digital_banking_service.h"
 #include "services/server_side_services/remote_service_module_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -18,13 +19,6 @@ class RemoteServiceModuleServiceTest : public QObject {
 
     static QJsonObject sentBody(const DevRecordedRequest& request) {
         return QJsonDocument::fromJson(request.body).object();
-    }
-
-    static DevFault fault(int status, const QByteArray& body) {
-        DevFault fault;
-        fault.status = status;
-        fault.body = body;
-        return fault;
     }
 
 private slots:

@@ -4,6 +4,7 @@
 #include "services/server_side_services/remote_settings_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/log_capture.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -175,11 +176,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, delayMs);
         QFETCH(QString, outcome);
-        DevFault fault;
-        fault.status = status;
-        fault.body = "<html>not read</html>";
-        fault.delayMs = delayMs;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/") + section, fault);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/") + section,
+                            fault(status, "<html>not read</html>", delayMs));
         if (delayMs > 0) {
             ApiClient::setTimeLimit(300ms);
         }
@@ -226,11 +224,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, delayMs);
         QFETCH(QString, outcome);
-        DevFault fault;
-        fault.status = status;
-        fault.body = body;
-        fault.delayMs = delayMs;
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/settings"), fault);
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/settings"), fault(status, body, delayMs));
         if (delayMs > 0) {
             ApiClient::setTimeLimit(300ms);
         }

@@ -3,28 +3,11 @@
 #include "services/server_side_services/remote_cash_transaction_service.h"
 #include "services/server_side_services/remote_shift_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
-
-namespace {
-template <typename T> QString failureOf(QCoro::Task<T> task) {
-    try {
-        runTask(std::move(task));
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no failure)");
-}
-
-DevFault fault(int status, const QByteArray& body = {}) {
-    DevFault f;
-    f.status = status;
-    f.body = body;
-    return f;
-}
-} // namespace
 
 // The till's cash-register clients: shifts and cash in and out.
 class RemoteShiftServiceTest : public QObject {

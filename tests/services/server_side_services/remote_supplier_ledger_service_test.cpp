@@ -3,6 +3,7 @@
 #include "services/server_side_services/remote_supplier_ledger_service.h"
 #include "services/server_side_services/remote_supplier_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -16,12 +17,6 @@ class RemoteSupplierLedgerServiceTest : public QObject {
     TestEnvironment env;
     DevServerFixture server;
     QString token;
-
-    static DevFault fault(int status) {
-        DevFault fault;
-        fault.status = status;
-        return fault;
-    }
 
     Supplier supplier(const std::optional<QString>& email) {
         Supplier supplier;

@@ -6,6 +6,7 @@
 #include "services/server_side_services/remote_user_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/log_capture.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -266,11 +267,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, delayMs);
         QFETCH(QString, message);
-        DevFault fault;
-        fault.status = status;
-        fault.body = body;
-        fault.delayMs = delayMs;
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/auth/users"), fault);
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/auth/users"),
+                            fault(status, body, delayMs));
         if (delayMs > 0) {
             ApiClient::setTimeLimit(300ms);
         }
@@ -382,11 +380,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, delayMs);
         QFETCH(QString, message);
-        DevFault fault;
-        fault.status = status;
-        fault.body = body;
-        fault.delayMs = delayMs;
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/permissions"), fault);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/permissions"),
+                            fault(status, body, delayMs));
         if (delayMs > 0) {
             ApiClient::setTimeLimit(300ms);
         }

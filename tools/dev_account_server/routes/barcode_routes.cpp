@@ -1,4 +1,5 @@
 #include "dev_account_server.h"
+#include "routes/collection_routes.h"
 #include "routes/dev_routes.h"
 
 #include <QJsonArray>
@@ -44,17 +45,7 @@ DevResponse bulkCreate(DevAccountServer& server, DevRequest& request) {
 void registerBarcodeRoutes(DevAccountServer& server) {
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return bulkCreate(server, request); });
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/barcodes"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        return DevResponse::json(200,
-                                                 server.store().list(request.account->ownerId(), barcodes));
-                    });
-    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/barcodes/{id}"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        const auto id = request.idParam();
-                        if (!id || !server.store().remove(request.account->ownerId(), barcodes, *id)) {
-                            return DevResponse::failure(404, QStringLiteral("Barcode not found."));
-                        }
-                        return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
-                    });
+    CollectionRoutes::addList(server, QStringLiteral("/barcodes"), barcodes);
+    CollectionRoutes::addRemove(server, QStringLiteral("/barcodes"), barcodes,
+                                QStringLiteral("Barcode not found."));
 }

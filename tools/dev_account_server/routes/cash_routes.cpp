@@ -1,4 +1,5 @@
 #include "dev_account_server.h"
+#include "routes/collection_routes.h"
 #include "routes/dev_routes.h"
 
 #include <QJsonArray>
@@ -30,18 +31,9 @@ DevResponse createEntry(DevAccountServer& server, DevRequest& request) {
 } // namespace
 
 void registerCashRoutes(DevAccountServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/finance/cash"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        return DevResponse::json(200, server.store().list(request.account->ownerId(), cash));
-                    });
+    CollectionRoutes::addList(server, QStringLiteral("/finance/cash"), cash);
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/finance/cash"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return createEntry(server, request); });
-    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/finance/cash/{id}"),
-                    DevRouter::Access::SignedIn, [&server](DevRequest& request) {
-                        const auto id = request.idParam();
-                        if (!id || !server.store().remove(request.account->ownerId(), cash, *id)) {
-                            return DevResponse::failure(404, QStringLiteral("Cash entry not found."));
-                        }
-                        return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
-                    });
+    CollectionRoutes::addRemove(server, QStringLiteral("/finance/cash"), cash,
+                                QStringLiteral("Cash entry not found."));
 }

@@ -1,4 +1,5 @@
 #include "dev_account_server.h"
+#include "routes/collection_routes.h"
 #include "routes/dev_routes.h"
 
 #include <QJsonArray>
@@ -59,27 +60,9 @@ DevResponse saveCategory(DevAccountServer& server, DevRequest& request, std::opt
 } // namespace
 
 void registerCategoryRoutes(DevAccountServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/categories"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        return DevResponse::json(200,
-                                                 server.store().list(request.account->ownerId(), categories));
-                    });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/categories"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) { return saveCategory(server, request, std::nullopt); });
-    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/categories/{id}"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        const auto id = request.idParam();
-                        if (!id) {
-                            return DevResponse::failure(404, QStringLiteral("Category not found."));
-                        }
-                        return saveCategory(server, request, id);
-                    });
-    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/categories/{id}"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        const auto id = request.idParam();
-                        if (!id || !server.store().remove(request.account->ownerId(), categories, *id)) {
-                            return DevResponse::failure(404, QStringLiteral("Category not found."));
-                        }
-                        return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
-                    });
+    CollectionRoutes::addList(server, QStringLiteral("/categories"), categories);
+    CollectionRoutes::addSave(server, QStringLiteral("/categories"), saveCategory,
+                              QStringLiteral("Category not found."));
+    CollectionRoutes::addRemove(server, QStringLiteral("/categories"), categories,
+                                QStringLiteral("Category not found."));
 }

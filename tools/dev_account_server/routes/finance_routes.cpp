@@ -1,4 +1,5 @@
 #include "dev_account_server.h"
+#include "routes/collection_routes.h"
 #include "routes/dev_routes.h"
 #include "routes/field_values.h"
 
@@ -44,10 +45,7 @@ QJsonObject accountFrom(const QJsonObject& body) {
 // body it refuses.
 void addResource(DevAccountServer& server, const QString& path, const QString& collection,
                  QJsonObject (*read)(const QJsonObject&), QString (*valid)(const QJsonObject&)) {
-    server.addRoute(
-        QStringLiteral("GET"), path, DevRouter::Access::SignedIn, [&server, collection](DevRequest& request) {
-            return DevResponse::json(200, server.store().list(request.account->ownerId(), collection));
-        });
+    CollectionRoutes::addList(server, path, collection);
     server.addRoute(QStringLiteral("POST"), path, DevRouter::Access::SignedIn,
                     [&server, collection, read, valid](DevRequest& request) {
                         const QJsonObject row = read(request.fields());
@@ -77,14 +75,7 @@ void addResource(DevAccountServer& server, const QString& path, const QString& c
                         answer.insert(QStringLiteral("success"), true);
                         return DevResponse::json(200, answer);
                     });
-    server.addRoute(QStringLiteral("DELETE"), path + QStringLiteral("/{id}"), DevRouter::Access::SignedIn,
-                    [&server, collection](DevRequest& request) {
-                        const auto id = request.idParam();
-                        if (!id || !server.store().remove(request.account->ownerId(), collection, *id)) {
-                            return DevResponse::failure(404, QStringLiteral("Not found"));
-                        }
-                        return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
-                    });
+    CollectionRoutes::addRemove(server, path, collection, QStringLiteral("Not found"));
 }
 
 QString needsName(const QJsonObject& row) {

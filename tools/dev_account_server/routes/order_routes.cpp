@@ -1,4 +1,5 @@
 #include "dev_account_server.h"
+#include "routes/collection_routes.h"
 #include "routes/dev_routes.h"
 
 #include <QJsonArray>
@@ -47,19 +48,9 @@ DevResponse createOrder(DevAccountServer& server, DevRequest& request) {
 } // namespace
 
 void registerOrderRoutes(DevAccountServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/orders"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        return DevResponse::json(200,
-                                                 server.store().list(request.account->ownerId(), orders));
-                    });
+    CollectionRoutes::addList(server, QStringLiteral("/orders"), orders);
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/orders"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return createOrder(server, request); });
-    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/orders/{id}"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        const auto id = request.idParam();
-                        if (!id || !server.store().remove(request.account->ownerId(), orders, *id)) {
-                            return DevResponse::failure(404, QStringLiteral("Order not found."));
-                        }
-                        return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
-                    });
+    CollectionRoutes::addRemove(server, QStringLiteral("/orders"), orders,
+                                QStringLiteral("Order not found."));
 }

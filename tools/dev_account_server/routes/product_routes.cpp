@@ -1,4 +1,5 @@
 #include "dev_account_server.h"
+#include "routes/collection_routes.h"
 #include "routes/dev_routes.h"
 
 #include <QJsonArray>
@@ -104,26 +105,14 @@ DevResponse updateProduct(DevAccountServer& server, DevRequest& request) {
     }
     return DevResponse::json(200, withSuccess(*server.store().update(owner, products, *id, changes)));
 }
-
-DevResponse deleteProduct(DevAccountServer& server, DevRequest& request) {
-    const auto id = request.idParam();
-    if (!id || !server.store().remove(request.account->ownerId(), products, *id)) {
-        return DevResponse::failure(404, QStringLiteral("Product not found."));
-    }
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
-}
 } // namespace
 
 void registerProductRoutes(DevAccountServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/products"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        return DevResponse::json(200,
-                                                 server.store().list(request.account->ownerId(), products));
-                    });
+    CollectionRoutes::addList(server, QStringLiteral("/products"), products);
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/products"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return createProduct(server, request); });
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/products/{id}"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) { return updateProduct(server, request); });
-    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/products/{id}"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) { return deleteProduct(server, request); });
+    CollectionRoutes::addRemove(server, QStringLiteral("/products"), products,
+                                QStringLiteral("Product not found."));
 }

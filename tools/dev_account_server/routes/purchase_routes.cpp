@@ -1,4 +1,5 @@
 #include "dev_account_server.h"
+#include "routes/collection_routes.h"
 #include "routes/dev_routes.h"
 #include "routes/field_values.h"
 
@@ -87,21 +88,9 @@ DevResponse savePurchase(DevAccountServer& server, DevRequest& request, std::opt
 } // namespace
 
 void registerPurchaseRoutes(DevAccountServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/purchases"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        return DevResponse::json(200,
-                                                 server.store().list(request.account->ownerId(), purchases));
-                    });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/purchases"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) { return savePurchase(server, request, std::nullopt); });
-    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/purchases/{id}"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        const auto id = request.idParam();
-                        if (!id) {
-                            return DevResponse::failure(404, QStringLiteral("Purchase not found"));
-                        }
-                        return savePurchase(server, request, id);
-                    });
+    CollectionRoutes::addList(server, QStringLiteral("/purchases"), purchases);
+    CollectionRoutes::addSave(server, QStringLiteral("/purchases"), savePurchase,
+                              QStringLiteral("Purchase not found"));
     server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/purchases/{id}"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {
                         const qint64 owner = request.account->ownerId();

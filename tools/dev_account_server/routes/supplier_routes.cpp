@@ -1,4 +1,6 @@
 #include "dev_account_server.h"
+#include "routes/collection_routes.h"
+#include "routes/contact_fields.h"
 #include "routes/dev_routes.h"
 #include "routes/field_values.h"
 
@@ -9,25 +11,10 @@ using namespace FieldValues;
 
 namespace {
 const QString suppliers = QStringLiteral("suppliers");
-const QStringList contactKeys{
-    QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("email"),
-    QStringLiteral("phone"),     QStringLiteral("address"),  QStringLiteral("city"),
-    QStringLiteral("state"),     QStringLiteral("country"),  QStringLiteral("postalCode")};
-
-// The supplier form's text fields, with "status" kept as the number 1 or 0.
-QJsonObject supplierFrom(const QJsonObject& fields) {
-    QJsonObject row;
-    for (const QString& key : contactKeys) {
-        row.insert(key, text(fields.value(key)));
-    }
-    row.insert(QStringLiteral("status"),
-               text(fields.value(QStringLiteral("status"))) == QLatin1String("1") ? 1 : 0);
-    return row;
-}
 
 DevResponse saveSupplier(DevAccountServer& server, DevRequest& request, std::optional<qint64> id) {
     const qint64 owner = request.account->ownerId();
-    const QJsonObject row = supplierFrom(request.fields());
+    const QJsonObject row = contactFrom(request.fields());
     if (row.value(QStringLiteral("firstName")).toString().trimmed().isEmpty()) {
         return DevResponse::failure(422, QStringLiteral("The first name is required."));
     }
@@ -135,29 +122,11 @@ DevResponse addLedgerRow(DevAccountServer& server, DevRequest& request, const QS
 } // namespace
 
 void registerSupplierRoutes(DevAccountServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/suppliers"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        return DevResponse::json(200,
-                                                 server.store().list(request.account->ownerId(), suppliers));
-                    });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) { return saveSupplier(server, request, std::nullopt); });
-    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/suppliers/{id}"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        const auto id = request.idParam();
-                        if (!id) {
-                            return DevResponse::failure(404, QStringLiteral("Supplier not found"));
-                        }
-                        return saveSupplier(server, request, id);
-                    });
-    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/suppliers/{id}"), DevRouter::Access::SignedIn,
-                    [&server](DevRequest& request) {
-                        const auto id = request.idParam();
-                        if (!id || !server.store().remove(request.account->ownerId(), suppliers, *id)) {
-                            return DevResponse::failure(404, QStringLiteral("Supplier not found"));
-                        }
-                        return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}});
-                    });
+    CollectionRoutes::addList(server, QStringLiteral("/suppliers"), suppliers);
+    CollectionRoutes::addSave(server, QStringLiteral("/suppliers"), saveSupplier,
+                              QStringLiteral("Supplier not found"));
+    CollectionRoutes::addRemove(server, QStringLiteral("/suppliers"), suppliers,
+                                QStringLiteral("Supplier not found"));
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/payments"),
                     DevRouter::Access::SignedIn, [&server](DevRequest& request) {
                         return addLedgerRow(server, request, QStringLiteral("supplier_payments"),

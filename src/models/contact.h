@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// A person or firm the shop deals with: the columns that "customers" and "suppliers" share.
+struct Contact {
+    std::optional<qint64> id;
+    std::optional<qint64> serverId;
+    QString firstName;
+    QString lastName;
+    std::optional<QString> email;
+    QString phone;
+    QString address;
+    QString city;
+    QString state;
+    QString country;
+    QString postalCode;
+    bool status = true;
+    std::optional<QString> imagePath;
+    QDateTime createdOn = QDateTime::currentDateTime();
+    int isSynced = 0;
+
+    // First name, one blank, last name (the blank is always there).
+    QString fullName() const { return firstName + QLatin1Char(' ') + lastName; }
+
+    // The database row.
+    QVariantMap toMap() const;
+
+    // The parts that both kinds read alike from a row or a server object. A value present must be
+    // text; an absent one reads as the empty text.
+    void readName(const QVariantMap& map);    // "firstName", "lastName"
+    void readAddress(const QVariantMap& map); // "phone", "address", "city", "state", "country", "postalCode"
+    static QString textOf(const QVariantMap& map, const char* key);
+    // The server sends 1 or "1" for an active contact; a JSON true is not its word for it.
+    static bool serverStatus(const QJsonValue& status);
+};

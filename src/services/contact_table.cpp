@@ -1,0 +1,59 @@
+#include "services/contact_table.h"
+
+#include "models/row_values.h"
+#include "services/database/database_service.h"
+
+qint64 ContactTable::add(const Contact& contact) const {
+    RowMap row = contact.toMap();
+    if (!contact.id) {
+        row.remove(QStringLiteral("id"));
+    }
+    row.insert(QStringLiteral("email"), RowValues::emailOrNull(contact.email));
+    return insertUnsent(row);
+}
+
+int ContactTable::update(const Contact& contact, const std::optional<Contact>& stored) const {
+    RowMap row = contact.toMap();
+    if (stored && stored->serverId) {
+        row.insert(QStringLiteral("serverId"), *stored->serverId);
+    }
+    row.insert(QStringLiteral("email"), RowValues::emailOrNull(contact.email));
+    return updateUnsent(*contact.id, row);
+}
+
+QHash<QString, QString> ContactTable::picturesOnFile() const {
+    QHash<QString, QString> paths;
+    for (const RowMap& row : SqlRows::query(
+             DatabaseService::instance().database(),
+             QStringLiteral("SELECT email, serverId, imagePath FROM %1 WHERE imagePath IS NOT NULL "
+                            "AND imagePath <> '' ORDER BY id")
+                 .arg(SqlRows::identifier(name())))) {
+        const QString path = row.value(QStringLiteral("imagePath")).toString();
+        const QString email = row.value(QStringLiteral("email")).toString();
+        if (!email.isEmpty()) {
+            paths.insert(email, path);
+        }
+        if (row.value(QStringLiteral("serverId")).isValid()) {
+            paths.insert(QStringLiteral("#") + row.value(QStringLiteral("serverId")).toString(), path);
+        }
+    }
+    return paths;
+}
+
+void ContactTable::insertPulledKeepingPicture(const Contact& contact,
+                                              const QHash<QString, QString>& pictures) const {
+    std::optional<QString> picture;
+    if (contact.imagePath && !contact.imagePath->isEmpty()) {
+        picture = contact.imagePath;
+    } else if (contact.email && pictures.contains(*contact.email)) {
+        picture = pictures.value(*contact.email);
+    } else if (contact.serverId && pictures.contains(QStringLiteral("#%1").arg(*contact.serverId))) {
+        picture = pictures.value(QStringLiteral("#%1").arg(*contact.serverId));
+    }
+    RowMap row = contact.toMap();
+    row.remove(QStringLiteral("id"));
+    row.insert(QStringLiteral("email"), RowValues::emailOrNull(contact.email));
+    row.insert(QStringLiteral("imagePath"), RowValues::orNull(picture));
+    row.insert(QStringLiteral("isSynced"), 1);
+    SqlRows::insert(DatabaseService::instance().database(), name(), row, SqlRows::Conflict::Replace);
+}

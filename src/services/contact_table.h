@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/contact.h"
+#include "services/database/synced_table.h"
+
+#include <QHash>
+
+// "customers" or "suppliers", whose rows have the same columns. An empty e-mail is stored as NULL,
+// so that any number of rows may have none under the unique e-mail column.
+class ContactTable : public SyncedTable {
+public:
+    using SyncedTable::SyncedTable;
+
+    // Stores the contact as not yet sent; its id is kept when it has one. Answers the row's id.
+    qint64 add(const Contact& contact) const;
+    // Writes the contact (which must have an id) over the row with its id, unsent. The server id of
+    // the stored contact, when it has one, is kept whatever the contact holds.
+    int update(const Contact& contact, const std::optional<Contact>& stored) const;
+
+    // Pictures already on this computer, by e-mail and by "#" and the server id; a later row wins.
+    QHash<QString, QString> picturesOnFile() const;
+    // Stores a contact pulled from the server as synced, under a new local id, replacing a row with
+    // the same e-mail. Without a picture of its own it takes the one on file under its e-mail or its
+    // server id.
+    void insertPulledKeepingPicture(const Contact& contact, const QHash<QString, QString>& pictures) const;
+};

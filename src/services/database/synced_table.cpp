@@ -1,0 +1,63 @@
+#include "services/database/synced_table.h"
+
+#include "services/database/database_service.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+SQLite::Database& SyncedTable::database() {
+    return DatabaseService::instance().database();
+}
+
+qint64 SyncedTable::insertUnsent(RowMap row) const {
+    row.insert(QStringLiteral("isSynced"), 0);
+    return SqlRows::insert(database(), _name, row);
+}
+
+int SyncedTable::updateUnsent(qint64 id, RowMap row) const {
+    row.remove(QStringLiteral("id"));
+    row.insert(QStringLiteral("isSynced"), 0);
+    return SqlRows::update(database(), _name, row, QStringLiteral("id = ?"), {id});
+}
+
+int SyncedTable::remove(qint64 id) const {
+    return SqlRows::execute(
+        database(), QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(SqlRows::identifier(_name)), {id});
+}
+
+bool SyncedTable::contains(const QString& column, const QVariant& value) const {
+    return SqlRows::queryOne(database(),
+                             QStringLiteral("SELECT id FROM %1 WHERE %2 = ? LIMIT 1")
+                                 .arg(SqlRows::identifier(_name), SqlRows::identifier(column)),
+                             {value})
+        .has_value();
+}
+
+void SyncedTable::markSynced(qint64 id, std::optional<qint64> serverId) const {
+    RowMap values{{QStringLiteral("isSynced"), 1}};
+    if (serverId) {
+        values.insert(QStringLiteral("serverId"), *serverId);
+    }
+    SqlRows::update(database(), _name, values, QStringLiteral("id = ?"), {id});
+}
+
+void SyncedTable::setServerId(qint64 id, qint64 serverId) const {
+    SqlRows::execute(
+        database(), QStringLiteral("UPDATE %1 SET serverId = ? WHERE id = ?").arg(SqlRows::identifier(_name)),
+        {serverId, id});
+}
+
+void SyncedTable::insertPulledRows(const QList<RowMap>& rows, SqlRows::Conflict conflict) const {
+    SQLite::Database& db = database();
+    SQLite::Transaction transaction(db);
+    for (RowMap row : rows) {
+        row.remove(QStringLiteral("id"));
+        row.insert(QStringLiteral("isSynced"), 1);
+        try {
+            SqlRows::insert(db, _name, row, conflict);
+        } catch (const std::exception&) {
+            // One bad row does not keep the others out.
+        }
+    }
+    transaction.commit();
+}

@@ -1,0 +1,23 @@
+#include "services/server_side_services/server_answer.h"
+
+QJsonArray ServerAnswer::jsonArray(const ApiResponse& response) {
+    const QJsonValue body = response.json();
+    if (!body.isArray()) {
+        throw AppError(QStringLiteral("The server's answer is not a JSON array."));
+    }
+    return body.toArray();
+}
+
+QList<qint64> ServerAnswer::integers(const QJsonValue& value, const QString& key) {
+    if (!value.isArray()) {
+        throw AppError(QStringLiteral("The server's \"%1\" is not a list.").arg(key));
+    }
+    QList<qint64> numbers;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isDouble()) {
+            throw AppError(QStringLiteral("The server's \"%1\" holds something else than numbers.").arg(key));
+        }
+        numbers.append(element.toInteger());
+    }
+    return numbers;
+}
