@@ -1,6 +1,7 @@
 #include "core/widgets/app_theme.h"
 
 #include "core/widgets/design_scale.h"
+#include "core/widgets/left_aligned_text.h"
 
 #include <QApplication>
 #include <QFile>
@@ -53,6 +54,7 @@ QString AppTheme::styleSheet() {
 void AppTheme::apply(QApplication& app) {
     loadResources();
     QApplication::setFont(QFont(QStringLiteral("Noto Sans")));
+    app.installEventFilter(new LeftAlignedText(&app));
     app.setStyleSheet(styleSheet());
     // Re-styling is costly: follow the scale once the window has stopped changing size.
     auto* debounce = new QTimer(&app);

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QRadialGradient>
 #include <QVariantAnimation>
 
 SplashScreen::SplashScreen(QWidget* parent)
@@ -45,11 +46,8 @@ SplashScreen::SplashScreen(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
 
     auto* logo = new QLabel(block);
+    logo->setObjectName(QStringLiteral("splashLogo"));
     logo->setAlignment(Qt::AlignCenter);
-    auto* glow = new QGraphicsDropShadowEffect(logo);
-    glow->setColor(QColor(0x22, 0xD3, 0xEE, 110));
-    glow->setOffset(0, 0);
-    logo->setGraphicsEffect(glow);
 
     auto* title = new QLabel(Lang::translate(QStringLiteral("Vazurir POS")), block);
     title->setObjectName(QStringLiteral("splashTitle"));
@@ -100,20 +98,28 @@ SplashScreen::SplashScreen(QWidget* parent)
     bottomFade->setOpacity(0);
 
     DesignScale::bind(this, [=](const DesignScale& scale) {
+        // The glow is painted into the picture: a graphics effect inside the fading block would not
+        // be drawn (effects do not nest).
         const int circle = scale.r(170);
-        QPixmap badge(circle, circle);
+        const int glow = scale.r(28);
+        const int side = circle + 2 * glow;
+        QPixmap badge(side, side);
         badge.fill(Qt::transparent);
         QPainter painter(&badge);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
+        QRadialGradient halo(QPointF(side / 2.0, side / 2.0), side / 2.0);
+        halo.setColorAt(circle / static_cast<double>(side) - 0.02, QColor(0x22, 0xD3, 0xEE, 120));
+        halo.setColorAt(1.0, QColor(0x22, 0xD3, 0xEE, 0));
+        painter.setBrush(halo);
         painter.drawEllipse(badge.rect());
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRect(glow, glow, circle, circle));
         const int picture = circle * 62 / 100;
-        painter.drawPixmap((circle - picture) / 2, (circle - picture) / 2,
+        painter.drawPixmap((side - picture) / 2, (side - picture) / 2,
                            AppIcons::picture(QStringLiteral("logo"), QSize(picture, picture)));
         painter.end();
         logo->setPixmap(badge);
-        glow->setBlurRadius(scale.r(48));
         column->setSpacing(scale.h(14));
         title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 800; color: %2;")
                                  .arg(scale.font(44))

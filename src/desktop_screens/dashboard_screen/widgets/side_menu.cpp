@@ -12,6 +12,7 @@
 #include "providers/user_provider.h"
 
 #include <QEasingCurve>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -34,7 +35,7 @@ QString entryStyle(const DesignScale& scale, bool active, bool subEntry) {
                " color: %7; background: %8; }"
                "QPushButton:hover { background: %9; }")
         .arg(scale.r(10))
-        .arg(scale.h(subEntry ? 38 : 42))
+        .arg(scale.h(subEntry ? 34 : 38))
         .arg(scale.w(10))
         .arg(scale.w(subEntry ? 44 : 14))
         .arg(scale.font(14))
@@ -101,7 +102,26 @@ SideMenu::SideMenu(const QString& activeItem, QWidget* parent)
         _activeItem == QLatin1String("Products") || _activeItem == QLatin1String("Add Product");
     group->setVisible(groupActive);
     products->setLayoutDirection(Qt::LeftToRight);
-    connect(products, &QPushButton::clicked, this, [group] { group->setVisible(!group->isVisible()); });
+    // A chevron at the group's right end says whether it is open.
+    auto* chevron = new QLabel(products);
+    chevron->setObjectName(QStringLiteral("productsChevron"));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* chevronRow = new QHBoxLayout(products);
+    chevronRow->addStretch();
+    chevronRow->addWidget(chevron);
+    const auto showChevron = [chevron, group, chevronRow] {
+        const DesignScale& scale = DesignScale::instance();
+        chevronRow->setContentsMargins(0, 0, scale.w(12), 0);
+        chevron->setPixmap(AppIcons::pixmap(group->isVisibleTo(group->parentWidget()) ? QStringLiteral("chevron_down")
+                                                                                      : QStringLiteral("chevron_right"),
+                                            AppTheme::textMuted(), scale.r(16)));
+    };
+    showChevron();
+    DesignScale::bind(chevron, [showChevron](const DesignScale&) { showChevron(); });
+    connect(products, &QPushButton::clicked, this, [group, showChevron] {
+        group->setVisible(!group->isVisibleTo(group->parentWidget()));
+        showChevron();
+    });
     connect(viewProducts, &QPushButton::clicked, this, open(QStringLiteral("products"), AppRoutes::products));
     connect(addProduct, &QPushButton::clicked, this,
             open(QStringLiteral("products"), AppRoutes::createProduct));
@@ -207,9 +227,9 @@ SideMenu::SideMenu(const QString& activeItem, QWidget* parent)
                                                   " letter-spacing: 1px; padding: %3px %4px %5px %4px;")
                                        .arg(AppTheme::textMuted().name())
                                        .arg(scale.font(11))
-                                       .arg(scale.h(14))
+                                       .arg(scale.h(10))
                                        .arg(scale.w(14))
-                                       .arg(scale.h(6)));
+                                       .arg(scale.h(4)));
         }
     });
 }
