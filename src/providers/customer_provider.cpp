@@ -1,4 +1,4 @@
 #include "providers/customer_provider.h"
 
 CustomerProvider::CustomerProvider(QObject* parent)
-    : QObject(parent) {}
+    : SearchableListState(parent) {}

@@ -1,4 +1,4 @@
 #include "providers/employee_provider.h"
 
 EmployeeProvider::EmployeeProvider(QObject* parent)
-    : QObject(parent) {}
+    : SearchableListState(parent) {}

@@ -1,4 +1,4 @@
 #include "providers/low_stock_provider.h"
 
 LowStockProvider::LowStockProvider(QObject* parent)
-    : QObject(parent) {}
+    : SearchableListState(parent) {}

@@ -1,4 +1,4 @@
 #include "providers/purchase_provider.h"
 
 PurchaseProvider::PurchaseProvider(QObject* parent)
-    : QObject(parent) {}
+    : SearchableListState(parent) {}

@@ -1,4 +1,4 @@
 #include "providers/supplier_provider.h"
 
 SupplierProvider::SupplierProvider(QObject* parent)
-    : QObject(parent) {}
+    : SearchableListState(parent) {}
