@@ -142,6 +142,13 @@ bool SettingsProvider::canUseTaxSystem() const {
            _editCopy.taxPercent.value_or(0.0) > 0.0 && _editCopy.enableTax.value_or(false);
 }
 
+void SettingsProvider::replaceEditCopy(const Settings& copy, bool notify) {
+    _editCopy = copy;
+    if (notify) {
+        emit changed();
+    }
+}
+
 void SettingsProvider::updateBusiness(const BusinessEdit& edit, bool notify) {
     Settings copy = _editCopy;
     take(copy.companyName, edit.companyName);
@@ -153,10 +160,7 @@ void SettingsProvider::updateBusiness(const BusinessEdit& edit, bool notify) {
     take(copy.address, edit.address);
     take(copy.ntn, edit.ntn);
     take(copy.logoPath, edit.logoPath);
-    _editCopy = copy;
-    if (notify) {
-        emit changed();
-    }
+    replaceEditCopy(copy, notify);
 }
 
 void SettingsProvider::updateReceipt(const ReceiptEdit& edit, bool notify) {
@@ -167,10 +171,7 @@ void SettingsProvider::updateReceipt(const ReceiptEdit& edit, bool notify) {
     take(copy.showAddress, edit.showAddress);
     take(copy.showPhone, edit.showPhone);
     take(copy.showTaxBreakdown, edit.showTaxBreakdown);
-    _editCopy = copy;
-    if (notify) {
-        emit changed();
-    }
+    replaceEditCopy(copy, notify);
 }
 
 void SettingsProvider::updateTax(const TaxEdit& edit, bool notify) {
@@ -180,18 +181,14 @@ void SettingsProvider::updateTax(const TaxEdit& edit, bool notify) {
     take(copy.rounding, edit.rounding);
     take(copy.taxPercent, edit.taxPercent);
     take(copy.enableTax, edit.enableTax);
-    _editCopy = copy;
-    if (notify) {
-        emit changed();
-    }
+    replaceEditCopy(copy, notify);
 }
 
 void SettingsProvider::updateSecurity(const QString& pin) {
     _pendingCurrentPin = _editCopy.posPin;
     Settings copy = _editCopy;
     copy.posPin = pin;
-    _editCopy = copy;
-    emit changed();
+    replaceEditCopy(copy, true);
 }
 
 void SettingsProvider::writeLocally(Section section, const Settings& settings) {

@@ -76,6 +76,7 @@ signals:
 
 private:
     enum class Section { business, receipt, tax, security };
+    void replaceEditCopy(const Settings& copy, bool notify);
     QCoro::Task<bool> canSync();
     static void writeLocally(Section section, const Settings& settings);
     static QCoro::Task<bool> send(Section section, Settings settings, QString token,
