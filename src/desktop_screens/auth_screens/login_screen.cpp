@@ -9,6 +9,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/icon_line_edit.h"
+#include "core/widgets/message_dialog.h"
 #include "desktop_screens/auth_screens/auth_form.h"
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
@@ -33,37 +34,17 @@ namespace {
 
 // "Restore your data?": answers true for "Restore"; "Not now" and any other way out answer false.
 QCoro::Task<bool> askRestore(QWidget* context) {
-    QPointer<QDialog> dialog = new QDialog(context->window());
-    dialog->setObjectName(QStringLiteral("restoreDialog"));
-    dialog->setWindowTitle(Lang::translate(QStringLiteral("Restore your data?")));
-    auto* column = new QVBoxLayout(dialog);
-    auto* title = new QLabel(Lang::translate(QStringLiteral("Restore your data?")), dialog);
-    title->setProperty("role", "heading");
-    auto* text =
-        new QLabel(Lang::translate(QStringLiteral("This device has no data yet. Your account has a cloud "
-                                                  "backup — restore it now to get your products, sales "
-                                                  "and customers back.")),
-                   dialog);
-    text->setWordWrap(true);
-    text->setProperty("role", "subtitle");
-    auto* notNow = new QPushButton(Lang::translate(QStringLiteral("Not now")), dialog);
-    notNow->setObjectName(QStringLiteral("restoreNotNow"));
-    auto* restore = new QPushButton(Lang::translate(QStringLiteral("Restore")), dialog);
-    restore->setObjectName(QStringLiteral("restoreAccept"));
-    restore->setProperty("variant", "primary");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(notNow);
-    buttons->addWidget(restore);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addLayout(buttons);
-    const DesignScale& scale = DesignScale::instance();
-    column->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(20));
-    column->setSpacing(scale.h(14));
-    dialog->setFixedWidth(scale.w(480));
-    QObject::connect(notNow, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(restore, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto* message = new MessageDialog(
+        context->window(), Lang::translate(QStringLiteral("Restore your data?")),
+        Lang::translate(QStringLiteral("This device has no data yet. Your account has a cloud backup — restore it "
+                                       "now to get your products, sales and customers back.")),
+        480);
+    message->setObjectName(QStringLiteral("restoreDialog"));
+    message->addButton(Lang::translate(QStringLiteral("Not now")), QStringLiteral("restoreNotNow"),
+                       MessageDialog::Answer::reject, false);
+    message->addButton(Lang::translate(QStringLiteral("Restore")), QStringLiteral("restoreAccept"),
+                       MessageDialog::Answer::accept, true);
+    QPointer<QDialog> dialog = message;
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog) {

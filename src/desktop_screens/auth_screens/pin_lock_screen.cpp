@@ -7,6 +7,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/message_dialog.h"
 #include "core/widgets/pin_pad.h"
 #include "core/widgets/pin_pad_controller.h"
 #include "core/widgets/progress_ring.h"
@@ -252,32 +253,15 @@ QCoro::Task<void> PinLockScreen::verify(QString pin) {
 }
 
 void PinLockScreen::pinHelp() {
-    auto* dialog = new QDialog(this);
+    auto* dialog = new MessageDialog(
+        this, Lang::translate(QStringLiteral("Lost your PIN?")),
+        Lang::translate(QStringLiteral("For security, the PIN cannot be reset from inside the app. Contact "
+                                       "support to have a new PIN issued for your shop, then enter it here.")),
+        440);
     dialog->setObjectName(QStringLiteral("lostPinDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(Lang::translate(QStringLiteral("Lost your PIN?")));
-    auto* column = new QVBoxLayout(dialog);
-    auto* title = new QLabel(Lang::translate(QStringLiteral("Lost your PIN?")), dialog);
-    title->setProperty("role", "heading");
-    auto* text =
-        new QLabel(Lang::translate(QStringLiteral("For security, the PIN cannot be reset from inside the "
-                                                  "app. Contact support to have a new PIN issued for "
-                                                  "your shop, then enter it here.")),
-                   dialog);
-    text->setWordWrap(true);
-    text->setProperty("role", "subtitle");
-    auto* ok = new QPushButton(Lang::translate(QStringLiteral("OK")), dialog);
-    ok->setObjectName(QStringLiteral("lostPinOk"));
-    ok->setProperty("variant", "primary");
-    ok->setCursor(Qt::PointingHandCursor);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addWidget(ok, 0, Qt::AlignRight);
-    const DesignScale& scale = DesignScale::instance();
-    column->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(20));
-    column->setSpacing(scale.h(14));
-    dialog->setFixedWidth(scale.w(440));
-    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->addButton(Lang::translate(QStringLiteral("OK")), QStringLiteral("lostPinOk"), MessageDialog::Answer::accept,
+                      true);
     dialog->open();
 }
 

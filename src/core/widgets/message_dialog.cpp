@@ -1,0 +1,41 @@
+#include "core/widgets/message_dialog.h"
+
+#include "core/widgets/design_scale.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QString& text, double designWidth)
+    : QDialog(parent)
+    , _buttons(new QHBoxLayout) {
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    auto* heading = new QLabel(title, this);
+    heading->setProperty("role", "heading");
+    auto* body = new QLabel(text, this);
+    body->setWordWrap(true);
+    body->setProperty("role", "subtitle");
+    _buttons->addStretch();
+    column->addWidget(heading);
+    column->addWidget(body);
+    column->addLayout(_buttons);
+    const DesignScale& scale = DesignScale::instance();
+    column->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(20));
+    column->setSpacing(scale.h(14));
+    setFixedWidth(scale.w(designWidth));
+}
+
+QPushButton* MessageDialog::addButton(const QString& label, const QString& objectName, Answer answer,
+                                      bool primary) {
+    auto* button = new QPushButton(label, this);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    if (primary) {
+        button->setProperty("variant", "primary");
+    }
+    connect(button, &QPushButton::clicked, this, answer == Answer::accept ? &QDialog::accept : &QDialog::reject);
+    _buttons->addWidget(button);
+    return button;
+}

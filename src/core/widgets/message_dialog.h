@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+class QHBoxLayout;
+class QPushButton;
+
+// A small dialog with a heading, a line of text and its buttons at the bottom right; the texts
+// arrive translated. A button either accepts or rejects the dialog.
+class MessageDialog : public QDialog {
+    Q_OBJECT
+public:
+    MessageDialog(QWidget* parent, const QString& title, const QString& text, double designWidth);
+
+    enum class Answer { accept, reject };
+    QPushButton* addButton(const QString& label, const QString& objectName, Answer answer, bool primary);
+
+private:
+    QHBoxLayout* _buttons;
+};
