@@ -25,6 +25,10 @@ public:
     // integer where an integer is read); text and other kinds raise.
     static std::optional<qint64> strictInt(const QVariant& value, const QString& field);
     static std::optional<double> strictDouble(const QVariant& value, const QString& field);
+    // strictDouble under the key of a map, 0 when absent.
+    static double strictDoubleOrZero(const QVariantMap& map, const QString& field) {
+        return strictDouble(map.value(field), field).value_or(0.0);
+    }
     // As strictInt, but an absent value raises too.
     static qint64 requiredInt(const QVariant& value, const QString& field);
     // A number, or a text that holds a decimal number; nothing when absent. A text that is not a

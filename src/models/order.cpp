@@ -12,7 +12,7 @@
 #include <QJsonParseError>
 
 namespace {
-double amount(const ValueSource& source, const QString& key) {
+double strictAmount(const ValueSource& source, const QString& key) {
     return ValueReader::strictDouble(source.value(key), key).value_or(0.0);
 }
 
@@ -89,14 +89,14 @@ Order Order::fromSource(const ValueSource& source) {
     order.customerName = ValueReader::optionalText(source.value(QStringLiteral("customerName")),
                                                    QStringLiteral("customerName"));
     order.items = readItems(source.value(QStringLiteral("items")));
-    order.subtotal = amount(source, QStringLiteral("subtotal"));
-    order.shipping = amount(source, QStringLiteral("shipping"));
-    order.tax = amount(source, QStringLiteral("tax"));
-    order.discount = amount(source, QStringLiteral("discount"));
-    order.roundoff = amount(source, QStringLiteral("roundoff"));
-    order.totalAmount = amount(source, QStringLiteral("totalAmount"));
-    order.cashReceived = amount(source, QStringLiteral("cashReceived"));
-    order.changeAmount = amount(source, QStringLiteral("changeAmount"));
+    order.subtotal = strictAmount(source, QStringLiteral("subtotal"));
+    order.shipping = strictAmount(source, QStringLiteral("shipping"));
+    order.tax = strictAmount(source, QStringLiteral("tax"));
+    order.discount = strictAmount(source, QStringLiteral("discount"));
+    order.roundoff = strictAmount(source, QStringLiteral("roundoff"));
+    order.totalAmount = strictAmount(source, QStringLiteral("totalAmount"));
+    order.cashReceived = strictAmount(source, QStringLiteral("cashReceived"));
+    order.changeAmount = strictAmount(source, QStringLiteral("changeAmount"));
     order.paymentMethod =
         ValueReader::text(source.value(QStringLiteral("paymentMethod")), QStringLiteral("paymentMethod"));
     order.status = ValueReader::text(source.value(QStringLiteral("status")), QStringLiteral("status"),

@@ -5,7 +5,7 @@
 #include "core/value_source.h"
 
 namespace {
-double amount(const ValueSource& source, const QString& key) {
+double lenientAmount(const ValueSource& source, const QString& key) {
     return ValueReader::lenientDouble(source.value(key));
 }
 
@@ -61,11 +61,11 @@ Product Product::fromSource(const ValueSource& source) {
     product.category =
         ValueReader::text(source.value(QStringLiteral("category")), QStringLiteral("category"));
     product.brand = ValueReader::text(source.value(QStringLiteral("brand")), QStringLiteral("brand"));
-    product.purchasePrice = amount(source, QStringLiteral("purchasePrice"));
-    product.salePrice = amount(source, QStringLiteral("salePrice"));
+    product.purchasePrice = lenientAmount(source, QStringLiteral("purchasePrice"));
+    product.salePrice = lenientAmount(source, QStringLiteral("salePrice"));
     if (product.salePrice == 0) {
         // Server objects carry the selling price under "price".
-        product.salePrice = amount(source, QStringLiteral("price"));
+        product.salePrice = lenientAmount(source, QStringLiteral("price"));
     }
     product.margin = optionalAmount(source, QStringLiteral("margin"));
     product.unit = ValueReader::text(source.value(QStringLiteral("unit")), QStringLiteral("unit"));

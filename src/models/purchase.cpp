@@ -6,13 +6,6 @@
 
 #include <QJsonArray>
 
-namespace {
-double real(const QVariantMap& map, const char* key) {
-    const QString field = QString::fromLatin1(key);
-    return ValueReader::strictDouble(map.value(field), field).value_or(0.0);
-}
-} // namespace
-
 Purchase Purchase::fromMap(const QVariantMap& map) {
     Purchase purchase;
     purchase.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
@@ -27,19 +20,19 @@ Purchase Purchase::fromMap(const QVariantMap& map) {
         ValueReader::dateTimeOrNow(map.value(QStringLiteral("purchaseDate")), QStringLiteral("purchaseDate"));
     purchase.reference =
         ValueReader::text(map.value(QStringLiteral("reference")), QStringLiteral("reference"));
-    purchase.orderTax = real(map, "orderTax");
-    purchase.discount = real(map, "discount");
-    purchase.shipping = real(map, "shipping");
+    purchase.orderTax = ValueReader::strictDoubleOrZero(map, QStringLiteral("orderTax"));
+    purchase.discount = ValueReader::strictDoubleOrZero(map, QStringLiteral("discount"));
+    purchase.shipping = ValueReader::strictDoubleOrZero(map, QStringLiteral("shipping"));
     purchase.status = ValueReader::text(map.value(QStringLiteral("status")), QStringLiteral("status"),
                                         QStringLiteral("Pending"));
     purchase.paymentStatus = ValueReader::text(map.value(QStringLiteral("paymentStatus")),
                                                QStringLiteral("paymentStatus"), QStringLiteral("Unpaid"));
     purchase.description =
         ValueReader::optionalText(map.value(QStringLiteral("description")), QStringLiteral("description"));
-    purchase.subtotal = real(map, "subtotal");
-    purchase.totalAmount = real(map, "totalAmount");
-    purchase.paidAmount = real(map, "paidAmount");
-    purchase.dueAmount = real(map, "dueAmount");
+    purchase.subtotal = ValueReader::strictDoubleOrZero(map, QStringLiteral("subtotal"));
+    purchase.totalAmount = ValueReader::strictDoubleOrZero(map, QStringLiteral("totalAmount"));
+    purchase.paidAmount = ValueReader::strictDoubleOrZero(map, QStringLiteral("paidAmount"));
+    purchase.dueAmount = ValueReader::strictDoubleOrZero(map, QStringLiteral("dueAmount"));
     // Only the integer 1 is true; a missing flag counts as 0.
     const QVariant flag = map.value(QStringLiteral("status_"));
     purchase.status_ = flag.typeId() != QMetaType::Bool && ValueReader::flag(flag);

@@ -3,13 +3,6 @@
 #include "core/value_reader.h"
 #include "models/row_values.h"
 
-namespace {
-double real(const QVariantMap& map, const char* key) {
-    const QString field = QString::fromLatin1(key);
-    return ValueReader::strictDouble(map.value(field), field).value_or(0.0);
-}
-} // namespace
-
 PurchaseItem PurchaseItem::fromMap(const QVariantMap& map) {
     PurchaseItem item;
     item.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
@@ -23,12 +16,12 @@ PurchaseItem PurchaseItem::fromMap(const QVariantMap& map) {
     item.quantity = static_cast<int>(
         ValueReader::strictInt(map.value(QStringLiteral("quantity")), QStringLiteral("quantity"))
             .value_or(0));
-    item.purchasePrice = real(map, "purchasePrice");
-    item.discount = real(map, "discount");
-    item.taxPercentage = real(map, "taxPercentage");
-    item.taxAmount = real(map, "taxAmount");
-    item.unitCost = real(map, "unitCost");
-    item.totalCost = real(map, "totalCost");
+    item.purchasePrice = ValueReader::strictDoubleOrZero(map, QStringLiteral("purchasePrice"));
+    item.discount = ValueReader::strictDoubleOrZero(map, QStringLiteral("discount"));
+    item.taxPercentage = ValueReader::strictDoubleOrZero(map, QStringLiteral("taxPercentage"));
+    item.taxAmount = ValueReader::strictDoubleOrZero(map, QStringLiteral("taxAmount"));
+    item.unitCost = ValueReader::strictDoubleOrZero(map, QStringLiteral("unitCost"));
+    item.totalCost = ValueReader::strictDoubleOrZero(map, QStringLiteral("totalCost"));
     return item;
 }
 

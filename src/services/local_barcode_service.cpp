@@ -9,9 +9,6 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
 const SyncedTable barcodesTable(QStringLiteral("generated_barcodes"));
 } // namespace
@@ -22,20 +19,20 @@ LocalBarcodeService& LocalBarcodeService::instance() {
 }
 
 void LocalBarcodeService::init() {
-    StoreErrors::wrap({}, [] { db(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 QList<GeneratedBarcode> LocalBarcodeService::getAllBarcodes() {
     return StoreErrors::wrap({}, [] {
         return RowCursor::readAll<GeneratedBarcode>(
-            db(), QStringLiteral("SELECT * FROM generated_barcodes ORDER BY generatedAt DESC"), {},
+            DatabaseService::db(), QStringLiteral("SELECT * FROM generated_barcodes ORDER BY generatedAt DESC"), {},
             &GeneratedBarcode::fromSource);
     });
 }
 
 void LocalBarcodeService::addBarcodes(const QList<GeneratedBarcode>& barcodes) {
     StoreErrors::wrap({}, [&barcodes] {
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         for (const GeneratedBarcode& barcode : barcodes) {
             SqlRows::insert(database, QStringLiteral("generated_barcodes"), barcode.toMap(),
@@ -52,7 +49,7 @@ void LocalBarcodeService::deleteBarcode(qint64 barcodeId) {
 QList<GeneratedBarcode> LocalBarcodeService::getUnsyncedBarcodes() {
     return StoreErrors::wrap({}, [] {
         return RowCursor::readAll<GeneratedBarcode>(
-            db(), QStringLiteral("SELECT * FROM generated_barcodes WHERE isSynced = 0"), {},
+            DatabaseService::db(), QStringLiteral("SELECT * FROM generated_barcodes WHERE isSynced = 0"), {},
             &GeneratedBarcode::fromSource);
     });
 }
@@ -68,7 +65,7 @@ void LocalBarcodeService::updateServerId(qint64 barcodeId, qint64 serverId) {
 std::optional<qint64> LocalBarcodeService::productIdForBarcodeValue(const QString& barcodeValue) {
     return StoreErrors::wrap({}, [&barcodeValue]() -> std::optional<qint64> {
         const auto row = SqlRows::queryOne(
-            db(),
+            DatabaseService::db(),
             QStringLiteral(
                 "SELECT productId FROM generated_barcodes WHERE barcodeValue = ? ORDER BY id LIMIT 1"),
             {barcodeValue});

@@ -10,18 +10,11 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
-
-QVariant id(qint64 value) {
-    return QVariant::fromValue<qlonglong>(value);
-}
 
 const SyncedTable entriesTable(QStringLiteral("cash_transactions"));
 
 QList<CashTransaction> readEntries(const QString& sql) {
-    return RowCursor::readAll<CashTransaction>(db(), sql, {}, &CashTransaction::fromSource);
+    return RowCursor::readAll<CashTransaction>(DatabaseService::db(), sql, {}, &CashTransaction::fromSource);
 }
 } // namespace
 
@@ -31,7 +24,7 @@ LocalCashTransactionService& LocalCashTransactionService::instance() {
 }
 
 void LocalCashTransactionService::init() {
-    StoreErrors::wrap({}, [] { db(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 qint64 LocalCashTransactionService::addTransaction(const CashTransaction& entry) {
@@ -59,7 +52,7 @@ void LocalCashTransactionService::updateServerId(qint64 entryId, qint64 serverId
 
 void LocalCashTransactionService::insertFull(const QList<CashTransaction>& entries) {
     StoreErrors::wrap({}, [&entries] {
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         for (const CashTransaction& entry : entries) {
             QVariantMap row;
@@ -68,7 +61,7 @@ void LocalCashTransactionService::insertFull(const QList<CashTransaction>& entri
             row.insert(QStringLiteral("note"), entry.note ? QVariant(*entry.note) : QVariant());
             row.insert(QStringLiteral("createdOn"),
                        entry.createdOn.isValid() ? IsoDateTime::format(entry.createdOn) : IsoDateTime::now());
-            row.insert(QStringLiteral("serverId"), entry.serverId ? id(*entry.serverId) : QVariant());
+            row.insert(QStringLiteral("serverId"), entry.serverId ? SqlRows::id(*entry.serverId) : QVariant());
             row.insert(QStringLiteral("isSynced"), 1);
             SqlRows::insert(database, QStringLiteral("cash_transactions"), row, SqlRows::Conflict::Replace);
         }

@@ -10,16 +10,9 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
 QList<Category> readCategories(const QString& sql, const QVariantList& arguments = {}) {
-    return RowCursor::readAll<Category>(db(), sql, arguments, &Category::fromSource);
-}
-
-QVariant id(qint64 value) {
-    return QVariant::fromValue<qlonglong>(value);
+    return RowCursor::readAll<Category>(DatabaseService::db(), sql, arguments, &Category::fromSource);
 }
 
 const SyncedTable categoriesTable(QStringLiteral("categories"));
@@ -31,7 +24,7 @@ LocalCategoryService& LocalCategoryService::instance() {
 }
 
 void LocalCategoryService::init() {
-    StoreErrors::wrap({}, [] { db(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 QList<Category> LocalCategoryService::getAllCategories() {
@@ -42,8 +35,8 @@ QList<Category> LocalCategoryService::getAllCategories() {
 
 std::optional<Category> LocalCategoryService::getCategoryById(qint64 categoryId) {
     return StoreErrors::wrap(QStringLiteral("Get category failed: "), [categoryId] {
-        return RowCursor::readOne<Category>(db(), QStringLiteral("SELECT * FROM categories WHERE id = ?"),
-                                            {id(categoryId)}, &Category::fromSource);
+        return RowCursor::readOne<Category>(DatabaseService::db(), QStringLiteral("SELECT * FROM categories WHERE id = ?"),
+                                            {SqlRows::id(categoryId)}, &Category::fromSource);
     });
 }
 
@@ -62,8 +55,8 @@ int LocalCategoryService::updateCategory(const Category& category) {
         QVariantMap row = category.toMap();
         row.remove(QStringLiteral("id"));
         row.insert(QStringLiteral("isSynced"), 0);
-        return SqlRows::update(db(), QStringLiteral("categories"), row, QStringLiteral("id = ?"),
-                               {category.id ? id(*category.id) : QVariant()});
+        return SqlRows::update(DatabaseService::db(), QStringLiteral("categories"), row, QStringLiteral("id = ?"),
+                               {category.id ? SqlRows::id(*category.id) : QVariant()});
     });
 }
 
@@ -90,14 +83,14 @@ void LocalCategoryService::updateServerId(qint64 categoryId, qint64 serverId) {
 
 void LocalCategoryService::insertFullCategories(const QList<Category>& categories) {
     StoreErrors::wrap({}, [&categories] {
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         for (const Category& category : categories) {
             SqlRows::execute(
                 database,
                 QStringLiteral("INSERT INTO categories (name, serverId, status, createdOn, isSynced) "
                                "VALUES (?, ?, ?, ?, 1)"),
-                {category.name, category.serverId ? id(*category.serverId) : QVariant(),
+                {category.name, category.serverId ? SqlRows::id(*category.serverId) : QVariant(),
                  category.status ? 1 : 0,
                  category.createdOn.isValid() ? IsoDateTime::format(category.createdOn)
                                               : IsoDateTime::now()});

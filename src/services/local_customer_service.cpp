@@ -9,9 +9,6 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-SQLite::Database& database() {
-    return DatabaseService::instance().database();
-}
 
 const ContactTable customers(QStringLiteral("customers"));
 } // namespace
@@ -22,20 +19,20 @@ LocalCustomerService& LocalCustomerService::instance() {
 }
 
 void LocalCustomerService::init() {
-    StoreErrors::wrap({}, [] { database(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 QList<Customer> LocalCustomerService::getAllCustomers() {
     return StoreErrors::wrap(QStringLiteral("Get customers failed: "), [] {
         return SqlRows::queryRecords<Customer>(
-            database(), QStringLiteral("SELECT * FROM customers ORDER BY createdOn DESC"));
+            DatabaseService::db(), QStringLiteral("SELECT * FROM customers ORDER BY createdOn DESC"));
     });
 }
 
 QList<Customer> LocalCustomerService::getUnsyncedCustomers() {
     return StoreErrors::wrap(QStringLiteral("Get unsynced customers failed: "), [] {
         return SqlRows::queryRecords<Customer>(
-            database(), QStringLiteral("SELECT * FROM customers WHERE isSynced = ?"), {0});
+            DatabaseService::db(), QStringLiteral("SELECT * FROM customers WHERE isSynced = ?"), {0});
     });
 }
 
@@ -79,7 +76,7 @@ void LocalCustomerService::updateServerId(qint64 id, qint64 serverId) {
 void LocalCustomerService::insertFullCustomers(const QList<Customer>& list) {
     const QHash<QString, QString> pictures = StoreErrors::wrap({}, [] { return customers.picturesOnFile(); });
     try {
-        SQLite::Transaction transaction(database());
+        SQLite::Transaction transaction(DatabaseService::db());
         for (const Customer& customer : list) {
             try {
                 customers.insertPulledKeepingPicture(customer, pictures);

@@ -8,9 +8,6 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-SQLite::Database& database() {
-    return DatabaseService::instance().database();
-}
 
 const SyncedTable accounts(QStringLiteral("digital_accounts"));
 const SyncedTable transfers(QStringLiteral("digital_transactions"));
@@ -22,20 +19,20 @@ LocalDigitalBankingService& LocalDigitalBankingService::instance() {
 }
 
 void LocalDigitalBankingService::init() {
-    StoreErrors::wrap({}, [] { database(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 QList<DigitalAccount> LocalDigitalBankingService::getAllAccounts() {
     return StoreErrors::wrap({}, [] {
         return SqlRows::queryRecords<DigitalAccount>(
-            database(), QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC"));
+            DatabaseService::db(), QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC"));
     });
 }
 
 QList<DigitalAccount> LocalDigitalBankingService::getUnsyncedAccounts() {
     return StoreErrors::wrap({}, [] {
         return SqlRows::queryRecords<DigitalAccount>(
-            database(), QStringLiteral("SELECT * FROM digital_accounts WHERE isSynced = 0 ORDER BY id"));
+            DatabaseService::db(), QStringLiteral("SELECT * FROM digital_accounts WHERE isSynced = 0 ORDER BY id"));
     });
 }
 
@@ -72,7 +69,7 @@ void LocalDigitalBankingService::insertFullAccounts(const QList<DigitalAccount>&
 
 bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& transaction) {
     StoreErrors::wrap({}, [&transaction] {
-        SQLite::Database& db = database();
+        SQLite::Database& db = DatabaseService::db();
         SQLite::Transaction work(db);
         if (!SqlRows::queryOne(db, QStringLiteral("SELECT id FROM digital_accounts WHERE id = ?"),
                                {transaction.accountId})) {
@@ -96,7 +93,7 @@ bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& tr
 QList<DigitalTransaction> LocalDigitalBankingService::getUnsyncedTransactions() {
     return StoreErrors::wrap({}, [] {
         return SqlRows::queryRecords<DigitalTransaction>(
-            database(), QStringLiteral("SELECT * FROM digital_transactions WHERE isSynced = 0 ORDER BY id"));
+            DatabaseService::db(), QStringLiteral("SELECT * FROM digital_transactions WHERE isSynced = 0 ORDER BY id"));
     });
 }
 

@@ -7,12 +7,9 @@
 #include <SQLiteCpp/Database.h>
 
 namespace {
-SQLite::Database& database() {
-    return DatabaseService::instance().database();
-}
 
 QList<Employee> readAll(const QString& sql, const QVariantList& arguments = {}) {
-    return SqlRows::queryRecords<Employee>(database(), sql, arguments);
+    return SqlRows::queryRecords<Employee>(DatabaseService::db(), sql, arguments);
 }
 
 const SyncedTable employees(QStringLiteral("employees"));
@@ -28,7 +25,7 @@ LocalEmployeeService& LocalEmployeeService::instance() {
 }
 
 void LocalEmployeeService::init() {
-    StoreErrors::wrap({}, [] { database(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 QList<Employee> LocalEmployeeService::getAllEmployees() {
@@ -93,7 +90,7 @@ QStringList LocalEmployeeService::getAllDesignations() {
     return StoreErrors::wrap(QStringLiteral("Get designations failed: "), [] {
         QStringList designations;
         for (const RowMap& row :
-             SqlRows::query(database(), QStringLiteral("SELECT DISTINCT designation FROM employees "
+             SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT DISTINCT designation FROM employees "
                                                        "WHERE designation IS NOT NULL AND "
                                                        "designation <> ''"))) {
             designations.append(row.value(QStringLiteral("designation")).toString());

@@ -4,12 +4,6 @@
 #include "services/database/database_service.h"
 #include "services/store_errors.h"
 
-namespace {
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
-} // namespace
-
 LocalHeldCartService& LocalHeldCartService::instance() {
     static LocalHeldCartService service;
     return service;
@@ -28,30 +22,30 @@ qint64 LocalHeldCartService::insert(const QString& cartJson, std::optional<qint6
         row.insert(QStringLiteral("total"), total);
         row.insert(QStringLiteral("itemCount"), QVariant::fromValue<qlonglong>(itemCount));
         row.insert(QStringLiteral("createdOn"), IsoDateTime::now());
-        return SqlRows::insert(db(), QStringLiteral("held_carts"), row);
+        return SqlRows::insert(DatabaseService::db(), QStringLiteral("held_carts"), row);
     });
 }
 
 QList<RowMap> LocalHeldCartService::getAll() {
     return StoreErrors::wrap({}, 
-        [] { return SqlRows::query(db(), QStringLiteral("SELECT * FROM held_carts ORDER BY id DESC")); });
+        [] { return SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT * FROM held_carts ORDER BY id DESC")); });
 }
 
 std::optional<RowMap> LocalHeldCartService::getById(qint64 id) {
     return StoreErrors::wrap({}, [id] {
-        return SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM held_carts WHERE id = ? LIMIT 1"),
+        return SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM held_carts WHERE id = ? LIMIT 1"),
                                  {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
 void LocalHeldCartService::remove(qint64 id) {
     StoreErrors::wrap({}, [id] {
-        SqlRows::execute(db(), QStringLiteral("DELETE FROM held_carts WHERE id = ?"),
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM held_carts WHERE id = ?"),
                          {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
 qint64 LocalHeldCartService::count() {
     return StoreErrors::wrap({}, 
-        [] { return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) AS c FROM held_carts")); });
+        [] { return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) AS c FROM held_carts")); });
 }

@@ -19,16 +19,13 @@ namespace {
 const SyncedTable productsTable(QStringLiteral("products"));
 const SyncedTable movementsTable(QStringLiteral("stock_movements"));
 
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
 QList<Product> readProducts(const QString& sql, const QVariantList& arguments = {}) {
-    return RowCursor::readAll<Product>(db(), sql, arguments, &Product::fromSource);
+    return RowCursor::readAll<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
 
 std::optional<Product> readProduct(const QString& sql, const QVariantList& arguments) {
-    return RowCursor::readOne<Product>(db(), sql, arguments, &Product::fromSource);
+    return RowCursor::readOne<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
 
 void insertMovement(SQLite::Database& database, qint64 productId, qint64 change, const QString& reason,
@@ -48,7 +45,7 @@ LocalProductService& LocalProductService::instance() {
 }
 
 void LocalProductService::init() {
-    StoreErrors::wrap({}, [] { DatabaseSchema::ensureStockMovementsTable(db()); });
+    StoreErrors::wrap({}, [] { DatabaseSchema::ensureStockMovementsTable(DatabaseService::db()); });
 }
 
 QList<Product> LocalProductService::getAllProducts() {
@@ -110,7 +107,7 @@ int LocalProductService::deleteProduct(qint64 id) {
 int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
     QString name;
     const int changed = StoreErrors::wrap(QStringLiteral("Restock failed: "), [id, quantity, &name] {
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         const int count = SqlRows::execute(
             database,
@@ -152,7 +149,7 @@ void LocalProductService::updateServerId(qint64 id, qint64 serverId) {
 QHash<QString, QString> LocalProductService::localImagePaths() {
     QHash<QString, QString> paths;
     const QList<RowMap> rows =
-        SqlRows::query(db(), QStringLiteral("SELECT sku, serverId, imagePath FROM products "
+        SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT sku, serverId, imagePath FROM products "
                                             "WHERE imagePath IS NOT NULL AND imagePath <> ''"));
     for (const RowMap& row : rows) {
         const QString path = row.value(QStringLiteral("imagePath")).toString();
@@ -168,7 +165,7 @@ QHash<QString, QString> LocalProductService::localImagePaths() {
 QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& products) {
     QList<qint64> ids = StoreErrors::wrap(QStringLiteral("Bulk insert failed: "), [this, &products] {
         const QHash<QString, QString> paths = localImagePaths();
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         QList<qint64> inserted;
         inserted.reserve(products.size());
@@ -197,7 +194,7 @@ QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& prod
 
 void LocalProductService::logStockMovement(qint64 productId, qint64 change, const QString& reason,
                                            std::optional<qint64> refId, const QString& note) {
-    StoreErrors::wrap({}, [&] { insertMovement(db(), productId, change, reason, refId, note); });
+    StoreErrors::wrap({}, [&] { insertMovement(DatabaseService::db(), productId, change, reason, refId, note); });
 }
 
 void LocalProductService::increaseStock(qint64 productId, qint64 quantity, const QString& note,
@@ -206,7 +203,7 @@ void LocalProductService::increaseStock(qint64 productId, qint64 quantity, const
         return;
     }
     StoreErrors::wrap({}, [&] {
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         const int changed = SqlRows::execute(
             database,
@@ -227,7 +224,7 @@ bool LocalProductService::decreaseStock(qint64 productId, qint64 quantity, const
         return false;
     }
     return StoreErrors::wrap({}, [&] {
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         // The stock never goes below zero here: the row changes only when it covers the quantity.
         const int changed = SqlRows::execute(
@@ -248,7 +245,7 @@ bool LocalProductService::decreaseStock(qint64 productId, qint64 quantity, const
 QList<RowMap> LocalProductService::getStockMovements(qint64 productId) {
     return StoreErrors::wrap({}, [productId] {
         return SqlRows::query(
-            db(),
+            DatabaseService::db(),
             QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, createdAt, "
                            "isSynced FROM stock_movements WHERE productId = ? "
                            "ORDER BY createdAt DESC, id DESC LIMIT 100"),
@@ -284,7 +281,7 @@ void LocalProductService::cacheServerStockMovements(qint64 productId, const QJso
                          movement.value(QStringLiteral("refId")), movement.value(QStringLiteral("note")),
                          createdAt});
         }
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         SqlRows::execute(database,
                          QStringLiteral("DELETE FROM stock_movements WHERE productId = ? AND isSynced = 1"),
@@ -302,7 +299,7 @@ void LocalProductService::cacheServerStockMovements(qint64 productId, const QJso
 
 QList<RowMap> LocalProductService::getUnsyncedStockMovements() {
     return StoreErrors::wrap({}, [] {
-        return SqlRows::query(db(),
+        return SqlRows::query(DatabaseService::db(),
                               QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, "
                                              "createdAt, isSynced FROM stock_movements WHERE isSynced = 0 "
                                              "ORDER BY id ASC"));

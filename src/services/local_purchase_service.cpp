@@ -9,9 +9,6 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-SQLite::Database& database() {
-    return DatabaseService::instance().database();
-}
 
 const SyncedTable purchases(QStringLiteral("purchases"));
 const QString purchaseItems = QStringLiteral("purchase_items");
@@ -54,24 +51,24 @@ LocalPurchaseService& LocalPurchaseService::instance() {
 }
 
 void LocalPurchaseService::init() {
-    StoreErrors::wrap({}, [] { database(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 QList<Purchase> LocalPurchaseService::getAllPurchases() {
     return StoreErrors::wrap(QStringLiteral("Get purchases failed: "), [] {
-        return withItems(database(), QStringLiteral("SELECT * FROM purchases ORDER BY createdOn DESC"));
+        return withItems(DatabaseService::db(), QStringLiteral("SELECT * FROM purchases ORDER BY createdOn DESC"));
     });
 }
 
 QList<PurchaseItem> LocalPurchaseService::getPurchaseItems(qint64 purchaseId) {
     return StoreErrors::wrap(QStringLiteral("Get purchase items failed: "),
-                             [purchaseId] { return itemsOf(database(), purchaseId); });
+                             [purchaseId] { return itemsOf(DatabaseService::db(), purchaseId); });
 }
 
 std::optional<Purchase> LocalPurchaseService::getPurchaseById(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Get purchase failed: "), [id]() -> std::optional<Purchase> {
         const QList<Purchase> found =
-            withItems(database(), QStringLiteral("SELECT * FROM purchases WHERE id = ?"), {id});
+            withItems(DatabaseService::db(), QStringLiteral("SELECT * FROM purchases WHERE id = ?"), {id});
         if (found.isEmpty()) {
             return std::nullopt;
         }
@@ -86,12 +83,12 @@ qint64 LocalPurchaseService::addPurchase(const Purchase& purchase) {
 
 qint64 LocalPurchaseService::addPurchaseItem(const PurchaseItem& item) {
     return StoreErrors::wrap(QStringLiteral("Add purchase item failed: "),
-                             [&item] { return insertItemRow(database(), item); });
+                             [&item] { return insertItemRow(DatabaseService::db(), item); });
 }
 
 qint64 LocalPurchaseService::addPurchaseWithItems(const Purchase& purchase) {
     return StoreErrors::wrap(QStringLiteral("Add purchase failed: "), [&purchase] {
-        SQLite::Database& db = database();
+        SQLite::Database& db = DatabaseService::db();
         SQLite::Transaction transaction(db);
         const qint64 purchaseId = insertPurchaseRow(purchase);
         const QString note = (QStringLiteral("Purchase ") + purchase.reference).trimmed();
@@ -130,7 +127,7 @@ int LocalPurchaseService::updatePurchase(const Purchase& purchase) {
 
 int LocalPurchaseService::deletePurchase(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Delete purchase failed: "), [id] {
-        SQLite::Database& db = database();
+        SQLite::Database& db = DatabaseService::db();
         SQLite::Transaction transaction(db);
         SqlRows::execute(db, QStringLiteral("DELETE FROM purchase_items WHERE purchaseId = ?"), {id});
         const int deleted = purchases.remove(id);
@@ -141,7 +138,7 @@ int LocalPurchaseService::deletePurchase(qint64 id) {
 
 QList<Purchase> LocalPurchaseService::getUnsyncedPurchases() {
     return StoreErrors::wrap(QStringLiteral("Get unsynced purchases failed: "), [] {
-        return withItems(database(), QStringLiteral("SELECT * FROM purchases WHERE isSynced = ? ORDER BY id"),
+        return withItems(DatabaseService::db(), QStringLiteral("SELECT * FROM purchases WHERE isSynced = ? ORDER BY id"),
                          {0});
     });
 }
@@ -157,7 +154,7 @@ void LocalPurchaseService::updateServerId(qint64 id, qint64 serverId) {
 
 QVariantMap LocalPurchaseService::getPurchaseStats() {
     return StoreErrors::wrap(QStringLiteral("Get purchase stats failed: "), [] {
-        SQLite::Database& db = database();
+        SQLite::Database& db = DatabaseService::db();
         const auto sum = [&db](const QString& sql) {
             const auto row = SqlRows::queryOne(db, sql);
             return row ? row->value(QStringLiteral("total")).toDouble() : 0.0;
@@ -177,7 +174,7 @@ QVariantMap LocalPurchaseService::getPurchaseStats() {
 
 void LocalPurchaseService::insertFullPurchases(const QList<Purchase>& list) {
     StoreErrors::wrap({}, [&list] {
-        SQLite::Database& db = database();
+        SQLite::Database& db = DatabaseService::db();
         SQLite::Transaction transaction(db);
         for (const Purchase& purchase : list) {
             RowMap row = purchase.toMap();

@@ -7,9 +7,6 @@
 #include <SQLiteCpp/Database.h>
 
 namespace {
-SQLite::Database& database() {
-    return DatabaseService::instance().database();
-}
 
 const SyncedTable sims(QStringLiteral("sims"));
 const SyncedTable packages(QStringLiteral("sim_packages"));
@@ -22,19 +19,19 @@ LocalServiceModuleService& LocalServiceModuleService::instance() {
 }
 
 void LocalServiceModuleService::init() {
-    StoreErrors::wrap({}, [] { database(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 QList<Sim> LocalServiceModuleService::getAllSims() {
     return StoreErrors::wrap({}, [] {
-        return SqlRows::queryRecords<Sim>(database(), QStringLiteral("SELECT * FROM sims ORDER BY name ASC"));
+        return SqlRows::queryRecords<Sim>(DatabaseService::db(), QStringLiteral("SELECT * FROM sims ORDER BY name ASC"));
     });
 }
 
 QList<Sim> LocalServiceModuleService::getUnsyncedSims() {
     return StoreErrors::wrap({}, [] {
         return SqlRows::queryRecords<Sim>(
-            database(), QStringLiteral("SELECT * FROM sims WHERE isSynced = 0 ORDER BY id"));
+            DatabaseService::db(), QStringLiteral("SELECT * FROM sims WHERE isSynced = 0 ORDER BY id"));
     });
 }
 
@@ -59,7 +56,7 @@ int LocalServiceModuleService::deleteSim(qint64 id) {
 
 void LocalServiceModuleService::updateSimSyncStatus(qint64 id, int isSynced) {
     StoreErrors::wrap({}, [id, isSynced] {
-        SqlRows::execute(database(), QStringLiteral("UPDATE sims SET isSynced = ? WHERE id = ?"),
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE sims SET isSynced = ? WHERE id = ?"),
                          {isSynced, id});
     });
 }
@@ -75,14 +72,14 @@ void LocalServiceModuleService::insertFullSims(const QList<Sim>& list) {
 QList<SimPackage> LocalServiceModuleService::getAllPackages() {
     return StoreErrors::wrap({}, [] {
         return SqlRows::queryRecords<SimPackage>(
-            database(), QStringLiteral("SELECT * FROM sim_packages ORDER BY price ASC"));
+            DatabaseService::db(), QStringLiteral("SELECT * FROM sim_packages ORDER BY price ASC"));
     });
 }
 
 QList<SimPackage> LocalServiceModuleService::getUnsyncedPackages() {
     return StoreErrors::wrap({}, [] {
         return SqlRows::queryRecords<SimPackage>(
-            database(), QStringLiteral("SELECT * FROM sim_packages WHERE isSynced = 0 ORDER BY id"));
+            DatabaseService::db(), QStringLiteral("SELECT * FROM sim_packages WHERE isSynced = 0 ORDER BY id"));
     });
 }
 

@@ -10,12 +10,9 @@
 namespace {
 const SyncedTable settingsTable(QStringLiteral("settings"));
 
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
 std::optional<RowMap> firstRow(const QString& where = QString()) {
-    return SqlRows::queryOne(db(),
+    return SqlRows::queryOne(DatabaseService::db(),
                              QStringLiteral("SELECT * FROM settings %1 ORDER BY id LIMIT 1").arg(where));
 }
 } // namespace
@@ -51,14 +48,14 @@ void LocalSettingsService::updateSyncStatus(qint64 id) {
 
 qint64 LocalSettingsService::ensureRow() {
     if (const auto row =
-            SqlRows::queryOne(db(), QStringLiteral("SELECT id FROM settings ORDER BY id LIMIT 1"))) {
+            SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT id FROM settings ORDER BY id LIMIT 1"))) {
         return row->value(QStringLiteral("id")).toLongLong();
     }
     return settingsTable.insertUnsent(RowMap{{QStringLiteral("updatedOn"), IsoDateTime::now()}});
 }
 
 void LocalSettingsService::saveSection(const QVariantMap& columns) {
-    SQLite::Transaction transaction(db());
+    SQLite::Transaction transaction(DatabaseService::db());
     const qint64 id = ensureRow();
     RowMap values = columns;
     values.insert(QStringLiteral("updatedOn"), IsoDateTime::now());
@@ -83,9 +80,9 @@ void LocalSettingsService::saveSecurity(const Settings& settings) {
 }
 
 void LocalSettingsService::insertFullSettings(const Settings& settings) {
-    SQLite::Transaction transaction(db());
+    SQLite::Transaction transaction(DatabaseService::db());
     const auto existing =
-        SqlRows::queryOne(db(), QStringLiteral("SELECT id, logoPath FROM settings ORDER BY id LIMIT 1"));
+        SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT id, logoPath FROM settings ORDER BY id LIMIT 1"));
     RowMap values = settings.sectionColumns();
     const QString serverLogo = settings.logoPath.value_or(QString());
     if (serverLogo.isEmpty()) {
@@ -95,10 +92,10 @@ void LocalSettingsService::insertFullSettings(const Settings& settings) {
     values.insert(QStringLiteral("updatedOn"), IsoDateTime::now());
     values.insert(QStringLiteral("isSynced"), 1);
     if (existing) {
-        SqlRows::update(db(), settingsTable.name(), values, QStringLiteral("id = ?"),
+        SqlRows::update(DatabaseService::db(), settingsTable.name(), values, QStringLiteral("id = ?"),
                         {existing->value(QStringLiteral("id"))});
     } else {
-        SqlRows::insert(db(), settingsTable.name(), values);
+        SqlRows::insert(DatabaseService::db(), settingsTable.name(), values);
     }
     transaction.commit();
 }

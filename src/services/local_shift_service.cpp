@@ -11,18 +11,11 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
-
-QVariant id(qint64 value) {
-    return QVariant::fromValue<qlonglong>(value);
-}
 
 const SyncedTable shiftsTable(QStringLiteral("shifts"));
 
 QList<ShiftModel> readShifts(const QString& sql, const QVariantList& arguments = {}) {
-    return RowCursor::readAll<ShiftModel>(db(), sql, arguments, &ShiftModel::fromSource);
+    return RowCursor::readAll<ShiftModel>(DatabaseService::db(), sql, arguments, &ShiftModel::fromSource);
 }
 } // namespace
 
@@ -32,7 +25,7 @@ LocalShiftService& LocalShiftService::instance() {
 }
 
 void LocalShiftService::init() {
-    StoreErrors::wrap({}, [] { db(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 qint64 LocalShiftService::startShift(const ShiftModel& shift) {
@@ -43,10 +36,10 @@ qint64 LocalShiftService::startShift(const ShiftModel& shift) {
 std::optional<ShiftModel> LocalShiftService::getActiveShift(qint64 userId) {
     return StoreErrors::wrap(QStringLiteral("Get active shift failed: "), [userId] {
         return RowCursor::readOne<ShiftModel>(
-            db(),
+            DatabaseService::db(),
             QStringLiteral("SELECT * FROM shifts WHERE userId = ? AND status = ? "
                            "ORDER BY startTime DESC LIMIT 1"),
-            {id(userId), QStringLiteral("active")}, &ShiftModel::fromSource);
+            {SqlRows::id(userId), QStringLiteral("active")}, &ShiftModel::fromSource);
     });
 }
 
@@ -57,7 +50,7 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
         // Times are canonical local text, so the window is a text comparison. A total that is not a
         // number (text in the column) fails the summary rather than counting as 0.
         const auto row = SqlRows::queryOne(
-            db(),
+            DatabaseService::db(),
             QStringLiteral(
                 "SELECT COUNT(*) AS totalOrders, "
                 "TOTAL(CASE WHEN typeof(totalAmount) IN ('integer', 'real') THEN totalAmount END) "
@@ -66,7 +59,7 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
                 "THEN totalAmount END) AS cashSales, "
                 "TOTAL(CASE WHEN typeof(totalAmount) IN ('text', 'blob') THEN 1 END) AS unreadable "
                 "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?"),
-            {id(userId), IsoDateTime::format(startTime), end});
+            {SqlRows::id(userId), IsoDateTime::format(startTime), end});
         ShiftSummary summary;
         if (!row) {
             return summary;
@@ -84,10 +77,10 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
 int LocalShiftService::closeShift(qint64 shiftId, double totalSales, qint64 totalOrders) {
     return StoreErrors::wrap(QStringLiteral("Close shift failed: "), [&] {
         return SqlRows::execute(
-            db(),
+            DatabaseService::db(),
             QStringLiteral("UPDATE shifts SET status = ?, endTime = ?, totalSales = ?, "
                            "totalOrders = ?, isSynced = 0 WHERE id = ?"),
-            {QStringLiteral("closed"), IsoDateTime::now(), totalSales, id(totalOrders), id(shiftId)});
+            {QStringLiteral("closed"), IsoDateTime::now(), totalSales, SqlRows::id(totalOrders), SqlRows::id(shiftId)});
     });
 }
 
@@ -115,7 +108,7 @@ void LocalShiftService::updateServerId(qint64 shiftId, qint64 serverId) {
 
 void LocalShiftService::insertFullShifts(const QList<ShiftModel>& shifts) {
     StoreErrors::wrap({}, [&shifts] {
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         for (const ShiftModel& shift : shifts) {
             QVariantMap row = shift.toMap();

@@ -12,12 +12,9 @@
 #include <algorithm>
 
 namespace {
-SQLite::Database& database() {
-    return DatabaseService::instance().database();
-}
 
 template <typename Record> QList<Record> readAll(const QString& sql, const QVariantList& arguments = {}) {
-    return SqlRows::queryRecords<Record>(database(), sql, arguments);
+    return SqlRows::queryRecords<Record>(DatabaseService::db(), sql, arguments);
 }
 
 QList<SupplierReturn> returnsWithItems(SQLite::Database& db, const QString& sql,
@@ -85,7 +82,7 @@ LocalSupplierLedgerService& LocalSupplierLedgerService::instance() {
 }
 
 void LocalSupplierLedgerService::init() {
-    StoreErrors::wrap({}, [] { DatabaseSchema::ensureSupplierLedgerTables(database()); });
+    StoreErrors::wrap({}, [] { DatabaseSchema::ensureSupplierLedgerTables(DatabaseService::db()); });
 }
 
 QList<SupplierPayment> LocalSupplierLedgerService::getPayments(qint64 supplierId) {
@@ -107,7 +104,7 @@ QList<SupplierCreditNote> LocalSupplierLedgerService::getCreditNotes(qint64 supp
 QList<SupplierReturn> LocalSupplierLedgerService::getReturns(qint64 supplierId) {
     return StoreErrors::wrap({}, [supplierId] {
         return returnsWithItems(
-            database(),
+            DatabaseService::db(),
             QStringLiteral("SELECT * FROM supplier_returns WHERE supplierId = ? ORDER BY id DESC"),
             {supplierId});
     });
@@ -115,7 +112,7 @@ QList<SupplierReturn> LocalSupplierLedgerService::getReturns(qint64 supplierId) 
 
 SupplierBalance LocalSupplierLedgerService::getBalance(qint64 supplierId) {
     return StoreErrors::wrap({}, [supplierId] {
-        SQLite::Database& db = database();
+        SQLite::Database& db = DatabaseService::db();
         SupplierBalance balance;
         balance.purchased =
             sum(db, QStringLiteral("SELECT SUM(totalAmount) AS total FROM purchases WHERE supplierId = ?"),
@@ -140,7 +137,7 @@ qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
         throw AppError(QStringLiteral("A payment must be greater than 0"));
     }
     return StoreErrors::wrap({}, [&payment] {
-        SQLite::Database& db = database();
+        SQLite::Database& db = DatabaseService::db();
         SQLite::Transaction transaction(db);
         const qint64 paymentId = paymentsTable.insertUnsent(payment.toMap());
         if (payment.purchaseId) {
@@ -157,7 +154,7 @@ qint64 LocalSupplierLedgerService::addCreditNote(const SupplierCreditNote& note)
 
 qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierReturn) {
     return StoreErrors::wrap({}, [&supplierReturn] {
-        SQLite::Database& db = database();
+        SQLite::Database& db = DatabaseService::db();
         SQLite::Transaction transaction(db);
         const qint64 returnId = returnsTable.insertUnsent(supplierReturn.toMap());
         const QString note =
@@ -226,7 +223,7 @@ QList<SupplierCreditNote> LocalSupplierLedgerService::getUnsyncedCreditNotes() {
 QList<SupplierReturn> LocalSupplierLedgerService::getUnsyncedReturns() {
     return StoreErrors::wrap({}, [] {
         return returnsWithItems(
-            database(), QStringLiteral("SELECT * FROM supplier_returns WHERE isSynced = 0 ORDER BY id"));
+            DatabaseService::db(), QStringLiteral("SELECT * FROM supplier_returns WHERE isSynced = 0 ORDER BY id"));
     });
 }
 
@@ -238,7 +235,7 @@ QHash<qint64, qint64> LocalSupplierLedgerService::returnServerIdsByLocalId() {
     return StoreErrors::wrap({}, [] {
         QHash<qint64, qint64> ids;
         for (const RowMap& row : SqlRows::query(
-                 database(),
+                 DatabaseService::db(),
                  QStringLiteral("SELECT id, serverId FROM supplier_returns WHERE serverId IS NOT NULL"))) {
             ids.insert(row.value(QStringLiteral("id")).toLongLong(),
                        row.value(QStringLiteral("serverId")).toLongLong());

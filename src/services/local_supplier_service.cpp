@@ -9,9 +9,6 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-SQLite::Database& database() {
-    return DatabaseService::instance().database();
-}
 
 const ContactTable suppliers(QStringLiteral("suppliers"));
 } // namespace
@@ -22,13 +19,13 @@ LocalSupplierService& LocalSupplierService::instance() {
 }
 
 void LocalSupplierService::init() {
-    StoreErrors::wrap({}, [] { database(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 QList<Supplier> LocalSupplierService::getAllSuppliers() {
     return StoreErrors::wrap(QStringLiteral("Get suppliers failed: "), [] {
         return SqlRows::queryRecords<Supplier>(
-            database(), QStringLiteral("SELECT * FROM suppliers ORDER BY createdOn DESC"));
+            DatabaseService::db(), QStringLiteral("SELECT * FROM suppliers ORDER BY createdOn DESC"));
     });
 }
 
@@ -64,7 +61,7 @@ bool LocalSupplierService::emailExists(const QString& email) {
 QList<Supplier> LocalSupplierService::getUnsyncedSuppliers() {
     return StoreErrors::wrap(QStringLiteral("Get unsynced suppliers failed: "), [] {
         return SqlRows::queryRecords<Supplier>(
-            database(), QStringLiteral("SELECT * FROM suppliers WHERE isSynced = ? ORDER BY id"), {0});
+            DatabaseService::db(), QStringLiteral("SELECT * FROM suppliers WHERE isSynced = ? ORDER BY id"), {0});
     });
 }
 
@@ -80,7 +77,7 @@ void LocalSupplierService::updateServerId(qint64 id, qint64 serverId) {
 void LocalSupplierService::insertFullSuppliers(const QList<Supplier>& list) {
     try {
         const QHash<QString, QString> pictures = suppliers.picturesOnFile();
-        SQLite::Transaction transaction(database());
+        SQLite::Transaction transaction(DatabaseService::db());
         for (const Supplier& supplier : list) {
             suppliers.insertPulledKeepingPicture(supplier, pictures);
         }

@@ -16,9 +16,6 @@
 namespace {
 const QString usersTable = QStringLiteral("users");
 
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
 QVariant idValue(qint64 id) {
     return QVariant::fromValue<qlonglong>(id);
@@ -78,7 +75,7 @@ QCoro::Task<qint64> LocalUserService::registerUser(User user) {
     }
     RowMap row = user.toMap();
     row.insert(QStringLiteral("password"), storedForm(user.password));
-    const qint64 id = SqlRows::insert(db(), usersTable, row, SqlRows::Conflict::Replace);
+    const qint64 id = SqlRows::insert(DatabaseService::db(), usersTable, row, SqlRows::Conflict::Replace);
     qInfo().noquote() << "✅ User saved to SQLite: " + user.email + ", id: " + QString::number(id);
     if (user.serverId) {
         co_await forgetPassword(user.email);
@@ -88,14 +85,14 @@ QCoro::Task<qint64> LocalUserService::registerUser(User user) {
 
 bool LocalUserService::emailExists(const QString& email) {
     return StoreErrors::wrap(QStringLiteral("Email check failed: "), [&] {
-        return SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM users WHERE email = ? LIMIT 1"), {email})
+        return SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT 1 FROM users WHERE email = ? LIMIT 1"), {email})
             .has_value();
     });
 }
 
 bool LocalUserService::usernameExists(const QString& username) {
     return StoreErrors::wrap(QStringLiteral("Username check failed: "), [&] {
-        return SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM users WHERE username = ? LIMIT 1"),
+        return SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT 1 FROM users WHERE username = ? LIMIT 1"),
                                  {username})
             .has_value();
     });
@@ -103,7 +100,7 @@ bool LocalUserService::usernameExists(const QString& username) {
 
 bool LocalUserService::ownerExists() {
     try {
-        return SqlRows::queryOne(db(),
+        return SqlRows::queryOne(DatabaseService::db(),
                                  QStringLiteral("SELECT 1 FROM users WHERE role = 'owner' OR role = 'admin' "
                                                 "LIMIT 1"))
             .has_value();
@@ -114,7 +111,7 @@ bool LocalUserService::ownerExists() {
 
 QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier, QString password) {
     const QList<RowMap> rows = SqlRows::query(
-        db(), QStringLiteral("SELECT * FROM users WHERE email = ? OR username = ? ORDER BY id"),
+        DatabaseService::db(), QStringLiteral("SELECT * FROM users WHERE email = ? OR username = ? ORDER BY id"),
         {identifier, identifier});
     for (const RowMap& row : rows) {
         User user = User::fromMap(row);
@@ -139,7 +136,7 @@ QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier,
                 co_await holdPassword(user.email, password);
             }
             user.password = PasswordHasher::hash(password);
-            SqlRows::execute(db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
+            SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
                              {user.password, idValue(user.id.value_or(0))});
         }
         qInfo().noquote() << "✅ User found in SQLite: " + user.email + ", id: " + idText(user.id);
@@ -152,7 +149,7 @@ QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier,
 std::optional<User> LocalUserService::getUserById(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Get user failed: "), [&]() -> std::optional<User> {
         const auto row =
-            SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
+            SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
         if (!row) {
             return std::nullopt;
         }
@@ -162,7 +159,7 @@ std::optional<User> LocalUserService::getUserById(qint64 id) {
 
 QList<User> LocalUserService::getAllUsers() {
     return StoreErrors::wrap(QStringLiteral("Get all users failed: "), [&] {
-        return SqlRows::queryRecords<User>(db(), QStringLiteral("SELECT * FROM users ORDER BY id"));
+        return SqlRows::queryRecords<User>(DatabaseService::db(), QStringLiteral("SELECT * FROM users ORDER BY id"));
     });
 }
 
@@ -174,7 +171,7 @@ QCoro::Task<void> LocalUserService::updateUserById(User user) {
     RowMap row = user.toMap();
     row.remove(QStringLiteral("id"));
     row.insert(QStringLiteral("password"), storedForm(user.password));
-    const int changed = SqlRows::update(db(), usersTable, row, QStringLiteral("email = ?"), {user.email});
+    const int changed = SqlRows::update(DatabaseService::db(), usersTable, row, QStringLiteral("email = ?"), {user.email});
     qInfo().noquote() << "✅ User updated in SQLite: " + user.email + ", id: " + idText(user.id);
     if (user.serverId || (holds && changed == 0)) {
         co_await forgetPassword(user.email);
@@ -183,7 +180,7 @@ QCoro::Task<void> LocalUserService::updateUserById(User user) {
 
 QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
     QList<User> users = SqlRows::queryRecords<User>(
-        db(), QStringLiteral("SELECT * FROM users WHERE isSynced = 0 ORDER BY id"));
+        DatabaseService::db(), QStringLiteral("SELECT * FROM users WHERE isSynced = 0 ORDER BY id"));
     for (User& user : users) {
         if (user.serverId) {
             continue;
@@ -200,7 +197,7 @@ QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
 QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
     const QString initialPassword = AppConfig::instance().initialPasswordForPulledAccounts();
     try {
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         for (const User& user : users) {
             RowMap row{
@@ -245,7 +242,7 @@ QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
     std::optional<QString> email;
     const int deleted = StoreErrors::wrap(QStringLiteral("Delete user failed: "), [&] {
         const auto row =
-            SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
+            SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
         if (row) {
             email = User::fromMap(*row).email;
             if (!protectedEmail.isEmpty() &&
@@ -253,7 +250,7 @@ QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
                 throw AppError(QStringLiteral("Cannot delete default admin account"));
             }
         }
-        return SqlRows::execute(db(), QStringLiteral("DELETE FROM users WHERE id = ?"), {idValue(id)});
+        return SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM users WHERE id = ?"), {idValue(id)});
     });
     if (email && deleted > 0) {
         co_await forgetPassword(*email);
@@ -263,14 +260,14 @@ QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
 
 QCoro::Task<void> LocalUserService::updatePasswordLocal(QString password, qint64 userId) {
     const auto row =
-        SqlRows::queryOne(db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(userId)});
+        SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(userId)});
     if (row) {
         const User user = User::fromMap(*row);
         if (awaitsRegistration(user, password)) {
             co_await holdPassword(user.email, password);
         }
     }
-    SqlRows::execute(db(), QStringLiteral("UPDATE users SET password = ?, isSynced = 0 WHERE id = ?"),
+    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ?, isSynced = 0 WHERE id = ?"),
                      {storedForm(password), idValue(userId)});
     qInfo().noquote() << "✅ Local password updated (userId: " + QString::number(userId) + ")";
 }

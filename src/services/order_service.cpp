@@ -10,14 +10,11 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
 const SyncedTable ordersTable(QStringLiteral("orders"));
 
 QList<Order> readOrders(const QString& sql) {
-    return RowCursor::readAll<Order>(db(), sql, {}, &Order::fromSource);
+    return RowCursor::readAll<Order>(DatabaseService::db(), sql, {}, &Order::fromSource);
 }
 } // namespace
 
@@ -27,7 +24,7 @@ OrderService& OrderService::instance() {
 }
 
 void OrderService::init() {
-    StoreErrors::wrap({}, [] { db(); });
+    StoreErrors::wrap({}, [] { DatabaseService::db(); });
 }
 
 qint64 OrderService::addOrder(const Order& order) {
@@ -43,7 +40,7 @@ QList<Order> OrderService::getAllOrders() {
 
 qint64 OrderService::getOrdersCount() {
     return StoreErrors::wrap(QStringLiteral("Get orders count failed: "), [] {
-        return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) as count FROM orders"));
+        return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) as count FROM orders"));
     });
 }
 
@@ -73,7 +70,7 @@ void OrderService::insertFullOrders(const QJsonArray& orders) {
             row.insert(QStringLiteral("isSynced"), 1);
             rows.append(row);
         }
-        SQLite::Database& database = db();
+        SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
         for (const QVariantMap& row : rows) {
             SqlRows::insert(database, QStringLiteral("orders"), row, SqlRows::Conflict::Replace);

@@ -4,13 +4,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtTest>
+#include "support/json_map.h"
 
-namespace {
-QVariantMap json(const char* text) {
-    return QJsonDocument::fromJson(text).object().toVariantMap();
-}
-} // namespace
+#include <QtTest>
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -27,15 +23,15 @@ private slots:
         QTest::addColumn<QVariantMap>("map");
         QTest::addColumn<std::optional<bool>>("showLogo");
         QTest::newRow("absent") << QVariantMap() << std::optional<bool>();
-        QTest::newRow("json null") << json(R"({"showLogo": null})") << std::optional<bool>();
+        QTest::newRow("json null") << test_support::jsonMap(R"({"showLogo": null})") << std::optional<bool>();
         QTest::newRow("stored 1") << QVariantMap{{QStringLiteral("showLogo"), 1}}
                                   << std::optional<bool>(true);
         QTest::newRow("stored 0") << QVariantMap{{QStringLiteral("showLogo"), 0}}
                                   << std::optional<bool>(false);
         // The program sends booleans, so the server answers them back: true must stay true.
-        QTest::newRow("json true") << json(R"({"showLogo": true})") << std::optional<bool>(true);
-        QTest::newRow("json false") << json(R"({"showLogo": false})") << std::optional<bool>(false);
-        QTest::newRow("text 1") << json(R"({"showLogo": "1"})") << std::optional<bool>(false);
+        QTest::newRow("json true") << test_support::jsonMap(R"({"showLogo": true})") << std::optional<bool>(true);
+        QTest::newRow("json false") << test_support::jsonMap(R"({"showLogo": false})") << std::optional<bool>(false);
+        QTest::newRow("text 1") << test_support::jsonMap(R"({"showLogo": "1"})") << std::optional<bool>(false);
     }
 
     void flags() {
@@ -54,10 +50,10 @@ private slots:
         QTest::addColumn<bool>("readable");
         QTest::addColumn<std::optional<double>>("taxPercent");
         QTest::newRow("absent") << QVariantMap() << true << std::optional<double>();
-        QTest::newRow("number") << json(R"({"taxPercent": 17})") << true << std::optional<double>(17.0);
+        QTest::newRow("number") << test_support::jsonMap(R"({"taxPercent": 17})") << true << std::optional<double>(17.0);
         QTest::newRow("decimal text")
-            << json(R"({"taxPercent": "12.5"})") << true << std::optional<double>(12.5);
-        QTest::newRow("word") << json(R"({"taxPercent": "high"})") << false << std::optional<double>();
+            << test_support::jsonMap(R"({"taxPercent": "12.5"})") << true << std::optional<double>(12.5);
+        QTest::newRow("word") << test_support::jsonMap(R"({"taxPercent": "high"})") << false << std::optional<double>();
     }
 
     void taxPercent() {
@@ -73,10 +69,10 @@ private slots:
 
     void refusesValuesOfTheWrongKind_data() {
         QTest::addColumn<QVariantMap>("map");
-        QTest::newRow("company name as number") << json(R"({"companyName": 5})");
-        QTest::newRow("PIN as number") << json(R"({"posPin": 1234})");
-        QTest::newRow("id as text") << json(R"({"id": "1"})");
-        QTest::newRow("updatedOn a word") << json(R"({"updatedOn": "today"})");
+        QTest::newRow("company name as number") << test_support::jsonMap(R"({"companyName": 5})");
+        QTest::newRow("PIN as number") << test_support::jsonMap(R"({"posPin": 1234})");
+        QTest::newRow("id as text") << test_support::jsonMap(R"({"id": "1"})");
+        QTest::newRow("updatedOn a word") << test_support::jsonMap(R"({"updatedOn": "today"})");
     }
 
     void refusesValuesOfTheWrongKind() {

@@ -5,13 +5,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtTest>
+#include "support/json_map.h"
 
-namespace {
-QVariantMap json(const char* text) {
-    return QJsonDocument::fromJson(text).object().toVariantMap();
-}
-} // namespace
+#include <QtTest>
 
 class UserTest : public QObject {
     Q_OBJECT
@@ -70,8 +66,8 @@ private slots:
         QTest::newRow("1") << QVariantMap{{QStringLiteral("status"), 1}} << true;
         QTest::newRow("0") << QVariantMap{{QStringLiteral("status"), 0}} << false;
         QTest::newRow("2") << QVariantMap{{QStringLiteral("status"), 2}} << false;
-        QTest::newRow("json true") << json(R"({"status": true})") << true;
-        QTest::newRow("json false") << json(R"({"status": false})") << false;
+        QTest::newRow("json true") << test_support::jsonMap(R"({"status": true})") << true;
+        QTest::newRow("json false") << test_support::jsonMap(R"({"status": false})") << false;
         QTest::newRow("text") << QVariantMap{{QStringLiteral("status"), QStringLiteral("1")}} << false;
     }
 
@@ -84,11 +80,11 @@ private slots:
     void refusesValuesOfTheWrongKind_data() {
         QTest::addColumn<QVariantMap>("map");
         QTest::newRow("id as text") << QVariantMap{{QStringLiteral("id"), QStringLiteral("3")}};
-        QTest::newRow("serverId as text") << json(R"({"serverId": "41"})");
-        QTest::newRow("parentId as truth value") << json(R"({"parentId": true})");
-        QTest::newRow("name as number") << json(R"({"name": 5})");
-        QTest::newRow("createdOn a word") << json(R"({"createdOn": "yesterday"})");
-        QTest::newRow("createdOn a number") << json(R"({"createdOn": 20260101})");
+        QTest::newRow("serverId as text") << test_support::jsonMap(R"({"serverId": "41"})");
+        QTest::newRow("parentId as truth value") << test_support::jsonMap(R"({"parentId": true})");
+        QTest::newRow("name as number") << test_support::jsonMap(R"({"name": 5})");
+        QTest::newRow("createdOn a word") << test_support::jsonMap(R"({"createdOn": "yesterday"})");
+        QTest::newRow("createdOn a number") << test_support::jsonMap(R"({"createdOn": 20260101})");
     }
 
     void refusesValuesOfTheWrongKind() {

@@ -8,7 +8,7 @@
 #include <QtTest>
 
 namespace {
-LocalBarcodeService& store() {
+LocalBarcodeService& barcodeStore() {
     return LocalBarcodeService::instance();
 }
 
@@ -25,7 +25,7 @@ GeneratedBarcode label(qint64 productId, const QString& value, const QString& ge
     return barcode;
 }
 
-qint64 rows() {
+qint64 barcodeRows() {
     return SqlRows::scalar(DatabaseService::instance().database(),
                            QStringLiteral("SELECT COUNT(*) FROM generated_barcodes"));
 }
@@ -38,52 +38,52 @@ private slots:
     void init() { env.resetDatabase(); }
 
     void addReplaceAndList() {
-        store().init();
-        store().addBarcodes({label(1, QStringLiteral("111"), QStringLiteral("2026-01-01T10:00:00.000")),
+        barcodeStore().init();
+        barcodeStore().addBarcodes({label(1, QStringLiteral("111"), QStringLiteral("2026-01-01T10:00:00.000")),
                              label(2, QStringLiteral("222"), QStringLiteral("2026-02-01T10:00:00.000"))});
-        QList<GeneratedBarcode> all = store().getAllBarcodes();
+        QList<GeneratedBarcode> all = barcodeStore().getAllBarcodes();
         QCOMPARE(all.size(), 2);
         QCOMPARE(all.first().barcodeValue, QStringLiteral("222")); // latest first
 
         GeneratedBarcode edited = all.first();
         edited.quantity = 5;
-        store().addBarcodes({edited}); // its id replaces the stored row
-        QCOMPARE(rows(), 2);
-        QCOMPARE(store().getAllBarcodes().first().quantity, 5);
+        barcodeStore().addBarcodes({edited}); // its id replaces the stored row
+        QCOMPARE(barcodeRows(), 2);
+        QCOMPARE(barcodeStore().getAllBarcodes().first().quantity, 5);
 
-        store().updateServerId(*edited.id, 40);
-        QCOMPARE(store().getUnsyncedBarcodes().size(), 2);
-        store().updateSyncStatus(*edited.id);
-        QCOMPARE(store().getUnsyncedBarcodes().size(), 1);
-        QCOMPARE(store().getAllBarcodes().first().serverId, 40);
-        store().deleteBarcode(*edited.id);
-        QCOMPARE(rows(), 1);
-        store().addBarcodes({});
-        QCOMPARE(rows(), 1);
+        barcodeStore().updateServerId(*edited.id, 40);
+        QCOMPARE(barcodeStore().getUnsyncedBarcodes().size(), 2);
+        barcodeStore().updateSyncStatus(*edited.id);
+        QCOMPARE(barcodeStore().getUnsyncedBarcodes().size(), 1);
+        QCOMPARE(barcodeStore().getAllBarcodes().first().serverId, 40);
+        barcodeStore().deleteBarcode(*edited.id);
+        QCOMPARE(barcodeRows(), 1);
+        barcodeStore().addBarcodes({});
+        QCOMPARE(barcodeRows(), 1);
     }
 
     void oneFailingRowStoresNone() {
         failInsertsInto(DatabaseService::instance().database(), QStringLiteral("generated_barcodes"),
                         QStringLiteral("NEW.barcodeValue = 'BAD'"));
         QVERIFY_THROWS_EXCEPTION(
-            AppError, store().addBarcodes({label(1, QStringLiteral("111"), QStringLiteral("2026-01-01")),
+            AppError, barcodeStore().addBarcodes({label(1, QStringLiteral("111"), QStringLiteral("2026-01-01")),
                                            label(2, QStringLiteral("BAD"), QStringLiteral("2026-01-01"))}));
-        QCOMPARE(rows(), 0);
+        QCOMPARE(barcodeRows(), 0);
     }
 
     void rowWithANullFailsTheList() {
-        store().addBarcodes({label(1, QStringLiteral("111"), QStringLiteral("2026-01-01"))});
+        barcodeStore().addBarcodes({label(1, QStringLiteral("111"), QStringLiteral("2026-01-01"))});
         SqlRows::execute(DatabaseService::instance().database(),
                          QStringLiteral("UPDATE generated_barcodes SET companyName = NULL"));
-        QVERIFY_THROWS_EXCEPTION(AppError, store().getAllBarcodes());
-        QVERIFY_THROWS_EXCEPTION(AppError, store().getUnsyncedBarcodes());
+        QVERIFY_THROWS_EXCEPTION(AppError, barcodeStore().getAllBarcodes());
+        QVERIFY_THROWS_EXCEPTION(AppError, barcodeStore().getUnsyncedBarcodes());
     }
 
     void productByBarcodeValue() {
-        store().addBarcodes({label(7, QStringLiteral("200000000007"), QStringLiteral("2026-01-01")),
+        barcodeStore().addBarcodes({label(7, QStringLiteral("200000000007"), QStringLiteral("2026-01-01")),
                              label(8, QStringLiteral("200000000007"), QStringLiteral("2026-01-02"))});
-        QCOMPARE(store().productIdForBarcodeValue(QStringLiteral("200000000007")), 7); // the first label made
-        QVERIFY(!store().productIdForBarcodeValue(QStringLiteral("20000000000")));
+        QCOMPARE(barcodeStore().productIdForBarcodeValue(QStringLiteral("200000000007")), 7); // the first label made
+        QVERIFY(!barcodeStore().productIdForBarcodeValue(QStringLiteral("20000000000")));
     }
 
 private:

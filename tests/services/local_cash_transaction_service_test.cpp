@@ -8,7 +8,7 @@
 #include <QtTest>
 
 namespace {
-LocalCashTransactionService& store() {
+LocalCashTransactionService& cashTransactionStore() {
     return LocalCashTransactionService::instance();
 }
 
@@ -21,7 +21,7 @@ CashTransaction entry(const QString& type, double amount, const QDateTime& at) {
     return e;
 }
 
-qint64 rows() {
+qint64 cashTransactionRows() {
     return SqlRows::scalar(DatabaseService::instance().database(),
                            QStringLiteral("SELECT COUNT(*) FROM cash_transactions"));
 }
@@ -34,24 +34,24 @@ private slots:
     void init() { env.resetDatabase(); }
 
     void addIgnoresIdAndFlag() {
-        store().init();
+        cashTransactionStore().init();
         const QDateTime morning(QDate(2026, 6, 1), QTime(9, 0));
         CashTransaction first = entry(QStringLiteral("cash_in"), 500, morning);
         first.id = 77;
         first.isSynced = 1;
-        const qint64 id = store().addTransaction(first);
+        const qint64 id = cashTransactionStore().addTransaction(first);
         QVERIFY(id != 77);
-        store().addTransaction(entry(QStringLiteral("cash_out"), 120.25, morning.addSecs(60)));
-        const QList<CashTransaction> all = store().getAll();
+        cashTransactionStore().addTransaction(entry(QStringLiteral("cash_out"), 120.25, morning.addSecs(60)));
+        const QList<CashTransaction> all = cashTransactionStore().getAll();
         QCOMPARE(all.size(), 2);
         QCOMPARE(all.first().type, QStringLiteral("cash_out")); // newest first
         QCOMPARE(all.last().isSynced, 0);
         QCOMPARE(all.last().createdOn, morning);
-        QCOMPARE(store().getUnsynced().size(), 2);
-        store().updateServerId(id, 31);
-        store().updateSync(id);
-        QCOMPARE(store().getUnsynced().size(), 1);
-        QCOMPARE(store().getAll().last().serverId, 31);
+        QCOMPARE(cashTransactionStore().getUnsynced().size(), 2);
+        cashTransactionStore().updateServerId(id, 31);
+        cashTransactionStore().updateSync(id);
+        QCOMPARE(cashTransactionStore().getUnsynced().size(), 1);
+        QCOMPARE(cashTransactionStore().getAll().last().serverId, 31);
     }
 
     void pullIsAllOrNothing() {
@@ -59,18 +59,18 @@ private slots:
         CashTransaction pulled = entry(QStringLiteral("cash_in"), 10, noon);
         pulled.id = 5; // not written: every pulled row gets a new key
         pulled.serverId = 300;
-        store().insertFull({pulled, pulled});
-        QCOMPARE(rows(), 2);
-        QVERIFY(store().getUnsynced().isEmpty());
-        store().insertFull({});
-        QCOMPARE(rows(), 2);
+        cashTransactionStore().insertFull({pulled, pulled});
+        QCOMPARE(cashTransactionRows(), 2);
+        QVERIFY(cashTransactionStore().getUnsynced().isEmpty());
+        cashTransactionStore().insertFull({});
+        QCOMPARE(cashTransactionRows(), 2);
 
         failInsertsInto(DatabaseService::instance().database(), QStringLiteral("cash_transactions"),
                         QStringLiteral("NEW.serverId = 301"));
         CashTransaction bad = pulled;
         bad.serverId = 301;
-        QVERIFY_THROWS_EXCEPTION(AppError, store().insertFull({pulled, bad}));
-        QCOMPARE(rows(), 2);
+        QVERIFY_THROWS_EXCEPTION(AppError, cashTransactionStore().insertFull({pulled, bad}));
+        QCOMPARE(cashTransactionRows(), 2);
     }
 
 private:

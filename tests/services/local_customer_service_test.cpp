@@ -7,7 +7,7 @@
 #include <QtTest>
 
 namespace {
-LocalCustomerService& store() {
+LocalCustomerService& customerStore() {
     return LocalCustomerService::instance();
 }
 
@@ -28,26 +28,26 @@ class LocalCustomerServiceTest : public QObject {
 private slots:
     void init() {
         env.resetDatabase();
-        store().init();
+        customerStore().init();
     }
 
     void customersWithoutEmail() {
-        store().addCustomer(customer(QStringLiteral("Sana"), QString()));
-        const qint64 second = store().addCustomer(customer(QStringLiteral("Omar"), std::nullopt));
-        QCOMPARE(store().getAllCustomers().size(), 2);
-        Customer edited = store().getCustomerById(second).value();
+        customerStore().addCustomer(customer(QStringLiteral("Sana"), QString()));
+        const qint64 second = customerStore().addCustomer(customer(QStringLiteral("Omar"), std::nullopt));
+        QCOMPARE(customerStore().getAllCustomers().size(), 2);
+        Customer edited = customerStore().getCustomerById(second).value();
         QCOMPARE(edited.email, QString());
         edited.phone = QStringLiteral("0300");
-        QCOMPARE(store().updateCustomer(edited), 1);
-        QVERIFY(!store().emailExists(QString()));
+        QCOMPARE(customerStore().updateCustomer(edited), 1);
+        QVERIFY(!customerStore().emailExists(QString()));
     }
 
     void emailsAreUniqueAndComparedExactly() {
-        store().addCustomer(customer(QStringLiteral("Sana"), QStringLiteral("sana@mail.pk")));
+        customerStore().addCustomer(customer(QStringLiteral("Sana"), QStringLiteral("sana@mail.pk")));
         QVERIFY_THROWS_EXCEPTION(
-            AppError, store().addCustomer(customer(QStringLiteral("Sana"), QStringLiteral("sana@mail.pk"))));
-        QVERIFY(store().emailExists(QStringLiteral("sana@mail.pk")));
-        QVERIFY(!store().emailExists(QStringLiteral(" sana@mail.pk")));
+            AppError, customerStore().addCustomer(customer(QStringLiteral("Sana"), QStringLiteral("sana@mail.pk"))));
+        QVERIFY(customerStore().emailExists(QStringLiteral("sana@mail.pk")));
+        QVERIFY(!customerStore().emailExists(QStringLiteral(" sana@mail.pk")));
     }
 
     void serverIdIsNeverClearedByAnUpdate_data() {
@@ -63,21 +63,21 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QVariant, given);
         QFETCH(QVariant, kept);
-        const qint64 id = store().addCustomer(customer(QStringLiteral("Sana"), std::nullopt));
+        const qint64 id = customerStore().addCustomer(customer(QStringLiteral("Sana"), std::nullopt));
         if (stored.isValid()) {
-            store().updateServerId(id, stored.toLongLong());
+            customerStore().updateServerId(id, stored.toLongLong());
         }
-        Customer edited = store().getCustomerById(id).value();
+        Customer edited = customerStore().getCustomerById(id).value();
         edited.serverId = given.isValid() ? std::optional<qint64>(given.toLongLong()) : std::nullopt;
-        store().updateCustomer(edited);
-        QCOMPARE(store().getCustomerById(id)->serverId, kept.toLongLong());
+        customerStore().updateCustomer(edited);
+        QCOMPARE(customerStore().getCustomerById(id)->serverId, kept.toLongLong());
     }
 
     void missingRowsAndIds() {
-        QVERIFY(!store().getCustomerById(404));
-        QCOMPARE(store().deleteCustomer(404), 0);
+        QVERIFY(!customerStore().getCustomerById(404));
+        QCOMPARE(customerStore().deleteCustomer(404), 0);
         try {
-            store().updateCustomer(customer(QStringLiteral("Nobody"), std::nullopt));
+            customerStore().updateCustomer(customer(QStringLiteral("Nobody"), std::nullopt));
             QFAIL("a customer without id must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QStringLiteral("Update customer failed: ")));
@@ -89,7 +89,7 @@ private slots:
             DatabaseService::instance().database(),
             QStringLiteral("INSERT INTO customers (firstName, status, createdOn) VALUES ('Bad', 2, 'soon')"));
         try {
-            store().getAllCustomers();
+            customerStore().getAllCustomers();
             QFAIL("an unreadable date must fail the read");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QStringLiteral("Get customers failed: ")));
@@ -99,7 +99,7 @@ private slots:
     void pullStoresNullEmailsAndKnownPictures() {
         Customer local = customer(QStringLiteral("Sana"), QStringLiteral("sana@mail.pk"));
         local.imagePath = QStringLiteral("/pictures/sana.png");
-        store().addCustomer(local);
+        customerStore().addCustomer(local);
         const QList<QJsonObject> server{
             {{QStringLiteral("id"), 1},
              {QStringLiteral("firstName"), QStringLiteral("Sana")},
@@ -121,8 +121,8 @@ private slots:
         for (const QJsonObject& object : server) {
             pulled.append(Customer::fromServerJson(object));
         }
-        store().insertFullCustomers(pulled);
-        QList<Customer> all = store().getAllCustomers();
+        customerStore().insertFullCustomers(pulled);
+        QList<Customer> all = customerStore().getAllCustomers();
         QCOMPARE(all.size(), 3);
         for (const Customer& stored : all) {
             QCOMPARE(stored.isSynced, 1);

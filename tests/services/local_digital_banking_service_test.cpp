@@ -8,13 +8,10 @@
 #include <SQLiteCpp/Database.h>
 
 namespace {
-LocalDigitalBankingService& store() {
+LocalDigitalBankingService& digitalBankingStore() {
     return LocalDigitalBankingService::instance();
 }
 
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
 qint64 addAccount(double balance) {
     DigitalAccount account;
@@ -22,15 +19,15 @@ qint64 addAccount(double balance) {
     account.accountTitle = QStringLiteral("Corner Shop");
     account.accountNumber = QStringLiteral("03001234567");
     account.balance = balance;
-    return store().addAccount(account);
+    return digitalBankingStore().addAccount(account);
 }
 
 double balanceOf(qint64 id) {
-    return store().getAccountById(id)->balance;
+    return digitalBankingStore().getAccountById(id)->balance;
 }
 
 qint64 transferCount() {
-    return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM digital_transactions"));
+    return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM digital_transactions"));
 }
 
 DigitalTransaction transfer(qint64 accountId, const QString& type, double amount, double fee,
@@ -56,7 +53,7 @@ class LocalDigitalBankingServiceTest : public QObject {
 private slots:
     void init() {
         env.resetDatabase();
-        store().init();
+        digitalBankingStore().init();
     }
 
     void transferMovesTheBalance_data() {
@@ -89,9 +86,9 @@ private slots:
         const qint64 account = addAccount(5000);
         const std::optional<QString> method =
             feeMethod.isNull() ? std::nullopt : std::optional<QString>(feeMethod);
-        QVERIFY(store().processTransaction(transfer(account, type, 1000, fee, method)));
+        QVERIFY(digitalBankingStore().processTransaction(transfer(account, type, 1000, fee, method)));
         QCOMPARE(balanceOf(account), 5000 + change);
-        const QList<DigitalTransaction> stored = store().getUnsyncedTransactions();
+        const QList<DigitalTransaction> stored = digitalBankingStore().getUnsyncedTransactions();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().type, type);
         QCOMPARE(stored.first().fee, fee);
@@ -100,14 +97,14 @@ private slots:
 
     void cashOutBeyondTheBalanceGoesNegative() {
         const qint64 account = addAccount(300);
-        store().processTransaction(transfer(account, QStringLiteral("Cash Out"), 1000, 0, std::nullopt));
+        digitalBankingStore().processTransaction(transfer(account, QStringLiteral("Cash Out"), 1000, 0, std::nullopt));
         QCOMPARE(balanceOf(account), -700.0);
     }
 
     void unknownAccountIsRefusedAndNothingIsStored() {
         const qint64 account = addAccount(5000);
         QVERIFY_THROWS_EXCEPTION(AppError,
-                                 store().processTransaction(transfer(account + 40, QStringLiteral("Cash In"),
+                                 digitalBankingStore().processTransaction(transfer(account + 40, QStringLiteral("Cash In"),
                                                                      1000, 0, std::nullopt)));
         QCOMPARE(transferCount(), 0);
         QCOMPARE(balanceOf(account), 5000.0);
@@ -115,53 +112,53 @@ private slots:
 
     void failedBalanceChangeRollsTheTransferBack() {
         const qint64 account = addAccount(5000);
-        db().exec("CREATE TEMP TRIGGER refuse_balance BEFORE UPDATE OF balance ON digital_accounts "
+        DatabaseService::db().exec("CREATE TEMP TRIGGER refuse_balance BEFORE UPDATE OF balance ON digital_accounts "
                   "BEGIN SELECT RAISE(ABORT, 'balance locked'); END");
         try {
-            store().processTransaction(
+            digitalBankingStore().processTransaction(
                 transfer(account, QStringLiteral("Cash In"), 1000, 20, QStringLiteral("Account")));
             QFAIL("the transfer must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().contains(QStringLiteral("balance locked")));
         }
-        db().exec("DROP TRIGGER refuse_balance");
+        DatabaseService::db().exec("DROP TRIGGER refuse_balance");
         QCOMPARE(transferCount(), 0);
         QCOMPARE(balanceOf(account), 5000.0);
     }
 
     void failedTransferRowLeavesTheBalance() {
         const qint64 account = addAccount(5000);
-        db().exec("CREATE TEMP TRIGGER refuse_transfer BEFORE INSERT ON digital_transactions "
+        DatabaseService::db().exec("CREATE TEMP TRIGGER refuse_transfer BEFORE INSERT ON digital_transactions "
                   "BEGIN SELECT RAISE(ABORT, 'journal full'); END");
-        QVERIFY_THROWS_EXCEPTION(AppError, store().processTransaction(transfer(
+        QVERIFY_THROWS_EXCEPTION(AppError, digitalBankingStore().processTransaction(transfer(
                                                account, QStringLiteral("Cash Out"), 1000, 0, std::nullopt)));
-        db().exec("DROP TRIGGER refuse_transfer");
+        DatabaseService::db().exec("DROP TRIGGER refuse_transfer");
         QCOMPARE(balanceOf(account), 5000.0);
     }
 
     void updateKeepsTheServerIdAndMarksUnsynced() {
         const qint64 id = addAccount(100);
-        store().updateAccountServerId(id, 31);
-        store().updateAccountSyncStatus(id);
-        DigitalAccount edited = store().getAccountById(id).value();
+        digitalBankingStore().updateAccountServerId(id, 31);
+        digitalBankingStore().updateAccountSyncStatus(id);
+        DigitalAccount edited = digitalBankingStore().getAccountById(id).value();
         edited.serverId.reset();
         edited.accountTitle = QStringLiteral("Main till");
-        QCOMPARE(store().updateAccount(edited.copyWith(0)), 1);
-        const DigitalAccount stored = store().getAccountById(id).value();
+        QCOMPARE(digitalBankingStore().updateAccount(edited.copyWith(0)), 1);
+        const DigitalAccount stored = digitalBankingStore().getAccountById(id).value();
         QCOMPARE(stored.serverId, 31);
         QCOMPARE(stored.accountTitle, QStringLiteral("Main till"));
         QCOMPARE(stored.isSynced, 0);
         DigitalAccount noId;
-        QVERIFY_THROWS_EXCEPTION(AppError, store().updateAccount(noId));
+        QVERIFY_THROWS_EXCEPTION(AppError, digitalBankingStore().updateAccount(noId));
     }
 
     void deletingAnAccountKeepsItsTransfers() {
         const qint64 id = addAccount(100);
-        store().processTransaction(transfer(id, QStringLiteral("Cash In"), 50, 0, std::nullopt));
-        QCOMPARE(store().deleteAccount(id), 1);
+        digitalBankingStore().processTransaction(transfer(id, QStringLiteral("Cash In"), 50, 0, std::nullopt));
+        QCOMPARE(digitalBankingStore().deleteAccount(id), 1);
         QCOMPARE(transferCount(), 1);
-        store().updateTransactionSyncStatus(store().getUnsyncedTransactions().first().id.value());
-        QVERIFY(store().getUnsyncedTransactions().isEmpty());
+        digitalBankingStore().updateTransactionSyncStatus(digitalBankingStore().getUnsyncedTransactions().first().id.value());
+        QVERIFY(digitalBankingStore().getUnsyncedTransactions().isEmpty());
     }
 
     void pullingTwiceStoresEveryAccountTwice() {
@@ -171,12 +168,12 @@ private slots:
         pulled.bankName = QStringLiteral("Meezan");
         pulled.accountTitle = QStringLiteral("Shop");
         pulled.accountNumber = QStringLiteral("0101");
-        store().insertFullAccounts({pulled});
-        store().insertFullAccounts({pulled});
-        const QList<DigitalAccount> accounts = store().getAllAccounts();
+        digitalBankingStore().insertFullAccounts({pulled});
+        digitalBankingStore().insertFullAccounts({pulled});
+        const QList<DigitalAccount> accounts = digitalBankingStore().getAllAccounts();
         QCOMPARE(accounts.size(), 2);
         QVERIFY(accounts.at(0).id != accounts.at(1).id);
-        QVERIFY(store().getUnsyncedAccounts().isEmpty());
+        QVERIFY(digitalBankingStore().getUnsyncedAccounts().isEmpty());
     }
 };
 

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 namespace {
-LocalEmployeeService& store() {
+LocalEmployeeService& employeeStore() {
     return LocalEmployeeService::instance();
 }
 
@@ -30,28 +30,28 @@ class LocalEmployeeServiceTest : public QObject {
 private slots:
     void init() {
         env.resetDatabase();
-        store().init();
+        employeeStore().init();
     }
 
     void employeesWithoutEmail() {
-        store().addEmployee(employee(QStringLiteral("E-1"), QString(), std::nullopt));
-        const qint64 second = store().addEmployee(employee(QStringLiteral("E-2"), QString(), std::nullopt));
-        QCOMPARE(store().getAllEmployees().size(), 2);
-        QVERIFY(!store().emailExists(QString()));
-        Employee edited = store().getEmployeeById(second).value();
+        employeeStore().addEmployee(employee(QStringLiteral("E-1"), QString(), std::nullopt));
+        const qint64 second = employeeStore().addEmployee(employee(QStringLiteral("E-2"), QString(), std::nullopt));
+        QCOMPARE(employeeStore().getAllEmployees().size(), 2);
+        QVERIFY(!employeeStore().emailExists(QString()));
+        Employee edited = employeeStore().getEmployeeById(second).value();
         edited.city = QStringLiteral("Multan");
-        QCOMPARE(store().updateEmployee(edited), 1);
+        QCOMPARE(employeeStore().updateEmployee(edited), 1);
     }
 
     void codesAndEmailsAreExact() {
-        store().addEmployee(employee(QStringLiteral("E-1"), QStringLiteral("asad@shop.pk"), std::nullopt));
-        QVERIFY(store().empCodeExists(QStringLiteral("E-1")));
-        QVERIFY(!store().empCodeExists(QStringLiteral("e-1")));
-        QVERIFY(!store().empCodeExists(QStringLiteral("E-1 ")));
-        QVERIFY(store().emailExists(QStringLiteral("asad@shop.pk")));
-        QVERIFY(!store().emailExists(QStringLiteral("ASAD@shop.pk")));
+        employeeStore().addEmployee(employee(QStringLiteral("E-1"), QStringLiteral("asad@shop.pk"), std::nullopt));
+        QVERIFY(employeeStore().empCodeExists(QStringLiteral("E-1")));
+        QVERIFY(!employeeStore().empCodeExists(QStringLiteral("e-1")));
+        QVERIFY(!employeeStore().empCodeExists(QStringLiteral("E-1 ")));
+        QVERIFY(employeeStore().emailExists(QStringLiteral("asad@shop.pk")));
+        QVERIFY(!employeeStore().emailExists(QStringLiteral("ASAD@shop.pk")));
         try {
-            store().addEmployee(employee(QStringLiteral("E-1"), QString(), std::nullopt));
+            employeeStore().addEmployee(employee(QStringLiteral("E-1"), QString(), std::nullopt));
             QFAIL("a repeated code must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QStringLiteral("Add employee failed: ")));
@@ -59,11 +59,11 @@ private slots:
     }
 
     void designationsAreDistinctAndPresent() {
-        store().addEmployee(employee(QStringLiteral("E-1"), QString(), QStringLiteral("Cashier")));
-        store().addEmployee(employee(QStringLiteral("E-2"), QString(), QStringLiteral("Cashier")));
-        store().addEmployee(employee(QStringLiteral("E-3"), QString(), QString()));
-        store().addEmployee(employee(QStringLiteral("E-4"), QString(), std::nullopt));
-        QCOMPARE(store().getAllDesignations(), QStringList{QStringLiteral("Cashier")});
+        employeeStore().addEmployee(employee(QStringLiteral("E-1"), QString(), QStringLiteral("Cashier")));
+        employeeStore().addEmployee(employee(QStringLiteral("E-2"), QString(), QStringLiteral("Cashier")));
+        employeeStore().addEmployee(employee(QStringLiteral("E-3"), QString(), QString()));
+        employeeStore().addEmployee(employee(QStringLiteral("E-4"), QString(), std::nullopt));
+        QCOMPARE(employeeStore().getAllDesignations(), QStringList{QStringLiteral("Cashier")});
     }
 
     void copyNeverClearsAndIsUnsynced() {
@@ -113,21 +113,21 @@ private slots:
     }
 
     void updateKeepsTheServerIdAndNeedsAnId() {
-        const qint64 id = store().addEmployee(employee(QStringLiteral("E-1"), QString(), std::nullopt));
-        store().updateServerId(id, 33);
-        store().updateSyncStatus(id);
-        Employee edited = store().getEmployeeById(id).value();
+        const qint64 id = employeeStore().addEmployee(employee(QStringLiteral("E-1"), QString(), std::nullopt));
+        employeeStore().updateServerId(id, 33);
+        employeeStore().updateSyncStatus(id);
+        Employee edited = employeeStore().getEmployeeById(id).value();
         edited.serverId.reset();
-        store().updateEmployee(edited);
-        QCOMPARE(store().getEmployeeById(id)->serverId, 33);
-        QCOMPARE(store().getUnsyncedEmployees().size(), 1);
+        employeeStore().updateEmployee(edited);
+        QCOMPARE(employeeStore().getEmployeeById(id)->serverId, 33);
+        QCOMPARE(employeeStore().getUnsyncedEmployees().size(), 1);
         try {
-            store().updateEmployee(employee(QStringLiteral("E-2"), QString(), std::nullopt));
+            employeeStore().updateEmployee(employee(QStringLiteral("E-2"), QString(), std::nullopt));
             QFAIL("an employee without id must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QStringLiteral("Update employee failed: ")));
         }
-        QCOMPARE(store().deleteEmployee(id), 1);
+        QCOMPARE(employeeStore().deleteEmployee(id), 1);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_product_service.h"
 #include "support/forced_failure.h"
+#include "support/stock_rows.h"
 #include "support/test_environment.h"
 
 #include <QJsonArray>
@@ -12,11 +13,8 @@
 #include <SQLiteCpp/Database.h>
 
 namespace {
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
-LocalProductService& store() {
+LocalProductService& productStore() {
     return LocalProductService::instance();
 }
 
@@ -35,13 +33,8 @@ Product product(const QString& sku, qint64 quantity = 10, qint64 alert = 3) {
     return p;
 }
 
-qint64 quantityOf(qint64 id) {
-    return SqlRows::scalar(db(), QStringLiteral("SELECT quantity FROM products WHERE id = ?"),
-                           {QVariant::fromValue<qlonglong>(id)});
-}
-
-qint64 count(const QString& sql) {
-    return SqlRows::scalar(db(), sql);
+qint64 countOf(const QString& sql) {
+    return SqlRows::scalar(DatabaseService::db(), sql);
 }
 
 QString messageOf(const std::function<void()>& work) {
@@ -65,87 +58,87 @@ private slots:
     void init() { env.resetDatabase(); }
 
     void addReadAndLookUp() {
-        store().init();
-        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
+        productStore().init();
+        const qint64 id = productStore().addProduct(product(QStringLiteral("SKU-1")));
         Product inactive = product(QStringLiteral("SKU-2"));
         inactive.status = 0;
         inactive.isSynced = 1; // a new product is never stored as synced
-        store().addProduct(inactive);
+        productStore().addProduct(inactive);
 
-        QCOMPARE(store().getAllProducts().size(), 2);
-        QCOMPARE(store().getActiveProducts().size(), 1);
-        QCOMPARE(store().getUnsyncedProducts().size(), 2);
-        const auto found = store().getProductById(id);
+        QCOMPARE(productStore().getAllProducts().size(), 2);
+        QCOMPARE(productStore().getActiveProducts().size(), 1);
+        QCOMPARE(productStore().getUnsyncedProducts().size(), 2);
+        const auto found = productStore().getProductById(id);
         QVERIFY(found);
         QCOMPARE(found->sku, QStringLiteral("SKU-1"));
         QCOMPARE(found->margin, 20.0);
-        QVERIFY(!store().getProductById(999));
-        QCOMPARE(store().getProductBySku(QStringLiteral("SKU-2"))->status, 0);
-        QVERIFY(store().skuExists(QStringLiteral("SKU-1")));
-        QVERIFY(!store().skuExists(QStringLiteral("sku-1"))); // exact, case-sensitive
+        QVERIFY(!productStore().getProductById(999));
+        QCOMPARE(productStore().getProductBySku(QStringLiteral("SKU-2"))->status, 0);
+        QVERIFY(productStore().skuExists(QStringLiteral("SKU-1")));
+        QVERIFY(!productStore().skuExists(QStringLiteral("sku-1"))); // exact, case-sensitive
     }
 
     void duplicateSkuIsRefusedWithTheOperationsWords() {
-        store().addProduct(product(QStringLiteral("SKU-1")));
-        const QString message = messageOf([] { store().addProduct(product(QStringLiteral("SKU-1"))); });
+        productStore().addProduct(product(QStringLiteral("SKU-1")));
+        const QString message = messageOf([] { productStore().addProduct(product(QStringLiteral("SKU-1"))); });
         QVERIFY2(message.startsWith(QLatin1String("Add product failed: ")), qPrintable(message));
         QVERIFY(message.contains(QLatin1String("UNIQUE")));
     }
 
     void updateKeepsTheServerLink() {
-        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
-        store().updateServerId(id, 77);
-        store().updateSyncStatus(id);
-        Product edited = *store().getProductById(id);
+        const qint64 id = productStore().addProduct(product(QStringLiteral("SKU-1")));
+        productStore().updateServerId(id, 77);
+        productStore().updateSyncStatus(id);
+        Product edited = *productStore().getProductById(id);
         edited.name = QStringLiteral("Renamed");
         edited.serverId = 5; // ignored: a local edit never changes the link
-        QCOMPARE(store().updateProduct(edited), 1);
-        const Product stored = *store().getProductById(id);
+        QCOMPARE(productStore().updateProduct(edited), 1);
+        const Product stored = *productStore().getProductById(id);
         QCOMPARE(stored.name, QStringLiteral("Renamed"));
         QCOMPARE(stored.serverId, 77);
         QCOMPARE(stored.isSynced, 0);
 
         edited.id = 999; // the row is gone
-        QCOMPARE(store().updateProduct(edited), 0);
+        QCOMPARE(productStore().updateProduct(edited), 0);
         edited.id.reset();
-        QCOMPARE(messageOf([&] { store().updateProduct(edited); }).left(23),
+        QCOMPARE(messageOf([&] { productStore().updateProduct(edited); }).left(23),
                  QStringLiteral("Update product failed: "));
     }
 
     void restockAddsInOneStatement() {
-        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1"), 3));
-        store().updateSyncStatus(id);
-        QCOMPARE(store().restockProduct(id, 5), 1);
+        const qint64 id = productStore().addProduct(product(QStringLiteral("SKU-1"), 3));
+        productStore().updateSyncStatus(id);
+        QCOMPARE(productStore().restockProduct(id, 5), 1);
         QCOMPARE(quantityOf(id), 8);
-        QCOMPARE(store().getProductById(id)->isSynced, 0);
-        QCOMPARE(messageOf([] { store().restockProduct(999, 5); }),
+        QCOMPARE(productStore().getProductById(id)->isSynced, 0);
+        QCOMPARE(messageOf([] { productStore().restockProduct(999, 5); }),
                  QStringLiteral("Restock failed: Product not found"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM stock_movements")),
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM stock_movements")),
                  0); // restock writes no journal row
     }
 
     void lowStock() {
-        store().addProduct(product(QStringLiteral("AT-ALERT"), 3, 3));
-        store().addProduct(product(QStringLiteral("EMPTY"), 0, 3));
-        store().addProduct(product(QStringLiteral("ABOVE"), 4, 3));
-        const QList<Product> low = store().getLowStockProducts();
+        productStore().addProduct(product(QStringLiteral("AT-ALERT"), 3, 3));
+        productStore().addProduct(product(QStringLiteral("EMPTY"), 0, 3));
+        productStore().addProduct(product(QStringLiteral("ABOVE"), 4, 3));
+        const QList<Product> low = productStore().getLowStockProducts();
         QCOMPARE(low.size(), 1);
         QCOMPARE(low.first().sku, QStringLiteral("AT-ALERT"));
     }
 
     void deleteRemovesTheRow() {
-        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
-        QCOMPARE(store().deleteProduct(id), 1);
-        QCOMPARE(store().deleteProduct(id), 0);
+        const qint64 id = productStore().addProduct(product(QStringLiteral("SKU-1")));
+        QCOMPARE(productStore().deleteProduct(id), 1);
+        QCOMPARE(productStore().deleteProduct(id), 0);
     }
 
     void bulkInsertKeepsLocalPictures() {
         Product withPicture = product(QStringLiteral("SKU-1"));
         withPicture.imagePath = QStringLiteral("/pics/one.png");
-        store().addProduct(withPicture);
+        productStore().addProduct(withPicture);
         Product linked = product(QStringLiteral("OLD-SKU"));
         linked.imagePath = QStringLiteral("/pics/two.png");
-        store().updateServerId(store().addProduct(linked), 42);
+        productStore().updateServerId(productStore().addProduct(linked), 42);
 
         Product sameSku = product(QStringLiteral("SKU-1"));
         sameSku.id = 100;
@@ -155,23 +148,23 @@ private slots:
         sameServerId.id = 42;
         sameServerId.serverId = 42;
         sameServerId.imagePath = QString();
-        const QList<qint64> ids = store().bulkInsertProducts({sameSku, sameServerId});
+        const QList<qint64> ids = productStore().bulkInsertProducts({sameSku, sameServerId});
         QCOMPARE(ids, (QList<qint64>{100, 42}));
-        QCOMPARE(store().getProductById(100)->imagePath, QStringLiteral("/pics/one.png"));
-        QCOMPARE(store().getProductById(42)->imagePath, QStringLiteral("/pics/two.png"));
+        QCOMPARE(productStore().getProductById(100)->imagePath, QStringLiteral("/pics/one.png"));
+        QCOMPARE(productStore().getProductById(42)->imagePath, QStringLiteral("/pics/two.png"));
         // The row that held SKU-1 was replaced by the server's product.
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'SKU-1'")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'SKU-1'")), 1);
     }
 
     void bulkInsertIsAllOrNothing() {
-        store().addProduct(product(QStringLiteral("LOCAL")));
-        failInsertsInto(db(), QStringLiteral("products"), QStringLiteral("NEW.sku = 'BAD'"));
+        productStore().addProduct(product(QStringLiteral("LOCAL")));
+        failInsertsInto(DatabaseService::db(), QStringLiteral("products"), QStringLiteral("NEW.sku = 'BAD'"));
         const QString message = messageOf([] {
-            store().bulkInsertProducts({product(QStringLiteral("S-1")), product(QStringLiteral("BAD")),
+            productStore().bulkInsertProducts({product(QStringLiteral("S-1")), product(QStringLiteral("BAD")),
                                         product(QStringLiteral("S-3"))});
         });
         QVERIFY2(message.startsWith(QLatin1String("Bulk insert failed: ")), qPrintable(message));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM products")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products")), 1);
     }
 
     void stockChanges_data() {
@@ -194,17 +187,17 @@ private slots:
         QFETCH(qint64, quantity);
         QFETCH(qint64, expectedStock);
         QFETCH(qint64, expectedChange);
-        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1"), stock));
-        store().updateSyncStatus(id);
+        const qint64 id = productStore().addProduct(product(QStringLiteral("SKU-1"), stock));
+        productStore().updateSyncStatus(id);
         if (increase) {
-            store().increaseStock(id, quantity, QStringLiteral("PO-1"), 7);
+            productStore().increaseStock(id, quantity, QStringLiteral("PO-1"), 7);
         } else {
-            QCOMPARE(store().decreaseStock(id, quantity, QStringLiteral("RET-1"), 7), expectedChange != 0);
+            QCOMPARE(productStore().decreaseStock(id, quantity, QStringLiteral("RET-1"), 7), expectedChange != 0);
         }
         QCOMPARE(quantityOf(id), expectedStock);
-        const QList<RowMap> journal = store().getStockMovements(id);
+        const QList<RowMap> journal = productStore().getStockMovements(id);
         QCOMPARE(journal.size(), expectedChange != 0 ? 1 : 0);
-        QCOMPARE(store().getProductById(id)->isSynced, expectedChange != 0 ? 0 : 1);
+        QCOMPARE(productStore().getProductById(id)->isSynced, expectedChange != 0 ? 0 : 1);
         if (expectedChange != 0) {
             const RowMap row = journal.first();
             QCOMPARE(row.value(QStringLiteral("change")).toLongLong(), expectedChange);
@@ -217,55 +210,55 @@ private slots:
     }
 
     void stockChangeOfAMissingProductDoesNothing() {
-        store().increaseStock(999, 5, QString(), std::nullopt);
-        QVERIFY(!store().decreaseStock(999, 5, QString(), std::nullopt));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 0);
+        productStore().increaseStock(999, 5, QString(), std::nullopt);
+        QVERIFY(!productStore().decreaseStock(999, 5, QString(), std::nullopt));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 0);
     }
 
     // The stock and its journal row are one event: when the journal row cannot be written, the stock
     // stays as it was.
     void stockChangeAndJournalAreOneEvent() {
-        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1"), 5));
-        failInsertsInto(db(), QStringLiteral("stock_movements"), QStringLiteral("1"));
-        QVERIFY_THROWS_EXCEPTION(AppError, store().increaseStock(id, 3, QString(), std::nullopt));
-        QVERIFY_THROWS_EXCEPTION(AppError, store().decreaseStock(id, 3, QString(), std::nullopt));
+        const qint64 id = productStore().addProduct(product(QStringLiteral("SKU-1"), 5));
+        failInsertsInto(DatabaseService::db(), QStringLiteral("stock_movements"), QStringLiteral("1"));
+        QVERIFY_THROWS_EXCEPTION(AppError, productStore().increaseStock(id, 3, QString(), std::nullopt));
+        QVERIFY_THROWS_EXCEPTION(AppError, productStore().decreaseStock(id, 3, QString(), std::nullopt));
         QCOMPARE(quantityOf(id), 5);
     }
 
     void historyIsNewestFirstAndLimited() {
-        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
+        const qint64 id = productStore().addProduct(product(QStringLiteral("SKU-1")));
         for (int i = 0; i < 105; ++i) {
             SqlRows::execute(
-                db(),
+                DatabaseService::db(),
                 QStringLiteral("INSERT INTO stock_movements (productId, change, reason, createdAt) "
                                "VALUES (?, ?, 'purchase', ?)"),
                 {QVariant::fromValue<qlonglong>(id), i,
                  i < 2 ? QStringLiteral("2026-05-01T10:00:00.000")
                        : QStringLiteral("2026-01-01T10:00:00.000")});
         }
-        const QList<RowMap> history = store().getStockMovements(id);
+        const QList<RowMap> history = productStore().getStockMovements(id);
         QCOMPARE(history.size(), 100);
         // Same time: the later id first.
         QCOMPARE(history.at(0).value(QStringLiteral("change")).toInt(), 1);
         QCOMPARE(history.at(1).value(QStringLiteral("change")).toInt(), 0);
-        QVERIFY(store().getStockMovements(-1).isEmpty());
-        QCOMPARE(store().getUnsyncedStockMovements().first().value(QStringLiteral("change")).toInt(), 0);
+        QVERIFY(productStore().getStockMovements(-1).isEmpty());
+        QCOMPARE(productStore().getUnsyncedStockMovements().first().value(QStringLiteral("change")).toInt(), 0);
     }
 
     void serverMovementsReplaceSyncedRows() {
-        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
-        store().logStockMovement(id, 2, QStringLiteral("purchase"), std::nullopt, QStringLiteral("unsent"));
-        store().logStockMovement(id, 3, QStringLiteral("purchase"), std::nullopt, QStringLiteral("sent"));
+        const qint64 id = productStore().addProduct(product(QStringLiteral("SKU-1")));
+        productStore().logStockMovement(id, 2, QStringLiteral("purchase"), std::nullopt, QStringLiteral("unsent"));
+        productStore().logStockMovement(id, 3, QStringLiteral("purchase"), std::nullopt, QStringLiteral("sent"));
         const qint64 sent =
-            store().getUnsyncedStockMovements().last().value(QStringLiteral("id")).toLongLong();
-        store().markStockMovementSynced(sent, 500);
+            productStore().getUnsyncedStockMovements().last().value(QStringLiteral("id")).toLongLong();
+        productStore().markStockMovementSynced(sent, 500);
 
-        store().cacheServerStockMovements(id, jsonArray(R"([
+        productStore().cacheServerStockMovements(id, jsonArray(R"([
             {"id": 11, "change": 2.7, "reason": "purchase", "refId": 4, "note": "a", "movedAt": "2026-03-01T10:00:00.000Z"},
             {"id": 12, "change": -2.7, "createdOn": "2026-03-02T10:00:00.000"},
             {"id": 13}])"));
         const QList<RowMap> rows =
-            SqlRows::query(db(), QStringLiteral("SELECT * FROM stock_movements ORDER BY id"));
+            SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT * FROM stock_movements ORDER BY id"));
         QCOMPARE(rows.size(), 4); // the unsent local row and the three from the server
         QCOMPARE(rows.at(0).value(QStringLiteral("note")).toString(), QStringLiteral("unsent"));
         QCOMPARE(rows.at(1).value(QStringLiteral("serverId")).toLongLong(), 11);
@@ -285,18 +278,18 @@ private slots:
     }
 
     void unreadableServerMovementChangesNothing() {
-        const qint64 id = store().addProduct(product(QStringLiteral("SKU-1")));
-        store().logStockMovement(id, 2, QStringLiteral("purchase"), std::nullopt, QString());
-        store().markStockMovementSynced(
-            store().getUnsyncedStockMovements().first().value(QStringLiteral("id")).toLongLong(), 9);
+        const qint64 id = productStore().addProduct(product(QStringLiteral("SKU-1")));
+        productStore().logStockMovement(id, 2, QStringLiteral("purchase"), std::nullopt, QString());
+        productStore().markStockMovementSynced(
+            productStore().getUnsyncedStockMovements().first().value(QStringLiteral("id")).toLongLong(), 9);
         QVERIFY_THROWS_EXCEPTION(AppError,
-                                 store().cacheServerStockMovements(
+                                 productStore().cacheServerStockMovements(
                                      id, jsonArray(R"([{"id": 1, "change": 1}, {"id": 2, "change": "3"}])")));
-        failInsertsInto(db(), QStringLiteral("stock_movements"), QStringLiteral("NEW.serverId = 2"));
+        failInsertsInto(DatabaseService::db(), QStringLiteral("stock_movements"), QStringLiteral("NEW.serverId = 2"));
         QVERIFY_THROWS_EXCEPTION(AppError,
-                                 store().cacheServerStockMovements(
+                                 productStore().cacheServerStockMovements(
                                      id, jsonArray(R"([{"id": 1, "change": 1}, {"id": 2, "change": 3}])")));
-        const QList<RowMap> rows = SqlRows::query(db(), QStringLiteral("SELECT * FROM stock_movements"));
+        const QList<RowMap> rows = SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT * FROM stock_movements"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value(QStringLiteral("serverId")).toLongLong(), 9);
     }

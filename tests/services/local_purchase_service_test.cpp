@@ -10,13 +10,10 @@
 #include <SQLiteCpp/Database.h>
 
 namespace {
-LocalPurchaseService& store() {
+LocalPurchaseService& purchaseStore() {
     return LocalPurchaseService::instance();
 }
 
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
 PurchaseItem line(qint64 productId, int quantity, double price) {
     PurchaseItem item;
@@ -53,22 +50,22 @@ class LocalPurchaseServiceTest : public QObject {
 private slots:
     void init() {
         env.resetDatabase();
-        store().init();
+        purchaseStore().init();
     }
 
     void aBillWithItsLinesRaisesTheStock() {
         const qint64 tea = addProduct(QStringLiteral("Tea"), 4);
         const qint64 soap = addProduct(QStringLiteral("Soap"), 0);
-        const qint64 id = store().addPurchaseWithItems(
+        const qint64 id = purchaseStore().addPurchaseWithItems(
             bill(QStringLiteral("B-1"), {line(tea, 6, 10), line(soap, 0, 5), line(4040, 2, 1)},
                  QDateTime::currentDateTime()));
         QCOMPARE(quantityOf(tea), 10);
         QCOMPARE(quantityOf(soap), 0);
-        const Purchase stored = store().getPurchaseById(id).value();
+        const Purchase stored = purchaseStore().getPurchaseById(id).value();
         QCOMPARE(stored.items.size(), 3);
         QCOMPARE(stored.items.first().purchaseId, id);
         QCOMPARE(stored.isSynced, 0);
-        const QList<RowMap> movements = SqlRows::query(db(), QStringLiteral("SELECT * FROM stock_movements"));
+        const QList<RowMap> movements = SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT * FROM stock_movements"));
         QCOMPARE(movements.size(), 1);
         QCOMPARE(movements.first().value(QStringLiteral("reason")).toString(), QStringLiteral("purchase"));
         QCOMPARE(movements.first().value(QStringLiteral("change")).toInt(), 6);
@@ -77,25 +74,25 @@ private slots:
 
     void aFailingLineLeavesNoBillAndNoStock() {
         const qint64 tea = addProduct(QStringLiteral("Tea"), 4);
-        db().exec("CREATE TEMP TRIGGER refuse_line BEFORE INSERT ON purchase_items WHEN NEW.quantity > 50 "
+        DatabaseService::db().exec("CREATE TEMP TRIGGER refuse_line BEFORE INSERT ON purchase_items WHEN NEW.quantity > 50 "
                   "BEGIN SELECT RAISE(ABORT, 'too many'); END");
         try {
-            store().addPurchaseWithItems(bill(QStringLiteral("B-2"), {line(tea, 6, 10), line(tea, 60, 10)},
+            purchaseStore().addPurchaseWithItems(bill(QStringLiteral("B-2"), {line(tea, 6, 10), line(tea, 60, 10)},
                                               QDateTime::currentDateTime()));
             QFAIL("the purchase must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QStringLiteral("Add purchase failed: ")));
         }
-        db().exec("DROP TRIGGER refuse_line");
+        DatabaseService::db().exec("DROP TRIGGER refuse_line");
         QCOMPARE(quantityOf(tea), 4);
-        QVERIFY(store().getAllPurchases().isEmpty());
-        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 0);
+        QVERIFY(purchaseStore().getAllPurchases().isEmpty());
+        QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 0);
     }
 
     void aRepeatedReferenceIsRefused() {
-        store().addPurchase(bill(QStringLiteral("B-1"), {}, QDateTime::currentDateTime()));
+        purchaseStore().addPurchase(bill(QStringLiteral("B-1"), {}, QDateTime::currentDateTime()));
         try {
-            store().addPurchase(bill(QStringLiteral("B-1"), {}, QDateTime::currentDateTime()));
+            purchaseStore().addPurchase(bill(QStringLiteral("B-1"), {}, QDateTime::currentDateTime()));
             QFAIL("a repeated reference must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QStringLiteral("Add purchase failed: ")));
@@ -105,45 +102,45 @@ private slots:
 
     void listsNewestFirstWithLines() {
         const QDateTime now = QDateTime::currentDateTime();
-        const qint64 older = store().addPurchase(bill(QStringLiteral("B-1"), {}, now.addDays(-1)));
-        const qint64 newer = store().addPurchase(bill(QStringLiteral("B-2"), {}, now));
-        store().addPurchaseItem([&] {
+        const qint64 older = purchaseStore().addPurchase(bill(QStringLiteral("B-1"), {}, now.addDays(-1)));
+        const qint64 newer = purchaseStore().addPurchase(bill(QStringLiteral("B-2"), {}, now));
+        purchaseStore().addPurchaseItem([&] {
             PurchaseItem item = line(1, 2, 3);
             item.purchaseId = older;
             return item;
         }());
-        const QList<Purchase> all = store().getAllPurchases();
+        const QList<Purchase> all = purchaseStore().getAllPurchases();
         QCOMPARE(all.first().id, newer);
         QVERIFY(all.first().items.isEmpty());
         QCOMPARE(all.last().items.size(), 1);
-        QVERIFY(!store().getPurchaseById(9999));
+        QVERIFY(!purchaseStore().getPurchaseById(9999));
     }
 
     void updateAndDeleteLeaveTheStock() {
         const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
-        const qint64 id = store().addPurchaseWithItems(
+        const qint64 id = purchaseStore().addPurchaseWithItems(
             bill(QStringLiteral("B-1"), {line(tea, 5, 2)}, QDateTime::currentDateTime()));
-        store().updateSyncStatus(id);
-        Purchase edited = store().getPurchaseById(id).value();
+        purchaseStore().updateSyncStatus(id);
+        Purchase edited = purchaseStore().getPurchaseById(id).value();
         edited.status = QStringLiteral("Received");
-        QCOMPARE(store().updatePurchase(edited), 1);
-        QCOMPARE(store().getPurchaseById(id)->isSynced, 0);
-        QCOMPARE(store().getPurchaseById(id)->items.size(), 1);
+        QCOMPARE(purchaseStore().updatePurchase(edited), 1);
+        QCOMPARE(purchaseStore().getPurchaseById(id)->isSynced, 0);
+        QCOMPARE(purchaseStore().getPurchaseById(id)->items.size(), 1);
         QCOMPARE(quantityOf(tea), 5);
-        QCOMPARE(store().deletePurchase(id), 1);
-        QVERIFY(store().getPurchaseItems(id).isEmpty());
+        QCOMPARE(purchaseStore().deletePurchase(id), 1);
+        QVERIFY(purchaseStore().getPurchaseItems(id).isEmpty());
         QCOMPARE(quantityOf(tea), 5);
-        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 1);
+        QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 1);
     }
 
     void statsOverAllBills() {
-        QCOMPARE(store().getPurchaseStats().value(QStringLiteral("totalAmount")).toDouble(), 0.0);
+        QCOMPARE(purchaseStore().getPurchaseStats().value(QStringLiteral("totalAmount")).toDouble(), 0.0);
         Purchase first = bill(QStringLiteral("B-1"), {line(1, 1, 100)}, QDateTime::currentDateTime());
         first.paidAmount = 40;
         first.dueAmount = 60;
-        store().addPurchase(first);
-        store().addPurchase(bill(QStringLiteral("B-2"), {line(1, 1, 50)}, QDateTime::currentDateTime()));
-        const QVariantMap stats = store().getPurchaseStats();
+        purchaseStore().addPurchase(first);
+        purchaseStore().addPurchase(bill(QStringLiteral("B-2"), {line(1, 1, 50)}, QDateTime::currentDateTime()));
+        const QVariantMap stats = purchaseStore().getPurchaseStats();
         QCOMPARE(stats.value(QStringLiteral("totalPurchases")).toLongLong(), 2);
         QCOMPARE(stats.value(QStringLiteral("totalAmount")).toDouble(), 150.0);
         QCOMPARE(stats.value(QStringLiteral("totalPaid")).toDouble(), 40.0);
@@ -156,10 +153,10 @@ private slots:
                            {QStringLiteral("reference"), QStringLiteral("S-41")},
                            {QStringLiteral("totalAmount"), 80.0},
                            {QStringLiteral("status_"), 1}};
-        store().insertFullPurchases({Purchase::fromMap(object)});
-        const Purchase pulled = store().getPurchaseById(41).value();
+        purchaseStore().insertFullPurchases({Purchase::fromMap(object)});
+        const Purchase pulled = purchaseStore().getPurchaseById(41).value();
         QCOMPARE(pulled.isSynced, 1);
-        QVERIFY(store().getUnsyncedPurchases().isEmpty());
+        QVERIFY(purchaseStore().getUnsyncedPurchases().isEmpty());
         object.insert(QStringLiteral("totalAmount"), QStringLiteral("80"));
         QVERIFY_THROWS_EXCEPTION(AppError, Purchase::fromMap(object));
     }

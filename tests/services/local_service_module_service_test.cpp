@@ -7,7 +7,7 @@
 #include <QtTest>
 
 namespace {
-LocalServiceModuleService& store() {
+LocalServiceModuleService& serviceModuleStore() {
     return LocalServiceModuleService::instance();
 }
 
@@ -31,53 +31,53 @@ class LocalServiceModuleServiceTest : public QObject {
 private slots:
     void init() {
         env.resetDatabase();
-        store().init();
+        serviceModuleStore().init();
     }
 
     void simsAreListedByNameAndPackagesByPrice() {
-        store().addSim(sim(QStringLiteral("Zong"), 100));
-        store().addSim(sim(QStringLiteral("Jazz"), 200));
-        QCOMPARE(store().getAllSims().first().name, QStringLiteral("Jazz"));
+        serviceModuleStore().addSim(sim(QStringLiteral("Zong"), 100));
+        serviceModuleStore().addSim(sim(QStringLiteral("Jazz"), 200));
+        QCOMPARE(serviceModuleStore().getAllSims().first().name, QStringLiteral("Jazz"));
         SimPackage cheap;
         cheap.name = QStringLiteral("Daily");
         cheap.price = 15;
         SimPackage dear = cheap;
         dear.name = QStringLiteral("Monthly");
         dear.price = 900;
-        store().addPackage(dear);
-        store().addPackage(cheap);
-        QCOMPARE(store().getAllPackages().first().name, QStringLiteral("Daily"));
-        QCOMPARE(store().getUnsyncedPackages().size(), 2);
-        QCOMPARE(store().deletePackage(store().getAllPackages().first().id.value()), 1);
+        serviceModuleStore().addPackage(dear);
+        serviceModuleStore().addPackage(cheap);
+        QCOMPARE(serviceModuleStore().getAllPackages().first().name, QStringLiteral("Daily"));
+        QCOMPARE(serviceModuleStore().getUnsyncedPackages().size(), 2);
+        QCOMPARE(serviceModuleStore().deletePackage(serviceModuleStore().getAllPackages().first().id.value()), 1);
     }
 
     void updateWithoutServerIdKeepsTheStoredOne() {
-        const qint64 id = store().addSim(sim(QStringLiteral("Jazz"), 1000));
-        store().updateSimServerId(id, 12);
-        store().updateSimSyncStatus(id, 1);
+        const qint64 id = serviceModuleStore().addSim(sim(QStringLiteral("Jazz"), 1000));
+        serviceModuleStore().updateSimServerId(id, 12);
+        serviceModuleStore().updateSimSyncStatus(id, 1);
         Sim lowered = sim(QStringLiteral("Jazz"), 850);
         lowered.id = id;
-        QCOMPARE(store().updateSim(lowered), 1);
-        const Sim stored = store().getSimById(id).value();
+        QCOMPARE(serviceModuleStore().updateSim(lowered), 1);
+        const Sim stored = serviceModuleStore().getSimById(id).value();
         QCOMPARE(stored.serverId, 12);
         QCOMPARE(stored.balance, 850.0);
         QCOMPARE(stored.isSynced, 0);
     }
 
     void updateNeedsAnIdAndAnExistingRow() {
-        QVERIFY_THROWS_EXCEPTION(AppError, store().updateSim(sim(QStringLiteral("Jazz"), 1)));
+        QVERIFY_THROWS_EXCEPTION(AppError, serviceModuleStore().updateSim(sim(QStringLiteral("Jazz"), 1)));
         Sim ghost = sim(QStringLiteral("Ghost"), 1);
         ghost.id = 999;
-        QCOMPARE(store().updateSim(ghost), 0);
-        QVERIFY(!store().getSimById(999));
+        QCOMPARE(serviceModuleStore().updateSim(ghost), 0);
+        QVERIFY(!serviceModuleStore().getSimById(999));
     }
 
     void syncStatusCanBeSetBack() {
-        const qint64 id = store().addSim(sim(QStringLiteral("Ufone"), 10));
-        store().updateSimSyncStatus(id, 1);
-        QVERIFY(store().getUnsyncedSims().isEmpty());
-        store().updateSimSyncStatus(id, 0);
-        QCOMPARE(store().getUnsyncedSims().size(), 1);
+        const qint64 id = serviceModuleStore().addSim(sim(QStringLiteral("Ufone"), 10));
+        serviceModuleStore().updateSimSyncStatus(id, 1);
+        QVERIFY(serviceModuleStore().getUnsyncedSims().isEmpty());
+        serviceModuleStore().updateSimSyncStatus(id, 0);
+        QCOMPARE(serviceModuleStore().getUnsyncedSims().size(), 1);
     }
 
     void pullingTwiceStoresEverythingTwice() {
@@ -90,17 +90,17 @@ private slots:
         package.name = QStringLiteral("Weekly");
         package.price = 250;
         for (int round = 0; round < 2; ++round) {
-            store().insertFullSims({pulled});
-            store().insertFullPackages({package});
+            serviceModuleStore().insertFullSims({pulled});
+            serviceModuleStore().insertFullPackages({package});
         }
-        const QList<Sim> sims = store().getAllSims();
+        const QList<Sim> sims = serviceModuleStore().getAllSims();
         QCOMPARE(sims.size(), 2);
         QVERIFY(sims.at(0).id != sims.at(1).id);
         QVERIFY(sims.at(0).id != 77 && sims.at(1).id != 77);
         QCOMPARE(sims.at(0).serverId, 5);
         QCOMPARE(sims.at(0).isSynced, 1);
-        QCOMPARE(store().getAllPackages().size(), 2);
-        QVERIFY(store().getUnsyncedPackages().isEmpty());
+        QCOMPARE(serviceModuleStore().getAllPackages().size(), 2);
+        QVERIFY(serviceModuleStore().getUnsyncedPackages().isEmpty());
     }
 
     void transactionsAreWrittenAsDebitsOfLoad() {
@@ -108,7 +108,7 @@ private slots:
         sale.simId = 1;
         sale.amount = 100;
         sale.description = QStringLiteral("Jazz load 100");
-        const qint64 id = store().addTransaction(sale);
+        const qint64 id = serviceModuleStore().addTransaction(sale);
         const auto row =
             SqlRows::queryOne(DatabaseService::instance().database(),
                               QStringLiteral("SELECT * FROM service_transactions WHERE id = ?"), {id});

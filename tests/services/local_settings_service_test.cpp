@@ -7,7 +7,7 @@
 #include <SQLiteCpp/Database.h>
 
 namespace {
-LocalSettingsService& store() {
+LocalSettingsService& settingsStore() {
     return LocalSettingsService::instance();
 }
 
@@ -60,12 +60,12 @@ class LocalSettingsServiceTest : public QObject {
 private slots:
     void init() {
         env.resetDatabase();
-        store().init();
+        settingsStore().init();
     }
 
     void emptyTableHasNoSettings() {
-        QVERIFY(!store().getSettings());
-        QVERIFY(!store().getUnsyncedSettings());
+        QVERIFY(!settingsStore().getSettings());
+        QVERIFY(!settingsStore().getUnsyncedSettings());
     }
 
     void sectionWrites_data() {
@@ -82,10 +82,10 @@ private slots:
         QFETCH(SectionWrite, write);
         QFETCH(SectionColumns, columns);
 
-        (store().*write)(filled(QStringLiteral("first")));
+        (settingsStore().*write)(filled(QStringLiteral("first")));
         QCOMPARE(rowCount(), 1);
         const QVariantMap written = (filled(QStringLiteral("first")).*columns)();
-        QVariantMap stored = store().getSettings()->sectionColumns();
+        QVariantMap stored = settingsStore().getSettings()->sectionColumns();
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             if (written.contains(it.key())) {
                 QCOMPARE(it.value(), written.value(it.key()));
@@ -93,35 +93,35 @@ private slots:
                 QVERIFY2(!it.value().isValid(), qPrintable(it.key() + " should still be empty"));
             }
         }
-        QCOMPARE(store().getSettings()->isSynced, std::optional<qint64>(0));
-        QVERIFY(store().getSettings()->updatedOn.has_value());
+        QCOMPARE(settingsStore().getSettings()->isSynced, std::optional<qint64>(0));
+        QVERIFY(settingsStore().getSettings()->updatedOn.has_value());
 
         // Fill every section, mark synced, then write this section again with other values.
-        store().saveBusiness(filled(QStringLiteral("base")));
-        store().saveReceipt(filled(QStringLiteral("base")));
-        store().saveTax(filled(QStringLiteral("base")));
-        store().saveSecurity(filled(QStringLiteral("base")));
-        store().updateSyncStatus(*store().getSettings()->id);
-        QCOMPARE(store().getSettings()->isSynced, std::optional<qint64>(1));
-        QVERIFY(!store().getUnsyncedSettings());
+        settingsStore().saveBusiness(filled(QStringLiteral("base")));
+        settingsStore().saveReceipt(filled(QStringLiteral("base")));
+        settingsStore().saveTax(filled(QStringLiteral("base")));
+        settingsStore().saveSecurity(filled(QStringLiteral("base")));
+        settingsStore().updateSyncStatus(*settingsStore().getSettings()->id);
+        QCOMPARE(settingsStore().getSettings()->isSynced, std::optional<qint64>(1));
+        QVERIFY(!settingsStore().getUnsyncedSettings());
 
-        (store().*write)(filled(QStringLiteral("second")));
+        (settingsStore().*write)(filled(QStringLiteral("second")));
         QCOMPARE(rowCount(), 1);
         const QVariantMap changed = (filled(QStringLiteral("second")).*columns)();
         const QVariantMap base = filled(QStringLiteral("base")).sectionColumns();
-        stored = store().getSettings()->sectionColumns();
+        stored = settingsStore().getSettings()->sectionColumns();
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             QCOMPARE(it.value(), changed.contains(it.key()) ? changed.value(it.key()) : base.value(it.key()));
         }
-        QVERIFY(store().getUnsyncedSettings().has_value());
+        QVERIFY(settingsStore().getUnsyncedSettings().has_value());
     }
 
     void emptyFieldsAreWrittenEmpty() {
-        store().saveBusiness(filled(QStringLiteral("full")));
+        settingsStore().saveBusiness(filled(QStringLiteral("full")));
         Settings partial;
         partial.companyName = QStringLiteral("Only a name");
-        store().saveBusiness(partial);
-        const Settings stored = *store().getSettings();
+        settingsStore().saveBusiness(partial);
+        const Settings stored = *settingsStore().getSettings();
         QCOMPARE(stored.companyName, partial.companyName);
         QVERIFY(!stored.phone.has_value());
         QVERIFY(!stored.logoPath.has_value());
@@ -148,16 +148,16 @@ private slots:
         if (rowBefore) {
             Settings local = filled(QStringLiteral("local"));
             local.logoPath = QStringLiteral("/pictures/local.png");
-            store().saveBusiness(local);
-            store().saveSecurity(local);
+            settingsStore().saveBusiness(local);
+            settingsStore().saveSecurity(local);
         }
         Settings server = sectionsOnly(filled(QStringLiteral("server")));
         server.logoPath = serverLogo;
         server.posPin.reset();
-        store().insertFullSettings(server);
+        settingsStore().insertFullSettings(server);
 
         QCOMPARE(rowCount(), 1);
-        const Settings stored = *store().getSettings();
+        const Settings stored = *settingsStore().getSettings();
         QCOMPARE(stored.isSynced, std::optional<qint64>(1));
         QCOMPARE(stored.logoPath, storedLogo);
         QCOMPARE(stored.companyName, server.companyName);
@@ -169,9 +169,9 @@ private slots:
 
     void databaseErrorsReachTheCaller() {
         SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("DROP TABLE settings"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, store().getSettings());
-        QVERIFY_THROWS_EXCEPTION(std::exception, store().saveTax(filled(QStringLiteral("x"))));
-        QVERIFY_THROWS_EXCEPTION(std::exception, store().insertFullSettings(filled(QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(std::exception, settingsStore().getSettings());
+        QVERIFY_THROWS_EXCEPTION(std::exception, settingsStore().saveTax(filled(QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(std::exception, settingsStore().insertFullSettings(filled(QStringLiteral("x"))));
     }
 
 private:

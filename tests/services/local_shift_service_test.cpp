@@ -11,7 +11,7 @@
 #include <QtTest>
 
 namespace {
-LocalShiftService& store() {
+LocalShiftService& shiftStore() {
     return LocalShiftService::instance();
 }
 
@@ -54,31 +54,31 @@ private slots:
     void init() { env.resetDatabase(); }
 
     void activeShiftIsTheLatestStart() {
-        store().init();
-        store().startShift(shift(1, shiftStart));
-        const qint64 later = store().startShift(shift(1, shiftStart.addSecs(3600)));
-        store().startShift(shift(2, shiftStart.addSecs(7200)));
-        QCOMPARE(store().getActiveShift(1)->id, later);
-        QVERIFY(!store().getActiveShift(3));
-        QCOMPARE(store().getUnsyncedShifts().size(), 3);
-        QCOMPARE(store().getAllShifts().first().userId, 2); // latest start first
+        shiftStore().init();
+        shiftStore().startShift(shift(1, shiftStart));
+        const qint64 later = shiftStore().startShift(shift(1, shiftStart.addSecs(3600)));
+        shiftStore().startShift(shift(2, shiftStart.addSecs(7200)));
+        QCOMPARE(shiftStore().getActiveShift(1)->id, later);
+        QVERIFY(!shiftStore().getActiveShift(3));
+        QCOMPARE(shiftStore().getUnsyncedShifts().size(), 3);
+        QCOMPARE(shiftStore().getAllShifts().first().userId, 2); // latest start first
     }
 
     void closeStampsItsOwnTime() {
-        const qint64 id = store().startShift(shift(1, shiftStart));
-        store().updateServerId(id, 30);
-        store().updateSyncStatus(id);
+        const qint64 id = shiftStore().startShift(shift(1, shiftStart));
+        shiftStore().updateServerId(id, 30);
+        shiftStore().updateSyncStatus(id);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        QCOMPARE(store().closeShift(id, 1500.5, 12), 1);
-        const ShiftModel closed = store().getAllShifts().first();
+        QCOMPARE(shiftStore().closeShift(id, 1500.5, 12), 1);
+        const ShiftModel closed = shiftStore().getAllShifts().first();
         QCOMPARE(closed.status, QStringLiteral("closed"));
         QVERIFY(closed.endTime && *closed.endTime >= before);
         QCOMPARE(closed.totalSales, 1500.5);
         QCOMPARE(closed.totalOrders, 12);
         QCOMPARE(closed.serverId, 30);
         QCOMPARE(closed.isSynced, 0);
-        QVERIFY(!store().getActiveShift(1));
-        QCOMPARE(store().closeShift(999, 0, 0), 0);
+        QVERIFY(!shiftStore().getActiveShift(1));
+        QCOMPARE(shiftStore().closeShift(999, 0, 0), 0);
     }
 
     // The window is inclusive at both ends, holds the user's orders of every status, and counts
@@ -91,20 +91,20 @@ private slots:
         sell(1, shiftStart.addMSecs(-1), 1000, QStringLiteral("Cash")); // before the start
         sell(1, shiftEnd.addMSecs(1), 1000, QStringLiteral("Cash"));    // after the end
         sell(2, shiftStart.addSecs(60), 1000, QStringLiteral("Cash"));  // another user
-        const ShiftSummary summary = store().getShiftSummary(shiftStart, 1, shiftEnd);
+        const ShiftSummary summary = shiftStore().getShiftSummary(shiftStart, 1, shiftEnd);
         QCOMPARE(summary.totalOrders, 4);
         QCOMPARE(summary.totalSales, 200.0);
         QCOMPARE(summary.cashSales, 150.0);
         QCOMPARE(summary.toMap().value(QStringLiteral("totalOrders")).toLongLong(), 4);
 
-        const ShiftSummary empty = store().getShiftSummary(shiftStart, 3, shiftEnd);
+        const ShiftSummary empty = shiftStore().getShiftSummary(shiftStart, 3, shiftEnd);
         QCOMPARE(empty.totalOrders, 0);
         QCOMPARE(empty.totalSales, 0.0);
         QCOMPARE(empty.cashSales, 0.0);
 
         // Without an end the window reaches to now.
         sell(5, QDateTime::currentDateTime().addSecs(-5), 70, QStringLiteral("Cash"));
-        QCOMPARE(store().getShiftSummary(QDateTime::currentDateTime().addSecs(-60), 5).totalSales, 70.0);
+        QCOMPARE(shiftStore().getShiftSummary(QDateTime::currentDateTime().addSecs(-60), 5).totalSales, 70.0);
     }
 
     void summaryRefusesATotalThatIsNotANumber() {
@@ -121,7 +121,7 @@ private slots:
             DatabaseService::instance().database(),
             QStringLiteral("UPDATE orders SET totalAmount = 'lots' WHERE orderNumber = 'NULLTOTAL'"));
         try {
-            store().getShiftSummary(shiftStart, 1, shiftEnd);
+            shiftStore().getShiftSummary(shiftStart, 1, shiftEnd);
             QFAIL("a total that is not a number must fail the summary");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QLatin1String("Shift summary failed: ")));
@@ -129,33 +129,33 @@ private slots:
     }
 
     void unreadableRowFailsTheList() {
-        store().startShift(shift(1, shiftStart));
+        shiftStore().startShift(shift(1, shiftStart));
         SqlRows::execute(DatabaseService::instance().database(),
                          QStringLiteral("UPDATE shifts SET cashInHand = 'much'"));
         try {
-            store().getAllShifts();
+            shiftStore().getAllShifts();
             QFAIL("an unreadable row must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QLatin1String("Get shifts failed: ")));
         }
-        QVERIFY_THROWS_EXCEPTION(AppError, store().getActiveShift(1));
+        QVERIFY_THROWS_EXCEPTION(AppError, shiftStore().getActiveShift(1));
     }
 
     void pullStoresEveryShiftAgain() {
         ShiftModel pulled = shift(1, shiftStart);
         pulled.serverId = 70;
         pulled.isSynced = 1;
-        store().insertFullShifts({pulled, pulled});
-        store().insertFullShifts({pulled});
+        shiftStore().insertFullShifts({pulled, pulled});
+        shiftStore().insertFullShifts({pulled});
         QCOMPARE(shiftRows(), 3); // nothing but the id is unique
-        QVERIFY(store().getUnsyncedShifts().isEmpty());
-        QCOMPARE(store().getAllShifts().first().serverId, 70);
+        QVERIFY(shiftStore().getUnsyncedShifts().isEmpty());
+        QCOMPARE(shiftStore().getAllShifts().first().serverId, 70);
 
         failInsertsInto(DatabaseService::instance().database(), QStringLiteral("shifts"),
                         QStringLiteral("NEW.serverId = 99"));
         ShiftModel bad = pulled;
         bad.serverId = 99;
-        QVERIFY_THROWS_EXCEPTION(AppError, store().insertFullShifts({pulled, bad}));
+        QVERIFY_THROWS_EXCEPTION(AppError, shiftStore().insertFullShifts({pulled, bad}));
         QCOMPARE(shiftRows(), 3);
     }
 

@@ -15,21 +15,18 @@ LocalSupplierLedgerService& ledger() {
     return LocalSupplierLedgerService::instance();
 }
 
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
 constexpr qint64 supplierId = 7;
 
-qint64 count(const QString& table) {
-    return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table));
+qint64 tableRows(const QString& table) {
+    return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table));
 }
 
 qint64 addBill(double total) {
     Purchase bill;
     bill.supplierId = supplierId;
     bill.supplierName = QStringLiteral("Hamid Traders");
-    bill.reference = QStringLiteral("BILL-%1").arg(count(QStringLiteral("purchases")) + 1);
+    bill.reference = QStringLiteral("BILL-%1").arg(tableRows(QStringLiteral("purchases")) + 1);
     bill.totalAmount = total;
     bill.subtotal = total;
     bill.dueAmount = total;
@@ -127,11 +124,11 @@ private slots:
 
     void failedBillUpdateRollsThePaymentBack() {
         const qint64 bill = addBill(100);
-        db().exec("CREATE TEMP TRIGGER lock_bills BEFORE UPDATE ON purchases BEGIN SELECT RAISE(ABORT, "
+        DatabaseService::db().exec("CREATE TEMP TRIGGER lock_bills BEFORE UPDATE ON purchases BEGIN SELECT RAISE(ABORT, "
                   "'locked'); END");
         QVERIFY_THROWS_EXCEPTION(AppError, ledger().addPayment(payment(30, bill)));
-        db().exec("DROP TRIGGER lock_bills");
-        QCOMPARE(count(QStringLiteral("supplier_payments")), 0);
+        DatabaseService::db().exec("DROP TRIGGER lock_bills");
+        QCOMPARE(tableRows(QStringLiteral("supplier_payments")), 0);
         QCOMPARE(LocalPurchaseService::instance().getPurchaseById(bill)->dueAmount, 100.0);
     }
 
@@ -191,7 +188,7 @@ private slots:
         QCOMPARE(stored.items.size(), 2);
         QCOMPARE(stored.items.at(0).returnId, id);
         const QList<RowMap> movements = SqlRows::query(
-            db(),
+            DatabaseService::db(),
             QStringLiteral("SELECT * FROM stock_movements WHERE reason = 'supplier_return' ORDER BY id"));
         QCOMPARE(movements.size(), 2);
         QCOMPARE(movements.at(0).value(QStringLiteral("change")).toInt(), -2);
@@ -228,7 +225,7 @@ private slots:
         for (const QString& table :
              {QStringLiteral("supplier_returns"), QStringLiteral("supplier_return_items"),
               QStringLiteral("supplier_credit_notes"), QStringLiteral("stock_movements")}) {
-            QCOMPARE(count(table), 0);
+            QCOMPARE(tableRows(table), 0);
         }
         QCOMPARE(ledger().getBalance(supplierId).credit, before.credit);
     }
@@ -250,7 +247,7 @@ private slots:
         const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
         ledger().addReturn(
             goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement(settlement), total));
-        QCOMPARE(count(QStringLiteral("supplier_credit_notes")), notes);
+        QCOMPARE(tableRows(QStringLiteral("supplier_credit_notes")), notes);
     }
 
     void markingSynced() {

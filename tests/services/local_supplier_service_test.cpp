@@ -7,7 +7,7 @@
 #include <QtTest>
 
 namespace {
-LocalSupplierService& store() {
+LocalSupplierService& supplierStore() {
     return LocalSupplierService::instance();
 }
 
@@ -29,7 +29,7 @@ class LocalSupplierServiceTest : public QObject {
 private slots:
     void init() {
         env.resetDatabase();
-        store().init();
+        supplierStore().init();
     }
 
     void suppliersWithoutEmail_data() {
@@ -41,44 +41,44 @@ private slots:
     void suppliersWithoutEmail() {
         QFETCH(bool, empty);
         const std::optional<QString> email = empty ? std::optional<QString>(QString()) : std::nullopt;
-        const qint64 first = store().addSupplier(supplier(QStringLiteral("Ali"), email));
-        const qint64 second = store().addSupplier(supplier(QStringLiteral("Bilal"), email));
+        const qint64 first = supplierStore().addSupplier(supplier(QStringLiteral("Ali"), email));
+        const qint64 second = supplierStore().addSupplier(supplier(QStringLiteral("Bilal"), email));
         QVERIFY(first != second);
-        QCOMPARE(store().getSupplierById(second)->email, QString());
-        Supplier edited = store().getSupplierById(first).value();
+        QCOMPARE(supplierStore().getSupplierById(second)->email, QString());
+        Supplier edited = supplierStore().getSupplierById(first).value();
         edited.city = QStringLiteral("Lahore");
-        QCOMPARE(store().updateSupplier(edited), 1);
-        QVERIFY(!store().emailExists(QString()));
+        QCOMPARE(supplierStore().updateSupplier(edited), 1);
+        QVERIFY(!supplierStore().emailExists(QString()));
         QCOMPARE(SqlRows::scalar(DatabaseService::instance().database(),
                                  QStringLiteral("SELECT COUNT(*) FROM suppliers WHERE email IS NULL")),
                  2);
     }
 
     void repeatedEmailIsRefusedAndComparedExactly() {
-        store().addSupplier(supplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk")));
+        supplierStore().addSupplier(supplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk")));
         try {
-            store().addSupplier(supplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk")));
+            supplierStore().addSupplier(supplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk")));
             QFAIL("a repeated e-mail must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QStringLiteral("Add supplier failed: ")));
         }
-        QVERIFY(store().emailExists(QStringLiteral("ali@traders.pk")));
-        QVERIFY(!store().emailExists(QStringLiteral("Ali@traders.pk")));
+        QVERIFY(supplierStore().emailExists(QStringLiteral("ali@traders.pk")));
+        QVERIFY(!supplierStore().emailExists(QStringLiteral("Ali@traders.pk")));
     }
 
     void updateKeepsTheStoredServerId() {
-        const qint64 id = store().addSupplier(supplier(QStringLiteral("Ali"), std::nullopt));
-        store().updateServerId(id, 12);
-        store().updateSyncStatus(id);
+        const qint64 id = supplierStore().addSupplier(supplier(QStringLiteral("Ali"), std::nullopt));
+        supplierStore().updateServerId(id, 12);
+        supplierStore().updateSyncStatus(id);
         Supplier edited = supplier(QStringLiteral("Ali"), std::nullopt);
         edited.id = id;
-        store().updateSupplier(edited);
-        const Supplier stored = store().getSupplierById(id).value();
+        supplierStore().updateSupplier(edited);
+        const Supplier stored = supplierStore().getSupplierById(id).value();
         QCOMPARE(stored.serverId, 12);
         QCOMPARE(stored.isSynced, 0);
         QCOMPARE(stored.fullName(), QStringLiteral("Ali Traders"));
         try {
-            store().updateSupplier(supplier(QStringLiteral("Nobody"), std::nullopt));
+            supplierStore().updateSupplier(supplier(QStringLiteral("Nobody"), std::nullopt));
             QFAIL("a supplier without id must fail");
         } catch (const AppError& error) {
             QVERIFY(error.message().startsWith(QStringLiteral("Update supplier failed: ")));
@@ -88,11 +88,11 @@ private slots:
     void pullTakesStoredPicturesAndAllowsMissingEmails() {
         Supplier local = supplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk"));
         local.imagePath = QStringLiteral("/pictures/ali.png");
-        store().addSupplier(local);
+        supplierStore().addSupplier(local);
         Supplier byServerId = supplier(QStringLiteral("Dawood"), std::nullopt);
         byServerId.imagePath = QStringLiteral("/pictures/dawood.png");
-        const qint64 dawood = store().addSupplier(byServerId);
-        store().updateServerId(dawood, 90);
+        const qint64 dawood = supplierStore().addSupplier(byServerId);
+        supplierStore().updateServerId(dawood, 90);
 
         Supplier pulledAli = supplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk"));
         pulledAli.serverId = 5;
@@ -104,9 +104,9 @@ private slots:
         noEmail.serverId = 91;
         Supplier alsoNoEmail = supplier(QStringLiteral("Faraz"), QString());
         alsoNoEmail.serverId = 92;
-        store().insertFullSuppliers({pulledAli, pulledDawood, noEmail, alsoNoEmail});
+        supplierStore().insertFullSuppliers({pulledAli, pulledDawood, noEmail, alsoNoEmail});
 
-        const QList<Supplier> all = store().getAllSuppliers();
+        const QList<Supplier> all = supplierStore().getAllSuppliers();
         QCOMPARE(all.size(), 5); // Ali replaced, Dawood's old row kept beside the pulled one
         for (const Supplier& stored : all) {
             if (stored.serverId == 5) {

@@ -14,9 +14,6 @@
 #include <SQLiteCpp/Database.h>
 
 namespace {
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
 
 LocalUserService& users() {
     return LocalUserService::instance();
@@ -26,7 +23,7 @@ LocalUserService& users() {
 // rows and hashes made elsewhere.
 qint64 storeRow(const QString& email, const QVariant& username, const QString& password, int status = 1,
                 const QVariant& serverId = {}, const QString& role = QStringLiteral("staff")) {
-    return SqlRows::insert(db(), QStringLiteral("users"),
+    return SqlRows::insert(DatabaseService::db(), QStringLiteral("users"),
                            RowMap{{QStringLiteral("name"), email.section(QLatin1Char('@'), 0, 0)},
                                   {QStringLiteral("email"), email},
                                   {QStringLiteral("username"), username},
@@ -38,7 +35,7 @@ qint64 storeRow(const QString& email, const QVariant& username, const QString& p
 }
 
 QString storedPassword(qint64 id) {
-    return SqlRows::queryOne(db(), QStringLiteral("SELECT password FROM users WHERE id = ?"), {id})
+    return SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT password FROM users WHERE id = ?"), {id})
         ->value(QStringLiteral("password"))
         .toString();
 }
@@ -81,10 +78,10 @@ private slots:
     // Whatever happened in a case, no row holds a typed password: a hash or nothing.
     void cleanup() {
         if (QTest::currentTestFailed() ||
-            !SqlRows::queryOne(db(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'users'"))) {
+            !SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'users'"))) {
             return;
         }
-        for (const RowMap& row : SqlRows::query(db(), QStringLiteral("SELECT email, password FROM users"))) {
+        for (const RowMap& row : SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT email, password FROM users"))) {
             const QString password = row.value(QStringLiteral("password")).toString();
             if (row.value(QStringLiteral("email")).toString().startsWith(QLatin1String("legacy"))) {
                 continue;
@@ -296,7 +293,7 @@ private slots:
     void updatePasswordLocalHashesAndMarksUnsynced() {
         const qint64 id = storeRow(QStringLiteral("a@shop.test"), QVariant(),
                                    PasswordHasher::hash(QStringLiteral("old-pass")), 1, 3);
-        SqlRows::execute(db(), QStringLiteral("UPDATE users SET isSynced = 1"));
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET isSynced = 1"));
         runTask(users().updatePasswordLocal(QStringLiteral("new-pass"), id));
         const User user = *users().getUserById(id);
         QCOMPARE(user.isSynced, 0);
@@ -385,7 +382,7 @@ private slots:
         const qint64 id = runTask(
             users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"), 1)));
         SqlRows::execute(
-            db(),
+            DatabaseService::db(),
             QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON users WHEN NEW.email = 'bad@shop.test' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1),
@@ -431,8 +428,8 @@ private slots:
     }
 
     void failuresCarryTheOperationsWords() {
-        SqlRows::execute(db(), QStringLiteral("DROP TABLE users"));
-        SqlRows::execute(db(), QStringLiteral("DROP TABLE permissions"));
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DROP TABLE users"));
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DROP TABLE permissions"));
         const auto message = [](const auto& work) {
             try {
                 work();

@@ -28,7 +28,7 @@ Order sale(const QString& number, const QDateTime& createdOn = QDateTime::curren
     return order;
 }
 
-qint64 rows() {
+qint64 orderRows() {
     return SqlRows::scalar(DatabaseService::instance().database(),
                            QStringLiteral("SELECT COUNT(*) FROM orders"));
 }
@@ -93,13 +93,13 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, store().insertFullOrders(serverOrders(R"([
             {"id": 60, "orderNumber": "S-1", "createdOn": "2026-04-01T10:00:00.000"},
             {"id": 61, "orderNumber": "S-2", "createdOn": "2026-04-01T10:00:00.000", "items": []}])")));
-        QCOMPARE(rows(), 1);
+        QCOMPARE(orderRows(), 1);
         failInsertsInto(DatabaseService::instance().database(), QStringLiteral("orders"),
                         QStringLiteral("NEW.orderNumber = 'S-2'"));
         QVERIFY_THROWS_EXCEPTION(AppError, store().insertFullOrders(serverOrders(R"([
             {"id": 60, "orderNumber": "S-1", "createdOn": "2026-04-01T10:00:00.000"},
             {"id": 61, "orderNumber": "S-2", "createdOn": "2026-04-01T10:00:00.000"}])")));
-        QCOMPARE(rows(), 1);
+        QCOMPARE(orderRows(), 1);
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "core/api_constants.h"
 #include "support/dev_server_fixture.h"
 #include "support/run_task.h"
+#include "support/server_calls.h"
 #include "support/test_environment.h"
 
 #include <QJsonArray>
@@ -9,14 +10,6 @@
 #include <QtTest>
 
 namespace {
-ApiResponse post(const QString& path, const QJsonObject& body, const QString& token) {
-    ApiRequest request = ApiRequest::post(ApiConstants::url(path)).json(body);
-    if (!token.isEmpty()) {
-        request.bearer(token);
-    }
-    return runTask(ApiClient::send(request));
-}
-
 QJsonObject subUser(const QString& email, qint64 parentId) {
     return QJsonObject{{QStringLiteral("name"), QStringLiteral("Sub")},
                        {QStringLiteral("username"), QString()},
@@ -51,7 +44,7 @@ private slots:
         staffA = server.createAccount(QStringLiteral("a-staff@shop.test"), QStringLiteral("secret12"),
                                       QStringLiteral("staff"), shopA.id);
         // The admin may add users; the staff member may not.
-        QCOMPARE(post(QStringLiteral("/permissions"), rightsOf(adminA.id, QStringLiteral("users"), true),
+        QCOMPARE(test_support::postJson(QStringLiteral("/permissions"), rightsOf(adminA.id, QStringLiteral("users"), true),
                       shopA.token)
                      .status,
                  201);
@@ -84,7 +77,7 @@ private slots:
         static int counter = 0;
         const QString email = QStringLiteral("sub%1@shop.test").arg(++counter);
         const ApiResponse response =
-            post(QStringLiteral("/auth/register"), subUser(email, idOf(parent)), tokenOf(caller));
+            test_support::postJson(QStringLiteral("/auth/register"), subUser(email, idOf(parent)), tokenOf(caller));
         QCOMPARE(response.status, status);
         if (status == 201) {
             const QJsonObject user = response.jsonObject().value(QStringLiteral("user")).toObject();
@@ -117,7 +110,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(int, status);
         const ApiResponse response =
-            post(QStringLiteral("/permissions"), rightsOf(idOf(target), QStringLiteral("products"), false),
+            test_support::postJson(QStringLiteral("/permissions"), rightsOf(idOf(target), QStringLiteral("products"), false),
                  tokenOf(caller));
         QCOMPARE(response.status, status);
     }

@@ -2,20 +2,13 @@
 #include "core/api_constants.h"
 #include "support/dev_server_fixture.h"
 #include "support/run_task.h"
+#include "support/server_calls.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 
 namespace {
-ApiResponse post(const QString& path, const QJsonObject& body, const QString& token = {}) {
-    ApiRequest request = ApiRequest::post(ApiConstants::url(path)).json(body);
-    if (!token.isEmpty()) {
-        request.bearer(token);
-    }
-    return runTask(ApiClient::send(request));
-}
-
 QJsonObject owner(const QString& email) {
     return QJsonObject{{QStringLiteral("name"), QStringLiteral("Owner")},
                        {QStringLiteral("username"), QJsonValue()},
@@ -33,14 +26,14 @@ private slots:
     void init() { server.faults().clear(); }
 
     void registersSignsInAndRefusesMissingTokens() {
-        const ApiResponse registered = post(QStringLiteral("/auth/register"), owner(QStringLiteral("a@shop.test")));
+        const ApiResponse registered = test_support::postJson(QStringLiteral("/auth/register"), owner(QStringLiteral("a@shop.test")));
         QCOMPARE(registered.status, 201);
         const QJsonObject body = registered.jsonObject();
         QVERIFY(body.value(QStringLiteral("success")).toBool());
         QCOMPARE(body.value(QStringLiteral("user")).toObject().value(QStringLiteral("role")).toString(), QStringLiteral("owner"));
         QCOMPARE(body.value(QStringLiteral("token")).toString().count(QLatin1Char('.')), 2);
 
-        const ApiResponse signedIn = post(QStringLiteral("/auth/login"), {{QStringLiteral("email"), QStringLiteral("a@shop.test")},
+        const ApiResponse signedIn = test_support::postJson(QStringLiteral("/auth/login"), {{QStringLiteral("email"), QStringLiteral("a@shop.test")},
                                                                           {QStringLiteral("password"), QStringLiteral("secret12")}});
         QCOMPARE(signedIn.status, 200);
         const QString token = signedIn.jsonObject().value(QStringLiteral("token")).toString();
@@ -78,18 +71,18 @@ private slots:
         QFETCH(int, status);
         static bool seeded = false;
         if (!seeded) {
-            QCOMPARE(post(QStringLiteral("/auth/register"), owner(QStringLiteral("taken@shop.test"))).status, 201);
+            QCOMPARE(test_support::postJson(QStringLiteral("/auth/register"), owner(QStringLiteral("taken@shop.test"))).status, 201);
             seeded = true;
         }
-        const ApiResponse response = post(path, body);
+        const ApiResponse response = test_support::postJson(path, body);
         QCOMPARE(response.status, status);
         QVERIFY(!response.jsonObject().value(QStringLiteral("success")).toBool());
         QVERIFY(!response.jsonObject().value(QStringLiteral("message")).toString().isEmpty());
     }
 
     void passwordsAreStoredAsSaltedHashes() {
-        post(QStringLiteral("/auth/register"), owner(QStringLiteral("hash1@shop.test")));
-        post(QStringLiteral("/auth/register"), owner(QStringLiteral("hash2@shop.test")));
+        test_support::postJson(QStringLiteral("/auth/register"), owner(QStringLiteral("hash1@shop.test")));
+        test_support::postJson(QStringLiteral("/auth/register"), owner(QStringLiteral("hash2@shop.test")));
         QStringList hashes;
         server.inServer([&](DevAccountServer& dev) {
             SQLite::Statement query(dev.store().db(), "SELECT password_hash FROM accounts WHERE email LIKE 'hash%'");
@@ -110,9 +103,9 @@ private slots:
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"), fault);
         const QJsonObject credentials{{QStringLiteral("email"), QStringLiteral("x@shop.test")},
                                       {QStringLiteral("password"), QStringLiteral("x")}};
-        QCOMPARE(post(QStringLiteral("/auth/login"), credentials).status, 503);
-        QCOMPARE(post(QStringLiteral("/auth/login"), credentials).status, 401);
-        QCOMPARE(post(QStringLiteral("/auth/register"), owner(QStringLiteral("fault@shop.test"))).status, 201);
+        QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"), credentials).status, 503);
+        QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"), credentials).status, 401);
+        QCOMPARE(test_support::postJson(QStringLiteral("/auth/register"), owner(QStringLiteral("fault@shop.test"))).status, 201);
     }
 
 private:

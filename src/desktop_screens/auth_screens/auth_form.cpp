@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr double columnWidth = 440;
+constexpr double formColumnWidth = 440;
 constexpr double logoWidth = 180;
 } // namespace
 
@@ -50,7 +50,7 @@ AuthForm::AuthForm(QWidget* parent)
     _column->addWidget(logo);
 
     DesignScale::bind(this, [body, logo, centring](const DesignScale& scale) {
-        body->setFixedWidth(scale.w(columnWidth));
+        body->setFixedWidth(scale.w(formColumnWidth));
         centring->setContentsMargins(scale.w(48), scale.h(40), scale.w(48), scale.h(32));
         logo->setPixmap(
             AppIcons::picture(QStringLiteral("logo_wordmark"), QSize(scale.w(logoWidth), scale.h(80))));

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr double columnWidth = 420;
+constexpr double pinCardWidth = 420;
 
 // A PIN of blanks only counts as no PIN for the lock.
 bool pinIsSet(const SettingsProvider& settings) {
@@ -125,7 +125,7 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
     column->addLayout(actions);
 
     DesignScale::bind(this, [=](const DesignScale& scale) {
-        card->setFixedWidth(scale.w(columnWidth));
+        card->setFixedWidth(scale.w(pinCardWidth));
         column->setContentsMargins(scale.w(32), scale.h(32), scale.w(24), scale.h(20));
         column->setSpacing(scale.h(14));
         centring->setContentsMargins(scale.w(24), scale.h(24), scale.w(24), scale.h(24));

@@ -37,6 +37,9 @@ public:
     // is skipped.
     int pendingSyncCount();
 
+    // The open connection of the one instance, for the local stores.
+    static SQLite::Database& db() { return instance().database(); }
+
 private:
     DatabaseService() = default;
     std::unique_ptr<SQLite::Database> open(const QString& path) const;

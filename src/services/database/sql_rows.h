@@ -22,6 +22,8 @@ class SqlRows {
 public:
     enum class Conflict { None, Replace, Ignore };
 
+    // A row id as a value to bind.
+    static QVariant id(qint64 value) { return QVariant::fromValue<qlonglong>(value); }
     static void bind(SQLite::Statement& statement, int index, const QVariant& value);
     static void bindAll(SQLite::Statement& statement, const QVariantList& arguments);
     static QVariant value(const SQLite::Column& column);
