@@ -5,14 +5,24 @@
 #
 # Files of one batch share a translation unit: helpers local to a file (anonymous namespace or
 # static) must not reuse a name another file of the same folder uses. Set the batch size to 1 to
-# compile every file alone.
+# compile every file alone (each still through its own generated unit).
+#
+#   vazurir_unity_sources(target [PRELUDE text])
+# PRELUDE is written at the top of every unit (an #include all of the target's files need first).
+# A source with the property VAZURIR_COMPILE_ALONE is compiled as it is.
 set(VAZURIR_UNITY_BATCH_SIZE 8 CACHE STRING "Source files compiled together in one unit (1: each alone)")
 
 function(vazurir_unity_sources target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "PRELUDE" "")
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
-    if(VAZURIR_UNITY_BATCH_SIZE LESS_EQUAL 1)
-        return()
+    set(batch_size ${VAZURIR_UNITY_BATCH_SIZE})
+    if(batch_size LESS 1)
+        set(batch_size 1)
+    endif()
+    set(prelude "")
+    if(ARG_PRELUDE)
+        set(prelude "${ARG_PRELUDE}\n")
     endif()
     set(folders)
     foreach(source IN LISTS sources)
@@ -38,18 +48,18 @@ function(vazurir_unity_sources target)
     foreach(folder_key IN LISTS folders)
         list(SORT files_${folder_key})
         set(count 0)
-        set(content "")
+        set(content "${prelude}")
         foreach(source IN LISTS files_${folder_key})
             file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
             string(APPEND content "#include \"${relative}\"\n")
             math(EXPR count "${count} + 1")
-            if(count EQUAL VAZURIR_UNITY_BATCH_SIZE)
+            if(count EQUAL batch_size)
                 set(unit ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/unit_${unit_index}.cpp)
                 file(GENERATE OUTPUT ${unit} CONTENT "${content}")
                 list(APPEND units ${unit})
                 math(EXPR unit_index "${unit_index} + 1")
                 set(count 0)
-                set(content "")
+                set(content "${prelude}")
             endif()
         endforeach()
         if(count GREATER 0)
