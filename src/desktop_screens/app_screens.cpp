@@ -1,4 +1,4 @@
-#include "core/widgets/app_screens.h"
+#include "desktop_screens/app_screens.h"
 
 #include "core/app_routes.h"
 #include "desktop_screens/auth_screens/forgot_password_screen.h"

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "core/widgets/app_navigator.h"
+
 #include <QHash>
 #include <QString>
-#include <QWidget>
-#include <functional>
-
-// Builds a new screen for a route; every push gets a fresh one.
-using ScreenFactory = std::function<QWidget*()>;
 
 // The screen each named route builds. Each screen is created without arguments; one that needs an
 // argument of the push reads it from its route (see AppNavigator::argumentsOf). A screen that is not

@@ -8,7 +8,7 @@
 #include "core/shortcut_dispatcher.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/app_screens.h"
+#include "desktop_screens/app_screens.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/offline_gate.h"

@@ -11,7 +11,7 @@
 #include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/app_screens.h"
+#include "desktop_screens/app_screens.h"
 #include "core/widgets/app_theme.h"
 #include "dataset_builder.h"
 #include "desktop_screens/auth_screens/auth_timings.h"

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/navigation_guard.h"
-#include "core/widgets/app_screens.h"
 
 #include <QHash>
 #include <QStackedWidget>
 #include <QVariantMap>
+#include <functional>
+
+// Builds a new screen for a route; every push gets a fresh one.
+using ScreenFactory = std::function<QWidget*()>;
 
 // The page area of the window: a stack of screens, the top one shown. Named routes build their
 // screen from the route table and pass the guard first; screens built by the caller (the PIN lock,

@@ -2,7 +2,7 @@
 #include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/app_screens.h"
+#include "desktop_screens/app_screens.h"
 #include "core/widgets/toast_card.h"
 #include "core/widgets/toast_overlay.h"
 #include "desktop_screens/placeholder_screen.h"

@@ -1,7 +1,7 @@
 #include "core/app_routes.h"
 #include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
-#include "core/widgets/app_screens.h"
+#include "desktop_screens/app_screens.h"
 #include "desktop_screens/dashboard_screen/widgets/header.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 #include "providers/app_providers.h"
