@@ -57,9 +57,10 @@ QStringList reportedSchema(SQLite::Database& database) {
 }
 
 QStringList expectedSchema() {
-    QFile file(QStringLiteral(EXPECTED_SCHEMA_FILE));
+    // The column list kept beside this test; CTest names it in the environment.
+    QFile file(qEnvironmentVariable("EXPECTED_SCHEMA_FILE"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qFatal("cannot read the expected schema");
+        qFatal("cannot read the expected schema named by EXPECTED_SCHEMA_FILE");
     }
     QStringList lines;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
