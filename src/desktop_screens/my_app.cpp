@@ -14,6 +14,7 @@
 #include "core/widgets/offline_gate.h"
 #include "core/widgets/sync_trigger.h"
 #include "desktop_screens/auth_screens/splash_screen.h"
+#include "desktop_screens/pos/till_shortcuts.h"
 #include "providers/app_providers.h"
 #include "providers/locale_provider.h"
 #include "providers/pos_provider.h"
@@ -67,6 +68,7 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     _navigator->setPermissionTest([providers](const QString& module, const QString& action) {
         return providers->user().hasPermission(module, action);
     });
+    _navigator->setSessionTest([providers] { return providers->user().currentUser().has_value(); });
 
     // The page area, from the outside in: left to right always, the offline gate, the sync trigger.
     _syncTrigger = new SyncTrigger(*_providers, _navigator);
@@ -79,8 +81,9 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     layout->addWidget(gate);
 
     _shortcuts = new ShortcutDispatcher(this);
-    _shortcuts->setActions(
-        AppActions::build(AppActions::tillCallbacks([providers] { return &providers->pos(); })));
+    QPointer<AppNavigator> pages(_navigator);
+    _shortcuts->setActions(AppActions::build(TillShortcuts::callbacks(
+        [providers] { return &providers->pos(); }, [pages] { return TillShortcuts::shownIn(pages); })));
     _shortcuts->install();
 
     QPointer<MyApp> root(this);

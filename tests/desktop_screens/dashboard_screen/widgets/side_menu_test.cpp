@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(shell->navigator().depth(), 1);
     }
 
-    void withoutAUserOnlyTheOpenEntriesWork() {
+    void withoutAUserNoEntryOpens() {
         // The route itself is guarded: the screen is placed directly.
         shell->navigator().pushAndRemoveAll(AppScreens::getRoutes().value(AppRoutes::customers)());
         QWidget* page = shell->page();
@@ -100,9 +100,11 @@ private slots:
         QCOMPARE(shell->page(), page);
         QCOMPARE(ShellFixture::toastMessages(),
                  QStringList{QStringLiteral("You don't have permission to access this module.")});
+        // Not even the entries that need no right.
         QTest::mouseClick(menu()->entry(QStringLiteral("Attendance")), Qt::LeftButton);
-        QCOMPARE(AppNavigator::routeNameOf(shell->page()), AppRoutes::attendance);
-        QCOMPARE(shell->navigator().depth(), 2);
+        QCOMPARE(shell->page(), page);
+        QCOMPARE(shell->navigator().depth(), 1);
+        QVERIFY(ShellFixture::toastMessages().contains(QStringLiteral("Session expired. Please sign in.")));
     }
 
     void financeSwitchShowsMobileLoadAtOnce() {
