@@ -156,8 +156,9 @@ void LocalPurchaseService::updateServerId(qint64 id, qint64 serverId) {
 QVariantMap LocalPurchaseService::getPurchaseStats() {
     return StoreErrors::wrap(QStringLiteral("Get purchase stats failed: "), [] {
         // Each bill's amounts are read as money and added exactly.
-        const MoneyTotals totals = MoneyTotals::of(
-            DatabaseService::db(), QStringLiteral("SELECT totalAmount, paidAmount, dueAmount FROM purchases"));
+        const MoneyTotals totals =
+            MoneyTotals::of(DatabaseService::db(),
+                            QStringLiteral("SELECT totalAmount, paidAmount, dueAmount FROM purchases"));
         return QVariantMap{{QStringLiteral("totalPurchases"), totals.rows},
                            {QStringLiteral("totalAmount"), totals.sums.at(0).toDouble()},
                            {QStringLiteral("totalPaid"), totals.sums.at(1).toDouble()},

@@ -49,8 +49,10 @@ void applyToPurchase(SQLite::Database& db, qint64 purchaseId, Money amount) {
     if (!bill) {
         return;
     }
-    const Money total = Money::fromDouble(ValueReader::lenientDouble(bill->value(QStringLiteral("totalAmount"))));
-    const Money paid = Money::fromDouble(ValueReader::lenientDouble(bill->value(QStringLiteral("paidAmount"))));
+    const Money total =
+        Money::fromDouble(ValueReader::lenientDouble(bill->value(QStringLiteral("totalAmount"))));
+    const Money paid =
+        Money::fromDouble(ValueReader::lenientDouble(bill->value(QStringLiteral("paidAmount"))));
     const Money newPaid = Money::max(Money(), paid + amount);
     const Money newDue = Money::max(Money(), total - newPaid);
     QString status = QStringLiteral("Unpaid");
@@ -117,19 +119,22 @@ SupplierBalance LocalSupplierLedgerService::getBalance(qint64 supplierId) {
         SQLite::Database& db = DatabaseService::db();
         SupplierBalance balance;
         balance.purchased =
-            supplierSum(db, QStringLiteral("SELECT totalAmount FROM purchases WHERE supplierId = ?"), supplierId)
+            supplierSum(db, QStringLiteral("SELECT totalAmount FROM purchases WHERE supplierId = ?"),
+                        supplierId)
                 .toDouble();
-        balance.due =
-            supplierSum(db, QStringLiteral("SELECT dueAmount FROM purchases WHERE supplierId = ?"), supplierId)
-                .toDouble();
+        balance.due = supplierSum(db, QStringLiteral("SELECT dueAmount FROM purchases WHERE supplierId = ?"),
+                                  supplierId)
+                          .toDouble();
         balance.paid =
-            supplierSum(db, QStringLiteral("SELECT amount FROM supplier_payments WHERE supplierId = ?"), supplierId)
+            supplierSum(db, QStringLiteral("SELECT amount FROM supplier_payments WHERE supplierId = ?"),
+                        supplierId)
                 .toDouble();
-        balance.credit = supplierSum(db,
-                                     QStringLiteral("SELECT amount FROM supplier_credit_notes WHERE supplierId "
-                                                    "= ? AND status = 'Open'"),
-                                     supplierId)
-                             .toDouble();
+        balance.credit =
+            supplierSum(db,
+                        QStringLiteral("SELECT amount FROM supplier_credit_notes WHERE supplierId "
+                                       "= ? AND status = 'Open'"),
+                        supplierId)
+                .toDouble();
         return balance;
     });
 }

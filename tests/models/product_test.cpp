@@ -118,7 +118,8 @@ private slots:
         QTest::addColumn<double>("gross");
         QTest::newRow("custom price") << 3LL << 10.0 << std::optional<double>(8.0) << 24.0;
         QTest::newRow("sale price") << 3LL << 10.0 << std::optional<double>() << 30.0;
-        QTest::newRow("paisa") << 3LL << 0.10 << std::optional<double>() << 0.30; // 0.30000000000000004 as REALs
+        // As REALs, 3 × 0.10 is 0.30000000000000004.
+        QTest::newRow("paisa") << 3LL << 0.10 << std::optional<double>() << 0.30;
     }
 
     void cartLineGrossPrice() {
@@ -141,7 +142,8 @@ private slots:
         QTest::addColumn<double>("finalMargin");
         QTest::newRow("given") << 100.0 << 120.0 << std::optional<double>(5.0) << 5.0;
         QTest::newRow("sale less purchase") << 100.0 << 120.0 << std::optional<double>() << 20.0;
-        QTest::newRow("paisa") << 10.10 << 10.30 << std::optional<double>() << 0.20; // 0.20000000000000107 as REALs
+        // As REALs, 10.30 − 10.10 is 0.20000000000000107.
+        QTest::newRow("paisa") << 10.10 << 10.30 << std::optional<double>() << 0.20;
         QTest::newRow("sold below cost") << 0.30 << 0.10 << std::optional<double>() << -0.20;
     }
 

@@ -107,7 +107,8 @@ private slots:
             << 0.0 << QStringLiteral("Cash In") << QList<double>{10.10, 20.20, 30.30} << 0.0 << 60.60;
         QTest::newRow("cash-in with its fee from the account")
             << 0.0 << QStringLiteral("Cash In") << QList<double>{0.30} << 0.10 << 0.20;
-        QTest::newRow("cash-out below zero") << 0.10 << QStringLiteral("Cash Out") << QList<double>{0.30} << 0.0 << -0.20;
+        QTest::newRow("cash-out below zero")
+            << 0.10 << QStringLiteral("Cash Out") << QList<double>{0.30} << 0.0 << -0.20;
         QTest::newRow("a balance left inexact by earlier sums")
             << 30.299999999999997 << QStringLiteral("Cash In") << QList<double>{0.02} << 0.0 << 30.32;
     }
@@ -120,7 +121,8 @@ private slots:
         QFETCH(double, balance);
         const qint64 account = addAccount(start);
         for (const double amount : amounts) {
-            digitalBankingStore().processTransaction(transfer(account, type, amount, fee, QStringLiteral("Account")));
+            digitalBankingStore().processTransaction(
+                transfer(account, type, amount, fee, QStringLiteral("Account")));
         }
         QCOMPARE_EQ(balanceOf(account), balance);
     }

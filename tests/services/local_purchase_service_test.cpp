@@ -144,8 +144,8 @@ private slots:
                                    << 150.0 << 40.0 << 110.0;
         // As REALs, 10.10 + 20.20 + 30.30 is 60.599999999999994 and 10.10 + 20.20 is 30.299999999999997.
         QTest::newRow("paisa add up exactly")
-            << QList<double>{10.10, 20.20, 30.30} << QList<double>{10.10, 20.20, 0} << QList<double>{0, 0, 30.30}
-            << 60.60 << 30.30 << 30.30;
+            << QList<double>{10.10, 20.20, 30.30} << QList<double>{10.10, 20.20, 0}
+            << QList<double>{0, 0, 30.30} << 60.60 << 30.30 << 30.30;
     }
 
     void statsOverAllBills() {
@@ -157,8 +157,8 @@ private slots:
         QFETCH(double, totalDue);
         QCOMPARE(purchaseStore().getPurchaseStats().value(QStringLiteral("totalAmount")).toDouble(), 0.0);
         for (qsizetype i = 0; i < totals.size(); ++i) {
-            Purchase purchase =
-                bill(QStringLiteral("B-%1").arg(i + 1), {line(1, 1, totals.at(i))}, QDateTime::currentDateTime());
+            Purchase purchase = bill(QStringLiteral("B-%1").arg(i + 1), {line(1, 1, totals.at(i))},
+                                     QDateTime::currentDateTime());
             purchase.paidAmount = paid.at(i);
             purchase.dueAmount = due.at(i);
             purchaseStore().addPurchase(purchase);

@@ -81,13 +81,15 @@ private slots:
         QTest::addColumn<double>("due");
         QTest::addColumn<QString>("status");
         QTest::newRow("30") << 100.0 << QList<double>{30} << 30.0 << 70.0 << QStringLiteral("Partial");
-        QTest::newRow("30 then 70") << 100.0 << QList<double>{30, 70} << 100.0 << 0.0 << QStringLiteral("Paid");
-        QTest::newRow("more than the bill") << 100.0 << QList<double>{130} << 130.0 << 0.0 << QStringLiteral("Paid");
+        QTest::newRow("30 then 70") << 100.0 << QList<double>{30, 70} << 100.0 << 0.0
+                                    << QStringLiteral("Paid");
+        QTest::newRow("more than the bill")
+            << 100.0 << QList<double>{130} << 130.0 << 0.0 << QStringLiteral("Paid");
         // As REALs the three payments come to 60.599999999999994, which left 7e-15 due and "Partial".
         QTest::newRow("10.10 + 20.20 + 30.30 of 60.60")
             << 60.60 << QList<double>{10.10, 20.20, 30.30} << 60.60 << 0.0 << QStringLiteral("Paid");
-        QTest::newRow("a paisa short") << 60.60 << QList<double>{10.10, 20.20, 30.29} << 60.59 << 0.01
-                                       << QStringLiteral("Partial");
+        QTest::newRow("a paisa short")
+            << 60.60 << QList<double>{10.10, 20.20, 30.29} << 60.59 << 0.01 << QStringLiteral("Partial");
         QTest::newRow("half a paisa counts as one")
             << 100.0 << QList<double>{0.005} << 0.01 << 99.99 << QStringLiteral("Partial");
     }

@@ -161,8 +161,9 @@ private slots:
         account.bankName = QStringLiteral("JazzCash");
         account.accountTitle = QStringLiteral("Shop");
         account.accountNumber = QStringLiteral("0300");
-        const qint64 serverId =
-            runTask(RemoteDigitalBankingService::createAccount(account, token)).value(QStringLiteral("id")).toInteger();
+        const qint64 serverId = runTask(RemoteDigitalBankingService::createAccount(account, token))
+                                    .value(QStringLiteral("id"))
+                                    .toInteger();
         for (const double amount : {10.10, 20.20, 30.30}) {
             DigitalTransaction transfer;
             transfer.type = QStringLiteral("Cash In");

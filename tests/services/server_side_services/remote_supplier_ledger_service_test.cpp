@@ -131,9 +131,11 @@ private slots:
         SupplierReturn goods;
         goods.reference = QStringLiteral("RET-P");
         goods.items = {tea, soap};
-        const std::optional<qint64> id = runTask(RemoteSupplierLedgerService::createReturn(goods, supplierId, token));
+        const std::optional<qint64> id =
+            runTask(RemoteSupplierLedgerService::createReturn(goods, supplierId, token));
         QVERIFY(id);
-        const QJsonObject data = runTask(RemoteSyncService::fullSync(token)).value(QStringLiteral("data")).toObject();
+        const QJsonObject data =
+            runTask(RemoteSyncService::fullSync(token)).value(QStringLiteral("data")).toObject();
         double total = -1;
         for (const QJsonValue& row : data.value(QStringLiteral("supplier_returns")).toArray()) {
             if (row.toObject().value(QStringLiteral("id")).toInteger() == *id) {
@@ -153,8 +155,8 @@ private slots:
 
         SupplierPayment payment;
         payment.amount = 0.004;
-        QVERIFY_THROWS_EXCEPTION(AppError,
-                                 runTask(RemoteSupplierLedgerService::createPayment(payment, supplierId, token)));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, runTask(RemoteSupplierLedgerService::createPayment(payment, supplierId, token)));
     }
 
     void ledgerFailuresCarryTheStatus_data() {
