@@ -1,6 +1,7 @@
 #include "models/product.h"
 
 #include "core/iso_date_time.h"
+#include "core/money.h"
 #include "core/value_reader.h"
 #include "core/value_source.h"
 
@@ -15,7 +16,10 @@ std::optional<double> optionalAmount(const ValueSource& source, const QString& k
 } // namespace
 
 double Product::finalMargin() const {
-    return margin.value_or(salePrice - purchasePrice);
+    if (margin) {
+        return *margin;
+    }
+    return (Money::fromDouble(salePrice) - Money::fromDouble(purchasePrice)).toDouble();
 }
 
 QVariantMap Product::toMap() const {
@@ -63,7 +67,7 @@ Product Product::fromSource(const ValueSource& source) {
     product.brand = ValueReader::text(source.value(QStringLiteral("brand")), QStringLiteral("brand"));
     product.purchasePrice = lenientAmount(source, QStringLiteral("purchasePrice"));
     product.salePrice = lenientAmount(source, QStringLiteral("salePrice"));
-    if (product.salePrice == 0) {
+    if (Money::fromDouble(product.salePrice).isZero()) {
         // Server objects carry the selling price under "price".
         product.salePrice = lenientAmount(source, QStringLiteral("price"));
     }

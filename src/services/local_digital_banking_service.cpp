@@ -82,9 +82,13 @@ bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& tr
         }
         SqlRows::insert(db, transfers.name(), row);
         // The balance moves by an increment in the database, never by a value computed from a copy.
-        SqlRows::execute(
-            db, QStringLiteral("UPDATE digital_accounts SET balance = COALESCE(balance, 0) + ? WHERE id = ?"),
-            {transaction.balanceChange(), transaction.accountId});
+        // The increment is added in whole minor units to the balance rounded to them, so that the
+        // stored balance stays an exact amount however many transfers move it.
+        SqlRows::execute(db,
+                         QStringLiteral("UPDATE digital_accounts SET balance = "
+                                        "(ROUND(COALESCE(balance, 0) * %1) + ?) / %1.0 WHERE id = ?")
+                             .arg(Money::minorUnitsPerUnit),
+                         {transaction.balanceChange().minorUnits(), transaction.accountId});
         work.commit();
     });
     return true;

@@ -2,6 +2,7 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/money_totals.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
@@ -154,21 +155,14 @@ void LocalPurchaseService::updateServerId(qint64 id, qint64 serverId) {
 
 QVariantMap LocalPurchaseService::getPurchaseStats() {
     return StoreErrors::wrap(QStringLiteral("Get purchase stats failed: "), [] {
-        SQLite::Database& db = DatabaseService::db();
-        const auto sum = [&db](const QString& sql) {
-            const auto row = SqlRows::queryOne(db, sql);
-            return row ? row->value(QStringLiteral("total")).toDouble() : 0.0;
-        };
-        const auto counted = SqlRows::queryOne(
-            db, QStringLiteral("SELECT COUNT(*) as count, SUM(totalAmount) as total FROM purchases"));
-        return QVariantMap{{QStringLiteral("totalPurchases"),
-                            counted ? counted->value(QStringLiteral("count")).toLongLong() : 0},
-                           {QStringLiteral("totalAmount"),
-                            counted ? counted->value(QStringLiteral("total")).toDouble() : 0.0},
-                           {QStringLiteral("totalPaid"),
-                            sum(QStringLiteral("SELECT SUM(paidAmount) as total FROM purchases"))},
-                           {QStringLiteral("totalDue"),
-                            sum(QStringLiteral("SELECT SUM(dueAmount) as total FROM purchases"))}};
+        // Each bill's amounts are read as money and added exactly.
+        const MoneyTotals totals =
+            MoneyTotals::of(DatabaseService::db(),
+                            QStringLiteral("SELECT totalAmount, paidAmount, dueAmount FROM purchases"));
+        return QVariantMap{{QStringLiteral("totalPurchases"), totals.rows},
+                           {QStringLiteral("totalAmount"), totals.sums.at(0).toDouble()},
+                           {QStringLiteral("totalPaid"), totals.sums.at(1).toDouble()},
+                           {QStringLiteral("totalDue"), totals.sums.at(2).toDouble()}};
     });
 }
 
