@@ -1,6 +1,7 @@
 #include "models/purchase.h"
 
 #include "core/iso_date_time.h"
+#include "core/money.h"
 #include "core/value_reader.h"
 #include "models/row_values.h"
 
@@ -87,4 +88,32 @@ QJsonObject Purchase::toJson() const {
                        {QStringLiteral("dueAmount"), dueAmount},
                        {QStringLiteral("status_"), status_ ? 1 : 0},
                        {QStringLiteral("items"), lines}};
+}
+
+QJsonObject Purchase::toServerJson(std::optional<qint64> supplierServerId,
+                                   const QHash<qint64, qint64>& productServerIds) const {
+    QJsonObject body = toJson();
+    body.insert(QStringLiteral("supplierId"), RowValues::jsonOrNull(supplierServerId));
+    QJsonArray lines;
+    for (const PurchaseItem& item : items) {
+        QJsonObject line = item.toJson();
+        const auto serverId = productServerIds.constFind(item.productId);
+        line.insert(QStringLiteral("productId"), serverId == productServerIds.cend()
+                                                     ? QJsonValue(QJsonValue::Null)
+                                                     : QJsonValue(serverId.value()));
+        lines.append(line);
+    }
+    body.insert(QStringLiteral("items"), lines);
+    return body;
+}
+
+QString Purchase::referenceFor(qint64 number) {
+    return QStringLiteral("PUR-") + QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0'));
+}
+
+QString Purchase::paymentStatusFor(double paidAmount, double dueAmount) {
+    if (!Money::fromDouble(dueAmount).isPositive()) {
+        return QStringLiteral("Paid");
+    }
+    return Money::fromDouble(paidAmount).isPositive() ? QStringLiteral("Partial") : QStringLiteral("Unpaid");
 }

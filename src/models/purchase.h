@@ -3,6 +3,7 @@
 #include "models/purchase_item.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -39,4 +40,15 @@ struct Purchase {
     QVariantMap toMap() const;
     // The server body, lines included.
     QJsonObject toJson() const;
+    // The body as the server takes it: what toJson writes, with the supplier named by its server id
+    // (null when there is none) and each line's product by its server id (null for a product the
+    // server does not know).
+    QJsonObject toServerJson(std::optional<qint64> supplierServerId,
+                             const QHash<qint64, qint64>& productServerIds) const;
+
+    // "PUR-" followed by the number with at least eight digits ("PUR-00000042").
+    static QString referenceFor(qint64 number);
+    // The payment status that the paid and due amounts make: "Paid" when nothing is left due,
+    // "Partial" when something was paid, else "Unpaid".
+    static QString paymentStatusFor(double paidAmount, double dueAmount);
 };

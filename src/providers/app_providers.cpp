@@ -110,7 +110,12 @@ UserProvider& AppProviders::user() {
 }
 
 PurchaseProvider& AppProviders::purchase() {
-    return lazy(_purchase, "PurchaseProvider", [] { return new PurchaseProvider; });
+    return lazy(_purchase, "PurchaseProvider", [this] {
+        auto* holder = new PurchaseProvider;
+        // A purchase waits for its supplier to reach the server; the supplier holder sends it.
+        holder->setSupplierPush([this] { return supplier().syncUnsyncedSuppliers(); });
+        return holder;
+    });
 }
 
 CustomerProvider& AppProviders::customer() {

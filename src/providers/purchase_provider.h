@@ -1,13 +1,84 @@
 #pragma once
 
+#include "models/purchase.h"
+#include "providers/push_gate.h"
 #include "providers/searchable_list_state.h"
+#include "providers/sync_report.h"
 
+#include <QCoroTask>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
-// The purchases' state holder, as far as the shell needs it: an empty search text and the filter
-// "All". Purchasing builds the rest of it.
+// The shop's purchases as the purchase list shows them: every purchase of the local store with its
+// lines, the ones that pass the search text and the payment-status filter, a loading flag and the
+// last failure. Purchases are written by the purchase dialog; this holder lists, deletes and sends
+// them. On a computer whose table is empty it takes the server's purchases once (without lines).
+//
+// Sending rules: a purchase reaches the server under its supplier's server id (it waits while the
+// supplier has none; the suppliers are pushed first then) and its lines under their products' server
+// ids (null for a product the server does not know). It is marked synced only when the server
+// confirmed it, together with the server id a create answered (an answer without an integer "id"
+// leaves it unsynced), and only when it was not changed while it travelled. One push runs at a time;
+// a second caller joins the running one.
 class PurchaseProvider : public SearchableListState {
     Q_OBJECT
 public:
+    using SupplierPush = std::function<QCoro::Task<SyncReport>()>;
+
     explicit PurchaseProvider(QObject* parent = nullptr);
+
+    // Opens the store.
+    void init();
+    // Reads every purchase; with an empty table, online and signed in, first stores the server's
+    // purchases (those whose deletion is still queued here excepted, each under the local id of its
+    // supplier when that supplier is known here). Then pushes. A failure keeps the lists and sets
+    // errorMessage() to "Failed to load purchases: " and the cause.
+    QCoro::Task<void> loadPurchases();
+    void setSearchQuery(const QString& text);
+    void setPaymentStatusFilter(const QString& filter);
+    // Reads one purchase again after it was saved and puts it in its place in the lists (first when
+    // it is new, out when it is gone), without reading the others.
+    void refreshPurchase(qint64 id);
+    // By local id: deleted on the server at once when possible, else queued there; then locally with
+    // its lines (the stock it raised stays). False with errorMessage() on a failure.
+    QCoro::Task<bool> deletePurchase(qint64 id);
+    // Sends every unsynced purchase. Raises a failure to read them.
+    QCoro::Task<SyncReport> syncUnsyncedPurchases();
+
+    // How the suppliers that purchases wait for are pushed (the supplier holder's push).
+    void setSupplierPush(SupplierPush push) { _supplierPush = std::move(push); }
+
+    const QList<Purchase>& purchases() const { return _purchases; }
+    // The purchases that pass the search and the filter, in the order of purchases().
+    QList<Purchase> filteredPurchases() const;
+    int filteredCount() const { return static_cast<int>(_filtered.size()); }
+    const Purchase& filteredAt(int row) const { return _purchases.at(_filtered.at(row)); }
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    QString searchQuery() const { return searchText(); }
+    QString paymentStatusFilter() const { return filter(); }
+
+    static constexpr const char* entity = "purchase";
+
+private:
+    void applyFilters();
+    QCoro::Task<SyncReport> pushUnsynced();
+    // Sends one purchase; true when the server took it. Failures are logged.
+    QCoro::Task<bool> sendPurchase(Purchase purchase, QString token, bool* supplierPushed);
+    // Marks the listed purchase with the id as synced under the server id, without a reload.
+    void patchSynced(qint64 id, std::optional<qint64> serverId);
+    static QString searchKeyOf(const Purchase& purchase);
+
+    QList<Purchase> _purchases;
+    // Per purchase: supplier name, reference and status in lower case.
+    QStringList _searchKeys;
+    // Positions in _purchases of the purchases that pass.
+    QList<qsizetype> _filtered;
+    bool _isLoading = false;
+    std::optional<QString> _errorMessage;
+    PushGate _push;
+    SupplierPush _supplierPush;
 };

@@ -17,6 +17,11 @@ public:
 signals:
     void changed();
 
+protected:
+    // Keep a new search text or filter; the holder refilters and notifies itself.
+    void keepSearchText(const QString& text) { _searchText = text; }
+    void keepFilter(const QString& filter) { _filter = filter; }
+
 private:
     QString _searchText;
     QString _filter = QStringLiteral("All");

@@ -1,30 +1,109 @@
 #include "services/local_purchase_service.h"
 
 #include "core/iso_date_time.h"
+#include "core/money.h"
+#include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
+#include <QMap>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
+#include <limits>
 
 namespace {
 
 const SyncedTable purchases(QStringLiteral("purchases"));
 const QString purchaseItems = QStringLiteral("purchase_items");
 
-QList<PurchaseItem> itemsOf(SQLite::Database& db, qint64 purchaseId) {
-    return SqlRows::queryRecords<PurchaseItem>(
-        db, QStringLiteral("SELECT * FROM purchase_items WHERE purchaseId = ? ORDER BY id"), {purchaseId});
+// The columns of a purchase and of a line, in the order the readers below take them.
+const QString purchaseColumns = QStringLiteral(
+    "id, serverId, supplierId, supplierName, purchaseDate, reference, orderTax, discount, shipping, status, "
+    "paymentStatus, description, subtotal, totalAmount, paidAmount, dueAmount, status_, createdOn, isSynced");
+const QString lineColumns = QStringLiteral("id, purchaseId, productId, productName, quantity, purchasePrice, "
+                                           "discount, taxPercentage, taxAmount, unitCost, totalCost");
+
+Purchase readPurchase(ColumnReader& row) {
+    Purchase purchase;
+    purchase.id = row.optionalInteger(0);
+    purchase.serverId = row.optionalInteger(1);
+    purchase.supplierId = row.integer(2);
+    purchase.supplierName = row.text(3);
+    purchase.purchaseDate = row.moment(4);
+    purchase.reference = row.text(5);
+    purchase.orderTax = row.real(6);
+    purchase.discount = row.real(7);
+    purchase.shipping = row.real(8);
+    purchase.status = row.text(9, QStringLiteral("Pending"));
+    purchase.paymentStatus = row.text(10, QStringLiteral("Unpaid"));
+    purchase.description = row.optionalText(11);
+    purchase.subtotal = row.real(12);
+    purchase.totalAmount = row.real(13);
+    purchase.paidAmount = row.real(14);
+    purchase.dueAmount = row.real(15);
+    // Only the integer 1 is true; a missing flag counts as 0.
+    purchase.status_ = row.integer(16) == 1;
+    purchase.createdOn = row.moment(17);
+    purchase.isSynced = static_cast<int>(row.integer(18));
+    return purchase;
 }
 
-QList<Purchase> withItems(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {}) {
+PurchaseItem readLine(ColumnReader& row) {
+    PurchaseItem item;
+    item.id = row.optionalInteger(0);
+    item.purchaseId = row.optionalInteger(1);
+    item.productId = row.integer(2);
+    item.productName = row.text(3);
+    item.quantity = static_cast<int>(row.integer(4));
+    item.purchasePrice = row.real(5);
+    item.discount = row.real(6);
+    item.taxPercentage = row.real(7);
+    item.taxAmount = row.real(8);
+    item.unitCost = row.real(9);
+    item.totalCost = row.real(10);
+    return item;
+}
+
+QList<PurchaseItem> linesOf(SQLite::Database& db, qint64 purchaseId) {
+    ColumnReader row(db, QStringLiteral("SELECT %1 FROM purchase_items WHERE purchaseId = ? ORDER BY id").arg(lineColumns),
+                     {purchaseId});
+    QList<PurchaseItem> lines;
+    while (row.next()) {
+        lines.append(readLine(row));
+    }
+    return lines;
+}
+
+// The purchases of the query (which selects purchaseColumns), each with its stored lines.
+QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, const QVariantList& arguments,
+                                   const QString& order) {
     QList<Purchase> list;
-    for (const RowMap& row : SqlRows::query(db, sql, arguments)) {
-        Purchase purchase = Purchase::fromMap(row);
-        purchase.items = itemsOf(db, *purchase.id);
-        list.append(purchase);
+    QHash<qint64, qsizetype> positions;
+    {
+        ColumnReader row(db, QStringLiteral("SELECT %1 FROM purchases %2 ORDER BY %3").arg(purchaseColumns, where, order),
+                         arguments);
+        while (row.next()) {
+            Purchase purchase = readPurchase(row);
+            positions.insert(*purchase.id, list.size());
+            list.append(std::move(purchase));
+        }
+    }
+    if (list.isEmpty()) {
+        return list;
+    }
+    if (list.size() == 1) {
+        list.first().items = linesOf(db, *list.first().id);
+        return list;
+    }
+    // Every line in one pass in table order, handed to its purchase.
+    ColumnReader row(db, QStringLiteral("SELECT %1 FROM purchase_items ORDER BY id").arg(lineColumns));
+    while (row.next()) {
+        const auto position = positions.constFind(row.integer(1));
+        if (position != positions.cend()) {
+            list[position.value()].items.append(readLine(row));
+        }
     }
     return list;
 }
@@ -44,6 +123,72 @@ qint64 insertItemRow(SQLite::Database& db, const PurchaseItem& item) {
     }
     return SqlRows::insert(db, purchaseItems, row);
 }
+
+// Writes the lines of a stored purchase, in their order, under its id.
+void insertLines(SQLite::Database& db, qint64 purchaseId, const QList<PurchaseItem>& lines) {
+    for (PurchaseItem item : lines) {
+        item.id.reset();
+        item.purchaseId = purchaseId;
+        insertItemRow(db, item);
+    }
+}
+
+// Moves a product's stock by the change and writes its "purchase" movement; a product that no
+// longer exists is left alone. A change that takes off more than the stock holds raises.
+void moveStock(SQLite::Database& db, qint64 productId, qint64 change, qint64 purchaseId, const QString& note) {
+    if (change == 0) {
+        return;
+    }
+    const int moved = SqlRows::execute(
+        db,
+        QStringLiteral("UPDATE products SET quantity = quantity + ?, isSynced = 0 "
+                       "WHERE id = ? AND (? > 0 OR quantity + ? >= 0)"),
+        {change, productId, change, change});
+    if (moved == 0) {
+        const std::optional<RowMap> product = SqlRows::queryOne(
+            db, QStringLiteral("SELECT name, quantity FROM products WHERE id = ?"), {productId});
+        if (!product) {
+            return;
+        }
+        throw AppError(QStringLiteral("the stock of %1 is %2, fewer than the %3 this edit takes off")
+                           .arg(product->value(QStringLiteral("name")).toString())
+                           .arg(product->value(QStringLiteral("quantity")).toLongLong())
+                           .arg(-change));
+    }
+    SqlRows::execute(db,
+                     QStringLiteral("INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt) "
+                                    "VALUES (?, ?, 'purchase', ?, ?, ?)"),
+                     {productId, change, purchaseId, note, IsoDateTime::now()});
+}
+
+// What the stock holds of each product because of these lines (lines below one unit add nothing).
+QMap<qint64, qint64> quantitiesOf(const QList<PurchaseItem>& lines) {
+    QMap<qint64, qint64> quantities;
+    for (const PurchaseItem& line : lines) {
+        if (line.quantity > 0) {
+            quantities[line.productId] += line.quantity;
+        }
+    }
+    return quantities;
+}
+
+// What a send carries of a purchase: every column but its id, server id and sync mark, and its lines
+// without their own ids.
+QVariantMap sentPurchaseContent(const Purchase& purchase) {
+    QVariantMap content = purchase.toMap();
+    content.remove(QStringLiteral("id"));
+    content.remove(QStringLiteral("serverId"));
+    content.remove(QStringLiteral("isSynced"));
+    QVariantList lines;
+    for (const PurchaseItem& item : purchase.items) {
+        QVariantMap line = item.toMap();
+        line.remove(QStringLiteral("id"));
+        line.remove(QStringLiteral("purchaseId"));
+        lines.append(line);
+    }
+    content.insert(QStringLiteral("items"), lines);
+    return content;
+}
 } // namespace
 
 LocalPurchaseService& LocalPurchaseService::instance() {
@@ -57,19 +202,19 @@ void LocalPurchaseService::init() {
 
 QList<Purchase> LocalPurchaseService::getAllPurchases() {
     return StoreErrors::wrap(QStringLiteral("Get purchases failed: "), [] {
-        return withItems(DatabaseService::db(), QStringLiteral("SELECT * FROM purchases ORDER BY createdOn DESC"));
+        return purchasesWithLines(DatabaseService::db(), QString(), {}, QStringLiteral("createdOn DESC"));
     });
 }
 
 QList<PurchaseItem> LocalPurchaseService::getPurchaseItems(qint64 purchaseId) {
     return StoreErrors::wrap(QStringLiteral("Get purchase items failed: "),
-                             [purchaseId] { return itemsOf(DatabaseService::db(), purchaseId); });
+                             [purchaseId] { return linesOf(DatabaseService::db(), purchaseId); });
 }
 
 std::optional<Purchase> LocalPurchaseService::getPurchaseById(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Get purchase failed: "), [id]() -> std::optional<Purchase> {
         const QList<Purchase> found =
-            withItems(DatabaseService::db(), QStringLiteral("SELECT * FROM purchases WHERE id = ?"), {id});
+            purchasesWithLines(DatabaseService::db(), QStringLiteral("WHERE id = ?"), {id}, QStringLiteral("id"));
         if (found.isEmpty()) {
             return std::nullopt;
         }
@@ -126,6 +271,51 @@ int LocalPurchaseService::updatePurchase(const Purchase& purchase) {
     });
 }
 
+void LocalPurchaseService::updatePurchaseWithItems(const Purchase& purchase) {
+    StoreErrors::wrap(QStringLiteral("Update purchase failed: "), [&purchase] {
+        if (!purchase.id) {
+            throw AppError(QStringLiteral("the purchase has no id"));
+        }
+        const qint64 id = *purchase.id;
+        SQLite::Database& db = DatabaseService::db();
+        SQLite::Transaction transaction(db);
+        const QList<Purchase> found =
+            purchasesWithLines(db, QStringLiteral("WHERE id = ?"), {id}, QStringLiteral("id"));
+        if (found.isEmpty()) {
+            throw AppError(QStringLiteral("the purchase no longer exists"));
+        }
+        const Purchase& stored = found.first();
+
+        Purchase row = purchase;
+        row.serverId = stored.serverId;
+        row.createdOn = stored.createdOn;
+        row.paidAmount = stored.paidAmount;
+        row.dueAmount = (Money::fromDouble(row.totalAmount) - Money::fromDouble(stored.paidAmount)).toDouble();
+        row.paymentStatus = Purchase::paymentStatusFor(row.paidAmount, row.dueAmount);
+        purchases.updateUnsent(id, row.toMap());
+
+        SqlRows::execute(db, QStringLiteral("DELETE FROM purchase_items WHERE purchaseId = ?"), {id});
+        insertLines(db, id, purchase.items);
+
+        // Each product's stock follows the difference between what the new lines and the old ones
+        // brought in.
+        const QMap<qint64, qint64> before = quantitiesOf(stored.items);
+        const QMap<qint64, qint64> after = quantitiesOf(purchase.items);
+        QMap<qint64, qint64> changes;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            changes[it.key()] += it.value();
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            changes[it.key()] -= it.value();
+        }
+        const QString note = (QStringLiteral("Purchase ") + row.reference).trimmed();
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            moveStock(db, it.key(), it.value(), id, note);
+        }
+        transaction.commit();
+    });
+}
+
 int LocalPurchaseService::deletePurchase(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Delete purchase failed: "), [id] {
         SQLite::Database& db = DatabaseService::db();
@@ -139,8 +329,15 @@ int LocalPurchaseService::deletePurchase(qint64 id) {
 
 QList<Purchase> LocalPurchaseService::getUnsyncedPurchases() {
     return StoreErrors::wrap(QStringLiteral("Get unsynced purchases failed: "), [] {
-        return withItems(DatabaseService::db(), QStringLiteral("SELECT * FROM purchases WHERE isSynced = ? ORDER BY id"),
-                         {0});
+        return purchasesWithLines(DatabaseService::db(), QStringLiteral("WHERE isSynced = ?"), {0},
+                                  QStringLiteral("id"));
+    });
+}
+
+int LocalPurchaseService::countUnsyncedPurchases() {
+    return StoreErrors::wrap(QStringLiteral("Get unsynced purchases failed: "), [] {
+        return static_cast<int>(
+            SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM purchases WHERE isSynced = 0")));
     });
 }
 
@@ -151,6 +348,74 @@ void LocalPurchaseService::updateSyncStatus(qint64 id) {
 void LocalPurchaseService::updateServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap(QStringLiteral("Update serverId failed: "),
                       [id, serverId] { purchases.setServerId(id, serverId); });
+}
+
+LocalPurchaseService::SyncMark LocalPurchaseService::markSyncedIfUnchanged(const Purchase& sent,
+                                                                        std::optional<qint64> serverId) {
+    return StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [&sent, serverId] {
+        if (!sent.id) {
+            throw AppError(QStringLiteral("the purchase has no id"));
+        }
+        SQLite::Database& db = DatabaseService::db();
+        SQLite::Transaction transaction(db);
+        const QList<Purchase> found =
+            purchasesWithLines(db, QStringLiteral("WHERE id = ?"), {*sent.id}, QStringLiteral("id"));
+        if (found.isEmpty()) {
+            return SyncMark::gone;
+        }
+        SyncMark mark = SyncMark::synced;
+        if (sentPurchaseContent(found.first()) != sentPurchaseContent(sent)) {
+            if (serverId) {
+                purchases.setServerId(*sent.id, *serverId);
+            }
+            mark = SyncMark::changed;
+        } else {
+            purchases.markSynced(*sent.id, serverId);
+        }
+        transaction.commit();
+        return mark;
+    });
+}
+
+LocalPurchaseService::ServerIds LocalPurchaseService::serverIdsFor(const Purchase& purchase) {
+    return StoreErrors::wrap(QStringLiteral("Get purchase failed: "), [&purchase] {
+        SQLite::Database& db = DatabaseService::db();
+        ServerIds ids;
+        const std::optional<RowMap> supplier = SqlRows::queryOne(
+            db, QStringLiteral("SELECT serverId FROM suppliers WHERE id = ?"), {purchase.supplierId});
+        if (supplier) {
+            const QVariant serverId = supplier->value(QStringLiteral("serverId"));
+            if (serverId.isValid()) {
+                ids.supplier = serverId.toLongLong();
+            } else {
+                ids.supplierPending = true;
+            }
+        }
+        for (const PurchaseItem& item : purchase.items) {
+            if (ids.products.contains(item.productId)) {
+                continue;
+            }
+            const std::optional<RowMap> product = SqlRows::queryOne(
+                db, QStringLiteral("SELECT serverId FROM products WHERE id = ? AND serverId IS NOT NULL"),
+                {item.productId});
+            if (product) {
+                ids.products.insert(item.productId, product->value(QStringLiteral("serverId")).toLongLong());
+            }
+        }
+        return ids;
+    });
+}
+
+QString LocalPurchaseService::nextReference() {
+    return StoreErrors::wrap(QStringLiteral("Get purchase count failed: "), [] {
+        // "PUR-" and digits only, at most 18 of them, so that the next number still fits.
+        const qint64 highest = SqlRows::scalar(
+            DatabaseService::db(),
+            QStringLiteral("SELECT MAX(CAST(SUBSTR(reference, 5) AS INTEGER)) FROM purchases "
+                           "WHERE reference GLOB 'PUR-[0-9]*' AND SUBSTR(reference, 5) NOT GLOB '*[^0-9]*' "
+                           "AND LENGTH(reference) <= 22"));
+        return Purchase::referenceFor(highest + 1);
+    });
 }
 
 QVariantMap LocalPurchaseService::getPurchaseStats() {

@@ -2,6 +2,7 @@
 
 #include "models/purchase.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariantMap>
 #include <optional>
@@ -14,7 +15,9 @@ public:
 
     void init();
 
-    QList<Purchase> getAllPurchases(); // newest first, each with its lines
+    // Newest first, each with its lines in the order they were stored. The lines of all purchases
+    // are read in one pass.
+    QList<Purchase> getAllPurchases();
     QList<PurchaseItem> getPurchaseItems(qint64 purchaseId);
     std::optional<Purchase> getPurchaseById(qint64 id);
     // The purchase row alone, unsynced; answers the new id.
@@ -27,11 +30,47 @@ public:
     qint64 addPurchaseWithItems(const Purchase& purchase);
     // Rewrites the purchase row, unsynced; the lines and the stock are left as they are.
     int updatePurchase(const Purchase& purchase);
+    // An edited bill as one event, in one database transaction: the purchase row rewritten from the
+    // record (unsynced), its stored lines replaced by the record's, and each product's stock moved by
+    // the difference between the quantities of the new lines and of the old ones, with a "purchase"
+    // stock movement per product. The row keeps its server id, its creation time and the amount paid
+    // as stored; the due amount becomes the new total less that amount (below 0 when more was paid)
+    // and the payment status follows them (Purchase::paymentStatusFor). An edit that would take off
+    // more of a product than its stock holds is refused and changes nothing, as does any failure.
+    // Raises "Update purchase failed: " and the cause.
+    void updatePurchaseWithItems(const Purchase& purchase);
     // Deletes the lines and the purchase together; stock and stock movements are left as they are.
     int deletePurchase(qint64 id);
+    // In id order, each with its lines.
     QList<Purchase> getUnsyncedPurchases();
+    int countUnsyncedPurchases();
     void updateSyncStatus(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);
+
+    enum class SyncMark { synced, changed, gone };
+    // The server confirmed the purchase as it was sent (its row and its lines): when the row and its
+    // lines still hold exactly that, it is marked synced together with the server id (when one is
+    // given) and synced is answered. A purchase changed meanwhile keeps its unsynced mark and only
+    // takes the server id (changed); a deleted one answers gone. Raises "Update sync status failed: ".
+    SyncMark markSyncedIfUnchanged(const Purchase& sent, std::optional<qint64> serverId = std::nullopt);
+
+    // The server ids that the server body of a purchase names instead of local ids.
+    struct ServerIds {
+        // The supplier's server id; nothing when the supplier has none or no longer exists.
+        std::optional<qint64> supplier;
+        // Whether the supplier exists here but has no server id yet: the purchase waits for it.
+        bool supplierPending = false;
+        // Local product id to server id, for the products of the stored lines that have one.
+        QHash<qint64, qint64> products;
+    };
+    // Raises "Get purchase failed: " and the cause.
+    ServerIds serverIdsFor(const Purchase& purchase);
+
+    // The reference a new purchase is offered: "PUR-" and the highest number that a stored
+    // reference of that form carries, plus one ("PUR-00000001" when none does). References of any
+    // other form are not counted. Raises "Get purchase count failed: " and the cause.
+    QString nextReference();
+
     // "totalPurchases", "totalAmount", "totalPaid", "totalDue" over all purchases, the amounts added
     // as money.
     QVariantMap getPurchaseStats();

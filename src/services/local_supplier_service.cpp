@@ -1,6 +1,7 @@
 #include "services/local_supplier_service.h"
 
 #include "services/contact_table.h"
+#include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/store_errors.h"
 
@@ -11,6 +12,48 @@
 namespace {
 
 const ContactTable suppliers(QStringLiteral("suppliers"));
+
+// The suppliers of a query over the table's columns, read column by column.
+QList<Supplier> readSuppliers(const QString& where, const QVariantList& arguments, const QString& order) {
+    ColumnReader row(DatabaseService::db(),
+                     QStringLiteral("SELECT id, serverId, firstName, lastName, email, phone, address, city, state, "
+                                    "country, postalCode, status, imagePath, createdOn, isSynced FROM suppliers "
+                                    "%1 ORDER BY %2")
+                         .arg(where, order),
+                     arguments);
+    QList<Supplier> list;
+    while (row.next()) {
+        Supplier supplier;
+        supplier.id = row.optionalInteger(0);
+        supplier.serverId = row.optionalInteger(1);
+        supplier.firstName = row.text(2);
+        supplier.lastName = row.text(3);
+        // A NULL e-mail reads as the empty text.
+        supplier.email = row.text(4);
+        supplier.phone = row.text(5);
+        supplier.address = row.text(6);
+        supplier.city = row.text(7);
+        supplier.state = row.text(8);
+        supplier.country = row.text(9);
+        supplier.postalCode = row.text(10);
+        supplier.status = row.integer(11) == 1;
+        supplier.imagePath = row.optionalText(12);
+        supplier.createdOn = row.moment(13);
+        supplier.isSynced = static_cast<int>(row.integer(14));
+        list.append(std::move(supplier));
+    }
+    return list;
+}
+
+// What a send carries of a supplier: every column but its id, server id and sync mark.
+QVariantMap sentSupplierContent(const Supplier& supplier) {
+    QVariantMap content = supplier.toMap();
+    content.remove(QStringLiteral("id"));
+    content.remove(QStringLiteral("serverId"));
+    content.remove(QStringLiteral("isSynced"));
+    content.insert(QStringLiteral("email"), supplier.email.value_or(QString()));
+    return content;
+}
 } // namespace
 
 LocalSupplierService& LocalSupplierService::instance() {
@@ -23,10 +66,8 @@ void LocalSupplierService::init() {
 }
 
 QList<Supplier> LocalSupplierService::getAllSuppliers() {
-    return StoreErrors::wrap(QStringLiteral("Get suppliers failed: "), [] {
-        return SqlRows::queryRecords<Supplier>(
-            DatabaseService::db(), QStringLiteral("SELECT * FROM suppliers ORDER BY createdOn DESC"));
-    });
+    return StoreErrors::wrap(QStringLiteral("Get suppliers failed: "),
+                             [] { return readSuppliers(QString(), {}, QStringLiteral("createdOn DESC")); });
 }
 
 std::optional<Supplier> LocalSupplierService::getSupplierById(qint64 id) {
@@ -60,8 +101,35 @@ bool LocalSupplierService::emailExists(const QString& email) {
 
 QList<Supplier> LocalSupplierService::getUnsyncedSuppliers() {
     return StoreErrors::wrap(QStringLiteral("Get unsynced suppliers failed: "), [] {
-        return SqlRows::queryRecords<Supplier>(
-            DatabaseService::db(), QStringLiteral("SELECT * FROM suppliers WHERE isSynced = ? ORDER BY id"), {0});
+        return readSuppliers(QStringLiteral("WHERE isSynced = ?"), {0}, QStringLiteral("id"));
+    });
+}
+
+int LocalSupplierService::countUnsyncedSuppliers() {
+    return StoreErrors::wrap(QStringLiteral("Get unsynced suppliers failed: "), [] {
+        return static_cast<int>(
+            SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM suppliers WHERE isSynced = 0")));
+    });
+}
+
+LocalSupplierService::SyncMark LocalSupplierService::markSyncedIfUnchanged(const Supplier& sent,
+                                                                        std::optional<qint64> serverId) {
+    return StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [&sent, serverId] {
+        if (!sent.id) {
+            throw AppError(QStringLiteral("the supplier has no id"));
+        }
+        const QList<Supplier> found = readSuppliers(QStringLiteral("WHERE id = ?"), {*sent.id}, QStringLiteral("id"));
+        if (found.isEmpty()) {
+            return SyncMark::gone;
+        }
+        if (sentSupplierContent(found.first()) != sentSupplierContent(sent)) {
+            if (serverId) {
+                suppliers.setServerId(*sent.id, *serverId);
+            }
+            return SyncMark::changed;
+        }
+        suppliers.markSynced(*sent.id, serverId);
+        return SyncMark::synced;
     });
 }
 

@@ -23,7 +23,14 @@ public:
     // Exact, case-sensitive comparison.
     bool emailExists(const QString& email);
     QList<Supplier> getUnsyncedSuppliers();
+    int countUnsyncedSuppliers();
     void updateSyncStatus(qint64 id);
+    enum class SyncMark { synced, changed, gone };
+    // The server confirmed the supplier as it was sent: when the row still holds exactly that, it is
+    // marked synced together with the server id (when one is given) and synced is answered. A row
+    // changed meanwhile keeps its unsynced mark and only takes the server id (changed); a deleted
+    // one answers gone. Raises "Update sync status failed: " and the cause.
+    SyncMark markSyncedIfUnchanged(const Supplier& sent, std::optional<qint64> serverId = std::nullopt);
     void updateServerId(qint64 id, qint64 serverId);
     // The first-run pull, in one transaction: a pulled supplier whose e-mail is stored replaces that
     // row, and one without a picture takes the picture stored under its e-mail or server id. A

@@ -3,11 +3,19 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_purchase_service.h"
+#include "support/forced_failure.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+
+// A line as the edit table names it: a product and a quantity, at 10 a unit.
+struct PurchaseEditLine {
+    QString product;
+    int quantity = 0;
+};
+Q_DECLARE_METATYPE(QList<PurchaseEditLine>)
 
 namespace {
 LocalPurchaseService& purchaseStore() {
@@ -39,6 +47,17 @@ Purchase bill(const QString& reference, const QList<PurchaseItem>& items, const 
     purchase.dueAmount = purchase.subtotal;
     purchase.createdOn = createdOn;
     return purchase;
+}
+
+QList<RowMap> movementsOf(qint64 purchaseId) {
+    return SqlRows::query(DatabaseService::db(),
+                          QStringLiteral("SELECT productId, change, reason, note FROM stock_movements WHERE refId = ? "
+                                         "ORDER BY id"),
+                          {purchaseId});
+}
+
+qint64 storedPurchaseCount() {
+    return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM purchases"));
 }
 } // namespace
 
@@ -168,6 +187,285 @@ private slots:
         QCOMPARE_EQ(stats.value(QStringLiteral("totalAmount")).toDouble(), totalAmount);
         QCOMPARE_EQ(stats.value(QStringLiteral("totalPaid")).toDouble(), totalPaid);
         QCOMPARE_EQ(stats.value(QStringLiteral("totalDue")).toDouble(), totalDue);
+    }
+
+    void nextReference_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QString>("expected");
+        QStringList fortyOne;
+        for (int n = 1; n <= 41; ++n) {
+            fortyOne << Purchase::referenceFor(n);
+        }
+        QTest::newRow("none stored") << QStringList() << QStringList() << "PUR-00000001";
+        QTest::newRow("41 stored") << fortyOne << QStringList() << "PUR-00000042";
+        // Counting the rows would give PUR-00000041 again, which is still stored.
+        QTest::newRow("gap after a delete") << fortyOne << QStringList{QStringLiteral("PUR-00000005")}
+                                            << "PUR-00000042";
+        QTest::newRow("other forms are not counted")
+            << QStringList{QStringLiteral("PUR-00000003"), QStringLiteral("INV-00000900"), QStringLiteral("null"),
+                           QStringLiteral("PUR-12ab"), QStringLiteral("pur-00000077"), QStringLiteral("PUR-"),
+                           QStringLiteral("PUR-000000050 "), QStringLiteral("PUR-99999999999999999999")}
+            << QStringList() << "PUR-00000004";
+        QTest::newRow("beyond eight digits") << QStringList{QStringLiteral("PUR-99999999")} << QStringList()
+                                             << "PUR-100000000";
+    }
+
+    void nextReference() {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, deleted);
+        QFETCH(QString, expected);
+        QHash<QString, qint64> ids;
+        for (const QString& reference : stored) {
+            ids.insert(reference, purchaseStore().addPurchase(bill(reference, {}, QDateTime::currentDateTime())));
+        }
+        for (const QString& reference : deleted) {
+            purchaseStore().deletePurchase(ids.value(reference));
+        }
+        QCOMPARE(purchaseStore().nextReference(), expected);
+    }
+
+    void editMovesTheStockByTheDifference_data() {
+        QTest::addColumn<QList<PurchaseEditLine>>("lines");
+        QTest::addColumn<int>("teaStockBefore");
+        QTest::addColumn<int>("teaStock");
+        QTest::addColumn<int>("soapStock");
+        QTest::addColumn<QList<int>>("changes"); // the edit's movements: tea, then soap
+        QTest::addColumn<double>("due");
+        QTest::addColumn<QString>("paymentStatus");
+        QTest::addColumn<bool>("refused");
+        // Stored: tea 6 and soap 3 at 10 each (total 90), 50 of it paid; the stock holds tea 10 and soap 3.
+        QTest::newRow("raise") << QList<PurchaseEditLine>{{"Tea", 9}, {"Soap", 3}} << 10 << 13 << 3 << QList<int>{3}
+                               << 70.0 << "Partial" << false;
+        QTest::newRow("lower") << QList<PurchaseEditLine>{{"Tea", 2}, {"Soap", 3}} << 10 << 6 << 3 << QList<int>{-4}
+                               << 0.0 << "Paid" << false;
+        QTest::newRow("remove a line") << QList<PurchaseEditLine>{{"Tea", 6}} << 10 << 10 << 0 << QList<int>{-3}
+                                       << 10.0 << "Partial" << false;
+        QTest::newRow("merge into one product") << QList<PurchaseEditLine>{{"Tea", 6}, {"Soap", 3}, {"Tea", 4}} << 10 << 14
+                                                << 3 << QList<int>{4} << 80.0 << "Partial" << false;
+        QTest::newRow("paid more than the new total")
+            << QList<PurchaseEditLine>{{"Tea", 1}} << 10 << 5 << 0 << QList<int>{-5, -3} << -40.0 << "Paid" << false;
+        // Most of the tea was sold since: it cannot be taken off again.
+        QTest::newRow("lower below the stock") << QList<PurchaseEditLine>{{"Tea", 2}, {"Soap", 3}} << 3 << 3 << 3
+                                               << QList<int>() << 40.0 << "Partial" << true;
+    }
+
+    void editMovesTheStockByTheDifference() {
+        QFETCH(QList<PurchaseEditLine>, lines);
+        QFETCH(int, teaStockBefore);
+        QFETCH(int, teaStock);
+        QFETCH(int, soapStock);
+        QFETCH(QList<int>, changes);
+        QFETCH(double, due);
+        QFETCH(QString, paymentStatus);
+        QFETCH(bool, refused);
+        const QHash<QString, qint64> products{{QStringLiteral("Tea"), addProduct(QStringLiteral("Tea"), 4)},
+                                              {QStringLiteral("Soap"), addProduct(QStringLiteral("Soap"), 0)}};
+        const qint64 id = purchaseStore().addPurchaseWithItems(
+            bill(QStringLiteral("PUR-00000007"),
+                 {line(products.value(QStringLiteral("Tea")), 6, 10), line(products.value(QStringLiteral("Soap")), 3, 10)},
+                 QDateTime::currentDateTime()));
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("UPDATE purchases SET paidAmount = 50, dueAmount = 40, paymentStatus = "
+                                        "'Partial', serverId = 700, isSynced = 1 WHERE id = ?"),
+                         {id});
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET quantity = ? WHERE id = ?"),
+                         {teaStockBefore, products.value(QStringLiteral("Tea"))});
+        const QList<RowMap> movementsBefore = movementsOf(id);
+
+        Purchase edited = purchaseStore().getPurchaseById(id).value();
+        edited.items.clear();
+        edited.subtotal = 0;
+        for (const PurchaseEditLine& wanted : lines) {
+            edited.items.append(line(products.value(wanted.product), wanted.quantity, 10));
+            edited.subtotal += wanted.quantity * 10;
+        }
+        edited.totalAmount = edited.subtotal;
+        // What the dialog holds is not what the store keeps: the paid amount as stored wins.
+        edited.paidAmount = 0;
+        edited.paymentStatus = QStringLiteral("Unpaid");
+        try {
+            purchaseStore().updatePurchaseWithItems(edited);
+            QVERIFY(!refused);
+        } catch (const AppError& error) {
+            QVERIFY2(refused, qPrintable(error.message()));
+            QVERIFY(error.message().startsWith(QStringLiteral("Update purchase failed: the stock of Tea is 3")));
+        }
+        QCOMPARE(quantityOf(products.value(QStringLiteral("Tea"))), teaStock);
+        QCOMPARE(quantityOf(products.value(QStringLiteral("Soap"))), soapStock);
+        const QList<RowMap> movements = movementsOf(id).mid(movementsBefore.size());
+        QList<int> moved;
+        for (const RowMap& movement : movements) {
+            moved << movement.value(QStringLiteral("change")).toInt();
+            QCOMPARE(movement.value(QStringLiteral("reason")).toString(), QStringLiteral("purchase"));
+            QCOMPARE(movement.value(QStringLiteral("note")).toString(), QStringLiteral("Purchase PUR-00000007"));
+        }
+        QCOMPARE(moved, changes);
+        const Purchase stored = purchaseStore().getPurchaseById(id).value();
+        QCOMPARE(stored.items.size(), refused ? 2 : lines.size());
+        QCOMPARE_EQ(stored.dueAmount, due);
+        QCOMPARE(stored.paidAmount, 50.0);
+        QCOMPARE(stored.paymentStatus, paymentStatus);
+        QCOMPARE(stored.serverId, std::optional<qint64>(700));
+        QCOMPARE(stored.isSynced, refused ? 1 : 0);
+    }
+
+    // A failure at the third line of a save or an edit leaves everything as it was before.
+    void aFailureAtTheThirdLineLeavesNothingPartial_data() {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("save") << false;
+        QTest::newRow("edit") << true;
+    }
+
+    void aFailureAtTheThirdLineLeavesNothingPartial() {
+        QFETCH(bool, edit);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 1);
+        const qint64 soap = addProduct(QStringLiteral("Soap"), 1);
+        const qint64 rice = addProduct(QStringLiteral("Rice"), 1);
+        std::optional<qint64> stored;
+        if (edit) {
+            stored = purchaseStore().addPurchaseWithItems(
+                bill(QStringLiteral("PUR-00000001"), {line(tea, 2, 5), line(soap, 2, 5)}, QDateTime::currentDateTime()));
+        }
+        const qint64 purchasesBefore = storedPurchaseCount();
+        const QList<qint64> stockBefore{quantityOf(tea), quantityOf(soap), quantityOf(rice)};
+        failInsertsInto(DatabaseService::db(), QStringLiteral("purchase_items"),
+                        QStringLiteral("NEW.productId = %1").arg(rice));
+        Purchase purchase = bill(QStringLiteral("PUR-00000002"), {line(tea, 4, 5), line(soap, 1, 5), line(rice, 7, 5)},
+                                 QDateTime::currentDateTime());
+        try {
+            if (edit) {
+                purchase.id = stored;
+                purchaseStore().updatePurchaseWithItems(purchase);
+            } else {
+                purchaseStore().addPurchaseWithItems(purchase);
+            }
+            QFAIL("the third line must fail");
+        } catch (const AppError& error) {
+            QVERIFY(error.message().contains(QStringLiteral("forced failure")));
+        }
+        DatabaseService::db().exec("DROP TRIGGER forced_failure_purchase_items");
+        QCOMPARE(storedPurchaseCount(), purchasesBefore);
+        QCOMPARE((QList<qint64>{quantityOf(tea), quantityOf(soap), quantityOf(rice)}), stockBefore);
+        if (edit) {
+            const Purchase kept = purchaseStore().getPurchaseById(*stored).value();
+            QCOMPARE(kept.reference, QStringLiteral("PUR-00000001"));
+            QCOMPARE(kept.items.size(), 2);
+            QCOMPARE(kept.items.first().quantity, 2);
+            QCOMPARE(movementsOf(*stored).size(), 2);
+        } else {
+            QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM purchase_items")), 0);
+            QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 0);
+        }
+    }
+
+    void linesOfManyPurchasesReachTheirOwn() {
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 first = purchaseStore().addPurchase(bill(QStringLiteral("B-1"), {}, now.addSecs(-60)));
+        const qint64 second = purchaseStore().addPurchase(bill(QStringLiteral("B-2"), {}, now));
+        const qint64 empty = purchaseStore().addPurchase(bill(QStringLiteral("B-3"), {}, now.addSecs(-120)));
+        for (const auto& [purchaseId, productId] :
+             QList<std::pair<qint64, qint64>>{{first, 1}, {second, 2}, {first, 3}, {second, 4}, {first, 5}}) {
+            PurchaseItem item = line(productId, 1, 2);
+            item.purchaseId = purchaseId;
+            purchaseStore().addPurchaseItem(item);
+        }
+        const QList<Purchase> all = purchaseStore().getAllPurchases();
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all.at(0).id, second);
+        QCOMPARE(all.at(1).id, first);
+        QCOMPARE(all.at(2).id, empty);
+        const auto productsOf = [](const Purchase& purchase) {
+            QList<qint64> ids;
+            for (const PurchaseItem& item : purchase.items) {
+                ids << (item.purchaseId == purchase.id ? item.productId : -1);
+            }
+            return ids;
+        };
+        QCOMPARE(productsOf(all.at(0)), (QList<qint64>{2, 4}));
+        QCOMPARE(productsOf(all.at(1)), (QList<qint64>{1, 3, 5}));
+        QVERIFY(all.at(2).items.isEmpty());
+        // The times read back are the ones written, as local time.
+        QCOMPARE(IsoDateTime::format(all.at(0).createdOn), IsoDateTime::format(now));
+        QCOMPARE(all.at(0).createdOn, now);
+    }
+
+    void syncMarkOnlyForWhatWasSent_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<int>("isSynced");
+        QTest::newRow("unchanged") << "" << int(LocalPurchaseService::SyncMark::synced) << 1;
+        QTest::newRow("header edited") << "header" << int(LocalPurchaseService::SyncMark::changed) << 0;
+        QTest::newRow("lines edited") << "lines" << int(LocalPurchaseService::SyncMark::changed) << 0;
+        QTest::newRow("deleted") << "delete" << int(LocalPurchaseService::SyncMark::gone) << -1;
+    }
+
+    void syncMarkOnlyForWhatWasSent() {
+        QFETCH(QString, change);
+        QFETCH(int, mark);
+        QFETCH(int, isSynced);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
+        const qint64 id = purchaseStore().addPurchaseWithItems(
+            bill(QStringLiteral("PUR-00000001"), {line(tea, 2, 5)}, QDateTime::currentDateTime()));
+        const Purchase sent = purchaseStore().getUnsyncedPurchases().first();
+        if (change == QLatin1String("header")) {
+            Purchase edited = sent;
+            edited.description = QStringLiteral("Second thoughts");
+            purchaseStore().updatePurchase(edited);
+        } else if (change == QLatin1String("lines")) {
+            Purchase edited = sent;
+            edited.items.first().quantity = 3;
+            purchaseStore().updatePurchaseWithItems(edited);
+        } else if (change == QLatin1String("delete")) {
+            purchaseStore().deletePurchase(id);
+        }
+        QCOMPARE(int(purchaseStore().markSyncedIfUnchanged(sent, 900)), mark);
+        const std::optional<Purchase> stored = purchaseStore().getPurchaseById(id);
+        if (isSynced < 0) {
+            QVERIFY(!stored);
+            return;
+        }
+        QCOMPARE(stored->isSynced, isSynced);
+        QCOMPARE(stored->serverId, std::optional<qint64>(900));
+    }
+
+    void serverIdsOfWhatAPurchaseNames() {
+        SQLite::Database& db = DatabaseService::db();
+        const qint64 sentSupplier = SqlRows::insert(
+            db, QStringLiteral("suppliers"),
+            {{QStringLiteral("firstName"), QStringLiteral("Sent")}, {QStringLiteral("serverId"), 501},
+             {QStringLiteral("createdOn"), IsoDateTime::now()}});
+        const qint64 newSupplier = SqlRows::insert(
+            db, QStringLiteral("suppliers"),
+            {{QStringLiteral("firstName"), QStringLiteral("New")}, {QStringLiteral("createdOn"), IsoDateTime::now()}});
+        const qint64 sentProduct = addProduct(QStringLiteral("Tea"), 0);
+        const qint64 newProduct = addProduct(QStringLiteral("Soap"), 0);
+        SqlRows::execute(db, QStringLiteral("UPDATE products SET serverId = 77 WHERE id = ?"), {sentProduct});
+        Purchase purchase = bill(QStringLiteral("PUR-00000001"), {line(sentProduct, 1, 1), line(newProduct, 1, 1)},
+                                 QDateTime::currentDateTime());
+
+        purchase.supplierId = sentSupplier;
+        LocalPurchaseService::ServerIds ids = purchaseStore().serverIdsFor(purchase);
+        QCOMPARE(ids.supplier, std::optional<qint64>(501));
+        QVERIFY(!ids.supplierPending);
+        QCOMPARE(ids.products, (QHash<qint64, qint64>{{sentProduct, 77}}));
+        const QJsonObject body = purchase.toServerJson(ids.supplier, ids.products);
+        QCOMPARE(body.value(QStringLiteral("supplierId")).toInteger(), 501);
+        const QJsonArray lines = body.value(QStringLiteral("items")).toArray();
+        QCOMPARE(lines.at(0).toObject().value(QStringLiteral("productId")).toInteger(), 77);
+        QVERIFY(lines.at(1).toObject().value(QStringLiteral("productId")).isNull());
+
+        purchase.supplierId = newSupplier;
+        ids = purchaseStore().serverIdsFor(purchase);
+        QVERIFY(!ids.supplier);
+        QVERIFY(ids.supplierPending);
+
+        // A supplier deleted since: the purchase names none rather than waiting for ever.
+        purchase.supplierId = newSupplier + 100;
+        ids = purchaseStore().serverIdsFor(purchase);
+        QVERIFY(!ids.supplier);
+        QVERIFY(!ids.supplierPending);
+        QVERIFY(purchase.toServerJson(ids.supplier, ids.products).value(QStringLiteral("supplierId")).isNull());
     }
 
     void pullKeepsServerIdsAndFailsWhole() {

@@ -26,11 +26,11 @@ QCoro::Task<QJsonArray> RemotePurchaseService::getPurchases(QString token) {
     co_return value.toArray();
 }
 
-QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(Purchase purchase, QString token) {
+QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(QJsonObject body, QString token) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/purchases")))
                                      .bearer(token)
-                                     .json(purchase.toJson()));
+                                     .json(body));
     qInfo().noquote() << "CREATE PURCHASE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to create purchase"));
@@ -38,9 +38,9 @@ QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(Purchase purchase
     co_return response.jsonObject();
 }
 
-QCoro::Task<bool> RemotePurchaseService::updatePurchase(qint64 serverId, Purchase purchase, QString token) {
+QCoro::Task<bool> RemotePurchaseService::updatePurchase(qint64 serverId, QJsonObject body, QString token) {
     const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::put(purchasePath(serverId)).bearer(token).json(purchase.toJson()));
+        ApiRequest::put(purchasePath(serverId)).bearer(token).json(body));
     qInfo().noquote() << "UPDATE PURCHASE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update purchase"));

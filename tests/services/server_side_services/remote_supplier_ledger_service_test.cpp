@@ -200,8 +200,9 @@ private slots:
     }
 
     void purchaseRoundTrip() {
+        const qint64 supplierServerId = createdSupplier(QStringLiteral("bills@traders.pk"));
         Purchase purchase;
-        purchase.supplierId = 2;
+        purchase.supplierId = supplierServerId + 1000; // a local id the server has never given
         purchase.reference = QStringLiteral("PO-77");
         purchase.totalAmount = 120;
         PurchaseItem item;
@@ -209,7 +210,13 @@ private slots:
         item.quantity = 3;
         item.totalCost = 120;
         purchase.items = {item};
-        const QJsonObject created = runTask(RemotePurchaseService::createPurchase(purchase, token));
+        // Local ids are not the server's: the server refuses a supplier or a product it does not have.
+        QCOMPARE(failureOf(RemotePurchaseService::createPurchase(purchase.toJson(), token)),
+                 QStringLiteral("Failed to create purchase"));
+        const QJsonObject body = purchase.toServerJson(supplierServerId, {});
+        QCOMPARE(body.value(QStringLiteral("supplierId")).toInteger(), supplierServerId);
+        QVERIFY(body.value(QStringLiteral("items")).toArray().first().toObject().value(QStringLiteral("productId")).isNull());
+        const QJsonObject created = runTask(RemotePurchaseService::createPurchase(body, token));
         const qint64 id = created.value(QStringLiteral("id")).toInteger();
         const QJsonArray listed = runTask(RemotePurchaseService::getPurchases(token));
         QCOMPARE(server.requests().last().header("Content-Type"), QByteArray("application/json"));
@@ -217,7 +224,8 @@ private slots:
         QCOMPARE(read.id, id);
         QCOMPARE(read.totalAmount, 120.0);
         QVERIFY(read.status_);
-        QVERIFY(runTask(RemotePurchaseService::updatePurchase(id, purchase, token)));
+        QCOMPARE(read.supplierId, supplierServerId);
+        QVERIFY(runTask(RemotePurchaseService::updatePurchase(id, body, token)));
         QVERIFY(runTask(RemotePurchaseService::deletePurchase(id, token)));
         try {
             runTask(RemotePurchaseService::deletePurchase(id, token));
@@ -226,7 +234,7 @@ private slots:
             QCOMPARE(error.message(), QStringLiteral("Failed to delete purchase"));
         }
         try {
-            runTask(RemotePurchaseService::createPurchase(Purchase(), token));
+            runTask(RemotePurchaseService::createPurchase(Purchase().toServerJson(std::nullopt, {}), token));
             QFAIL("a purchase without reference must fail");
         } catch (const AppError& error) {
             QCOMPARE(error.message(), QStringLiteral("Failed to create purchase"));

@@ -64,6 +64,17 @@ DevResponse savePurchase(DevAccountServer& server, DevRequest& request, std::opt
     if (row.value(QStringLiteral("reference")).toString().trimmed().isEmpty()) {
         return DevResponse::failure(422, QStringLiteral("The reference is required."));
     }
+    // The body names the supplier and the products by the server's ids, as the real server expects.
+    const QJsonValue supplierId = row.value(QStringLiteral("supplierId"));
+    if (!supplierId.isNull() && !server.store().find(owner, QStringLiteral("suppliers"), supplierId.toInteger())) {
+        return DevResponse::failure(422, QStringLiteral("The selected supplier is invalid."));
+    }
+    for (const QJsonValue& line : body.value(QStringLiteral("items")).toArray()) {
+        const QJsonValue productId = integerOrNull(line.toObject().value(QStringLiteral("productId")));
+        if (!productId.isNull() && !server.store().find(owner, QStringLiteral("products"), productId.toInteger())) {
+            return DevResponse::failure(422, QStringLiteral("The selected product is invalid."));
+        }
+    }
     if (taken(server.store().list(owner, purchases), QStringLiteral("reference"),
               row.value(QStringLiteral("reference")).toString(), id)) {
         return DevResponse::failure(422, QStringLiteral("The reference has already been taken."));

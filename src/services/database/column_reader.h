@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/local_time_reader.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVarLengthArray>
+#include <QVariantList>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+struct sqlite3_stmt;
+
+// Walks the rows of one query and reads each column by position straight into the program's types,
+// for the long lists that are read whole (purchases with their lines, suppliers). A text that repeats
+// the one read from the same column of the row before (a status word, a supplier's name) shares that
+// row's string, and stored moments are read through one LocalTimeReader. Every value is a bound
+// argument; a failure raises AppError with the database's message.
+class ColumnReader {
+public:
+    ColumnReader(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {});
+    ~ColumnReader();
+    ColumnReader(const ColumnReader&) = delete;
+    ColumnReader& operator=(const ColumnReader&) = delete;
+
+    // Moves to the next row; false when there is none.
+    bool next();
+
+    bool isNull(int column) const;
+    // NULL gives the fallback.
+    qint64 integer(int column, qint64 fallback = 0) const;
+    std::optional<qint64> optionalInteger(int column) const;
+    // NULL gives 0.
+    double real(int column) const;
+    // NULL gives the fallback.
+    QString text(int column, const QString& fallback = QString());
+    std::optional<QString> optionalText(int column);
+    // NULL gives the current time; a text that is not a date raises AppError("Invalid date format: ").
+    QDateTime moment(int column);
+
+private:
+    struct LastText {
+        QByteArray bytes;
+        QString text;
+    };
+
+    // Releases the statement and raises the database's message.
+    [[noreturn]] void failToPrepare() const;
+
+    SQLite::Database& _db;
+    sqlite3_stmt* _statement = nullptr;
+    LocalTimeReader _times;
+    QVarLengthArray<LastText, 24> _last;
+};
