@@ -1,0 +1,458 @@
+#include "core/api_client.h"
+#include "core/iso_date_time.h"
+#include "core/token_store.h"
+#include "providers/purchase_provider.h"
+#include "providers/supplier_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_pending_delete_service.h"
+#include "services/local_purchase_service.h"
+#include "services/local_supplier_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/remote_failures.h"
+#include "support/run_task.h"
+#include "support/stock_rows.h"
+#include "support/test_environment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+LocalPurchaseService& purchaseRows() {
+    return LocalPurchaseService::instance();
+}
+
+// A bill of one line of product 1 (10 units at 5), stored unsynced; answers its id.
+qint64 storeBill(const QString& reference, const QString& supplierName, const QString& status,
+                 const QString& paymentStatus, int minutesAgo, qint64 supplierId = 0) {
+    PurchaseItem item;
+    item.productId = 1;
+    item.productName = QStringLiteral("Tea");
+    item.quantity = 10;
+    item.purchasePrice = 5;
+    item.unitCost = 5;
+    item.totalCost = 50;
+    Purchase purchase;
+    purchase.supplierId = supplierId;
+    purchase.supplierName = supplierName;
+    purchase.reference = reference;
+    purchase.status = status;
+    purchase.paymentStatus = paymentStatus;
+    purchase.items = {item};
+    purchase.subtotal = 50;
+    purchase.totalAmount = 50;
+    purchase.dueAmount = 50;
+    purchase.createdOn = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+    return purchaseRows().addPurchaseWithItems(purchase);
+}
+
+QStringList referencesOf(const QList<Purchase>& purchases) {
+    QStringList references;
+    for (const Purchase& purchase : purchases) {
+        references << purchase.reference;
+    }
+    return references;
+}
+
+QList<DevRecordedRequest> requestsTo(const QList<DevRecordedRequest>& requests, const QString& method,
+                                     const QString& path) {
+    QList<DevRecordedRequest> found;
+    for (const DevRecordedRequest& request : requests) {
+        if (request.method == method && request.path.startsWith(path)) {
+            found << request;
+        }
+    }
+    return found;
+}
+} // namespace
+
+class PurchaseProviderTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    DevServerFixture::SignedIn account;
+
+    void signIn() {
+        account = server.createAccount(QStringLiteral("owner%1@shop.pk").arg(QDateTime::currentMSecsSinceEpoch()),
+                                       QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(account.token));
+    }
+
+    QJsonObject serverRow(const QString& collection, const QJsonObject& row) {
+        QJsonObject stored;
+        server.inServer([&](DevAccountServer& dev) { stored = dev.store().insert(account.id, collection, row); });
+        return stored;
+    }
+
+    QJsonArray serverRows(const QString& collection) {
+        QJsonArray rows;
+        server.inServer([&](DevAccountServer& dev) { rows = dev.store().list(account.id, collection); });
+        return rows;
+    }
+
+    // A supplier stored here with the server's copy behind it; answers the local id.
+    qint64 sentSupplier(const QString& name) {
+        const qint64 serverId = serverRow(QStringLiteral("suppliers"),
+                                          {{QStringLiteral("firstName"), name}, {QStringLiteral("lastName"), QString()}})
+                                    .value(QStringLiteral("id"))
+                                    .toInteger();
+        return SqlRows::insert(DatabaseService::db(), QStringLiteral("suppliers"),
+                               {{QStringLiteral("firstName"), name},
+                                {QStringLiteral("serverId"), serverId},
+                                {QStringLiteral("status"), 1},
+                                {QStringLiteral("createdOn"), IsoDateTime::now()},
+                                {QStringLiteral("isSynced"), 1}});
+    }
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        runTask(TokenStore::clear());
+        monitor->setConnected(true);
+        server.faults().clear();
+        server.clearRequests();
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+    }
+
+    void searchAndPaymentFilter_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("everything") << "" << "All"
+                                    << QStringList{"PUR-00000012", "PUR-00000007", "INV-500", "PUR-00000120"};
+        QTest::newRow("digits of a reference") << "00012" << "All" << QStringList{"PUR-00000012", "PUR-00000120"};
+        QTest::newRow("a status word, any case") << "pend" << "All" << QStringList{"PUR-00000012", "INV-500"};
+        QTest::newRow("a supplier in capitals") << "BILAL" << "All" << QStringList{"PUR-00000007"};
+        QTest::newRow("payment words are exact") << "" << "paid" << QStringList();
+        QTest::newRow("paid") << "" << "Paid" << QStringList{"PUR-00000007"};
+        QTest::newRow("no purchase is overdue") << "" << "Overdue" << QStringList();
+        QTest::newRow("search and filter together") << "00012" << "Unpaid" << QStringList{"PUR-00000012"};
+        QTest::newRow("nothing matches") << "zzz" << "All" << QStringList();
+    }
+
+    void searchAndPaymentFilter() {
+        QFETCH(QString, search);
+        QFETCH(QString, payment);
+        QFETCH(QStringList, expected);
+        monitor->setConnected(false);
+        storeBill(QStringLiteral("PUR-00000012"), QStringLiteral("Acme Traders"), QStringLiteral("Pending"),
+                  QStringLiteral("Unpaid"), 1);
+        storeBill(QStringLiteral("PUR-00000007"), QStringLiteral("Bilal & Sons"), QStringLiteral("Received"),
+                  QStringLiteral("Paid"), 2);
+        storeBill(QStringLiteral("INV-500"), QStringLiteral("Noor Mills"), QStringLiteral("Pending"),
+                  QStringLiteral("Unpaid"), 3);
+        storeBill(QStringLiteral("PUR-00000120"), QStringLiteral("Zed"), QStringLiteral("Ordered"),
+                  QStringLiteral("Partial"), 4);
+        PurchaseProvider purchases;
+        purchases.init();
+        runTask(purchases.loadPurchases());
+        purchases.setSearchQuery(search);
+        purchases.setPaymentStatusFilter(payment);
+        QCOMPARE(referencesOf(purchases.filteredPurchases()), expected);
+        QCOMPARE(purchases.purchases().size(), 4);
+        QCOMPARE(purchases.filteredCount(), expected.size());
+        // The lines come with the purchases.
+        QCOMPARE(purchases.purchases().first().items.size(), 1);
+    }
+
+    void emptyTableWithoutSyncStaysEmpty_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("signed out") << false << true;
+        QTest::newRow("offline") << true << false;
+    }
+
+    void emptyTableWithoutSyncStaysEmpty() {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, online);
+        if (signedIn) {
+            signIn();
+            serverRow(QStringLiteral("purchases"), {{QStringLiteral("reference"), QStringLiteral("S-1")}});
+        }
+        monitor->setConnected(online);
+        server.clearRequests();
+        PurchaseProvider purchases;
+        runTask(purchases.loadPurchases());
+        QVERIFY(purchases.purchases().isEmpty());
+        QVERIFY(!purchases.errorMessage());
+        QVERIFY(!purchases.isLoading());
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    void firstLoadTakesTheServersPurchases() {
+        signIn();
+        const qint64 supplier = sentSupplier(QStringLiteral("Acme"));
+        const qint64 supplierServerId = LocalSupplierService::instance().getSupplierById(supplier)->serverId.value();
+        const QJsonObject kept = serverRow(
+            QStringLiteral("purchases"),
+            {{QStringLiteral("reference"), QStringLiteral("S-1")}, {QStringLiteral("supplierId"), supplierServerId},
+             {QStringLiteral("supplierName"), QStringLiteral("Acme")}, {QStringLiteral("totalAmount"), 80.5},
+             {QStringLiteral("paymentStatus"), QStringLiteral("Overdue")}, {QStringLiteral("status_"), 1},
+             {QStringLiteral("createdOn"), IsoDateTime::now()}});
+        const QJsonObject deletedHere = serverRow(
+            QStringLiteral("purchases"),
+            {{QStringLiteral("reference"), QStringLiteral("S-2")}, {QStringLiteral("supplierId"), 999999}});
+        LocalPendingDeleteService::instance().add(QStringLiteral("purchase"),
+                                                  deletedHere.value(QStringLiteral("id")).toInteger());
+        PurchaseProvider purchases;
+        runTask(purchases.loadPurchases());
+        QCOMPARE(referencesOf(purchases.purchases()), QStringList{QStringLiteral("S-1")});
+        const Purchase pulled = purchases.purchases().first();
+        QCOMPARE(pulled.serverId, kept.value(QStringLiteral("id")).toInteger());
+        QCOMPARE(pulled.isSynced, 1);
+        QCOMPARE(pulled.supplierId, supplier);
+        QCOMPARE(pulled.paymentStatus, QStringLiteral("Overdue"));
+        QCOMPARE(pulled.totalAmount, 80.5);
+        QVERIFY(pulled.items.isEmpty());
+        // Nothing goes back: the pulled purchases are synced.
+        QVERIFY(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());
+    }
+
+    void aFailedPullStoresNothing() {
+        signIn();
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/purchases"), fault(500));
+        PurchaseProvider purchases;
+        runTask(purchases.loadPurchases());
+        QCOMPARE(purchases.errorMessage(),
+                 std::optional<QString>(QStringLiteral("Failed to load purchases: Failed to fetch purchases")));
+        QVERIFY(purchaseRows().getAllPurchases().isEmpty());
+        QVERIFY(!purchases.isLoading());
+    }
+
+    void pushByAnswer_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("synced");
+        QTest::addColumn<bool>("withServerId");
+        QTest::newRow("200 with an id") << 0 << QByteArray() << 0 << true << true;
+        QTest::newRow("200 without an id") << 200 << QByteArray(R"({"success":true})") << 0 << false << false;
+        QTest::newRow("id as text") << 200 << QByteArray(R"({"id":"41"})") << 0 << false << false;
+        QTest::newRow("422") << 422 << QByteArray() << 0 << false << false;
+        QTest::newRow("time-out") << 0 << QByteArray() << 600 << false << false;
+    }
+
+    void pushByAnswer() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, delayMs);
+        QFETCH(bool, synced);
+        QFETCH(bool, withServerId);
+        signIn();
+        const qint64 id = storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"), QStringLiteral("Pending"),
+                                    QStringLiteral("Unpaid"), 0, sentSupplier(QStringLiteral("Acme")));
+        if (status != 0 || delayMs != 0) {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/purchases"), fault(status, body, delayMs));
+        }
+        ApiClient::setTimeLimit(300ms);
+        PurchaseProvider purchases;
+        const SyncReport report = runTask(purchases.syncUnsyncedPurchases());
+        const Purchase stored = purchaseRows().getPurchaseById(id).value();
+        QCOMPARE(stored.isSynced, synced ? 1 : 0);
+        QCOMPARE(stored.serverId.has_value(), withServerId);
+        QVERIFY(report.online);
+        QCOMPARE(report.pending, synced ? 0 : 1);
+        QCOMPARE(report.complete(), synced);
+    }
+
+    void offlinePushReportsThePendingRows() {
+        signIn();
+        storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"), QStringLiteral("Pending"),
+                  QStringLiteral("Unpaid"), 0);
+        monitor->setConnected(false);
+        server.clearRequests();
+        PurchaseProvider purchases;
+        const SyncReport report = runTask(purchases.syncUnsyncedPurchases());
+        QVERIFY(!report.online);
+        QCOMPARE(report.pending, 1);
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    // A bill with a supplier typed in for it and two lines, one of a product the server knows: the
+    // supplier goes first, and the server gets one purchase under the server's ids.
+    void aNewSuppliersBillReachesTheServerUnderServerIds() {
+        signIn();
+        const qint64 knownProduct = addProduct(QStringLiteral("Tea"), 0);
+        const qint64 newProduct = addProduct(QStringLiteral("Soap"), 0);
+        const qint64 productServerId =
+            serverRow(QStringLiteral("products"), {{QStringLiteral("name"), QStringLiteral("Tea")}})
+                .value(QStringLiteral("id"))
+                .toInteger();
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = ? WHERE id = ?"),
+                         {productServerId, knownProduct});
+        Supplier typed;
+        typed.firstName = QStringLiteral("Noor Mills");
+        const qint64 supplier = LocalSupplierService::instance().addSupplier(typed);
+        Purchase purchase;
+        purchase.supplierId = supplier;
+        purchase.supplierName = QStringLiteral("Noor Mills");
+        purchase.reference = QStringLiteral("PUR-00000001");
+        for (const qint64 product : {knownProduct, newProduct}) {
+            PurchaseItem item;
+            item.productId = product;
+            item.productName = QStringLiteral("Product");
+            item.quantity = 2;
+            item.purchasePrice = 3;
+            item.unitCost = 3;
+            item.totalCost = 6;
+            purchase.items << item;
+        }
+        purchase.subtotal = purchase.totalAmount = purchase.dueAmount = 12;
+        const qint64 id = purchaseRows().addPurchaseWithItems(purchase);
+
+        SupplierProvider suppliers;
+        PurchaseProvider purchases;
+        purchases.setSupplierPush([&suppliers] { return suppliers.syncUnsyncedSuppliers(); });
+        QVERIFY(runTask(purchases.syncUnsyncedPurchases()).complete());
+
+        const QJsonArray onServer = serverRows(QStringLiteral("purchases"));
+        QCOMPARE(onServer.size(), 1);
+        const qint64 supplierServerId = LocalSupplierService::instance().getSupplierById(supplier)->serverId.value();
+        QCOMPARE(onServer.first().toObject().value(QStringLiteral("supplierId")).toInteger(), supplierServerId);
+        QJsonArray lines;
+        for (const QJsonValue& row : serverRows(QStringLiteral("purchase_items"))) {
+            lines << row;
+        }
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).toObject().value(QStringLiteral("productId")).toInteger(), productServerId);
+        QVERIFY(lines.at(1).toObject().value(QStringLiteral("productId")).isNull());
+        QCOMPARE(purchaseRows().getPurchaseById(id)->serverId,
+                 onServer.first().toObject().value(QStringLiteral("id")).toInteger());
+    }
+
+    void aBillWaitsWhileItsSupplierCannotBeSent() {
+        signIn();
+        Supplier typed;
+        typed.firstName = QStringLiteral("Noor Mills");
+        const qint64 supplier = LocalSupplierService::instance().addSupplier(typed);
+        const qint64 id = storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Noor Mills"),
+                                    QStringLiteral("Pending"), QStringLiteral("Unpaid"), 0, supplier);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/suppliers"), fault(500));
+        SupplierProvider suppliers;
+        PurchaseProvider purchases;
+        purchases.setSupplierPush([&suppliers] { return suppliers.syncUnsyncedSuppliers(); });
+        const SyncReport report = runTask(purchases.syncUnsyncedPurchases());
+        QCOMPARE(report.pending, 1);
+        QVERIFY(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());
+        QCOMPARE(purchaseRows().getPurchaseById(id)->isSynced, 0);
+    }
+
+    void twoPushesAtOnceSendEachRowOnce() {
+        signIn();
+        const qint64 supplier = sentSupplier(QStringLiteral("Acme"));
+        for (int n = 1; n <= 3; ++n) {
+            storeBill(Purchase::referenceFor(n), QStringLiteral("Acme"), QStringLiteral("Pending"),
+                      QStringLiteral("Unpaid"), n, supplier);
+        }
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/purchases"), fault(0, {}, 100));
+        server.clearRequests();
+        PurchaseProvider purchases;
+        // The screen's Sync and a load (which pushes too) at the same time.
+        QCoro::Task<SyncReport> first = purchases.syncUnsyncedPurchases();
+        QCoro::Task<void> load = purchases.loadPurchases();
+        const SyncReport second = runTask(purchases.syncUnsyncedPurchases());
+        runTask(std::move(load));
+        QVERIFY(runTask(std::move(first)).complete());
+        QVERIFY(second.complete());
+        QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).size(), 3);
+        QCOMPARE(serverRows(QStringLiteral("purchases")).size(), 3);
+        QVERIFY(purchaseRows().getUnsyncedPurchases().isEmpty());
+    }
+
+    // Edited while its create travelled: it keeps the server's id but stays unsynced, and the next push
+    // sends the edit as an update.
+    void aBillEditedInFlightStaysUnsynced() {
+        signIn();
+        const qint64 id = storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"), QStringLiteral("Pending"),
+                                    QStringLiteral("Unpaid"), 0, sentSupplier(QStringLiteral("Acme")));
+        DevFault slow = fault(0, {}, 200);
+        slow.times = 1;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/purchases"), slow);
+        PurchaseProvider purchases;
+        QCoro::Task<SyncReport> push = purchases.syncUnsyncedPurchases();
+        Purchase edited = purchaseRows().getPurchaseById(id).value();
+        edited.status = QStringLiteral("Received");
+        purchaseRows().updatePurchase(edited);
+        QCOMPARE(runTask(std::move(push)).pending, 1);
+        const Purchase stored = purchaseRows().getPurchaseById(id).value();
+        QCOMPARE(stored.isSynced, 0);
+        QVERIFY(stored.serverId.has_value());
+        server.clearRequests();
+        QVERIFY(runTask(purchases.syncUnsyncedPurchases()).complete());
+        QCOMPARE(requestsTo(server.requests(), QStringLiteral("PUT"), QStringLiteral("/purchases/")).size(), 1);
+        QCOMPARE(serverRows(QStringLiteral("purchases")).first().toObject().value(QStringLiteral("status")).toString(),
+                 QStringLiteral("Received"));
+    }
+
+    void deleteQueuesOnlyWhatTheServerKnows_data() {
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<int>("serverRowsLeft");
+        QTest::newRow("never sent") << false << true << 0 << 0;
+        QTest::newRow("sent, offline") << true << false << 1 << 1;
+        QTest::newRow("sent, online") << true << true << 0 << 0;
+    }
+
+    void deleteQueuesOnlyWhatTheServerKnows() {
+        QFETCH(bool, sent);
+        QFETCH(bool, online);
+        QFETCH(int, queued);
+        QFETCH(int, serverRowsLeft);
+        signIn();
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
+        const qint64 id = storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"), QStringLiteral("Pending"),
+                                    QStringLiteral("Unpaid"), 0, sentSupplier(QStringLiteral("Acme")));
+        PurchaseProvider purchases;
+        monitor->setConnected(false);
+        runTask(purchases.loadPurchases());
+        if (sent) {
+            monitor->setConnected(true);
+            QVERIFY(runTask(purchases.syncUnsyncedPurchases()).complete());
+        }
+        monitor->setConnected(online);
+        QVERIFY(runTask(purchases.deletePurchase(id)));
+        QVERIFY(purchases.purchases().isEmpty());
+        QVERIFY(!purchaseRows().getPurchaseById(id));
+        const QList<PendingDelete> pending = LocalPendingDeleteService::instance().getAll();
+        QCOMPARE(pending.size(), queued);
+        if (queued > 0) {
+            QCOMPARE(pending.first().entity, QStringLiteral("purchase"));
+        }
+        QCOMPARE(serverRows(QStringLiteral("purchases")).size(), serverRowsLeft);
+        // The stock the bill raised stays.
+        QCOMPARE(quantityOf(tea), 10);
+    }
+
+    void aSavedBillIsPatchedIntoTheList() {
+        monitor->setConnected(false);
+        storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"), QStringLiteral("Pending"),
+                  QStringLiteral("Unpaid"), 5);
+        PurchaseProvider purchases;
+        runTask(purchases.loadPurchases());
+        purchases.setSearchQuery(QStringLiteral("pur-"));
+        QSignalSpy changed(&purchases, &PurchaseProvider::changed);
+        const qint64 added = storeBill(QStringLiteral("PUR-00000002"), QStringLiteral("Bilal"),
+                                       QStringLiteral("Pending"), QStringLiteral("Unpaid"), 0);
+        purchases.refreshPurchase(added);
+        QCOMPARE(referencesOf(purchases.filteredPurchases()), (QStringList{"PUR-00000002", "PUR-00000001"}));
+        Purchase edited = purchaseRows().getPurchaseById(added).value();
+        edited.reference = QStringLiteral("INV-2");
+        purchaseRows().updatePurchase(edited);
+        purchases.refreshPurchase(added);
+        QCOMPARE(referencesOf(purchases.purchases()), (QStringList{"INV-2", "PUR-00000001"}));
+        QCOMPARE(referencesOf(purchases.filteredPurchases()), QStringList{"PUR-00000001"});
+        QVERIFY(changed.size() >= 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(PurchaseProviderTest)
+#include "purchase_provider_test.moc"
