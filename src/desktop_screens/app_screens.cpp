@@ -6,6 +6,8 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
+#include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/standalone_placeholder_screen.h"
 
@@ -79,9 +81,9 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::addEmployee) {
             factory = management(name, "Employees", "Add Employee", "users");
         } else if (route.name == AppRoutes::suppliers) {
-            factory = management(name, "Suppliers", "Suppliers", "truck");
+            factory = screen<SuppliersScreen>(name);
         } else if (route.name == AppRoutes::purchaseList) {
-            factory = management(name, "Purchases", "Purchases", "cart");
+            factory = screen<PurchaseListScreen>(name);
         } else if (route.name == AppRoutes::users) {
             factory = management(name, "Users", "Users", "users");
         } else if (route.name == AppRoutes::addUser) {

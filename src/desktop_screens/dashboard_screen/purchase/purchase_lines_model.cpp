@@ -1,0 +1,58 @@
+#include "desktop_screens/dashboard_screen/purchase/purchase_lines_model.h"
+
+#include "core/localization/app_language.h"
+#include "core/money.h"
+#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
+
+void PurchaseLinesModel::setLines(const QList<PurchaseItem>& lines) {
+    beginResetModel();
+    _lines = lines;
+    endResetModel();
+}
+
+int PurchaseLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_lines.size());
+}
+
+int PurchaseLinesModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Column::columnTotal;
+}
+
+QVariant PurchaseLinesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= _lines.size()) {
+        return {};
+    }
+    if (role == ListTableDelegate::kindRole) {
+        return int(index.column() == remove ? ListTableDelegate::Kind::actions : ListTableDelegate::Kind::text);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    const PurchaseItem& line = _lines.at(index.row());
+    switch (index.column()) {
+    case product:
+        return line.productName;
+    case quantity:
+        return QString::number(line.quantity);
+    case price:
+        return Money::fromDouble(line.purchasePrice).toString();
+    case tax:
+        return Money::fromDouble(line.taxAmount).toString();
+    case total:
+        return Money::fromDouble(line.totalCost).toString();
+    default:
+        return {};
+    }
+}
+
+QVariant PurchaseLinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    static const char* const labels[] = {"Product", "Qty", "Purchase Price", "Tax", "Total", ""};
+    if (section < 0 || section >= columnTotal) {
+        return {};
+    }
+    const QString label = QString::fromLatin1(labels[section]);
+    return label.isEmpty() ? QString() : Lang::translate(label);
+}

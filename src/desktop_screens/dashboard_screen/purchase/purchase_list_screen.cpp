@@ -1,0 +1,440 @@
+#include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
+
+#include "core/app_error.h"
+#include "core/localization/app_language.h"
+#include "core/network_helper.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/icon_line_edit.h"
+#include "core/widgets/message_dialog.h"
+#include "core/widgets/progress_ring.h"
+#include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"
+#include "desktop_screens/dashboard_screen/purchase/purchase_details_dialog.h"
+#include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"
+#include "desktop_screens/dashboard_screen/widgets/csv_import_hooks.h"
+#include "desktop_screens/dashboard_screen/widgets/list_footer.h"
+#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
+#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
+#include "desktop_screens/dashboard_screen/widgets/weighted_columns.h"
+#include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
+#include "providers/app_providers.h"
+#include "providers/purchase_provider.h"
+#include "providers/user_provider.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString purchasesModule = QStringLiteral("purchases");
+const QStringList paymentFilterEntries{QStringLiteral("All"), QStringLiteral("Paid"), QStringLiteral("Unpaid"),
+                                       QStringLiteral("Overdue")};
+
+QWidget* purchaseEmptyState() {
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("noPurchases"));
+    auto* column = new QVBoxLayout(empty);
+    auto* icon = new QLabel(empty);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("cart"), AppTheme::textMuted(), DesignScale::instance().r(56)));
+    auto* text = new QLabel(Lang::translate(QStringLiteral("No purchases found")), empty);
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    auto* line = new QLabel(Lang::translate(QStringLiteral("Add a new purchase to get started")), empty);
+    line->setAlignment(Qt::AlignCenter);
+    line->setProperty("role", "muted");
+    column->addStretch();
+    column->addWidget(icon);
+    column->addWidget(text);
+    column->addWidget(line);
+    column->addStretch();
+    return empty;
+}
+
+QString purchaseImportText(const CsvImportSummary& summary) {
+    QString text = Lang::translate(QStringLiteral("Successfully Imported:")) + QLatin1Char(' ') +
+                   QString::number(summary.success) + QLatin1Char(' ') + Lang::translate(QStringLiteral("purchase")) +
+                   QStringLiteral(" • ") + QString::number(summary.lines) + QLatin1Char(' ') +
+                   Lang::translate(QStringLiteral("Items"));
+    if (!summary.errors.isEmpty()) {
+        text += QStringLiteral("\n\n") + summary.errors.mid(0, 5).join(QLatin1Char('\n'));
+    }
+    return text;
+}
+} // namespace
+
+PurchaseListScreen::PurchaseListScreen(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("PurchaseListScreen"));
+    if (AppProviders* providers = AppProviders::current()) {
+        _purchases = &providers->purchase();
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _page = new ManagementPage(QStringLiteral("Purchases"), Lang::translate(QStringLiteral("Purchase")),
+                               Lang::translate(QStringLiteral("Manage your purchases")), this);
+    layout->addWidget(_page);
+
+    // The rights behind the buttons and the icons are read when the page is built.
+    const bool mayAdd = may(QStringLiteral("add"));
+    const bool mayEdit = may(QStringLiteral("edit"));
+    const bool mayDelete = may(QStringLiteral("delete"));
+    _import = new QPushButton(Lang::translate(QStringLiteral("Import CSV")));
+    _import->setObjectName(QStringLiteral("importPurchasesButton"));
+    _import->setIcon(AppIcons::icon(QStringLiteral("upload"), AppTheme::primary()));
+    _add = new QPushButton(Lang::translate(QStringLiteral("Add Purchase")));
+    _add->setObjectName(QStringLiteral("addPurchaseButton"));
+    _add->setProperty("variant", "primary");
+    _add->setIcon(AppIcons::icon(QStringLiteral("add_circle"), Qt::white));
+    _sync = new QPushButton(Lang::translate(QStringLiteral("Sync")));
+    _sync->setObjectName(QStringLiteral("syncPurchasesButton"));
+    _sync->setProperty("variant", "primary");
+    _sync->setIcon(AppIcons::icon(QStringLiteral("sync"), Qt::white));
+    for (QPushButton* button : {_import, _add, _sync}) {
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    _import->setVisible(mayAdd);
+    _add->setVisible(mayAdd);
+    if (mayAdd) {
+        _page->addHeadingAction(_import);
+        _page->addHeadingAction(_add);
+    }
+    _page->addHeadingAction(_sync);
+
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("purchaseCard"));
+    card->setProperty("role", "card");
+    auto* cardColumn = new QVBoxLayout(card);
+    auto* filters = new QHBoxLayout;
+    _search = new IconLineEdit(Lang::translate(QStringLiteral("Search purchases...")), QStringLiteral("search"));
+    _search->setObjectName(QStringLiteral("purchaseSearch"));
+    _search->setClearButtonEnabled(true);
+    _filter = new QComboBox;
+    _filter->setObjectName(QStringLiteral("paymentStatusFilter"));
+    _filter->addItems(paymentFilterEntries);
+    filters->addWidget(_search);
+    filters->addStretch();
+    filters->addWidget(_filter);
+    cardColumn->addLayout(filters);
+
+    _area = new QStackedWidget;
+    _area->setObjectName(QStringLiteral("purchaseArea"));
+    auto* loading = new QWidget;
+    loading->setObjectName(QStringLiteral("purchasesLoading"));
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), 36, loading), 0, Qt::AlignCenter);
+    _model = new PurchaseTableModel(_purchases, this);
+    _table = new QTableView;
+    _table->setObjectName(QStringLiteral("purchaseTable"));
+    _table->setModel(_model);
+    _delegate = new ListTableDelegate(_table);
+    QList<ListTableDelegate::Action> actions{
+        {QStringLiteral("view"), QStringLiteral("eye"), QColor(0xFF455A64), QStringLiteral("View")}};
+    if (mayEdit) {
+        actions.append({QStringLiteral("edit"), QStringLiteral("edit"), QColor(0xFF00ACC1), QStringLiteral("Edit")});
+    }
+    if (mayDelete) {
+        actions.append({QStringLiteral("delete"), QStringLiteral("trash"), QColor(0xFFEF4444), QStringLiteral("Delete")});
+    }
+    _delegate->setActions(actions, mayEdit || mayDelete ? QString() : QStringLiteral("—"));
+    _table->setItemDelegate(_delegate);
+    _table->verticalHeader()->hide();
+    _table->setSelectionMode(QAbstractItemView::NoSelection);
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setShowGrid(false);
+    _table->setMouseTracking(true);
+    _table->setWordWrap(false);
+    _table->setTextElideMode(Qt::ElideRight);
+    _table->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: #E0F7FA; color: %1; }").arg(AppTheme::text().name()));
+    _table->horizontalHeader()->setHighlightSections(false);
+    _table->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    connect(_delegate, &ListTableDelegate::actionTriggered, this, [this](int row, const QString& action) {
+        if (!_purchases || row < 0 || row >= _purchases->filteredCount()) {
+            return;
+        }
+        const Purchase purchase = _purchases->filteredAt(row);
+        if (action == QLatin1String("view")) {
+            showPurchaseDetails(purchase);
+        } else if (action == QLatin1String("edit")) {
+            editPurchase(purchase);
+        } else if (action == QLatin1String("delete") && purchase.id) {
+            deletePurchase(*purchase.id);
+        }
+    });
+    new WeightedColumns(_table,
+                        {{PurchaseTableModel::supplier, 1.7},
+                         {PurchaseTableModel::reference, 1.3},
+                         {PurchaseTableModel::date, 1.3},
+                         {PurchaseTableModel::total, 1.15},
+                         {PurchaseTableModel::paid, 1.15},
+                         {PurchaseTableModel::due, 1.15},
+                         {PurchaseTableModel::paymentStatus, 1.4},
+                         {PurchaseTableModel::sync, 1.4}},
+                        {{PurchaseTableModel::check, [] { return DesignScale::instance().w(48); }},
+                         {PurchaseTableModel::actions, [this] { return _delegate->actionsWidth(); }}});
+    _area->addWidget(loading);
+    _area->addWidget(purchaseEmptyState());
+    _area->addWidget(_table);
+    cardColumn->addWidget(_area, 1);
+    _footer = new ListFooter(QStringLiteral("Total Purchases: "));
+    _footer->setObjectName(QStringLiteral("purchaseFooter"));
+    cardColumn->addWidget(_footer);
+    _page->body()->addWidget(card, 1);
+
+    DesignScale::bind(this, [this, cardColumn](const DesignScale& scale) {
+        _page->body()->setSpacing(scale.h(20));
+        cardColumn->setContentsMargins(scale.w(20), scale.h(18), scale.w(20), scale.h(14));
+        cardColumn->setSpacing(scale.h(14));
+        _search->setFixedWidth(scale.w(300));
+        _filter->setMinimumWidth(scale.w(160));
+        _area->setMinimumHeight(scale.h(560));
+        _table->verticalHeader()->setDefaultSectionSize(scale.h(56));
+        for (QPushButton* button : {_import, _add, _sync}) {
+            button->setIconSize(QSize(scale.r(18), scale.r(18)));
+        }
+    });
+
+    _searchPause = new QTimer(this);
+    _searchPause->setSingleShot(true);
+    _searchPause->setInterval(searchPauseMs);
+    if (_purchases) {
+        // The field shows the search the holder kept, so the list and the field agree.
+        _search->setText(_purchases->searchQuery());
+        connect(_purchases, &PurchaseProvider::changed, this, &PurchaseListScreen::refresh);
+    }
+    connect(_search, &QLineEdit::textChanged, _searchPause, qOverload<>(&QTimer::start));
+    connect(_searchPause, &QTimer::timeout, this, [this] {
+        if (_purchases) {
+            _purchases->setSearchQuery(_search->text());
+        }
+    });
+    connect(_filter, &QComboBox::activated, this, [this](int index) {
+        if (_purchases) {
+            _purchases->setPaymentStatusFilter(paymentFilterEntries.value(index));
+        }
+    });
+    connect(_add, &QPushButton::clicked, this, &PurchaseListScreen::addPurchase);
+    connect(_import, &QPushButton::clicked, this, [this] { importPurchasesCsv(); });
+    connect(_sync, &QPushButton::clicked, this, [this] { syncNow(); });
+    refresh();
+}
+
+bool PurchaseListScreen::may(const QString& action) {
+    AppProviders* providers = AppProviders::current();
+    return providers != nullptr && providers->user().hasPermission(purchasesModule, action);
+}
+
+void PurchaseListScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_opened) {
+        return;
+    }
+    _opened = true;
+    // After the first frame.
+    QTimer::singleShot(0, this, [this] { openList(); });
+}
+
+QCoro::Task<void> PurchaseListScreen::openList() {
+    if (!_purchases) {
+        co_return;
+    }
+    QPointer<PurchaseListScreen> self(this);
+    QPointer<PurchaseProvider> purchases(_purchases);
+    try {
+        purchases->init();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Purchases: " + AppError::messageOf(error);
+    }
+    co_await purchases->loadPurchases();
+    if (!self || !purchases || !NetworkHelper::isConnected()) {
+        co_return;
+    }
+    try {
+        co_await purchases->syncUnsyncedPurchases();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Purchases: " + AppError::messageOf(error);
+    }
+    if (self && purchases) {
+        co_await purchases->loadPurchases();
+    }
+}
+
+void PurchaseListScreen::refresh() {
+    if (!_purchases) {
+        _area->setCurrentIndex(1);
+        return;
+    }
+    _footer->setCount(_purchases->purchases().size());
+    const int filterPosition = static_cast<int>(paymentFilterEntries.indexOf(_purchases->paymentStatusFilter()));
+    _filter->setCurrentIndex(filterPosition);
+    if (filterPosition < 0) {
+        _filter->setPlaceholderText(_purchases->paymentStatusFilter());
+    }
+    if (_purchases->isLoading()) {
+        _area->setCurrentIndex(0);
+    } else {
+        _area->setCurrentIndex(_purchases->filteredCount() == 0 ? 1 : 2);
+    }
+}
+
+void PurchaseListScreen::addPurchase() {
+    // The right may have been withdrawn since the page was built.
+    if (!may(QStringLiteral("add"))) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to add purchases.")));
+        return;
+    }
+    QPointer<PurchaseProvider> purchases(_purchases);
+    auto* dialog = new AddPurchaseDialog(
+        [purchases](qint64 id) {
+            if (purchases) {
+                purchases->refreshPurchase(id);
+            }
+        },
+        std::nullopt, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void PurchaseListScreen::editPurchase(const Purchase& purchase) {
+    if (!may(QStringLiteral("edit"))) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to edit purchases.")));
+        return;
+    }
+    QPointer<PurchaseProvider> purchases(_purchases);
+    auto* dialog = new AddPurchaseDialog(
+        [purchases](qint64 id) {
+            if (purchases) {
+                purchases->refreshPurchase(id);
+            }
+        },
+        purchase, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void PurchaseListScreen::showPurchaseDetails(const Purchase& purchase) {
+    auto* dialog = new PurchaseDetailsDialog(purchase, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void PurchaseListScreen::deletePurchase(qint64 id) {
+    if (!may(QStringLiteral("delete"))) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to delete purchases.")));
+        return;
+    }
+    auto* message = new MessageDialog(window(), Lang::translate(QStringLiteral("Delete Purchase")),
+                                      Lang::translate(QStringLiteral("Are you sure you want to delete this purchase?")),
+                                      440);
+    message->setObjectName(QStringLiteral("deletePurchaseDialog"));
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("deletePurchaseCancel"),
+                       MessageDialog::Answer::reject, false);
+    QPushButton* confirm = message->addButton(Lang::translate(QStringLiteral("Delete")),
+                                              QStringLiteral("deletePurchaseConfirm"), MessageDialog::Answer::accept,
+                                              false);
+    confirm->setStyleSheet(QStringLiteral("background: #EF4444; color: #FFFFFF; font-weight: 700; border: none;"));
+    QPointer<PurchaseListScreen> self(this);
+    connect(message, &QDialog::accepted, this, [self, id] {
+        if (self) {
+            self->deleteConfirmed(id);
+        }
+    });
+    message->open();
+}
+
+QCoro::Task<void> PurchaseListScreen::deleteConfirmed(qint64 id) {
+    if (!_purchases) {
+        co_return;
+    }
+    QPointer<PurchaseListScreen> self(this);
+    QPointer<PurchaseProvider> purchases(_purchases);
+    const bool deleted = co_await purchases->deletePurchase(id);
+    if (!self || !purchases) {
+        co_return;
+    }
+    if (deleted) {
+        AppNotifier::success(this, Lang::translate(QStringLiteral("Purchase deleted successfully")));
+    } else {
+        AppNotifier::error(this, purchases->errorMessage().value_or(Lang::translate(QStringLiteral("Delete failed"))));
+    }
+}
+
+QCoro::Task<void> PurchaseListScreen::syncNow() {
+    if (!_purchases) {
+        co_return;
+    }
+    QPointer<PurchaseListScreen> self(this);
+    QPointer<PurchaseProvider> purchases(_purchases);
+    SyncReport report;
+    try {
+        report = co_await purchases->syncUnsyncedPurchases();
+    } catch (const std::exception& error) {
+        if (self) {
+            AppNotifier::error(this, AppError::messageOf(error));
+        }
+        co_return;
+    }
+    if (!self || !purchases) {
+        co_return;
+    }
+    co_await purchases->loadPurchases();
+    if (self) {
+        SyncOutcome::notify(this, report);
+    }
+}
+
+QCoro::Task<void> PurchaseListScreen::importPurchasesCsv() {
+    if (!may(QStringLiteral("add"))) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to add purchases.")));
+        co_return;
+    }
+    QPointer<PurchaseListScreen> self(this);
+    QPointer<PurchaseProvider> purchases(_purchases);
+    QPointer<WorkingDialog> working(new WorkingDialog(Lang::translate(QStringLiteral("Importing...")), window()));
+    working->setAttribute(Qt::WA_DeleteOnClose);
+    working->open();
+    CsvImportSummary summary;
+    try {
+        summary = co_await CsvImportHooks::purchases()();
+    } catch (const std::exception& error) {
+        if (working) {
+            working->finish();
+        }
+        if (self) {
+            AppNotifier::error(this, QStringLiteral("Import failed: ") + AppError::messageOf(error));
+        }
+        co_return;
+    }
+    if (working) {
+        working->finish();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (purchases) {
+        co_await purchases->loadPurchases();
+    }
+    if (!self) {
+        co_return;
+    }
+    auto* result = new MessageDialog(window(), Lang::translate(QStringLiteral("Import Result")),
+                                     purchaseImportText(summary), 460);
+    result->setObjectName(QStringLiteral("purchaseImportResult"));
+    result->setAttribute(Qt::WA_DeleteOnClose);
+    result->addButton(Lang::translate(QStringLiteral("OK")), QStringLiteral("purchaseImportOk"),
+                      MessageDialog::Answer::accept, true);
+    result->open();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class ListFooter;
+class ListTableDelegate;
+class ManagementPage;
+class PurchaseProvider;
+class PurchaseTableModel;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+struct Purchase;
+
+// The purchases page: the purchases of the purchase state holder with a search field (applied a
+// moment after the last keystroke) and a payment-status filter, each row with its details, edit and
+// delete actions as the user's rights allow; buttons to add a purchase, import purchases from a CSV
+// file and send what is not yet on the server. The search and the filter belong to the holder and
+// outlive the page; the field shows the search kept.
+class PurchaseListScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int searchPauseMs = 250;
+
+    explicit PurchaseListScreen(QWidget* parent = nullptr);
+
+    // The page's flows, as its buttons and icons run them.
+    void addPurchase();
+    void editPurchase(const Purchase& purchase);
+    void showPurchaseDetails(const Purchase& purchase);
+    void deletePurchase(qint64 id);
+    QCoro::Task<void> syncNow();
+    QCoro::Task<void> importPurchasesCsv();
+
+    QTableView* table() const { return _table; }
+    ListTableDelegate* rowDelegate() const { return _delegate; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> openList();
+    QCoro::Task<void> deleteConfirmed(qint64 id);
+    void refresh();
+    static bool may(const QString& action);
+
+    QPointer<PurchaseProvider> _purchases;
+    ManagementPage* _page = nullptr;
+    QPushButton* _import = nullptr;
+    QPushButton* _add = nullptr;
+    QPushButton* _sync = nullptr;
+    QLineEdit* _search = nullptr;
+    QComboBox* _filter = nullptr;
+    QStackedWidget* _area = nullptr;
+    QTableView* _table = nullptr;
+    PurchaseTableModel* _model = nullptr;
+    ListTableDelegate* _delegate = nullptr;
+    ListFooter* _footer = nullptr;
+    QTimer* _searchPause = nullptr;
+    bool _opened = false;
+};

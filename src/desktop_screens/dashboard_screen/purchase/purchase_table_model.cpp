@@ -1,0 +1,175 @@
+#include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"
+
+#include "core/localization/app_language.h"
+#include "core/money.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_theme.h"
+#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
+#include "providers/purchase_provider.h"
+
+#include <QFont>
+
+namespace {
+const QColor purchaseGreen(0xFF00C853);
+const QColor purchaseRed(0xFFEF4444);
+const QColor purchaseAmber(0xFFFFB74D);
+const QColor purchaseCyan(0xFF00BCD4);
+const QColor purchaseBlueGrey(0xFF455A64);
+const QColor purchaseOrange(0xFFFF9800);
+
+QString purchaseAmountText(double amount) {
+    return Money::fromDouble(amount).toString();
+}
+} // namespace
+
+PurchaseTableModel::PurchaseTableModel(PurchaseProvider* purchases, QObject* parent)
+    : QAbstractTableModel(parent)
+    , _purchases(purchases) {
+    if (purchases != nullptr) {
+        connect(purchases, &PurchaseProvider::changed, this, [this] {
+            beginResetModel();
+            endResetModel();
+        });
+    }
+}
+
+int PurchaseTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !_purchases ? 0 : _purchases->filteredCount();
+}
+
+int PurchaseTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Column::columnTotal;
+}
+
+const Purchase& PurchaseTableModel::purchaseAt(int row) const {
+    return _purchases->filteredAt(row);
+}
+
+QColor PurchaseTableModel::paymentStatusColour(const QString& status) {
+    if (status == QLatin1String("Paid")) {
+        return purchaseGreen;
+    }
+    if (status == QLatin1String("Unpaid")) {
+        return purchaseRed;
+    }
+    if (status == QLatin1String("Overdue")) {
+        return purchaseAmber;
+    }
+    return purchaseBlueGrey;
+}
+
+QColor PurchaseTableModel::purchaseStatusColour(const QString& status) {
+    if (status == QLatin1String("Received")) {
+        return purchaseGreen;
+    }
+    if (status == QLatin1String("Ordered")) {
+        return purchaseAmber;
+    }
+    if (status == QLatin1String("Pending")) {
+        return purchaseCyan;
+    }
+    return purchaseBlueGrey;
+}
+
+QVariant PurchaseTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !_purchases || index.row() >= _purchases->filteredCount()) {
+        return {};
+    }
+    using Kind = ListTableDelegate::Kind;
+    const Purchase& purchase = purchaseAt(index.row());
+    const int column = index.column();
+    if (role == ListTableDelegate::kindRole) {
+        switch (column) {
+        case check:
+            return int(Kind::checkMark);
+        case paymentStatus:
+        case sync:
+            return int(Kind::badge);
+        case actions:
+            return int(Kind::actions);
+        default:
+            return int(Kind::text);
+        }
+    }
+    if (column == paymentStatus) {
+        if (role == Qt::DisplayRole) {
+            return purchase.paymentStatus;
+        }
+        if (role == ListTableDelegate::badgeColourRole) {
+            return paymentStatusColour(purchase.paymentStatus);
+        }
+        if (role == ListTableDelegate::badgeStyleRole) {
+            return int(ListTableDelegate::BadgeStyle::outlined);
+        }
+        return {};
+    }
+    if (column == sync) {
+        const bool synced = purchase.isSynced == 1;
+        if (role == Qt::DisplayRole) {
+            return Lang::translate(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
+        }
+        if (role == ListTableDelegate::badgeColourRole) {
+            return synced ? purchaseGreen : purchaseOrange;
+        }
+        if (role == ListTableDelegate::badgeStyleRole) {
+            return int(ListTableDelegate::BadgeStyle::solid);
+        }
+        if (role == ListTableDelegate::badgeIconRole) {
+            return synced ? QStringLiteral("check") : QStringLiteral("sync_problem");
+        }
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        switch (column) {
+        case supplier:
+            return purchase.supplierName;
+        case reference:
+            return purchase.reference;
+        case date:
+            return purchase.purchaseDate.date().toString(QStringLiteral("yyyy-MM-dd"));
+        case total:
+            return purchaseAmountText(purchase.totalAmount);
+        case paid:
+            return purchaseAmountText(purchase.paidAmount);
+        case due:
+            return purchaseAmountText(purchase.dueAmount);
+        default:
+            return {};
+        }
+    }
+    if (column == due && role == Qt::ForegroundRole) {
+        return Money::fromDouble(purchase.dueAmount).isPositive() ? purchaseRed : purchaseGreen;
+    }
+    if (column == due && role == Qt::FontRole) {
+        QFont font;
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return int(Qt::AlignVCenter | Qt::AlignLeft);
+    }
+    return {};
+}
+
+QVariant PurchaseTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) {
+        return {};
+    }
+    static const char* const labels[] = {"",      "Supplier Name", "Reference",      "Date", "Total",
+                                         "Paid", "Due",           "Payment Status", "Sync", "Action"};
+    if (role == Qt::DisplayRole && section >= 0 && section < columnTotal) {
+        return Lang::translate(QString::fromLatin1(labels[section]));
+    }
+    if (role == Qt::DecorationRole) {
+        if (section == check) {
+            return AppIcons::icon(QStringLiteral("square"), AppTheme::borderStrong());
+        }
+        if (section == supplier || section == date) {
+            return AppIcons::icon(QStringLiteral("unfold"), AppTheme::textMuted());
+        }
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return int(Qt::AlignVCenter | (section == actions ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    return {};
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QLineEdit>
+#include <functional>
+
+class QCompleter;
+
+// A text field that offers suggestions under it while the user types, each on two lines: the title
+// in bold and a detail line. The owner finds the suggestions for a text (their positions in its own
+// list) and describes one position; only the rows on screen are described. Picking one, by a click
+// or Enter, puts its title in the field and emits picked with its position.
+class SuggestionField : public QLineEdit {
+    Q_OBJECT
+public:
+    struct Suggestion {
+        QString title;
+        QString detail;
+    };
+    using Finder = std::function<QList<qsizetype>(const QString& text)>;
+    using Describer = std::function<Suggestion(qsizetype position)>;
+
+    SuggestionField(Finder find, Describer describe, QWidget* parent = nullptr);
+
+    // The suggestions shown for the current text, as the positions the finder gave.
+    const QList<qsizetype>& suggestions() const;
+    QCompleter* completer() const { return _completer; }
+    // Picks the suggestion at this row of the list shown, as a click does.
+    void pickRow(int row);
+
+signals:
+    void picked(qsizetype position);
+
+private:
+    void suggest(const QString& text);
+
+    class Model;
+    Finder _find;
+    Model* _model;
+    QCompleter* _completer;
+};

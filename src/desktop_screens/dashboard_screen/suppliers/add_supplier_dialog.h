@@ -1,0 +1,12 @@
+#pragma once
+
+#include "desktop_screens/dashboard_screen/suppliers/supplier_form_dialog.h"
+
+// A new supplier: empty fields with hints, the switch on. The names are stored trimmed, every other
+// text as typed (a blank e-mail as the empty text); a typed e-mail that another supplier has is
+// refused.
+class AddSupplierDialog : public SupplierFormDialog {
+    Q_OBJECT
+public:
+    explicit AddSupplierDialog(OnSaved onSaved, QWidget* parent = nullptr);
+};

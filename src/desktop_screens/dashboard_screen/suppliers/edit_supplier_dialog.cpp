@@ -1,0 +1,6 @@
+#include "desktop_screens/dashboard_screen/suppliers/edit_supplier_dialog.h"
+
+EditSupplierDialog::EditSupplierDialog(const Supplier& supplier, OnSaved onSaved, QWidget* parent)
+    : SupplierFormDialog(supplier, std::move(onSaved), parent) {
+    setObjectName(QStringLiteral("editSupplierDialog"));
+}

@@ -1,0 +1,327 @@
+#include "desktop_screens/dashboard_screen/suppliers/supplier_form_dialog.h"
+
+#include "core/app_error.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/image_file_picker.h"
+#include "core/widgets/photo_box.h"
+#include "core/widgets/toggle_switch.h"
+#include "providers/app_providers.h"
+#include "providers/supplier_provider.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// A label with a red " *" after it, for the two names.
+QLabel* supplierRequiredLabel(const QString& shown) {
+    auto* label = new QLabel;
+    label->setProperty("role", "fieldLabel");
+    label->setTextFormat(Qt::RichText);
+    label->setText(shown.toHtmlEscaped() + QStringLiteral("<span style=\"color:#EF4444\"> *</span>"));
+    return label;
+}
+
+QLabel* supplierLabel(const QString& shown) {
+    auto* label = new QLabel(shown);
+    label->setProperty("role", "fieldLabel");
+    return label;
+}
+
+QVBoxLayout* supplierColumn(QLabel* label, QWidget* field) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(label);
+    column->addWidget(field);
+    return column;
+}
+} // namespace
+
+const QStringList& SupplierFormDialog::countries() {
+    static const QStringList names{QStringLiteral("USA"),     QStringLiteral("Canada"),    QStringLiteral("Mexico"),
+                                   QStringLiteral("UK"),      QStringLiteral("Germany"),   QStringLiteral("France"),
+                                   QStringLiteral("Japan"),   QStringLiteral("Australia"), QStringLiteral("Pakistan"),
+                                   QStringLiteral("India"),   QStringLiteral("China"),     QStringLiteral("Brazil")};
+    return names;
+}
+
+SupplierFormDialog::SupplierFormDialog(std::optional<Supplier> editing, OnSaved onSaved, QWidget* parent)
+    : QDialog(parent)
+    , _editing(std::move(editing))
+    , _onSaved(std::move(onSaved)) {
+    setModal(true);
+    if (AppProviders* providers = AppProviders::current()) {
+        _suppliers = &providers->supplier();
+    }
+    const bool edit = isEdit();
+    setWindowTitle(Lang::translate(edit ? QStringLiteral("Edit Supplier") : QStringLiteral("Add Supplier")));
+    const DesignScale& scale = DesignScale::instance();
+    auto* outer = new QVBoxLayout(this);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("supplierDialogTitle"));
+    title->setProperty("role", "heading");
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("supplierDialogClose"));
+    close->setAutoRaise(true);
+    close->setIcon(AppIcons::icon(QStringLiteral("close"), AppTheme::textMuted()));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(title, 1);
+    header->addWidget(close);
+    outer->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, scale.w(8), 0);
+    body->setSpacing(scale.h(12));
+
+    // The picture: the box, its remove button, and the upload button with its note.
+    _photo = new PhotoBox(QStringLiteral("add_photo"), Lang::translate(QStringLiteral("Add Image")),
+                          PhotoBox::Unusable::brokenIcon, content);
+    _photo->setObjectName(QStringLiteral("supplierPhoto"));
+    _photo->setFixedSize(scale.r(96), scale.r(96));
+    _photo->setCursor(Qt::ArrowCursor);
+    _removePhoto = new QToolButton(_photo);
+    _removePhoto->setObjectName(QStringLiteral("supplierPhotoRemove"));
+    _removePhoto->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white));
+    _removePhoto->setStyleSheet(QStringLiteral("QToolButton { background: #EF4444; border-radius: %1px; }")
+                                    .arg(scale.r(10)));
+    _removePhoto->setFixedSize(scale.r(20), scale.r(20));
+    _removePhoto->move(_photo->width() - _removePhoto->width() - 2, 2);
+    connect(_removePhoto, &QToolButton::clicked, this, &SupplierFormDialog::removeImage);
+    auto* upload = new QPushButton(Lang::translate(QStringLiteral("Upload Image")), content);
+    upload->setObjectName(QStringLiteral("supplierUploadImage"));
+    upload->setIcon(AppIcons::icon(QStringLiteral("upload"), AppTheme::primary()));
+    connect(upload, &QPushButton::clicked, this, &SupplierFormDialog::pickImage);
+    auto* note = new QLabel(Lang::translate(QStringLiteral("JPEG, PNG up to 2 MB")), content);
+    note->setProperty("role", "caption");
+    auto* pictureRow = new QHBoxLayout;
+    auto* pictureButtons = new QVBoxLayout;
+    pictureButtons->addStretch();
+    pictureButtons->addWidget(upload);
+    pictureButtons->addWidget(note);
+    pictureButtons->addStretch();
+    pictureRow->addWidget(_photo);
+    pictureRow->addSpacing(scale.w(16));
+    pictureRow->addLayout(pictureButtons);
+    pictureRow->addStretch();
+    body->addLayout(pictureRow);
+
+    const auto value = [this](QString Supplier::*field) {
+        return _editing ? (*_editing).*field : QString();
+    };
+    _firstName = addField(QStringLiteral("supplierFirstName"), QStringLiteral("First Name"), value(&Supplier::firstName));
+    _lastName = addField(QStringLiteral("supplierLastName"), QStringLiteral("Last Name"), value(&Supplier::lastName));
+    _email = addField(QStringLiteral("supplierEmail"), QStringLiteral("Email"),
+                      _editing ? _editing->email.value_or(QString()) : QString());
+    _phone = addField(QStringLiteral("supplierPhone"), QStringLiteral("Phone"), value(&Supplier::phone));
+    _address = addField(QStringLiteral("supplierAddress"), QStringLiteral("Address"), value(&Supplier::address));
+    _city = addField(QStringLiteral("supplierCity"), QStringLiteral("City"), value(&Supplier::city));
+    _state = addField(QStringLiteral("supplierState"), QStringLiteral("State"), value(&Supplier::state));
+    _postalCode = addField(QStringLiteral("supplierPostalCode"), QStringLiteral("Postal Code"),
+                           value(&Supplier::postalCode));
+    // The edit dialog's name labels come with their asterisks, which are shown in red instead.
+    const QString firstLabel = edit ? Lang::translate(QStringLiteral("First Name *")).remove(QLatin1Char('*')).trimmed()
+                                    : Lang::translate(QStringLiteral("First Name"));
+    const QString lastLabel = edit ? Lang::translate(QStringLiteral("Last Name *")).remove(QLatin1Char('*')).trimmed()
+                                   : Lang::translate(QStringLiteral("Last Name"));
+    auto* names = new QHBoxLayout;
+    names->setSpacing(scale.w(16));
+    names->addLayout(supplierColumn(supplierRequiredLabel(firstLabel), _firstName), 1);
+    names->addLayout(supplierColumn(supplierRequiredLabel(lastLabel), _lastName), 1);
+    body->addLayout(names);
+    body->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Email"))), _email));
+    body->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Phone"))), _phone));
+    body->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Address"))), _address));
+    auto* place = new QHBoxLayout;
+    place->setSpacing(scale.w(16));
+    place->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("City"))), _city), 1);
+    place->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("State"))), _state), 1);
+    body->addLayout(place);
+
+    _countryChoice = new QComboBox(content);
+    _countryChoice->setObjectName(QStringLiteral("supplierCountry"));
+    _countryChoice->addItems(countries());
+    _countryChoice->setPlaceholderText(Lang::translate(QStringLiteral("Select Country")));
+    _country = value(&Supplier::country);
+    _countryChoice->setCurrentIndex(static_cast<int>(countries().indexOf(_country)));
+    connect(_countryChoice, &QComboBox::activated, this, [this](int index) { _country = countries().value(index); });
+    auto* countryRow = new QHBoxLayout;
+    countryRow->setSpacing(scale.w(16));
+    countryRow->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Country"))), _countryChoice), 1);
+    countryRow->addLayout(
+        supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Postal Code"))), _postalCode), 1);
+    body->addLayout(countryRow);
+
+    _status = new ToggleSwitch(QColor(0xFF00C853), content);
+    _status->setObjectName(QStringLiteral("supplierStatus"));
+    _status->setChecked(_editing ? _editing->status : true);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(supplierLabel(Lang::translate(QStringLiteral("Status"))));
+    statusRow->addStretch();
+    statusRow->addWidget(_status);
+    body->addLayout(statusRow);
+    body->addStretch();
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch();
+    auto* cancel = new QPushButton(Lang::translate(QStringLiteral("Cancel")), this);
+    cancel->setObjectName(QStringLiteral("supplierCancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    _saveButton = new BusyButton(
+        Lang::translate(edit ? QStringLiteral("Update Supplier") : QStringLiteral("Add Supplier")), this);
+    _saveButton->setObjectName(QStringLiteral("supplierSave"));
+    connect(_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    footer->addWidget(cancel);
+    footer->addWidget(_saveButton);
+    outer->addLayout(footer);
+    outer->setContentsMargins(scale.w(28), scale.h(22), scale.w(28), scale.h(20));
+    outer->setSpacing(scale.h(12));
+    resize(scale.w(620), scale.h(860));
+
+    _imagePath = _editing ? _editing->imagePath : std::nullopt;
+    if (_imagePath && _imagePath->isEmpty()) {
+        _imagePath.reset();
+    }
+    showImage();
+}
+
+QLineEdit* SupplierFormDialog::addField(const QString& objectName, const QString& label, const QString& text) {
+    auto* field = new QLineEdit(text);
+    field->setObjectName(objectName);
+    if (!isEdit()) {
+        field->setPlaceholderText(QStringLiteral("Enter ") + Lang::translate(label).toLower());
+    }
+    return field;
+}
+
+void SupplierFormDialog::showImage() {
+    _photo->setPath(_imagePath.value_or(QString()));
+    _removePhoto->setVisible(_imagePath.has_value());
+}
+
+void SupplierFormDialog::pickImage() {
+    QPointer<SupplierFormDialog> self(this);
+    ImageFilePicker::pickPicture(this, [self](const QString& path) {
+        if (!self) {
+            return;
+        }
+        self->_imagePath = path;
+        self->showImage();
+        AppNotifier::success(self, Lang::translate(QStringLiteral("Image added")));
+    });
+}
+
+void SupplierFormDialog::removeImage() {
+    _imagePath.reset();
+    showImage();
+}
+
+Supplier SupplierFormDialog::record(const QString& firstName, const QString& lastName) const {
+    const bool edit = isEdit();
+    // The add dialog keeps what was typed; the edit dialog trims every text.
+    const auto text = [edit](const QLineEdit* field) {
+        return edit ? field->text().trimmed() : field->text();
+    };
+    Supplier supplier;
+    supplier.firstName = firstName;
+    supplier.lastName = lastName;
+    const QString email = text(_email);
+    supplier.email = edit && email.isEmpty() ? std::nullopt : std::optional<QString>(email);
+    supplier.phone = text(_phone);
+    supplier.address = text(_address);
+    supplier.city = text(_city);
+    supplier.state = text(_state);
+    supplier.country = edit ? _country.trimmed() : _country;
+    supplier.postalCode = text(_postalCode);
+    supplier.status = _status->isChecked();
+    supplier.imagePath = _imagePath;
+    supplier.isSynced = 0;
+    if (edit) {
+        supplier.id = _editing->id;
+        supplier.createdOn = _editing->createdOn;
+    } else {
+        supplier.createdOn = QDateTime::currentDateTime();
+    }
+    return supplier;
+}
+
+QCoro::Task<void> SupplierFormDialog::save() {
+    if (_saving) {
+        co_return;
+    }
+    const QString firstName = _firstName->text().trimmed();
+    const QString lastName = _lastName->text().trimmed();
+    if (firstName.isEmpty() || lastName.isEmpty()) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral("First name and last name are required")));
+        co_return;
+    }
+    QPointer<SupplierFormDialog> self(this);
+    QPointer<SupplierProvider> suppliers(_suppliers);
+    _saving = true;
+    _saveButton->setBusy(true);
+    try {
+        if (!suppliers) {
+            throw AppError(QStringLiteral("the supplier register is not available"));
+        }
+        const bool edit = isEdit();
+        const QString email = edit ? _email->text().trimmed() : _email->text();
+        const bool testEmail =
+            !email.isEmpty() && (!edit || email != _editing->email.value_or(QString()));
+        if (testEmail && suppliers->emailExists(email)) {
+            AppNotifier::error(this, Lang::translate(QStringLiteral("Email already registered")));
+            _saving = false;
+            _saveButton->setBusy(false);
+            co_return;
+        }
+        const Supplier supplier = record(firstName, lastName);
+        bool saved = false;
+        if (edit) {
+            saved = co_await suppliers->updateSupplier(supplier);
+        } else {
+            saved = co_await suppliers->addSupplier(supplier);
+        }
+        if (!self) {
+            co_return;
+        }
+        if (saved) {
+            AppNotifier::success(this, Lang::translate(edit ? QStringLiteral("Supplier updated successfully!")
+                                                            : QStringLiteral("Supplier added successfully!")));
+            _saving = false;
+            _saveButton->setBusy(false);
+            if (_onSaved) {
+                _onSaved(supplier);
+            }
+            accept();
+            co_return;
+        }
+        if (suppliers && suppliers->errorMessage()) {
+            AppNotifier::error(this, Lang::translate(*suppliers->errorMessage()));
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            AppNotifier::error(this, QStringLiteral("Error: ") + AppError::messageOf(error));
+        }
+    }
+    if (self) {
+        _saving = false;
+        _saveButton->setBusy(false);
+    }
+}

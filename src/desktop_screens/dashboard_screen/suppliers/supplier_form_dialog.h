@@ -1,0 +1,75 @@
+#pragma once
+
+#include "models/supplier.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class BusyButton;
+class PhotoBox;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+class SupplierProvider;
+class ToggleSwitch;
+
+// The form of the add and edit supplier dialogs: a picture (its path only is kept; the file stays
+// where it is), first and last name, e-mail, phone, address, city, state, a country from a fixed
+// list, postal code and an active switch. Saving builds the whole record and hands it to the
+// supplier state holder, which stores it, sends it when it can and reloads its list; on success the
+// saved callback gets the record and the dialog closes. The two dialogs differ in their titles,
+// hints, starting values and in how they treat spaces and a blank e-mail (see AddSupplierDialog and
+// EditSupplierDialog).
+class SupplierFormDialog : public QDialog {
+    Q_OBJECT
+public:
+    using OnSaved = std::function<void(const Supplier&)>;
+
+    // The countries offered, shown and stored as they stand.
+    static const QStringList& countries();
+
+    const std::optional<QString>& imagePath() const { return _imagePath; }
+    const QString& country() const { return _country; }
+    bool isSaving() const { return _saving; }
+
+    // Runs the save, as the save button does.
+    QCoro::Task<void> save();
+    // Asks for a picture file, as "Upload Image" does.
+    void pickImage();
+    void removeImage();
+
+protected:
+    // editing: the supplier to edit; absent for a new one.
+    SupplierFormDialog(std::optional<Supplier> editing, OnSaved onSaved, QWidget* parent);
+
+    bool isEdit() const { return _editing.has_value(); }
+
+private:
+    QLineEdit* addField(const QString& objectName, const QString& label, const QString& text);
+    void showImage();
+    // The record to store, or nothing (with the refusal shown) when the names are blank.
+    Supplier record(const QString& firstName, const QString& lastName) const;
+
+    std::optional<Supplier> _editing;
+    OnSaved _onSaved;
+    SupplierProvider* _suppliers = nullptr;
+    std::optional<QString> _imagePath;
+    QString _country;
+    bool _saving = false;
+
+    PhotoBox* _photo = nullptr;
+    QToolButton* _removePhoto = nullptr;
+    QLineEdit* _firstName = nullptr;
+    QLineEdit* _lastName = nullptr;
+    QLineEdit* _email = nullptr;
+    QLineEdit* _phone = nullptr;
+    QLineEdit* _address = nullptr;
+    QLineEdit* _city = nullptr;
+    QLineEdit* _state = nullptr;
+    QComboBox* _countryChoice = nullptr;
+    QLineEdit* _postalCode = nullptr;
+    ToggleSwitch* _status = nullptr;
+    BusyButton* _saveButton = nullptr;
+};

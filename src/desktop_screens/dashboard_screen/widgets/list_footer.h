@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+// The footer of a management list: at the left the count of every row the list holds ("Total
+// Suppliers: 12", whatever the search), at the right a page strip of two arrows around the page
+// number "1". The list is not paged, so the strip never changes and its arrows do nothing.
+class ListFooter : public QWidget {
+    Q_OBJECT
+public:
+    // prefix: the text before the count, shown as given.
+    explicit ListFooter(const QString& prefix, QWidget* parent = nullptr);
+
+    void setCount(qsizetype count);
+    QString text() const;
+
+private:
+    QString _prefix;
+    QLabel* _count;
+};
