@@ -18,7 +18,7 @@
 #include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
-#include "desktop_screens/dashboard_screen/widgets/weighted_columns.h"
+#include "desktop_screens/dashboard_screen/widgets/list_table_view.h"
 #include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
 #include "providers/app_providers.h"
 #include "providers/purchase_provider.h"
@@ -104,13 +104,11 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
     for (QPushButton* button : {_import, _add, _sync}) {
         button->setCursor(Qt::PointingHandCursor);
     }
+    _page->addHeadingAction(_import);
+    _page->addHeadingAction(_add);
+    _page->addHeadingAction(_sync);
     _import->setVisible(mayAdd);
     _add->setVisible(mayAdd);
-    if (mayAdd) {
-        _page->addHeadingAction(_import);
-        _page->addHeadingAction(_add);
-    }
-    _page->addHeadingAction(_sync);
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("purchaseCard"));
@@ -135,7 +133,8 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
     auto* loadingColumn = new QVBoxLayout(loading);
     loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), 36, loading), 0, Qt::AlignCenter);
     _model = new PurchaseTableModel(_purchases, this);
-    _table = new QTableView;
+    auto* table = new ListTableView;
+    _table = table;
     _table->setObjectName(QStringLiteral("purchaseTable"));
     _table->setModel(_model);
     _delegate = new ListTableDelegate(_table);
@@ -149,16 +148,8 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
     }
     _delegate->setActions(actions, mayEdit || mayDelete ? QString() : QStringLiteral("—"));
     _table->setItemDelegate(_delegate);
-    _table->verticalHeader()->hide();
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setShowGrid(false);
-    _table->setMouseTracking(true);
-    _table->setWordWrap(false);
-    _table->setTextElideMode(Qt::ElideRight);
     _table->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: #E0F7FA; color: %1; }").arg(AppTheme::text().name()));
-    _table->horizontalHeader()->setHighlightSections(false);
     _table->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
     connect(_delegate, &ListTableDelegate::actionTriggered, this, [this](int row, const QString& action) {
         if (!_purchases || row < 0 || row >= _purchases->filteredCount()) {
@@ -173,7 +164,7 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
             deletePurchase(*purchase.id);
         }
     });
-    new WeightedColumns(_table,
+    table->setColumnWidths(
                         {{PurchaseTableModel::supplier, 1.7},
                          {PurchaseTableModel::reference, 1.3},
                          {PurchaseTableModel::date, 1.3},
@@ -183,7 +174,7 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
                          {PurchaseTableModel::paymentStatus, 1.4},
                          {PurchaseTableModel::sync, 1.4}},
                         {{PurchaseTableModel::check, [] { return DesignScale::instance().w(48); }},
-                         {PurchaseTableModel::actions, [this] { return _delegate->actionsWidth(); }}});
+                         {PurchaseTableModel::actions, [delegate = _delegate] { return delegate->actionsWidth(); }}});
     _area->addWidget(loading);
     _area->addWidget(purchaseEmptyState());
     _area->addWidget(_table);

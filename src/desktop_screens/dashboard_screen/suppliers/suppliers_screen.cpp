@@ -18,7 +18,7 @@
 #include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
-#include "desktop_screens/dashboard_screen/widgets/weighted_columns.h"
+#include "desktop_screens/dashboard_screen/widgets/list_table_view.h"
 #include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
 #include "providers/app_providers.h"
 #include "providers/supplier_provider.h"
@@ -108,13 +108,11 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
     for (QPushButton* button : {_import, _add, _sync}) {
         button->setCursor(Qt::PointingHandCursor);
     }
+    _page->addHeadingAction(_import);
+    _page->addHeadingAction(_add);
+    _page->addHeadingAction(_sync);
     _import->setVisible(mayAdd);
     _add->setVisible(mayAdd);
-    if (mayAdd) {
-        _page->addHeadingAction(_import);
-        _page->addHeadingAction(_add);
-    }
-    _page->addHeadingAction(_sync);
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("supplierCard"));
@@ -139,7 +137,8 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
     auto* loadingColumn = new QVBoxLayout(loading);
     loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), 36, loading), 0, Qt::AlignCenter);
     _model = new SupplierTableModel(_suppliers, this);
-    _table = new QTableView;
+    auto* table = new ListTableView;
+    _table = table;
     _table->setObjectName(QStringLiteral("supplierTable"));
     _table->setModel(_model);
     _delegate = new ListTableDelegate(_table);
@@ -154,13 +153,6 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
     }
     _delegate->setActions(actions);
     _table->setItemDelegate(_delegate);
-    _table->verticalHeader()->hide();
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setShowGrid(false);
-    _table->setMouseTracking(true);
-    _table->setWordWrap(false);
-    _table->horizontalHeader()->setHighlightSections(false);
     _table->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
     connect(_delegate, &ListTableDelegate::actionTriggered, this, [this](int row, const QString& action) {
         if (!_suppliers || row < 0 || row >= _suppliers->filteredSuppliers().size()) {
@@ -199,7 +191,7 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
         }
     });
     // Relative widths of the text columns; the check mark and the actions fit their content.
-    new WeightedColumns(_table,
+    table->setColumnWidths(
                         {{SupplierTableModel::code, 1.2},
                          {SupplierTableModel::supplier, 2.5},
                          {SupplierTableModel::email, 2.5},
@@ -207,7 +199,7 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
                          {SupplierTableModel::status, 1.2},
                          {SupplierTableModel::sync, 1.4}},
                         {{SupplierTableModel::check, [] { return DesignScale::instance().w(48); }},
-                         {SupplierTableModel::actions, [this] { return _delegate->actionsWidth(); }}});
+                         {SupplierTableModel::actions, [delegate = _delegate] { return delegate->actionsWidth(); }}});
 
     _searchPause = new QTimer(this);
     _searchPause->setSingleShot(true);

@@ -31,6 +31,7 @@ public:
     // The icons of the action cells, in order, and the text that follows them ("—"), if any.
     void setActions(QList<Action> actions, QString trailingText = QString());
     const QList<Action>& actions() const { return _actions; }
+    const QString& trailingText() const { return _trailingText; }
     // The placeholder icon of avatars without a picture.
     void setAvatarPlaceholder(const QString& icon) { _avatarPlaceholder = icon; }
 

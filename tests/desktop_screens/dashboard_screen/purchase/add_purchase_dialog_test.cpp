@@ -1,0 +1,291 @@
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/date_field.h"
+#include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"
+#include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
+#include "desktop_screens/my_app.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_purchase_service.h"
+#include "services/local_supplier_service.h"
+#include "support/shell_fixture.h"
+#include "support/stock_rows.h"
+#include "support/test_environment.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+#include <memory>
+
+// The purchase dialog's controls: pickers, lines, amounts, the form's checks and the edit mode.
+class AddPurchaseDialogTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    std::unique_ptr<ShellFixture> shell;
+    std::unique_ptr<AddPurchaseDialog> dialog;
+    QList<qint64> saved;
+
+    void openDialog(std::optional<Purchase> purchase = std::nullopt) {
+        saved.clear();
+        dialog = std::make_unique<AddPurchaseDialog>([this](qint64 id) { saved << id; }, purchase,
+                                                     shell->root().window());
+        dialog->show();
+    }
+
+    template <typename Widget = QLineEdit> Widget* field(const char* name) const {
+        return dialog->findChild<Widget*>(QLatin1String(name));
+    }
+
+    void pickProduct(const QString& typed, int row = 0) {
+        auto* product = field<SuggestionField>("purchaseProduct");
+        product->clear();
+        QTest::keyClicks(product, typed);
+        product->pickRow(row);
+    }
+
+    void click(const char* name) { QTest::mouseClick(field<QPushButton>(name), Qt::LeftButton); }
+
+    // The toasts that adding the line being typed shows.
+    QStringList addLineToasts() {
+        AppNotifier::reset();
+        click("purchaseAddLine");
+        return ShellFixture::toastMessages();
+    }
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        LocalPurchaseService::instance().init();
+        shell = std::make_unique<ShellFixture>();
+    }
+
+    void cleanup() {
+        dialog.reset();
+        shell.reset();
+    }
+
+    void supplierSuggestions_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("name or e-mail, any case") << "ac" << QStringList{"Zack Traders", "Noor Mills", "Acme Traders"};
+        QTest::newRow("e-mail only") << "ACCOUNTS" << QStringList{"Noor Mills"};
+        QTest::newRow("nothing typed") << "" << QStringList();
+    }
+
+    void supplierSuggestions() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, titles);
+        for (const auto& [first, last, email] :
+             QList<std::tuple<QString, QString, QString>>{{"Acme", "Traders", ""},
+                                                          {"Noor", "Mills", "sales@accounts.pk"},
+                                                          {"Zack", "Traders", ""}}) {
+            Supplier supplier;
+            supplier.firstName = first;
+            supplier.lastName = last;
+            supplier.email = email;
+            LocalSupplierService::instance().addSupplier(supplier);
+            QTest::qWait(2);
+        }
+        openDialog();
+        auto* supplier = field<SuggestionField>("purchaseSupplier");
+        QTest::keyClicks(supplier, typed);
+        QStringList shown;
+        for (const qsizetype position : supplier->suggestions()) {
+            shown << dialog->suppliers().at(position).fullName();
+        }
+        QCOMPARE(shown, titles);
+        if (!titles.isEmpty()) {
+            QTRY_VERIFY(supplier->completer()->popup()->isVisible());
+            supplier->pickRow(0);
+            QCOMPARE(supplier->text(), titles.first());
+        }
+    }
+
+    void pickingAProductFillsPriceAndQuantity_data() {
+        QTest::addColumn<QString>("quantityBefore");
+        QTest::addColumn<QString>("quantityAfter");
+        QTest::newRow("a whole number stays") << "4" << "4";
+        QTest::newRow("zero becomes one") << "0" << "1";
+        QTest::newRow("empty becomes one") << "" << "1";
+    }
+
+    void pickingAProductFillsPriceAndQuantity() {
+        QFETCH(QString, quantityBefore);
+        QFETCH(QString, quantityAfter);
+        const qint64 tea = addProduct(QStringLiteral("Green Tea"), 7);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET purchasePrice = 120 WHERE id = ?"), {tea});
+        openDialog();
+        field("purchaseQuantity")->setText(quantityBefore);
+        auto* product = field<SuggestionField>("purchaseProduct");
+        QTest::keyClicks(product, QStringLiteral("sku-green"));
+        QCOMPARE(product->suggestions().size(), 1);
+        QCOMPARE(product->completer()->popup()->model()->index(0, 0).data(Qt::UserRole + 1).toString(),
+                 QStringLiteral("SKU: SKU-Green Tea | Stock: 7 | Price: 120.0"));
+        product->pickRow(0);
+        QCOMPARE(product->text(), QStringLiteral("Green Tea"));
+        QCOMPARE(field("purchasePrice")->text(), QStringLiteral("120.0"));
+        QCOMPARE(field("purchaseQuantity")->text(), quantityAfter);
+        QCOMPARE(dialog->pickedProduct()->id, tea);
+    }
+
+    void linesAndAmounts() {
+        addProduct(QStringLiteral("Tea"), 0);
+        addProduct(QStringLiteral("Soap"), 0);
+        openDialog();
+        QCOMPARE(field<QStackedWidget>("purchaseLinesArea")->currentWidget()->objectName(),
+                 QStringLiteral("purchaseNoLines"));
+        // Without a product picked nothing is added.
+        QCOMPARE(addLineToasts(), QStringList{QStringLiteral("Please select a product from the list")});
+        pickProduct(QStringLiteral("tea"));
+        field("purchaseQuantity")->setText(QStringLiteral("2"));
+        field("purchasePrice")->setText(QStringLiteral("10.00"));
+        QCOMPARE(field("purchaseLineTotal")->text(), QStringLiteral("20.00"));
+        QCOMPARE(addLineToasts(), QStringList{QStringLiteral("Product added to list")});
+        // The picked product is dropped and the line fields start again.
+        QVERIFY(!dialog->pickedProduct());
+        QCOMPARE(field("purchaseProduct")->text(), QString());
+        QCOMPARE(field("purchasePrice")->text(), QStringLiteral("0"));
+        QCOMPARE(field("purchaseQuantity")->text(), QStringLiteral("1"));
+        pickProduct(QStringLiteral("tea"));
+        field("purchaseQuantity")->setText(QStringLiteral("3"));
+        field("purchasePrice")->setText(QStringLiteral("12.00"));
+        QCOMPARE(addLineToasts(), QStringList{QStringLiteral("Product quantity updated")});
+        pickProduct(QStringLiteral("soap"));
+        field("purchasePrice")->setText(QStringLiteral("0.5"));
+        click("purchaseAddLine");
+        QCOMPARE(dialog->entry().lines().size(), 2);
+        QCOMPARE(dialog->entry().lines().first().quantity, 5);
+        QCOMPARE(dialog->entry().lines().first().totalCost, 60.0);
+        QCOMPARE(field<QLabel>("purchaseSubtotal")->text(), QStringLiteral("Subtotal: 60.50"));
+        field("purchaseOrderTax")->setText(QStringLiteral("5"));
+        field("purchaseDiscount")->setText(QStringLiteral("10"));
+        QCOMPARE(field<QLabel>("purchaseTotal")->text(), QStringLiteral("Total: 55.50"));
+        AppNotifier::reset();
+        dialog->removeProductFromList(0);
+        QCOMPARE(field<QLabel>("purchaseTotal")->text(), QStringLiteral("Total: -4.50"));
+        QCOMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Product removed")});
+    }
+
+    void theFormsChecks_data() {
+        QTest::addColumn<QString>("supplier");
+        QTest::addColumn<bool>("withDate");
+        QTest::addColumn<bool>("withLine");
+        QTest::addColumn<bool>("supplierRequired");
+        QTest::addColumn<bool>("dateRequired");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("both empty") << "" << false << true << true << true << QStringList();
+        QTest::newRow("no date") << "Acme" << false << true << false << true << QStringList();
+        QTest::newRow("a supplier of spaces") << "  " << true << true << false << false
+                                              << QStringList{"Please select or enter a supplier"};
+        QTest::newRow("no lines") << "Acme" << true << false << false << false
+                                  << QStringList{"Please add at least one product"};
+    }
+
+    void theFormsChecks() {
+        QFETCH(QString, supplier);
+        QFETCH(bool, withDate);
+        QFETCH(bool, withLine);
+        QFETCH(bool, supplierRequired);
+        QFETCH(bool, dateRequired);
+        QFETCH(QStringList, toasts);
+        addProduct(QStringLiteral("Tea"), 0);
+        openDialog();
+        field("purchaseSupplier")->setText(supplier);
+        if (withDate) {
+            field<DateField>("purchaseDate")->setDate(QDate(2024, 5, 3));
+        }
+        if (withLine) {
+            pickProduct(QStringLiteral("tea"));
+            click("purchaseAddLine");
+        }
+        const QStringList before = ShellFixture::toastMessages();
+        click("purchaseSave");
+        QCOMPARE(field<QLabel>("purchaseSupplierRequired")->isVisible(), supplierRequired);
+        QCOMPARE(field<QLabel>("purchaseDateRequired")->isVisible(), dateRequired);
+        QCOMPARE(ShellFixture::toastMessages().mid(before.size()), toasts);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(LocalPurchaseService::instance().getAllPurchases().isEmpty());
+        QVERIFY(saved.isEmpty());
+    }
+
+    void aStoreFailureKeepsTheDialogOpen() {
+        addProduct(QStringLiteral("Tea"), 0);
+        Purchase stored;
+        stored.reference = QStringLiteral("PUR-00000009");
+        LocalPurchaseService::instance().addPurchase(stored);
+        openDialog();
+        field("purchaseSupplier")->setText(QStringLiteral("Acme"));
+        field<DateField>("purchaseDate")->setDate(QDate(2024, 5, 3));
+        field("purchaseReference")->setText(QStringLiteral("PUR-00000009"));
+        pickProduct(QStringLiteral("tea"));
+        click("purchaseAddLine");
+        click("purchaseSave");
+        QVERIFY(ShellFixture::toastMessages().last().startsWith(QStringLiteral("Error: Add purchase failed: ")));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(field<QPushButton>("purchaseSave")->isEnabled());
+        QVERIFY(saved.isEmpty());
+        // Corrected, it saves.
+        field("purchaseReference")->setText(QStringLiteral("PUR-00000010"));
+        click("purchaseSave");
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(saved.size(), 1);
+    }
+
+    void theNextReferenceIsOffered() {
+        for (int n : {1, 2, 41}) {
+            Purchase stored;
+            stored.reference = Purchase::referenceFor(n);
+            LocalPurchaseService::instance().addPurchase(stored);
+        }
+        openDialog();
+        QCOMPARE(field("purchaseReference")->text(), QStringLiteral("PUR-00000042"));
+        QCOMPARE(field<QPushButton>("purchaseSave")->text(), QStringLiteral("Submit"));
+    }
+
+    void editStartsFromThePurchase() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
+        Purchase purchase;
+        purchase.supplierName = QStringLiteral("Acme");
+        purchase.reference = QStringLiteral("INV-4");
+        purchase.purchaseDate = QDateTime(QDate(2024, 5, 3), QTime(0, 0));
+        purchase.orderTax = 12;
+        purchase.discount = 2.5;
+        purchase.status = QStringLiteral("Checked");
+        PurchaseItem line;
+        line.productId = tea;
+        line.productName = QStringLiteral("Tea");
+        line.quantity = 2;
+        line.purchasePrice = line.unitCost = 5;
+        line.totalCost = 10;
+        purchase.items = {line};
+        purchase.subtotal = 10;
+        purchase.totalAmount = 19.5;
+        const qint64 id = LocalPurchaseService::instance().addPurchaseWithItems(purchase);
+        openDialog(LocalPurchaseService::instance().getPurchaseById(id));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit Purchase"));
+        QCOMPARE(field<QPushButton>("purchaseSave")->text(), QStringLiteral("Update"));
+        QCOMPARE(field("purchaseSupplier")->text(), QStringLiteral("Acme"));
+        QCOMPARE(field("purchaseDate")->text(), QStringLiteral("03/05/2024"));
+        QCOMPARE(field("purchaseReference")->text(), QStringLiteral("INV-4"));
+        QCOMPARE(field("purchaseOrderTax")->text(), QStringLiteral("12.0"));
+        QCOMPARE(field("purchaseDiscount")->text(), QStringLiteral("2.5"));
+        QCOMPARE(field("purchaseShipping")->text(), QStringLiteral("0.0"));
+        // A status that is none of the three stays the dialog's own.
+        QCOMPARE(field<QComboBox>("purchaseStatus")->currentIndex(), -1);
+        QCOMPARE(dialog->status(), QStringLiteral("Checked"));
+        QCOMPARE(field<QLabel>("purchaseTotal")->text(), QStringLiteral("Total: 19.50"));
+        click("purchaseSave");
+        QCOMPARE(saved, QList<qint64>{id});
+        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(id)->status, QStringLiteral("Checked"));
+        QVERIFY(ShellFixture::toastMessages().contains(QStringLiteral("Purchase updated successfully!")));
+    }
+};
+
+QTEST_MAIN(AddPurchaseDialogTest)
+#include "add_purchase_dialog_test.moc"

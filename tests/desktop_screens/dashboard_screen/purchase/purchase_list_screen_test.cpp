@@ -1,0 +1,409 @@
+#include "core/app_error.h"
+#include "core/app_routes.h"
+#include "core/iso_date_time.h"
+#include "core/token_store.h"
+#include "core/widgets/date_field.h"
+#include "core/widgets/message_dialog.h"
+#include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"
+#include "desktop_screens/dashboard_screen/purchase/purchase_details_dialog.h"
+#include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
+#include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"
+#include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
+#include "desktop_screens/dashboard_screen/widgets/csv_import_hooks.h"
+#include "desktop_screens/dashboard_screen/widgets/list_footer.h"
+#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
+#include "providers/app_providers.h"
+#include "providers/purchase_provider.h"
+#include "providers/user_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_pending_delete_service.h"
+#include "services/local_purchase_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/run_task.h"
+#include "support/shell_fixture.h"
+#include "support/stock_rows.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+// A bill of one line of the product, stored unsynced; answers its id.
+qint64 listBill(const QString& reference, const QString& paymentStatus, int minutesAgo, qint64 productId = 1,
+                const std::optional<QString>& description = std::nullopt) {
+    PurchaseItem item;
+    item.productId = productId;
+    item.productName = QStringLiteral("Tea");
+    item.quantity = 4;
+    item.purchasePrice = 2.5;
+    item.unitCost = 2.5;
+    item.totalCost = 10;
+    Purchase purchase;
+    purchase.supplierName = QStringLiteral("Acme Traders");
+    purchase.reference = reference;
+    purchase.paymentStatus = paymentStatus;
+    purchase.description = description;
+    purchase.items = {item};
+    purchase.subtotal = purchase.totalAmount = purchase.dueAmount = 10;
+    purchase.createdOn = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+    purchase.purchaseDate = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+    return LocalPurchaseService::instance().addPurchaseWithItems(purchase);
+}
+
+CsvImportSummary sevenErrors;
+
+QCoro::Task<CsvImportSummary> importWithSevenErrors() {
+    co_return sevenErrors;
+}
+
+QCoro::Task<CsvImportSummary> importWithoutFile() {
+    throw AppError(QStringLiteral("No file selected"));
+    co_return CsvImportSummary();
+}
+} // namespace
+
+class PurchaseListScreenTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    std::unique_ptr<ShellFixture> shell;
+
+    PurchaseListScreen* screen() const { return qobject_cast<PurchaseListScreen*>(shell->page()); }
+    PurchaseProvider& purchases() const { return shell->providers().purchase(); }
+    QString areaShown() const {
+        return screen()->findChild<QStackedWidget*>(QStringLiteral("purchaseArea"))->currentWidget()->objectName();
+    }
+    QString footer() const { return screen()->findChild<ListFooter*>(QStringLiteral("purchaseFooter"))->text(); }
+    QString cell(int row, int column) const {
+        return screen()->table()->model()->index(row, column).data().toString();
+    }
+    QPushButton* button(const char* name) const { return screen()->findChild<QPushButton*>(QLatin1String(name)); }
+
+    void signIn(const QString& role, const QStringList& actions) {
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"),
+                                                   QStringLiteral("owner"));
+        qint64 id = owner;
+        if (role != QLatin1String("owner")) {
+            id = ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret1"), role, owner);
+            ShellFixture::grantActions(owner, id, QStringLiteral("purchases"), actions);
+        }
+        QVERIFY(shell->signInAs(id));
+    }
+
+    void openScreen() {
+        QVERIFY(shell->open(AppRoutes::purchaseList) != nullptr);
+        QVERIFY(screen() != nullptr);
+        QTRY_VERIFY(!purchases().isLoading() && areaShown() != QLatin1String("purchasesLoading"));
+        QTest::qWait(0);
+    }
+
+    // Clicks the named action icon of a row.
+    void clickAction(int row, const QString& action) {
+        QTableView* table = screen()->table();
+        const QRect cellRect = table->visualRect(table->model()->index(row, PurchaseTableModel::actions));
+        const QRect icon = screen()->rowDelegate()->actionRect(cellRect, action);
+        QVERIFY2(!icon.isEmpty(), qPrintable(action));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, icon.center());
+    }
+
+    template <typename Dialog> Dialog* openDialog() const {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    static QStringList actionNames(const ListTableDelegate* delegate) {
+        QStringList names;
+        for (const ListTableDelegate::Action& action : delegate->actions()) {
+            names << action.name;
+        }
+        return names;
+    }
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        runTask(TokenStore::clear());
+        monitor->setConnected(false);
+        server.faults().clear();
+        LocalPurchaseService::instance().init();
+        shell = std::make_unique<ShellFixture>();
+    }
+
+    void cleanup() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(widget)) {
+                widget->close();
+            }
+        }
+        shell.reset();
+        CsvImportHooks::setPurchases(nullptr);
+    }
+
+    void rightsDecideWhatIsOffered_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("addShown");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QString>("trailing");
+        QTest::newRow("owner") << "owner" << QStringList() << true << QStringList{"view", "edit", "delete"} << "";
+        QTest::newRow("view only") << "staff" << QStringList{"view"} << false << QStringList{"view"} << "—";
+        QTest::newRow("view and add") << "staff" << QStringList{"view", "add"} << true << QStringList{"view"} << "—";
+        QTest::newRow("edit and delete") << "admin" << QStringList{"view", "edit", "delete"} << false
+                                         << QStringList{"view", "edit", "delete"} << "";
+    }
+
+    void rightsDecideWhatIsOffered() {
+        QFETCH(QString, role);
+        QFETCH(QStringList, rights);
+        QFETCH(bool, addShown);
+        QFETCH(QStringList, actions);
+        QFETCH(QString, trailing);
+        signIn(role, rights);
+        listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1);
+        openScreen();
+        QCOMPARE(button("addPurchaseButton")->isVisible(), addShown);
+        QCOMPARE(button("importPurchasesButton")->isVisible(), addShown);
+        QVERIFY(button("syncPurchasesButton")->isVisible());
+        QCOMPARE(actionNames(screen()->rowDelegate()), actions);
+        // "—" follows the View icon when neither edit nor delete is allowed.
+        QCOMPARE(screen()->rowDelegate()->trailingText(), trailing);
+    }
+
+    // A right withdrawn while the page is open is caught when its control is used.
+    void withdrawnRightsAreCaughtOnUse() {
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"),
+                                                   QStringLiteral("owner"));
+        const qint64 staff =
+            ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret1"), QStringLiteral("staff"), owner);
+        ShellFixture::grantActions(owner, staff, QStringLiteral("purchases"), {"view", "add", "edit", "delete"});
+        QVERIFY(shell->signInAs(staff));
+        listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1);
+        openScreen();
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("UPDATE permissions SET canAdd = 0, canEdit = 0, canDelete = 0"));
+        // The signed-in user's rights are read again (as after a restore), the page stays as it was built.
+        runTask(shell->providers().user().rebindSessionAfterRestore());
+        QVERIFY(!shell->providers().user().hasPermission(QStringLiteral("purchases"), QStringLiteral("add")));
+        QTest::mouseClick(button("addPurchaseButton"), Qt::LeftButton);
+        clickAction(0, QStringLiteral("edit"));
+        clickAction(0, QStringLiteral("delete"));
+        QCOMPARE(ShellFixture::toastMessages(),
+                 (QStringList{"You don't have permission to add purchases.",
+                              "You don't have permission to edit purchases.",
+                              "You don't have permission to delete purchases."}));
+        QVERIFY(openDialog<AddPurchaseDialog>() == nullptr);
+        QVERIFY(openDialog<MessageDialog>() == nullptr);
+    }
+
+    void listShowsTheHoldersRows() {
+        signIn(QStringLiteral("owner"), {});
+        const qint64 paid = listBill(QStringLiteral("PUR-00000002"), QStringLiteral("Partial"), 1);
+        listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 2);
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("UPDATE purchases SET paidAmount = 10, dueAmount = 0, isSynced = 1 WHERE id = ?"),
+                         {paid});
+        openScreen();
+        QCOMPARE(areaShown(), QStringLiteral("purchaseTable"));
+        QCOMPARE(cell(0, PurchaseTableModel::reference), QStringLiteral("PUR-00000002"));
+        QCOMPARE(cell(0, PurchaseTableModel::date), QStringLiteral("2024-03-05"));
+        QCOMPARE(cell(0, PurchaseTableModel::total), QStringLiteral("10.00"));
+        QCOMPARE(cell(0, PurchaseTableModel::due), QStringLiteral("0.00"));
+        QCOMPARE(cell(0, PurchaseTableModel::sync), QStringLiteral("Synced"));
+        QCOMPARE(cell(1, PurchaseTableModel::sync), QStringLiteral("Pending"));
+        const QAbstractItemModel* model = screen()->table()->model();
+        QCOMPARE(model->index(0, PurchaseTableModel::due).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFF00C853));
+        QCOMPARE(model->index(1, PurchaseTableModel::due).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFFEF4444));
+        QCOMPARE(model->index(0, PurchaseTableModel::paymentStatus).data(ListTableDelegate::badgeColourRole).value<QColor>(),
+                 QColor(0xFF455A64));
+        QCOMPARE(footer(), QStringLiteral("Total Purchases: 2"));
+
+        // The search applies once typing pauses; the footer still counts every purchase.
+        auto* search = screen()->findChild<QLineEdit*>(QStringLiteral("purchaseSearch"));
+        QTest::keyClicks(search, QStringLiteral("00001"));
+        QCOMPARE(model->rowCount(), 2);
+        QTRY_COMPARE(model->rowCount(), 1);
+        auto* filter = screen()->findChild<QComboBox*>(QStringLiteral("paymentStatusFilter"));
+        filter->setCurrentIndex(3);
+        emit filter->activated(3);
+        QCOMPARE(purchases().paymentStatusFilter(), QStringLiteral("Overdue"));
+        QCOMPARE(areaShown(), QStringLiteral("noPurchases"));
+        QCOMPARE(footer(), QStringLiteral("Total Purchases: 2"));
+    }
+
+    void anEmptyList() {
+        signIn(QStringLiteral("owner"), {});
+        openScreen();
+        QCOMPARE(areaShown(), QStringLiteral("noPurchases"));
+        QCOMPARE(footer(), QStringLiteral("Total Purchases: 0"));
+    }
+
+    void detailsShowTheBill_data() {
+        QTest::addColumn<bool>("withDescription");
+        QTest::newRow("with a description") << true;
+        QTest::newRow("without") << false;
+    }
+
+    void detailsShowTheBill() {
+        QFETCH(bool, withDescription);
+        signIn(QStringLiteral("owner"), {});
+        listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1, 1,
+                 withDescription ? std::optional<QString>(QStringLiteral("Half by cheque")) : std::nullopt);
+        openScreen();
+        clickAction(0, QStringLiteral("view"));
+        PurchaseDetailsDialog* details = nullptr;
+        QTRY_VERIFY((details = openDialog<PurchaseDetailsDialog>()) != nullptr);
+        QCOMPARE(details->windowTitle(), QStringLiteral("Purchase PUR-00000001"));
+        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("detailDescription")) != nullptr, withDescription);
+        const QList<QLabel*> items = details->findChildren<QLabel*>(QStringLiteral("detailItem"));
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->text(), QStringLiteral("• Tea - Qty: 4, Total: 10.00"));
+    }
+
+    // Offline, a bill for a supplier typed in raises the stock and is listed as pending; Sync online
+    // sends the supplier, then the bill, and the row shows it synced.
+    void aNewSuppliersBillFromTheDialogToTheServer() {
+        signIn(QStringLiteral("owner"), {});
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 3);
+        openScreen();
+        QTest::mouseClick(button("addPurchaseButton"), Qt::LeftButton);
+        AddPurchaseDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<AddPurchaseDialog>()) != nullptr);
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("purchaseReference"))->text(),
+                 QStringLiteral("PUR-00000001"));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("purchaseSupplier")), QStringLiteral("Noor Mills"));
+        dialog->findChild<DateField*>(QStringLiteral("purchaseDate"))->setDate(QDate(2024, 5, 3));
+        auto* product = dialog->findChild<SuggestionField*>(QStringLiteral("purchaseProduct"));
+        QTest::keyClicks(product, QStringLiteral("te"));
+        QCOMPARE(product->suggestions().size(), 1);
+        product->pickRow(0);
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("purchasePrice"))->text(), QStringLiteral("10.0"));
+        auto* quantity = dialog->findChild<QLineEdit*>(QStringLiteral("purchaseQuantity"));
+        quantity->setText(QStringLiteral("5"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("purchaseAddLine")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("purchaseSave")), Qt::LeftButton);
+        QTRY_VERIFY(openDialog<AddPurchaseDialog>() == nullptr);
+        QCOMPARE(quantityOf(tea), 8);
+        QCOMPARE(screen()->table()->model()->rowCount(), 1);
+        QCOMPARE(cell(0, PurchaseTableModel::supplier), QStringLiteral("Noor Mills"));
+        QCOMPARE(cell(0, PurchaseTableModel::sync), QStringLiteral("Pending"));
+        QCOMPARE(cell(0, PurchaseTableModel::total), QStringLiteral("50.00"));
+        QVERIFY(ShellFixture::toastMessages().contains(QStringLiteral("Purchase created successfully!")));
+
+        const DevServerFixture::SignedIn account =
+            server.createAccount(QStringLiteral("bills@shop.pk"), QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(account.token));
+        monitor->setConnected(true);
+        QTest::mouseClick(button("syncPurchasesButton"), Qt::LeftButton);
+        QTRY_VERIFY(ShellFixture::toastMessages().contains(QStringLiteral("Sync completed")));
+        QTRY_COMPARE(cell(0, PurchaseTableModel::sync), QStringLiteral("Synced"));
+        QJsonArray onServer;
+        QJsonArray supplierRows;
+        server.inServer([&](DevAccountServer& dev) {
+            onServer = dev.store().list(account.id, QStringLiteral("purchases"));
+            supplierRows = dev.store().list(account.id, QStringLiteral("suppliers"));
+        });
+        QCOMPARE(onServer.size(), 1);
+        QCOMPARE(supplierRows.size(), 1);
+        QCOMPARE(onServer.first().toObject().value(QStringLiteral("supplierId")).toInteger(),
+                 supplierRows.first().toObject().value(QStringLiteral("id")).toInteger());
+        runTask(TokenStore::clear());
+    }
+
+    void deleteOfflineQueuesOnePair() {
+        signIn(QStringLiteral("owner"), {});
+        const qint64 id = listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE purchases SET serverId = 77, isSynced = 1 WHERE id = ?"),
+                         {id});
+        openScreen();
+        clickAction(0, QStringLiteral("delete"));
+        MessageDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = openDialog<MessageDialog>()) != nullptr);
+        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("deletePurchaseConfirm")), Qt::LeftButton);
+        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Purchase deleted successfully")});
+        QCOMPARE(areaShown(), QStringLiteral("noPurchases"));
+        const QList<PendingDelete> queued = LocalPendingDeleteService::instance().getAll();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued.first().entity, QStringLiteral("purchase"));
+        QCOMPARE(queued.first().serverId, 77);
+    }
+
+    void syncOfflineWarns() {
+        signIn(QStringLiteral("owner"), {});
+        listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1);
+        openScreen();
+        QTest::mouseClick(button("syncPurchasesButton"), Qt::LeftButton);
+        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("You're offline")});
+    }
+
+    void importShowsTheFirstFiveErrors() {
+        signIn(QStringLiteral("owner"), {});
+        openScreen();
+        sevenErrors = CsvImportSummary();
+        sevenErrors.success = 2;
+        sevenErrors.lines = 5;
+        sevenErrors.total = 9;
+        for (int n = 1; n <= 7; ++n) {
+            sevenErrors.errors << QStringLiteral("PO-%1: No such product").arg(n);
+        }
+        CsvImportHooks::setPurchases(&importWithSevenErrors);
+        QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
+        MessageDialog* result = nullptr;
+        QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
+        QCOMPARE(result->objectName(), QStringLiteral("purchaseImportResult"));
+        QStringList texts;
+        for (QLabel* label : result->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        QString expected = QStringLiteral("Successfully Imported: 2 purchase • 5 Items\n\n");
+        for (int n = 1; n <= 5; ++n) {
+            expected += QStringLiteral("PO-%1: No such product").arg(n) + (n < 5 ? QStringLiteral("\n") : QString());
+        }
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
+    void cancelledImportShowsTheFailureOnly() {
+        signIn(QStringLiteral("owner"), {});
+        listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1);
+        openScreen();
+        CsvImportHooks::setPurchases(&importWithoutFile);
+        QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
+        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Import failed: No file selected")});
+        QVERIFY(openDialog<MessageDialog>() == nullptr);
+        QCOMPARE(screen()->table()->model()->rowCount(), 1);
+    }
+
+    // Leaving the page and coming back: the holder kept the search, and the field shows it.
+    void theSearchOutlivesThePage() {
+        signIn(QStringLiteral("owner"), {});
+        listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1);
+        listBill(QStringLiteral("INV-7"), QStringLiteral("Unpaid"), 2);
+        openScreen();
+        screen()->findChild<QLineEdit*>(QStringLiteral("purchaseSearch"))->setText(QStringLiteral("inv"));
+        QTRY_COMPARE(screen()->table()->model()->rowCount(), 1);
+        shell->open(AppRoutes::suppliers);
+        openScreen();
+        QCOMPARE(screen()->findChild<QLineEdit*>(QStringLiteral("purchaseSearch"))->text(), QStringLiteral("inv"));
+        QCOMPARE(screen()->table()->model()->rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(PurchaseListScreenTest)
+#include "purchase_list_screen_test.moc"
