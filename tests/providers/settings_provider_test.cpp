@@ -230,6 +230,7 @@ private slots:
         settings.init();
         settings.updateSecurity(QStringLiteral("1111"));
         QVERIFY(runTask(settings.saveSecurity()));
+        runTask(settings.syncUnsyncedSettings());
         QCOMPARE(storedRow()->isSynced, std::optional<qint64>(1));
         QString expected;
         if (changedHereOffline) {
