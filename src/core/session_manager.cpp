@@ -28,6 +28,10 @@ bool SessionManager::inspect(int statusCode, const QJsonValue& body) {
     return true;
 }
 
+void SessionManager::endSession(const QString& message) {
+    forceLogout(message);
+}
+
 QCoro::Task<void> SessionManager::forceLogout(QString message) {
     if (_loggingOut) {
         co_return;

@@ -21,7 +21,7 @@
 namespace {
 
 QCoro::Task<void> signOut(UserProvider* users, QPointer<AppNavigator> pages) {
-    co_await users->logout();
+    co_await users->logoutSwitchAccount();
     if (pages) {
         pages->pushNamedAndRemoveAll(AppRoutes::login);
     }

@@ -98,12 +98,23 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
 QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
     QPointer<SettingsProvider> self(this);
     try {
+        // Changes made here and not yet sent (a PIN changed offline) win over the server's copy:
+        // replacing them would lose them, or bring an old PIN back.
+        if (store().getUnsyncedSettings().has_value()) {
+            qInfo().noquote() << "⚠️ refreshSettingsFromServer skipped: local settings not yet sent";
+            co_return false;
+        }
         const std::optional<QString> token = co_await TokenStore::getToken();
         if (!self || !token.has_value() || !NetworkHelper::isConnected()) {
             co_return false;
         }
         std::optional<Settings> fromServer = co_await RemoteSettingsService::getSettings(*token);
         if (!self || !fromServer.has_value()) {
+            co_return false;
+        }
+        // A save may have been made while the server answered.
+        if (store().getUnsyncedSettings().has_value()) {
+            qInfo().noquote() << "⚠️ refreshSettingsFromServer skipped: local settings not yet sent";
             co_return false;
         }
         store().insertFullSettings(*fromServer);

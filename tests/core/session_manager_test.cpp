@@ -66,6 +66,14 @@ private slots:
         QTest::qWait(80);
         QCOMPARE(forcedMessages.size(), 2);
     }
+
+    // A refusal found elsewhere (the server turned the account away at sign-in) takes the same road,
+    // with the server's own words.
+    void endSessionSignsOutWithTheGivenMessage() {
+        SessionManager::instance().endSession(QStringLiteral("This account is locked."));
+        QTRY_COMPARE(forcedMessages, QStringList{QStringLiteral("This account is locked.")});
+        QTRY_VERIFY(!SessionManager::instance().isSigningOut());
+    }
 };
 
 QTEST_GUILESS_MAIN(SessionManagerTest)

@@ -3,6 +3,7 @@
 #include "core/token_store.h"
 #include "providers/settings_provider.h"
 #include "services/local_settings_service.h"
+#include "services/server_side_services/remote_settings_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/run_task.h"
@@ -212,6 +213,43 @@ private slots:
         server.faults().clear();
         runTask(settings.syncUnsyncedSettings());
         QCOMPARE(storedRow()->isSynced, std::optional<qint64>(1));
+    }
+
+    // A wrong PIN at the lock asks the server for its copy: a PIN changed on another computer comes
+    // in, but a PIN changed here and not yet sent is kept (and no old one comes back).
+    void refreshFromTheServerKeepsUnsentChanges_data() {
+        QTest::addColumn<bool>("changedHereOffline");
+        QTest::newRow("changed on another computer") << false;
+        QTest::newRow("changed here, not yet sent") << true;
+    }
+
+    void refreshFromTheServerKeepsUnsentChanges() {
+        QFETCH(bool, changedHereOffline);
+        signIn(QStringLiteral("refresh%1@shop.test").arg(changedHereOffline));
+        SettingsProvider settings;
+        settings.init();
+        settings.updateSecurity(QStringLiteral("1111"));
+        QVERIFY(runTask(settings.saveSecurity()));
+        runTask(settings.syncUnsyncedSettings());
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(1));
+        QString expected;
+        if (changedHereOffline) {
+            monitor->setConnected(false);
+            settings.updateSecurity(QStringLiteral("2222"));
+            QVERIFY(runTask(settings.saveSecurity()));
+            monitor->setConnected(true);
+            expected = QStringLiteral("2222");
+        } else {
+            Settings elsewhere = *storedRow();
+            elsewhere.posPin = QStringLiteral("3333");
+            QVERIFY(runTask(RemoteSettingsService::saveSecurity(elsewhere, *runTask(TokenStore::getToken()),
+                                                                QStringLiteral("1111"))));
+            expected = QStringLiteral("3333");
+        }
+        QCOMPARE(runTask(settings.refreshSettingsFromServer()), !changedHereOffline);
+        QCOMPARE(storedRow()->posPin, std::optional<QString>(expected));
+        QCOMPARE(settings.settings()->posPin, std::optional<QString>(expected));
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(changedHereOffline ? 0 : 1));
     }
 
     void financeSwitchNotifiesFirstAndSurvivesARestart() {

@@ -2,7 +2,6 @@
 
 #include "core/app_routes.h"
 #include "core/localization/app_language.h"
-#include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/auth_illustration.h"
@@ -17,7 +16,6 @@
 #include "providers/sync_manager.h"
 #include "providers/sync_provider.h"
 #include "providers/user_provider.h"
-#include "services/database/database_service.h"
 
 #include <QCheckBox>
 #include <QCoroSignal>
@@ -104,17 +102,14 @@ LoginScreen::LoginScreen(QWidget* parent)
         this);
     AuthForm::splitScreen(this, form, illustration);
 
-    // A remembered e-mail fills the form again, as long as remember-me was left on.
-    Preferences& preferences = Preferences::instance();
-    const QString savedEmail = preferences.string(QString::fromLatin1(UserProvider::savedEmailKey));
-    const bool remember = preferences.value(QString::fromLatin1(UserProvider::rememberMeKey), false).toBool();
-    if (!savedEmail.isEmpty() && remember) {
-        _identifier->setText(savedEmail);
-        _rememberMe->setChecked(true);
-    }
-
     if (AppProviders* providers = AppProviders::current()) {
         UserProvider* users = &providers->user();
+        // A remembered e-mail fills the form again, as long as remember-me was left on.
+        const QString savedEmail = users->rememberedEmail();
+        if (!savedEmail.isEmpty()) {
+            _identifier->setText(savedEmail);
+            _rememberMe->setChecked(true);
+        }
         _signIn->setBusy(users->isLoading());
         connect(users, &UserProvider::changed, this, [this, users] { _signIn->setBusy(users->isLoading()); });
     }
@@ -133,9 +128,14 @@ void LoginScreen::showEvent(QShowEvent* event) {
 
 QCoro::Task<void> LoginScreen::pinOnlyRedirect() {
     if (AppNavigator::argumentsOf(this).value(QStringLiteral("forceForm")).toBool()) {
+        _redirectDecided = true;
         co_return;
     }
+    QPointer<LoginScreen> self(this);
     co_await PinLockScreen::tryPinOnlyEntry(this);
+    if (self) {
+        _redirectDecided = true;
+    }
 }
 
 QCoro::Task<void> LoginScreen::login() {
@@ -181,13 +181,8 @@ QCoro::Task<void> LoginScreen::offerCloudRestore() {
         providers->user().currentUser()->role != QLatin1String("owner")) {
         co_return;
     }
-    bool empty = false;
-    try {
-        empty = DatabaseService::instance().isEmptyOfBusinessData();
-    } catch (const std::exception&) {
-        co_return;
-    }
-    if (!empty) {
+    SyncProvider& sync = providers->sync();
+    if (!sync.holdsNoBusinessData()) {
         co_return;
     }
     QPointer<LoginScreen> self(this);
@@ -195,7 +190,6 @@ QCoro::Task<void> LoginScreen::offerCloudRestore() {
     if (!self || !restore) {
         co_return;
     }
-    SyncProvider& sync = providers->sync();
     const bool restored = co_await sync.restoreFromCloud();
     if (!self) {
         co_return;

@@ -90,6 +90,8 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
     }
     auto* subtitle = new QLabel(line, card);
     subtitle->setObjectName(QStringLiteral("pinLockLine"));
+    // The address comes from the server: shown as it is, never as markup.
+    subtitle->setTextFormat(Qt::PlainText);
     subtitle->setProperty("role", "subtitle");
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);

@@ -12,8 +12,8 @@
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "providers/app_providers.h"
+#include "providers/sync_provider.h"
 #include "providers/user_provider.h"
-#include "services/update_service.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -168,8 +168,12 @@ QCoro::Task<void> SplashScreen::decide() {
     if (!self) {
         co_return;
     }
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr) {
+        co_return;
+    }
     qInfo().noquote() << "🔥 UPDATE CHECK CALLED";
-    const bool updating = co_await UpdateService::checkForUpdate();
+    const bool updating = co_await providers->sync().checkForUpdate();
     if (!self) {
         co_return;
     }
@@ -177,7 +181,7 @@ QCoro::Task<void> SplashScreen::decide() {
         _decided = true;
         co_return;
     }
-    AppProviders* providers = AppProviders::current();
+    providers = AppProviders::current();
     AppNavigator* navigator = AppNavigator::of(this);
     if (providers == nullptr || navigator == nullptr) {
         co_return;

@@ -288,11 +288,11 @@ void SideMenu::logout() {
         return;
     }
     QPointer<AppNavigator> navigator(AppNavigator::of(this));
-    // The sign-out finishes first; the login then takes the place of the current screen.
+    // The sign-out finishes first (no PIN-only resume stays behind); the login is then the only page.
     auto signOut = [](UserProvider* users, QPointer<AppNavigator> pages) -> QCoro::Task<void> {
-        co_await users->logout();
+        co_await users->logoutSwitchAccount();
         if (pages) {
-            pages->pushReplacementNamed(AppRoutes::login);
+            pages->pushNamedAndRemoveAll(AppRoutes::login);
         }
     };
     signOut(&providers->user(), navigator);
