@@ -84,6 +84,10 @@ BarcodeProvider::BarcodeProvider(SettingsProvider* settings, QObject* parent)
     : QObject(parent)
     , _settings(settings) {}
 
+SettingsProvider* BarcodeProvider::settingsProvider() const {
+    return _settings;
+}
+
 void BarcodeProvider::updateSettings(SettingsProvider* settings) {
     _settings = settings;
     _loadCompanyName();

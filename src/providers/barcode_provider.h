@@ -61,7 +61,7 @@ public:
     bool isLoading() const { return _isLoading; }
     const std::optional<QString>& error() const { return _error; }
     QString companyName() const { return _companyName; }
-    SettingsProvider* settingsProvider() const { return _settings; }
+    SettingsProvider* settingsProvider() const;
     bool isPushing() const { return _pushRunning; }
 
     // The label sheet's settings; fixed for the run.
