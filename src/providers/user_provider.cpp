@@ -1,6 +1,7 @@
 #include "providers/user_provider.h"
 
 #include "core/app_error.h"
+#include "core/detached_task.h"
 #include "core/network_helper.h"
 #include "core/preferences.h"
 #include "core/token_store.h"
@@ -185,7 +186,7 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
             storeId(currentUserKey, _currentUser->id.value_or(0));
             loadPermissionsForCurrentUser();
             qInfo().noquote() << "✅ Local login success";
-            silentServerSync(lowered, password); // not awaited
+            DetachedTask::start(silentServerSync(lowered, password), QStringLiteral("Background sign-in")); // not awaited
             success = true;
         } else {
             qInfo().noquote() << "🌍 Trying server login...";
