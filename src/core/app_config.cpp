@@ -19,9 +19,10 @@ const QString protectedAdminKey = QStringLiteral("accounts/protected_admin_email
 const QStringList knownKeys{serverKey, initialPasswordKey, protectedAdminKey};
 
 AppError unusableFile(const QString& path, const QString& why) {
-    return AppError(QStringLiteral("The configuration file %1 cannot be used, and was left as it is: %2. Correct "
-                                   "it, or delete it to start again from the defaults.")
-                        .arg(path, why));
+    return AppError(
+        QStringLiteral("The configuration file %1 cannot be used, and was left as it is: %2. Correct "
+                       "it, or delete it to start again from the defaults.")
+            .arg(path, why));
 }
 
 // Checks the file line by line, for the mistakes the settings reader would pass over in silence: a
@@ -71,7 +72,7 @@ void checkConfigFile(const QString& path) {
         const QString key = section.isEmpty() ? name : section + QLatin1Char('/') + name;
         if (!knownKeys.contains(key)) {
             throw unusableFile(path, where + QStringLiteral(" holds the unknown setting \"%1\" (known: %2)")
-                                             .arg(key, knownKeys.join(QStringLiteral(", "))));
+                                                 .arg(key, knownKeys.join(QStringLiteral(", "))));
         }
         const QString value = line.mid(equals + 1).trimmed();
         if (value.startsWith(QLatin1Char('"')) && (value.size() < 2 || !value.endsWith(QLatin1Char('"')))) {
@@ -125,11 +126,13 @@ void AppConfig::load() {
         throw unusableFile(path, QStringLiteral("it cannot be read as settings"));
     }
     _initialPassword = file.value(initialPasswordKey, QString::fromLatin1(defaultInitialPassword)).toString();
-    _protectedAdminEmail = file.value(protectedAdminKey, QString::fromLatin1(defaultProtectedAdminEmail)).toString();
+    _protectedAdminEmail =
+        file.value(protectedAdminKey, QString::fromLatin1(defaultProtectedAdminEmail)).toString();
 
     const QString fromEnvironment = qEnvironmentVariable("VAZURIR_SERVER");
-    setServerUrl(fromEnvironment.isEmpty() ? file.value(serverKey, QString::fromLatin1(defaultServerUrl)).toString()
-                                           : fromEnvironment);
+    setServerUrl(fromEnvironment.isEmpty()
+                     ? file.value(serverKey, QString::fromLatin1(defaultServerUrl)).toString()
+                     : fromEnvironment);
 }
 
 void AppConfig::setServerUrl(const QString& url) {

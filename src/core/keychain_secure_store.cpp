@@ -103,7 +103,7 @@ void KeychainSecureStore::noteNoKeychain(const QString& reason) {
 }
 
 QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJob::Operation operation,
-                                                                       QString key, QString value) {
+                                                                      QString key, QString value) {
     QPointer<KeychainJob> job(_starter(operation, key, value));
     const auto ended = co_await qCoro(job.data(), &KeychainJob::finished, _timeLimit);
     Answer answer;
@@ -112,8 +112,8 @@ QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJo
         answer.message = QStringLiteral("the keychain job ended without an answer");
     } else if (!ended.has_value()) {
         answer.outcome = KeychainJob::Outcome::TimedOut;
-        answer.message =
-            QStringLiteral("no answer within %1 seconds").arg(static_cast<double>(_timeLimit.count()) / 1000.0);
+        answer.message = QStringLiteral("no answer within %1 seconds")
+                             .arg(static_cast<double>(_timeLimit.count()) / 1000.0);
     } else {
         answer.outcome = job->outcome;
         answer.text = job->text;
@@ -125,8 +125,8 @@ QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::runOnce(KeychainJo
     co_return answer;
 }
 
-QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::ask(KeychainJob::Operation operation, QString key,
-                                                                  QString value) {
+QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::ask(KeychainJob::Operation operation,
+                                                                  QString key, QString value) {
     Answer answer = co_await runOnce(operation, key, value);
     if (answer.outcome == KeychainJob::Outcome::OtherError) {
         qWarning().noquote() << "⚠️ Keychain " + describe(operation) + " failed (" + answer.message +

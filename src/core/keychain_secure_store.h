@@ -39,8 +39,8 @@ signals:
 class KeychainSecureStore : public SecureStore {
 public:
     // Starts one job on a keychain; the store deletes the job once it is done with it.
-    using JobStarter =
-        std::function<KeychainJob*(KeychainJob::Operation operation, const QString& key, const QString& value)>;
+    using JobStarter = std::function<KeychainJob*(KeychainJob::Operation operation, const QString& key,
+                                                  const QString& value)>;
 
     static constexpr std::chrono::milliseconds defaultTimeLimit{20000};
     static constexpr const char* serviceName = "vazurir";
@@ -55,7 +55,8 @@ public:
     QCoro::Task<void> remove(QString key) override;
 
     // Starts a job on the system keychain (QtKeychain, without its plain-file fallback).
-    static KeychainJob* startSystemJob(KeychainJob::Operation operation, const QString& key, const QString& value);
+    static KeychainJob* startSystemJob(KeychainJob::Operation operation, const QString& key,
+                                       const QString& value);
 
 private:
     struct Answer {

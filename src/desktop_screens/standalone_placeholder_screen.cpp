@@ -64,7 +64,8 @@ StandalonePlaceholderScreen::StandalonePlaceholderScreen(const QString& title, c
         leave->setIcon(AppIcons::icon(QStringLiteral("logout"), AppTheme::danger()));
         connect(leave, &QPushButton::clicked, this, [this] {
             if (AppProviders* providers = AppProviders::current()) {
-                DetachedTask::start(signOut(&providers->user(), AppNavigator::of(this)), QStringLiteral("Logout"));
+                DetachedTask::start(signOut(&providers->user(), AppNavigator::of(this)),
+                                    QStringLiteral("Logout"));
             }
         });
     }

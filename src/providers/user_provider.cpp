@@ -90,9 +90,10 @@ QString requiredText(const QVariantMap& user, const QString& key) {
 
 // Signing in as another shop's account wipes this computer; changes not yet sent would be lost.
 QString unsentWorkRefusal(int pending) {
-    return QStringLiteral("This computer still holds %1 change(s) or held sale(s) of another shop that have not "
-                          "reached the server. Sign in with that shop's account, finish its held sales and let "
-                          "it synchronise first.")
+    return QStringLiteral(
+               "This computer still holds %1 change(s) or held sale(s) of another shop that have not "
+               "reached the server. Sign in with that shop's account, finish its held sales and let "
+               "it synchronise first.")
         .arg(pending);
 }
 
@@ -186,7 +187,8 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
             storeId(currentUserKey, _currentUser->id.value_or(0));
             loadPermissionsForCurrentUser();
             qInfo().noquote() << "✅ Local login success";
-            DetachedTask::start(silentServerSync(lowered, password), QStringLiteral("Background sign-in")); // not awaited
+            DetachedTask::start(silentServerSync(lowered, password),
+                                QStringLiteral("Background sign-in")); // not awaited
             success = true;
         } else {
             qInfo().noquote() << "🌍 Trying server login...";
@@ -318,8 +320,9 @@ std::optional<QString> UserProvider::refusalToRebind(const std::optional<qint64>
         pending = DatabaseService::instance().localWorkCount();
     } catch (const std::exception& error) {
         const QString cause = AppError::messageOf(error);
-        qWarning().noquote() << "⚠️ Different owner on this device, but its unsent work cannot be counted (" +
-                                    cause + ") → sign-in refused, nothing wiped";
+        qWarning().noquote()
+            << "⚠️ Different owner on this device, but its unsent work cannot be counted (" + cause +
+                   ") → sign-in refused, nothing wiped";
         return uncountedWorkRefusal(cause);
     }
     if (pending > 0) {

@@ -69,8 +69,9 @@ private slots:
         QTest::newRow("misspelt setting")
             << QByteArray("[server]\nurl=https://api.example.org\n[accounts]\ninitial_pasword=Welcome-2027\n")
             << QStringLiteral("line 4 holds the unknown setting \"accounts/initial_pasword\"");
-        QTest::newRow("setting outside its section") << QByteArray("url=https://api.example.org\n")
-                                                     << QStringLiteral("line 1 holds the unknown setting \"url\"");
+        QTest::newRow("setting outside its section")
+            << QByteArray("url=https://api.example.org\n")
+            << QStringLiteral("line 1 holds the unknown setting \"url\"");
         QTest::newRow("quote left open") << QByteArray("[server]\r\nurl=\"https://api.example.org\r\n")
                                          << QStringLiteral("line 2 opens a quote");
         QTest::newRow("not text") << QByteArray("[server]\nurl=https://api.example.org\n\xff\xfe\x00\x01\n")
@@ -117,17 +118,20 @@ private slots:
         qunsetenv("VAZURIR_SERVER");
         const QString path = AppConfig::configFilePath();
         QDir().mkpath(QFileInfo(path).absolutePath());
-        const QByteArray contents("\xEF\xBB\xBF; the shop's own server\r\n[server]\r\nurl = https://pos.example.org\r\n"
-                                  "\r\n# the rest as shipped\r\n[accounts]\r\ninitial_password=Welcome-2027\r\n");
+        const QByteArray contents(
+            "\xEF\xBB\xBF; the shop's own server\r\n[server]\r\nurl = https://pos.example.org\r\n"
+            "\r\n# the rest as shipped\r\n[accounts]\r\ninitial_password=Welcome-2027\r\n");
         writeFile(path, contents);
         AppConfig::instance().load();
         QCOMPARE(AppConfig::instance().serverUrl(), QStringLiteral("https://pos.example.org"));
         QCOMPARE(AppConfig::instance().initialPasswordForPulledAccounts(), QStringLiteral("Welcome-2027"));
-        QCOMPARE(AppConfig::instance().protectedAdminEmail(), QString::fromLatin1(AppConfig::defaultProtectedAdminEmail));
+        QCOMPARE(AppConfig::instance().protectedAdminEmail(),
+                 QString::fromLatin1(AppConfig::defaultProtectedAdminEmail));
         QCOMPARE(readFile(path), contents);
         QFile::remove(path);
         AppConfig::instance().setServerUrl(QString::fromLatin1(AppConfig::defaultServerUrl));
-        AppConfig::instance().setInitialPasswordForPulledAccounts(QString::fromLatin1(AppConfig::defaultInitialPassword));
+        AppConfig::instance().setInitialPasswordForPulledAccounts(
+            QString::fromLatin1(AppConfig::defaultInitialPassword));
     }
 
 private:

@@ -103,8 +103,8 @@ private slots:
         QTest::newRow("other error twice: kept in memory")
             << QList<Outcome>{Outcome::OtherError, Outcome::OtherError} << false << true << 2
             << QStringLiteral("kept in memory for this run only");
-        QTest::newRow("no keychain: kept in memory")
-            << QList<Outcome>{Outcome::NoKeychain} << false << true << 1 << QStringLiteral("No system keychain");
+        QTest::newRow("no keychain: kept in memory") << QList<Outcome>{Outcome::NoKeychain} << false << true
+                                                     << 1 << QStringLiteral("No system keychain");
         QTest::newRow("no answer: kept in memory")
             << QList<Outcome>{Outcome::TimedOut} << false << true << 1 << QStringLiteral("no answer within");
         QTest::newRow("refused: raised") << QList<Outcome>{Outcome::Refused} << false << false << 1
@@ -143,14 +143,16 @@ private slots:
         runTask(store->write(QStringLiteral("secret"), QStringLiteral("first")));
         runTask(store->write(QStringLiteral("secret"), QStringLiteral("second")));
         QCOMPARE(keychain.entries.value(QStringLiteral("secret")), QStringLiteral("second"));
-        QCOMPARE(runTask(store->read(QStringLiteral("secret"))), std::optional<QString>(QStringLiteral("second")));
+        QCOMPARE(runTask(store->read(QStringLiteral("secret"))),
+                 std::optional<QString>(QStringLiteral("second")));
     }
 
     void readFailures_data() {
         QTest::addColumn<QList<Outcome>>("script");
         QTest::addColumn<bool>("raised");
         QTest::newRow("other error, then read") << QList<Outcome>{Outcome::OtherError} << false;
-        QTest::newRow("other error twice") << QList<Outcome>{Outcome::OtherError, Outcome::OtherError} << true;
+        QTest::newRow("other error twice")
+            << QList<Outcome>{Outcome::OtherError, Outcome::OtherError} << true;
         QTest::newRow("no answer") << QList<Outcome>{Outcome::TimedOut} << true;
         QTest::newRow("refused") << QList<Outcome>{Outcome::Refused} << true;
     }
@@ -164,10 +166,12 @@ private slots:
         if (raised) {
             QVERIFY_THROWS_EXCEPTION(AppError, runTask(store->read(QStringLiteral("secret"))));
         } else {
-            QCOMPARE(runTask(store->read(QStringLiteral("secret"))), std::optional<QString>(QStringLiteral("stored")));
+            QCOMPARE(runTask(store->read(QStringLiteral("secret"))),
+                     std::optional<QString>(QStringLiteral("stored")));
         }
         // A failed read moves nothing to memory: the next read asks the keychain again.
-        QCOMPARE(runTask(store->read(QStringLiteral("secret"))), std::optional<QString>(QStringLiteral("stored")));
+        QCOMPARE(runTask(store->read(QStringLiteral("secret"))),
+                 std::optional<QString>(QStringLiteral("stored")));
     }
 
     // A token an earlier run left in the keychain goes on logout, even when this run had to keep
@@ -212,8 +216,8 @@ private slots:
         QFETCH(bool, systemKeychain);
         QFETCH(QList<Outcome>, script);
         if (systemKeychain) {
-            SecureStore::setInstance(std::make_unique<KeychainSecureStore>(&KeychainSecureStore::startSystemJob,
-                                                                           std::chrono::milliseconds(5000)));
+            SecureStore::setInstance(std::make_unique<KeychainSecureStore>(
+                &KeychainSecureStore::startSystemJob, std::chrono::milliseconds(5000)));
         } else {
             useScriptedKeychain();
             keychain.script = script;
@@ -226,13 +230,15 @@ private slots:
         }
         if (!systemKeychain) {
             QVERIFY(keychain.entries.isEmpty());
-            QCOMPARE(runTask(SecureStore::instance().read(QStringLiteral("auth_token"))), std::optional<QString>(token));
+            QCOMPARE(runTask(SecureStore::instance().read(QStringLiteral("auth_token"))),
+                     std::optional<QString>(token));
         }
         Preferences::instance().sync();
         QStringList folders{env.path(QString())};
         for (QStandardPaths::StandardLocation location :
              {QStandardPaths::GenericConfigLocation, QStandardPaths::AppConfigLocation,
-              QStandardPaths::GenericDataLocation, QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation}) {
+              QStandardPaths::GenericDataLocation, QStandardPaths::AppDataLocation,
+              QStandardPaths::CacheLocation}) {
             folders.append(QStandardPaths::writableLocation(location));
         }
         for (const QString& folder : folders) {

@@ -242,7 +242,8 @@ private slots:
         settings.updateTax(tax);
         settings.updateSecurity(QStringLiteral("4321"));
         if (localWriteFails) {
-            failUpdatesOf(DatabaseService::instance().database(), QStringLiteral("settings"), QStringLiteral("currency"));
+            failUpdatesOf(DatabaseService::instance().database(), QStringLiteral("settings"),
+                          QStringLiteral("currency"));
         } else {
             ApiClient::setTimeLimit(std::chrono::milliseconds(200));
             DevFault slow;

@@ -13,8 +13,8 @@
 #include "support/test_environment.h"
 
 #include <QTcpServer>
-#include <SQLiteCpp/Database.h>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 Preferences& prefs() {
@@ -163,7 +163,8 @@ private slots:
         QTest::addColumn<QString>("alsoOnThisComputer"); // statements run before the sign-in
         QTest::addColumn<QString>("refusal");            // empty: signed in, everything wiped
         QTest::newRow("everything sent: wiped") << 1 << QString() << QString();
-        QTest::newRow("unsent work: refused, kept") << 0 << QString() << QStringLiteral("not reached the server");
+        QTest::newRow("unsent work: refused, kept")
+            << 0 << QString() << QStringLiteral("not reached the server");
         QTest::newRow("a held sale: refused, kept")
             << 1 << QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')")
             << QStringLiteral("held sale");
@@ -172,7 +173,8 @@ private slots:
             << QStringLiteral("could not be checked");
         QTest::newRow("a wipe that fails: undone, refused")
             << 1
-            << QStringLiteral("INSERT INTO customers (firstName, status, createdOn, isSynced) VALUES ('Sana', 1, 'x', 1); "
+            << QStringLiteral("INSERT INTO customers (firstName, status, createdOn, isSynced) VALUES "
+                              "('Sana', 1, 'x', 1); "
                               "CREATE TEMP TRIGGER refuse_wipe BEFORE DELETE ON customers "
                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
             << QStringLiteral("disk full");
@@ -190,8 +192,8 @@ private slots:
             DatabaseService::instance().database().exec(alsoOnThisComputer.toStdString());
         }
         UserProvider users;
-        const bool signedIn =
-            runTask(users.loginUser(QStringLiteral("other%1@shop.test").arg(round), QStringLiteral("secret1"), false));
+        const bool signedIn = runTask(users.loginUser(QStringLiteral("other%1@shop.test").arg(round),
+                                                      QStringLiteral("secret1"), false));
         if (refusal.isEmpty()) {
             QVERIFY(signedIn);
             QCOMPARE(productCount(), 0);

@@ -110,7 +110,8 @@ private slots:
         localPackage.name = QStringLiteral("Daily");
         localPackage.price = 15;
         serviceModuleStore().addPackage(localPackage);
-        failInsertsInto(DatabaseService::instance().database(), QStringLiteral("sims"), QStringLiteral("NEW.serverId = 6"));
+        failInsertsInto(DatabaseService::instance().database(), QStringLiteral("sims"),
+                        QStringLiteral("NEW.serverId = 6"));
         failInsertsInto(DatabaseService::instance().database(), QStringLiteral("sim_packages"),
                         QStringLiteral("NEW.serverId = 6"));
         QList<Sim> pulledSims;

@@ -385,9 +385,10 @@ private slots:
             DatabaseService::db(),
             QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON users WHEN NEW.email = 'bad@shop.test' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        QVERIFY_THROWS_EXCEPTION(AppError, runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1),
-                                                                           pulledUser(QStringLiteral("b@shop.test"), 2),
-                                                                           pulledUser(QStringLiteral("bad@shop.test"), 3)})));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1),
+                                                       pulledUser(QStringLiteral("b@shop.test"), 2),
+                                                       pulledUser(QStringLiteral("bad@shop.test"), 3)})));
         const QList<User> all = users().getAllUsers();
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.first().id, std::optional<qint64>(id));
@@ -454,8 +455,9 @@ private slots:
                 }).startsWith(QLatin1String("Get permissions failed: ")));
         QVERIFY(!users().ownerExists());
         // The pull logs its failure and raises it.
-        QCOMPARE(message([] { runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1)})); }),
-                 QStringLiteral("no such table: users"));
+        QCOMPARE(
+            message([] { runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1)})); }),
+            QStringLiteral("no such table: users"));
     }
 
     void permissionsInOneBatch() {

@@ -130,7 +130,8 @@ void LoginScreen::showEvent(QShowEvent* event) {
     }
     _shown = true;
     // After the first frame: the arguments of the push are known by then.
-    QTimer::singleShot(0, this, [this] { DetachedTask::start(pinOnlyRedirect(), QStringLiteral("PIN-only entry")); });
+    QTimer::singleShot(0, this,
+                       [this] { DetachedTask::start(pinOnlyRedirect(), QStringLiteral("PIN-only entry")); });
 }
 
 QCoro::Task<void> LoginScreen::pinOnlyRedirect() {

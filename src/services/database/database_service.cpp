@@ -35,8 +35,9 @@ QString openFailure(const QString& path, const std::exception& error) {
     const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&error);
     const int code = sqlite ? sqlite->getErrorCode() : -1;
     if (code == SQLITE_READONLY) {
-        return QStringLiteral("The database %1 cannot be written (%2). Vazurir needs to write to it: check the "
-                              "permissions of the file and of its folder.")
+        return QStringLiteral(
+                   "The database %1 cannot be written (%2). Vazurir needs to write to it: check the "
+                   "permissions of the file and of its folder.")
             .arg(path, AppError::messageOf(error));
     }
     if (code == SQLITE_CANTOPEN) {
@@ -94,7 +95,8 @@ void DatabaseService::closeDatabase() {
 std::unique_ptr<QLockFile> DatabaseService::lockBeside(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
-        throw AppError(QStringLiteral("Cannot open the database %1: cannot create the folder %2").arg(path, folder));
+        throw AppError(
+            QStringLiteral("Cannot open the database %1: cannot create the folder %2").arg(path, folder));
     }
     auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
     // Held for as long as the program runs: only a lock whose process has ended is stale.
@@ -107,22 +109,24 @@ std::unique_ptr<QLockFile> DatabaseService::lockBeside(const QString& path) {
         QString hostname;
         QString application;
         lock->getLockInfo(&pid, &hostname, &application);
-        throw AppError(QStringLiteral("Vazurir is already running on the database %1 (process %2). Only one "
-                                      "copy may use a database at a time: switch to the open window, or close "
-                                      "it and start again.")
-                           .arg(path)
-                           .arg(pid));
+        throw AppError(
+            QStringLiteral("Vazurir is already running on the database %1 (process %2). Only one "
+                           "copy may use a database at a time: switch to the open window, or close "
+                           "it and start again.")
+                .arg(path)
+                .arg(pid));
     }
-    throw AppError(QStringLiteral("Cannot open the database %1: cannot write the lock file %2 beside it. Check "
-                                  "the permissions of the folder.")
-                       .arg(path, lock->fileName()));
+    throw AppError(
+        QStringLiteral("Cannot open the database %1: cannot write the lock file %2 beside it. Check "
+                       "the permissions of the folder.")
+            .arg(path, lock->fileName()));
 }
 
 std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
     try {
         // The busy wait first, so that no statement of the open fails on a brief lock by another process.
-        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
-                                                     busyTimeoutMs);
+        auto db = std::make_unique<SQLite::Database>(
+            path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyTimeoutMs);
         // A file the system does not let us write opens read-only: refuse it now rather than at the
         // first sale.
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1) {
@@ -150,24 +154,25 @@ std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
     }
 }
 
-QSet<QString> DatabaseService::tableNames() {
-    QSet<QString> names;
-    for (const RowMap& row :
-         SqlRows::query(database(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-        names.insert(row.value(QStringLiteral("name")).toString());
-    }
-    return names;
+bool DatabaseService::hasTable(const QString& table) {
+    return SqlRows::scalar(
+               database(),
+               QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+               {table}) > 0;
 }
 
 void DatabaseService::clearAllData() {
     SQLite::Database& db = database();
     SQLite::Transaction transaction(db);
-    const QSet<QString> present = tableNames();
     for (const QString& table : DatabaseSchema::allTables()) {
-        // A table that does not exist in this file has nothing to delete; any other failure raises and
-        // the transaction undoes the deletions before it.
-        if (present.contains(table)) {
+        try {
             db.exec(("DELETE FROM " + SqlRows::identifier(table)).toStdString());
+        } catch (const std::exception&) {
+            // A table that does not exist in this file has nothing to delete. Any other failure is
+            // raised, and the transaction undoes the deletions before it.
+            if (hasTable(table)) {
+                throw;
+            }
         }
     }
     transaction.commit();
@@ -187,24 +192,29 @@ bool DatabaseService::isEmptyOfBusinessData() {
     return true;
 }
 
-qint64 DatabaseService::countOf(const QSet<QString>& present, const QString& table, const QString& where) {
-    if (!present.contains(table)) {
+qint64 DatabaseService::countOf(const QString& table, const QString& where) {
+    try {
+        return SqlRows::scalar(database(), QStringLiteral("SELECT COUNT(*) AS c FROM ") +
+                                               SqlRows::identifier(table) + where);
+    } catch (const std::exception&) {
+        // A table this file does not have holds nothing; one that exists and cannot be counted raises.
+        if (hasTable(table)) {
+            throw;
+        }
         return 0;
     }
-    return SqlRows::scalar(database(), QStringLiteral("SELECT COUNT(*) AS c FROM ") + SqlRows::identifier(table) + where);
 }
 
 int DatabaseService::pendingSyncCount() {
-    const QSet<QString> present = tableNames();
     qint64 total = 0;
     for (const QString& table : syncedTables) {
-        total += countOf(present, table, QStringLiteral(" WHERE isSynced = 0"));
+        total += countOf(table, QStringLiteral(" WHERE isSynced = 0"));
     }
-    total += countOf(present, QStringLiteral("pending_deletes"));
+    total += countOf(QStringLiteral("pending_deletes"));
     return static_cast<int>(total);
 }
 
 int DatabaseService::localWorkCount() {
-    const qint64 total = pendingSyncCount() + countOf(tableNames(), QStringLiteral("held_carts"));
+    const qint64 total = pendingSyncCount() + countOf(QStringLiteral("held_carts"));
     return static_cast<int>(total);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -56,9 +55,9 @@ private:
     ~DatabaseService();
     static std::unique_ptr<QLockFile> lockBeside(const QString& path);
     static std::unique_ptr<SQLite::Database> open(const QString& path);
-    QSet<QString> tableNames();
+    bool hasTable(const QString& table);
     // COUNT(*) of the table with the clause; 0 when the file has no such table.
-    qint64 countOf(const QSet<QString>& present, const QString& table, const QString& where = QString());
+    qint64 countOf(const QString& table, const QString& where = QString());
 
     std::unique_ptr<QLockFile> _lock;
     std::unique_ptr<SQLite::Database> _db;

@@ -272,15 +272,18 @@ private slots:
     void wipeIsUndoneWhenATableFails() {
         insertUser(QStringLiteral("a@shop.test"));
         insertProduct(QStringLiteral("A"));
-        SqlRows::execute(db(), QStringLiteral("INSERT INTO customers (firstName, status, createdOn) VALUES ('Sana', 1, 'x')"));
-        SqlRows::execute(db(), QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')"));
+        SqlRows::execute(
+            db(),
+            QStringLiteral("INSERT INTO customers (firstName, status, createdOn) VALUES ('Sana', 1, 'x')"));
+        SqlRows::execute(db(),
+                         QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')"));
         // users and products come before customers in the wipe; held carts after.
         failDeletesFrom(db(), QStringLiteral("customers"));
 
         QVERIFY_THROWS_EXCEPTION(std::exception, DatabaseService::instance().clearAllData());
 
-        for (const QString& table : {QStringLiteral("users"), QStringLiteral("products"), QStringLiteral("customers"),
-                                     QStringLiteral("held_carts")}) {
+        for (const QString& table : {QStringLiteral("users"), QStringLiteral("products"),
+                                     QStringLiteral("customers"), QStringLiteral("held_carts")}) {
             QVERIFY2(rowsOf(table) == 1, qPrintable(table));
         }
     }
@@ -347,11 +350,12 @@ private slots:
         QTest::addColumn<QStringList>("inserts");
         QTest::addColumn<int>("pending");
         QTest::addColumn<int>("localWork");
-        const QString heldCart = QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')");
-        const QString queuedDelete =
-            QStringLiteral("INSERT INTO pending_deletes (entity, serverId, createdOn) VALUES ('product', 4, 'x')");
-        const QString unsentCategory =
-            QStringLiteral("INSERT INTO categories (name, status, createdOn, isSynced) VALUES ('Tea', 1, 'x', 0)");
+        const QString heldCart =
+            QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')");
+        const QString queuedDelete = QStringLiteral(
+            "INSERT INTO pending_deletes (entity, serverId, createdOn) VALUES ('product', 4, 'x')");
+        const QString unsentCategory = QStringLiteral(
+            "INSERT INTO categories (name, status, createdOn, isSynced) VALUES ('Tea', 1, 'x', 0)");
         QTest::newRow("nothing") << QStringList() << 0 << 0;
         QTest::newRow("a held cart") << QStringList{heldCart} << 0 << 1;
         QTest::newRow("a queued deletion") << QStringList{queuedDelete} << 1 << 1;
@@ -454,17 +458,18 @@ private slots:
         const std::string path = env.databasePath().toStdString();
         std::promise<void> locked;
         std::promise<void> release;
-        std::thread otherProgram([&path, &locked, releaseWhen = release.get_future(), releasedSoon]() mutable {
-            SQLite::Database other(path, SQLite::OPEN_READWRITE);
-            other.exec("BEGIN EXCLUSIVE");
-            locked.set_value();
-            if (releasedSoon) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            } else {
-                releaseWhen.wait();
-            }
-            other.exec("COMMIT");
-        });
+        std::thread otherProgram(
+            [&path, &locked, releaseWhen = release.get_future(), releasedSoon]() mutable {
+                SQLite::Database other(path, SQLite::OPEN_READWRITE);
+                other.exec("BEGIN EXCLUSIVE");
+                locked.set_value();
+                if (releasedSoon) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                } else {
+                    releaseWhen.wait();
+                }
+                other.exec("COMMIT");
+            });
         locked.get_future().wait();
         QString message;
         try {
