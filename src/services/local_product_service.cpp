@@ -165,10 +165,8 @@ QHash<QString, QString> LocalProductService::localImagePaths() {
 QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& products) {
     QList<qint64> ids = StoreErrors::wrap(QStringLiteral("Bulk insert failed: "), [this, &products] {
         const QHash<QString, QString> paths = localImagePaths();
-        SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
-        QList<qint64> inserted;
-        inserted.reserve(products.size());
+        QList<RowMap> rows;
+        rows.reserve(products.size());
         for (const Product& product : products) {
             QVariantMap row = product.toMap();
             if (row.value(QStringLiteral("imagePath")).toString().isEmpty()) {
@@ -180,14 +178,15 @@ QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& prod
                     row.insert(QStringLiteral("imagePath"), path);
                 }
             }
-            inserted.append(SqlRows::insert(database, productsTable.name(), row, SqlRows::Conflict::Replace));
+            rows.append(row);
         }
+        SQLite::Database& database = DatabaseService::db();
+        SQLite::Transaction transaction(database);
+        QList<qint64> inserted =
+            SqlRows::insertAll(database, productsTable.name(), rows, SqlRows::Conflict::Replace);
         transaction.commit();
         return inserted;
     });
-    for (const Product& product : products) {
-        qInfo().noquote() << "✅ Inserted: " + product.name;
-    }
     qInfo().noquote() << "✅ Bulk inserted " + QString::number(ids.size()) + " products";
     return ids;
 }

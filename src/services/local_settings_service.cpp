@@ -79,6 +79,10 @@ void LocalSettingsService::saveSecurity(const Settings& settings) {
     saveSection(settings.securityColumns());
 }
 
+void LocalSettingsService::saveAllSections(const Settings& settings) {
+    saveSection(settings.sectionColumns());
+}
+
 void LocalSettingsService::insertFullSettings(const Settings& settings) {
     SQLite::Transaction transaction(DatabaseService::db());
     const auto existing =

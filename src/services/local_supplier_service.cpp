@@ -5,8 +5,6 @@
 #include "services/store_errors.h"
 
 #include <QDebug>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -76,14 +74,10 @@ void LocalSupplierService::updateServerId(qint64 id, qint64 serverId) {
 
 void LocalSupplierService::insertFullSuppliers(const QList<Supplier>& list) {
     try {
-        const QHash<QString, QString> pictures = suppliers.picturesOnFile();
-        SQLite::Transaction transaction(DatabaseService::db());
-        for (const Supplier& supplier : list) {
-            suppliers.insertPulledKeepingPicture(supplier, pictures);
-        }
-        transaction.commit();
-        qInfo().noquote() << "✅ Suppliers inserted successfully";
+        suppliers.insertPulledKeepingPictures(list);
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Supplier insert failed: " + AppError::messageOf(error);
+        throw AppError(AppError::messageOf(error));
     }
+    qInfo().noquote() << "✅ Suppliers inserted successfully";
 }

@@ -263,7 +263,7 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
         transaction.commit();
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Batch insert failed: " + AppError::messageOf(error);
-        co_return;
+        throw AppError(AppError::messageOf(error));
     }
     qInfo().noquote() << "✅ Users inserted successfully";
     for (const User& user : users) {

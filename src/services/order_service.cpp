@@ -72,9 +72,7 @@ void OrderService::insertFullOrders(const QJsonArray& orders) {
         }
         SQLite::Database& database = DatabaseService::db();
         SQLite::Transaction transaction(database);
-        for (const QVariantMap& row : rows) {
-            SqlRows::insert(database, QStringLiteral("orders"), row, SqlRows::Conflict::Replace);
-        }
+        SqlRows::insertAll(database, QStringLiteral("orders"), rows, SqlRows::Conflict::Replace);
         transaction.commit();
     });
 }

@@ -112,28 +112,53 @@ int SqlRows::execute(SQLite::Database& db, const QString& sql, const QVariantLis
     return statement.exec();
 }
 
-qint64 SqlRows::insert(SQLite::Database& db, const QString& table, const RowMap& values, Conflict conflict) {
-    QStringList columns;
-    QStringList placeholders;
-    QVariantList arguments;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        columns.append(identifier(it.key()));
-        placeholders.append(QStringLiteral("?"));
-        arguments.append(it.value());
-    }
+QString SqlRows::insertStatement(const QString& table, const QStringList& columns, Conflict conflict) {
     QString verb = QStringLiteral("INSERT");
     if (conflict == Conflict::Replace) {
         verb = QStringLiteral("INSERT OR REPLACE");
     } else if (conflict == Conflict::Ignore) {
         verb = QStringLiteral("INSERT OR IGNORE");
     }
-    const QString sql = columns.isEmpty()
-                            ? QStringLiteral("%1 INTO %2 DEFAULT VALUES").arg(verb, identifier(table))
-                            : QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-                                  .arg(verb, identifier(table), columns.join(QStringLiteral(", ")),
-                                       placeholders.join(QStringLiteral(", ")));
-    execute(db, sql, arguments);
+    if (columns.isEmpty()) {
+        return QStringLiteral("%1 INTO %2 DEFAULT VALUES").arg(verb, identifier(table));
+    }
+    QStringList quoted;
+    quoted.reserve(columns.size());
+    for (const QString& column : columns) {
+        quoted.append(identifier(column));
+    }
+    return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+        .arg(verb, identifier(table), quoted.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
+qint64 SqlRows::insert(SQLite::Database& db, const QString& table, const RowMap& values, Conflict conflict) {
+    execute(db, insertStatement(table, values.keys(), conflict), values.values());
     return db.getLastInsertRowid();
+}
+
+QList<qint64> SqlRows::insertAll(SQLite::Database& db, const QString& table, const QList<RowMap>& rows,
+                                 Conflict conflict) {
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    std::optional<SQLite::Statement> statement;
+    QStringList columns;
+    for (const RowMap& row : rows) {
+        QStringList keys = row.keys();
+        if (!statement || keys != columns) {
+            columns = std::move(keys);
+            statement.emplace(db, insertStatement(table, columns, conflict).toStdString());
+        } else {
+            statement->reset();
+        }
+        int index = 1;
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            bind(*statement, index++, it.value());
+        }
+        statement->exec();
+        ids.append(db.getLastInsertRowid());
+    }
+    return ids;
 }
 
 int SqlRows::update(SQLite::Database& db, const QString& table, const RowMap& values, const QString& where,
