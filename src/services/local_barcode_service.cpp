@@ -1,12 +1,12 @@
 #include "services/local_barcode_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -33,7 +33,7 @@ QList<GeneratedBarcode> LocalBarcodeService::getAllBarcodes() {
 void LocalBarcodeService::addBarcodes(const QList<GeneratedBarcode>& barcodes) {
     StoreErrors::wrap({}, [&barcodes] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         for (const GeneratedBarcode& barcode : barcodes) {
             SqlRows::insert(database, QStringLiteral("generated_barcodes"), barcode.toMap(),
                             SqlRows::Conflict::Replace);

@@ -6,6 +6,7 @@
 #include "models/row_values.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
@@ -13,12 +14,11 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace {
 const SyncedTable productsTable(QStringLiteral("products"));
 const SyncedTable movementsTable(QStringLiteral("stock_movements"));
-
 
 QList<Product> readProducts(const QString& sql, const QVariantList& arguments = {}) {
     return RowCursor::readAll<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
@@ -108,7 +108,7 @@ int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
     QString name;
     const int changed = StoreErrors::wrap(QStringLiteral("Restock failed: "), [id, quantity, &name] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         const int count = SqlRows::execute(
             database,
             QStringLiteral("UPDATE products SET quantity = quantity + ?, isSynced = 0 WHERE id = ?"),
@@ -133,6 +133,43 @@ QList<Product> LocalProductService::getLowStockProducts() {
     });
 }
 
+QList<Product> LocalProductService::getOutOfStockProducts() {
+    return StoreErrors::wrap(QStringLiteral("Get out of stock products failed: "), [] {
+        return readProducts(QStringLiteral("SELECT * FROM products WHERE quantity = 0"));
+    });
+}
+
+QStringList LocalProductService::getProductCategories() {
+    return StoreErrors::wrap(QStringLiteral("Get product categories failed: "), [] {
+        SQLite::Statement query(DatabaseService::db(),
+                                "SELECT category FROM products GROUP BY category ORDER BY MIN(rowid)");
+        QStringList categories;
+        while (query.executeStep()) {
+            const SQLite::Column column = query.getColumn(0);
+            categories.append(QString::fromUtf8(column.getText(), column.getBytes()));
+        }
+        return categories;
+    });
+}
+
+QList<ProductKey> LocalProductService::getProductKeys() {
+    return StoreErrors::wrap(QStringLiteral("Get all products failed: "), [] {
+        SQLite::Statement query(DatabaseService::db(), "SELECT id, sku, name, purchasePrice FROM products");
+        QList<ProductKey> keys;
+        while (query.executeStep()) {
+            ProductKey key;
+            key.id = query.getColumn(0).getInt64();
+            const SQLite::Column sku = query.getColumn(1);
+            key.sku = QString::fromUtf8(sku.getText(), sku.getBytes());
+            const SQLite::Column name = query.getColumn(2);
+            key.name = QString::fromUtf8(name.getText(), name.getBytes());
+            key.purchasePrice = query.getColumn(3).getDouble();
+            keys.append(key);
+        }
+        return keys;
+    });
+}
+
 QList<Product> LocalProductService::getUnsyncedProducts() {
     return StoreErrors::wrap(
         {}, [] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
@@ -148,9 +185,9 @@ void LocalProductService::updateServerId(qint64 id, qint64 serverId) {
 
 QHash<QString, QString> LocalProductService::localImagePaths() {
     QHash<QString, QString> paths;
-    const QList<RowMap> rows =
-        SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT sku, serverId, imagePath FROM products "
-                                            "WHERE imagePath IS NOT NULL AND imagePath <> ''"));
+    const QList<RowMap> rows = SqlRows::query(
+        DatabaseService::db(), QStringLiteral("SELECT sku, serverId, imagePath FROM products "
+                                              "WHERE imagePath IS NOT NULL AND imagePath <> ''"));
     for (const RowMap& row : rows) {
         const QString path = row.value(QStringLiteral("imagePath")).toString();
         paths.insert(row.value(QStringLiteral("sku")).toString(), path);
@@ -166,7 +203,7 @@ QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& prod
     QList<qint64> ids = StoreErrors::wrap(QStringLiteral("Bulk insert failed: "), [this, &products] {
         const QHash<QString, QString> paths = localImagePaths();
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         QList<qint64> inserted;
         inserted.reserve(products.size());
         for (const Product& product : products) {
@@ -194,7 +231,8 @@ QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& prod
 
 void LocalProductService::logStockMovement(qint64 productId, qint64 change, const QString& reason,
                                            std::optional<qint64> refId, const QString& note) {
-    StoreErrors::wrap({}, [&] { insertMovement(DatabaseService::db(), productId, change, reason, refId, note); });
+    StoreErrors::wrap({},
+                      [&] { insertMovement(DatabaseService::db(), productId, change, reason, refId, note); });
 }
 
 void LocalProductService::increaseStock(qint64 productId, qint64 quantity, const QString& note,
@@ -204,7 +242,7 @@ void LocalProductService::increaseStock(qint64 productId, qint64 quantity, const
     }
     StoreErrors::wrap({}, [&] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         const int changed = SqlRows::execute(
             database,
             QStringLiteral(
@@ -225,7 +263,7 @@ bool LocalProductService::decreaseStock(qint64 productId, qint64 quantity, const
     }
     return StoreErrors::wrap({}, [&] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         // The stock never goes below zero here: the row changes only when it covers the quantity.
         const int changed = SqlRows::execute(
             database,
@@ -282,7 +320,7 @@ void LocalProductService::cacheServerStockMovements(qint64 productId, const QJso
                          createdAt});
         }
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         SqlRows::execute(database,
                          QStringLiteral("DELETE FROM stock_movements WHERE productId = ? AND isSynced = 1"),
                          {QVariant::fromValue<qlonglong>(productId)});

@@ -4,11 +4,11 @@
 #include "core/value_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 
 namespace {
@@ -138,7 +138,7 @@ qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
     }
     return StoreErrors::wrap({}, [&payment] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         const qint64 paymentId = paymentsTable.insertUnsent(payment.toMap());
         if (payment.purchaseId) {
             applyToPurchase(db, *payment.purchaseId, payment.amount);
@@ -155,7 +155,7 @@ qint64 LocalSupplierLedgerService::addCreditNote(const SupplierCreditNote& note)
 qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierReturn) {
     return StoreErrors::wrap({}, [&supplierReturn] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         const qint64 returnId = returnsTable.insertUnsent(supplierReturn.toMap());
         const QString note =
             (QStringLiteral("Return ") + supplierReturn.reference.value_or(QString())).trimmed();

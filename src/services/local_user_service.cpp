@@ -6,12 +6,12 @@
 #include "core/password_hasher.h"
 #include "core/secure_store.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/sql_rows.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 const QString usersTable = QStringLiteral("users");
@@ -198,7 +198,7 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
     const QString initialPassword = AppConfig::instance().initialPasswordForPulledAccounts();
     try {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         for (const User& user : users) {
             RowMap row{
                 {QStringLiteral("serverId"), user.serverId ? idValue(*user.serverId) : QVariant()},

@@ -1,9 +1,9 @@
 #include "services/database/synced_table.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 SQLite::Database& SyncedTable::database() {
     return DatabaseService::instance().database();
@@ -49,7 +49,7 @@ void SyncedTable::setServerId(qint64 id, qint64 serverId) const {
 
 void SyncedTable::insertPulledRows(const QList<RowMap>& rows, SqlRows::Conflict conflict) const {
     SQLite::Database& db = database();
-    SQLite::Transaction transaction(db);
+    NestedTransaction transaction(db);
     for (RowMap row : rows) {
         row.remove(QStringLiteral("id"));
         row.insert(QStringLiteral("isSynced"), 1);
