@@ -4,10 +4,11 @@
 #include "core/decimal_text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <charconv>
 
 namespace {
 QString lastWritten;
@@ -30,15 +31,39 @@ const QString CSVExporter::header =
     QStringLiteral("SKU,Product Name,Category,Brand,Sale Price,Purchase Price,Quantity,Description");
 
 QString CSVExporter::productsCsv(const QList<Product>& products) {
+    // The size first, so the text is made once: the fields, and room for numbers and quotes.
+    qsizetype size = header.size() + 1;
+    for (const Product& product : products) {
+        size += product.sku.size() + product.name.size() + product.category.size() + product.brand.size() +
+                product.description.value_or(QString()).size() + 64;
+    }
     QString text;
-    text.reserve(64 + products.size() * 96);
+    text.reserve(size);
     text.append(header);
     text.append(QLatin1Char('\n'));
+    const QLatin1Char comma(',');
     for (const Product& product : products) {
-        text.append(
-            CsvText::row({product.sku, product.name, product.category, product.brand,
-                          DecimalText::of(product.salePrice), DecimalText::of(product.purchasePrice),
-                          QString::number(product.quantity), product.description.value_or(QString())}));
+        CsvText::appendField(text, product.sku);
+        text.append(comma);
+        CsvText::appendField(text, product.name);
+        text.append(comma);
+        CsvText::appendField(text, product.category);
+        text.append(comma);
+        CsvText::appendField(text, product.brand);
+        text.append(comma);
+        // Numbers are never formulas nor hold a comma: written as they are.
+        DecimalText::appendTo(text, product.salePrice);
+        text.append(comma);
+        DecimalText::appendTo(text, product.purchasePrice);
+        text.append(comma);
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, product.quantity).ptr;
+        text.append(QLatin1String(digits, end - digits));
+        text.append(comma);
+        if (product.description) {
+            CsvText::appendField(text, *product.description);
+        }
+        text.append(QLatin1Char('\n'));
     }
     return text;
 }
@@ -101,8 +126,12 @@ bool CSVExporter::exportProductsToCSV(const QList<Product>& products) {
             return false;
         }
         const QString path = *folder + QLatin1Char('/') + fileNameAt(QDateTime::currentDateTime());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+            return false;
+        }
+        file.close();
+        if (file.error() != QFileDevice::NoError) {
             return false;
         }
         if (!QFileInfo::exists(path)) {

@@ -83,18 +83,25 @@ private:
     QHash<QString, qsizetype> _positions;
 };
 
-// An amount as the store keeps it: read as a decimal, rounded to the currency's minor units. A text
-// with no more decimals than the currency has is exact already; one too large to be an amount
-// counts as unreadable.
-double csvImportAmount(const QString& text, double fallback) {
-    const double value = CsvImportService::parseDouble(text, fallback);
-    if (std::fabs(value) >= 1e15) {
-        return fallback;
+// An amount as the store keeps it, in the currency's minor units: a plain decimal is read as written
+// (further decimals rounded), any other number the decimal reader takes is rounded from its value.
+// Nothing when the text is no amount (or too large to be one).
+std::optional<Money> csvImportMoney(const QString& text) {
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    if (const std::optional<Money> exact = Money::parse(plain)) {
+        return exact;
     }
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const bool exact = !text.contains(QLatin1Char('e'), Qt::CaseInsensitive) &&
-                       (point < 0 || text.size() - point - 1 <= Money::decimals);
-    return exact ? value : Money::fromDouble(value).toDouble();
+    const double value = CsvImportService::parseDouble(plain, std::nan(""));
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15) {
+        return std::nullopt;
+    }
+    return Money::fromDouble(value);
+}
+
+double csvImportAmount(const QString& text, double fallback) {
+    const std::optional<Money> amount = csvImportMoney(text);
+    return amount ? amount->toDouble() : fallback;
 }
 
 // Reads a whole number the way parseInt does, without removing any ",".
@@ -220,6 +227,9 @@ QList<Product> CsvImportService::parseCsvFile(const QString& path) {
             throw AppError(QStringLiteral("Missing \"name\" column"));
         }
         QList<Product> products;
+        products.reserve(rows.size() - 1);
+        // Rows are read within moments of each other: they share the time they were read.
+        const QDateTime readAt = QDateTime::currentDateTime();
         // Generated SKUs of rows read in the same millisecond get "-2", "-3"... so they stay apart.
         QHash<QString, int> generatedSkus;
         for (qsizetype r = 1; r < rows.size(); ++r) {
@@ -239,14 +249,15 @@ QList<Product> CsvImportService::parseCsvFile(const QString& path) {
             }
             product.category = columns.value(row, QStringLiteral("category"), QStringLiteral("General"));
             product.brand = columns.value(row, QStringLiteral("brand"), QStringLiteral("Generic"));
-            product.purchasePrice = csvImportAmount(columns.value(row, QStringLiteral("purchaseprice")), 0);
-            product.salePrice = csvImportAmount(columns.value(row, QStringLiteral("saleprice")), 0);
+            const Money purchasePrice =
+                csvImportMoney(columns.value(row, QStringLiteral("purchaseprice"))).value_or(Money());
+            const Money salePrice =
+                csvImportMoney(columns.value(row, QStringLiteral("saleprice"))).value_or(Money());
+            product.purchasePrice = purchasePrice.toDouble();
+            product.salePrice = salePrice.toDouble();
             const QString margin = columns.value(row, QStringLiteral("margin"));
             product.margin =
-                margin.isEmpty()
-                    ? (Money::fromDouble(product.salePrice) - Money::fromDouble(product.purchasePrice))
-                          .toDouble()
-                    : csvImportAmount(margin, 0);
+                margin.isEmpty() ? (salePrice - purchasePrice).toDouble() : csvImportAmount(margin, 0);
             product.unit = columns.value(row, QStringLiteral("unit"), QStringLiteral("Pc"));
             product.quantity = parseInt(columns.value(row, QStringLiteral("quantity")), 0);
             product.createdBy = columns.value(row, QStringLiteral("createdby"), QStringLiteral("admin"));
@@ -259,7 +270,7 @@ QList<Product> CsvImportService::parseCsvFile(const QString& path) {
             product.productType =
                 columns.value(row, QStringLiteral("producttype"), QStringLiteral("product"));
             product.status = parseInt(columns.value(row, QStringLiteral("status")), 1);
-            product.createdOn = QDateTime::currentDateTime();
+            product.createdOn = readAt;
             product.isSynced = 0;
             products.append(product);
         }
@@ -297,9 +308,8 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<Product>
                         ++result.failed;
                         continue;
                     }
-                    NestedTransaction row(DatabaseService::db());
+                    // One statement: when it fails, it leaves nothing behind.
                     store.addProduct(product);
-                    row.commit();
                     ++result.success;
                 } catch (const std::exception& error) {
                     result.errors.append(product.sku + QStringLiteral(": ") + AppError::messageOf(error));
@@ -338,6 +348,7 @@ QList<Supplier> CsvImportService::parseSupplierCsv(const QString& path) {
         throw AppError(QStringLiteral("Missing \"name\" (or firstname/lastname) column"));
     }
     QList<Supplier> suppliers;
+    const QDateTime readAt = QDateTime::currentDateTime();
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QStringList& row = rows.at(r);
         Supplier supplier;
@@ -364,7 +375,7 @@ QList<Supplier> CsvImportService::parseSupplierCsv(const QString& path) {
         supplier.postalCode =
             columns.value(row, QStringLiteral("postalcode"), columns.value(row, QStringLiteral("zipcode")));
         supplier.status = parseInt(columns.value(row, QStringLiteral("status")), 1) == 1;
-        supplier.createdOn = QDateTime::currentDateTime();
+        supplier.createdOn = readAt;
         supplier.isSynced = 0;
         suppliers.append(supplier);
     }
@@ -393,9 +404,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importSuppliersToDB(QList<Supplie
                         ++result.failed;
                         continue;
                     }
-                    NestedTransaction row(DatabaseService::db());
                     store.addSupplier(supplier);
-                    row.commit();
                     ++result.success;
                 } catch (const std::exception& error) {
                     result.errors.append(supplier.firstName + QLatin1Char(' ') + supplier.lastName +

@@ -45,8 +45,9 @@ struct PurchaseCsvGroup {
 
 // Brings products, suppliers and purchases in from a CSV file the user picks. Everything goes to
 // the local store only, unsynced; the synchronisation sends it later. Rows are written in batches of
-// about batchSize, each batch one transaction with a savepoint per row (per purchase), so a refused
-// row undoes only itself; between batches the interface gets its turn. Failures that end an import
+// about batchSize, each batch one transaction: a refused product or supplier (one statement) or
+// purchase (a savepoint around its rows) undoes only itself; between batches the interface gets its
+// turn. Failures that end an import
 // are raised as AppError; refused rows are listed in the result.
 class CsvImportService {
 public:

@@ -20,47 +20,61 @@ QList<QStringList> CsvText::readUtf8(const QByteArray& bytes) {
 QList<QStringList> CsvText::parse(QStringView text) {
     QList<QStringList> rows;
     QStringList cells;
-    QString cell;
-    bool quoted = false;  // inside a quoted part of the cell
-    bool rowOpen = false; // something of the current row was read
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < size && text.at(i + 1) == QLatin1Char('"')) {
+    qsizetype i = 0;
+    bool rowOpen = false; // something of the current row was read
+    while (i < size) {
+        rowOpen = true;
+        QString cell;
+        if (text.at(i) == QLatin1Char('"')) {
+            // A quoted part: commas and line feeds belong to it, two quotes stand for one.
+            ++i;
+            while (i < size) {
+                const qsizetype quote = text.indexOf(QLatin1Char('"'), i);
+                if (quote < 0) {
+                    cell.append(text.mid(i));
+                    i = size;
+                    break;
+                }
+                cell.append(text.mid(i, quote - i));
+                i = quote + 1;
+                if (i < size && text.at(i) == QLatin1Char('"')) {
                     cell.append(QLatin1Char('"'));
                     ++i;
                 } else {
-                    quoted = false;
+                    break;
                 }
-            } else {
-                cell.append(c);
+            }
+        }
+        // The unquoted rest of the cell (all of it for an unquoted cell), up to "," or the line end.
+        qsizetype end = i;
+        while (end < size && text.at(end) != QLatin1Char(',') && text.at(end) != QLatin1Char('\n')) {
+            ++end;
+        }
+        qsizetype stop = end;
+        if (end < size && text.at(end) == QLatin1Char('\n') && stop > i &&
+            text.at(stop - 1) == QLatin1Char('\r')) {
+            --stop; // a carriage return before the line feed goes with it
+        }
+        cell.append(text.mid(i, stop - i));
+        cells.append(cell);
+        i = end;
+        if (i < size && text.at(i) == QLatin1Char(',')) {
+            ++i;
+            if (i == size) {
+                cells.append(QString()); // a row that ends in "," has an empty last cell
             }
             continue;
         }
-        rowOpen = true;
-        if (c == QLatin1Char('"') && cell.isEmpty()) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            cells.append(cell);
-            cell.clear();
-        } else if (c == QLatin1Char('\n') ||
-                   (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))) {
-            if (c == QLatin1Char('\r')) {
-                ++i;
-            }
-            cells.append(cell);
-            cell.clear();
-            rows.append(cells);
-            cells.clear();
-            rowOpen = false;
-        } else {
-            cell.append(c);
+        // A line feed or the end of the text ends the row.
+        rows.append(cells);
+        cells.clear();
+        rowOpen = false;
+        if (i < size) {
+            ++i;
         }
     }
-    if (rowOpen || quoted) {
-        cells.append(cell);
+    if (rowOpen) {
         rows.append(cells);
     }
     return rows;
@@ -108,22 +122,44 @@ bool CsvText::isPlainNumber(QStringView text) {
 }
 
 QString CsvText::field(const QString& text) {
-    QString written = text;
-    if (!written.isEmpty()) {
-        const QChar first = written.front();
-        const bool formulaStart = first == QLatin1Char('=') || first == QLatin1Char('+') ||
-                                  first == QLatin1Char('-') || first == QLatin1Char('@') ||
-                                  first == QLatin1Char('\t') || first == QLatin1Char('\r');
-        if (formulaStart && !isPlainNumber(written)) {
-            written.prepend(QLatin1Char('\''));
+    QString written;
+    appendField(written, text);
+    return written;
+}
+
+void CsvText::appendField(QString& line, QStringView text) {
+    bool formula = false;
+    if (!text.isEmpty()) {
+        const QChar first = text.front();
+        formula = (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+                   first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r')) &&
+                  !isPlainNumber(text);
+    }
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('"')) {
+            quoted = true;
+            break;
         }
     }
-    if (written.contains(QLatin1Char(',')) || written.contains(QLatin1Char('\n')) ||
-        written.contains(QLatin1Char('"'))) {
-        written.replace(QLatin1String("\""), QLatin1String("\"\""));
-        return QLatin1Char('"') + written + QLatin1Char('"');
+    if (!quoted) {
+        if (formula) {
+            line.append(QLatin1Char('\''));
+        }
+        line.append(text);
+        return;
     }
-    return written;
+    line.append(QLatin1Char('"'));
+    if (formula) {
+        line.append(QLatin1Char('\''));
+    }
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            line.append(QLatin1Char('"'));
+        }
+        line.append(c);
+    }
+    line.append(QLatin1Char('"'));
 }
 
 QString CsvText::row(const QStringList& fields) {
@@ -132,7 +168,7 @@ QString CsvText::row(const QStringList& fields) {
         if (i > 0) {
             line.append(QLatin1Char(','));
         }
-        line.append(field(fields.at(i)));
+        appendField(line, fields.at(i));
     }
     line.append(QLatin1Char('\n'));
     return line;

@@ -26,6 +26,8 @@ public:
     // "'"; then a field holding a comma, a line feed or a double quote is put in double quotes with
     // its quotes doubled. Anything else, numbers included, is written as it is.
     static QString field(const QString& text);
+    // The same, appended to a line being written.
+    static void appendField(QString& line, QStringView text);
     // The fields, each by field(), joined by "," and ended by a line feed.
     static QString row(const QStringList& fields);
 

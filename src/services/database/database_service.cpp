@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "services/database/database_schema.h"
 #include "services/database/sql_rows.h"
+#include "services/database/statement_cache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,12 @@ const QStringList syncedTables{
     QStringLiteral("supplier_credit_notes"), QStringLiteral("supplier_returns"), QStringLiteral("stock_movements")};
 } // namespace
 
+DatabaseService::DatabaseService() = default;
+
+DatabaseService::~DatabaseService() {
+    closeDatabase();
+}
+
 DatabaseService& DatabaseService::instance() {
     static DatabaseService service;
     return service;
@@ -48,12 +55,19 @@ void DatabaseService::setDatabasePath(const QString& path) {
 SQLite::Database& DatabaseService::database() {
     if (!_db) {
         _db = open(databasePath());
+        _statements = std::make_unique<StatementCache>(*_db);
     }
     return *_db;
 }
 
 void DatabaseService::closeDatabase() {
+    // Statements first: a connection with statements left open cannot close.
+    _statements.reset();
     _db.reset();
+}
+
+StatementCache* DatabaseService::statementsFor(const SQLite::Database& db) const {
+    return _db.get() == &db ? _statements.get() : nullptr;
 }
 
 std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) const {

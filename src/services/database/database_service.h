@@ -6,6 +6,7 @@
 namespace SQLite {
 class Database;
 }
+class StatementCache;
 
 // The one SQLite database of the program ("vazurir.db" in the application-support folder). It is
 // opened on first use and shared by every local store; all calls come from the interface thread.
@@ -40,10 +41,16 @@ public:
     // The open connection of the one instance, for the local stores.
     static SQLite::Database& db() { return instance().database(); }
 
+    // The prepared statements kept for the connection, when db is this service's open connection;
+    // nothing for any other connection.
+    StatementCache* statementsFor(const SQLite::Database& db) const;
+
 private:
-    DatabaseService() = default;
+    DatabaseService();
+    ~DatabaseService();
     std::unique_ptr<SQLite::Database> open(const QString& path) const;
 
     std::unique_ptr<SQLite::Database> _db;
+    std::unique_ptr<StatementCache> _statements;
     QString _pathOverride;
 };

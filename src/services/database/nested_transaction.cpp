@@ -1,38 +1,65 @@
 #include "services/database/nested_transaction.h"
 
+#include "services/database/database_service.h"
+#include "services/database/statement_cache.h"
+
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <unordered_map>
+
+namespace {
+// Units open on each connection: a unit's name only has to differ from those of the units around it.
+std::unordered_map<const SQLite::Database*, int>& openUnits() {
+    static std::unordered_map<const SQLite::Database*, int> units;
+    return units;
+}
+} // namespace
 
 NestedTransaction::NestedTransaction(SQLite::Database& db)
-    : _db(db)
-    , _name(nextName())
-    , _savepoint(db, _name) {}
+    : _db(db) {
+    const int depth = ++openUnits()[&db];
+    _name = "unit_" + std::to_string(depth);
+    try {
+        run("SAVEPOINT " + _name);
+    } catch (...) {
+        if (--openUnits()[&db] == 0) {
+            openUnits().erase(&db);
+        }
+        throw;
+    }
+}
 
 NestedTransaction::~NestedTransaction() {
-    if (_done) {
-        return;
+    if (!_done) {
+        try {
+            rollback();
+        } catch (...) {
+            // A destructor cannot report; the enclosing unit (or the next statement) sees the state.
+        }
     }
-    try {
-        rollback();
-    } catch (...) {
-        // A destructor cannot report; the enclosing unit (or the next statement) sees the state.
+    if (--openUnits()[&_db] == 0) {
+        openUnits().erase(&_db);
     }
 }
 
 void NestedTransaction::commit() {
-    _savepoint.release();
+    run("RELEASE SAVEPOINT " + _name);
     _done = true;
 }
 
 void NestedTransaction::rollback() {
     _done = true;
-    _savepoint.rollback();
-    // ROLLBACK TO keeps the savepoint on the stack; without RELEASE an outermost unit would leave
-    // the connection inside a transaction that nothing ever ends.
-    _db.exec("RELEASE SAVEPOINT " + _name);
+    run("ROLLBACK TO SAVEPOINT " + _name);
+    // ROLLBACK TO keeps the savepoint open; without RELEASE an outermost unit would leave the
+    // connection inside a transaction that nothing ever ends.
+    run("RELEASE SAVEPOINT " + _name);
 }
 
-std::string NestedTransaction::nextName() {
-    // Names only need to be distinct among the units open at one time; a counter keeps them apart.
-    static unsigned long long counter = 0;
-    return "unit_" + std::to_string(++counter);
+void NestedTransaction::run(const std::string& sql) {
+    if (StatementCache* cache = DatabaseService::instance().statementsFor(_db)) {
+        const StatementCache::Lease statement = cache->prepare(sql);
+        statement->exec();
+        return;
+    }
+    _db.exec(sql);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <SQLiteCpp/Savepoint.h>
-
 #include <string>
 
 namespace SQLite {
@@ -11,8 +9,9 @@ class Database;
 // One unit of writes that either all stay or all go. Alone it is a transaction; opened while another
 // unit is open it is a savepoint inside it, so a store's own unit nests inside a caller's batch (an
 // import row inside the import's batch, say) and rolling it back undoes only its own writes.
-// Leaving the scope without commit() rolls the unit back. Built on SQLite::Savepoint, whose own
-// rollback leaves the savepoint (and with it an outer transaction) open: this one always releases it.
+// Leaving the scope without commit() rolls the unit back, and the savepoint is always released, so
+// an outermost unit never leaves the connection inside a transaction. (SQLiteCpp's own Savepoint
+// leaves it open after a rollback.) The SAVEPOINT statements are kept prepared, named by depth.
 class NestedTransaction {
 public:
     explicit NestedTransaction(SQLite::Database& db);
@@ -26,10 +25,9 @@ public:
     void rollback();
 
 private:
-    static std::string nextName();
+    void run(const std::string& sql);
 
     SQLite::Database& _db;
     std::string _name;
-    SQLite::Savepoint _savepoint;
     bool _done = false;
 };
