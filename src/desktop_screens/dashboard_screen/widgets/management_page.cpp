@@ -35,18 +35,27 @@ ManagementPage::ManagementPage(const QString& sideMenuLabel, const QString& head
     row->addLayout(right, 1);
 
     _body = new QVBoxLayout(canvas);
+    auto* headingRow = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
     auto* title = new QLabel(heading, canvas);
     title->setObjectName(QStringLiteral("managementHeading"));
     title->setProperty("role", "heading");
-    _body->addWidget(title);
+    titles->addWidget(title);
     QLabel* subtitle = nullptr;
     if (!line.isEmpty()) {
         subtitle = new QLabel(line, canvas);
         subtitle->setProperty("role", "muted");
-        _body->addWidget(subtitle);
+        titles->addWidget(subtitle);
     }
+    headingRow->addLayout(titles);
+    headingRow->addStretch();
+    _headingActions = new QHBoxLayout;
+    headingRow->addLayout(_headingActions);
+    _body->addLayout(headingRow);
     DesignScale::bind(this, [this](const DesignScale& scale) {
         _body->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(24));
         _body->setSpacing(scale.h(6));
+        _headingActions->setSpacing(scale.w(12));
     });
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QVBoxLayout;
 class Header;
 class SideMenu;
@@ -20,9 +21,11 @@ public:
     SideMenu* sideMenu() const { return _sideMenu; }
     Header* header() const { return _header; }
     QVBoxLayout* body() const { return _body; }
+    QHBoxLayout* headingActions() const { return _headingActions; }
 
 private:
     SideMenu* _sideMenu;
     Header* _header;
     QVBoxLayout* _body;
+    QHBoxLayout* _headingActions;
 };
