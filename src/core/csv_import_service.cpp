@@ -299,10 +299,17 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<Product>
         try {
             NestedTransaction batch(DatabaseService::db());
             const qsizetype end = std::min(products.size(), next + batchSize);
+            // The batch's SKUs already stored, asked at once; those stored by the batch itself are
+            // added as it goes.
+            QStringList batchSkus;
+            for (qsizetype i = next; i < end; ++i) {
+                batchSkus.append(products.at(i).sku);
+            }
+            QSet<QString> taken = store.existingSkus(batchSkus);
             for (; next < end; ++next) {
                 const Product& product = products.at(next);
                 try {
-                    if (store.skuExists(product.sku)) {
+                    if (taken.contains(product.sku)) {
                         result.errors.append(QStringLiteral("SKU ") + product.sku +
                                              QStringLiteral(" already exists"));
                         ++result.failed;
@@ -310,6 +317,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<Product>
                     }
                     // One statement: when it fails, it leaves nothing behind.
                     store.addProduct(product);
+                    taken.insert(product.sku);
                     ++result.success;
                 } catch (const std::exception& error) {
                     result.errors.append(product.sku + QStringLiteral(": ") + AppError::messageOf(error));

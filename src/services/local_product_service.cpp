@@ -77,9 +77,53 @@ bool LocalProductService::skuExists(const QString& sku) {
                              [&sku] { return productsTable.contains(QStringLiteral("sku"), sku); });
 }
 
+QSet<QString> LocalProductService::existingSkus(const QStringList& skus) {
+    return StoreErrors::wrap(QStringLiteral("SKU check failed: "), [&skus] {
+        QSet<QString> found;
+        // In slices, to stay well under the database's limit of bound values.
+        constexpr qsizetype slice = 500;
+        for (qsizetype from = 0; from < skus.size(); from += slice) {
+            const QStringList part = skus.mid(from, slice);
+            QString sql = QStringLiteral("SELECT sku FROM products WHERE sku IN (?");
+            for (qsizetype i = 1; i < part.size(); ++i) {
+                sql.append(QLatin1String(", ?"));
+            }
+            sql.append(QLatin1Char(')'));
+            QVariantList arguments;
+            arguments.reserve(part.size());
+            for (const QString& sku : part) {
+                arguments.append(sku);
+            }
+            for (const RowMap& row : SqlRows::query(DatabaseService::db(), sql, arguments)) {
+                found.insert(row.value(QStringLiteral("sku")).toString());
+            }
+        }
+        return found;
+    });
+}
+
 qint64 LocalProductService::addProduct(const Product& product) {
-    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "),
-                                        [&product] { return productsTable.insertUnsent(product.toMap()); });
+    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "), [&product] {
+        // The product's own columns in their order: the same statement for every product.
+        static const QString insert = [] {
+            const QStringList& columns = Product::columnNames();
+            QString sql = QStringLiteral("INSERT INTO products (");
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                sql += (i > 0 ? QStringLiteral(", ") : QString()) + SqlRows::identifier(columns.at(i));
+            }
+            sql += QStringLiteral(") VALUES (?");
+            for (qsizetype i = 1; i < columns.size(); ++i) {
+                sql += QStringLiteral(", ?");
+            }
+            return sql + QLatin1Char(')');
+        }();
+        static const qsizetype syncedAt = Product::columnNames().indexOf(QStringLiteral("isSynced"));
+        QVariantList values = product.rowValues();
+        values[syncedAt] = 0;
+        SQLite::Database& database = DatabaseService::db();
+        SqlRows::execute(database, insert, values);
+        return database.getLastInsertRowid();
+    });
     qInfo().noquote() << "✅ Product added: " + product.name;
     return id;
 }

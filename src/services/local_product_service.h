@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 
@@ -33,6 +34,8 @@ public:
     std::optional<Product> getProductBySku(const QString& sku);
     // Exact, case-sensitive.
     bool skuExists(const QString& sku);
+    // Which of the SKUs are stored (exact, case-sensitive), asked in one query.
+    QSet<QString> existingSkus(const QStringList& skus);
     // Stores the product as not yet synced; answers its local id. The SKU is not tested here (the
     // table refuses a duplicate).
     qint64 addProduct(const Product& product);
