@@ -2,6 +2,7 @@
 #include "core/token_store.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell.h"
+#include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/toggle_switch.h"
@@ -128,6 +129,24 @@ private slots:
                      .data(ListCell::ActionsRole)
                      .toStringList(),
                  rowActions);
+    }
+
+    // The painted icons of a row answer clicks: the pencil edits, the bin asks before deleting.
+    void clickingTheRowIcons() {
+        signInOwner(*shell);
+        storeCategory(QStringLiteral("Tea"));
+        CategoryScreen* screen = openScreen();
+        const QRect cell =
+            screen->table()->visualRect(screen->model()->index(0, CategoryTableModel::ActionColumn));
+        const QList<QRect> icons = ListCellDelegate::actionRects(cell, 2);
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, icons.at(0).center());
+        QVERIFY(screen->dialog());
+        QCOMPARE(screen->dialog()->nameField()->text(), QStringLiteral("Tea"));
+        screen->dialog()->reject();
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, icons.at(1).center());
+        auto* confirm = screen->findChild<QDialog*>(QStringLiteral("deleteCategoryDialog"));
+        QVERIFY(confirm && confirm->isVisible());
+        confirm->reject();
     }
 
     void refusalsSayWhy() {
