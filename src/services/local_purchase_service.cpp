@@ -5,13 +5,12 @@
 #include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <QMap>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
-#include <limits>
 
 namespace {
 
@@ -235,7 +234,7 @@ qint64 LocalPurchaseService::addPurchaseItem(const PurchaseItem& item) {
 qint64 LocalPurchaseService::addPurchaseWithItems(const Purchase& purchase) {
     return StoreErrors::wrap(QStringLiteral("Add purchase failed: "), [&purchase] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         const qint64 purchaseId = insertPurchaseRow(purchase);
         const QString note = (QStringLiteral("Purchase ") + purchase.reference).trimmed();
         for (PurchaseItem item : purchase.items) {
@@ -278,7 +277,7 @@ void LocalPurchaseService::updatePurchaseWithItems(const Purchase& purchase) {
         }
         const qint64 id = *purchase.id;
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         const QList<Purchase> found =
             purchasesWithLines(db, QStringLiteral("WHERE id = ?"), {id}, QStringLiteral("id"));
         if (found.isEmpty()) {
@@ -319,7 +318,7 @@ void LocalPurchaseService::updatePurchaseWithItems(const Purchase& purchase) {
 int LocalPurchaseService::deletePurchase(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Delete purchase failed: "), [id] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         SqlRows::execute(db, QStringLiteral("DELETE FROM purchase_items WHERE purchaseId = ?"), {id});
         const int deleted = purchases.remove(id);
         transaction.commit();
@@ -357,7 +356,7 @@ LocalPurchaseService::SyncMark LocalPurchaseService::markSyncedIfUnchanged(const
             throw AppError(QStringLiteral("the purchase has no id"));
         }
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         const QList<Purchase> found =
             purchasesWithLines(db, QStringLiteral("WHERE id = ?"), {*sent.id}, QStringLiteral("id"));
         if (found.isEmpty()) {
@@ -434,7 +433,7 @@ QVariantMap LocalPurchaseService::getPurchaseStats() {
 void LocalPurchaseService::insertFullPurchases(const QList<Purchase>& list) {
     StoreErrors::wrap({}, [&list] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         for (const Purchase& purchase : list) {
             RowMap row = purchase.toMap();
             if (!purchase.id) {

@@ -58,7 +58,7 @@ QStringList referencesOf(const QList<Purchase>& purchases) {
     return references;
 }
 
-QList<DevRecordedRequest> requestsTo(const QList<DevRecordedRequest>& requests, const QString& method,
+QList<DevRecordedRequest> purchaseRequestsTo(const QList<DevRecordedRequest>& requests, const QString& method,
                                      const QString& path) {
     QList<DevRecordedRequest> found;
     for (const DevRecordedRequest& request : requests) {
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(pulled.totalAmount, 80.5);
         QVERIFY(pulled.items.isEmpty());
         // Nothing goes back: the pulled purchases are synced.
-        QVERIFY(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());
+        QVERIFY(purchaseRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());
     }
 
     void aFailedPullStoresNothing() {
@@ -341,7 +341,7 @@ private slots:
         purchases.setSupplierPush([&suppliers] { return suppliers.syncUnsyncedSuppliers(); });
         const SyncReport report = runTask(purchases.syncUnsyncedPurchases());
         QCOMPARE(report.pending, 1);
-        QVERIFY(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());
+        QVERIFY(purchaseRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());
         QCOMPARE(purchaseRows().getPurchaseById(id)->isSynced, 0);
     }
 
@@ -362,7 +362,7 @@ private slots:
         runTask(std::move(load));
         QVERIFY(runTask(std::move(first)).complete());
         QVERIFY(second.complete());
-        QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).size(), 3);
+        QCOMPARE(purchaseRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).size(), 3);
         QCOMPARE(serverRows(QStringLiteral("purchases")).size(), 3);
         QVERIFY(purchaseRows().getUnsyncedPurchases().isEmpty());
     }
@@ -387,7 +387,7 @@ private slots:
         QVERIFY(stored.serverId.has_value());
         server.clearRequests();
         QVERIFY(runTask(purchases.syncUnsyncedPurchases()).complete());
-        QCOMPARE(requestsTo(server.requests(), QStringLiteral("PUT"), QStringLiteral("/purchases/")).size(), 1);
+        QCOMPARE(purchaseRequestsTo(server.requests(), QStringLiteral("PUT"), QStringLiteral("/purchases/")).size(), 1);
         QCOMPARE(serverRows(QStringLiteral("purchases")).first().toObject().value(QStringLiteral("status")).toString(),
                  QStringLiteral("Received"));
     }

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
 
 #include "core/app_error.h"
+#include "core/csv_import_service.h"
 #include "core/localization/app_language.h"
 #include "core/network_helper.h"
 #include "core/widgets/app_icons.h"
@@ -8,17 +9,16 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/icon_line_edit.h"
+#include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_details_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"
-#include "desktop_screens/dashboard_screen/widgets/csv_import_hooks.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
-#include "desktop_screens/dashboard_screen/widgets/list_table_view.h"
 #include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
 #include "providers/app_providers.h"
 #include "providers/purchase_provider.h"
@@ -62,7 +62,7 @@ QWidget* purchaseEmptyState() {
     return empty;
 }
 
-QString purchaseImportText(const CsvImportSummary& summary) {
+QString purchaseImportText(const CsvImportResult& summary) {
     QString text = Lang::translate(QStringLiteral("Successfully Imported:")) + QLatin1Char(' ') +
                    QString::number(summary.success) + QLatin1Char(' ') + Lang::translate(QStringLiteral("purchase")) +
                    QStringLiteral(" • ") + QString::number(summary.lines) + QLatin1Char(' ') +
@@ -164,17 +164,17 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
             deletePurchase(*purchase.id);
         }
     });
-    table->setColumnWidths(
-                        {{PurchaseTableModel::supplier, 1.7},
-                         {PurchaseTableModel::reference, 1.3},
-                         {PurchaseTableModel::date, 1.3},
-                         {PurchaseTableModel::total, 1.15},
-                         {PurchaseTableModel::paid, 1.15},
-                         {PurchaseTableModel::due, 1.15},
-                         {PurchaseTableModel::paymentStatus, 1.4},
-                         {PurchaseTableModel::sync, 1.4}},
-                        {{PurchaseTableModel::check, [] { return DesignScale::instance().w(48); }},
-                         {PurchaseTableModel::actions, [delegate = _delegate] { return delegate->actionsWidth(); }}});
+    // Relative widths of the text columns; the check mark and the actions keep their width.
+    table->setColumns({{0, 48},
+                       {1.7, 0},
+                       {1.3, 0},
+                       {1.3, 0},
+                       {1.15, 0},
+                       {1.15, 0},
+                       {1.15, 0},
+                       {1.4, 0},
+                       {1.4, 0},
+                       {0, _delegate->actionsDesignWidth()}});
     _area->addWidget(loading);
     _area->addWidget(purchaseEmptyState());
     _area->addWidget(_table);
@@ -397,9 +397,9 @@ QCoro::Task<void> PurchaseListScreen::importPurchasesCsv() {
     QPointer<WorkingDialog> working(new WorkingDialog(Lang::translate(QStringLiteral("Importing...")), window()));
     working->setAttribute(Qt::WA_DeleteOnClose);
     working->open();
-    CsvImportSummary summary;
+    CsvImportResult summary;
     try {
-        summary = co_await CsvImportHooks::purchases()();
+        summary = co_await CsvImportService::instance().importPurchasesFromCsv();
     } catch (const std::exception& error) {
         if (working) {
             working->finish();

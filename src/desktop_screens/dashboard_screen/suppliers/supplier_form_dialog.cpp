@@ -168,7 +168,7 @@ SupplierFormDialog::SupplierFormDialog(std::optional<Supplier> editing, OnSaved 
         supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Postal Code"))), _postalCode), 1);
     body->addLayout(countryRow);
 
-    _status = new ToggleSwitch(QColor(0xFF00C853), content);
+    _status = new ToggleSwitch(content);
     _status->setObjectName(QStringLiteral("supplierStatus"));
     _status->setChecked(_editing ? _editing->status : true);
     auto* statusRow = new QHBoxLayout;

@@ -1,24 +1,24 @@
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 
 #include "core/app_error.h"
+#include "core/csv_import_service.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/icon_line_edit.h"
+#include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/dashboard_screen/suppliers/add_supplier_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/edit_supplier_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_details_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_table_model.h"
-#include "desktop_screens/dashboard_screen/widgets/csv_import_hooks.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
-#include "desktop_screens/dashboard_screen/widgets/list_table_view.h"
 #include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
 #include "providers/app_providers.h"
 #include "providers/supplier_provider.h"
@@ -62,7 +62,7 @@ QWidget* supplierEmptyState() {
     return empty;
 }
 
-QString supplierImportText(const CsvImportSummary& summary) {
+QString supplierImportText(const CsvImportResult& summary) {
     QStringList lines{Lang::translate(QStringLiteral("Successfully Imported:")) + QLatin1Char(' ') +
                           QString::number(summary.success),
                       Lang::translate(QStringLiteral("Failed:")) + QLatin1Char(' ') + QString::number(summary.failed),
@@ -190,16 +190,15 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
             button->setIconSize(QSize(scale.r(18), scale.r(18)));
         }
     });
-    // Relative widths of the text columns; the check mark and the actions fit their content.
-    table->setColumnWidths(
-                        {{SupplierTableModel::code, 1.2},
-                         {SupplierTableModel::supplier, 2.5},
-                         {SupplierTableModel::email, 2.5},
-                         {SupplierTableModel::phone, 1.8},
-                         {SupplierTableModel::status, 1.2},
-                         {SupplierTableModel::sync, 1.4}},
-                        {{SupplierTableModel::check, [] { return DesignScale::instance().w(48); }},
-                         {SupplierTableModel::actions, [delegate = _delegate] { return delegate->actionsWidth(); }}});
+    // Relative widths of the text columns; the check mark and the actions keep their width.
+    table->setColumns({{0, 48},
+                       {1.2, 0},
+                       {2.5, 0},
+                       {2.5, 0},
+                       {1.8, 0},
+                       {1.2, 0},
+                       {1.4, 0},
+                       {0, _delegate->actionsDesignWidth()}});
 
     _searchPause = new QTimer(this);
     _searchPause->setSingleShot(true);
@@ -395,9 +394,9 @@ QCoro::Task<void> SuppliersScreen::importSuppliersCsv() {
     QPointer<WorkingDialog> working(new WorkingDialog(Lang::translate(QStringLiteral("Importing...")), window()));
     working->setAttribute(Qt::WA_DeleteOnClose);
     working->open();
-    CsvImportSummary summary;
+    CsvImportResult summary;
     try {
-        summary = co_await CsvImportHooks::suppliers()();
+        summary = co_await CsvImportService::instance().importSuppliersFromCsv();
     } catch (const std::exception& error) {
         if (working) {
             working->finish();

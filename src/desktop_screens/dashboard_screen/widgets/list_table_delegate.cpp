@@ -67,6 +67,14 @@ int ListTableDelegate::actionsWidth() const {
     return (rects.isEmpty() ? 0 : rects.last().right() - rects.first().left() + 1) + trailing + 2 * cellPadding();
 }
 
+int ListTableDelegate::actionsDesignWidth() const {
+    // The boxes are 30 units with 8 between them, 12 of padding at each side, and room for the
+    // trailing text when there is one.
+    const int count = static_cast<int>(_actions.size());
+    const int boxes = count * 30 + qMax(0, count - 1) * 8;
+    return boxes + (_trailingText.isEmpty() ? 0 : 24) + 24;
+}
+
 void ListTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     // A thin line under every row, across the whole row.
     painter->save();

@@ -39,6 +39,8 @@ public:
     QRect actionRect(const QRect& cell, const QString& name) const;
     // The width an action cell needs.
     int actionsWidth() const;
+    // The same in design units (before DesignScale), for a table's fixed column.
+    int actionsDesignWidth() const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -1,5 +1,6 @@
 #include "core/app_error.h"
 #include "core/app_routes.h"
+#include "core/csv_import_service.h"
 #include "core/iso_date_time.h"
 #include "core/token_store.h"
 #include "core/widgets/date_field.h"
@@ -9,7 +10,6 @@
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"
 #include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
-#include "desktop_screens/dashboard_screen/widgets/csv_import_hooks.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
 #include "providers/app_providers.h"
@@ -21,13 +21,16 @@
 #include "services/local_purchase_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
 #include "support/run_task.h"
+#include "support/scripted_file_picker.h"
 #include "support/shell_fixture.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,17 +62,6 @@ qint64 listBill(const QString& reference, const QString& paymentStatus, int minu
     purchase.purchaseDate = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
     return LocalPurchaseService::instance().addPurchaseWithItems(purchase);
 }
-
-CsvImportSummary sevenErrors;
-
-QCoro::Task<CsvImportSummary> importWithSevenErrors() {
-    co_return sevenErrors;
-}
-
-QCoro::Task<CsvImportSummary> importWithoutFile() {
-    throw AppError(QStringLiteral("No file selected"));
-    co_return CsvImportSummary();
-}
 } // namespace
 
 class PurchaseListScreenTest : public QObject {
@@ -79,6 +71,7 @@ class PurchaseListScreenTest : public QObject {
     DevServerFixture server;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     std::unique_ptr<ShellFixture> shell;
+    std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
 
     PurchaseListScreen* screen() const { return qobject_cast<PurchaseListScreen*>(shell->page()); }
     PurchaseProvider& purchases() const { return shell->providers().purchase(); }
@@ -118,6 +111,15 @@ class PurchaseListScreenTest : public QObject {
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, icon.center());
     }
 
+    QString writeImportFile(const QByteArray& bytes) {
+        const QString path = env.path(QStringLiteral("purchases.csv"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+            qFatal("cannot write the import file");
+        }
+        return path;
+    }
+
     template <typename Dialog> Dialog* openDialog() const {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
@@ -136,7 +138,10 @@ class PurchaseListScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+    void initTestCase() {
+        ConnectivityMonitor::setInstance(monitor);
+        CsvImportService::instance().setFilePicker(picker);
+    }
 
     void init() {
         env.resetDatabase();
@@ -154,7 +159,7 @@ private slots:
             }
         }
         shell.reset();
-        CsvImportHooks::setPurchases(nullptr);
+        picker->path.reset();
     }
 
     void rightsDecideWhatIsOffered_data() {
@@ -353,37 +358,48 @@ private slots:
         QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("You're offline")});
     }
 
+    // Two bills of Tea are stored; the seven of Salt fail at their line, so the result lists the
+    // first five of them, in the file's order, and the list shows the two stored bills.
     void importShowsTheFirstFiveErrors() {
         signIn(QStringLiteral("owner"), {});
-        openScreen();
-        sevenErrors = CsvImportSummary();
-        sevenErrors.success = 2;
-        sevenErrors.lines = 5;
-        sevenErrors.total = 9;
+        addProduct(QStringLiteral("Tea"), 0);
+        const qint64 salt = addProduct(QStringLiteral("Salt"), 0);
+        failInsertsInto(DatabaseService::instance().database(), QStringLiteral("purchase_items"),
+                        QStringLiteral("NEW.productId = %1").arg(salt));
+        QByteArray csv = "supplier,date,reference,sku,quantity,price\n"
+                         "Acme,05/03/2024,PO-A,SKU-Tea,2,3.5\n"
+                         "Acme,05/03/2024,PO-A,SKU-Tea,1,3.5\n"
+                         "Acme,06/03/2024,PO-B,SKU-Tea,4,3\n";
         for (int n = 1; n <= 7; ++n) {
-            sevenErrors.errors << QStringLiteral("PO-%1: No such product").arg(n);
+            csv += QStringLiteral("Acme,06/03/2024,PO-%1,SKU-Salt,1,1\n").arg(n).toUtf8();
         }
-        CsvImportHooks::setPurchases(&importWithSevenErrors);
+        picker->path = writeImportFile(csv);
+        openScreen();
         QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
         MessageDialog* result = nullptr;
         QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
         QCOMPARE(result->objectName(), QStringLiteral("purchaseImportResult"));
-        QStringList texts;
+        QString text;
         for (QLabel* label : result->findChildren<QLabel*>()) {
-            texts << label->text();
+            if (label->text().startsWith(QLatin1String("Successfully Imported:"))) {
+                text = label->text();
+            }
         }
-        QString expected = QStringLiteral("Successfully Imported: 2 purchase • 5 Items\n\n");
+        const QStringList parts = text.split(QStringLiteral("\n\n"));
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts.first(), QStringLiteral("Successfully Imported: 2 purchase • 3 Items"));
+        const QStringList errors = parts.last().split(QLatin1Char('\n'));
+        QCOMPARE(errors.size(), 5);
         for (int n = 1; n <= 5; ++n) {
-            expected += QStringLiteral("PO-%1: No such product").arg(n) + (n < 5 ? QStringLiteral("\n") : QString());
+            QVERIFY2(errors.at(n - 1).startsWith(QStringLiteral("PO-%1: ").arg(n)), qPrintable(errors.at(n - 1)));
         }
-        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
+        QTRY_COMPARE(screen()->table()->model()->rowCount(), 2);
     }
 
     void cancelledImportShowsTheFailureOnly() {
         signIn(QStringLiteral("owner"), {});
         listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1);
         openScreen();
-        CsvImportHooks::setPurchases(&importWithoutFile);
         QTest::mouseClick(button("importPurchasesButton"), Qt::LeftButton);
         QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Import failed: No file selected")});
         QVERIFY(openDialog<MessageDialog>() == nullptr);

@@ -1,0 +1,311 @@
+#include "core/app_error.h"
+#include "core/app_routes.h"
+#include "core/csv_import_service.h"
+#include "core/iso_date_time.h"
+#include "core/token_store.h"
+#include "core/widgets/message_dialog.h"
+#include "desktop_screens/dashboard_screen/suppliers/add_supplier_dialog.h"
+#include "desktop_screens/dashboard_screen/suppliers/edit_supplier_dialog.h"
+#include "desktop_screens/dashboard_screen/suppliers/supplier_details_dialog.h"
+#include "desktop_screens/dashboard_screen/suppliers/supplier_table_model.h"
+#include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
+#include "desktop_screens/dashboard_screen/widgets/list_footer.h"
+#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
+#include "providers/app_providers.h"
+#include "providers/supplier_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_pending_delete_service.h"
+#include "services/local_supplier_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/run_task.h"
+#include "support/scripted_file_picker.h"
+#include "support/shell_fixture.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+// A supplier stored straight into the table; answers its id.
+qint64 storedSupplier(const QString& firstName, const QVariant& email, int status = 1, int synced = 0,
+                      const QVariant& serverId = QVariant()) {
+    return SqlRows::insert(DatabaseService::db(), QStringLiteral("suppliers"),
+                           {{QStringLiteral("firstName"), firstName},
+                            {QStringLiteral("lastName"), QStringLiteral("Traders")},
+                            {QStringLiteral("email"), email},
+                            {QStringLiteral("phone"), QStringLiteral("042-111")},
+                            {QStringLiteral("status"), status},
+                            {QStringLiteral("serverId"), serverId},
+                            {QStringLiteral("createdOn"), IsoDateTime::now()},
+                            {QStringLiteral("isSynced"), synced}});
+}
+} // namespace
+
+class SuppliersScreenTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    std::unique_ptr<ShellFixture> shell;
+    std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
+
+    SuppliersScreen* screen() const { return qobject_cast<SuppliersScreen*>(shell->page()); }
+    SupplierProvider& suppliers() const { return shell->providers().supplier(); }
+    QString areaShown() const {
+        return screen()->findChild<QStackedWidget*>(QStringLiteral("supplierArea"))->currentWidget()->objectName();
+    }
+    QString cell(int row, int column) const { return screen()->table()->model()->index(row, column).data().toString(); }
+    QPushButton* button(const char* name) const { return screen()->findChild<QPushButton*>(QLatin1String(name)); }
+
+    void signIn(const QString& role, const QStringList& actions) {
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"),
+                                                   QStringLiteral("owner"));
+        qint64 id = owner;
+        if (role != QLatin1String("owner")) {
+            id = ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret1"), role, owner);
+            ShellFixture::grantActions(owner, id, QStringLiteral("suppliers"), actions);
+        }
+        QVERIFY(shell->signInAs(id));
+    }
+
+    void openScreen() {
+        QVERIFY(shell->open(AppRoutes::suppliers) != nullptr);
+        QVERIFY(screen() != nullptr);
+        QTRY_VERIFY(!suppliers().isLoading() && areaShown() != QLatin1String("suppliersLoading"));
+        QTest::qWait(0);
+    }
+
+    void clickAction(int row, const QString& action) {
+        QTableView* table = screen()->table();
+        const QRect cellRect = table->visualRect(table->model()->index(row, SupplierTableModel::actions));
+        const QRect icon = screen()->rowDelegate()->actionRect(cellRect, action);
+        QVERIFY2(!icon.isEmpty(), qPrintable(action));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, icon.center());
+    }
+
+    template <typename Dialog> Dialog* openDialog() const {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        ConnectivityMonitor::setInstance(monitor);
+        CsvImportService::instance().setFilePicker(picker);
+    }
+
+    void init() {
+        env.resetDatabase();
+        runTask(TokenStore::clear());
+        monitor->setConnected(false);
+        LocalSupplierService::instance().init();
+        shell = std::make_unique<ShellFixture>();
+    }
+
+    void cleanup() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(widget)) {
+                widget->close();
+            }
+        }
+        shell.reset();
+        picker->path.reset();
+        SuppliersScreen::setLedgerOpener(nullptr);
+    }
+
+    void rightsDecideWhatIsOffered_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("addShown");
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("owner") << "owner" << QStringList() << true << QStringList{"view", "ledger", "edit", "delete"};
+        QTest::newRow("view only") << "staff" << QStringList{"view"} << false << QStringList{"view", "ledger"};
+        QTest::newRow("add") << "staff" << QStringList{"view", "add"} << true << QStringList{"view", "ledger"};
+        QTest::newRow("edit, delete") << "admin" << QStringList{"view", "edit", "delete"} << false
+                                      << QStringList{"view", "ledger", "edit", "delete"};
+    }
+
+    void rightsDecideWhatIsOffered() {
+        QFETCH(QString, role);
+        QFETCH(QStringList, rights);
+        QFETCH(bool, addShown);
+        QFETCH(QStringList, actions);
+        signIn(role, rights);
+        storedSupplier(QStringLiteral("Ali"), QVariant());
+        openScreen();
+        QCOMPARE(button("addSupplierButton")->isVisible(), addShown);
+        QCOMPARE(button("importSuppliersButton")->isVisible(), addShown);
+        QVERIFY(button("syncSuppliersButton")->isVisible());
+        QStringList names;
+        for (const ListTableDelegate::Action& action : screen()->rowDelegate()->actions()) {
+            names << action.name;
+        }
+        QCOMPARE(names, actions);
+    }
+
+    void anEmptyRegister() {
+        signIn(QStringLiteral("owner"), {});
+        openScreen();
+        QCOMPARE(areaShown(), QStringLiteral("noSuppliers"));
+        QCOMPARE(screen()->findChild<ListFooter*>(QStringLiteral("supplierFooter"))->text(),
+                 QStringLiteral("Total Suppliers: 0"));
+    }
+
+    void rowsShowCodesAndBadges() {
+        signIn(QStringLiteral("owner"), {});
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('suppliers', 11)"));
+        storedSupplier(QStringLiteral("Ali"), QVariant(), 0, 1);
+        openScreen();
+        QCOMPARE(cell(0, SupplierTableModel::code), QStringLiteral("SU12"));
+        QCOMPARE(cell(0, SupplierTableModel::supplier), QStringLiteral("Ali Traders"));
+        QCOMPARE(cell(0, SupplierTableModel::status), QStringLiteral("Inactive"));
+        QCOMPARE(cell(0, SupplierTableModel::sync), QStringLiteral("Synced"));
+        // The code is shown, not searched.
+        screen()->findChild<QLineEdit*>(QStringLiteral("supplierSearch"))->setText(QStringLiteral("SU12"));
+        QTRY_COMPARE(areaShown(), QStringLiteral("noSuppliers"));
+        QCOMPARE(screen()->findChild<ListFooter*>(QStringLiteral("supplierFooter"))->text(),
+                 QStringLiteral("Total Suppliers: 1"));
+    }
+
+    void pendingThenSynced() {
+        signIn(QStringLiteral("owner"), {});
+        storedSupplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk"));
+        openScreen();
+        QCOMPARE(cell(0, SupplierTableModel::sync), QStringLiteral("Pending"));
+        // Offline: nothing is sent, and the button says so.
+        QTest::mouseClick(button("syncSuppliersButton"), Qt::LeftButton);
+        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("You're offline")});
+        runTask(TokenStore::setToken(server.createAccount(QStringLiteral("suppliers@shop.pk"),
+                                                          QStringLiteral("secret1"))
+                                         .token));
+        monitor->setConnected(true);
+        QTest::mouseClick(button("syncSuppliersButton"), Qt::LeftButton);
+        QTRY_VERIFY(ShellFixture::toastMessages().contains(QStringLiteral("Sync completed")));
+        QCOMPARE(cell(0, SupplierTableModel::sync), QStringLiteral("Synced"));
+        runTask(TokenStore::clear());
+    }
+
+    void deleteOfflineQueuesOnePair() {
+        signIn(QStringLiteral("owner"), {});
+        storedSupplier(QStringLiteral("Ali"), QVariant(), 1, 1, 55);
+        openScreen();
+        clickAction(0, QStringLiteral("delete"));
+        MessageDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = openDialog<MessageDialog>()) != nullptr);
+        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("deleteSupplierConfirm")), Qt::LeftButton);
+        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Supplier deleted successfully")});
+        QCOMPARE(areaShown(), QStringLiteral("noSuppliers"));
+        const QList<PendingDelete> queued = LocalPendingDeleteService::instance().getAll();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued.first().entity, QStringLiteral("supplier"));
+        QCOMPARE(queued.first().serverId, 55);
+    }
+
+    void actionsOpenTheirDialogs() {
+        signIn(QStringLiteral("owner"), {});
+        storedSupplier(QStringLiteral("Ali"), QVariant());
+        openScreen();
+        clickAction(0, QStringLiteral("view"));
+        SupplierDetailsDialog* details = nullptr;
+        QTRY_VERIFY((details = openDialog<SupplierDetailsDialog>()) != nullptr);
+        QCOMPARE(details->windowTitle(), QStringLiteral("Ali Traders"));
+        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("supplierDetailStatus"))->text(), QStringLiteral("Active"));
+        QVERIFY(details->findChild<QWidget*>(QStringLiteral("supplierDetailPicture")) == nullptr);
+        details->close();
+        clickAction(0, QStringLiteral("edit"));
+        EditSupplierDialog* edit = nullptr;
+        QTRY_VERIFY((edit = openDialog<EditSupplierDialog>()) != nullptr);
+        QCOMPARE(edit->findChild<QLineEdit*>(QStringLiteral("supplierFirstName"))->text(), QStringLiteral("Ali"));
+        edit->close();
+        QTest::mouseClick(button("addSupplierButton"), Qt::LeftButton);
+        QTRY_VERIFY(openDialog<AddSupplierDialog>() != nullptr);
+        openDialog<AddSupplierDialog>()->close();
+        // The ledger goes to whatever opens it.
+        QString opened;
+        SuppliersScreen::setLedgerOpener([&opened](QWidget*, const Supplier& supplier) { opened = supplier.fullName(); });
+        clickAction(0, QStringLiteral("ledger"));
+        QCOMPARE(opened, QStringLiteral("Ali Traders"));
+    }
+
+    // Seven rows of which six repeat stored e-mails: the counts and the first five refusals, in the
+    // file's order; the list then shows the stored and the imported suppliers.
+    void importListsCountsAndFiveErrors() {
+        signIn(QStringLiteral("owner"), {});
+        QByteArray csv = "firstname,lastname,email\nNew,Supplier,new@x.pk\n";
+        for (int n = 1; n <= 6; ++n) {
+            storedSupplier(QStringLiteral("Old%1").arg(n), QStringLiteral("s%1@x.pk").arg(n));
+            csv += QStringLiteral("Copy,%1,s%1@x.pk\n").arg(n).toUtf8();
+        }
+        const QString path = env.path(QStringLiteral("suppliers.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(csv), csv.size());
+        file.close();
+        picker->path = path;
+        openScreen();
+        QTest::mouseClick(button("importSuppliersButton"), Qt::LeftButton);
+        MessageDialog* result = nullptr;
+        QTRY_VERIFY((result = openDialog<MessageDialog>()) != nullptr);
+        QCOMPARE(result->objectName(), QStringLiteral("supplierImportResult"));
+        QStringList texts;
+        for (QLabel* label : result->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        QString expected = QStringLiteral("Successfully Imported: 1\nFailed: 6\nTotal: 7\n");
+        for (int n = 1; n <= 5; ++n) {
+            expected += QStringLiteral("\ns%1@x.pk already exists").arg(n);
+        }
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(screen()->table()->model()->rowCount(), 7);
+    }
+
+    void cancelledImportShowsTheFailureOnly() {
+        signIn(QStringLiteral("owner"), {});
+        storedSupplier(QStringLiteral("Ali"), QVariant());
+        openScreen();
+        QTest::mouseClick(button("importSuppliersButton"), Qt::LeftButton);
+        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Import failed: No file selected")});
+        QVERIFY(openDialog<MessageDialog>() == nullptr);
+        QCOMPARE(screen()->table()->model()->rowCount(), 1);
+    }
+
+    void theSearchAndStatusOutliveThePage() {
+        signIn(QStringLiteral("owner"), {});
+        storedSupplier(QStringLiteral("Ali"), QVariant(), 1);
+        storedSupplier(QStringLiteral("Bilal"), QVariant(), 0);
+        openScreen();
+        screen()->findChild<QLineEdit*>(QStringLiteral("supplierSearch"))->setText(QStringLiteral("BIL"));
+        auto* status = screen()->findChild<QComboBox*>(QStringLiteral("supplierStatusFilter"));
+        status->setCurrentIndex(2);
+        emit status->activated(2);
+        QTRY_COMPARE(suppliers().searchQuery(), QStringLiteral("BIL"));
+        QCOMPARE(screen()->table()->model()->rowCount(), 1);
+        shell->open(AppRoutes::purchaseList);
+        openScreen();
+        QCOMPARE(screen()->findChild<QLineEdit*>(QStringLiteral("supplierSearch"))->text(), QStringLiteral("BIL"));
+        QCOMPARE(screen()->findChild<QComboBox*>(QStringLiteral("supplierStatusFilter"))->currentText(),
+                 QStringLiteral("Inactive"));
+        QCOMPARE(cell(0, SupplierTableModel::supplier), QStringLiteral("Bilal Traders"));
+        screen()->findChild<QLineEdit*>(QStringLiteral("supplierSearch"))->clear();
+        QTRY_COMPARE(suppliers().searchQuery(), QString());
+        QCOMPARE(screen()->table()->model()->rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(SuppliersScreenTest)
+#include "suppliers_screen_test.moc"
