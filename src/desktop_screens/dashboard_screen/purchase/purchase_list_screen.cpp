@@ -8,10 +8,10 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/icon_line_edit.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_details_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"
@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -115,7 +116,7 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
     card->setProperty("role", "card");
     auto* cardColumn = new QVBoxLayout(card);
     auto* filters = new QHBoxLayout;
-    _search = new IconLineEdit(Lang::translate(QStringLiteral("Search purchases...")), QStringLiteral("search"));
+    _search = new SearchField(Lang::translate(QStringLiteral("Search purchases...")));
     _search->setObjectName(QStringLiteral("purchaseSearch"));
     _search->setClearButtonEnabled(true);
     _filter = new QComboBox;
@@ -197,18 +198,15 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
         }
     });
 
-    _searchPause = new QTimer(this);
-    _searchPause->setSingleShot(true);
-    _searchPause->setInterval(searchPauseMs);
     if (_purchases) {
         // The field shows the search the holder kept, so the list and the field agree.
+        const QSignalBlocker quiet(_search);
         _search->setText(_purchases->searchQuery());
         connect(_purchases, &PurchaseProvider::changed, this, &PurchaseListScreen::refresh);
     }
-    connect(_search, &QLineEdit::textChanged, _searchPause, qOverload<>(&QTimer::start));
-    connect(_searchPause, &QTimer::timeout, this, [this] {
+    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
         if (_purchases) {
-            _purchases->setSearchQuery(_search->text());
+            _purchases->setSearchQuery(text);
         }
     });
     connect(_filter, &QComboBox::activated, this, [this](int index) {

@@ -10,11 +10,10 @@ class ManagementPage;
 class PurchaseProvider;
 class PurchaseTableModel;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
-class QTimer;
+class SearchField;
 struct Purchase;
 
 // The purchases page: the purchases of the purchase state holder with a search field (applied a
@@ -25,7 +24,6 @@ struct Purchase;
 class PurchaseListScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int searchPauseMs = 250;
 
     explicit PurchaseListScreen(QWidget* parent = nullptr);
 
@@ -54,13 +52,12 @@ private:
     QPushButton* _import = nullptr;
     QPushButton* _add = nullptr;
     QPushButton* _sync = nullptr;
-    QLineEdit* _search = nullptr;
+    SearchField* _search = nullptr;
     QComboBox* _filter = nullptr;
     QStackedWidget* _area = nullptr;
     QTableView* _table = nullptr;
     PurchaseTableModel* _model = nullptr;
     ListTableDelegate* _delegate = nullptr;
     ListFooter* _footer = nullptr;
-    QTimer* _searchPause = nullptr;
     bool _opened = false;
 };

@@ -7,10 +7,10 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/icon_line_edit.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/suppliers/add_supplier_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/edit_supplier_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_details_dialog.h"
@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -119,7 +120,7 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
     card->setProperty("role", "card");
     auto* cardColumn = new QVBoxLayout(card);
     auto* filters = new QHBoxLayout;
-    _search = new IconLineEdit(Lang::translate(QStringLiteral("Search")), QStringLiteral("search"));
+    _search = new SearchField(Lang::translate(QStringLiteral("Search")));
     _search->setObjectName(QStringLiteral("supplierSearch"));
     _search->setClearButtonEnabled(true);
     _status = new QComboBox;
@@ -200,18 +201,15 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
                        {1.4, 0},
                        {0, _delegate->actionsDesignWidth()}});
 
-    _searchPause = new QTimer(this);
-    _searchPause->setSingleShot(true);
-    _searchPause->setInterval(searchPauseMs);
     if (_suppliers) {
         // The field shows the search the holder kept, so the list and the field agree.
+        const QSignalBlocker quiet(_search);
         _search->setText(_suppliers->searchQuery());
         connect(_suppliers, &SupplierProvider::changed, this, &SuppliersScreen::refresh);
     }
-    connect(_search, &QLineEdit::textChanged, _searchPause, qOverload<>(&QTimer::start));
-    connect(_searchPause, &QTimer::timeout, this, [this] {
+    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
         if (_suppliers) {
-            _suppliers->setSearchQuery(_search->text());
+            _suppliers->setSearchQuery(text);
         }
     });
     connect(_status, &QComboBox::activated, this, [this](int index) {

@@ -9,11 +9,10 @@ class ListFooter;
 class ListTableDelegate;
 class ManagementPage;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
-class QTimer;
+class SearchField;
 class SupplierProvider;
 class SupplierTableModel;
 struct Supplier;
@@ -26,7 +25,6 @@ struct Supplier;
 class SuppliersScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int searchPauseMs = 250;
     // Opens a supplier's ledger from the page (the ledger's own page sets it).
     using LedgerOpener = std::function<void(QWidget* page, const Supplier& supplier)>;
     static void setLedgerOpener(LedgerOpener opener);
@@ -59,13 +57,12 @@ private:
     QPushButton* _import = nullptr;
     QPushButton* _add = nullptr;
     QPushButton* _sync = nullptr;
-    QLineEdit* _search = nullptr;
+    SearchField* _search = nullptr;
     QComboBox* _status = nullptr;
     QStackedWidget* _area = nullptr;
     QTableView* _table = nullptr;
     SupplierTableModel* _model = nullptr;
     ListTableDelegate* _delegate = nullptr;
     ListFooter* _footer = nullptr;
-    QTimer* _searchPause = nullptr;
     bool _opened = false;
 };
