@@ -3,8 +3,9 @@
 // What every benchmark shares: the synthetic shop, made once per run in a temporary file, and the
 // report of each case's time against its raw-SQL baseline.
 //
-// Sizes: 100,000 products and 1,000,000 orders unless VAZURIR_BENCH_PRODUCTS and
-// VAZURIR_BENCH_ORDERS ask for others (smaller for a quick run).
+// Sizes: 100,000 products, 1,000,000 orders, 5,000 suppliers and 100,000 purchases unless
+// VAZURIR_BENCH_PRODUCTS, VAZURIR_BENCH_ORDERS, VAZURIR_BENCH_SUPPLIERS and VAZURIR_BENCH_PURCHASES
+// ask for others (smaller for a quick run).
 
 #include "dataset_builder.h"
 #include "services/database/database_service.h"
@@ -42,12 +43,15 @@ inline const Shop& shop() {
         folder = std::make_unique<QTemporaryDir>();
         made.size.products = sizeFromEnvironment("VAZURIR_BENCH_PRODUCTS", 100000);
         made.size.orders = sizeFromEnvironment("VAZURIR_BENCH_ORDERS", 1000000);
+        made.size.suppliers = sizeFromEnvironment("VAZURIR_BENCH_SUPPLIERS", 5000);
+        made.size.purchases = sizeFromEnvironment("VAZURIR_BENCH_PURCHASES", 100000);
         made.path = folder->filePath(QStringLiteral("vazurir.db"));
         DatabaseService::instance().setDatabasePath(made.path);
         QElapsedTimer timer;
         timer.start();
         DatasetBuilder(DatabaseService::instance().database()).build(made.size);
-        std::printf("Dataset: %d products, %d orders in %s (%.1f s)\n", made.size.products, made.size.orders,
+        std::printf("Dataset: %d products, %d orders, %d suppliers, %d purchases in %s (%.1f s)\n",
+                    made.size.products, made.size.orders, made.size.suppliers, made.size.purchases,
                     qPrintable(made.path), static_cast<double>(timer.elapsed()) / 1000.0);
     }
     return made;

@@ -26,7 +26,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption cashOption(QStringLiteral("cash"), QStringLiteral("Number of cash entries."),
                                         QStringLiteral("c"), QStringLiteral("2000"));
     parser.addOptions({dbOption, productsOption, ordersOption});
-    parser.addOptions({shiftsOption, cashOption});
+    const QCommandLineOption suppliersOption(QStringLiteral("suppliers"), QStringLiteral("Number of suppliers."),
+                                             QStringLiteral("n"), QStringLiteral("5000"));
+    const QCommandLineOption purchasesOption(QStringLiteral("purchases"),
+                                             QStringLiteral("Number of purchases (about 3 lines each)."),
+                                             QStringLiteral("n"), QStringLiteral("100000"));
+    parser.addOptions({shiftsOption, cashOption, suppliersOption, purchasesOption});
     parser.process(app);
 
     if (!parser.isSet(dbOption)) {
@@ -48,6 +53,14 @@ int main(int argc, char* argv[]) {
     size.cashEntries = parser.value(cashOption).toInt(&cashOk);
     if (!shiftsOk || !cashOk || size.shifts < 0 || size.cashEntries < 0) {
         std::fprintf(stderr, "make_dataset: --shifts and --cash take whole numbers of 0 or more\n");
+        return 2;
+    }
+    bool suppliersOk = false;
+    bool purchasesOk = false;
+    size.suppliers = parser.value(suppliersOption).toInt(&suppliersOk);
+    size.purchases = parser.value(purchasesOption).toInt(&purchasesOk);
+    if (!suppliersOk || !purchasesOk || size.suppliers < 0 || size.purchases < 0) {
+        std::fprintf(stderr, "make_dataset: --suppliers and --purchases take whole numbers of 0 or more\n");
         return 2;
     }
 
