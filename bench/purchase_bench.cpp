@@ -16,6 +16,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -75,12 +77,24 @@ std::string columnText(sqlite3_stmt* statement, int column) {
                 : std::string();
 }
 
-sqlite3_stmt* prepareRaw(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v3(DatabaseService::instance().database().getHandle(), sql, -1, SQLITE_PREPARE_PERSISTENT,
-                       &statement, nullptr);
-    return statement;
-}
+// A statement prepared once for the whole case, finalized when the case ends (before the file closes).
+class RawStatement {
+public:
+    explicit RawStatement(const char* sql) {
+        if (sqlite3_prepare_v2(DatabaseService::instance().database().getHandle(), sql, -1, &_statement, nullptr) !=
+            SQLITE_OK) {
+            std::fprintf(stderr, "%s: cannot prepare\n", sql);
+            std::abort();
+        }
+    }
+    ~RawStatement() { sqlite3_finalize(_statement); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    operator sqlite3_stmt*() const { return _statement; }
+
+private:
+    sqlite3_stmt* _statement = nullptr;
+};
 
 // A bill of the first products, one line each, as the dialog would save it.
 Purchase benchBill(int lines, int quantity) {
@@ -113,11 +127,11 @@ void allPurchasesStore(benchmark::State& state) {
 }
 
 void allPurchasesRaw(benchmark::State& state) {
-    static sqlite3_stmt* heads = prepareRaw(
+    const RawStatement heads(
         "SELECT id, serverId, supplierId, supplierName, purchaseDate, reference, orderTax, discount, shipping, "
         "status, paymentStatus, description, subtotal, totalAmount, paidAmount, dueAmount, status_, createdOn, "
         "isSynced FROM purchases ORDER BY createdOn DESC");
-    static sqlite3_stmt* lines = prepareRaw(
+    const RawStatement lines(
         "SELECT id, purchaseId, productId, productName, quantity, purchasePrice, discount, taxPercentage, "
         "taxAmount, unitCost, totalCost FROM purchase_items ORDER BY id");
     for (auto _ : state) {
@@ -178,7 +192,7 @@ void allSuppliersStore(benchmark::State& state) {
 }
 
 void allSuppliersRaw(benchmark::State& state) {
-    static sqlite3_stmt* select = prepareRaw(
+    const RawStatement select(
         "SELECT id, serverId, firstName, lastName, email, phone, address, city, state, country, postalCode, "
         "status, imagePath, createdOn, isSynced FROM suppliers ORDER BY createdOn DESC");
     for (auto _ : state) {
@@ -214,7 +228,7 @@ void nextReferenceStore(benchmark::State& state) {
 }
 
 void nextReferenceRaw(benchmark::State& state) {
-    static sqlite3_stmt* highest = prepareRaw(
+    const RawStatement highest(
         "SELECT MAX(CAST(SUBSTR(reference, 5) AS INTEGER)) FROM purchases WHERE reference GLOB 'PUR-[0-9]*' "
         "AND SUBSTR(reference, 5) NOT GLOB '*[^0-9]*' AND LENGTH(reference) <= 22");
     for (auto _ : state) {
@@ -234,19 +248,26 @@ void saveFiftyStore(benchmark::State& state) {
     }
 }
 
-// The same rows as the store writes: the header, each line, each product's stock and its movement.
-int64_t saveRaw(SQLite::Database& db, const Purchase& bill) {
-    static sqlite3_stmt* head = prepareRaw(
+// The statements of a raw save.
+struct RawSave {
+    RawStatement head{
         "INSERT INTO purchases (supplierId, supplierName, purchaseDate, reference, orderTax, discount, shipping, "
         "status, paymentStatus, description, subtotal, totalAmount, paidAmount, dueAmount, status_, createdOn, "
-        "isSynced) VALUES (?, ?, ?, NULL, 0, 0, 0, 'Received', 'Unpaid', NULL, ?, ?, 0, ?, 1, ?, 0)");
-    static sqlite3_stmt* line = prepareRaw(
+        "isSynced) VALUES (?, ?, ?, NULL, 0, 0, 0, 'Received', 'Unpaid', NULL, ?, ?, 0, ?, 1, ?, 0)"};
+    RawStatement line{
         "INSERT INTO purchase_items (purchaseId, productId, productName, quantity, purchasePrice, discount, "
-        "taxPercentage, taxAmount, unitCost, totalCost, isSynced) VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?, ?, 0)");
-    static sqlite3_stmt* stock = prepareRaw("UPDATE products SET quantity = quantity + ? WHERE id = ?");
-    static sqlite3_stmt* movement = prepareRaw(
-        "INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt, isSynced) "
-        "VALUES (?, ?, 'purchase', ?, NULL, ?, 0)");
+        "taxPercentage, taxAmount, unitCost, totalCost, isSynced) VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?, ?, 0)"};
+    RawStatement stock{"UPDATE products SET quantity = quantity + ? WHERE id = ?"};
+    RawStatement movement{"INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt, isSynced) "
+                          "VALUES (?, ?, 'purchase', ?, NULL, ?, 0)"};
+};
+
+// The same rows as the store writes: the header, each line, each product's stock and its movement.
+int64_t saveRaw(SQLite::Database& db, const RawSave& statements, const Purchase& bill) {
+    sqlite3_stmt* head = statements.head;
+    sqlite3_stmt* line = statements.line;
+    sqlite3_stmt* stock = statements.stock;
+    sqlite3_stmt* movement = statements.movement;
     const std::string supplier = bill.supplierName.toStdString();
     const std::string when = IsoDateTime::format(bill.createdOn).toStdString();
     sqlite3_bind_int64(head, 1, bill.supplierId);
@@ -287,9 +308,10 @@ int64_t saveRaw(SQLite::Database& db, const Purchase& bill) {
 void saveFiftyRaw(benchmark::State& state) {
     SQLite::Database& db = DatabaseService::instance().database();
     const Purchase bill = benchBill(50, 2);
+    const RawSave statements;
     for (auto _ : state) {
         SQLite::Transaction transaction(db);
-        benchmark::DoNotOptimize(saveRaw(db, bill));
+        benchmark::DoNotOptimize(saveRaw(db, statements, bill));
         transaction.commit();
     }
 }
@@ -316,20 +338,20 @@ void editFiftyRaw(benchmark::State& state) {
     Purchase bill = benchBill(50, 2);
     int64_t id = 0;
     {
+        const RawSave statements;
         SQLite::Transaction transaction(db);
-        id = saveRaw(db, bill);
+        id = saveRaw(db, statements, bill);
         transaction.commit();
     }
-    static sqlite3_stmt* readLines =
-        prepareRaw("SELECT productId, quantity FROM purchase_items WHERE purchaseId = ?");
-    static sqlite3_stmt* header = prepareRaw(
+    const RawStatement readLines("SELECT productId, quantity FROM purchase_items WHERE purchaseId = ?");
+    const RawStatement header(
         "UPDATE purchases SET subtotal = ?, totalAmount = ?, dueAmount = ?, isSynced = 0 WHERE id = ?");
-    static sqlite3_stmt* dropLines = prepareRaw("DELETE FROM purchase_items WHERE purchaseId = ?");
-    static sqlite3_stmt* line = prepareRaw(
+    const RawStatement dropLines("DELETE FROM purchase_items WHERE purchaseId = ?");
+    const RawStatement line(
         "INSERT INTO purchase_items (purchaseId, productId, productName, quantity, purchasePrice, discount, "
         "taxPercentage, taxAmount, unitCost, totalCost, isSynced) VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?, ?, 0)");
-    static sqlite3_stmt* stock = prepareRaw("UPDATE products SET quantity = quantity + ? WHERE id = ?");
-    static sqlite3_stmt* movement = prepareRaw(
+    const RawStatement stock("UPDATE products SET quantity = quantity + ? WHERE id = ?");
+    const RawStatement movement(
         "INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt, isSynced) "
         "VALUES (?, ?, 'purchase', ?, NULL, ?, 0)");
     const std::string when = IsoDateTime::now().toStdString();
