@@ -223,7 +223,11 @@ QDateTime ValueReader::requiredDateTime(const QVariant& value, const QString& fi
 }
 
 QDateTime ValueReader::dateTimeOrNow(const QVariant& value, const QString& field) {
-    return optionalDateTime(value, field).value_or(QDateTime::currentDateTime());
+    // Not value_or: the clock is read only when there is no moment (it costs a zone lookup).
+    if (auto moment = optionalDateTime(value, field)) {
+        return *moment;
+    }
+    return QDateTime::currentDateTime();
 }
 
 QDateTime ValueReader::lenientDateTime(const QVariant& value) {
@@ -233,7 +237,20 @@ QDateTime ValueReader::lenientDateTime(const QVariant& value) {
     if (value.typeId() == QMetaType::QDateTime) {
         return value.toDateTime();
     }
-    return IsoDateTime::parse(value.toString()).value_or(QDateTime::currentDateTime());
+    if (auto moment = IsoDateTime::parse(value.toString())) {
+        return *moment;
+    }
+    return QDateTime::currentDateTime();
+}
+
+QString ValueReader::lenientDateTimeText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) {
+        QString text = value.toString();
+        if (IsoDateTime::isCanonical(text)) {
+            return text;
+        }
+    }
+    return IsoDateTime::format(lenientDateTime(value));
 }
 
 std::optional<QString> ValueReader::anyText(const QVariant& value) {

@@ -60,6 +60,10 @@ public:
     // Lenient moments: absent, or a text that is not a date, gives the current local time; a
     // date-time value is taken unchanged; any other value's text form is parsed.
     static QDateTime lenientDateTime(const QVariant& value);
+    // The lenient moment as canonical text (IsoDateTime), for a record that keeps its time as text
+    // until it is shown: a canonical text is taken as it is, without a zone lookup; any other value
+    // is read as lenientDateTime reads it and written in the canonical form.
+    static QString lenientDateTimeText(const QVariant& value);
     // The text form of any value (a number's digits included); nothing when absent.
     static std::optional<QString> anyText(const QVariant& value);
 

@@ -1,6 +1,5 @@
 #include "models/product.h"
 
-#include "core/iso_date_time.h"
 #include "core/value_reader.h"
 #include "core/value_source.h"
 
@@ -41,8 +40,7 @@ QVariantMap Product::toMap() const {
     map.insert(QStringLiteral("productType"), productType);
     map.insert(QStringLiteral("status"), QVariant::fromValue<qlonglong>(status));
     map.insert(QStringLiteral("imagePath"), imagePath ? QVariant(*imagePath) : QVariant());
-    map.insert(QStringLiteral("createdOn"),
-               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
+    map.insert(QStringLiteral("createdOn"), ValueReader::lenientDateTimeText(createdOn));
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
     return map;
 }
@@ -81,7 +79,7 @@ Product Product::fromSource(const ValueSource& source) {
     product.status = ValueReader::lenientInt(source.value(QStringLiteral("status")));
     product.imagePath =
         ValueReader::optionalText(source.value(QStringLiteral("imagePath")), QStringLiteral("imagePath"));
-    product.createdOn = ValueReader::lenientDateTime(source.value(QStringLiteral("createdOn")));
+    product.createdOn = ValueReader::lenientDateTimeText(source.value(QStringLiteral("createdOn")));
     product.isSynced = ValueReader::lenientInt(source.value(QStringLiteral("isSynced")));
     return product;
 }

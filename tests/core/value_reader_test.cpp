@@ -1,8 +1,10 @@
 #include "core/app_error.h"
+#include "core/iso_date_time.h"
 #include "core/value_reader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -120,6 +122,56 @@ private slots:
         QVERIFY(ValueReader::lenientDateTime(fromJson("\"not a date\"")) >= before);
         QCOMPARE(ValueReader::lenientDateTime(fromJson("\"2026-02-03T04:05:06.007\"")),
                  QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6, 7)));
+    }
+
+    // Records that keep their time as text read it through lenientDateTimeText: a canonical text is
+    // kept without being converted, every other value gives the text of the moment lenientDateTime
+    // reads from it.
+    void datesKeptAsText_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("now"); // no readable moment: the current time
+        QTest::newRow("canonical") << fromJson("\"2026-02-03T04:05:06.007\"") << false;
+        QTest::newRow("canonical leap day") << QVariant(QStringLiteral("2028-02-29T23:59:59.999")) << false;
+        QTest::newRow("canonical midnight") << QVariant(QStringLiteral("2026-01-01T00:00:00.000")) << false;
+        QTest::newRow("utc") << fromJson("\"2026-02-03T04:05:06.007Z\"") << false;
+        QTest::newRow("offset") << fromJson("\"2026-02-03T09:05:06.007+05:00\"") << false;
+        QTest::newRow("negative offset") << fromJson("\"2026-02-02T23:05:06-05:00\"") << false;
+        QTest::newRow("no fraction") << fromJson("\"2026-02-03T04:05:06\"") << false;
+        QTest::newRow("microseconds") << fromJson("\"2026-02-03T04:05:06.007123\"") << false;
+        QTest::newRow("space separator") << fromJson("\"2026-02-03 04:05:06.007\"") << false;
+        QTest::newRow("date only") << fromJson("\"2026-02-03\"") << false;
+        QTest::newRow("padded canonical") << QVariant(QStringLiteral(" 2026-02-03T04:05:06.007 ")) << false;
+        QTest::newRow("date-time value")
+            << QVariant(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6, 7), QTimeZone::utc())) << false;
+        QTest::newRow("canonical shape, no such day") << fromJson("\"2026-02-30T10:00:00.000\"") << true;
+        QTest::newRow("canonical shape, no such hour") << fromJson("\"2026-02-10T24:30:00.000\"") << true;
+        QTest::newRow("canonical shape, no such minute") << fromJson("\"2026-02-10T10:61:00.000\"") << true;
+        QTest::newRow("canonical shape, letter") << fromJson("\"2026-02-1OT10:00:00.000\"") << true;
+        QTest::newRow("short month") << fromJson("\"2026-2-03T04:05:06.007\"") << true;
+        QTest::newRow("word") << fromJson("\"yesterday\"") << true;
+        QTest::newRow("empty text") << QVariant(QString()) << true;
+        QTest::newRow("missing") << QVariant() << true;
+        QTest::newRow("json null") << fromJson("null") << true;
+        QTest::newRow("number") << fromJson("20260203") << true;
+    }
+
+    void datesKeptAsText() {
+        QFETCH(QVariant, value);
+        QFETCH(bool, now);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const QString text = ValueReader::lenientDateTimeText(value);
+        QVERIFY2(IsoDateTime::isCanonical(text), qPrintable(text));
+        const QDateTime moment = IsoDateTime::parseOrThrow(text);
+        if (now) {
+            QVERIFY(moment >= before);
+            QVERIFY(moment <= QDateTime::currentDateTime());
+            return;
+        }
+        const QDateTime read = ValueReader::lenientDateTime(value);
+        QCOMPARE(moment, read);
+        QCOMPARE(text, IsoDateTime::format(read));
+        QCOMPARE(moment.date(), read.toLocalTime().date());
+        QCOMPARE(moment.time(), read.toLocalTime().time());
     }
 
     void textsAndDates() {

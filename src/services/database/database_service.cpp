@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "services/database/database_schema.h"
 #include "services/database/sql_rows.h"
+#include "services/database/statement_cache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,12 @@ const QStringList syncedTables{
     QStringLiteral("supplier_credit_notes"), QStringLiteral("supplier_returns"), QStringLiteral("stock_movements")};
 } // namespace
 
+DatabaseService::DatabaseService() = default;
+
+DatabaseService::~DatabaseService() {
+    closeDatabase();
+}
+
 DatabaseService& DatabaseService::instance() {
     static DatabaseService service;
     return service;
@@ -48,11 +55,13 @@ void DatabaseService::setDatabasePath(const QString& path) {
 SQLite::Database& DatabaseService::database() {
     if (!_db) {
         _db = open(databasePath());
+        _statements = std::make_unique<StatementCache>(*_db);
     }
     return *_db;
 }
 
 void DatabaseService::closeDatabase() {
+    _statements.reset();
     _db.reset();
 }
 

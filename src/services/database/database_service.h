@@ -6,6 +6,7 @@
 namespace SQLite {
 class Database;
 }
+class StatementCache;
 
 // The one SQLite database of the program ("vazurir.db" in the application-support folder). It is
 // opened on first use and shared by every local store; all calls come from the interface thread.
@@ -18,7 +19,8 @@ public:
     // (the file is then left as it was, and the next access tries again).
     SQLite::Database& database();
     bool isOpen() const { return static_cast<bool>(_db); }
-    // Closes the connection; the next access opens the file again.
+    // Closes the connection, dropping the statements kept for it; the next access opens the file
+    // again.
     void closeDatabase();
 
     // The file used: the application-support folder's "vazurir.db" unless a tool or test chose
@@ -41,9 +43,12 @@ public:
     static SQLite::Database& db() { return instance().database(); }
 
 private:
-    DatabaseService() = default;
+    DatabaseService();
+    ~DatabaseService();
     std::unique_ptr<SQLite::Database> open(const QString& path) const;
 
     std::unique_ptr<SQLite::Database> _db;
+    // The prepared statements of _db, dropped before it closes.
+    std::unique_ptr<StatementCache> _statements;
     QString _pathOverride;
 };

@@ -4,20 +4,17 @@
 #include <SQLiteCpp/Statement.h>
 
 RowCursor::RowCursor(SQLite::Database& db, const QString& sql, const QVariantList& arguments)
-    : _statement(std::make_unique<SQLite::Statement>(db, sql.toStdString())) {
-    SqlRows::bindAll(*_statement, arguments);
-    const int count = _statement->getColumnCount();
-    _columns.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        _columns.insert(QString::fromUtf8(_statement->getColumnName(i)), i);
-    }
+    : _lease(StatementCache::prepare(db, sql))
+    , _statement(_lease.statement())
+    , _columns(_lease.columns()) {
+    SqlRows::bindAll(_statement, arguments);
 }
 
 RowCursor::~RowCursor() = default;
 
 bool RowCursor::next() {
     _position = 0;
-    return _statement->executeStep();
+    return _statement.executeStep();
 }
 
 int RowCursor::columnOf(const QString& key) const {
@@ -44,7 +41,7 @@ QVariant RowCursor::value(const QString& key) const {
     if (column < 0) {
         return {};
     }
-    return SqlRows::value(_statement->getColumn(column));
+    return SqlRows::value(_statement.getColumn(column));
 }
 
 bool RowCursor::contains(const QString& key) const {
@@ -52,5 +49,5 @@ bool RowCursor::contains(const QString& key) const {
 }
 
 RowMap RowCursor::row() const {
-    return SqlRows::readRow(*_statement);
+    return SqlRows::readRow(_statement);
 }

@@ -2,6 +2,7 @@
 
 #include "core/value_source.h"
 #include "services/database/sql_rows.h"
+#include "services/database/statement_cache.h"
 
 #include <QHash>
 #include <QList>
@@ -56,8 +57,9 @@ private:
     // The column of a key, -1 when the query has none.
     int columnOf(const QString& key) const;
 
-    std::unique_ptr<SQLite::Statement> _statement;
-    QHash<QString, int> _columns;
+    StatementCache::Lease _lease;
+    SQLite::Statement& _statement;
+    const QHash<QString, int>& _columns;
     // A record reads the same keys in the same order on every row. For keys that are literals (their
     // text lives for the whole program) the column found for the n-th read of the first row is
     // remembered by the text's address, so later rows skip the lookup by name.

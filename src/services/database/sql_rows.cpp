@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
+#include "services/database/statement_cache.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -79,7 +80,8 @@ RowMap SqlRows::readRow(SQLite::Statement& statement) {
 }
 
 QList<RowMap> SqlRows::query(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
+    const StatementCache::Lease lease = StatementCache::prepare(db, sql);
+    SQLite::Statement& statement = lease.statement();
     bindAll(statement, arguments);
     QList<RowMap> rows;
     while (statement.executeStep()) {
@@ -89,7 +91,8 @@ QList<RowMap> SqlRows::query(SQLite::Database& db, const QString& sql, const QVa
 }
 
 std::optional<RowMap> SqlRows::queryOne(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
+    const StatementCache::Lease lease = StatementCache::prepare(db, sql);
+    SQLite::Statement& statement = lease.statement();
     bindAll(statement, arguments);
     if (!statement.executeStep()) {
         return std::nullopt;
@@ -98,7 +101,8 @@ std::optional<RowMap> SqlRows::queryOne(SQLite::Database& db, const QString& sql
 }
 
 qint64 SqlRows::scalar(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
+    const StatementCache::Lease lease = StatementCache::prepare(db, sql);
+    SQLite::Statement& statement = lease.statement();
     bindAll(statement, arguments);
     if (!statement.executeStep() || statement.getColumn(0).isNull()) {
         return 0;
@@ -107,7 +111,8 @@ qint64 SqlRows::scalar(SQLite::Database& db, const QString& sql, const QVariantL
 }
 
 int SqlRows::execute(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
+    const StatementCache::Lease lease = StatementCache::prepare(db, sql);
+    SQLite::Statement& statement = lease.statement();
     bindAll(statement, arguments);
     return statement.exec();
 }

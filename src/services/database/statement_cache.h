@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <unordered_map>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+// The prepared statements of one connection, kept by their SQL text so that a query run again skips
+// parsing and planning. A statement is lent for one use and comes back reset with its values
+// unbound. A text whose statement is already lent (the same query run while its rows are being
+// walked) gets a statement of its own, dropped after use.
+//
+// The cache registers itself for its connection; the SqlRows helpers and RowCursor use it for that
+// connection and prepare afresh on any other. It must be destroyed before its connection closes, and
+// no lease may outlive it. One thread at a time, like the connection.
+class StatementCache {
+    struct Entry;
+
+public:
+    explicit StatementCache(SQLite::Database& db);
+    ~StatementCache();
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // One use of a statement.
+    class Lease {
+    public:
+        Lease(Lease&& other) noexcept;
+        Lease& operator=(Lease&&) = delete;
+        ~Lease();
+
+        SQLite::Statement& statement() const;
+        // The position of every result column by name, read once per statement.
+        const QHash<QString, int>& columns() const;
+
+    private:
+        friend class StatementCache;
+        Lease(Entry* kept, std::unique_ptr<Entry> own);
+
+        Entry* _entry = nullptr;
+        std::unique_ptr<Entry> _own;
+    };
+
+    // A statement of the SQL on the connection, from the connection's cache when it has one.
+    // Raises SQLite::Exception when the SQL cannot be prepared.
+    static Lease prepare(SQLite::Database& db, const QString& sql);
+
+    // How many statements are kept.
+    qsizetype size() const { return static_cast<qsizetype>(_entries.size()); }
+
+private:
+    Lease lend(const QString& sql);
+
+    SQLite::Database& _db;
+    StatementCache* _next;
+    std::unordered_map<QString, std::unique_ptr<Entry>> _entries;
+};
