@@ -145,7 +145,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                _times[QString::fromStdString(run.benchmark_name())] = run.GetAdjustedRealTime();
+                // The name the case was given, without the settings Google Benchmark appends.
+                _times[QString::fromStdString(run.run_name.function_name)] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);

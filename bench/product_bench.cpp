@@ -1,7 +1,6 @@
 // Product lookups of the till and the catalogue, each beside its floor doing the same work.
 #include "bench_support.h"
 #include "models/product.h"
-#include "services/local_barcode_service.h"
 #include "services/local_product_service.h"
 
 #include <cstdio>
@@ -110,11 +109,7 @@ void productByBarcodeStore(benchmark::State& state) {
     const auto values = lookupKeys<QString>([](int n) { return DatasetBuilder::barcodeValueOf(n); });
     size_t next = 0;
     for (auto _ : state) {
-        std::optional<Product> product;
-        if (const auto id =
-                LocalBarcodeService::instance().productIdForBarcodeValue(values[next++ % values.size()])) {
-            product = LocalProductService::instance().getProductById(*id);
-        }
+        auto product = LocalProductService::instance().getProductByBarcodeValue(values[next++ % values.size()]);
         benchmark::DoNotOptimize(product);
     }
 }
@@ -122,8 +117,8 @@ void productByBarcodeStore(benchmark::State& state) {
 void productByBarcodeRaw(benchmark::State& state) {
     const auto values = lookupKeys<std::string>(&plainBarcodeValue);
     bench::RawStatement query("SELECT " + productColumns +
-                              " FROM generated_barcodes b JOIN products p ON p.id = b.productId "
-                              "WHERE b.barcodeValue = ? ORDER BY b.id LIMIT 1");
+                              " FROM products p WHERE p.id = (SELECT productId FROM generated_barcodes "
+                              "WHERE barcodeValue = ? ORDER BY id LIMIT 1)");
     size_t next = 0;
     for (auto _ : state) {
         query.bind(1, values[next++ % values.size()]);
@@ -163,8 +158,18 @@ BENCHMARK(productBySkuStore)->Name("ProductBySku/store")->Unit(benchmark::kMicro
 BENCHMARK(productBySkuRaw)->Name("ProductBySku/raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(productByBarcodeStore)->Name("ProductByBarcodeValue/store")->Unit(benchmark::kMicrosecond);
 BENCHMARK(productByBarcodeRaw)->Name("ProductByBarcodeValue/raw")->Unit(benchmark::kMicrosecond);
-BENCHMARK(activeProductsStore)->Name("ActiveProducts/store")->Unit(benchmark::kMillisecond);
-BENCHMARK(activeProductsRaw)->Name("ActiveProducts/raw")->Unit(benchmark::kMillisecond);
+// A warm-up first, then several runs each: the first run of a long case also pays for the growth of
+// the allocator, whichever side comes first.
+BENCHMARK(activeProductsStore)
+    ->Name("ActiveProducts/store")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
+BENCHMARK(activeProductsRaw)
+    ->Name("ActiveProducts/raw")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
 
 int main(int argc, char** argv) {
     return bench::run(argc, argv);

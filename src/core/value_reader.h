@@ -6,6 +6,8 @@
 #include <QVariantMap>
 #include <optional>
 
+class ValueSource;
+
 // Reads the values of a database row or of a server's JSON object (as a QVariantMap) into record
 // fields. Two families of readers exist because records differ in what they accept:
 //  - lenient: a missing value is 0, a number given as text is parsed, what cannot be parsed is 0;
@@ -47,6 +49,7 @@ public:
     // A text that must be present.
     static QString requiredText(const QVariant& value, const QString& field);
 
+
     // ISO-8601 moments: nothing when absent; a text that is not a date, or a value that is not text,
     // raises.
     static std::optional<QDateTime> optionalDateTime(const QVariant& value, const QString& field);
@@ -64,8 +67,20 @@ public:
     // until it is shown: a canonical text is taken as it is, without a zone lookup; any other value
     // is read as lenientDateTime reads it and written in the canonical form.
     static QString lenientDateTimeText(const QVariant& value);
+
     // The text form of any value (a number's digits included); nothing when absent.
     static std::optional<QString> anyText(const QVariant& value);
 
     static QString typeName(const QVariant& value);
+
+    // The same readers for the value under the key of a source (the field's name is the key). Rows of
+    // a long list are read this way: values of the plain kinds without a QVariant.
+    static std::optional<qint64> strictInt(const ValueSource& source, const QString& key);
+    static std::optional<qint64> lenientOptionalInt(const ValueSource& source, const QString& key);
+    static qint64 lenientInt(const ValueSource& source, const QString& key);
+    static std::optional<double> lenientOptionalDouble(const ValueSource& source, const QString& key);
+    static double lenientDouble(const ValueSource& source, const QString& key);
+    static std::optional<QString> optionalText(const ValueSource& source, const QString& key);
+    static QString text(const ValueSource& source, const QString& key, const QString& fallback = {});
+    static QString lenientDateTimeText(const ValueSource& source, const QString& key);
 };

@@ -1,11 +1,14 @@
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
 #include "core/value_reader.h"
+#include "core/value_source.h"
+#include "support/reader_outcomes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
 #include <QtTest>
+#include <limits>
 
 namespace {
 // A value as it arrives from the server's JSON.
@@ -161,6 +164,13 @@ private slots:
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         const QString text = ValueReader::lenientDateTimeText(value);
         QVERIFY2(IsoDateTime::isCanonical(text), qPrintable(text));
+        const QVariantMap map{{QStringLiteral("createdOn"), value}};
+        const QString bySource = ValueReader::lenientDateTimeText(MapValueSource(map), QStringLiteral("createdOn"));
+        if (!now) {
+            QCOMPARE(bySource, text);
+        } else {
+            QVERIFY(IsoDateTime::parseOrThrow(bySource) >= before);
+        }
         const QDateTime moment = IsoDateTime::parseOrThrow(text);
         if (now) {
             QVERIFY(moment >= before);
@@ -172,6 +182,37 @@ private slots:
         QCOMPARE(text, IsoDateTime::format(read));
         QCOMPARE(moment.date(), read.toLocalTime().date());
         QCOMPARE(moment.time(), read.toLocalTime().time());
+    }
+
+    // Records read a map through the same readers as a row: by key, each value of a plain kind taken
+    // without a QVariant. Whatever the value, the outcome is the one of the reader given the value.
+    void readersOfASource_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("missing") << QVariant();
+        QTest::newRow("json null") << fromJson("null");
+        QTest::newRow("integer") << fromJson("12");
+        QTest::newRow("row integer") << QVariant::fromValue<qlonglong>(-7);
+        QTest::newRow("int") << QVariant(5);
+        QTest::newRow("unsigned") << QVariant(5u);
+        QTest::newRow("real") << fromJson("12.75");
+        QTest::newRow("negative real") << QVariant(-2.5);
+        QTest::newRow("float") << QVariant(1.5f);
+        QTest::newRow("infinite real") << QVariant(std::numeric_limits<double>::infinity());
+        QTest::newRow("huge real") << QVariant(1e300);
+        QTest::newRow("number as text") << fromJson("\"12.5\"");
+        QTest::newRow("whole number as text") << QVariant(QStringLiteral(" 40 "));
+        QTest::newRow("word") << fromJson("\"twelve\"");
+        QTest::newRow("empty text") << QVariant(QString());
+        QTest::newRow("truth value") << fromJson("true");
+        QTest::newRow("list") << fromJson("[1]");
+        QTest::newRow("bytes") << QVariant(QByteArray("12"));
+    }
+
+    void readersOfASource() {
+        QFETCH(QVariant, value);
+        const QVariantMap map{{QStringLiteral("v"), value}};
+        QCOMPARE(test_support::outcomesOfSource(MapValueSource(map), QStringLiteral("v")),
+                 test_support::outcomesOfValue(value, QStringLiteral("v")));
     }
 
     void textsAndDates() {

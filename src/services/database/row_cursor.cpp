@@ -2,6 +2,43 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <cstring>
+#include <sqlite3.h>
+
+// The distinct texts seen in one column, up to a few: a column whose texts keep changing (names,
+// times) soon stops being looked at.
+class RowCursor::RepeatedTexts {
+public:
+    QString text(const char* bytes, int size) {
+        if (_off) {
+            return QString::fromUtf8(bytes, size);
+        }
+        for (const Seen& seen : _seen) {
+            if (seen.bytes.size() == size && std::memcmp(seen.bytes.constData(), bytes, size) == 0) {
+                return seen.text;
+            }
+        }
+        QString text = QString::fromUtf8(bytes, size);
+        if (_seen.size() < keptLimit) {
+            _seen.push_back({QByteArray(bytes, size), text});
+        } else if (++_misses > missLimit) {
+            _off = true;
+            _seen.clear();
+        }
+        return text;
+    }
+
+private:
+    static constexpr size_t keptLimit = 16;
+    static constexpr int missLimit = 32;
+    struct Seen {
+        QByteArray bytes;
+        QString text;
+    };
+    std::vector<Seen> _seen;
+    int _misses = 0;
+    bool _off = false;
+};
 
 RowCursor::RowCursor(SQLite::Database& db, const QString& sql, const QVariantList& arguments)
     : _lease(StatementCache::prepare(db, sql))
@@ -14,7 +51,11 @@ RowCursor::~RowCursor() = default;
 
 bool RowCursor::next() {
     _position = 0;
-    return _statement.executeStep();
+    if (!_statement.executeStep()) {
+        return false;
+    }
+    ++_rowsRead;
+    return true;
 }
 
 int RowCursor::columnOf(const QString& key) const {
@@ -42,6 +83,48 @@ QVariant RowCursor::value(const QString& key) const {
         return {};
     }
     return SqlRows::value(_statement.getColumn(column));
+}
+
+ValueSource::Cell RowCursor::cell(const QString& key) const {
+    Cell cell;
+    const int column = columnOf(key);
+    if (column < 0) {
+        return cell;
+    }
+    const SQLite::Column found = _statement.getColumn(column);
+    switch (found.getType()) {
+    case SQLITE_INTEGER:
+        cell.kind = Cell::Kind::Integer;
+        cell.integer = found.getInt64();
+        break;
+    case SQLITE_FLOAT:
+        cell.kind = Cell::Kind::Real;
+        cell.real = found.getDouble();
+        break;
+    case SQLITE_TEXT:
+        cell.kind = Cell::Kind::Text;
+        cell.text = textAt(column);
+        break;
+    case SQLITE_NULL:
+        break;
+    default:
+        cell.kind = Cell::Kind::Other;
+        break;
+    }
+    return cell;
+}
+
+QString RowCursor::textAt(int column) const {
+    const SQLite::Column found = _statement.getColumn(column);
+    const char* bytes = found.getText();
+    const int size = found.getBytes();
+    if (_rowsRead < 2) {
+        return QString::fromUtf8(bytes, size);
+    }
+    if (_repeats.empty()) {
+        _repeats.resize(static_cast<size_t>(_statement.getColumnCount()));
+    }
+    return _repeats[static_cast<size_t>(column)].text(bytes, size);
 }
 
 bool RowCursor::contains(const QString& key) const {

@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -27,6 +28,9 @@ public:
 
     QVariant value(const QString& key) const override;
     bool contains(const QString& key) const override;
+    // Read straight from the row. From the second row on, a text that repeats down its column (a
+    // category, a unit) is made once and shared by the rows that hold it.
+    Cell cell(const QString& key) const override;
     // The current row as a map.
     RowMap row() const;
 
@@ -54,8 +58,11 @@ public:
     }
 
 private:
+    class RepeatedTexts;
+
     // The column of a key, -1 when the query has none.
     int columnOf(const QString& key) const;
+    QString textAt(int column) const;
 
     StatementCache::Lease _lease;
     SQLite::Statement& _statement;
@@ -65,4 +72,7 @@ private:
     // remembered by the text's address, so later rows skip the lookup by name.
     mutable QVarLengthArray<std::pair<const QChar*, int>, 32> _sequence;
     mutable qsizetype _position = 0;
+    qint64 _rowsRead = 0;
+    // By column, made when the second row is read.
+    mutable std::vector<RepeatedTexts> _repeats;
 };
