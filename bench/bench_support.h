@@ -82,7 +82,8 @@ class RawStatement {
 public:
     explicit RawStatement(const std::string& sql) {
         sqlite3* handle = DatabaseService::instance().database().getHandle();
-        check(sqlite3_prepare_v2(handle, sql.c_str(), static_cast<int>(sql.size()), &_statement, nullptr), sql);
+        check(sqlite3_prepare_v2(handle, sql.c_str(), static_cast<int>(sql.size()), &_statement, nullptr),
+              sql);
     }
     ~RawStatement() { sqlite3_finalize(_statement); }
     RawStatement(const RawStatement&) = delete;
@@ -93,8 +94,9 @@ public:
     void bindNull(int index) { check(sqlite3_bind_null(_statement, index), "bind"); }
     // The text must stay unchanged until the statement is reset.
     void bind(int index, const std::string& value) {
-        check(sqlite3_bind_text(_statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC),
-              "bind");
+        check(
+            sqlite3_bind_text(_statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC),
+            "bind");
     }
 
     // True while there is a row.

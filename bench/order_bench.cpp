@@ -83,7 +83,7 @@ PlainOrder plainSale() {
         items += "{\"lineDiscount\":0,\"price\":";
         appendNumber(items, 120.5 * line);
         items += ",\"productId\":" + std::to_string(line) + ",\"productName\":\"Product " +
-                       std::to_string(line) + "\",\"quantity\":" + std::to_string(line) + ",\"total\":";
+                 std::to_string(line) + "\",\"quantity\":" + std::to_string(line) + ",\"total\":";
         appendNumber(items, 120.5 * line * line);
         items += ",\"type\":\"product\"}";
     }

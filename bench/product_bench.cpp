@@ -109,7 +109,8 @@ void productByBarcodeStore(benchmark::State& state) {
     const auto values = lookupKeys<QString>([](int n) { return DatasetBuilder::barcodeValueOf(n); });
     size_t next = 0;
     for (auto _ : state) {
-        auto product = LocalProductService::instance().getProductByBarcodeValue(values[next++ % values.size()]);
+        auto product =
+            LocalProductService::instance().getProductByBarcodeValue(values[next++ % values.size()]);
         benchmark::DoNotOptimize(product);
     }
 }

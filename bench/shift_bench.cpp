@@ -37,7 +37,8 @@ void shiftSummaryRaw(benchmark::State& state) {
     // The window's bounds as the stored text form.
     std::vector<std::pair<std::string, std::string>> windows;
     for (const auto& [start, end] : randomShifts()) {
-        windows.emplace_back(IsoDateTime::format(start).toStdString(), IsoDateTime::format(end).toStdString());
+        windows.emplace_back(IsoDateTime::format(start).toStdString(),
+                             IsoDateTime::format(end).toStdString());
     }
     bench::RawStatement query("SELECT COUNT(*), TOTAL(totalAmount), "
                               "TOTAL(CASE WHEN paymentMethod = 'Cash' THEN totalAmount END) "

@@ -2,12 +2,26 @@
 #include "bench_support.h"
 
 namespace {
-const char* const syncedTables[] = {
-    "products",          "customers",         "suppliers",         "employees",
-    "categories",        "orders",            "purchases",         "shifts",
-    "settings",          "generated_barcodes", "sims",             "sim_packages",
-    "digital_accounts",  "digital_transactions", "cash_transactions", "users",
-    "supplier_payments", "supplier_credit_notes", "supplier_returns", "stock_movements"};
+const char* const syncedTables[] = {"products",
+                                    "customers",
+                                    "suppliers",
+                                    "employees",
+                                    "categories",
+                                    "orders",
+                                    "purchases",
+                                    "shifts",
+                                    "settings",
+                                    "generated_barcodes",
+                                    "sims",
+                                    "sim_packages",
+                                    "digital_accounts",
+                                    "digital_transactions",
+                                    "cash_transactions",
+                                    "users",
+                                    "supplier_payments",
+                                    "supplier_credit_notes",
+                                    "supplier_returns",
+                                    "stock_movements"};
 
 void pendingCountStore(benchmark::State& state) {
     for (auto _ : state) {

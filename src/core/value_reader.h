@@ -49,7 +49,6 @@ public:
     // A text that must be present.
     static QString requiredText(const QVariant& value, const QString& field);
 
-
     // ISO-8601 moments: nothing when absent; a text that is not a date, or a value that is not text,
     // raises.
     static std::optional<QDateTime> optionalDateTime(const QVariant& value, const QString& field);

@@ -165,7 +165,8 @@ private slots:
         const QString text = ValueReader::lenientDateTimeText(value);
         QVERIFY2(IsoDateTime::isCanonical(text), qPrintable(text));
         const QVariantMap map{{QStringLiteral("createdOn"), value}};
-        const QString bySource = ValueReader::lenientDateTimeText(MapValueSource(map), QStringLiteral("createdOn"));
+        const QString bySource =
+            ValueReader::lenientDateTimeText(MapValueSource(map), QStringLiteral("createdOn"));
         if (!now) {
             QCOMPARE(bySource, text);
         } else {

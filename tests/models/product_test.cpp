@@ -84,10 +84,11 @@ private slots:
     void creationTimeIsReadLeniently() {
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         QVERIFY(IsoDateTime::parseOrThrow(Product::fromMap({}).createdOn) >= before);
-        QVERIFY(IsoDateTime::parseOrThrow(Product::fromMap(fromJson(R"({"createdOn": "yesterday"})")).createdOn) >=
-                before);
+        QVERIFY(IsoDateTime::parseOrThrow(
+                    Product::fromMap(fromJson(R"({"createdOn": "yesterday"})")).createdOn) >= before);
         const Product zoned = Product::fromMap(fromJson(R"({"createdOn": "2026-03-01T10:00:00.000Z"})"));
-        QCOMPARE(IsoDateTime::parseOrThrow(zoned.createdOn).toUTC(), QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
+        QCOMPARE(IsoDateTime::parseOrThrow(zoned.createdOn).toUTC(),
+                 QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
         QVERIFY(IsoDateTime::isCanonical(zoned.createdOn)); // kept in the stored form, as local time
     }
 

@@ -63,7 +63,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("sku"); // empty: nothing
         QTest::newRow("one label") << QStringLiteral("200000000001") << QStringLiteral("SKU-1");
-        QTest::newRow("two labels, the first made wins") << QStringLiteral("200000000002") << QStringLiteral("SKU-2");
+        QTest::newRow("two labels, the first made wins")
+            << QStringLiteral("200000000002") << QStringLiteral("SKU-2");
         QTest::newRow("first label's product gone") << QStringLiteral("200000000003") << QString();
         QTest::newRow("no label") << QStringLiteral("200000000009") << QString();
         QTest::newRow("prefix of a value") << QStringLiteral("20000000000") << QString();
@@ -76,8 +77,9 @@ private slots:
         const qint64 second = productStore().addProduct(product(QStringLiteral("SKU-2")));
         const qint64 gone = productStore().addProduct(product(QStringLiteral("SKU-3")));
         auto addLabel = [](qint64 productId, const QString& labelValue) {
-            SqlRows::insert(DatabaseService::db(), QStringLiteral("generated_barcodes"),
-                            {{QStringLiteral("productId"), productId}, {QStringLiteral("barcodeValue"), labelValue}});
+            SqlRows::insert(
+                DatabaseService::db(), QStringLiteral("generated_barcodes"),
+                {{QStringLiteral("productId"), productId}, {QStringLiteral("barcodeValue"), labelValue}});
         };
         addLabel(first, QStringLiteral("200000000001"));
         addLabel(second, QStringLiteral("200000000002"));

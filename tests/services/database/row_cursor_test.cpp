@@ -1,5 +1,5 @@
-#include "services/database/database_service.h"
 #include "core/value_reader.h"
+#include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
 #include "services/database/sql_rows.h"
 #include "support/reader_outcomes.h"
@@ -57,7 +57,8 @@ private slots:
 
     void readersOfARow() {
         QFETCH(QString, literal);
-        RowCursor cursor(DatabaseService::instance().database(), QStringLiteral("SELECT %1 AS v").arg(literal));
+        RowCursor cursor(DatabaseService::instance().database(),
+                         QStringLiteral("SELECT %1 AS v").arg(literal));
         QVERIFY(cursor.next());
         QCOMPARE(test_support::outcomesOfSource(cursor, QStringLiteral("v")),
                  test_support::outcomesOfValue(cursor.value(QStringLiteral("v")), QStringLiteral("v")));
@@ -74,7 +75,8 @@ private slots:
         for (int n = 0; n < 300; ++n) {
             const QString fewText = few.at(n % few.size());
             SqlRows::execute(db, QStringLiteral("INSERT INTO texts VALUES (?, ?, ?, ?)"),
-                             {n, fewText.isNull() ? QVariant() : QVariant(fewText), QStringLiteral("row %1").arg(n),
+                             {n, fewText.isNull() ? QVariant() : QVariant(fewText),
+                              QStringLiteral("row %1").arg(n),
                               n < 100 ? QStringLiteral("same") : QStringLiteral("late %1").arg(n)});
         }
         RowCursor cursor(db, QStringLiteral("SELECT * FROM texts ORDER BY n"));

@@ -61,9 +61,10 @@ private slots:
             RowCursor cursor(cachedDb(), QStringLiteral("SELECT n FROM numbers ORDER BY n"));
             QVERIFY(cursor.next());
         }
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 SqlRows::execute(cachedDb(), QStringLiteral("INSERT INTO numbers (n, label) VALUES (?, ?)"),
-                                                  {10, QStringLiteral("n1")}));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
+            SqlRows::execute(cachedDb(), QStringLiteral("INSERT INTO numbers (n, label) VALUES (?, ?)"),
+                             {10, QStringLiteral("n1")}));
         SQLite::Database other(env.databasePath().toStdString(), SQLite::OPEN_READWRITE);
         other.setBusyTimeout(0);
         QCOMPARE(other.exec("INSERT INTO numbers (n, label) VALUES (20, 'n20')"), 1);
@@ -96,10 +97,12 @@ private slots:
         makeNumbers(cachedDb(), 2);
         SQLite::Database other(env.databasePath().toStdString(), SQLite::OPEN_READWRITE);
         const QString sql = QStringLiteral("SELECT label FROM numbers WHERE n = ?");
-        QCOMPARE(SqlRows::queryOne(other, sql, {2})->value(QStringLiteral("label")).toString(), QStringLiteral("n2"));
+        QCOMPARE(SqlRows::queryOne(other, sql, {2})->value(QStringLiteral("label")).toString(),
+                 QStringLiteral("n2"));
         QCOMPARE(SqlRows::queryOne(cachedDb(), sql, {1})->value(QStringLiteral("label")).toString(),
                  QStringLiteral("n1"));
-        QCOMPARE(SqlRows::queryOne(other, sql, {1})->value(QStringLiteral("label")).toString(), QStringLiteral("n1"));
+        QCOMPARE(SqlRows::queryOne(other, sql, {1})->value(QStringLiteral("label")).toString(),
+                 QStringLiteral("n1"));
     }
 
 private:
