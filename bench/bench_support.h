@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -141,14 +142,22 @@ private:
 };
 
 // Prints every case as usual, then for each "<case>/store" with a "<case>/raw" beside it the ratio
-// of their times (store / floor).
+// of their times (store / floor); with repetitions, of their medians.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                // The name the case was given, without the settings Google Benchmark appends.
-                _times[QString::fromStdString(run.run_name.function_name)] = run.GetAdjustedRealTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            // The name the case was given, without the settings Google Benchmark appends.
+            const QString name = QString::fromStdString(run.run_name.function_name);
+            // With --benchmark_repetitions the median of the repetitions stands for the case.
+            if (run.run_type == Run::RT_Iteration && !_medians.contains(name)) {
+                _times[name] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                _times[name] = run.GetAdjustedRealTime();
+                _medians.insert(name);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -174,6 +183,7 @@ public:
 
 private:
     QMap<QString, double> _times;
+    QSet<QString> _medians;
 };
 
 // The main of every benchmark executable.

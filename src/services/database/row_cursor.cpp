@@ -1,7 +1,8 @@
 #include "services/database/row_cursor.h"
 
+#include "services/database/prepared_statement.h"
+
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -43,18 +44,20 @@ private:
 RowCursor::RowCursor(SQLite::Database& db, const QString& sql, const QVariantList& arguments)
     : _lease(StatementCache::prepare(db, sql))
     , _statement(_lease.statement())
-    , _columns(_lease.columns()) {
-    SqlRows::bindAll(_statement, arguments);
+    , _columns(&_lease.columns()) {
+    _statement.bindAll(arguments);
 }
 
 RowCursor::~RowCursor() = default;
 
 bool RowCursor::next() {
     _position = 0;
-    if (!_statement.executeStep()) {
+    if (!_statement.step()) {
         return false;
     }
-    ++_rowsRead;
+    if (++_rowsRead == 1) {
+        _columns = &_lease.columns();
+    }
     return true;
 }
 
@@ -64,8 +67,8 @@ int RowCursor::columnOf(const QString& key) const {
     if (literal && _position < _sequence.size() && _sequence[_position].first == key.constData()) {
         return _sequence[_position++].second;
     }
-    const auto found = _columns.constFind(key);
-    const int column = found == _columns.cend() ? -1 : found.value();
+    const auto found = _columns->constFind(key);
+    const int column = found == _columns->cend() ? -1 : found.value();
     if (literal) {
         if (_position < _sequence.size()) {
             _sequence[_position] = {key.constData(), column};
@@ -82,7 +85,7 @@ QVariant RowCursor::value(const QString& key) const {
     if (column < 0) {
         return {};
     }
-    return SqlRows::value(_statement.getColumn(column));
+    return _statement.value(column);
 }
 
 ValueSource::Cell RowCursor::cell(const QString& key) const {
@@ -91,15 +94,14 @@ ValueSource::Cell RowCursor::cell(const QString& key) const {
     if (column < 0) {
         return cell;
     }
-    const SQLite::Column found = _statement.getColumn(column);
-    switch (found.getType()) {
+    switch (_statement.type(column)) {
     case SQLITE_INTEGER:
         cell.kind = Cell::Kind::Integer;
-        cell.integer = found.getInt64();
+        cell.integer = _statement.integer(column);
         break;
     case SQLITE_FLOAT:
         cell.kind = Cell::Kind::Real;
-        cell.real = found.getDouble();
+        cell.real = _statement.real(column);
         break;
     case SQLITE_TEXT:
         cell.kind = Cell::Kind::Text;
@@ -115,20 +117,19 @@ ValueSource::Cell RowCursor::cell(const QString& key) const {
 }
 
 QString RowCursor::textAt(int column) const {
-    const SQLite::Column found = _statement.getColumn(column);
-    const char* bytes = found.getText();
-    const int size = found.getBytes();
+    const char* bytes = _statement.textBytes(column);
+    const int size = _statement.textSize(column);
     if (_rowsRead < 2) {
         return QString::fromUtf8(bytes, size);
     }
     if (_repeats.empty()) {
-        _repeats.resize(static_cast<size_t>(_statement.getColumnCount()));
+        _repeats.resize(static_cast<size_t>(_statement.columnCount()));
     }
     return _repeats[static_cast<size_t>(column)].text(bytes, size);
 }
 
 bool RowCursor::contains(const QString& key) const {
-    return _columns.contains(key);
+    return _columns->contains(key);
 }
 
 RowMap RowCursor::row() const {

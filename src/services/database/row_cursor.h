@@ -13,8 +13,8 @@
 
 namespace SQLite {
 class Database;
-class Statement;
-} // namespace SQLite
+}
+class PreparedStatement;
 
 // Walks the rows of one query and lets a record read the current row by column name, so that a long
 // list is read straight into records without a map per row. Every value is a bound argument.
@@ -65,8 +65,9 @@ private:
     QString textAt(int column) const;
 
     StatementCache::Lease _lease;
-    SQLite::Statement& _statement;
-    const QHash<QString, int>& _columns;
+    PreparedStatement& _statement;
+    // Checked again on the first row: the first step may prepare the statement anew.
+    const QHash<QString, int>* _columns;
     // A record reads the same keys in the same order on every row. For keys that are literals (their
     // text lives for the whole program) the column found for the n-th read of the first row is
     // remembered by the text's address, so later rows skip the lookup by name.

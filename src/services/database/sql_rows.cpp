@@ -1,90 +1,28 @@
 #include "services/database/sql_rows.h"
 
 #include "core/app_error.h"
-#include "core/iso_date_time.h"
+#include "services/database/prepared_statement.h"
 #include "services/database/statement_cache.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
-void SqlRows::bind(SQLite::Statement& statement, int index, const QVariant& value) {
-    if (!value.isValid() || value.isNull()) {
-        statement.bind(index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        statement.bind(index, value.toBool() ? 1 : 0);
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
-        return;
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-        statement.bind(index, static_cast<int64_t>(value.toULongLong()));
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        statement.bind(index, value.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        statement.bind(index, bytes.constData(), static_cast<int>(bytes.size()));
-        return;
-    }
-    case QMetaType::QDateTime:
-        statement.bind(index, IsoDateTime::format(value.toDateTime()).toStdString());
-        return;
-    default:
-        statement.bind(index, value.toString().toStdString());
-        return;
-    }
-}
-
-void SqlRows::bindAll(SQLite::Statement& statement, const QVariantList& arguments) {
-    for (int i = 0; i < arguments.size(); ++i) {
-        bind(statement, i + 1, arguments.at(i));
-    }
-}
-
-QVariant SqlRows::value(const SQLite::Column& column) {
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return QVariant::fromValue<qlonglong>(column.getInt64());
-    case SQLITE_FLOAT:
-        return column.getDouble();
-    case SQLITE_TEXT:
-        return QString::fromUtf8(column.getText(), column.getBytes());
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes());
-    default:
-        return {};
-    }
-}
-
-RowMap SqlRows::readRow(SQLite::Statement& statement) {
+RowMap SqlRows::readRow(const PreparedStatement& statement) {
     RowMap row;
-    const int count = statement.getColumnCount();
+    const int count = statement.columnCount();
     for (int i = 0; i < count; ++i) {
-        row.insert(QString::fromUtf8(statement.getColumnName(i)), value(statement.getColumn(i)));
+        row.insert(statement.columnName(i), statement.value(i));
     }
     return row;
 }
 
 QList<RowMap> SqlRows::query(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
     const StatementCache::Lease lease = StatementCache::prepare(db, sql);
-    SQLite::Statement& statement = lease.statement();
-    bindAll(statement, arguments);
+    PreparedStatement& statement = lease.statement();
+    statement.bindAll(arguments);
     QList<RowMap> rows;
-    while (statement.executeStep()) {
+    while (statement.step()) {
         rows.append(readRow(statement));
     }
     return rows;
@@ -92,9 +30,9 @@ QList<RowMap> SqlRows::query(SQLite::Database& db, const QString& sql, const QVa
 
 std::optional<RowMap> SqlRows::queryOne(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
     const StatementCache::Lease lease = StatementCache::prepare(db, sql);
-    SQLite::Statement& statement = lease.statement();
-    bindAll(statement, arguments);
-    if (!statement.executeStep()) {
+    PreparedStatement& statement = lease.statement();
+    statement.bindAll(arguments);
+    if (!statement.step()) {
         return std::nullopt;
     }
     return readRow(statement);
@@ -102,18 +40,18 @@ std::optional<RowMap> SqlRows::queryOne(SQLite::Database& db, const QString& sql
 
 qint64 SqlRows::scalar(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
     const StatementCache::Lease lease = StatementCache::prepare(db, sql);
-    SQLite::Statement& statement = lease.statement();
-    bindAll(statement, arguments);
-    if (!statement.executeStep() || statement.getColumn(0).isNull()) {
+    PreparedStatement& statement = lease.statement();
+    statement.bindAll(arguments);
+    if (!statement.step() || statement.type(0) == SQLITE_NULL) {
         return 0;
     }
-    return statement.getColumn(0).getInt64();
+    return statement.integer(0);
 }
 
 int SqlRows::execute(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
     const StatementCache::Lease lease = StatementCache::prepare(db, sql);
-    SQLite::Statement& statement = lease.statement();
-    bindAll(statement, arguments);
+    PreparedStatement& statement = lease.statement();
+    statement.bindAll(arguments);
     return statement.exec();
 }
 

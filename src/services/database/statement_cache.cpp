@@ -1,16 +1,18 @@
 #include "services/database/statement_cache.h"
 
+#include "services/database/prepared_statement.h"
+
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <utility>
 
 struct StatementCache::Entry {
     Entry(SQLite::Database& db, const QString& sql)
-        : statement(db, sql.toStdString()) {}
+        : statement(db, sql) {}
 
-    SQLite::Statement statement;
+    PreparedStatement statement;
     QHash<QString, int> columns;
-    bool columnsRead = false;
+    // The statement's count of preparations when the columns were read; -1 before.
+    int columnsReadAt = -1;
     bool lent = false;
 };
 
@@ -81,29 +83,27 @@ StatementCache::Lease::~Lease() {
     if (!_entry || _own) {
         return; // moved from, or a statement of its own, finalized with it
     }
-    // Reset, so that the statement holds no lock and no row; the error of a failed step, which the
-    // reset answers again, was raised already.
-    _entry->statement.tryReset();
-    try {
-        _entry->statement.clearBindings();
-    } catch (const std::exception&) {
-        // Every value is bound afresh before the next use.
-    }
+    // Reset, so that the statement holds no lock and no row, and no value is left for the next use.
+    _entry->statement.reset();
+    _entry->statement.clearBindings();
     _entry->lent = false;
 }
 
-SQLite::Statement& StatementCache::Lease::statement() const {
+PreparedStatement& StatementCache::Lease::statement() const {
     return _entry->statement;
 }
 
 const QHash<QString, int>& StatementCache::Lease::columns() const {
-    if (!_entry->columnsRead) {
-        const int count = _entry->statement.getColumnCount();
+    const PreparedStatement& statement = _entry->statement;
+    const int preparations = statement.reprepareCount();
+    if (_entry->columnsReadAt != preparations) {
+        _entry->columns.clear();
+        const int count = statement.columnCount();
         _entry->columns.reserve(count);
         for (int i = 0; i < count; ++i) {
-            _entry->columns.insert(QString::fromUtf8(_entry->statement.getColumnName(i)), i);
+            _entry->columns.insert(statement.columnName(i), i);
         }
-        _entry->columnsRead = true;
+        _entry->columnsReadAt = preparations;
     }
     return _entry->columns;
 }

@@ -7,8 +7,8 @@
 
 namespace SQLite {
 class Database;
-class Statement;
-} // namespace SQLite
+}
+class PreparedStatement;
 
 // The prepared statements of one connection, kept by their SQL text so that a query run again skips
 // parsing and planning. A statement is lent for one use and comes back reset with its values
@@ -34,8 +34,9 @@ public:
         Lease& operator=(Lease&&) = delete;
         ~Lease();
 
-        SQLite::Statement& statement() const;
-        // The position of every result column by name, read once per statement.
+        PreparedStatement& statement() const;
+        // The position of every result column by name, read again only when SQLite prepared the
+        // statement anew (after a change of the schema, which may change what "*" stands for).
         const QHash<QString, int>& columns() const;
 
     private:

@@ -92,6 +92,27 @@ private slots:
         QCOMPARE(SqlRows::scalar(cachedDb(), sql), 2);
     }
 
+    // A kept "SELECT *" reads the columns as the table has them now, after the table was made
+    // again with its columns in another order and one more.
+    void aChangedTableIsReadAsItIsNow() {
+        makeNumbers(cachedDb(), 2);
+        const QString sql = QStringLiteral("SELECT * FROM numbers WHERE n = ?");
+        auto readRow = [&sql](qint64 n) {
+            RowCursor cursor(cachedDb(), sql, {n});
+            return cursor.next() ? cursor.row() : RowMap();
+        };
+        QCOMPARE(readRow(2).value(QStringLiteral("label")).toString(), QStringLiteral("n2"));
+
+        cachedDb().exec("DROP TABLE numbers");
+        cachedDb().exec("CREATE TABLE numbers (label TEXT, note TEXT, n INTEGER PRIMARY KEY)");
+        cachedDb().exec("INSERT INTO numbers VALUES ('two', 'new', 2)");
+        RowCursor cursor(cachedDb(), sql, {2});
+        QVERIFY(cursor.next());
+        QCOMPARE(cursor.value(QStringLiteral("label")).toString(), QStringLiteral("two"));
+        QCOMPARE(cursor.value(QStringLiteral("n")).toLongLong(), 2);
+        QCOMPARE(cursor.value(QStringLiteral("note")).toString(), QStringLiteral("new"));
+    }
+
     // A connection of its own (a tool's, say) prepares afresh and works the same.
     void anotherConnectionWorksWithoutACache() {
         makeNumbers(cachedDb(), 2);
