@@ -16,9 +16,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-#include <cstdio>
-#include <cstdlib>
-#include <sqlite3.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,31 +68,6 @@ struct RawSupplier {
     int64_t isSynced = 0;
 };
 
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, column))
-                : std::string();
-}
-
-// A statement prepared once for the whole case, finalized when the case ends (before the file closes).
-class RawStatement {
-public:
-    explicit RawStatement(const char* sql) {
-        if (sqlite3_prepare_v2(DatabaseService::instance().database().getHandle(), sql, -1, &_statement, nullptr) !=
-            SQLITE_OK) {
-            std::fprintf(stderr, "%s: cannot prepare\n", sql);
-            std::abort();
-        }
-    }
-    ~RawStatement() { sqlite3_finalize(_statement); }
-    RawStatement(const RawStatement&) = delete;
-    RawStatement& operator=(const RawStatement&) = delete;
-    operator sqlite3_stmt*() const { return _statement; }
-
-private:
-    sqlite3_stmt* _statement = nullptr;
-};
-
 // A bill of the first products, one line each, as the dialog would save it.
 Purchase benchBill(int lines, int quantity) {
     Purchase purchase;
@@ -127,60 +99,60 @@ void allPurchasesStore(benchmark::State& state) {
 }
 
 void allPurchasesRaw(benchmark::State& state) {
-    const RawStatement heads(
+    bench::RawStatement heads(
         "SELECT id, serverId, supplierId, supplierName, purchaseDate, reference, orderTax, discount, shipping, "
         "status, paymentStatus, description, subtotal, totalAmount, paidAmount, dueAmount, status_, createdOn, "
         "isSynced FROM purchases ORDER BY createdOn DESC");
-    const RawStatement lines(
+    bench::RawStatement lines(
         "SELECT id, purchaseId, productId, productName, quantity, purchasePrice, discount, taxPercentage, "
         "taxAmount, unitCost, totalCost FROM purchase_items ORDER BY id");
     for (auto _ : state) {
         std::vector<RawPurchase> purchases;
         std::unordered_map<int64_t, size_t> positions;
-        while (sqlite3_step(heads) == SQLITE_ROW) {
+        while (heads.step()) {
             RawPurchase p;
-            p.id = sqlite3_column_int64(heads, 0);
-            p.serverId = sqlite3_column_int64(heads, 1);
-            p.supplierId = sqlite3_column_int64(heads, 2);
-            p.supplierName = columnText(heads, 3);
-            p.purchaseDate = columnText(heads, 4);
-            p.reference = columnText(heads, 5);
-            p.orderTax = sqlite3_column_double(heads, 6);
-            p.discount = sqlite3_column_double(heads, 7);
-            p.shipping = sqlite3_column_double(heads, 8);
-            p.status = columnText(heads, 9);
-            p.paymentStatus = columnText(heads, 10);
-            p.description = columnText(heads, 11);
-            p.subtotal = sqlite3_column_double(heads, 12);
-            p.totalAmount = sqlite3_column_double(heads, 13);
-            p.paidAmount = sqlite3_column_double(heads, 14);
-            p.dueAmount = sqlite3_column_double(heads, 15);
-            p.active = sqlite3_column_int64(heads, 16);
-            p.createdOn = columnText(heads, 17);
-            p.isSynced = sqlite3_column_int64(heads, 18);
+            p.id = heads.integer(0);
+            p.serverId = heads.integer(1);
+            p.supplierId = heads.integer(2);
+            p.supplierName = heads.text(3);
+            p.purchaseDate = heads.text(4);
+            p.reference = heads.text(5);
+            p.orderTax = heads.real(6);
+            p.discount = heads.real(7);
+            p.shipping = heads.real(8);
+            p.status = heads.text(9);
+            p.paymentStatus = heads.text(10);
+            p.description = heads.text(11);
+            p.subtotal = heads.real(12);
+            p.totalAmount = heads.real(13);
+            p.paidAmount = heads.real(14);
+            p.dueAmount = heads.real(15);
+            p.active = heads.integer(16);
+            p.createdOn = heads.text(17);
+            p.isSynced = heads.integer(18);
             positions.emplace(p.id, purchases.size());
             purchases.push_back(std::move(p));
         }
-        sqlite3_reset(heads);
-        while (sqlite3_step(lines) == SQLITE_ROW) {
-            const auto found = positions.find(sqlite3_column_int64(lines, 1));
+        heads.reset();
+        while (lines.step()) {
+            const auto found = positions.find(lines.integer(1));
             if (found == positions.end()) {
                 continue;
             }
             RawLine line;
-            line.id = sqlite3_column_int64(lines, 0);
-            line.productId = sqlite3_column_int64(lines, 2);
-            line.productName = columnText(lines, 3);
-            line.quantity = sqlite3_column_int64(lines, 4);
-            line.purchasePrice = sqlite3_column_double(lines, 5);
-            line.discount = sqlite3_column_double(lines, 6);
-            line.taxPercentage = sqlite3_column_double(lines, 7);
-            line.taxAmount = sqlite3_column_double(lines, 8);
-            line.unitCost = sqlite3_column_double(lines, 9);
-            line.totalCost = sqlite3_column_double(lines, 10);
+            line.id = lines.integer(0);
+            line.productId = lines.integer(2);
+            line.productName = lines.text(3);
+            line.quantity = lines.integer(4);
+            line.purchasePrice = lines.real(5);
+            line.discount = lines.real(6);
+            line.taxPercentage = lines.real(7);
+            line.taxAmount = lines.real(8);
+            line.unitCost = lines.real(9);
+            line.totalCost = lines.real(10);
             purchases[found->second].lines.push_back(std::move(line));
         }
-        sqlite3_reset(lines);
+        lines.reset();
         benchmark::DoNotOptimize(purchases.data());
     }
 }
@@ -192,31 +164,31 @@ void allSuppliersStore(benchmark::State& state) {
 }
 
 void allSuppliersRaw(benchmark::State& state) {
-    const RawStatement select(
+    bench::RawStatement select(
         "SELECT id, serverId, firstName, lastName, email, phone, address, city, state, country, postalCode, "
         "status, imagePath, createdOn, isSynced FROM suppliers ORDER BY createdOn DESC");
     for (auto _ : state) {
         std::vector<RawSupplier> suppliers;
-        while (sqlite3_step(select) == SQLITE_ROW) {
+        while (select.step()) {
             RawSupplier s;
-            s.id = sqlite3_column_int64(select, 0);
-            s.serverId = sqlite3_column_int64(select, 1);
-            s.firstName = columnText(select, 2);
-            s.lastName = columnText(select, 3);
-            s.email = columnText(select, 4);
-            s.phone = columnText(select, 5);
-            s.address = columnText(select, 6);
-            s.city = columnText(select, 7);
-            s.state = columnText(select, 8);
-            s.country = columnText(select, 9);
-            s.postalCode = columnText(select, 10);
-            s.status = sqlite3_column_int64(select, 11);
-            s.imagePath = columnText(select, 12);
-            s.createdOn = columnText(select, 13);
-            s.isSynced = sqlite3_column_int64(select, 14);
+            s.id = select.integer(0);
+            s.serverId = select.integer(1);
+            s.firstName = select.text(2);
+            s.lastName = select.text(3);
+            s.email = select.text(4);
+            s.phone = select.text(5);
+            s.address = select.text(6);
+            s.city = select.text(7);
+            s.state = select.text(8);
+            s.country = select.text(9);
+            s.postalCode = select.text(10);
+            s.status = select.integer(11);
+            s.imagePath = select.text(12);
+            s.createdOn = select.text(13);
+            s.isSynced = select.integer(14);
             suppliers.push_back(std::move(s));
         }
-        sqlite3_reset(select);
+        select.reset();
         benchmark::DoNotOptimize(suppliers.data());
     }
 }
@@ -228,13 +200,13 @@ void nextReferenceStore(benchmark::State& state) {
 }
 
 void nextReferenceRaw(benchmark::State& state) {
-    const RawStatement highest(
+    bench::RawStatement highest(
         "SELECT MAX(CAST(SUBSTR(reference, 5) AS INTEGER)) FROM purchases WHERE reference GLOB 'PUR-[0-9]*' "
         "AND SUBSTR(reference, 5) NOT GLOB '*[^0-9]*' AND LENGTH(reference) <= 22");
     for (auto _ : state) {
-        sqlite3_step(highest);
-        const int64_t next = sqlite3_column_int64(highest, 0) + 1;
-        sqlite3_reset(highest);
+        highest.step();
+        const int64_t next = highest.integer(0) + 1;
+        highest.reset();
         char text[32];
         std::snprintf(text, sizeof text, "PUR-%08lld", static_cast<long long>(next));
         benchmark::DoNotOptimize(text);
@@ -250,57 +222,57 @@ void saveFiftyStore(benchmark::State& state) {
 
 // The statements of a raw save.
 struct RawSave {
-    RawStatement head{
+    bench::RawStatement head{
         "INSERT INTO purchases (supplierId, supplierName, purchaseDate, reference, orderTax, discount, shipping, "
         "status, paymentStatus, description, subtotal, totalAmount, paidAmount, dueAmount, status_, createdOn, "
         "isSynced) VALUES (?, ?, ?, NULL, 0, 0, 0, 'Received', 'Unpaid', NULL, ?, ?, 0, ?, 1, ?, 0)"};
-    RawStatement line{
+    bench::RawStatement line{
         "INSERT INTO purchase_items (purchaseId, productId, productName, quantity, purchasePrice, discount, "
         "taxPercentage, taxAmount, unitCost, totalCost, isSynced) VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?, ?, 0)"};
-    RawStatement stock{"UPDATE products SET quantity = quantity + ? WHERE id = ?"};
-    RawStatement movement{"INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt, isSynced) "
+    bench::RawStatement stock{"UPDATE products SET quantity = quantity + ? WHERE id = ?"};
+    bench::RawStatement movement{"INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt, isSynced) "
                           "VALUES (?, ?, 'purchase', ?, NULL, ?, 0)"};
 };
 
 // The same rows as the store writes: the header, each line, each product's stock and its movement.
-int64_t saveRaw(SQLite::Database& db, const RawSave& statements, const Purchase& bill) {
-    sqlite3_stmt* head = statements.head;
-    sqlite3_stmt* line = statements.line;
-    sqlite3_stmt* stock = statements.stock;
-    sqlite3_stmt* movement = statements.movement;
+int64_t saveRaw(SQLite::Database& db, RawSave& statements, const Purchase& bill) {
+    bench::RawStatement& head = statements.head;
+    bench::RawStatement& line = statements.line;
+    bench::RawStatement& stock = statements.stock;
+    bench::RawStatement& movement = statements.movement;
     const std::string supplier = bill.supplierName.toStdString();
     const std::string when = IsoDateTime::format(bill.createdOn).toStdString();
-    sqlite3_bind_int64(head, 1, bill.supplierId);
-    sqlite3_bind_text(head, 2, supplier.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(head, 3, when.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(head, 4, bill.subtotal);
-    sqlite3_bind_double(head, 5, bill.totalAmount);
-    sqlite3_bind_double(head, 6, bill.dueAmount);
-    sqlite3_bind_text(head, 7, when.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(head);
-    sqlite3_reset(head);
+    head.bind(1, static_cast<int64_t>(bill.supplierId));
+    head.bind(2, supplier);
+    head.bind(3, when);
+    head.bind(4, static_cast<double>(bill.subtotal));
+    head.bind(5, static_cast<double>(bill.totalAmount));
+    head.bind(6, static_cast<double>(bill.dueAmount));
+    head.bind(7, when);
+    head.step();
+    head.reset();
     const int64_t id = db.getLastInsertRowid();
     for (const PurchaseItem& item : bill.items) {
         const std::string name = item.productName.toStdString();
-        sqlite3_bind_int64(line, 1, id);
-        sqlite3_bind_int64(line, 2, item.productId);
-        sqlite3_bind_text(line, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(line, 4, item.quantity);
-        sqlite3_bind_double(line, 5, item.purchasePrice);
-        sqlite3_bind_double(line, 6, item.unitCost);
-        sqlite3_bind_double(line, 7, item.totalCost);
-        sqlite3_step(line);
-        sqlite3_reset(line);
-        sqlite3_bind_int64(stock, 1, item.quantity);
-        sqlite3_bind_int64(stock, 2, item.productId);
-        sqlite3_step(stock);
-        sqlite3_reset(stock);
-        sqlite3_bind_int64(movement, 1, item.productId);
-        sqlite3_bind_int64(movement, 2, item.quantity);
-        sqlite3_bind_int64(movement, 3, id);
-        sqlite3_bind_text(movement, 4, when.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(movement);
-        sqlite3_reset(movement);
+        line.bind(1, static_cast<int64_t>(id));
+        line.bind(2, static_cast<int64_t>(item.productId));
+        line.bind(3, name);
+        line.bind(4, static_cast<int64_t>(item.quantity));
+        line.bind(5, static_cast<double>(item.purchasePrice));
+        line.bind(6, static_cast<double>(item.unitCost));
+        line.bind(7, static_cast<double>(item.totalCost));
+        line.step();
+        line.reset();
+        stock.bind(1, static_cast<int64_t>(item.quantity));
+        stock.bind(2, static_cast<int64_t>(item.productId));
+        stock.step();
+        stock.reset();
+        movement.bind(1, static_cast<int64_t>(item.productId));
+        movement.bind(2, static_cast<int64_t>(item.quantity));
+        movement.bind(3, static_cast<int64_t>(id));
+        movement.bind(4, when);
+        movement.step();
+        movement.reset();
     }
     return id;
 }
@@ -308,7 +280,7 @@ int64_t saveRaw(SQLite::Database& db, const RawSave& statements, const Purchase&
 void saveFiftyRaw(benchmark::State& state) {
     SQLite::Database& db = DatabaseService::instance().database();
     const Purchase bill = benchBill(50, 2);
-    const RawSave statements;
+    RawSave statements;
     for (auto _ : state) {
         SQLite::Transaction transaction(db);
         benchmark::DoNotOptimize(saveRaw(db, statements, bill));
@@ -338,20 +310,20 @@ void editFiftyRaw(benchmark::State& state) {
     Purchase bill = benchBill(50, 2);
     int64_t id = 0;
     {
-        const RawSave statements;
+        RawSave statements;
         SQLite::Transaction transaction(db);
         id = saveRaw(db, statements, bill);
         transaction.commit();
     }
-    const RawStatement readLines("SELECT productId, quantity FROM purchase_items WHERE purchaseId = ?");
-    const RawStatement header(
+    bench::RawStatement readLines("SELECT productId, quantity FROM purchase_items WHERE purchaseId = ?");
+    bench::RawStatement header(
         "UPDATE purchases SET subtotal = ?, totalAmount = ?, dueAmount = ?, isSynced = 0 WHERE id = ?");
-    const RawStatement dropLines("DELETE FROM purchase_items WHERE purchaseId = ?");
-    const RawStatement line(
+    bench::RawStatement dropLines("DELETE FROM purchase_items WHERE purchaseId = ?");
+    bench::RawStatement line(
         "INSERT INTO purchase_items (purchaseId, productId, productName, quantity, purchasePrice, discount, "
         "taxPercentage, taxAmount, unitCost, totalCost, isSynced) VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?, ?, 0)");
-    const RawStatement stock("UPDATE products SET quantity = quantity + ? WHERE id = ?");
-    const RawStatement movement(
+    bench::RawStatement stock("UPDATE products SET quantity = quantity + ? WHERE id = ?");
+    bench::RawStatement movement(
         "INSERT INTO stock_movements (productId, change, reason, refId, note, createdAt, isSynced) "
         "VALUES (?, ?, 'purchase', ?, NULL, ?, 0)");
     const std::string when = IsoDateTime::now().toStdString();
@@ -360,43 +332,43 @@ void editFiftyRaw(benchmark::State& state) {
         ++quantity;
         SQLite::Transaction transaction(db);
         std::unordered_map<int64_t, int64_t> before;
-        sqlite3_bind_int64(readLines, 1, id);
-        while (sqlite3_step(readLines) == SQLITE_ROW) {
-            before[sqlite3_column_int64(readLines, 0)] += sqlite3_column_int64(readLines, 1);
+        readLines.bind(1, static_cast<int64_t>(id));
+        while (readLines.step()) {
+            before[readLines.integer(0)] += readLines.integer(1);
         }
-        sqlite3_reset(readLines);
+        readLines.reset();
         const double total = 12.5 * quantity * 50;
-        sqlite3_bind_double(header, 1, total);
-        sqlite3_bind_double(header, 2, total);
-        sqlite3_bind_double(header, 3, total);
-        sqlite3_bind_int64(header, 4, id);
-        sqlite3_step(header);
-        sqlite3_reset(header);
-        sqlite3_bind_int64(dropLines, 1, id);
-        sqlite3_step(dropLines);
-        sqlite3_reset(dropLines);
+        header.bind(1, static_cast<double>(total));
+        header.bind(2, static_cast<double>(total));
+        header.bind(3, static_cast<double>(total));
+        header.bind(4, static_cast<int64_t>(id));
+        header.step();
+        header.reset();
+        dropLines.bind(1, static_cast<int64_t>(id));
+        dropLines.step();
+        dropLines.reset();
         for (const PurchaseItem& item : bill.items) {
             const std::string name = item.productName.toStdString();
-            sqlite3_bind_int64(line, 1, id);
-            sqlite3_bind_int64(line, 2, item.productId);
-            sqlite3_bind_text(line, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(line, 4, quantity);
-            sqlite3_bind_double(line, 5, item.purchasePrice);
-            sqlite3_bind_double(line, 6, item.unitCost);
-            sqlite3_bind_double(line, 7, item.unitCost * quantity);
-            sqlite3_step(line);
-            sqlite3_reset(line);
+            line.bind(1, static_cast<int64_t>(id));
+            line.bind(2, static_cast<int64_t>(item.productId));
+            line.bind(3, name);
+            line.bind(4, static_cast<int64_t>(quantity));
+            line.bind(5, static_cast<double>(item.purchasePrice));
+            line.bind(6, static_cast<double>(item.unitCost));
+            line.bind(7, static_cast<double>(item.unitCost * quantity));
+            line.step();
+            line.reset();
             const int64_t change = quantity - before[item.productId];
-            sqlite3_bind_int64(stock, 1, change);
-            sqlite3_bind_int64(stock, 2, item.productId);
-            sqlite3_step(stock);
-            sqlite3_reset(stock);
-            sqlite3_bind_int64(movement, 1, item.productId);
-            sqlite3_bind_int64(movement, 2, change);
-            sqlite3_bind_int64(movement, 3, id);
-            sqlite3_bind_text(movement, 4, when.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(movement);
-            sqlite3_reset(movement);
+            stock.bind(1, static_cast<int64_t>(change));
+            stock.bind(2, static_cast<int64_t>(item.productId));
+            stock.step();
+            stock.reset();
+            movement.bind(1, static_cast<int64_t>(item.productId));
+            movement.bind(2, static_cast<int64_t>(change));
+            movement.bind(3, static_cast<int64_t>(id));
+            movement.bind(4, when);
+            movement.step();
+            movement.reset();
         }
         transaction.commit();
     }
