@@ -5,12 +5,35 @@
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Savepoint.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 namespace {
 
 const SyncedTable accounts(QStringLiteral("digital_accounts"));
 const SyncedTable transfers(QStringLiteral("digital_transactions"));
+
+void applyDigitalTransfer(SQLite::Database& db, const DigitalTransaction& transaction) {
+    if (!SqlRows::queryOne(db, QStringLiteral("SELECT id FROM digital_accounts WHERE id = ?"),
+                           {transaction.accountId})) {
+        throw AppError(QStringLiteral("Digital account %1 does not exist; the transfer was not recorded")
+                           .arg(transaction.accountId));
+    }
+    RowMap row = transaction.toMap();
+    if (!transaction.id) {
+        row.remove(QStringLiteral("id"));
+    }
+    SqlRows::insert(db, transfers.name(), row);
+    // The balance moves by an increment in the database, never by a value computed from a copy.
+    // The increment is added in whole minor units to the balance rounded to them, so that the
+    // stored balance stays an exact amount however many transfers move it.
+    SqlRows::execute(db,
+                     QStringLiteral("UPDATE digital_accounts SET balance = "
+                                    "(ROUND(COALESCE(balance, 0) * %1) + ?) / %1.0 WHERE id = ?")
+                         .arg(Money::minorUnitsPerUnit),
+                     {transaction.balanceChange().minorUnits(), transaction.accountId});
+}
 } // namespace
 
 LocalDigitalBankingService& LocalDigitalBankingService::instance() {
@@ -70,26 +93,24 @@ void LocalDigitalBankingService::insertFullAccounts(const QList<DigitalAccount>&
 bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& transaction) {
     StoreErrors::wrap({}, [&transaction] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction work(db);
-        if (!SqlRows::queryOne(db, QStringLiteral("SELECT id FROM digital_accounts WHERE id = ?"),
-                               {transaction.accountId})) {
-            throw AppError(QStringLiteral("Digital account %1 does not exist; the transfer was not recorded")
-                               .arg(transaction.accountId));
+        // Alone, the transfer is its own transaction. Inside a caller's transaction (a sale that
+        // records it with the order) it is a savepoint of that one: its failure undoes only its own
+        // writes, and the caller decides about the rest.
+        if (sqlite3_get_autocommit(db.getHandle()) != 0) {
+            SQLite::Transaction work(db);
+            applyDigitalTransfer(db, transaction);
+            work.commit();
+            return;
         }
-        RowMap row = transaction.toMap();
-        if (!transaction.id) {
-            row.remove(QStringLiteral("id"));
+        SQLite::Savepoint work(db, "digital_transfer");
+        try {
+            applyDigitalTransfer(db, transaction);
+        } catch (...) {
+            work.rollback();
+            work.release();
+            throw;
         }
-        SqlRows::insert(db, transfers.name(), row);
-        // The balance moves by an increment in the database, never by a value computed from a copy.
-        // The increment is added in whole minor units to the balance rounded to them, so that the
-        // stored balance stays an exact amount however many transfers move it.
-        SqlRows::execute(db,
-                         QStringLiteral("UPDATE digital_accounts SET balance = "
-                                        "(ROUND(COALESCE(balance, 0) * %1) + ?) / %1.0 WHERE id = ?")
-                             .arg(Money::minorUnitsPerUnit),
-                         {transaction.balanceChange().minorUnits(), transaction.accountId});
-        work.commit();
+        work.release();
     });
     return true;
 }
