@@ -34,8 +34,8 @@ QCoro::Task<void> runShiftAction(QPointer<CashRegisterDialog> dialog, ShiftProvi
         dialog->setEnabled(true);
         co_return;
     }
-    AppNotifier::success(dialog, Lang::translate(closing ? QStringLiteral("Shift closed")
-                                                         : QStringLiteral("Shift started")));
+    AppNotifier::success(dialog, Lang::translate(closing ? QStringLiteral("Shift closed successfully!")
+                                                         : QStringLiteral("Shift started successfully!")));
     dialog->accept();
 }
 } // namespace

@@ -57,9 +57,11 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
     auto* form = new QFormLayout;
     _discount->setObjectName(QStringLiteral("discountField"));
     _method->setObjectName(QStringLiteral("paymentMethod"));
-    for (const char* method : {"Cash", "Card", "JazzCash", "EasyPaisa"}) {
-        _method->addItem(Lang::translate(QString::fromLatin1(method)), QString::fromLatin1(method));
-    }
+    _method->addItem(Lang::translate(QStringLiteral("Cash")), QStringLiteral("Cash"));
+    _method->addItem(Lang::translate(QStringLiteral("Card")), QStringLiteral("Card"));
+    // Wallet names are brands: shown as they are.
+    _method->addItem(QStringLiteral("JazzCash"), QStringLiteral("JazzCash"));
+    _method->addItem(QStringLiteral("EasyPaisa"), QStringLiteral("EasyPaisa"));
     form->addRow(Lang::translate(QStringLiteral("Discount")), _discount);
     form->addRow(Lang::translate(QStringLiteral("Payment Method")), _method);
     form->addRow(Lang::translate(QStringLiteral("Sub Total")), _subTotal);
