@@ -6,6 +6,7 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/standalone_placeholder_screen.h"
 
@@ -71,7 +72,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::lowStocks) {
             factory = management(name, "Low Stocks", "Low Stocks", "trending_down");
         } else if (route.name == AppRoutes::printBarcode) {
-            factory = management(name, "Print Barcode", "Print Barcode", "barcode");
+            factory = screen<PrintBarcodeScreen>(name);
         } else if (route.name == AppRoutes::customers) {
             factory = management(name, "Customers", "Customers", "people");
         } else if (route.name == AppRoutes::employees) {

@@ -91,6 +91,7 @@ const QStringList expectedIndexes = [] {
                     QStringLiteral("idx_sup_ret_items_return supplier_return_items"),
                     QStringLiteral("idx_sup_ret_supplier supplier_returns"),
                     QStringLiteral("idx_generated_barcodes_value generated_barcodes"),
+                    QStringLiteral("idx_generated_barcodes_product generated_barcodes"),
                     QStringLiteral("idx_orders_user_created orders"),
                     QStringLiteral("idx_orders_unsynced orders"),
                     QStringLiteral("idx_products_unsynced products"),
