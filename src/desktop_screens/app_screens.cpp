@@ -6,7 +6,9 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/dashboard_screen/products/create_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
+#include "desktop_screens/dashboard_screen/products/products_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/standalone_placeholder_screen.h"
 
@@ -66,9 +68,9 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
             factory = management(name, "Category", "Category", "tag");
         } else if (route.name == AppRoutes::products) {
-            factory = management(name, "Products", "Products", "box");
+            factory = screen<ProductsScreen>(name);
         } else if (route.name == AppRoutes::createProduct) {
-            factory = management(name, "Add Product", "Add Product", "add_box");
+            factory = screen<CreateProductScreen>(name);
         } else if (route.name == AppRoutes::lowStocks) {
             factory = management(name, "Low Stocks", "Low Stocks", "trending_down");
         } else if (route.name == AppRoutes::printBarcode) {
