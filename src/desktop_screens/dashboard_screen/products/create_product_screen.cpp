@@ -19,7 +19,7 @@
 #include "desktop_screens/dashboard_screen/products/product_form_parts.h"
 #include "desktop_screens/dashboard_screen/products/product_picture_box.h"
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
-#include "desktop_screens/dashboard_screen/products/unit_button.h"
+#include "desktop_screens/dashboard_screen/products/unit_box.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "models/category.h"
 #include "providers/app_providers.h"

@@ -17,7 +17,7 @@
 #include "desktop_screens/dashboard_screen/products/product_picture_box.h"
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
 #include "desktop_screens/dashboard_screen/products/stock_history_dialog.h"
-#include "desktop_screens/dashboard_screen/products/unit_button.h"
+#include "desktop_screens/dashboard_screen/products/unit_box.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "providers/app_providers.h"
 #include "providers/barcode_provider.h"

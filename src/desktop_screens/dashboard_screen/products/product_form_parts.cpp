@@ -8,7 +8,7 @@
 #include "desktop_screens/dashboard_screen/products/category_field.h"
 #include "desktop_screens/dashboard_screen/products/product_field_grid.h"
 #include "desktop_screens/dashboard_screen/products/product_picture_box.h"
-#include "desktop_screens/dashboard_screen/products/unit_button.h"
+#include "desktop_screens/dashboard_screen/products/unit_box.h"
 #include "models/category.h"
 #include "providers/app_providers.h"
 #include "providers/category_provider.h"
@@ -55,8 +55,10 @@ ProductFormParts::ProductFormParts(QWidget* page, const QString& nameLabel, cons
     newCategory->setObjectName(QStringLiteral("newCategoryLink"));
     newCategory->setProperty("variant", "text");
     newCategory->setCursor(Qt::PointingHandCursor);
+    // As tall as the label beside it, so the fields of the row stay level.
+    newCategory->setStyleSheet(QStringLiteral("QPushButton { min-height: 0; padding: 0; }"));
     brand = plainProductField(page, QStringLiteral("Brand"), "brandField");
-    unit = new UnitButton(page);
+    unit = new UnitBox(page);
     quantityAlert = plainProductField(page, QStringLiteral("Quantity Alert"), "quantityAlertField");
     barcode = new QLineEdit(page);
     barcode->setObjectName(QStringLiteral("barcodeField"));

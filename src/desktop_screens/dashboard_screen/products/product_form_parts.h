@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class UnitButton;
+class UnitBox;
 class UserProvider;
 
 // What the product creation and editing pages share: their fields and the behaviour each field has
@@ -37,7 +37,7 @@ public:
     CategoryField* category = nullptr;
     QPushButton* newCategory = nullptr;
     QLineEdit* brand = nullptr;
-    UnitButton* unit = nullptr;
+    UnitBox* unit = nullptr;
     QLineEdit* quantityAlert = nullptr;
     QLineEdit* barcode = nullptr;
     BarcodePreview* barcodePreview = nullptr;

@@ -2,7 +2,11 @@
 
 #include "core/decimal_text.h"
 #include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_theme.h"
 #include "providers/product_provider.h"
+
+#include <QIcon>
 
 ProductTableModel::ProductTableModel(ProductProvider* products, QObject* parent)
     : QAbstractTableModel(parent)
@@ -73,6 +77,10 @@ QVariant ProductTableModel::headerData(int section, Qt::Orientation orientation,
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter) |
                                    (section == actionColumn ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (role == Qt::DecorationRole && section == checkColumn) {
+        static const QIcon box = AppIcons::icon(QStringLiteral("checkbox"), AppTheme::borderStrong());
+        return box;
     }
     if (role != Qt::DisplayRole) {
         return {};

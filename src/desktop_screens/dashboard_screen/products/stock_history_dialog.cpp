@@ -70,11 +70,11 @@ public:
         painter->save();
         painter->setFont(strong);
         painter->setPen(AppTheme::text());
-        painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
                           index.data(Qt::DisplayRole).toString());
         painter->setFont(option.font);
         painter->setPen(AppTheme::textMuted());
-        painter->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
                           index.data(historyTimeRole).toString());
         painter->setPen(AppTheme::border());
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
