@@ -4,7 +4,9 @@
 //    it, against a LIKE over name, SKU and category;
 //  - an edit with the list shown again: the product state's update, which patches its one row of the
 //    view, and the rows of the view on screen read again, against an UPDATE and a re-read of the row;
-//  - a new SKU, against the COUNT(*) and the SKU lookup it needs.
+//  - a new SKU, against the COUNT(*) and the SKU lookup it needs;
+//  - the load of the screen's opening (every product read and its search key made), against reading
+//    every row.
 #include "bench_support.h"
 #include "core/connectivity_monitor.h"
 #include "core/memory_secure_store.h"
@@ -13,6 +15,7 @@
 #include "services/local_product_service.h"
 
 #include <QCoroTask>
+#include <SQLiteCpp/Database.h>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -228,6 +231,41 @@ void generateSkuRaw(benchmark::State& state) {
     }
 }
 
+void loadStore(benchmark::State& state) {
+    ProductProvider& products = catalogue();
+    for (auto _ : state) {
+        QCoro::waitFor(products.loadProducts());
+        benchmark::DoNotOptimize(products.filteredCount());
+    }
+    state.counters["rows"] = static_cast<double>(products.allProducts().size());
+}
+
+void loadRaw(benchmark::State& state) {
+    catalogue();
+    const RawStatement all("SELECT id, name, sku, category, brand, salePrice, quantity, isSynced, imagePath "
+                           "FROM products");
+    struct ListedRow {
+        qint64 id, quantity, isSynced;
+        std::string name, sku, category, brand, imagePath;
+        double salePrice;
+    };
+    auto text = [](sqlite3_stmt* s, int column) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return value != nullptr ? std::string(value) : std::string();
+    };
+    for (auto _ : state) {
+        sqlite3_stmt* read = all.get();
+        std::vector<ListedRow> rows;
+        rows.reserve(100000);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            rows.push_back({sqlite3_column_int64(read, 0), sqlite3_column_int64(read, 6), sqlite3_column_int64(read, 7),
+                            text(read, 1), text(read, 2), text(read, 3), text(read, 4), text(read, 8),
+                            sqlite3_column_double(read, 5)});
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(firstKeystrokeStore)->Name("SearchFirstKeystroke/store")->Unit(benchmark::kMillisecond);
@@ -238,6 +276,8 @@ BENCHMARK(editShownStore)->Name("EditShownAgain/store")->Unit(benchmark::kMicros
 BENCHMARK(editShownRaw)->Name("EditShownAgain/raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(generateSkuStore)->Name("GenerateSku/store")->Unit(benchmark::kMicrosecond);
 BENCHMARK(generateSkuRaw)->Name("GenerateSku/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(loadStore)->Name("LoadProducts/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(loadRaw)->Name("LoadProducts/raw")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::run(argc, argv);

@@ -83,6 +83,9 @@ void CreateProductScreen::_showAllowedContent() {
             _buildForm();
         }
         _stack->setCurrentWidget(_formPage);
+        if (isVisible()) {
+            _start(); // the right was granted while the page was shown
+        }
         return;
     }
     if (_denied == nullptr) {
@@ -219,10 +222,15 @@ void CreateProductScreen::_buildForm() {
 
 void CreateProductScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    _start();
+}
+
+void CreateProductScreen::_start() {
     if (_started || _form == nullptr) {
         return;
     }
     _started = true;
+    // After the first frame.
     QTimer::singleShot(0, this, [this] {
         if (_products) {
             try {
@@ -326,8 +334,7 @@ QCoro::Task<void> CreateProductScreen::saveProduct() {
     product.productType = QStringLiteral("Single");
     product.status = 1;
     product.imagePath = form.picture->path();
-    product.createdOn = QDateTime::currentDateTime();
-    product.isSynced = 0;
+    product.isSynced = 0; // the creation time is the moment it is stored
 
     // A typed category that does not exist yet is created first (kept even when the product is
     // then refused).

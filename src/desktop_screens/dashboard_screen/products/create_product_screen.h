@@ -40,6 +40,8 @@ protected:
 
 private:
     void _showAllowedContent();
+    // Readies the stores and proposes the first SKU, once the form is shown.
+    void _start();
     void _buildForm();
     void _generateSku(const QString& productName = QString());
     void _onNameChanged();

@@ -113,7 +113,7 @@ void ProductRowDelegate::paintBadge(QPainter* painter, const QRect& cell, bool s
     const int padding = scale.w(10);
     const int height = scale.h(26);
     const int width = std::min(cell.width() - 2 * scale.w(productCellPadding),
-                               padding * 2 + glyph + scale.w(6) + metrics.horizontalAdvance(text));
+                               padding * 2 + glyph + scale.w(6) + metrics.horizontalAdvance(text) + scale.w(4));
     const QRect badge(cell.left() + scale.w(productCellPadding), cell.center().y() - height / 2, width, height);
 
     painter->save();

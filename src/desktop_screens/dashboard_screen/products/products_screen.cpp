@@ -46,7 +46,7 @@ QString productsText(const char* text) {
 
 // Relative widths of SKU, name, category, brand, price, quantity and sync; the check and action
 // columns are as wide as their marks.
-constexpr double productColumnWeights[] = {1.4, 3, 1.4, 1.3, 1.2, 0.7, 1.7};
+constexpr double productColumnWeights[] = {1.3, 2.9, 1.3, 1.3, 1.2, 0.7, 1.7};
 
 } // namespace
 
