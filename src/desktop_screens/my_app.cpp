@@ -26,20 +26,23 @@
 
 namespace {
 
-// The shell's share of a forced sign-out: sign out, show the login alone, say why (in English).
+// The shell's share of a forced sign-out: sign out for good, show the login form alone, say why (in
+// English). The form is forced and nobody stays remembered: the PIN alone must not let the refused
+// account back in.
 QCoro::Task<void> forcedLogout(QPointer<MyApp> root, QString message) {
     if (!root) {
         co_return;
     }
     try {
-        co_await root->providers().user().logout();
+        co_await root->providers().user().logoutSwitchAccount();
     } catch (const std::exception&) {
         // The sign-out goes on: the login is shown whatever the logout did.
     }
     if (!root) {
         co_return;
     }
-    QWidget* login = root->navigator().pushNamedAndRemoveAll(AppRoutes::login);
+    QWidget* login = root->navigator().pushNamedAndRemoveAll(AppRoutes::login,
+                                                             QVariantMap{{QStringLiteral("forceForm"), true}});
     AppNotifier::warning(login ? login : root.data(), message);
 }
 

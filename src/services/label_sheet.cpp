@@ -15,19 +15,19 @@
 
 namespace {
 
-constexpr double pointsPerMm = 72.0 / 25.4;
-constexpr double cardBorder = 1;
-constexpr double cardPadding = 6;
-constexpr double gapAboveSymbol = 6;
-constexpr double gapBelowSymbol = 4;
-constexpr double barsHeight = 40;
-constexpr double qrSide = 60;
+constexpr double sheetPointsPerMm = 72.0 / 25.4;
+constexpr double sheetCardBorder = 1;
+constexpr double sheetCardPadding = 6;
+constexpr double sheetGapAboveSymbol = 6;
+constexpr double sheetGapBelowSymbol = 4;
+constexpr double sheetBarsHeight = 40;
+constexpr double sheetQrSide = 60;
 
-const QColor cardBorderColour(0xBD, 0xBD, 0xBD);
+const QColor sheetCardBorderColour(0xBD, 0xBD, 0xBD);
 
 // The cards of one row: all its copies look alike, so they are measured and encoded once.
-struct CardDesign {
-    explicit CardDesign(BarcodeSymbol encoded)
+struct SheetCard {
+    explicit SheetCard(BarcodeSymbol encoded)
         : symbol(std::move(encoded)) {}
 
     BarcodeSymbol symbol;
@@ -54,12 +54,12 @@ struct SheetPage {
     double contentHeight = 0;
 };
 
-class CardPainter {
+class SheetCardPainter {
 public:
-    CardPainter(QPaintDevice* device, double cardWidth)
+    SheetCardPainter(QPaintDevice* device, double cardWidth)
         : _device(device)
         , _cardWidth(cardWidth)
-        , _innerWidth(std::max(1.0, cardWidth - 2 * (cardBorder + cardPadding))) {
+        , _innerWidth(std::max(1.0, cardWidth - 2 * (sheetCardBorder + sheetCardPadding))) {
         _company.setBold(true);
         _company.setPointSizeF(8);
         _name.setBold(true);
@@ -70,11 +70,11 @@ public:
         _sku.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     }
 
-    CardDesign design(const GeneratedBarcode& row, const LabelSheetOptions& options) const {
-        CardDesign card(BarcodeSymbol::forLabel(row.barcodeValue, row.barcodeFormat));
+    SheetCard design(const GeneratedBarcode& row, const LabelSheetOptions& options) const {
+        SheetCard card(BarcodeSymbol::forLabel(row.barcodeValue, row.barcodeFormat));
         card.copies = std::max<qint64>(1, row.quantity);
         card.sku = QStringLiteral("SKU: ") + row.sku;
-        double height = 2 * (cardBorder + cardPadding);
+        double height = 2 * (sheetCardBorder + sheetCardPadding);
         if (options.showCompanyName) {
             card.company = row.companyName;
             card.companyHeight = textHeight(_company, card.company);
@@ -87,36 +87,36 @@ public:
             card.price = QStringLiteral("Rs ") + Money::fromDouble(row.price).toString();
             card.priceHeight = textHeight(_price, card.price);
         }
-        card.symbolHeight = card.symbol.type() == BarcodeSymbol::Type::qrCode ? qrSide : barsHeight;
+        card.symbolHeight = card.symbol.type() == BarcodeSymbol::Type::qrCode ? sheetQrSide : sheetBarsHeight;
         card.skuHeight = textHeight(_sku, card.sku);
-        height += card.companyHeight + card.nameHeight + card.priceHeight + gapAboveSymbol + card.symbolHeight +
-                  gapBelowSymbol + card.skuHeight;
+        height += card.companyHeight + card.nameHeight + card.priceHeight + sheetGapAboveSymbol + card.symbolHeight +
+                  sheetGapBelowSymbol + card.skuHeight;
         card.height = height;
         return card;
     }
 
-    void paint(QPainter& painter, const CardDesign& card, const QPointF& topLeft) const {
-        painter.setPen(QPen(cardBorderColour, cardBorder));
+    void paint(QPainter& painter, const SheetCard& card, const QPointF& topLeft) const {
+        painter.setPen(QPen(sheetCardBorderColour, sheetCardBorder));
         painter.setBrush(Qt::NoBrush);
-        const double half = cardBorder / 2;
-        painter.drawRect(QRectF(topLeft.x() + half, topLeft.y() + half, _cardWidth - cardBorder,
-                                card.height - cardBorder));
+        const double half = sheetCardBorder / 2;
+        painter.drawRect(QRectF(topLeft.x() + half, topLeft.y() + half, _cardWidth - sheetCardBorder,
+                                card.height - sheetCardBorder));
 
-        const double left = topLeft.x() + cardBorder + cardPadding;
-        double y = topLeft.y() + cardBorder + cardPadding;
+        const double left = topLeft.x() + sheetCardBorder + sheetCardPadding;
+        double y = topLeft.y() + sheetCardBorder + sheetCardPadding;
         painter.setPen(Qt::black);
         y = drawText(painter, _company, card.company, left, y, card.companyHeight);
         y = drawText(painter, _name, card.name, left, y, card.nameHeight);
         y = drawText(painter, _price, card.price, left, y, card.priceHeight);
-        y += gapAboveSymbol;
+        y += sheetGapAboveSymbol;
         const QRectF symbolArea =
             card.symbol.type() == BarcodeSymbol::Type::qrCode
-                ? QRectF(left + (_innerWidth - qrSide) / 2, y, qrSide, qrSide)
-                : QRectF(left, y, _innerWidth, barsHeight);
+                ? QRectF(left + (_innerWidth - sheetQrSide) / 2, y, sheetQrSide, sheetQrSide)
+                : QRectF(left, y, _innerWidth, sheetBarsHeight);
         if (!card.symbol.paint(painter, symbolArea)) {
             BarcodeSymbol::paintFallback(painter, symbolArea, card.symbol.value());
         }
-        y += card.symbolHeight + gapBelowSymbol;
+        y += card.symbolHeight + sheetGapBelowSymbol;
         painter.setPen(Qt::black);
         drawText(painter, _sku, card.sku, left, y, card.skuHeight);
     }
@@ -158,7 +158,7 @@ private:
     QFont _sku;
 };
 
-QPageLayout pageLayoutOf(double width, double height) {
+QPageLayout sheetPageLayout(double width, double height) {
     return QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch),
                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
@@ -167,12 +167,12 @@ QPageLayout pageLayoutOf(double width, double height) {
 
 LabelSheet::PaperFormat LabelSheet::paperFormat(const QString& paperSize) {
     if (paperSize == QLatin1String("A5")) {
-        return {QSizeF(148 * pointsPerMm, 210 * pointsPerMm), 20 * pointsPerMm, false};
+        return {QSizeF(148 * sheetPointsPerMm, 210 * sheetPointsPerMm), 20 * sheetPointsPerMm, false};
     }
     if (paperSize == QLatin1String("Label")) {
-        return {QSizeF(80 * pointsPerMm, maxPageHeight), 5 * pointsPerMm, true};
+        return {QSizeF(80 * sheetPointsPerMm, maxPageHeight), 5 * sheetPointsPerMm, true};
     }
-    return {QSizeF(210 * pointsPerMm, 297 * pointsPerMm), 20 * pointsPerMm, false};
+    return {QSizeF(210 * sheetPointsPerMm, 297 * sheetPointsPerMm), 20 * sheetPointsPerMm, false};
 }
 
 double LabelSheet::cardWidth(const PaperFormat& format, int labelsPerRow) {
@@ -197,8 +197,8 @@ LabelSheet::Outcome LabelSheet::write(const QList<GeneratedBarcode>& rows, const
     writer.setResolution(72);
     writer.setCreator(QStringLiteral("Vazurir"));
 
-    const CardPainter cards(&writer, width);
-    QList<CardDesign> designs;
+    const SheetCardPainter cards(&writer, width);
+    QList<SheetCard> designs;
     designs.reserve(rows.size());
     for (const GeneratedBarcode& row : rows) {
         designs.append(cards.design(row, options));
@@ -241,7 +241,7 @@ LabelSheet::Outcome LabelSheet::write(const QList<GeneratedBarcode>& rows, const
         const double height = format.growsWithContent
                                   ? std::min(maxPageHeight, std::ceil(page.contentHeight + 2 * format.margin))
                                   : format.page.height();
-        return pageLayoutOf(format.page.width(), height);
+        return sheetPageLayout(format.page.width(), height);
     };
     writer.setPageLayout(layoutOf(pages.first()));
     QPainter painter;

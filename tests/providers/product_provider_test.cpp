@@ -69,7 +69,7 @@ Product newProduct(const QString& name) {
     return product;
 }
 
-QList<DevRecordedRequest> requestsTo(const QList<DevRecordedRequest>& all, const QString& method, const QString& pathEnd) {
+QList<DevRecordedRequest> productRequestsTo(const QList<DevRecordedRequest>& all, const QString& method, const QString& pathEnd) {
     QList<DevRecordedRequest> found;
     for (const DevRecordedRequest& request : all) {
         if (request.method == method && request.path.endsWith(pathEnd)) {
@@ -440,7 +440,7 @@ private slots:
         Product edited = tea;
         edited.name = QStringLiteral("Green Tea");
         auto update = holder.updateProduct(edited);
-        QTRY_VERIFY(!requestsTo(server.requests(), QStringLiteral("PUT"), QStringLiteral("/products/%1").arg(serverId)).isEmpty());
+        QTRY_VERIFY(!productRequestsTo(server.requests(), QStringLiteral("PUT"), QStringLiteral("/products/%1").arg(serverId)).isEmpty());
         catalogueStore().increaseStock(*tea.id, 4, QStringLiteral("bill"), std::nullopt); // a purchase meanwhile
         QVERIFY(runTask(std::move(update)));
         QCOMPARE(catalogueStore().getProductById(*tea.id)->isSynced, 0);
@@ -581,7 +581,7 @@ private slots:
         runTask(holder.syncUnsyncedProducts());
         QVERIFY(!holder.isPushing());
         runTask(std::move(first));
-        QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/products")).size(), 2);
+        QCOMPARE(productRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/products")).size(), 2);
         QCOMPARE(catalogueStore().getUnsyncedProducts().size(), 0);
     }
 
@@ -620,7 +620,7 @@ private slots:
 
         ProductProvider holder(nullptr);
         runTask(holder.syncUnsyncedStockMovements());
-        const QList<DevRecordedRequest> sent = requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/stock-movements"));
+        const QList<DevRecordedRequest> sent = productRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/stock-movements"));
         QCOMPARE(sent.size(), 1);
         const QJsonArray items = QJsonDocument::fromJson(sent.first().body).object().value(QStringLiteral("movements")).toArray();
         // Rice waits for its product, the second bill's row for its bill.

@@ -9,15 +9,15 @@
 
 namespace {
 
-constexpr double cardWidth = 190;
-constexpr double cardPadding = 12;
-constexpr double cardGap = 8;
-constexpr double badgeHeight = 22;
-constexpr double qrSize = 100;
-constexpr double barsWidth = 160;
-constexpr double barsHeight = 60;
+constexpr double previewCardWidth = 190;
+constexpr double previewCardPadding = 12;
+constexpr double previewCardGap = 8;
+constexpr double previewBadgeHeight = 22;
+constexpr double previewQrSize = 100;
+constexpr double previewBarsWidth = 160;
+constexpr double previewBarsHeight = 60;
 
-QFont cardFont(int pixels, bool bold) {
+QFont previewCardFont(int pixels, bool bold) {
     QFont font;
     font.setPixelSize(pixels);
     font.setBold(bold);
@@ -25,7 +25,7 @@ QFont cardFont(int pixels, bool bold) {
 }
 
 // The text in at most two lines of the width, the second cut with an ellipsis when the text is longer.
-QString inTwoLines(const QString& text, const QFont& font, int width) {
+QString previewTwoLines(const QString& text, const QFont& font, int width) {
     QTextLayout layout(text, font);
     layout.beginLayout();
     QStringList lines;
@@ -72,19 +72,19 @@ BarcodeCardDelegate::Layout BarcodeCardDelegate::layout() const {
     Layout l;
     l.factor = scale.widthFactor();
     const auto px = [&l](double units) { return std::max(1, qRound(units * l.factor)); };
-    l.width = px(cardWidth);
-    l.inner = l.width - 2 * px(cardPadding);
-    l.badge = cardFont(scale.font(11), true);
-    l.company = cardFont(scale.font(13), true);
-    l.name = cardFont(scale.font(13), false);
-    l.price = cardFont(scale.font(13), true);
-    l.sku = cardFont(scale.font(12), false);
+    l.width = px(previewCardWidth);
+    l.inner = l.width - 2 * px(previewCardPadding);
+    l.badge = previewCardFont(scale.font(11), true);
+    l.company = previewCardFont(scale.font(13), true);
+    l.name = previewCardFont(scale.font(13), false);
+    l.price = previewCardFont(scale.font(13), true);
+    l.sku = previewCardFont(scale.font(12), false);
     l.sku.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     if (_showCompanyName) {
         l.companyHeight = QFontMetrics(l.company).height() + px(2);
     }
     if (_showProductName) {
-        l.nameText = inTwoLines(_row.productName, l.name, l.inner);
+        l.nameText = previewTwoLines(_row.productName, l.name, l.inner);
         l.nameHeight = QFontMetrics(l.name)
                            .boundingRect(QRect(0, 0, l.inner, 1000), Qt::AlignHCenter, l.nameText)
                            .height() +
@@ -93,10 +93,10 @@ BarcodeCardDelegate::Layout BarcodeCardDelegate::layout() const {
     if (_showPrice) {
         l.priceHeight = QFontMetrics(l.price).height() + px(2);
     }
-    l.symbolHeight = px(_symbol.type() == BarcodeSymbol::Type::qrCode ? qrSize : barsHeight);
+    l.symbolHeight = px(_symbol.type() == BarcodeSymbol::Type::qrCode ? previewQrSize : previewBarsHeight);
     l.skuHeight = QFontMetrics(l.sku).height();
-    l.height = 2 * px(cardPadding) + px(badgeHeight) + px(cardGap) + l.companyHeight + l.nameHeight + l.priceHeight +
-               px(cardGap) + l.symbolHeight + px(cardGap) + l.skuHeight;
+    l.height = 2 * px(previewCardPadding) + px(previewBadgeHeight) + px(previewCardGap) + l.companyHeight + l.nameHeight + l.priceHeight +
+               px(previewCardGap) + l.symbolHeight + px(previewCardGap) + l.skuHeight;
     return l;
 }
 
@@ -115,20 +115,20 @@ void BarcodeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setBrush(Qt::white);
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), px(12), px(12));
 
-    const int left = card.left() + px(cardPadding);
-    int y = card.top() + px(cardPadding);
+    const int left = card.left() + px(previewCardPadding);
+    int y = card.top() + px(previewCardPadding);
 
     // The sequence badge.
     const QString badgeText = sequenceText(_row.sequenceNumber);
     const int badgeWidth = QFontMetrics(l.badge).horizontalAdvance(badgeText) + px(20);
-    const QRect badge(card.center().x() - badgeWidth / 2, y, badgeWidth, px(badgeHeight));
+    const QRect badge(card.center().x() - badgeWidth / 2, y, badgeWidth, px(previewBadgeHeight));
     painter->setPen(Qt::NoPen);
     painter->setBrush(AppTheme::primaryLight());
     painter->drawRoundedRect(badge, badge.height() / 2.0, badge.height() / 2.0);
     painter->setFont(l.badge);
     painter->setPen(AppTheme::primaryDark());
     painter->drawText(badge, Qt::AlignCenter, badgeText);
-    y += px(badgeHeight) + px(cardGap);
+    y += px(previewBadgeHeight) + px(previewCardGap);
 
     const auto line = [&](const QFont& font, const QColor& colour, const QString& text, int height, int flags) {
         if (height <= 0) {
@@ -146,18 +146,18 @@ void BarcodeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     line(l.name, AppTheme::text(), l.nameText, l.nameHeight, Qt::TextWordWrap);
     line(l.price, AppTheme::primaryDark(), QStringLiteral("Rs ") + Money::fromDouble(_row.price).toString(),
          l.priceHeight, 0);
-    y += px(cardGap);
+    y += px(previewCardGap);
 
     const QRect symbolArea = _symbol.type() == BarcodeSymbol::Type::qrCode
-                                 ? QRect(card.center().x() - px(qrSize) / 2, y, px(qrSize), px(qrSize))
-                                 : QRect(card.center().x() - px(barsWidth) / 2, y, px(barsWidth), px(barsHeight));
+                                 ? QRect(card.center().x() - px(previewQrSize) / 2, y, px(previewQrSize), px(previewQrSize))
+                                 : QRect(card.center().x() - px(previewBarsWidth) / 2, y, px(previewBarsWidth), px(previewBarsHeight));
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->fillRect(symbolArea, Qt::white);
     if (!_symbol.paint(*painter, symbolArea)) {
         painter->setRenderHint(QPainter::Antialiasing);
         BarcodeSymbol::paintFallback(*painter, symbolArea, _symbol.value());
     }
-    y += l.symbolHeight + px(cardGap);
+    y += l.symbolHeight + px(previewCardGap);
 
     line(l.sku, AppTheme::textMuted(), _row.sku, l.skuHeight, 0);
     painter->restore();

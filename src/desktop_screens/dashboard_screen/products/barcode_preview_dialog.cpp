@@ -24,8 +24,8 @@ private:
     int _copies;
 };
 
-constexpr double cardSpacing = 16;
-constexpr int cardsAcross = 4;
+constexpr double previewCardSpacing = 16;
+constexpr int previewCardsAcross = 4;
 
 } // namespace
 
@@ -54,7 +54,7 @@ BarcodePreviewDialog::BarcodePreviewDialog(const GeneratedBarcode& row, bool sho
     _cards->setFocusPolicy(Qt::NoFocus);
     _cards->setFrameShape(QFrame::NoFrame);
     _cards->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    const int spacing = scale.w(cardSpacing);
+    const int spacing = scale.w(previewCardSpacing);
     _cards->setSpacing(spacing / 2); // the spacing lies around each card: half on either side
 
     auto* column = new QVBoxLayout(this);
@@ -63,7 +63,7 @@ BarcodePreviewDialog::BarcodePreviewDialog(const GeneratedBarcode& row, bool sho
 
     // Wide enough for a few cards, tall enough for every row of them, within the window.
     const QSize card = _delegate->sizeHint(QStyleOptionViewItem(), QModelIndex());
-    const int across = std::max(1, std::min(copies, cardsAcross));
+    const int across = std::max(1, std::min(copies, previewCardsAcross));
     const int rows = copies == 0 ? 0 : (copies + across - 1) / across;
     const QWidget* window = parent != nullptr ? parent->window() : nullptr;
     const QSize limit = window != nullptr ? window->size() * 0.85 : QSize(1200, 860);

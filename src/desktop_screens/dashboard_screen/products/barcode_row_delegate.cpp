@@ -15,18 +15,18 @@
 
 namespace {
 
-constexpr double iconSlotWidth = 34;
-constexpr double iconSize = 20;
-constexpr double cellPadding = 12;
-constexpr double rowHeight = 52;
+constexpr double barcodeRowIconSlot = 34;
+constexpr double barcodeRowIconSize = 20;
+constexpr double barcodeRowPadding = 12;
+constexpr double barcodeRowHeight = 52;
 
-struct ActionLook {
+struct BarcodeActionLook {
     const char* icon;
     QColor colour;
     const char* tip;
 };
 
-ActionLook lookOf(BarcodeRowDelegate::Action action) {
+BarcodeActionLook barcodeActionLook(BarcodeRowDelegate::Action action) {
     switch (action) {
     case BarcodeRowDelegate::Action::preview:
         return {"eye", AppTheme::primary(), "Preview"};
@@ -55,7 +55,7 @@ QList<BarcodeRowDelegate::Action> BarcodeRowDelegate::actions() const {
 
 int BarcodeRowDelegate::actionColumnWidth() const {
     const DesignScale& scale = DesignScale::instance();
-    return scale.w(iconSlotWidth) * 4 + 2 * scale.w(cellPadding);
+    return scale.w(barcodeRowIconSlot) * 4 + 2 * scale.w(barcodeRowPadding);
 }
 
 QRect BarcodeRowDelegate::actionRect(const QRect& cell, Action action) const {
@@ -65,8 +65,8 @@ QRect BarcodeRowDelegate::actionRect(const QRect& cell, Action action) const {
         return {};
     }
     const DesignScale& scale = DesignScale::instance();
-    const int slot = scale.w(iconSlotWidth);
-    const int left = cell.right() + 1 - scale.w(cellPadding) - slot * static_cast<int>(shown.size());
+    const int slot = scale.w(barcodeRowIconSlot);
+    const int left = cell.right() + 1 - scale.w(barcodeRowPadding) - slot * static_cast<int>(shown.size());
     return QRect(left + slot * static_cast<int>(position), cell.top(), slot, cell.height());
 }
 
@@ -98,9 +98,9 @@ void BarcodeRowDelegate::paintBadge(QPainter* painter, const QRect& cell, bool s
     const int glyph = scale.w(14);
     const int padding = scale.w(10);
     const int height = scale.h(26);
-    const int width = std::min(cell.width() - 2 * scale.w(cellPadding),
-                               padding * 2 + glyph + scale.w(6) + metrics.horizontalAdvance(text));
-    const QRect badge(cell.left() + scale.w(cellPadding), cell.center().y() - height / 2, width, height);
+    const int width = std::min(cell.width() - 2 * scale.w(barcodeRowPadding),
+                               padding * 2 + glyph + scale.w(6) + metrics.horizontalAdvance(text) + scale.w(4));
+    const QRect badge(cell.left() + scale.w(barcodeRowPadding), cell.center().y() - height / 2, width, height);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -123,10 +123,10 @@ void BarcodeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         paintBadge(painter, option.rect, index.data(BarcodeTableModel::syncedRole).toBool());
         return;
     case BarcodeTableModel::actionColumn: {
-        const int size = scale.w(iconSize);
+        const int size = scale.w(barcodeRowIconSize);
         for (const Action action : actions()) {
             const QRect slot = actionRect(option.rect, action);
-            const ActionLook look = lookOf(action);
+            const BarcodeActionLook look = barcodeActionLook(action);
             painter->drawPixmap(slot.center().x() - size / 2 + 1, slot.center().y() - size / 2 + 1,
                                 icon(QString::fromLatin1(look.icon), look.colour, size));
         }
@@ -134,7 +134,7 @@ void BarcodeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     default: {
         QStyleOptionViewItem padded = option;
-        padded.rect = option.rect.adjusted(scale.w(cellPadding), 0, -scale.w(6), 0);
+        padded.rect = option.rect.adjusted(scale.w(barcodeRowPadding), 0, -scale.w(6), 0);
         padded.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, padded, index);
         return;
@@ -145,7 +145,7 @@ void BarcodeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 QSize BarcodeRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const DesignScale& scale = DesignScale::instance();
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(scale.h(rowHeight));
+    size.setHeight(scale.h(barcodeRowHeight));
     if (index.column() == BarcodeTableModel::actionColumn) {
         size.setWidth(actionColumnWidth());
     }
@@ -170,7 +170,7 @@ bool BarcodeRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
                                    const QModelIndex& index) {
     if (index.column() == BarcodeTableModel::actionColumn && event->type() == QEvent::ToolTip) {
         if (const std::optional<Action> action = actionAt(option.rect, event->pos())) {
-            QToolTip::showText(event->globalPos(), Lang::translate(QString::fromLatin1(lookOf(*action).tip)), view);
+            QToolTip::showText(event->globalPos(), Lang::translate(QString::fromLatin1(barcodeActionLook(*action).tip)), view);
             return true;
         }
         QToolTip::hideText();

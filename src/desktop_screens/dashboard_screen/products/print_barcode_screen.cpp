@@ -31,7 +31,7 @@
 namespace {
 
 // Relative widths of product, SKU, barcode and sync; the action column is as wide as its icons.
-constexpr double columnWeights[] = {3, 2, 3, 1.5};
+constexpr double barcodeColumnWeights[] = {3, 2, 3, 1.5};
 
 QString printScreenText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
@@ -149,12 +149,12 @@ void PrintBarcodeScreen::_fitColumns() {
     const int actionWidth = _delegate->actionColumnWidth();
     const int rest = std::max(0, _table->viewport()->width() - actionWidth);
     double total = 0;
-    for (const double weight : columnWeights) {
+    for (const double weight : barcodeColumnWeights) {
         total += weight;
     }
     int used = 0;
     for (int column = 0; column < 4; ++column) {
-        const int width = column == 3 ? rest - used : static_cast<int>(rest * columnWeights[column] / total);
+        const int width = column == 3 ? rest - used : static_cast<int>(rest * barcodeColumnWeights[column] / total);
         _table->horizontalHeader()->resizeSection(column, std::max(0, width));
         used += width;
     }

@@ -2,6 +2,7 @@
 #include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "desktop_screens/app_screens.h"
+#include "desktop_screens/auth_screens/login_screen.h"
 #include "desktop_screens/dashboard_screen/widgets/header.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 #include "providers/app_providers.h"
@@ -13,6 +14,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QtTest>
 #include <memory>
 
@@ -145,16 +147,21 @@ private slots:
         }
     }
 
-    void logoutEndsOnTheLogin_data() {
+    // Logout from the menu or the header: the login form alone, no rights left, and with a PIN set the
+    // PIN alone opens nothing.
+    void logoutEndsOnTheLoginForm_data() {
         QTest::addColumn<bool>("fromHeader");
         QTest::newRow("side menu") << false;
         QTest::newRow("header") << true;
     }
 
-    void logoutEndsOnTheLogin() {
+    void logoutEndsOnTheLoginForm() {
         QFETCH(bool, fromHeader);
-        signIn(QStringLiteral("owner"), {});
-        shell->open(AppRoutes::suppliers);
+        ShellFixture::setPin(QStringLiteral("1357"));
+        signIn(QStringLiteral("staff"), {QStringLiteral("suppliers"), QStringLiteral("customers")});
+        shell->open(AppRoutes::customers);
+        shell->navigator().pushNamed(AppRoutes::suppliers);
+        QCOMPARE(shell->navigator().depth(), 2);
         if (fromHeader) {
             Header* header = shell->page()->findChild<Header*>();
             header->openProfile();
@@ -165,7 +172,13 @@ private slots:
             QTest::mouseClick(menu()->entry(QStringLiteral("Logout")), Qt::LeftButton);
         }
         QTRY_COMPARE(shell->routeName(), AppRoutes::login);
+        const QPointer<LoginScreen> login = qobject_cast<LoginScreen*>(shell->page());
+        QVERIFY(login);
+        QCOMPARE(shell->navigator().depth(), 1);
         QVERIFY(!shell->providers().user().currentUser());
+        QVERIFY(shell->providers().user().permissions().isEmpty());
+        QTRY_VERIFY(!login || login->redirectDecided());
+        QCOMPARE(shell->page(), login.data());
     }
 
     void headerProfile_data() {
@@ -181,6 +194,11 @@ private slots:
                                                 << "cashier"
                                                 << "B"
                                                 << "CASHIER";
+        // Names, addresses and roles come from the server: shown as typed, never as markup.
+        QTest::newRow("markup in the name") << "<b>zara</b>"
+                                            << "<i>boss</i>"
+                                            << "<"
+                                            << "<I>BOSS</I>";
     }
 
     void headerProfile() {
@@ -202,6 +220,10 @@ private slots:
         QCOMPARE(header->profilePanel()->findChild<QLabel*>(QStringLiteral("profileRole"))->text(), badge);
         QCOMPARE(header->profilePanel()->findChild<QLabel*>(QStringLiteral("profileEmail"))->text(),
                  name + "@shop.test");
+        QCOMPARE(header->profilePanel()->findChild<QLabel*>(QStringLiteral("profileName"))->text(), name);
+        for (const QLabel* label : header->profilePanel()->findChildren<QLabel*>()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
         header->profilePanel()->hide();
     }
 
