@@ -18,10 +18,11 @@ bool PictureFileCheck::isLocalPath(const QString& path) {
 }
 
 PictureFileCheck::Verdict PictureFileCheck::check(const QString& path) {
-    if (!isLocalPath(path)) {
+    const QFileInfo info(path);
+    // A relative path is how the server names its pictures: never resolved against this folder.
+    if (!isLocalPath(path) || !info.isAbsolute()) {
         return Verdict::notLocal;
     }
-    const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
         return Verdict::missing;
     }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// Decides whether a picture path may be opened as a file on this computer: a local path (never an
+// Decides whether a picture path may be opened as a file on this computer: an absolute local path (never an
 // address such as "https://…" or "file:…", never a network share such as "\\server\share" or
 // "//server/share") of an existing regular file of at most 2 MB whose content begins as a JPEG or a
 // PNG does. Paths that came from the server are thereby never opened.

@@ -39,6 +39,7 @@ private slots:
         QTest::newRow("https address") << "https://shop.example/p/1.png" << V::notLocal;
         QTest::newRow("file address") << "file:///tmp/a.png" << V::notLocal;
         QTest::newRow("server path") << "uploads://products/1.png" << V::notLocal;
+        QTest::newRow("relative server path") << "storage/products/1.png" << V::notLocal;
         QTest::newRow("network share") << "\\\\server\\share\\a.png" << V::notLocal;
         QTest::newRow("network share, slashes") << "//server/share/a.png" << V::notLocal;
         QTest::newRow("blank") << "  " << V::notLocal;

@@ -8,7 +8,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/picture_file_picker.h"
-#include "desktop_screens/dashboard_screen/products/product_thumbnail_cache.h"
+#include "core/widgets/thumbnail_cache.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,7 +78,7 @@ void ProductPictureBox::setPath(const std::optional<QString>& path) {
 }
 
 void ProductPictureBox::showPath() {
-    const QPixmap picture = _path ? ProductThumbnailCache::thumbnail(*_path, _frame->size()) : QPixmap();
+    const QPixmap picture = _path ? ThumbnailCache::thumbnail(*_path, _frame->width()) : QPixmap();
     _showsPicture = !picture.isNull();
     if (_showsPicture) {
         _frame->setPixmap(picture);
@@ -108,7 +108,7 @@ void ProductPictureBox::pickImage() {
         AppNotifier::error(this, pictureText("JPEG, PNG up to 2 MB"));
         return;
     }
-    ProductThumbnailCache::forget(*chosen);
+    ThumbnailCache::forget(*chosen, _frame->width());
     setPath(chosen);
     AppNotifier::success(this, pictureText("Image added"));
 }

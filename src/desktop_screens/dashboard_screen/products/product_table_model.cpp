@@ -4,13 +4,19 @@
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/list_cell.h"
 #include "providers/product_provider.h"
 
 #include <QIcon>
 
+const QString ProductTableModel::restockAction = QStringLiteral("add_box");
+const QString ProductTableModel::editAction = QStringLiteral("edit");
+const QString ProductTableModel::deleteAction = QStringLiteral("delete");
+
 ProductTableModel::ProductTableModel(ProductProvider* products, QObject* parent)
     : QAbstractTableModel(parent)
     , _products(products) {
+    setPermissions(false, false);
     if (!_products) {
         return;
     }
@@ -34,6 +40,26 @@ int ProductTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : columnCount_;
 }
 
+void ProductTableModel::setPermissions(bool canEdit, bool canDelete) {
+    QStringList actions{restockAction};
+    if (canEdit) {
+        actions.append(editAction);
+    }
+    if (canDelete) {
+        actions.append(deleteAction);
+    }
+    if (!canEdit && !canDelete) {
+        actions.append(QStringLiteral("—"));
+    }
+    if (actions == _actions) {
+        return;
+    }
+    _actions = actions;
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, actionColumn), index(rowCount() - 1, actionColumn));
+    }
+}
+
 const Product& ProductTableModel::productAt(int row) const {
     return _products->filteredAt(row);
 }
@@ -43,11 +69,38 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const Product& product = _products->filteredAt(index.row());
-    if (role == syncedRole) {
-        return product.isSynced == 1;
-    }
-    if (role == imagePathRole) {
-        return product.imagePath.value_or(QString());
+    const bool synced = product.isSynced == 1;
+    switch (index.column()) {
+    case checkColumn:
+        return role == ListCell::KindRole ? QVariant(ListCell::Check) : QVariant();
+    case nameColumn:
+        if (role == ListCell::KindRole) {
+            return ListCell::Thumbnail;
+        }
+        if (role == ListCell::PathRole) {
+            return product.imagePath.value_or(QString());
+        }
+        break;
+    case syncColumn:
+        switch (role) {
+        case ListCell::KindRole:
+            return ListCell::Badge;
+        case Qt::DisplayRole:
+            return Lang::translate(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
+        case ListCell::ColourRole:
+            return synced ? AppTheme::success() : AppTheme::warning();
+        case ListCell::IconRole:
+            return synced ? QStringLiteral("check") : QStringLiteral("warning");
+        default:
+            return {};
+        }
+    case actionColumn:
+        if (role == ListCell::KindRole) {
+            return ListCell::Actions;
+        }
+        return role == ListCell::ActionsRole ? QVariant(_actions) : QVariant();
+    default:
+        break;
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
@@ -79,7 +132,7 @@ QVariant ProductTableModel::headerData(int section, Qt::Orientation orientation,
                                    (section == actionColumn ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (role == Qt::DecorationRole && section == checkColumn) {
-        static const QIcon box = AppIcons::icon(QStringLiteral("checkbox"), AppTheme::borderStrong());
+        static const QIcon box = AppIcons::icon(QStringLiteral("check_box_outline"), AppTheme::textMuted());
         return box;
     }
     if (role != Qt::DisplayRole) {

@@ -4,13 +4,15 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QStringList>
 
 class ProductProvider;
 
 // The products screen's table over the catalogue's view: check mark, SKU, name (with its
-// thumbnail), category, brand, sale price, quantity, sync state and the row's actions. It holds no
-// copy of the products: it reads the view of the holder and follows it row by row (an edit changes
-// one row, a delete removes one) or as a whole (a load, a filter).
+// thumbnail), category, brand, sale price, quantity, sync badge and the row's actions, told to
+// ListCellDelegate through the ListCell roles. It holds no copy of the products: it reads the view
+// of the holder and follows it row by row (an edit changes one row, a delete removes one) or as a
+// whole (a load, a filter).
 class ProductTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -26,12 +28,16 @@ public:
         actionColumn,
         columnCount_
     };
-    // Whether the product is on the server (a bool), in every column.
-    static constexpr int syncedRole = Qt::UserRole + 1;
-    // The product's picture path (text, empty when none), in the name column.
-    static constexpr int imagePathRole = Qt::UserRole + 2;
+    // The names of the row's actions (their icons), as ListCellDelegate reports a click.
+    static const QString restockAction;
+    static const QString editAction;
+    static const QString deleteAction;
 
     explicit ProductTableModel(ProductProvider* products, QObject* parent = nullptr);
+
+    // Restock always; edit and delete as allowed; a dash after restock when neither is.
+    void setPermissions(bool canEdit, bool canDelete);
+    const QStringList& actions() const { return _actions; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -43,4 +49,5 @@ public:
 
 private:
     QPointer<ProductProvider> _products;
+    QStringList _actions;
 };

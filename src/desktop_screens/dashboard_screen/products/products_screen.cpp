@@ -10,6 +10,8 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/icon_line_edit.h"
+#include "core/widgets/list_cell_delegate.h"
+#include "core/widgets/list_table_view.h"
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/dashboard_screen/products/busy_notice_dialog.h"
 #include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
@@ -44,9 +46,10 @@ QString productsText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
 }
 
-// Relative widths of SKU, name, category, brand, price, quantity and sync; the check and action
-// columns are as wide as their marks.
-constexpr double productColumnWeights[] = {1.3, 2.9, 1.3, 1.3, 1.2, 0.7, 1.7};
+// The check column and the action column (three marks) are as wide as their marks; the others share
+// the rest by weight.
+const QList<ListTableView::Column> productColumns{
+    {0, 44}, {1.3, 0}, {2.9, 0}, {1.3, 0}, {1.3, 0}, {1.2, 0}, {0.7, 0}, {1.7, 0}, {0, 120}};
 
 } // namespace
 
@@ -122,25 +125,11 @@ ProductsScreen::ProductsScreen(QWidget* parent)
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _area->addWidget(empty);
 
-    _table = new QTableView;
+    _table = new ListTableView;
     _table->setObjectName(QStringLiteral("productTable"));
     _model = new ProductTableModel(_products, this);
-    _delegate = new ProductRowDelegate(this);
     _table->setModel(_model);
-    _table->setItemDelegate(_delegate);
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
-    _table->setFocusPolicy(Qt::NoFocus);
-    _table->setShowGrid(false);
-    _table->setWordWrap(false);
-    _table->setTextElideMode(Qt::ElideRight);
-    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _table->verticalHeader()->hide();
-    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->horizontalHeader()->setStretchLastSection(false);
-    _table->horizontalHeader()->setHighlightSections(false);
-    _table->viewport()->installEventFilter(this);
+    _table->setColumns(productColumns);
     _area->addWidget(_table);
     cardColumn->addWidget(_area, 1);
 
@@ -171,16 +160,13 @@ ProductsScreen::ProductsScreen(QWidget* parent)
             _products->setBrandFilter(_brandBox->itemText(index));
         }
     });
-    connect(_delegate, &ProductRowDelegate::actionRequested, this, &ProductsScreen::_onAction);
+    connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this, &ProductsScreen::_onAction);
 
     DesignScale::bind(this, [this, cardColumn, tools](const DesignScale& scale) {
         cardColumn->setContentsMargins(scale.w(20), scale.h(18), scale.w(20), scale.h(14));
         cardColumn->setSpacing(scale.h(14));
         tools->setSpacing(scale.w(12));
         _search->setMaximumWidth(scale.w(360));
-        _table->verticalHeader()->setDefaultSectionSize(scale.h(ProductRowDelegate::rowHeight));
-        _table->horizontalHeader()->setFixedHeight(scale.h(44));
-        _fitColumns();
     });
 
     if (_products) {
@@ -233,10 +219,7 @@ void ProductsScreen::_refresh() {
     const bool canEdit = _users && _users->hasPermission(QStringLiteral("products"), QStringLiteral("edit"));
     const bool canDelete = _users && _users->hasPermission(QStringLiteral("products"), QStringLiteral("delete"));
     _addButton->setVisible(canAdd);
-    if (canEdit != _delegate->canEdit() || canDelete != _delegate->canDelete()) {
-        _delegate->setPermissions(canEdit, canDelete);
-        _table->viewport()->update();
-    }
+    _model->setPermissions(canEdit, canDelete);
     if (!_products) {
         _area->setCurrentIndex(1);
         return;
@@ -256,31 +239,8 @@ void ProductsScreen::_refresh() {
     _footer->setText(QStringLiteral("%1 - %2 of %2").arg(shown > 0 ? 1 : 0).arg(shown));
 }
 
-void ProductsScreen::_fitColumns() {
-    const int checkWidth = _delegate->checkColumnWidth();
-    const int actionWidth = _delegate->actionColumnWidth();
-    const int rest = std::max(0, _table->viewport()->width() - checkWidth - actionWidth);
-    double total = 0;
-    for (const double weight : productColumnWeights) {
-        total += weight;
-    }
-    QHeaderView* header = _table->horizontalHeader();
-    header->resizeSection(ProductTableModel::checkColumn, checkWidth);
-    int used = 0;
-    const int weighted = static_cast<int>(std::size(productColumnWeights));
-    for (int i = 0; i < weighted; ++i) {
-        const int width = i == weighted - 1 ? rest - used : static_cast<int>(rest * productColumnWeights[i] / total);
-        header->resizeSection(ProductTableModel::skuColumn + i, std::max(0, width));
-        used += width;
-    }
-    header->resizeSection(ProductTableModel::actionColumn, actionWidth);
-}
-
-bool ProductsScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _table->viewport() && event->type() == QEvent::Resize) {
-        _fitColumns();
-    }
-    return QWidget::eventFilter(watched, event);
+QTableView* ProductsScreen::table() const {
+    return _table;
 }
 
 void ProductsScreen::showEvent(QShowEvent* event) {
@@ -336,29 +296,23 @@ QCoro::Task<void> ProductsScreen::_sync() {
     }
 }
 
-void ProductsScreen::_onAction(int row, ProductRowDelegate::Action action) {
+void ProductsScreen::_onAction(int row, const QString& action) {
     if (row < 0 || row >= _model->rowCount()) {
         return;
     }
     const Product product = _model->productAt(row);
-    switch (action) {
-    case ProductRowDelegate::Action::restock:
+    if (action == ProductTableModel::restockAction) {
         if (!_users || !_users->hasPermission(QStringLiteral("products"), QStringLiteral("edit"))) {
             AppNotifier::warning(this, productsText("You don't have permission to edit products."));
             return;
         }
         _showRestockDialog(product);
-        return;
-    case ProductRowDelegate::Action::edit:
+    } else if (action == ProductTableModel::editAction) {
         if (AppNavigator* navigator = AppNavigator::of(this)) {
             navigator->push(new EditProductScreen(product));
         }
-        return;
-    case ProductRowDelegate::Action::remove:
-        if (product.id) {
-            _deleteProduct(*product.id);
-        }
-        return;
+    } else if (action == ProductTableModel::deleteAction && product.id) {
+        _deleteProduct(*product.id);
     }
 }
 

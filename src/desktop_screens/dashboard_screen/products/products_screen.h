@@ -1,14 +1,15 @@
 #pragma once
 
-#include "desktop_screens/dashboard_screen/products/product_row_delegate.h"
 #include "models/product.h"
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class BarcodeProvider;
 class IconLineEdit;
+class ListTableView;
 class ProductProvider;
 class ProductTableModel;
 class QComboBox;
@@ -33,9 +34,8 @@ public:
 
     enum class Area { loading, empty, table };
     Area area() const;
-    QTableView* table() const { return _table; }
+    QTableView* table() const;
     ProductTableModel* tableModel() const { return _model; }
-    ProductRowDelegate* rowDelegate() const { return _delegate; }
     IconLineEdit* searchField() const { return _search; }
     QComboBox* categoryBox() const { return _categoryBox; }
     QComboBox* brandBox() const { return _brandBox; }
@@ -45,7 +45,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> _open();
@@ -54,10 +53,9 @@ private:
     QCoro::Task<void> _deleteProduct(qint64 id);
     void _showRestockDialog(const Product& product);
     QCoro::Task<void> _restock(QPointer<QDialog> dialog, qint64 id, QString typed);
-    void _onAction(int row, ProductRowDelegate::Action action);
+    void _onAction(int row, const QString& action);
     void _refresh();
     void _refillBox(QComboBox* box, const QStringList& items, const QString& current);
-    void _fitColumns();
 
     QPointer<ProductProvider> _products;
     QPointer<BarcodeProvider> _barcodes;
@@ -67,9 +65,8 @@ private:
     QComboBox* _categoryBox = nullptr;
     QComboBox* _brandBox = nullptr;
     QStackedWidget* _area = nullptr;
-    QTableView* _table = nullptr;
+    ListTableView* _table = nullptr;
     ProductTableModel* _model = nullptr;
-    ProductRowDelegate* _delegate = nullptr;
     QLabel* _footer = nullptr;
     QPushButton* _exportButton = nullptr;
     QPushButton* _addButton = nullptr;

@@ -2,6 +2,8 @@
 #include "core/preferences.h"
 #include "core/token_store.h"
 #include "core/widgets/icon_line_edit.h"
+#include "core/widgets/list_cell.h"
+#include "core/widgets/list_cell_delegate.h"
 #include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
 #include "desktop_screens/dashboard_screen/products/product_table_model.h"
@@ -45,11 +47,20 @@ class ProductsScreenTest : public QObject {
         return screen;
     }
 
-    static void clickAction(ProductsScreen* screen, int row, ProductRowDelegate::Action action) {
+    static QStringList rowActions(ProductsScreen* screen, int row) {
+        return screen->tableModel()
+            ->index(row, ProductTableModel::actionColumn)
+            .data(ListCell::ActionsRole)
+            .toStringList();
+    }
+
+    static void clickAction(ProductsScreen* screen, int row, const QString& action) {
         QTableView* table = screen->table();
         const QRect cell = table->visualRect(table->model()->index(row, ProductTableModel::actionColumn));
-        const QRect icon = screen->rowDelegate()->actionRect(cell, action);
-        QVERIFY(!icon.isEmpty());
+        const QStringList shown = rowActions(screen, row);
+        QVERIFY(shown.contains(action));
+        const QRect icon =
+            ListCellDelegate::actionRects(cell, static_cast<int>(shown.size())).at(shown.indexOf(action));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, icon.center());
     }
 
@@ -95,18 +106,20 @@ private slots:
         ProductsScreen* screen = openScreen();
         QVERIFY(screen != nullptr);
         QCOMPARE(screen->area(), ProductsScreen::Area::table);
-        QList<ProductRowDelegate::Action> expected{ProductRowDelegate::Action::restock};
+        QStringList expected{ProductTableModel::restockAction};
         if (canEdit) {
-            expected.append(ProductRowDelegate::Action::edit);
+            expected.append(ProductTableModel::editAction);
         }
         if (canDelete) {
-            expected.append(ProductRowDelegate::Action::remove);
+            expected.append(ProductTableModel::deleteAction);
         }
-        QCOMPARE(screen->rowDelegate()->actions(), expected);
-        QCOMPARE(screen->rowDelegate()->showsDash(), !canEdit && !canDelete);
+        if (!canEdit && !canDelete) {
+            expected.append(QStringLiteral("—"));
+        }
+        QCOMPARE(rowActions(screen, 0), expected);
         QCOMPARE(screen->addButton()->isVisible(), canAdd);
 
-        clickAction(screen, 0, ProductRowDelegate::Action::restock);
+        clickAction(screen, 0, ProductTableModel::restockAction);
         if (canEdit) {
             QTRY_VERIFY(restockDialog() != nullptr);
             QCOMPARE(restockDialog()->findChild<QLabel*>(QStringLiteral("restockCurrentStock"))->text(),
@@ -138,7 +151,7 @@ private slots:
         QVERIFY(signInForProducts(*shell, true));
         ProductsScreen* screen = openScreen();
         QVERIFY(screen != nullptr);
-        clickAction(screen, 0, ProductRowDelegate::Action::restock);
+        clickAction(screen, 0, ProductTableModel::restockAction);
         QTRY_VERIFY(restockDialog() != nullptr);
         QTest::keyClicks(restockDialog()->quantityField(), typed);
         QTest::mouseClick(restockDialog()->updateButton(), Qt::LeftButton);
@@ -162,7 +175,7 @@ private slots:
         ProductsScreen* screen = openScreen();
         QVERIFY(screen != nullptr);
         QSignalSpy resets(screen->tableModel(), &QAbstractItemModel::modelReset);
-        clickAction(screen, 0, ProductRowDelegate::Action::remove);
+        clickAction(screen, 0, ProductTableModel::deleteAction);
         QTRY_COMPARE(screen->tableModel()->rowCount(), 1);
         QCOMPARE(screen->tableModel()->productAt(0).name, QStringLiteral("Milk"));
         QCOMPARE(resets.count(), 0);
@@ -200,7 +213,7 @@ private slots:
         box->setCurrentIndex(box->findText(QStringLiteral("Dairy")));
         emit box->activated(box->currentIndex());
         QCOMPARE(screen->tableModel()->rowCount(), 1);
-        clickAction(screen, 0, ProductRowDelegate::Action::remove);
+        clickAction(screen, 0, ProductTableModel::deleteAction);
         QTRY_COMPARE(screen->area(), ProductsScreen::Area::empty);
         QCOMPARE(box->currentText(), QStringLiteral("Dairy"));
         QVERIFY(!LocalProductService::instance().getProductById(*milk.id));
@@ -227,7 +240,7 @@ private slots:
         QVERIFY(signInForProducts(*shell, true));
         ProductsScreen* screen = openScreen();
         QVERIFY(screen != nullptr);
-        clickAction(screen, 0, ProductRowDelegate::Action::edit);
+        clickAction(screen, 0, ProductTableModel::editAction);
         EditProductScreen* edit = nullptr;
         QTRY_VERIFY((edit = qobject_cast<EditProductScreen*>(shell->page())) != nullptr);
         QCOMPARE(edit->product().sku, QStringLiteral("SKU-Tea"));
