@@ -1,3 +1,4 @@
+#include "core/csv_exporter.h"
 #include "core/iso_date_time.h"
 #include "core/preferences.h"
 #include "core/token_store.h"
@@ -14,10 +15,13 @@
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -665,6 +669,55 @@ private slots:
         Product unsaved = tea;
         unsaved.id.reset();
         QVERIFY(runTask(holder.getStockHistory(unsaved)).isEmpty());
+    }
+
+    // The export writes the view; a view left empty by its search exports every product.
+    void exportWritesTheView_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("everything") << "" << "All" << QStringList{"SKU-Tea", "SKU-Green Tea", "SKU-Sugar"};
+        QTest::newRow("searched") << "tea" << "All" << QStringList{"SKU-Tea", "SKU-Green Tea"};
+        QTest::newRow("searched and filtered") << "tea" << "Leaves" << QStringList{"SKU-Green Tea"};
+        QTest::newRow("nothing matches") << "coffee" << "All"
+                                         << QStringList{"SKU-Tea", "SKU-Green Tea", "SKU-Sugar"};
+    }
+
+    void exportWritesTheView() {
+        QFETCH(QString, query);
+        QFETCH(QString, category);
+        QFETCH(QStringList, written);
+        monitor->setConnected(false);
+        QTemporaryDir profile;
+        QVERIFY(QDir(profile.path()).mkdir(QStringLiteral("Downloads")));
+        const QByteArray oldProfile = qgetenv("USERPROFILE");
+        qputenv("USERPROFILE", profile.path().toUtf8());
+        keptProduct(QStringLiteral("Tea"));
+        keptProduct(QStringLiteral("Green Tea"), QStringLiteral("Leaves"));
+        keptProduct(QStringLiteral("Sugar"));
+        ProductProvider holder(nullptr);
+        runTask(holder.loadProducts());
+        holder.setSearchQuery(query);
+        holder.setCategoryFilter(category);
+        const bool exported = runTask(holder.exportProductsToCSV());
+        const QString path = CSVExporter::lastExportPath();
+        if (oldProfile.isNull()) {
+            qunsetenv("USERPROFILE");
+        } else {
+            qputenv("USERPROFILE", oldProfile);
+        }
+        QVERIFY(exported);
+        QVERIFY(!holder.error());
+        QVERIFY(path.startsWith(profile.path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.takeFirst(), CSVExporter::header);
+        QStringList skus;
+        for (const QString& line : std::as_const(lines)) {
+            skus.append(line.section(QLatin1Char(','), 0, 0));
+        }
+        QCOMPARE(skus, written);
     }
 
     void exportOfNothing() {
