@@ -9,10 +9,10 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/icon_line_edit.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/products/busy_notice_dialog.h"
 #include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
@@ -97,7 +97,7 @@ ProductsScreen::ProductsScreen(QWidget* parent)
     card->setProperty("role", "card");
     auto* cardColumn = new QVBoxLayout(card);
     auto* tools = new QHBoxLayout;
-    _search = new IconLineEdit(productsText("Search"), QStringLiteral("search"));
+    _search = new SearchField(productsText("Search"));
     _search->setObjectName(QStringLiteral("productSearch"));
     _categoryBox = new QComboBox;
     _categoryBox->setObjectName(QStringLiteral("categoryFilter"));
@@ -141,13 +141,9 @@ ProductsScreen::ProductsScreen(QWidget* parent)
     page->body()->addWidget(card, 1);
 
     // The search goes to the state once typing has paused.
-    _searchDelay = new QTimer(this);
-    _searchDelay->setSingleShot(true);
-    _searchDelay->setInterval(searchDelayMs);
-    connect(_search, &QLineEdit::textChanged, _searchDelay, qOverload<>(&QTimer::start));
-    connect(_searchDelay, &QTimer::timeout, this, [this] {
-        if (_products && _products->searchQuery() != _search->text()) {
-            _products->setSearchQuery(_search->text());
+    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
+        if (_products && _products->searchQuery() != text) {
+            _products->setSearchQuery(text);
         }
     });
     connect(_categoryBox, &QComboBox::activated, this, [this](int index) {
@@ -171,7 +167,6 @@ ProductsScreen::ProductsScreen(QWidget* parent)
 
     if (_products) {
         _search->setText(_products->searchQuery());
-        _searchDelay->stop();
         connect(_products, &ProductProvider::changed, this, &ProductsScreen::_refresh);
         connect(_model, &QAbstractItemModel::rowsRemoved, this, &ProductsScreen::_refresh);
         connect(_model, &QAbstractItemModel::rowsInserted, this, &ProductsScreen::_refresh);

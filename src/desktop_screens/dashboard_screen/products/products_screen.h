@@ -8,7 +8,6 @@
 #include <QWidget>
 
 class BarcodeProvider;
-class IconLineEdit;
 class ListTableView;
 class ProductProvider;
 class ProductTableModel;
@@ -16,8 +15,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class SearchField;
 class QTableView;
-class QTimer;
 class UserProvider;
 
 // "Products": the catalogue's view as a table, with the search (sent 150 ms after the last
@@ -30,13 +29,11 @@ class ProductsScreen : public QWidget {
 public:
     explicit ProductsScreen(QWidget* parent = nullptr);
 
-    static constexpr int searchDelayMs = 150;
-
     enum class Area { loading, empty, table };
     Area area() const;
     QTableView* table() const;
     ProductTableModel* tableModel() const { return _model; }
-    IconLineEdit* searchField() const { return _search; }
+    SearchField* searchField() const { return _search; }
     QComboBox* categoryBox() const { return _categoryBox; }
     QComboBox* brandBox() const { return _brandBox; }
     QPushButton* exportButton() const { return _exportButton; }
@@ -60,8 +57,7 @@ private:
     QPointer<ProductProvider> _products;
     QPointer<BarcodeProvider> _barcodes;
     QPointer<UserProvider> _users;
-    IconLineEdit* _search = nullptr;
-    QTimer* _searchDelay = nullptr;
+    SearchField* _search = nullptr;
     QComboBox* _categoryBox = nullptr;
     QComboBox* _brandBox = nullptr;
     QStackedWidget* _area = nullptr;

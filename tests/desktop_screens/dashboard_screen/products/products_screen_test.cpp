@@ -1,7 +1,7 @@
 #include "core/app_routes.h"
 #include "core/preferences.h"
 #include "core/token_store.h"
-#include "core/widgets/icon_line_edit.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/list_cell.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
