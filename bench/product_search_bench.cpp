@@ -6,7 +6,7 @@
 //    view, and the rows of the view on screen read again, against an UPDATE and a re-read of the row;
 //  - a new SKU, against the COUNT(*) and the SKU lookup it needs;
 //  - the load of the screen's opening (every product read and its search key made), against reading
-//    every row.
+//    every column of every row.
 #include "bench_support.h"
 #include "core/connectivity_monitor.h"
 #include "core/memory_secure_store.h"
@@ -16,8 +16,9 @@
 
 #include <QCoroTask>
 #include <SQLiteCpp/Database.h>
+#include <cstdint>
 #include <memory>
-#include <sqlite3.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,27 +36,6 @@ const QString typedWord = QStringLiteral("kitchen king");
 // The rows of the view on screen after an edit.
 constexpr int visibleRows = 20;
 
-sqlite3* rawHandle() {
-    return DatabaseService::instance().database().getHandle();
-}
-
-// A statement prepared once per case, before its timed loop.
-class RawStatement {
-public:
-    explicit RawStatement(const char* sql) { sqlite3_prepare_v2(rawHandle(), sql, -1, &_statement, nullptr); }
-    ~RawStatement() { sqlite3_finalize(_statement); }
-    RawStatement(const RawStatement&) = delete;
-    RawStatement& operator=(const RawStatement&) = delete;
-    sqlite3_stmt* get() const {
-        sqlite3_reset(_statement);
-        sqlite3_clear_bindings(_statement);
-        return _statement;
-    }
-
-private:
-    sqlite3_stmt* _statement = nullptr;
-};
-
 ProductProvider& catalogue() {
     static std::unique_ptr<ProductProvider> holder;
     if (!holder) {
@@ -71,15 +51,55 @@ ProductProvider& catalogue() {
 
 const char* const rawLikeSql = "SELECT id FROM products WHERE name LIKE ?1 OR sku LIKE ?1 OR category LIKE ?1";
 
-std::vector<qint64> rawLike(const RawStatement& query, const std::string& text) {
-    sqlite3_stmt* statement = query.get();
+std::vector<int64_t> rawLike(bench::RawStatement& query, const std::string& text) {
     const std::string pattern = "%" + text + "%";
-    sqlite3_bind_text(statement, 1, pattern.c_str(), static_cast<int>(pattern.size()), SQLITE_TRANSIENT);
-    std::vector<qint64> ids;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        ids.push_back(sqlite3_column_int64(statement, 0));
+    query.reset();
+    query.bind(1, pattern);
+    std::vector<int64_t> ids;
+    while (query.step()) {
+        ids.push_back(query.integer(0));
     }
     return ids;
+}
+
+// Every column of a product, as the state holds it.
+const char* const rawProductColumns =
+    "SELECT id, serverId, name, sku, category, brand, purchasePrice, salePrice, margin, unit, quantity, "
+    "createdBy, description, discountValue, quantityAlert, productType, status, imagePath, createdOn, isSynced "
+    "FROM products";
+
+struct RawProductRow {
+    int64_t id = 0, quantity = 0, quantityAlert = 0, status = 0, isSynced = 0;
+    std::optional<int64_t> serverId;
+    std::string name, sku, category, brand, unit, createdBy, productType, createdOn;
+    std::optional<std::string> description, imagePath;
+    double purchasePrice = 0, salePrice = 0;
+    std::optional<double> margin, discountValue;
+};
+
+RawProductRow rawProductRow(const bench::RawStatement& read) {
+    RawProductRow row;
+    row.id = read.integer(0);
+    row.serverId = read.optionalInteger(1);
+    row.name = read.text(2);
+    row.sku = read.text(3);
+    row.category = read.text(4);
+    row.brand = read.text(5);
+    row.purchasePrice = read.real(6);
+    row.salePrice = read.real(7);
+    row.margin = read.optionalReal(8);
+    row.unit = read.text(9);
+    row.quantity = read.integer(10);
+    row.createdBy = read.text(11);
+    row.description = read.optionalText(12);
+    row.discountValue = read.optionalReal(13);
+    row.quantityAlert = read.integer(14);
+    row.productType = read.text(15);
+    row.status = read.integer(16);
+    row.imagePath = read.optionalText(17);
+    row.createdOn = read.text(18);
+    row.isSynced = read.integer(19);
+    return row;
 }
 
 void firstKeystrokeStore(benchmark::State& state) {
@@ -97,10 +117,10 @@ void firstKeystrokeStore(benchmark::State& state) {
 void firstKeystrokeRaw(benchmark::State& state) {
     catalogue();
     const std::string text = typedWord.left(1).toStdString();
-    const RawStatement query(rawLikeSql);
+    bench::RawStatement query(rawLikeSql);
     std::size_t rows = 0;
     for (auto _ : state) {
-        const std::vector<qint64> ids = rawLike(query, text);
+        const std::vector<int64_t> ids = rawLike(query, text);
         rows = ids.size();
         benchmark::DoNotOptimize(ids.data());
     }
@@ -129,10 +149,10 @@ void typingRaw(benchmark::State& state) {
     for (int length = 2; length <= typedWord.size(); ++length) {
         prefixes.push_back(typedWord.left(length).toStdString());
     }
-    const RawStatement query(rawLikeSql);
+    bench::RawStatement query(rawLikeSql);
     std::size_t next = 0;
     for (auto _ : state) {
-        const std::vector<qint64> ids = rawLike(query, prefixes[next]);
+        const std::vector<int64_t> ids = rawLike(query, prefixes[next]);
         next = (next + 1) % prefixes.size();
         benchmark::DoNotOptimize(ids.data());
     }
@@ -159,48 +179,17 @@ void editShownStore(benchmark::State& state) {
 void editShownRaw(benchmark::State& state) {
     ProductProvider& products = catalogue();
     const qint64 id = *products.filteredAt(products.filteredCount() / 2).id;
-    const RawStatement update("UPDATE products SET quantity = quantity + 1, isSynced = 0 WHERE id = ?");
-    const RawStatement reread(
-        "SELECT id, serverId, name, sku, category, brand, purchasePrice, salePrice, margin, unit, quantity, "
-        "createdBy, description, discountValue, quantityAlert, productType, status, imagePath, createdOn, isSynced "
-        "FROM products WHERE id = ?");
-    struct RawRow {
-        qint64 id, serverId, quantity, quantityAlert, status, isSynced;
-        std::string name, sku, category, brand, unit, createdBy, description, productType, imagePath, createdOn;
-        double purchasePrice, salePrice, margin, discountValue;
-    };
-    auto text = [](sqlite3_stmt* s, int column) {
-        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        return value != nullptr ? std::string(value) : std::string();
-    };
+    bench::RawStatement update("UPDATE products SET quantity = quantity + 1, isSynced = 0 WHERE id = ?");
+    bench::RawStatement reread(std::string(rawProductColumns) + " WHERE id = ?");
     for (auto _ : state) {
-        sqlite3_stmt* write = update.get();
-        sqlite3_bind_int64(write, 1, id);
-        sqlite3_step(write);
-        sqlite3_stmt* read = reread.get();
-        sqlite3_bind_int64(read, 1, id);
-        RawRow row{};
-        if (sqlite3_step(read) == SQLITE_ROW) {
-            row.id = sqlite3_column_int64(read, 0);
-            row.serverId = sqlite3_column_int64(read, 1);
-            row.name = text(read, 2);
-            row.sku = text(read, 3);
-            row.category = text(read, 4);
-            row.brand = text(read, 5);
-            row.purchasePrice = sqlite3_column_double(read, 6);
-            row.salePrice = sqlite3_column_double(read, 7);
-            row.margin = sqlite3_column_double(read, 8);
-            row.unit = text(read, 9);
-            row.quantity = sqlite3_column_int64(read, 10);
-            row.createdBy = text(read, 11);
-            row.description = text(read, 12);
-            row.discountValue = sqlite3_column_double(read, 13);
-            row.quantityAlert = sqlite3_column_int64(read, 14);
-            row.productType = text(read, 15);
-            row.status = sqlite3_column_int64(read, 16);
-            row.imagePath = text(read, 17);
-            row.createdOn = text(read, 18);
-            row.isSynced = sqlite3_column_int64(read, 19);
+        update.reset();
+        update.bind(1, static_cast<int64_t>(id));
+        update.step();
+        reread.reset();
+        reread.bind(1, static_cast<int64_t>(id));
+        RawProductRow row;
+        if (reread.step()) {
+            row = rawProductRow(reread);
         }
         benchmark::DoNotOptimize(row);
     }
@@ -216,16 +205,16 @@ void generateSkuStore(benchmark::State& state) {
 
 void generateSkuRaw(benchmark::State& state) {
     catalogue();
-    const RawStatement count("SELECT COUNT(*) FROM products");
-    const RawStatement exists("SELECT 1 FROM products WHERE sku = ? LIMIT 1");
+    bench::RawStatement count("SELECT COUNT(*) FROM products");
+    bench::RawStatement exists("SELECT 1 FROM products WHERE sku = ? LIMIT 1");
     for (auto _ : state) {
-        sqlite3_stmt* counting = count.get();
-        sqlite3_step(counting);
-        const qint64 stored = sqlite3_column_int64(counting, 0);
+        count.reset();
+        count.step();
+        const int64_t stored = count.integer(0);
         std::string sku = "PRD-GRE-" + std::to_string(stored + 1);
-        sqlite3_stmt* lookup = exists.get();
-        sqlite3_bind_text(lookup, 1, sku.c_str(), static_cast<int>(sku.size()), SQLITE_STATIC);
-        const bool taken = sqlite3_step(lookup) == SQLITE_ROW;
+        exists.reset();
+        exists.bind(1, sku);
+        const bool taken = exists.step();
         benchmark::DoNotOptimize(taken);
         benchmark::DoNotOptimize(sku);
     }
@@ -242,25 +231,13 @@ void loadStore(benchmark::State& state) {
 
 void loadRaw(benchmark::State& state) {
     catalogue();
-    const RawStatement all("SELECT id, name, sku, category, brand, salePrice, quantity, isSynced, imagePath "
-                           "FROM products");
-    struct ListedRow {
-        qint64 id, quantity, isSynced;
-        std::string name, sku, category, brand, imagePath;
-        double salePrice;
-    };
-    auto text = [](sqlite3_stmt* s, int column) {
-        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        return value != nullptr ? std::string(value) : std::string();
-    };
+    bench::RawStatement all(rawProductColumns);
     for (auto _ : state) {
-        sqlite3_stmt* read = all.get();
-        std::vector<ListedRow> rows;
-        rows.reserve(100000);
-        while (sqlite3_step(read) == SQLITE_ROW) {
-            rows.push_back({sqlite3_column_int64(read, 0), sqlite3_column_int64(read, 6), sqlite3_column_int64(read, 7),
-                            text(read, 1), text(read, 2), text(read, 3), text(read, 4), text(read, 8),
-                            sqlite3_column_double(read, 5)});
+        all.reset();
+        std::vector<RawProductRow> rows;
+        rows.reserve(static_cast<size_t>(bench::shop().size.products));
+        while (all.step()) {
+            rows.push_back(rawProductRow(all));
         }
         benchmark::DoNotOptimize(rows.data());
     }
