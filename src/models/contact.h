@@ -6,6 +6,8 @@
 #include <QVariantMap>
 #include <optional>
 
+class ValueSource;
+
 // A person or firm the shop deals with: the columns that "customers" and "suppliers" share.
 struct Contact {
     std::optional<qint64> id;
@@ -35,6 +37,10 @@ struct Contact {
     void readName(const QVariantMap& map);    // "firstName", "lastName"
     void readAddress(const QVariantMap& map); // "phone", "address", "city", "state", "country", "postalCode"
     static QString textOf(const QVariantMap& map, const char* key);
+    // The same, from the current row of a query or any other source.
+    void readName(const ValueSource& source);
+    void readAddress(const ValueSource& source);
+    static QString textOf(const ValueSource& source, const QString& key);
     // The server sends 1 or "1" for an active contact; a JSON true is not its word for it.
     static bool serverStatus(const QJsonValue& status);
 };
