@@ -90,6 +90,9 @@ QCoro::Task<void> CustomerProvider::init() {
 }
 
 QCoro::Task<std::optional<QString>> CustomerProvider::_tokenToSend() {
+    if (!NetworkHelper::isConnected()) {
+        co_return std::nullopt;
+    }
     std::optional<QString> token = co_await TokenStore::getToken();
     if (!token || token->isEmpty() || !NetworkHelper::isConnected()) {
         co_return std::nullopt;
