@@ -4,7 +4,8 @@
 // report of each case's time against its raw-SQL baseline.
 //
 // Sizes: 100,000 products and 1,000,000 orders unless VAZURIR_BENCH_PRODUCTS and
-// VAZURIR_BENCH_ORDERS ask for others (smaller for a quick run).
+// VAZURIR_BENCH_ORDERS ask for others (smaller for a quick run); VAZURIR_BENCH_CUSTOMERS sets the
+// number of customers (the dataset's own default otherwise).
 
 #include "dataset_builder.h"
 #include "services/database/database_service.h"
@@ -42,13 +43,15 @@ inline const Shop& shop() {
         folder = std::make_unique<QTemporaryDir>();
         made.size.products = sizeFromEnvironment("VAZURIR_BENCH_PRODUCTS", 100000);
         made.size.orders = sizeFromEnvironment("VAZURIR_BENCH_ORDERS", 1000000);
+        made.size.customers = sizeFromEnvironment("VAZURIR_BENCH_CUSTOMERS", made.size.customers);
         made.path = folder->filePath(QStringLiteral("vazurir.db"));
         DatabaseService::instance().setDatabasePath(made.path);
         QElapsedTimer timer;
         timer.start();
         DatasetBuilder(DatabaseService::instance().database()).build(made.size);
-        std::printf("Dataset: %d products, %d orders in %s (%.1f s)\n", made.size.products, made.size.orders,
-                    qPrintable(made.path), static_cast<double>(timer.elapsed()) / 1000.0);
+        std::printf("Dataset: %d products, %d orders, %d customers in %s (%.1f s)\n", made.size.products,
+                    made.size.orders, made.size.customers, qPrintable(made.path),
+                    static_cast<double>(timer.elapsed()) / 1000.0);
     }
     return made;
 }

@@ -1,5 +1,5 @@
 // Writes a synthetic shop into a new or existing database file:
-//   make_dataset --db PATH --products N --orders M [--shifts S] [--cash C]
+//   make_dataset --db PATH --products N --orders M [--shifts S] [--cash C] [--customers K]
 #include "dataset_builder.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
@@ -26,7 +26,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption cashOption(QStringLiteral("cash"), QStringLiteral("Number of cash entries."),
                                         QStringLiteral("c"), QStringLiteral("2000"));
     parser.addOptions({dbOption, productsOption, ordersOption});
-    parser.addOptions({shiftsOption, cashOption});
+    const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Number of customers."),
+                                             QStringLiteral("k"), QString::number(DatasetBuilder::Size().customers));
+    parser.addOptions({shiftsOption, cashOption, customersOption});
     parser.process(app);
 
     if (!parser.isSet(dbOption)) {
@@ -46,8 +48,10 @@ int main(int argc, char* argv[]) {
     bool cashOk = false;
     size.shifts = parser.value(shiftsOption).toInt(&shiftsOk);
     size.cashEntries = parser.value(cashOption).toInt(&cashOk);
-    if (!shiftsOk || !cashOk || size.shifts < 0 || size.cashEntries < 0) {
-        std::fprintf(stderr, "make_dataset: --shifts and --cash take whole numbers of 0 or more\n");
+    bool customersOk = false;
+    size.customers = parser.value(customersOption).toInt(&customersOk);
+    if (!shiftsOk || !cashOk || !customersOk || size.shifts < 0 || size.cashEntries < 0 || size.customers < 0) {
+        std::fprintf(stderr, "make_dataset: --shifts, --cash and --customers take whole numbers of 0 or more\n");
         return 2;
     }
 

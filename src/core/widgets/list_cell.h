@@ -7,9 +7,11 @@ namespace ListCell {
 
 enum Kind {
     Text,      // one line, cut with an ellipsis; ColourRole and BoldRole apply
-    Badge,     // a rounded badge: ColourRole is its colour (the ground a light tint of it), IconRole an icon
+    Badge,     // a rounded badge: ColourRole is its colour (the ground a light tint of it, or the colour
+               // itself under white text with SolidRole), IconRole an icon (a solid one without: a dot)
     Actions,   // ActionsRole: the icons to show ("edit", "delete"); none shows "—"
-    Thumbnail, // PathRole a picture file shown as a small square before the text
+    Thumbnail, // PathRole a picture file shown as a small square (a disc with RoundRole) before the text;
+               // without a picture IconRole's icon when given
     Check,     // an empty, faded check box without function
 };
 
@@ -20,6 +22,8 @@ enum Role {
     IconRole,    // QString: an AppIcons name
     ActionsRole, // QStringList
     PathRole,    // QString: a local picture file, or empty for none
+    SolidRole,   // bool: a badge filled with its colour
+    RoundRole,   // bool: a round thumbnail
 };
 
 } // namespace ListCell
