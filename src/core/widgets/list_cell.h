@@ -24,6 +24,7 @@ enum Role {
     PathRole,    // QString: a local picture file, or empty for none
     SolidRole,   // bool: a badge filled with its colour
     RoundRole,   // bool: a round thumbnail
+    ActionTipsRole, // QStringList: the tooltip of each action of ActionsRole, in its order
 };
 
 } // namespace ListCell

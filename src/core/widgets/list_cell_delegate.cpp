@@ -6,7 +6,10 @@
 #include "core/widgets/list_cell.h"
 #include "core/widgets/thumbnail_cache.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -125,13 +128,15 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QString path = index.data(ListCell::PathRole).toString();
         const QPixmap picture = path.isEmpty() ? QPixmap() : ThumbnailCache::thumbnail(path, size);
         QPainterPath clip;
-        if (index.data(ListCell::RoundRole).toBool()) {
+        const bool round = index.data(ListCell::RoundRole).toBool();
+        if (round) {
             clip.addEllipse(box);
         } else {
             clip.addRoundedRect(box, 6, 6);
         }
         painter->setPen(Qt::NoPen);
-        painter->setBrush(AppTheme::background());
+        // A person's disc on a light tint of the program's colour; a product's square on the page's.
+        painter->setBrush(round ? AppTheme::primarySoft() : AppTheme::background());
         painter->drawPath(clip);
         if (!picture.isNull()) {
             painter->setClipPath(clip);
@@ -144,7 +149,7 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                                  : path.isEmpty()    ? QStringLiteral("image")
                                                      : QStringLiteral("broken_image");
             painter->drawPixmap(box.center().x() - glyph / 2, box.center().y() - glyph / 2,
-                                AppIcons::pixmap(icon, AppTheme::textMuted(), glyph));
+                                AppIcons::pixmap(icon, round ? AppTheme::primary() : AppTheme::textMuted(), glyph));
         }
         paintListText(painter, inner.adjusted(size + padding, 0, 0, 0), text, font, colour, Qt::AlignLeft);
         break;
@@ -179,4 +184,21 @@ bool ListCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool ListCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) {
+    if (event != nullptr && event->type() == QEvent::ToolTip &&
+        index.data(ListCell::KindRole).toInt() == ListCell::Actions) {
+        const QStringList tips = index.data(ListCell::ActionTipsRole).toStringList();
+        const QStringList actions = index.data(ListCell::ActionsRole).toStringList();
+        const QList<QRect> rects = actionRects(option.rect, static_cast<int>(actions.size()));
+        for (int i = 0; i < rects.size() && i < tips.size(); ++i) {
+            if (rects.at(i).adjusted(-4, -4, 4, 4).contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), tips.at(i), view);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -28,6 +28,12 @@ void CustomerTableModel::setActions(const QStringList& actions) {
         return;
     }
     _actions = actions;
+    _tips.clear();
+    for (const QString& action : actions) {
+        _tips << Lang::translate(action == QLatin1String("eye")    ? QStringLiteral("View")
+                                 : action == QLatin1String("edit") ? QStringLiteral("Edit")
+                                                                   : QStringLiteral("Delete"));
+    }
     if (rowCount() > 0) {
         emit dataChanged(index(0, ActionColumn), index(rowCount() - 1, ActionColumn));
     }
@@ -102,6 +108,8 @@ QVariant CustomerTableModel::data(const QModelIndex& index, int role) const {
         switch (role) {
         case ListCell::KindRole:
             return ListCell::Badge;
+        case ListCell::SolidRole:
+            return true;
         case Qt::DisplayRole:
             return Lang::translate(customer.isSynced == 1 ? QStringLiteral("Synced") : QStringLiteral("Pending"));
         case ListCell::ColourRole:
@@ -117,6 +125,9 @@ QVariant CustomerTableModel::data(const QModelIndex& index, int role) const {
         }
         if (role == ListCell::ActionsRole) {
             return _actions;
+        }
+        if (role == ListCell::ActionTipsRole) {
+            return _tips;
         }
         return {};
     default:

@@ -46,4 +46,5 @@ public:
 private:
     CustomerProvider* _customers;
     QStringList _actions;
+    QStringList _tips;
 };

@@ -21,10 +21,13 @@
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -192,6 +195,16 @@ private slots:
         QCOMPARE(model->index(0, CustomerTableModel::StatusColumn).data(ListCell::ColourRole).value<QColor>().name(),
                  statusColour);
         QCOMPARE(customerCell(model, 0, CustomerTableModel::SyncColumn), QStringLiteral("Pending"));
+        // The status pill is filled with its colour, not a light tint of it.
+        const QRect cell = screen->table()->visualRect(model->index(0, CustomerTableModel::StatusColumn));
+        const QImage shot = screen->table()->viewport()->grab(cell).toImage();
+        int filled = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                filled += shot.pixelColor(x, y).name() == statusColour ? 1 : 0;
+            }
+        }
+        QVERIFY2(filled > 300, qPrintable(QString::number(filled)));
     }
 
     // The search and the status narrow the table; the count always tells every customer.
@@ -279,6 +292,15 @@ private slots:
         CustomersScreen* screen = openScreen();
         const QRect cell = screen->table()->visualRect(screen->model()->index(0, CustomerTableModel::ActionColumn));
         const QList<QRect> icons = ListCellDelegate::actionRects(cell, 3);
+        // Each icon names its action when the pointer rests on it.
+        const QStringList tips{"View", "Edit", "Delete"};
+        for (int i = 0; i < 3; ++i) {
+            const QPoint at = icons.at(i).center();
+            QHelpEvent tip(QEvent::ToolTip, at, screen->table()->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(screen->table()->viewport(), &tip);
+            QCOMPARE(QToolTip::text(), tips.at(i));
+        }
+        QToolTip::hideText();
         QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, icons.at(0).center());
         QVERIFY(screen->detailsDialog());
         screen->detailsDialog()->reject();
