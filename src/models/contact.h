@@ -10,6 +10,14 @@ class ValueSource;
 
 // A person or firm the shop deals with: the columns that "customers" and "suppliers" share.
 struct Contact {
+    // A record read from a row or a server object takes its creation time from there: made with
+    // this, it does not ask the clock (which costs a time-zone lookup per record on a long list).
+    struct FromStored {};
+
+    Contact() = default;
+    explicit Contact(FromStored)
+        : createdOn() {}
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     QString firstName;

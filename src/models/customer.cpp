@@ -8,7 +8,7 @@ Customer Customer::fromMap(const QVariantMap& map) {
 }
 
 Customer Customer::fromSource(const ValueSource& source) {
-    Customer customer;
+    Customer customer{FromStored{}};
     customer.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
     customer.serverId =
         ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));

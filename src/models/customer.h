@@ -9,6 +9,8 @@ class ValueSource;
 
 // A customer of the shop (one row of "customers").
 struct Customer : Contact {
+    using Contact::Contact;
+
     // A database row, or the customer kept with a held sale. Its "createdOn" must be present.
     static Customer fromMap(const QVariantMap& map);
     // The same, from the current row of a query (or any source).
