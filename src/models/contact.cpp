@@ -53,7 +53,7 @@ void Contact::readAddress(const ValueSource& source) {
 }
 
 QString Contact::textOf(const ValueSource& source, const QString& key) {
-    return ValueReader::text(source.value(key), key);
+    return ValueReader::text(source, key);
 }
 
 bool Contact::serverStatus(const QJsonValue& status) {

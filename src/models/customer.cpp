@@ -9,20 +9,16 @@ Customer Customer::fromMap(const QVariantMap& map) {
 
 Customer Customer::fromSource(const ValueSource& source) {
     Customer customer{FromStored{}};
-    customer.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    customer.serverId =
-        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    customer.id = ValueReader::strictInt(source, QStringLiteral("id"));
+    customer.serverId = ValueReader::strictInt(source, QStringLiteral("serverId"));
     customer.readName(source);
     customer.readAddress(source);
     customer.email = textOf(source, QStringLiteral("email"));
     customer.status = ValueReader::flag(source.value(QStringLiteral("status")));
-    customer.imagePath =
-        ValueReader::optionalText(source.value(QStringLiteral("imagePath")), QStringLiteral("imagePath"));
+    customer.imagePath = ValueReader::optionalText(source, QStringLiteral("imagePath"));
     customer.createdOn = ValueReader::requiredDateTime(source.value(QStringLiteral("createdOn")),
                                                        QStringLiteral("createdOn"));
-    customer.isSynced = static_cast<int>(
-        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
-            .value_or(0));
+    customer.isSynced = static_cast<int>(ValueReader::strictInt(source, QStringLiteral("isSynced")).value_or(0));
     return customer;
 }
 
