@@ -9,7 +9,8 @@
 //
 // Sizes: 100,000 products, 1,000,000 orders, 5,000 suppliers and 100,000 purchases unless
 // VAZURIR_BENCH_PRODUCTS, VAZURIR_BENCH_ORDERS, VAZURIR_BENCH_SUPPLIERS and VAZURIR_BENCH_PURCHASES
-// ask for others (smaller for a quick run).
+// ask for others (smaller for a quick run); VAZURIR_BENCH_CUSTOMERS sets the number of customers
+// (the dataset's own default otherwise).
 
 #include "dataset_builder.h"
 #include "services/database/database_service.h"
@@ -58,14 +59,16 @@ inline const Shop& shop() {
         made.size.orders = sizeFromEnvironment("VAZURIR_BENCH_ORDERS", 1000000);
         made.size.suppliers = sizeFromEnvironment("VAZURIR_BENCH_SUPPLIERS", 5000);
         made.size.purchases = sizeFromEnvironment("VAZURIR_BENCH_PURCHASES", 100000);
+        made.size.customers = sizeFromEnvironment("VAZURIR_BENCH_CUSTOMERS", made.size.customers);
         made.path = folder->filePath(QStringLiteral("vazurir.db"));
         DatabaseService::instance().setDatabasePath(made.path);
         QElapsedTimer timer;
         timer.start();
         DatasetBuilder(DatabaseService::instance().database()).build(made.size);
-        std::printf("Dataset: %d products, %d orders, %d suppliers, %d purchases in %s (%.1f s)\n",
+        std::printf("Dataset: %d products, %d orders, %d suppliers, %d purchases, %d customers in %s "
+                    "(%.1f s)\n",
                     made.size.products, made.size.orders, made.size.suppliers, made.size.purchases,
-                    qPrintable(made.path), static_cast<double>(timer.elapsed()) / 1000.0);
+                    made.size.customers, qPrintable(made.path), static_cast<double>(timer.elapsed()) / 1000.0);
     }
     return made;
 }

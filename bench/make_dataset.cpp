@@ -1,5 +1,5 @@
 // Writes a synthetic shop into a new or existing database file:
-//   make_dataset --db PATH --products N --orders M [--shifts S] [--cash C]
+//   make_dataset --db PATH --products N --orders M [--shifts S] [--cash C] [--customers K]
 #include "dataset_builder.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
@@ -31,7 +31,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption purchasesOption(QStringLiteral("purchases"),
                                              QStringLiteral("Number of purchases (about 3 lines each)."),
                                              QStringLiteral("n"), QStringLiteral("100000"));
-    parser.addOptions({shiftsOption, cashOption, suppliersOption, purchasesOption});
+        const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Number of customers."),
+                                             QStringLiteral("k"), QString::number(DatasetBuilder::Size().customers));
+    parser.addOptions({shiftsOption, cashOption, suppliersOption, purchasesOption, customersOption});
     parser.process(app);
 
     if (!parser.isSet(dbOption)) {
@@ -51,8 +53,10 @@ int main(int argc, char* argv[]) {
     bool cashOk = false;
     size.shifts = parser.value(shiftsOption).toInt(&shiftsOk);
     size.cashEntries = parser.value(cashOption).toInt(&cashOk);
-    if (!shiftsOk || !cashOk || size.shifts < 0 || size.cashEntries < 0) {
-        std::fprintf(stderr, "make_dataset: --shifts and --cash take whole numbers of 0 or more\n");
+    bool customersOk = false;
+    size.customers = parser.value(customersOption).toInt(&customersOk);
+    if (!shiftsOk || !cashOk || !customersOk || size.shifts < 0 || size.cashEntries < 0 || size.customers < 0) {
+        std::fprintf(stderr, "make_dataset: --shifts, --cash and --customers take whole numbers of 0 or more\n");
         return 2;
     }
     bool suppliersOk = false;

@@ -6,6 +6,7 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
@@ -81,7 +82,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::printBarcode) {
             factory = screen<PrintBarcodeScreen>(name);
         } else if (route.name == AppRoutes::customers) {
-            factory = management(name, "Customers", "Customers", "people");
+            factory = screen<CustomersScreen>(name);
         } else if (route.name == AppRoutes::employees) {
             factory = management(name, "Employees", "Employees", "users");
         } else if (route.name == AppRoutes::addEmployee) {

@@ -2,6 +2,7 @@
 
 #include "core/iso_date_time.h"
 #include "core/value_reader.h"
+#include "core/value_source.h"
 #include "models/row_values.h"
 
 QVariantMap Contact::toMap() const {
@@ -23,22 +24,36 @@ QVariantMap Contact::toMap() const {
 }
 
 void Contact::readName(const QVariantMap& map) {
-    firstName = textOf(map, "firstName");
-    lastName = textOf(map, "lastName");
+    readName(MapValueSource(map));
 }
 
 void Contact::readAddress(const QVariantMap& map) {
-    phone = textOf(map, "phone");
-    address = textOf(map, "address");
-    city = textOf(map, "city");
-    state = textOf(map, "state");
-    country = textOf(map, "country");
-    postalCode = textOf(map, "postalCode");
+    readAddress(MapValueSource(map));
 }
 
 QString Contact::textOf(const QVariantMap& map, const char* key) {
     const QString field = QString::fromLatin1(key);
     return ValueReader::text(map.value(field), field);
+}
+
+// The keys are literals, so that a query's row reader finds their columns by address after the
+// first row.
+void Contact::readName(const ValueSource& source) {
+    firstName = textOf(source, QStringLiteral("firstName"));
+    lastName = textOf(source, QStringLiteral("lastName"));
+}
+
+void Contact::readAddress(const ValueSource& source) {
+    phone = textOf(source, QStringLiteral("phone"));
+    address = textOf(source, QStringLiteral("address"));
+    city = textOf(source, QStringLiteral("city"));
+    state = textOf(source, QStringLiteral("state"));
+    country = textOf(source, QStringLiteral("country"));
+    postalCode = textOf(source, QStringLiteral("postalCode"));
+}
+
+QString Contact::textOf(const ValueSource& source, const QString& key) {
+    return ValueReader::text(source, key);
 }
 
 bool Contact::serverStatus(const QJsonValue& status) {

@@ -6,8 +6,18 @@
 #include <QVariantMap>
 #include <optional>
 
+class ValueSource;
+
 // A person or firm the shop deals with: the columns that "customers" and "suppliers" share.
 struct Contact {
+    // A record read from a row or a server object takes its creation time from there: made with
+    // this, it does not ask the clock (which costs a time-zone lookup per record on a long list).
+    struct FromStored {};
+
+    Contact() = default;
+    explicit Contact(FromStored)
+        : createdOn() {}
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     QString firstName;
@@ -35,6 +45,10 @@ struct Contact {
     void readName(const QVariantMap& map);    // "firstName", "lastName"
     void readAddress(const QVariantMap& map); // "phone", "address", "city", "state", "country", "postalCode"
     static QString textOf(const QVariantMap& map, const char* key);
+    // The same, from the current row of a query or any other source.
+    void readName(const ValueSource& source);
+    void readAddress(const ValueSource& source);
+    static QString textOf(const ValueSource& source, const QString& key);
     // The server sends 1 or "1" for an active contact; a JSON true is not its word for it.
     static bool serverStatus(const QJsonValue& status);
 };

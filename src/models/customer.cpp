@@ -1,23 +1,24 @@
 #include "models/customer.h"
 
 #include "core/value_reader.h"
+#include "core/value_source.h"
 
 Customer Customer::fromMap(const QVariantMap& map) {
-    Customer customer;
-    customer.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    customer.serverId =
-        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    customer.readName(map);
-    customer.readAddress(map);
-    customer.email = textOf(map, "email");
-    customer.status = ValueReader::flag(map.value(QStringLiteral("status")));
-    customer.imagePath =
-        ValueReader::optionalText(map.value(QStringLiteral("imagePath")), QStringLiteral("imagePath"));
-    customer.createdOn =
-        ValueReader::requiredDateTime(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
-    customer.isSynced = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
-            .value_or(0));
+    return fromSource(MapValueSource(map));
+}
+
+Customer Customer::fromSource(const ValueSource& source) {
+    Customer customer{FromStored{}};
+    customer.id = ValueReader::strictInt(source, QStringLiteral("id"));
+    customer.serverId = ValueReader::strictInt(source, QStringLiteral("serverId"));
+    customer.readName(source);
+    customer.readAddress(source);
+    customer.email = textOf(source, QStringLiteral("email"));
+    customer.status = ValueReader::flag(source.value(QStringLiteral("status")));
+    customer.imagePath = ValueReader::optionalText(source, QStringLiteral("imagePath"));
+    customer.createdOn = ValueReader::requiredDateTime(source.value(QStringLiteral("createdOn")),
+                                                       QStringLiteral("createdOn"));
+    customer.isSynced = static_cast<int>(ValueReader::strictInt(source, QStringLiteral("isSynced")).value_or(0));
     return customer;
 }
 

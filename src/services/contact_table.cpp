@@ -25,6 +25,29 @@ int ContactTable::update(const Contact& contact, const std::optional<Contact>& s
     return updateUnsent(*contact.id, row);
 }
 
+bool ContactTable::confirmSent(qint64 id, std::optional<qint64> serverId, const Contact& sent) const {
+    // Compared as the server received them: a missing text is the empty text, the status 1 or 0.
+    QString unchanged;
+    for (const char* column :
+         {"firstName", "lastName", "email", "phone", "address", "city", "state", "country", "postalCode"}) {
+        unchanged += QStringLiteral("COALESCE(%1, '') IS ? AND ").arg(QLatin1String(column));
+    }
+    unchanged += QStringLiteral("(status = 1) IS ?");
+    const QString sql = QStringLiteral("UPDATE %1 SET serverId = COALESCE(?, serverId), "
+                                       "isSynced = CASE WHEN %2 THEN 1 ELSE isSynced END WHERE id = ?")
+                            .arg(SqlRows::identifier(name()), unchanged);
+    return SqlRows::execute(DatabaseService::instance().database(), sql,
+                            {RowValues::orNull(serverId), sent.firstName, sent.lastName,
+                             sent.email.value_or(QString()), sent.phone, sent.address, sent.city, sent.state,
+                             sent.country, sent.postalCode, sent.status ? 1 : 0, id}) > 0;
+}
+
+bool ContactTable::isEmpty() const {
+    return !SqlRows::queryOne(DatabaseService::instance().database(),
+                              QStringLiteral("SELECT id FROM %1 LIMIT 1").arg(SqlRows::identifier(name())))
+                .has_value();
+}
+
 QHash<QString, QString> ContactTable::picturesOnFile() const {
     QHash<QString, QString> paths;
     for (const RowMap& row : SqlRows::query(

@@ -17,6 +17,13 @@ public:
     // the stored contact, when it has one, is kept whatever the contact holds.
     int update(const Contact& contact, const std::optional<Contact>& stored) const;
 
+    // The server confirmed the contact as it was sent: in one write, the server id it answered (when
+    // given) is stored, and the row is marked synced only when it still holds what was sent (a row
+    // edited while the send was on its way stays unsent for the next push). False when no row has the
+    // id any more (deleted meanwhile).
+    bool confirmSent(qint64 id, std::optional<qint64> serverId, const Contact& sent) const;
+    bool isEmpty() const;
+
     // Stores contacts pulled from the server as synced rows under new local ids, in one transaction,
     // each replacing a row with the same e-mail. One without a picture of its own takes the one on
     // file under its e-mail or its server id. A row the database refuses fails the whole pull: nothing

@@ -2,6 +2,7 @@
 
 #include "services/contact_table.h"
 #include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
 #include "services/database/nested_transaction.h"
 #include "services/store_errors.h"
 
@@ -24,8 +25,9 @@ void LocalCustomerService::init() {
 
 QList<Customer> LocalCustomerService::getAllCustomers() {
     return StoreErrors::wrap(QStringLiteral("Get customers failed: "), [] {
-        return SqlRows::queryRecords<Customer>(
-            DatabaseService::db(), QStringLiteral("SELECT * FROM customers ORDER BY createdOn DESC"));
+        return RowCursor::readAll<Customer>(DatabaseService::db(),
+                                            QStringLiteral("SELECT * FROM customers ORDER BY createdOn DESC"), {},
+                                            &Customer::fromSource);
     });
 }
 
@@ -71,6 +73,15 @@ void LocalCustomerService::updateSyncStatus(qint64 id) {
 
 void LocalCustomerService::updateServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap({}, [id, serverId] { customers.setServerId(id, serverId); });
+}
+
+bool LocalCustomerService::confirmSent(qint64 id, std::optional<qint64> serverId, const Customer& sent) {
+    return StoreErrors::wrap(QStringLiteral("Update sync status failed: "),
+                             [id, serverId, &sent] { return customers.confirmSent(id, serverId, sent); });
+}
+
+bool LocalCustomerService::isEmpty() {
+    return StoreErrors::wrap(QStringLiteral("Get customers failed: "), [] { return customers.isEmpty(); });
 }
 
 void LocalCustomerService::insertFullCustomers(const QList<Customer>& list) {

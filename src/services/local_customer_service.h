@@ -27,6 +27,12 @@ public:
     void updateSyncStatus(qint64 id);
     // The database's error passes unchanged.
     void updateServerId(qint64 id, qint64 serverId);
+    // The server accepted the customer as sent: stores the server id it answered (when given) and,
+    // in the same write, marks the row synced unless it was changed meanwhile. False when the row is
+    // gone (deleted while it was being sent).
+    bool confirmSent(qint64 id, std::optional<qint64> serverId, const Customer& sent);
+    // Whether the table holds no customer.
+    bool isEmpty();
     // The first-run pull, in one transaction: a pulled customer whose e-mail is stored replaces that
     // row, and one without a picture takes the picture stored under its e-mail or server id. Any
     // failure is logged and raised, and leaves the table as it was.

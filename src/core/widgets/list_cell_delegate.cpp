@@ -6,7 +6,10 @@
 #include "core/widgets/list_cell.h"
 #include "core/widgets/thumbnail_cache.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -84,24 +87,33 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         badgeFont.setPixelSize(std::max(9, option.font.pixelSize() > 0 ? option.font.pixelSize() - 1 : 12));
         const QFontMetrics metrics(badgeFont);
         const QString icon = index.data(ListCell::IconRole).toString();
-        const int iconSize = icon.isEmpty() ? 0 : metrics.height();
-        const int width = metrics.horizontalAdvance(text) + iconSize + (icon.isEmpty() ? 0 : 4) + 2 * padding;
+        const bool solid = index.data(ListCell::SolidRole).toBool();
+        const bool dot = solid && icon.isEmpty();
+        const int iconSize = icon.isEmpty() ? (dot ? metrics.height() / 3 : 0) : metrics.height();
+        const int width =
+            metrics.horizontalAdvance(text) + iconSize + (iconSize == 0 ? 0 : 4) + 2 * padding;
         const int height = metrics.height() + DesignScale::instance().h(8);
         const QRect badge(inner.left(), cell.center().y() - height / 2, std::min(width, inner.width()),
                           height);
         QColor ground = colour;
-        ground.setAlpha(28);
+        if (!solid) {
+            ground.setAlpha(28);
+        }
+        const QColor ink = solid ? QColor(Qt::white) : colour;
         painter->setPen(Qt::NoPen);
         painter->setBrush(ground);
         painter->drawRoundedRect(badge, height / 2.0, height / 2.0);
         int left = badge.left() + padding;
-        if (!icon.isEmpty()) {
-            painter->drawPixmap(left, badge.center().y() - iconSize / 2,
-                                AppIcons::pixmap(icon, colour, iconSize));
+        if (dot) {
+            painter->setBrush(ink);
+            painter->drawEllipse(QRect(left, badge.center().y() - iconSize / 2, iconSize, iconSize));
+            left += iconSize + 4;
+        } else if (!icon.isEmpty()) {
+            painter->drawPixmap(left, badge.center().y() - iconSize / 2, AppIcons::pixmap(icon, ink, iconSize));
             left += iconSize + 4;
         }
         paintListText(painter, QRect(left, badge.top(), badge.right() - left, badge.height()), text,
-                      badgeFont, colour, Qt::AlignLeft);
+                      badgeFont, ink, Qt::AlignLeft);
         break;
     }
     case ListCell::Actions: {
@@ -127,9 +139,15 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QString path = index.data(ListCell::PathRole).toString();
         const QPixmap picture = path.isEmpty() ? QPixmap() : ThumbnailCache::thumbnail(path, size);
         QPainterPath clip;
-        clip.addRoundedRect(box, 6, 6);
+        const bool round = index.data(ListCell::RoundRole).toBool();
+        if (round) {
+            clip.addEllipse(box);
+        } else {
+            clip.addRoundedRect(box, 6, 6);
+        }
         painter->setPen(Qt::NoPen);
-        painter->setBrush(AppTheme::background());
+        // A person's disc on a light tint of the program's colour; a product's square on the page's.
+        painter->setBrush(round ? AppTheme::primarySoft() : AppTheme::background());
         painter->drawPath(clip);
         if (!picture.isNull()) {
             painter->setClipPath(clip);
@@ -137,9 +155,12 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             painter->setClipping(false);
         } else {
             const int glyph = size * 6 / 10;
-            const QString icon = path.isEmpty() ? QStringLiteral("image") : QStringLiteral("broken_image");
+            const QString fallback = index.data(ListCell::IconRole).toString();
+            const QString icon = !fallback.isEmpty() ? fallback
+                                 : path.isEmpty()    ? QStringLiteral("image")
+                                                     : QStringLiteral("broken_image");
             painter->drawPixmap(box.center().x() - glyph / 2, box.center().y() - glyph / 2,
-                                AppIcons::pixmap(icon, AppTheme::textMuted(), glyph));
+                                AppIcons::pixmap(icon, round ? AppTheme::primary() : AppTheme::textMuted(), glyph));
         }
         paintListText(painter, inner.adjusted(size + padding, 0, 0, 0), text, font, colour, Qt::AlignLeft);
         break;
@@ -175,4 +196,21 @@ bool ListCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool ListCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) {
+    if (event != nullptr && event->type() == QEvent::ToolTip &&
+        index.data(ListCell::KindRole).toInt() == ListCell::Actions) {
+        const QStringList tips = index.data(ListCell::ActionTipsRole).toStringList();
+        const QStringList actions = index.data(ListCell::ActionsRole).toStringList();
+        const QList<QRect> rects = actionRects(option.rect, static_cast<int>(actions.size()));
+        for (int i = 0; i < rects.size() && i < tips.size(); ++i) {
+            if (rects.at(i).adjusted(-4, -4, 4, 4).contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), tips.at(i), view);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -14,6 +14,9 @@ public:
                const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // The tooltip of the action icon under the pointer, when the model gives one.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     // Where each action icon of a cell is drawn, in order.
     static QList<QRect> actionRects(const QRect& cell, int count);

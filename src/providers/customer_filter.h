@@ -1,0 +1,29 @@
+#pragma once
+
+#include "models/customer.h"
+
+#include <QString>
+
+// Which customers a search text and a status choice let through. The search finds the text in the
+// first name, the last name or the e-mail whatever the letter case, or in the phone exactly as
+// typed; an empty text finds everyone. The status is "All", "Active" or "Inactive"; any other word
+// lets nobody through.
+class CustomerFilter {
+public:
+    static constexpr const char* allStatuses = "All";
+    static constexpr const char* activeStatus = "Active";
+    static constexpr const char* inactiveStatus = "Inactive";
+
+    CustomerFilter(const QString& searchQuery, const QString& status);
+
+    bool passes(const Customer& customer) const;
+    // Whether everyone this filter lets through is also let through by the other one, so that this
+    // one needs to look only at the other's result (a search text typed further, the same status).
+    bool narrows(const CustomerFilter& other) const;
+
+private:
+    enum class StatusRule { everyone, active, inactive, nobody };
+
+    QString _query;
+    StatusRule _status;
+};
