@@ -6,6 +6,7 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/standalone_placeholder_screen.h"
@@ -92,7 +93,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::salesDashboard) {
             factory = management(name, "Sales", "Sales", "sales");
         } else if (route.name == AppRoutes::orderHistory) {
-            factory = management(name, "Sales History", "Sales History", "history");
+            factory = screen<OrderHistoryScreen>(name);
         } else if (route.name == AppRoutes::settings) {
             factory = management(name, "Settings", "Settings", "settings");
         } else if (route.name == AppRoutes::attendance) {

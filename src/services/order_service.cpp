@@ -1,5 +1,6 @@
 #include "services/order_service.h"
 
+#include "core/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
@@ -86,5 +87,61 @@ void OrderService::insertFullOrders(const QJsonArray& orders) {
         SQLite::Transaction transaction(database);
         SqlRows::insertAll(database, QStringLiteral("orders"), rows, SqlRows::Conflict::Replace);
         transaction.commit();
+    });
+}
+
+namespace {
+
+// The history's filter and its arguments; nothing for a search of blanks alone.
+std::pair<QString, QVariantList> historyFilterOf(const QString& search) {
+    if (search.trimmed().isEmpty()) {
+        return {};
+    }
+    const QString needle = search.toLower();
+    return {QStringLiteral("(instr(lower(orderNumber), ?) > 0 OR instr(lower(COALESCE(customerName, '')), ?) > 0)"),
+            {needle, needle}};
+}
+
+} // namespace
+
+OrderService::PageKey OrderService::pageKeyOf(const Order& order) {
+    return {IsoDateTime::format(order.createdOn), order.id.value_or(0)};
+}
+
+QList<Order> OrderService::getOrdersPage(const QString& search, const std::optional<PageKey>& after, int limit) {
+    return StoreErrors::wrap(QStringLiteral("Get orders failed: "), [&] {
+        auto [filter, arguments] = historyFilterOf(search);
+        QStringList conditions;
+        if (!filter.isEmpty()) {
+            conditions << filter;
+        }
+        if (after) {
+            conditions << QStringLiteral("(createdOn, id) < (?, ?)");
+            arguments << after->createdOn << SqlRows::id(after->id);
+        }
+        arguments << limit;
+        const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        return RowCursor::readAll<Order>(
+            DatabaseService::db(),
+            QStringLiteral("SELECT * FROM orders INDEXED BY idx_orders_created") + where +
+                QStringLiteral(" ORDER BY createdOn DESC, id DESC LIMIT ?"),
+            arguments, &Order::fromSource);
+    });
+}
+
+OrderService::Summary OrderService::getOrdersSummary(const QString& search) {
+    return StoreErrors::wrap(QStringLiteral("Get orders failed: "), [&] {
+        const auto [filter, arguments] = historyFilterOf(search);
+        const QList<RowMap> rows = SqlRows::query(
+            DatabaseService::db(),
+            QStringLiteral("SELECT COUNT(*) AS c, TOTAL(totalAmount) AS t FROM orders") +
+                (filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter),
+            arguments);
+        Summary summary;
+        if (!rows.isEmpty()) {
+            summary.count = rows.first().value(QStringLiteral("c")).toLongLong();
+            summary.total = Money::fromDouble(rows.first().value(QStringLiteral("t")).toDouble());
+        }
+        return summary;
     });
 }
