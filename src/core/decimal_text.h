@@ -12,4 +12,6 @@ public:
     static QString of(Money amount);
     // A stored amount, read as money first.
     static QString of(double value) { return of(Money::fromDouble(value)); }
+    // The same text, added to the end of a longer one.
+    static void appendTo(QString& text, double value) { text.append(of(value)); }
 };

@@ -7,8 +7,11 @@
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
 #include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
+#include "desktop_screens/dashboard_screen/products/category_screen.h"
+#include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
+#include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/standalone_placeholder_screen.h"
 
 namespace {
@@ -63,15 +66,15 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::dashboard) {
             factory = management(name, "Dashboard", "Dashboard", "dashboard");
         } else if (route.name == AppRoutes::pos) {
-            factory = standalone(name, "POS", "pos", Exit::logout);
+            factory = screen<PosScreen>(name);
         } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
-            factory = management(name, "Category", "Category", "tag");
+            factory = screen<CategoryScreen>(name);
         } else if (route.name == AppRoutes::products) {
             factory = management(name, "Products", "Products", "box");
         } else if (route.name == AppRoutes::createProduct) {
             factory = management(name, "Add Product", "Add Product", "add_box");
         } else if (route.name == AppRoutes::lowStocks) {
-            factory = management(name, "Low Stocks", "Low Stocks", "trending_down");
+            factory = screen<LowStocksScreen>(name);
         } else if (route.name == AppRoutes::printBarcode) {
             factory = screen<PrintBarcodeScreen>(name);
         } else if (route.name == AppRoutes::customers) {

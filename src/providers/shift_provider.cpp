@@ -121,6 +121,11 @@ QCoro::Task<void> ShiftProvider::loadShifts() {
 }
 
 QCoro::Task<bool> ShiftProvider::startShift(qint64 userId, QString userName, Money cashInHand) {
+    if (cashInHand.isNegative()) {
+        _error = QStringLiteral("Invalid amount");
+        emit changed();
+        co_return false;
+    }
     _isLoading = true;
     _error.reset();
     emit changed();

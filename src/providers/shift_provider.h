@@ -40,7 +40,8 @@ public:
     // The active shift's figures from its start until now; a failure is logged and keeps the last.
     void refreshSummary();
     // Stores a new active shift for the user and opens it on the server when possible. False with
-    // "Failed to start shift: " and the cause when it cannot be stored.
+    // "Invalid amount" for a negative opening cash, or "Failed to start shift: " and the cause when it
+    // cannot be stored.
     QCoro::Task<bool> startShift(qint64 userId, QString userName, Money cashInHand);
     // Closes the active shift with the counted cash (the expected cash when nothing was counted),
     // here and, when the server has the shift, there. False without an active shift, or with "Failed

@@ -2,6 +2,7 @@
 
 #include "models/row_values.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
@@ -64,7 +65,7 @@ void ContactTable::insertPulledContacts(const QList<const Contact*>& contacts) c
         row.insert(QStringLiteral("isSynced"), 1);
         rows.append(row);
     }
-    SQLite::Transaction transaction(db);
+    NestedTransaction transaction(db);
     SqlRows::insertAll(db, name(), rows, SqlRows::Conflict::Replace);
     transaction.commit();
 }

@@ -1,6 +1,7 @@
 #include "services/local_barcode_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/label_sheet.h"
@@ -41,7 +42,7 @@ QList<GeneratedBarcode> LocalBarcodeService::getAllBarcodes() {
 void LocalBarcodeService::addBarcodes(const QList<GeneratedBarcode>& barcodes) {
     StoreErrors::wrap({}, [&barcodes] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         for (const GeneratedBarcode& barcode : barcodes) {
             SqlRows::insert(database, QStringLiteral("generated_barcodes"), barcode.toMap(),
                             SqlRows::Conflict::Replace);
@@ -164,7 +165,7 @@ QList<UnsentBarcode> LocalBarcodeService::getUnsentBarcodesWithProducts(std::opt
 QList<qint64> LocalBarcodeService::markSynced(const QList<std::pair<qint64, qint64>>& localAndServerIds) {
     return StoreErrors::wrap({}, [&localAndServerIds] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         SQLite::Statement update(database, "UPDATE generated_barcodes SET serverId = ?, isSynced = 1 WHERE id = ?");
         QList<qint64> orphans;
         for (const auto& [localId, serverId] : localAndServerIds) {

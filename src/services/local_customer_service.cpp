@@ -2,9 +2,11 @@
 
 #include "services/contact_table.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 

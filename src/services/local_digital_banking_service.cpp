@@ -1,39 +1,16 @@
 #include "services/local_digital_banking_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Savepoint.h>
-#include <SQLiteCpp/Transaction.h>
-#include <sqlite3.h>
 
 namespace {
 
 const SyncedTable accounts(QStringLiteral("digital_accounts"));
 const SyncedTable transfers(QStringLiteral("digital_transactions"));
-
-void applyDigitalTransfer(SQLite::Database& db, const DigitalTransaction& transaction) {
-    if (!SqlRows::queryOne(db, QStringLiteral("SELECT id FROM digital_accounts WHERE id = ?"),
-                           {transaction.accountId})) {
-        throw AppError(QStringLiteral("Digital account %1 does not exist; the transfer was not recorded")
-                           .arg(transaction.accountId));
-    }
-    RowMap row = transaction.toMap();
-    if (!transaction.id) {
-        row.remove(QStringLiteral("id"));
-    }
-    SqlRows::insert(db, transfers.name(), row);
-    // The balance moves by an increment in the database, never by a value computed from a copy.
-    // The increment is added in whole minor units to the balance rounded to them, so that the
-    // stored balance stays an exact amount however many transfers move it.
-    SqlRows::execute(db,
-                     QStringLiteral("UPDATE digital_accounts SET balance = "
-                                    "(ROUND(COALESCE(balance, 0) * %1) + ?) / %1.0 WHERE id = ?")
-                         .arg(Money::minorUnitsPerUnit),
-                     {transaction.balanceChange().minorUnits(), transaction.accountId});
-}
 } // namespace
 
 LocalDigitalBankingService& LocalDigitalBankingService::instance() {
@@ -93,24 +70,26 @@ void LocalDigitalBankingService::insertFullAccounts(const QList<DigitalAccount>&
 bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& transaction) {
     StoreErrors::wrap({}, [&transaction] {
         SQLite::Database& db = DatabaseService::db();
-        // Alone, the transfer is its own transaction. Inside a caller's transaction (a sale that
-        // records it with the order) it is a savepoint of that one: its failure undoes only its own
-        // writes, and the caller decides about the rest.
-        if (sqlite3_get_autocommit(db.getHandle()) != 0) {
-            SQLite::Transaction work(db);
-            applyDigitalTransfer(db, transaction);
-            work.commit();
-            return;
+        NestedTransaction work(db);
+        if (!SqlRows::queryOne(db, QStringLiteral("SELECT id FROM digital_accounts WHERE id = ?"),
+                               {transaction.accountId})) {
+            throw AppError(QStringLiteral("Digital account %1 does not exist; the transfer was not recorded")
+                               .arg(transaction.accountId));
         }
-        SQLite::Savepoint work(db, "digital_transfer");
-        try {
-            applyDigitalTransfer(db, transaction);
-        } catch (...) {
-            work.rollback();
-            work.release();
-            throw;
+        RowMap row = transaction.toMap();
+        if (!transaction.id) {
+            row.remove(QStringLiteral("id"));
         }
-        work.release();
+        SqlRows::insert(db, transfers.name(), row);
+        // The balance moves by an increment in the database, never by a value computed from a copy.
+        // The increment is added in whole minor units to the balance rounded to them, so that the
+        // stored balance stays an exact amount however many transfers move it.
+        SqlRows::execute(db,
+                         QStringLiteral("UPDATE digital_accounts SET balance = "
+                                        "(ROUND(COALESCE(balance, 0) * %1) + ?) / %1.0 WHERE id = ?")
+                             .arg(Money::minorUnitsPerUnit),
+                         {transaction.balanceChange().minorUnits(), transaction.accountId});
+        work.commit();
     });
     return true;
 }

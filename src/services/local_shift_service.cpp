@@ -5,13 +5,13 @@
 #include "models/row_values.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
-#include "services/local_cash_transaction_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
+#include "services/local_cash_transaction_service.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -116,7 +116,7 @@ void LocalShiftService::updateServerId(qint64 shiftId, qint64 serverId) {
 bool LocalShiftService::markSyncedAs(qint64 shiftId, std::optional<qint64> serverId, const QString& sentStatus) {
     return StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [&] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         if (serverId) {
             shiftsTable.setServerId(shiftId, *serverId);
         }
@@ -131,7 +131,7 @@ bool LocalShiftService::markSyncedAs(qint64 shiftId, std::optional<qint64> serve
 void LocalShiftService::insertFullShifts(const QList<ShiftModel>& shifts) {
     StoreErrors::wrap({}, [&shifts] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         for (const ShiftModel& shift : shifts) {
             QVariantMap row = shift.toMap();
             row.insert(QStringLiteral("isSynced"), 1);

@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/local_digital_banking_service.h"
 #include "services/local_product_service.h"
 #include "services/local_service_module_service.h"
@@ -9,7 +10,6 @@
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Savepoint.h>
 #include <SQLiteCpp/Transaction.h>
 #include <optional>
 
@@ -49,15 +49,9 @@ void recordTransferForSale(const OrderPlacementService::Transfer& transfer) {
 // One product's stock, in a savepoint: a failure undoes only this line and is logged.
 void lowerStockForSale(SQLite::Database& db, const OrderPlacementService::StockLine& line) {
     try {
-        SQLite::Savepoint unit(db, "sale_stock");
-        try {
-            LocalProductService::instance().decreaseForSale(line.productId, line.quantity);
-        } catch (...) {
-            unit.rollback();
-            unit.release();
-            throw;
-        }
-        unit.release();
+        NestedTransaction unit(db);
+        LocalProductService::instance().decreaseForSale(line.productId, line.quantity);
+        unit.commit();
     } catch (const std::exception& error) {
         qWarning().noquote() << "Qty update failed: " + AppError::messageOf(error);
     }

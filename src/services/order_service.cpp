@@ -2,13 +2,13 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <QJsonObject>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -84,7 +84,7 @@ void OrderService::insertFullOrders(const QJsonArray& orders) {
             rows.append(row);
         }
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         SqlRows::insertAll(database, QStringLiteral("orders"), rows, SqlRows::Conflict::Replace);
         transaction.commit();
     });

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "services/database/database_schema.h"
 #include "services/database/sql_rows.h"
+#include "services/database/statement_cache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +57,10 @@ QString openFailure(const QString& path, const std::exception& error) {
 } // namespace
 
 DatabaseService::DatabaseService() = default;
-DatabaseService::~DatabaseService() = default;
+
+DatabaseService::~DatabaseService() {
+    closeDatabase();
+}
 
 DatabaseService& DatabaseService::instance() {
     static DatabaseService service;
@@ -82,12 +86,15 @@ SQLite::Database& DatabaseService::database() {
         const QString path = databasePath();
         std::unique_ptr<QLockFile> lock = lockBeside(path);
         _db = open(path);
+        _statements = std::make_unique<StatementCache>(*_db);
         _lock = std::move(lock);
     }
     return *_db;
 }
 
 void DatabaseService::closeDatabase() {
+    // Statements first: a connection with statements left open cannot close.
+    _statements.reset();
     _db.reset();
     _lock.reset();
 }
@@ -120,6 +127,10 @@ std::unique_ptr<QLockFile> DatabaseService::lockBeside(const QString& path) {
         QStringLiteral("Cannot open the database %1: cannot write the lock file %2 beside it. Check "
                        "the permissions of the folder.")
             .arg(path, lock->fileName()));
+}
+
+StatementCache* DatabaseService::statementsFor(const SQLite::Database& db) const {
+    return _db.get() == &db ? _statements.get() : nullptr;
 }
 
 std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {

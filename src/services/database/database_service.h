@@ -8,6 +8,7 @@ class QLockFile;
 namespace SQLite {
 class Database;
 }
+class StatementCache;
 
 // The one SQLite database of the program ("vazurir.db" in the application-support folder). It is
 // opened on first use and shared by every local store; all calls come from the interface thread.
@@ -50,6 +51,10 @@ public:
     // The open connection of the one instance, for the local stores.
     static SQLite::Database& db() { return instance().database(); }
 
+    // The prepared statements kept for the connection, when db is this service's open connection;
+    // nothing for any other connection.
+    StatementCache* statementsFor(const SQLite::Database& db) const;
+
 private:
     DatabaseService();
     ~DatabaseService();
@@ -61,5 +66,6 @@ private:
 
     std::unique_ptr<QLockFile> _lock;
     std::unique_ptr<SQLite::Database> _db;
+    std::unique_ptr<StatementCache> _statements;
     QString _pathOverride;
 };

@@ -2,9 +2,10 @@
 
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
+#include "services/database/database_service.h"
+#include "services/database/statement_cache.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
@@ -78,38 +79,70 @@ RowMap SqlRows::readRow(SQLite::Statement& statement) {
     return row;
 }
 
-QList<RowMap> SqlRows::query(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
-    bindAll(statement, arguments);
-    QList<RowMap> rows;
-    while (statement.executeStep()) {
-        rows.append(readRow(statement));
+namespace {
+// Adds the name in double quotes, after checking that it is a plain identifier: a letter or "_"
+// first, then letters, digits and "_" (ASCII only).
+void appendSqlIdentifier(QString& sql, const QString& name) {
+    bool plain = !name.isEmpty();
+    for (qsizetype i = 0; plain && i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        plain = letter || (i > 0 && c >= u'0' && c <= u'9');
     }
-    return rows;
+    if (!plain) {
+        throw AppError(QStringLiteral("Not a valid table or column name: ") + name);
+    }
+    sql.append(QLatin1Char('"'));
+    sql.append(name);
+    sql.append(QLatin1Char('"'));
 }
 
-std::optional<RowMap> SqlRows::queryOne(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
-    bindAll(statement, arguments);
-    if (!statement.executeStep()) {
-        return std::nullopt;
+// Runs the work on the statement of the SQL, bound to the arguments: a kept statement of the
+// program's own connection, or one prepared for this call on any other connection.
+template <typename Work>
+auto withStatement(SQLite::Database& db, const QString& sql, const QVariantList& arguments, Work&& work) {
+    if (StatementCache* cache = DatabaseService::instance().statementsFor(db)) {
+        const StatementCache::Lease statement = cache->prepare(sql.toStdString());
+        SqlRows::bindAll(*statement, arguments);
+        return work(*statement);
     }
-    return readRow(statement);
+    SQLite::Statement statement(db, sql.toStdString());
+    SqlRows::bindAll(statement, arguments);
+    return work(statement);
+}
+} // namespace
+
+QList<RowMap> SqlRows::query(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
+    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) {
+        QList<RowMap> rows;
+        while (statement.executeStep()) {
+            rows.append(readRow(statement));
+        }
+        return rows;
+    });
+}
+
+std::optional<RowMap> SqlRows::queryOne(SQLite::Database& db, const QString& sql,
+                                        const QVariantList& arguments) {
+    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) -> std::optional<RowMap> {
+        if (!statement.executeStep()) {
+            return std::nullopt;
+        }
+        return readRow(statement);
+    });
 }
 
 qint64 SqlRows::scalar(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
-    bindAll(statement, arguments);
-    if (!statement.executeStep() || statement.getColumn(0).isNull()) {
-        return 0;
-    }
-    return statement.getColumn(0).getInt64();
+    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) -> qint64 {
+        if (!statement.executeStep() || statement.getColumn(0).isNull()) {
+            return 0;
+        }
+        return statement.getColumn(0).getInt64();
+    });
 }
 
 int SqlRows::execute(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
-    bindAll(statement, arguments);
-    return statement.exec();
+    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) { return statement.exec(); });
 }
 
 QString SqlRows::insertStatement(const QString& table, const QStringList& columns, Conflict conflict) {
@@ -179,9 +212,7 @@ int SqlRows::update(SQLite::Database& db, const QString& table, const RowMap& va
 }
 
 QString SqlRows::identifier(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch()) {
-        throw AppError(QStringLiteral("Not a valid table or column name: ") + name);
-    }
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    QString quoted;
+    appendSqlIdentifier(quoted, name);
+    return quoted;
 }

@@ -1,9 +1,9 @@
 #include "services/database/synced_table.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 SQLite::Database& SyncedTable::database() {
     return DatabaseService::instance().database();
@@ -53,7 +53,7 @@ void SyncedTable::insertPulledRows(QList<RowMap> rows, SqlRows::Conflict conflic
         row.insert(QStringLiteral("isSynced"), 1);
     }
     SQLite::Database& db = database();
-    SQLite::Transaction transaction(db);
+    NestedTransaction transaction(db);
     SqlRows::insertAll(db, _name, rows, conflict);
     transaction.commit();
 }
