@@ -1,6 +1,7 @@
 #include "providers/pos_provider.h"
 
 #include "core/app_error.h"
+#include "core/iso_date_time.h"
 #include "core/network_helper.h"
 #include "core/token_store.h"
 #include "models/held_cart.h"
@@ -236,7 +237,7 @@ void PosProvider::addServiceToCart(const ServiceLine& line) {
     product.quantityAlert = 0;
     product.productType = QStringLiteral("service");
     product.status = 1;
-    product.createdOn = QDateTime::currentDateTime();
+    product.createdOn = IsoDateTime::now();
     product.isSynced = 0;
 
     CartItem item;

@@ -1,5 +1,6 @@
 #include "core/api_client.h"
 #include "core/app_error.h"
+#include "core/iso_date_time.h"
 #include "core/token_store.h"
 #include "providers/pos_provider.h"
 #include "services/database/database_service.h"
@@ -38,7 +39,7 @@ qint64 storeTillProduct(const QString& sku, double price, qint64 stock) {
     p.createdBy = QStringLiteral("owner");
     p.productType = QStringLiteral("standard");
     p.status = 1;
-    p.createdOn = QDateTime::currentDateTime();
+    p.createdOn = IsoDateTime::now();
     return LocalProductService::instance().addProduct(p);
 }
 

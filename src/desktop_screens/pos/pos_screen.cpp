@@ -101,7 +101,7 @@ PosScreen::PosScreen(QWidget* parent)
     _grid->setViewMode(QListView::IconMode);
     _grid->setResizeMode(QListView::Adjust);
     _grid->setUniformItemSizes(true);
-    _grid->setGridSize(QSize(170, 120));
+    _grid->setGridSize(QSize(190, 140));
     _grid->setWordWrap(true);
     _grid->setMovement(QListView::Static);
     _grid->setLayoutMode(QListView::Batched);

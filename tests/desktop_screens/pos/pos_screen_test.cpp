@@ -1,4 +1,5 @@
 #include "core/app_routes.h"
+#include "core/iso_date_time.h"
 #include "core/token_store.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/my_app.h"
@@ -42,7 +43,7 @@ qint64 tillShelfProduct(const QString& name, double price, qint64 stock) {
     product.createdBy = QStringLiteral("owner");
     product.productType = QStringLiteral("standard");
     product.status = 1;
-    product.createdOn = QDateTime::currentDateTime();
+    product.createdOn = IsoDateTime::now();
     return LocalProductService::instance().addProduct(product);
 }
 
