@@ -108,7 +108,12 @@ private slots:
         signInOwner(*shell);
     }
 
-    void cleanup() { shell.reset(); }
+    // The pushes the sale and the shift started in the background end before the till goes.
+    void cleanup() {
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->providers().pos().isPushing() && !shell->providers().shift().isPushing(),
+                                 20000);
+        shell.reset();
+    }
 
     // Two teas at 250 less a discount of 50: the calculator asks for 450, 500 gives 50 change, the
     // order is stored without tax and reaches the server once.
