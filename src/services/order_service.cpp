@@ -2,13 +2,16 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/prepared_statement.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
+#include "services/database/statement_cache.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <QJsonObject>
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -104,11 +107,8 @@ std::pair<QString, QVariantList> historyFilterOf(const QString& search) {
 
 } // namespace
 
-OrderService::PageKey OrderService::pageKeyOf(const Order& order) {
-    return {IsoDateTime::format(order.createdOn), order.id.value_or(0)};
-}
-
-QList<Order> OrderService::getOrdersPage(const QString& search, const std::optional<PageKey>& after, int limit) {
+QList<OrderService::HistoryRow> OrderService::getOrdersPage(const QString& search, const std::optional<PageKey>& after,
+                                                             int limit) {
     return StoreErrors::wrap(QStringLiteral("Get orders failed: "), [&] {
         auto [filter, arguments] = historyFilterOf(search);
         QStringList conditions;
@@ -120,12 +120,33 @@ QList<Order> OrderService::getOrdersPage(const QString& search, const std::optio
             arguments << after->createdOn << SqlRows::id(after->id);
         }
         arguments << limit;
-        const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        return RowCursor::readAll<Order>(
+        const QString where =
+            conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        StatementCache::Lease lease = StatementCache::prepare(
             DatabaseService::db(),
-            QStringLiteral("SELECT * FROM orders INDEXED BY idx_orders_created") + where +
-                QStringLiteral(" ORDER BY createdOn DESC, id DESC LIMIT ?"),
-            arguments, &Order::fromSource);
+            QStringLiteral("SELECT id, orderNumber, customerName, "
+                           "CASE WHEN json_valid(items) THEN json_array_length(items) ELSE 0 END, totalAmount, "
+                           "paymentMethod, status, createdOn FROM orders INDEXED BY idx_orders_created") +
+                where + QStringLiteral(" ORDER BY createdOn DESC, id DESC LIMIT ?"));
+        PreparedStatement& statement = lease.statement();
+        statement.bindAll(arguments);
+        QList<HistoryRow> rows;
+        rows.reserve(limit);
+        while (statement.step()) {
+            HistoryRow row;
+            row.id = statement.integer(0);
+            row.orderNumber = statement.text(1);
+            if (statement.type(2) != SQLITE_NULL) {
+                row.customerName = statement.text(2);
+            }
+            row.itemCount = statement.integer(3);
+            row.totalAmount = statement.real(4);
+            row.paymentMethod = statement.text(5);
+            row.status = statement.text(6);
+            row.createdOn = statement.text(7);
+            rows.append(row);
+        }
+        return rows;
     });
 }
 

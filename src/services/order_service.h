@@ -42,11 +42,22 @@ public:
         qint64 count = 0;
         Money total;
     };
+    // What the history's list shows of an order; the whole order is read by id when needed.
+    struct HistoryRow {
+        qint64 id = 0;
+        QString orderNumber;
+        std::optional<QString> customerName;
+        qint64 itemCount = 0; // 0 when the stored lines are not a JSON array
+        double totalAmount = 0;
+        QString paymentMethod;
+        QString status;
+        QString createdOn; // as stored: the canonical local text
+    };
     // The orders after the key (from the newest when none), at most limit of them.
-    QList<Order> getOrdersPage(const QString& search, const std::optional<PageKey>& after, int limit);
+    QList<HistoryRow> getOrdersPage(const QString& search, const std::optional<PageKey>& after, int limit);
     // The number and the sum of totalAmount of every order the search keeps.
     Summary getOrdersSummary(const QString& search);
-    static PageKey pageKeyOf(const Order& order);
+    static PageKey pageKeyOf(const HistoryRow& row) { return {row.createdOn, row.id}; }
 
 private:
     OrderService() = default;

@@ -10,7 +10,7 @@ OrderHistoryModel::OrderHistoryModel(QObject* parent)
 void OrderHistoryModel::reload(const QString& search) {
     OrderService& store = OrderService::instance();
     store.init();
-    QList<Order> first = store.getOrdersPage(search, std::nullopt, pageSize);
+    QList<OrderService::HistoryRow> first = store.getOrdersPage(search, std::nullopt, pageSize);
     const OrderService::Summary summary = store.getOrdersSummary(search);
     beginResetModel();
     _search = search;
@@ -28,12 +28,8 @@ QVariant OrderHistoryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= _orders.size()) {
         return {};
     }
-    const Order& order = _orders.at(index.row());
     if (role == Qt::DisplayRole) {
-        return order.orderNumber;
-    }
-    if (role == OrderRole) {
-        return QVariant::fromValue(index.row());
+        return _orders.at(index.row()).orderNumber;
     }
     return {};
 }
@@ -46,7 +42,7 @@ void OrderHistoryModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent) || _orders.isEmpty()) {
         return;
     }
-    QList<Order> next;
+    QList<OrderService::HistoryRow> next;
     try {
         next = OrderService::instance().getOrdersPage(_search, OrderService::pageKeyOf(_orders.last()), pageSize);
     } catch (const std::exception& error) {

@@ -8,12 +8,11 @@
 
 // The sales history's rows: stored orders newest first, read a page at a time as the list scrolls
 // (keyset paging, so a page deep in a large history costs what the first one does), with the count
-// and the sum of every order the search keeps. One row is one Order (Qt::UserRole).
+// and the sum of every order the search keeps. A row holds what the list shows of an order.
 class OrderHistoryModel : public QAbstractListModel {
     Q_OBJECT
 public:
     static constexpr int pageSize = 50;
-    enum Role { OrderRole = Qt::UserRole };
 
     explicit OrderHistoryModel(QObject* parent = nullptr);
 
@@ -22,7 +21,7 @@ public:
     void reload(const QString& search);
     const QString& search() const { return _search; }
     const OrderService::Summary& summary() const { return _summary; }
-    const Order& orderAt(int row) const { return _orders.at(row); }
+    const OrderService::HistoryRow& orderAt(int row) const { return _orders.at(row); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -31,7 +30,7 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
-    QList<Order> _orders;
+    QList<OrderService::HistoryRow> _orders;
     QString _search;
     OrderService::Summary _summary;
     bool _atEnd = true;

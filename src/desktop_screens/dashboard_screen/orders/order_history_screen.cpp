@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/detached_task.h"
+#include "core/iso_date_time.h"
 #include "core/localization/app_language.h"
 #include "core/money.h"
 #include "core/widgets/app_icons.h"
@@ -97,7 +98,7 @@ public:
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const Order& order = _model->orderAt(index.row());
+        const OrderService::HistoryRow& order = _model->orderAt(index.row());
         const QRectF card = cardRect(option);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -138,8 +139,10 @@ public:
 
         const QString name = order.customerName.value_or(QString()).trimmed();
         const QString line = (name.isEmpty() ? historyText("Walk in Customer") : name) + QStringLiteral("  •  ") +
-                             QString::number(order.items.size()) + QStringLiteral(" items  •  ") +
-                             QLocale(QLocale::English).toString(order.createdOn, QStringLiteral("dd MMM yyyy, hh:mm AP"));
+                             QString::number(order.itemCount) + QStringLiteral(" items  •  ") +
+                             QLocale(QLocale::English)
+                                 .toString(IsoDateTime::parse(order.createdOn).value_or(QDateTime()),
+                                           QStringLiteral("dd MMM yyyy, hh:mm AP"));
         const QFontMetricsF metrics(option.font);
         painter->setPen(AppTheme::textMuted());
         painter->drawText(QRectF(textLeft, card.center().y() + 2, mainWidth, metrics.height()),
@@ -176,7 +179,7 @@ public:
         }
         const QPointF at = static_cast<QMouseEvent*>(event)->position();
         const QRectF card = cardRect(option);
-        const Order& order = _model->orderAt(index.row());
+        const OrderService::HistoryRow& order = _model->orderAt(index.row());
         if (_busy() && order.id == _busy()) {
             return false;
         }
@@ -323,10 +326,21 @@ QCoro::Task<void> OrderHistoryScreen::reprint(int row, bool download) {
     if (row < 0 || row >= _model->rowCount()) {
         co_return;
     }
-    const Order order = _model->orderAt(row);
+    const qint64 id = _model->orderAt(row).id;
     QPointer<OrderHistoryScreen> self(this);
+    std::optional<Order> stored;
+    try {
+        stored = OrderService::instance().getOrderById(id);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Order not read: " + AppError::messageOf(error);
+    }
+    if (!stored) {
+        AppNotifier::error(this, historyText("Could not generate receipt"));
+        co_return;
+    }
+    const Order order = *stored;
     auto* receipts = new ReceiptProvider(_settings, this);
-    _busyOrder = order.id;
+    _busyOrder = id;
     _list->viewport()->update();
     bool done = false;
     if (download) {

@@ -70,9 +70,10 @@ private slots:
         QCOMPARE(model.orderAt(0).orderNumber, QStringLiteral("ORD0130"));
         QCOMPARE(model.orderAt(1).orderNumber, QStringLiteral("ORD0129"));
         for (int row = 1; row < model.rowCount(); ++row) {
-            const Order& before = model.orderAt(row - 1);
-            const Order& after = model.orderAt(row);
-            QVERIFY(before.createdOn > after.createdOn || (before.createdOn == after.createdOn && *before.id > *after.id));
+            const OrderService::HistoryRow& before = model.orderAt(row - 1);
+            const OrderService::HistoryRow& after = model.orderAt(row);
+            QVERIFY(before.createdOn > after.createdOn || (before.createdOn == after.createdOn && before.id > after.id));
+            QCOMPARE(after.itemCount, 1);
         }
         QCOMPARE(model.summary().count, 130);
         QCOMPARE(model.summary().total, Money::parse(u"8528.00").value());
