@@ -6,6 +6,8 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
+#include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
@@ -96,11 +98,11 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::addUser) {
             factory = management(name, "Register User", "Add User", "person");
         } else if (route.name == AppRoutes::cashRegister) {
-            factory = management(name, "Cash Register", "Cash Register", "cash");
+            factory = screen<CashRegisterScreen>(name);
         } else if (route.name == AppRoutes::salesDashboard) {
             factory = management(name, "Sales", "Sales", "sales");
         } else if (route.name == AppRoutes::orderHistory) {
-            factory = management(name, "Sales History", "Sales History", "history");
+            factory = screen<OrderHistoryScreen>(name);
         } else if (route.name == AppRoutes::settings) {
             factory = management(name, "Settings", "Settings", "settings");
         } else if (route.name == AppRoutes::attendance) {

@@ -1,5 +1,6 @@
 #include "providers/app_providers.h"
 
+#include "core/localization/app_language.h"
 #include "providers/attendance_provider.h"
 #include "providers/barcode_provider.h"
 #include "providers/cash_transaction_provider.h"
@@ -154,7 +155,22 @@ ShiftProvider& AppProviders::shift() {
 }
 
 CashTransactionProvider& AppProviders::cashTransaction() {
-    return lazy(_cashTransaction, "CashTransactionProvider", [] { return new CashTransactionProvider; });
+    return lazy(_cashTransaction, "CashTransactionProvider", [this] {
+        auto* holder = new CashTransactionProvider;
+        // Cash moves in or out of the drawer only under a signed-in user's open shift.
+        QPointer<UserProvider> users = &user();
+        QPointer<ShiftProvider> shifts = &shift();
+        holder->setEntryGate([users, shifts]() -> std::optional<QString> {
+            if (!users || !users->currentUser()) {
+                return Lang::translate(QStringLiteral("User not found"));
+            }
+            if (!shifts || !shifts->activeShift()) {
+                return Lang::translate(QStringLiteral("Please start a shift first from Cash Register"));
+            }
+            return std::nullopt;
+        });
+        return holder;
+    });
 }
 
 DashboardProvider& AppProviders::dashboard() {

@@ -4,6 +4,7 @@
 #include "core/iso_date_time.h"
 #include "core/network_helper.h"
 #include "core/token_store.h"
+#include "models/held_cart.h"
 #include "services/local_barcode_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
@@ -583,4 +584,71 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
             }
         }
     }
+}
+
+// --- Held sales ---------------------------------------------------------------------------------
+
+bool PosProvider::holdCurrentCart(const QString& label) {
+    if (_items.isEmpty()) {
+        return false;
+    }
+    HeldCart cart;
+    cart.items = _items;
+    cart.customer = _customer;
+    cart.discount = _discount.toDouble();
+    cart.shipping = _shipping.toDouble();
+    cart.paymentMethod = _paymentMethod;
+    const QString trimmed = label.trimmed();
+    LocalHeldCartService::instance().insert(
+        cart.toJson(), _customer ? _customer->id : std::nullopt,
+        _customer ? std::optional<QString>(_customer->fullName()) : std::nullopt, _items.size(),
+        trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), totalPayable().toDouble());
+    _resetOrderState();
+    refreshHeldCount();
+    return true;
+}
+
+QList<QVariantMap> PosProvider::getHeldCarts() {
+    return LocalHeldCartService::instance().getAll();
+}
+
+bool PosProvider::resumeHeldCart(qint64 id) {
+    LocalHeldCartService& store = LocalHeldCartService::instance();
+    HeldCart cart;
+    try {
+        const std::optional<RowMap> row = store.getById(id);
+        if (!row) {
+            return false;
+        }
+        const QVariant json = row->value(QStringLiteral("cartJson"));
+        if (json.typeId() != QMetaType::QString) {
+            throw AppError(QStringLiteral("The held cart has no JSON text"));
+        }
+        cart = HeldCart::fromJson(json.toString());
+        // The row goes before the till changes, so a failed delete leaves both as they were.
+        store.remove(id);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Held sale " + QString::number(id) + " not resumed: " + AppError::messageOf(error);
+        _error = QStringLiteral("Could not resume the held sale");
+        emit changed();
+        return false;
+    }
+    _items = cart.items;
+    _customer = cart.customer;
+    _discount = Money::fromDouble(cart.discount);
+    _shipping = Money::fromDouble(cart.shipping);
+    _paymentMethod = cart.paymentMethod;
+    recalculateTax();
+    try {
+        refreshHeldCount();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Held sales not counted: " + AppError::messageOf(error);
+    }
+    emit changed();
+    return true;
+}
+
+void PosProvider::deleteHeldCart(qint64 id) {
+    LocalHeldCartService::instance().remove(id);
+    refreshHeldCount();
 }

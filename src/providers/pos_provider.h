@@ -123,6 +123,19 @@ public:
     // Counts the held sales. Raises what the store raises.
     void refreshHeldCount();
 
+    // --- Held sales (kept on this computer only).
+    // Parks the cart with its customer, discount, shipping and payment method under the trimmed
+    // label (none when blank), then resets the till. False for an empty cart; a store failure
+    // raises and leaves the till as it was.
+    bool holdCurrentCart(const QString& label);
+    // The held_carts rows, parked last first. Raises what the store raises.
+    QList<QVariantMap> getHeldCarts();
+    // Replaces the cart by the held one and deletes the row, all or nothing. False when the row is
+    // gone (error() unchanged) or cannot be read or deleted (error() "Could not resume the held sale").
+    bool resumeHeldCart(qint64 id);
+    // Raises what the store raises.
+    void deleteHeldCart(qint64 id);
+
     // Stores the sale for the user and answers the stored order; nothing when the cart is empty
     // ("Cart is empty"), a service line is refused, or the store fails (error() says why; the sale
     // stays as it was). Then the till is reset, the sold products are read again and the order is

@@ -1,13 +1,17 @@
 #include "services/order_service.h"
 
+#include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/prepared_statement.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
+#include "services/database/statement_cache.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <QJsonObject>
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -86,5 +90,79 @@ void OrderService::insertFullOrders(const QJsonArray& orders) {
         NestedTransaction transaction(database);
         SqlRows::insertAll(database, QStringLiteral("orders"), rows, SqlRows::Conflict::Replace);
         transaction.commit();
+    });
+}
+
+namespace {
+
+// The history's filter and its arguments; nothing for a search of blanks alone.
+std::pair<QString, QVariantList> historyFilterOf(const QString& search) {
+    if (search.trimmed().isEmpty()) {
+        return {};
+    }
+    const QString needle = search.toLower();
+    return {QStringLiteral("(instr(lower(orderNumber), ?) > 0 OR instr(lower(COALESCE(customerName, '')), ?) > 0)"),
+            {needle, needle}};
+}
+
+} // namespace
+
+QList<OrderService::HistoryRow> OrderService::getOrdersPage(const QString& search, const std::optional<PageKey>& after,
+                                                             int limit) {
+    return StoreErrors::wrap(QStringLiteral("Get orders failed: "), [&] {
+        auto [filter, arguments] = historyFilterOf(search);
+        QStringList conditions;
+        if (!filter.isEmpty()) {
+            conditions << filter;
+        }
+        if (after) {
+            conditions << QStringLiteral("(createdOn, id) < (?, ?)");
+            arguments << after->createdOn << SqlRows::id(after->id);
+        }
+        arguments << limit;
+        const QString where =
+            conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        StatementCache::Lease lease = StatementCache::prepare(
+            DatabaseService::db(),
+            QStringLiteral("SELECT id, orderNumber, customerName, "
+                           "CASE WHEN json_valid(items) THEN json_array_length(items) ELSE 0 END, totalAmount, "
+                           "paymentMethod, status, createdOn FROM orders INDEXED BY idx_orders_created") +
+                where + QStringLiteral(" ORDER BY createdOn DESC, id DESC LIMIT ?"));
+        PreparedStatement& statement = lease.statement();
+        statement.bindAll(arguments);
+        QList<HistoryRow> rows;
+        rows.reserve(limit);
+        while (statement.step()) {
+            HistoryRow row;
+            row.id = statement.integer(0);
+            row.orderNumber = statement.text(1);
+            if (statement.type(2) != SQLITE_NULL) {
+                row.customerName = statement.text(2);
+            }
+            row.itemCount = statement.integer(3);
+            row.totalAmount = statement.real(4);
+            row.paymentMethod = statement.text(5);
+            row.status = statement.text(6);
+            row.createdOn = statement.text(7);
+            rows.append(row);
+        }
+        return rows;
+    });
+}
+
+OrderService::Summary OrderService::getOrdersSummary(const QString& search) {
+    return StoreErrors::wrap(QStringLiteral("Get orders failed: "), [&] {
+        const auto [filter, arguments] = historyFilterOf(search);
+        const QList<RowMap> rows = SqlRows::query(
+            DatabaseService::db(),
+            QStringLiteral("SELECT COUNT(*) AS c, TOTAL(totalAmount) AS t FROM orders") +
+                (filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter),
+            arguments);
+        Summary summary;
+        if (!rows.isEmpty()) {
+            summary.count = rows.first().value(QStringLiteral("c")).toLongLong();
+            summary.total = Money::fromDouble(rows.first().value(QStringLiteral("t")).toDouble());
+        }
+        return summary;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money.h"
 #include "models/order.h"
 
 #include <QJsonArray>
@@ -29,6 +30,34 @@ public:
     // transaction: an order that cannot be read stores none of them. The server's "id" becomes the
     // local id and, unless the object names its own "serverId", the server id as well.
     void insertFullOrders(const QJsonArray& orders);
+
+    // --- The sales history: pages of orders newest first (createdOn, then id, both descending),
+    // optionally only those whose number or customer name, lower-cased, contains the search text
+    // (lower-cased, not trimmed; a text of blanks alone filters nothing).
+    struct PageKey {
+        QString createdOn; // the canonical text of the last row's createdOn
+        qint64 id = 0;
+    };
+    struct Summary {
+        qint64 count = 0;
+        Money total;
+    };
+    // What the history's list shows of an order; the whole order is read by id when needed.
+    struct HistoryRow {
+        qint64 id = 0;
+        QString orderNumber;
+        std::optional<QString> customerName;
+        qint64 itemCount = 0; // 0 when the stored lines are not a JSON array
+        double totalAmount = 0;
+        QString paymentMethod;
+        QString status;
+        QString createdOn; // as stored: the canonical local text
+    };
+    // The orders after the key (from the newest when none), at most limit of them.
+    QList<HistoryRow> getOrdersPage(const QString& search, const std::optional<PageKey>& after, int limit);
+    // The number and the sum of totalAmount of every order the search keeps.
+    Summary getOrdersSummary(const QString& search);
+    static PageKey pageKeyOf(const HistoryRow& row) { return {row.createdOn, row.id}; }
 
 private:
     OrderService() = default;

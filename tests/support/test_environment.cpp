@@ -2,11 +2,13 @@
 
 #include "core/api_client.h"
 #include "core/app_config.h"
+#include "core/logo_validator.h"
 #include "core/memory_secure_store.h"
 #include "core/password_hasher.h"
 #include "core/preferences.h"
 #include "core/token_store.h"
 #include "services/database/database_service.h"
+#include "services/receipt_service.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -22,6 +24,9 @@ TestEnvironment::TestEnvironment() {
     SecureStore::setInstance(std::move(store));
     TokenStore::resetForTesting();
     ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+    // Receipts and logos stay inside the test's folder.
+    ReceiptService::setDownloadsFolder(path(QStringLiteral("Downloads")));
+    LogoValidator::setLogosFolder(path(QStringLiteral("logos")));
     AppConfig& config = AppConfig::instance();
     config.setInitialPasswordForPulledAccounts(QString::fromLatin1(AppConfig::defaultInitialPassword));
     config.setProtectedAdminEmail(QString::fromLatin1(AppConfig::defaultProtectedAdminEmail));
@@ -31,6 +36,8 @@ TestEnvironment::~TestEnvironment() {
     DatabaseService::instance().closeDatabase();
     TokenStore::resetForTesting();
     SecureStore::setInstance(nullptr);
+    ReceiptService::setDownloadsFolder(std::nullopt);
+    LogoValidator::setLogosFolder(std::nullopt);
 }
 
 void TestEnvironment::resetDatabase() {

@@ -1,15 +1,20 @@
 #include "desktop_screens/pos/pos_order_list.h"
 
+#include "core/app_error.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
+#include "desktop_screens/pos/held_sales_dialog.h"
+#include "desktop_screens/pos/hold_sale_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +80,22 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
     _pay->setObjectName(QStringLiteral("paymentButton"));
     _pay->setProperty("role", "primary");
     _clear->setObjectName(QStringLiteral("clearButton"));
+    // Held sales: park the cart, or take a parked one up again.
+    _hold = new QPushButton(Lang::translate(QStringLiteral("Hold")));
+    _hold->setObjectName(QStringLiteral("holdChip"));
+    _held = new QPushButton;
+    _held->setObjectName(QStringLiteral("heldChip"));
+    auto* chips = new QHBoxLayout;
+    chips->addWidget(_hold);
+    chips->addWidget(_held);
+    layout->addLayout(chips);
+    connect(_hold, &QPushButton::clicked, this, [this] { HoldSaleDialog::holdSale(this, _pos); });
+    connect(_held, &QPushButton::clicked, this, [this] { HeldSalesDialog::showHeldSales(this, _pos); });
+    try {
+        _pos.refreshHeldCount();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Held sales not counted: " + AppError::messageOf(error);
+    }
     layout->addWidget(_clear);
     layout->addWidget(_pay);
 
@@ -101,6 +122,12 @@ void PosOrderList::_refresh() {
         _method->setCurrentIndex(methodIndex);
     }
     _pay->setEnabled(!_pos.isPlacingOrder() && !_checkoutRunning);
+    _held->setText(Lang::translate(QStringLiteral("Held")) + QStringLiteral(" (%1)").arg(_pos.heldCount()));
+    // The discount field follows a hold (back to 0) and a resume (the held discount).
+    if (!_discount->hasFocus() && Money::parse(_discount->text().trimmed()).value_or(Money()) != _pos.typedDiscount()) {
+        const Money typed = _pos.typedDiscount();
+        _discount->setText(typed.minorUnits() % Money::minorUnitsPerUnit == 0 ? typed.toString(0) : typed.toString());
+    }
 }
 
 void PosOrderList::placeOrder() {
@@ -146,6 +173,7 @@ void PosOrderList::_saveOrder(Money cashReceived) {
     if (_users && _users->currentUser()) {
         userId = _users->currentUser()->id;
     }
+    const QList<CartItem> lines = _pos.cartItems();
     const std::optional<Order> order = _pos.placeOrder(userId);
     if (!order) {
         AppNotifier::error(this, QStringLiteral("Error placing order: ") +
@@ -158,6 +186,7 @@ void PosOrderList::_saveOrder(Money cashReceived) {
     _endCheckout();
     AppNotifier::success(this, Lang::translate(QStringLiteral("Order placed successfully!")));
     emit orderPlaced(*order);
+    emit receiptRequested(*order, lines);
 }
 
 void PosOrderList::_endCheckout() {

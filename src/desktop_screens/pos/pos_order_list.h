@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pos_shortcut_targets.h"
+#include "models/cart_item.h"
 #include "models/order.h"
 
 #include <QWidget>
@@ -35,10 +36,14 @@ public:
     QPushButton* paymentButton() const { return _pay; }
     QLineEdit* discountField() const { return _discount; }
     QComboBox* paymentMethodBox() const { return _method; }
+    QPushButton* holdButton() const { return _hold; }
+    QPushButton* heldButton() const { return _held; }
 
 signals:
     // A sale was stored; the receipt preview starts from it.
     void orderPlaced(const Order& order);
+    // The same sale with its cart lines as they were sold (their SKUs show in the preview).
+    void receiptRequested(const Order& order, const QList<CartItem>& lines);
 
 private:
     void _refresh();
@@ -59,5 +64,7 @@ private:
     QLabel* _total;
     QPushButton* _pay;
     QPushButton* _clear;
+    QPushButton* _hold;
+    QPushButton* _held;
     bool _checkoutRunning = false;
 };

@@ -10,9 +10,12 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/cash_register_dialog.h"
+#include "desktop_screens/pos/cash_transaction_dialog.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_product_grid_model.h"
+#include "desktop_screens/pos/receipt_dialog.h"
 #include "providers/app_providers.h"
+#include "providers/cash_transaction_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
@@ -66,8 +69,11 @@ PosScreen::PosScreen(QWidget* parent)
     auto* logout = new QPushButton(Lang::translate(QStringLiteral("Logout")));
     logout->setObjectName(QStringLiteral("logoutButton"));
     logout->setIcon(AppIcons::icon(QStringLiteral("logout"), AppTheme::danger()));
+    auto* cashButton = new QPushButton(Lang::translate(QStringLiteral("Cash In / Out")));
+    cashButton->setObjectName(QStringLiteral("cashInOutButton"));
     header->addWidget(heading);
     header->addStretch();
+    header->addWidget(cashButton);
     header->addWidget(shiftButton);
     header->addWidget(logout);
     column->addLayout(header);
@@ -102,6 +108,18 @@ PosScreen::PosScreen(QWidget* parent)
     _grid->setBatchSize(200);
     _grid->setModel(_model);
     _orderList = new PosOrderList(*_pos, *_shifts, _users);
+    // After a sale: its receipt preview, with the sale's own lines.
+    connect(_orderList, &PosOrderList::receiptRequested, this,
+            [this, settings = &providers->settings()](const Order& order, const QList<CartItem>& lines) {
+                auto* receipt = new ReceiptDialog(order, lines, settings, this);
+                receipt->setAttribute(Qt::WA_DeleteOnClose);
+                receipt->open();
+            });
+    connect(cashButton, &QPushButton::clicked, this, [this, cash = &providers->cashTransaction()] {
+        auto* dialog = new CashTransactionDialog(*cash, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
     _orderList->setMinimumWidth(380);
     body->addWidget(_grid, 3);
     body->addWidget(_orderList, 2);

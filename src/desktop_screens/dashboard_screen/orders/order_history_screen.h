@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+class OrderHistoryModel;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QTimer;
+class SettingsProvider;
+
+// "Sales History": every order stored on this computer, newest first, read a page at a time, with a
+// search by order number or customer (after a short pause in typing), the count and sum of what the
+// search keeps, and each order's receipt printed or saved again. It reads the local database only.
+class OrderHistoryScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int searchDelayMs = 300;
+
+    explicit OrderHistoryScreen(QWidget* parent = nullptr);
+
+    // Reads the orders for the current search; a failure shows "Failed to load orders" with Retry.
+    void load();
+    // Prints (or saves) the receipt of the order in the row.
+    QCoro::Task<void> reprint(int row, bool download);
+
+    OrderHistoryModel* model() const { return _model; }
+    QListView* list() const { return _list; }
+    QLineEdit* searchField() const { return _search; }
+    QLabel* ordersCard() const { return _ordersValue; }
+    QLabel* totalCard() const { return _totalValue; }
+    QLabel* emptyText() const { return _empty; }
+    QStackedWidget* area() const { return _area; }
+    std::optional<qint64> busyOrder() const { return _busyOrder; }
+
+    enum Page { loadingPage, errorPage, emptyPage, listPage };
+
+private:
+    void showOrders();
+
+    SettingsProvider* _settings = nullptr;
+    OrderHistoryModel* _model;
+    QStackedWidget* _area;
+    QListView* _list;
+    QLineEdit* _search;
+    QTimer* _searchDelay;
+    QLabel* _ordersValue;
+    QLabel* _totalValue;
+    QLabel* _empty;
+    std::optional<qint64> _busyOrder;
+};

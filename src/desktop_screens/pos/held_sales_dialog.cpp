@@ -1,0 +1,151 @@
+#include "desktop_screens/pos/held_sales_dialog.h"
+
+#include "core/app_error.h"
+#include "core/localization/app_language.h"
+#include "core/money.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/design_scale.h"
+#include "providers/pos_provider.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor heldResumeColour(0x2E, 0x7D, 0x32);
+const QColor heldDeleteColour(0xC6, 0x28, 0x28);
+
+QString heldTextOf(const QVariant& value) {
+    return value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString();
+}
+
+} // namespace
+
+HeldSalesDialog::HeldSalesDialog(PosProvider& pos, QWidget* parent)
+    : QDialog(parent)
+    , _pos(pos)
+    , _table(new QTableWidget(this))
+    , _empty(new QLabel(this))
+    , _busy(new QLabel(this)) {
+    setObjectName(QStringLiteral("heldSalesDialog"));
+    setWindowTitle(Lang::translate(QStringLiteral("Held Sales")));
+    auto* column = new QVBoxLayout(this);
+    auto* heading = new QLabel(Lang::translate(QStringLiteral("Held Sales")), this);
+    heading->setProperty("role", "heading");
+    _table->setObjectName(QStringLiteral("heldSalesTable"));
+    _table->setColumnCount(3);
+    _table->horizontalHeader()->hide();
+    _table->verticalHeader()->hide();
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setSelectionMode(QAbstractItemView::NoSelection);
+    _table->setShowGrid(false);
+    _table->setWordWrap(true);
+    _table->horizontalHeader()->setSectionResizeMode(titleColumn, QHeaderView::Stretch);
+    const DesignScale& scale = DesignScale::instance();
+    _table->horizontalHeader()->setSectionResizeMode(resumeColumn, QHeaderView::Fixed);
+    _table->horizontalHeader()->setSectionResizeMode(deleteColumn, QHeaderView::Fixed);
+    _table->setColumnWidth(resumeColumn, scale.w(44));
+    _table->setColumnWidth(deleteColumn, scale.w(44));
+    _table->setMaximumHeight(scale.h(360));
+    _table->setIconSize(QSize(scale.w(22), scale.w(22)));
+    connect(_table, &QTableWidget::cellClicked, this, &HeldSalesDialog::onCellClicked);
+    _empty->setObjectName(QStringLiteral("heldSalesEmpty"));
+    _empty->setText(Lang::translate(QStringLiteral("No held sales.")));
+    _empty->setAlignment(Qt::AlignCenter);
+    _busy->setText(QStringLiteral("…"));
+    _busy->setAlignment(Qt::AlignCenter);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* close = buttons->addButton(Lang::translate(QStringLiteral("Close")), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("heldSalesClose"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(heading);
+    column->addWidget(_busy);
+    column->addWidget(_empty);
+    column->addWidget(_table, 1);
+    column->addWidget(buttons);
+    column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(16));
+    setFixedWidth(scale.w(460));
+    reload();
+}
+
+QString HeldSalesDialog::titleOf(const QVariantMap& row) {
+    const QString label = heldTextOf(row.value(QStringLiteral("label")));
+    if (!label.isEmpty()) {
+        return label;
+    }
+    const QString customer = heldTextOf(row.value(QStringLiteral("customerName")));
+    if (!customer.isEmpty()) {
+        return customer;
+    }
+    return QStringLiteral("Sale #") + row.value(QStringLiteral("id")).toString();
+}
+
+void HeldSalesDialog::reload() {
+    QList<QVariantMap> rows;
+    bool readable = true;
+    try {
+        rows = _pos.getHeldCarts();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Held sales not read: " + AppError::messageOf(error);
+        readable = false;
+    }
+    // An unreadable list keeps the progress mark, as while it is read.
+    _busy->setVisible(!readable);
+    _empty->setVisible(readable && rows.isEmpty());
+    _table->setVisible(readable && !rows.isEmpty());
+    _table->setRowCount(static_cast<int>(rows.size()));
+    const DesignScale& scale = DesignScale::instance();
+    for (int row = 0; row < rows.size(); ++row) {
+        const QVariantMap& held = rows.at(row);
+        const QString subtitle = held.value(QStringLiteral("itemCount")).toString() + QStringLiteral(" items • Rs ") +
+                                 Money::fromDouble(held.value(QStringLiteral("total")).toDouble()).toString();
+        auto* title = new QTableWidgetItem(titleOf(held) + QLatin1Char('\n') + subtitle);
+        title->setData(Qt::UserRole, held.value(QStringLiteral("id")));
+        _table->setItem(row, titleColumn, title);
+        auto* resume = new QTableWidgetItem(AppIcons::icon(QStringLiteral("chevron_right"), heldResumeColour), {});
+        resume->setToolTip(Lang::translate(QStringLiteral("Resume")));
+        _table->setItem(row, resumeColumn, resume);
+        auto* remove = new QTableWidgetItem(AppIcons::icon(QStringLiteral("trash"), heldDeleteColour), {});
+        remove->setToolTip(Lang::translate(QStringLiteral("Delete")));
+        _table->setItem(row, deleteColumn, remove);
+        _table->setRowHeight(row, scale.h(52));
+    }
+}
+
+qint64 HeldSalesDialog::idAt(int row) const {
+    const QTableWidgetItem* item = _table->item(row, titleColumn);
+    return item ? item->data(Qt::UserRole).toLongLong() : 0;
+}
+
+void HeldSalesDialog::onCellClicked(int row, int column) {
+    const qint64 id = idAt(row);
+    if (column == resumeColumn) {
+        accept();
+        emit resumeRequested(id);
+    } else if (column == deleteColumn) {
+        try {
+            _pos.deleteHeldCart(id);
+        } catch (const std::exception& error) {
+            AppNotifier::error(this, QStringLiteral("Could not delete the held sale: ") + AppError::messageOf(error));
+        }
+        reload();
+    }
+}
+
+void HeldSalesDialog::showHeldSales(QWidget* panel, PosProvider& pos) {
+    QPointer<QWidget> guard(panel);
+    auto* dialog = new HeldSalesDialog(pos, panel);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &HeldSalesDialog::resumeRequested, panel, [guard, &pos](qint64 id) {
+        if (!pos.resumeHeldCart(id) && guard) {
+            AppNotifier::error(guard, Lang::translate(QStringLiteral("Could not resume sale")));
+        }
+    });
+    dialog->open();
+}

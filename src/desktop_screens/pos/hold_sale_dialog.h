@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+class PosProvider;
+class QLineEdit;
+
+// "Hold Sale": asks for an optional label and parks the till's cart under it.
+class HoldSaleDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit HoldSaleDialog(QWidget* parent = nullptr);
+
+    QString label() const;
+    QLineEdit* labelField() const { return _label; }
+
+    // The order panel's Hold chip: asks for the label, then parks the cart; "Sale held" when it was,
+    // "Cart is empty" when there was nothing to park, the store's failure otherwise. Cancelling (or
+    // closing the dialog) changes nothing.
+    static void holdSale(QWidget* panel, PosProvider& pos);
+
+private:
+    QLineEdit* _label;
+};

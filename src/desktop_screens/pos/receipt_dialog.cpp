@@ -1,0 +1,280 @@
+#include "desktop_screens/pos/receipt_dialog.h"
+
+#include "core/app_error.h"
+#include "core/detached_task.h"
+#include "core/localization/app_language.h"
+#include "core/money.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/system_receipt_printer.h"
+#include "providers/pos_provider.h"
+#include "providers/receipt_provider.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor receiptTeal(0x00, 0x5F, 0x6B);
+const QColor receiptGrey(0x75, 0x75, 0x75);
+const QColor receiptGreen(0x2E, 0x7D, 0x32);
+
+QString receiptRupees(double amount) {
+    return QStringLiteral("Rs ") + Money::fromDouble(amount).toString();
+}
+
+QFrame* receiptBox(QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setStyleSheet(QStringLiteral("QFrame#receiptBox { background: #F1F8F9; border-radius: 8px; }"));
+    box->setObjectName(QStringLiteral("receiptBox"));
+    return box;
+}
+
+// A label at the left and its value at the right.
+void receiptRow(QVBoxLayout* column, QWidget* parent, const QString& label, const QString& value, bool bold,
+                const std::optional<QColor>& colour = std::nullopt, const QString& objectName = {}) {
+    auto* row = new QHBoxLayout;
+    auto* left = new QLabel(label, parent);
+    left->setStyleSheet(QStringLiteral("color: #757575;"));
+    auto* right = new QLabel(value, parent);
+    right->setObjectName(objectName);
+    right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;")
+                             .arg(colour.value_or(receiptTeal).name(), bold ? QStringLiteral("700") : QStringLiteral("600")));
+    row->addWidget(left);
+    row->addStretch();
+    row->addWidget(right);
+    column->addLayout(row);
+}
+
+} // namespace
+
+ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> cartItems, SettingsProvider* settings,
+                             QWidget* parent)
+    : QDialog(parent)
+    , _order(order)
+    , _cartItems(std::move(cartItems))
+    , _receipts(new ReceiptProvider(settings, this)) {
+    SystemReceiptPrinter::installIfNone();
+    setObjectName(QStringLiteral("receiptDialog"));
+    setWindowTitle(Lang::translate(QStringLiteral("Receipt")));
+    if (_cartItems) {
+        for (const CartItem& item : *_cartItems) {
+            _lines.append({item.product.name, item.product.sku, item.quantity, PosProvider::lineTotal(item).toDouble()});
+        }
+    } else {
+        try {
+            for (const ReceiptItem& item : ReceiptProvider::convertOrderItems(_order.items)) {
+                _lines.append({item.productName, QString(), item.quantity, item.total});
+            }
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "⚠️ Order lines not shown: " + AppError::messageOf(error);
+        }
+    }
+    const DesignScale& scale = DesignScale::instance();
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(scale.h(12));
+    column->addWidget(buildHeader());
+    column->addWidget(buildOrderInfo());
+    column->addWidget(buildItemsList());
+    column->addWidget(buildTotals());
+    column->addWidget(buildPaymentInfo());
+    column->addWidget(buildActions());
+    column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(20));
+    setFixedWidth(scale.w(500));
+    connect(_receipts, &ReceiptProvider::changed, this, &ReceiptDialog::refreshActions);
+    refreshActions();
+}
+
+QString ReceiptDialog::formatDate(const QDateTime& date) {
+    return QLocale(QLocale::English).toString(date, QStringLiteral("d MMM yyyy, HH:mm"));
+}
+
+QWidget* ReceiptDialog::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(header);
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("receipt"), receiptTeal, DesignScale::instance().w(28)));
+    icon->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 8px; padding: 6px;"));
+    auto* titles = new QVBoxLayout;
+    auto* title = new QLabel(Lang::translate(QStringLiteral("Receipt")), header);
+    title->setProperty("role", "heading");
+    auto* number = new QLabel(QStringLiteral("Order #") + _order.orderNumber, header);
+    number->setObjectName(QStringLiteral("receiptOrderTitle"));
+    titles->addWidget(title);
+    titles->addWidget(number);
+    auto* close = new QPushButton(header);
+    close->setObjectName(QStringLiteral("receiptCloseButton"));
+    close->setIcon(AppIcons::icon(QStringLiteral("close"), receiptGrey));
+    close->setFlat(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(icon);
+    row->addLayout(titles, 1);
+    row->addWidget(close, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget* ReceiptDialog::buildOrderInfo() {
+    QFrame* box = receiptBox(this);
+    auto* column = new QVBoxLayout(box);
+    const QString customer = _order.customerName.value_or(QString());
+    receiptRow(column, box, Lang::translate(QStringLiteral("Order Number")), _order.orderNumber, true);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Date")), formatDate(_order.createdOn), false);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Customer")),
+               customer.isEmpty() ? Lang::translate(QStringLiteral("Walk-in Customer")) : customer, false, std::nullopt,
+               QStringLiteral("receiptCustomer"));
+    return box;
+}
+
+QWidget* ReceiptDialog::buildItemsList() {
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("receiptLines"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setMaximumHeight(DesignScale::instance().h(200));
+    auto* content = new QWidget(area);
+    auto* grid = new QGridLayout(content);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    for (int row = 0; row < _lines.size(); ++row) {
+        const Line& line = _lines.at(row);
+        QString name = line.name.toHtmlEscaped();
+        if (!line.sku.isEmpty()) {
+            name += QStringLiteral("<br><span style='color:#9E9E9E; font-size:small;'>SKU: %1</span>")
+                        .arg(line.sku.toHtmlEscaped());
+        }
+        auto* nameLabel = new QLabel(name, content);
+        nameLabel->setTextFormat(Qt::RichText);
+        nameLabel->setWordWrap(true);
+        auto* quantity = new QLabel(QStringLiteral("x") + QString::number(line.quantity), content);
+        quantity->setAlignment(Qt::AlignCenter);
+        auto* total = new QLabel(receiptRupees(line.total), content);
+        total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(nameLabel, row, 0);
+        grid->addWidget(quantity, row, 1);
+        grid->addWidget(total, row, 2);
+    }
+    area->setWidget(content);
+    return area;
+}
+
+QWidget* ReceiptDialog::buildTotals() {
+    QFrame* box = receiptBox(this);
+    auto* column = new QVBoxLayout(box);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Subtotal")), receiptRupees(_order.subtotal), false);
+    if (Money::fromDouble(_order.discount).isPositive()) {
+        receiptRow(column, box, Lang::translate(QStringLiteral("Discount")),
+                   QStringLiteral("- Rs ") + Money::fromDouble(_order.discount).toString(), false, receiptGreen,
+                   QStringLiteral("receiptDiscount"));
+    }
+    if (Money::fromDouble(_order.tax).isPositive()) {
+        receiptRow(column, box, Lang::translate(QStringLiteral("Tax")), receiptRupees(_order.tax), false);
+    }
+    auto* divider = new QFrame(box);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Total")), receiptRupees(_order.totalAmount), true,
+               std::nullopt, QStringLiteral("receiptTotal"));
+    return box;
+}
+
+QWidget* ReceiptDialog::buildPaymentInfo() {
+    QFrame* box = receiptBox(this);
+    auto* column = new QVBoxLayout(box);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Cash Received")), receiptRupees(_order.cashReceived), false);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Change")), receiptRupees(_order.changeAmount), false,
+               receiptGreen);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Payment Method")), _order.paymentMethod, true);
+    return box;
+}
+
+QWidget* ReceiptDialog::buildActions() {
+    auto* actions = new QWidget(this);
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    _download = new QPushButton(AppIcons::icon(QStringLiteral("download"), receiptTeal),
+                                Lang::translate(QStringLiteral("Download PDF")), actions);
+    _download->setObjectName(QStringLiteral("receiptDownloadButton"));
+    _print = new BusyButton(Lang::translate(QStringLiteral("Print Receipt")), actions);
+    _print->setObjectName(QStringLiteral("receiptPrintButton"));
+    _print->setIcon(AppIcons::icon(QStringLiteral("printer"), Qt::white));
+    _print->setProperty("variant", "primary");
+    connect(_download, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(download(), QStringLiteral("Receipt download")); });
+    connect(_print, &QPushButton::clicked, this, [this] { DetachedTask::start(print(), QStringLiteral("Receipt print")); });
+    row->addWidget(_download, 1);
+    row->addWidget(_print, 2);
+    return actions;
+}
+
+void ReceiptDialog::refreshActions() {
+    const bool busy = _receipts->isLoading();
+    _download->setEnabled(!busy);
+    _print->setBusy(busy);
+    _print->setEnabled(!busy);
+}
+
+ReceiptProvider::Sale ReceiptDialog::sale() const {
+    ReceiptProvider::Sale sale;
+    sale.cartItems = _cartItems.value_or(QList<CartItem>());
+    sale.customerName = _order.customerName.value_or(QString());
+    sale.date = _order.createdOn;
+    sale.orderNumber = _order.orderNumber;
+    sale.paymentMethod = _order.paymentMethod;
+    sale.cashReceived = _order.cashReceived;
+    sale.change = _order.changeAmount;
+    sale.discount = _order.discount;
+    sale.subtotal = _order.subtotal;
+    sale.totalAmount = _order.totalAmount;
+    sale.tax = _order.tax;
+    return sale;
+}
+
+QCoro::Task<void> ReceiptDialog::print() {
+    QPointer<ReceiptDialog> self(this);
+    QPointer<ReceiptProvider> receipts(_receipts);
+    bool printed = false;
+    if (_cartItems) {
+        const ReceiptProvider::Sale figures = sale();
+        printed = co_await receipts->generateAndPrintReceipt(figures);
+    } else {
+        printed = co_await receipts->printOrderReceipt(_order);
+    }
+    if (!self || !receipts) {
+        co_return;
+    }
+    if (!printed && receipts->error()) {
+        AppNotifier::error(this, *receipts->error());
+    }
+}
+
+QCoro::Task<void> ReceiptDialog::download() {
+    QPointer<ReceiptDialog> self(this);
+    QPointer<ReceiptProvider> receipts(_receipts);
+    bool saved = false;
+    if (_cartItems) {
+        const ReceiptProvider::Sale figures = sale();
+        saved = co_await receipts->generateAndDownloadReceipt(figures);
+    } else {
+        saved = co_await receipts->downloadOrderReceipt(_order);
+    }
+    if (!self || !receipts) {
+        co_return;
+    }
+    if (saved) {
+        AppNotifier::success(this, QStringLiteral("Receipt saved to: ") + receipts->savedPath().value_or(QString()));
+    } else {
+        AppNotifier::error(this, receipts->error().value_or(Lang::translate(QStringLiteral("Download failed"))));
+    }
+}

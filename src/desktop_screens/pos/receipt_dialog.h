@@ -1,0 +1,58 @@
+#pragma once
+
+#include "models/cart_item.h"
+#include "models/order.h"
+#include "providers/receipt_provider.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <optional>
+
+class BusyButton;
+class QPushButton;
+class SettingsProvider;
+
+// The receipt preview of a sale: its number, date and customer, its lines, totals and payment, and
+// the two actions "Download PDF" and "Print Receipt". The till opens it after a sale with the stored
+// order and the sale's lines (for their SKUs); other screens open it with a stored order alone, whose
+// lines then come from the order. It shows the figures it is given and computes nothing but the line
+// totals. Its own ReceiptProvider prints and saves with the saved shop settings.
+class ReceiptDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReceiptDialog(const Order& order, std::optional<QList<CartItem>> cartItems, SettingsProvider* settings,
+                  QWidget* parent = nullptr);
+
+    ReceiptProvider& receipts() const { return *_receipts; }
+    QPushButton* downloadButton() const { return _download; }
+    BusyButton* printButton() const { return _print; }
+
+    QCoro::Task<void> print();
+    QCoro::Task<void> download();
+
+    // "5 Jan 2025, 09:07".
+    static QString formatDate(const QDateTime& date);
+
+private:
+    struct Line {
+        QString name;
+        QString sku;
+        qint64 quantity = 0;
+        double total = 0;
+    };
+    QWidget* buildHeader();
+    QWidget* buildOrderInfo();
+    QWidget* buildItemsList();
+    QWidget* buildTotals();
+    QWidget* buildPaymentInfo();
+    QWidget* buildActions();
+    void refreshActions();
+    ReceiptProvider::Sale sale() const;
+
+    Order _order;
+    std::optional<QList<CartItem>> _cartItems;
+    QList<Line> _lines;
+    ReceiptProvider* _receipts;
+    QPushButton* _download = nullptr;
+    BusyButton* _print = nullptr;
+};

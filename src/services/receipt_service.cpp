@@ -1,0 +1,862 @@
+#include "services/receipt_service.h"
+
+#include "core/app_error.h"
+#include "core/barcode_symbol.h"
+#include "core/logo_validator.h"
+#include "core/money.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr double receiptPointsPerMm = 72.0 / 25.4;
+constexpr double thermalBase = 8;
+constexpr double a4Base = 10;
+
+const QString makerName = QStringLiteral("Zazodor");
+const QString makerEmail = QStringLiteral("support@zazodor.com");
+const QString makerPhones = QStringLiteral("+92 300 0000000 | +92 321 0000000");
+
+const QColor a4Red(0xDE, 0x1B, 0x38);
+const QColor a4Slate(0x2C, 0x32, 0x40);
+const QColor a4Rule(0xE0, 0xE0, 0xE0);
+const QColor a4Body(0x11, 0x11, 0x11);
+const QColor a4Muted(0x44, 0x44, 0x44);
+const QColor a4Alternate(0xFA, 0xFA, 0xFA);
+
+QString receiptText(const std::optional<QString>& value) {
+    return value.value_or(QString());
+}
+
+bool receiptBlank(const std::optional<QString>& value) {
+    return !value || value->trimmed().isEmpty();
+}
+
+// The receipt's figures, the same in both layouts.
+struct ReceiptFigures {
+    double total = 0;
+    bool taxRow = false;
+    QString taxLabel;
+    double tax = 0;
+};
+
+ReceiptFigures receiptFiguresOf(const OrderData& data, const Settings& settings) {
+    ReceiptFigures figures;
+    figures.total = data.totalAmount;
+    figures.tax = data.tax;
+    figures.taxRow = Money::fromDouble(data.tax).isPositive() && settings.showTaxBreakdown.value_or(false);
+    // The rate the order was charged at, as the till worked it out on the subtotal.
+    const Money subtotal = Money::fromDouble(data.subtotal);
+    figures.taxLabel = subtotal.isPositive()
+                           ? QStringLiteral("Tax (%1%)").arg(QString::number(std::round(data.tax / data.subtotal * 100), 'f', 0))
+                           : QStringLiteral("Tax");
+    return figures;
+}
+
+// One painting routine for measuring and drawing: without a painter it only advances the cursor,
+// so the same steps first give the content's height and then draw it.
+class ReceiptSheet {
+public:
+    ReceiptSheet(QPaintDevice* device, QPainter* painter, double width)
+        : _device(device)
+        , _painter(painter)
+        , _width(width) {}
+
+    QPainter* painter() const { return _painter; }
+    double width() const { return _width; }
+    ReceiptSheet withoutPainter() const { return ReceiptSheet(_device, nullptr, _width); }
+    double y = 0;
+
+    QFont font(double size, bool bold = false, bool italic = false) const {
+        QFont font;
+        font.setPointSizeF(size);
+        font.setBold(bold);
+        font.setItalic(italic);
+        return font;
+    }
+
+    double heightOf(const QFont& font, double width, const QString& text) const {
+        const QFontMetricsF metrics(font, _device);
+        if (text.isEmpty()) {
+            return metrics.height();
+        }
+        return metrics.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), Qt::TextWordWrap, text).height();
+    }
+
+    double widthOf(const QFont& font, const QString& text) const {
+        return QFontMetricsF(font, _device).horizontalAdvance(text);
+    }
+
+    // Wrapped text in a box at the cursor's height; answers its height (the cursor stays).
+    double textAt(double x, double width, const QFont& font, const QString& text, Qt::Alignment align,
+                  const QColor& colour = Qt::black) const {
+        const double height = heightOf(font, width, text);
+        if (_painter != nullptr) {
+            _painter->setFont(font);
+            _painter->setPen(colour);
+            _painter->drawText(QRectF(x, y, width, height), static_cast<int>(align) | Qt::TextWordWrap, text);
+        }
+        return height;
+    }
+
+    // A block of text across the given span, the cursor moved below it.
+    void line(double x, double width, const QFont& font, const QString& text, Qt::Alignment align,
+              const QColor& colour = Qt::black) {
+        y += textAt(x, width, font, text, align, colour);
+    }
+
+    void fill(const QRectF& rect, const QColor& colour) const {
+        if (_painter != nullptr) {
+            _painter->fillRect(rect, colour);
+        }
+    }
+
+    void hline(double x1, double x2, double at, double thickness, const QColor& colour) const {
+        if (_painter != nullptr) {
+            _painter->setPen(QPen(colour, thickness));
+            _painter->drawLine(QPointF(x1, at), QPointF(x2, at));
+        }
+    }
+
+    // Code 128 of the value with the value under the bars, in the box.
+    void barcode(const QRectF& box, const QString& value, double textSize) const {
+        if (_painter == nullptr) {
+            return;
+        }
+        const QFont valueFont = font(textSize);
+        const double textHeight = heightOf(valueFont, box.width(), value);
+        const QRectF bars(box.x(), box.y(), box.width(), std::max(1.0, box.height() - textHeight - 1));
+        const BarcodeSymbol symbol(BarcodeSymbol::Type::code128, value);
+        if (!symbol.paint(*_painter, bars, Qt::black)) {
+            BarcodeSymbol::paintFallback(*_painter, bars, value);
+        }
+        _painter->setFont(valueFont);
+        _painter->setPen(Qt::black);
+        _painter->drawText(QRectF(box.x() - 20, bars.bottom() + 1, box.width() + 40, textHeight), Qt::AlignHCenter,
+                           value);
+    }
+
+private:
+    QPaintDevice* _device;
+    QPainter* _painter;
+    double _width;
+};
+
+// --- The roll receipt ---------------------------------------------------------------------------
+
+void paintThermal(ReceiptSheet& sheet, const OrderData& data, const Settings& settings, const QImage& logo) {
+    const double b = thermalBase;
+    const double left = 10;
+    const double span = std::max(1.0, sheet.width() - 20);
+    const auto centred = [&](const QFont& font, const QString& text) {
+        sheet.line(left, span, font, text, Qt::AlignHCenter);
+    };
+    const auto rule = [&] {
+        sheet.y += 3;
+        sheet.hline(left, left + span, sheet.y, 0.5, Qt::black);
+        sheet.y += 3;
+    };
+    const auto row = [&](const QString& label, double amount, double size, bool boldAmount) {
+        sheet.y += 2;
+        const QFont labelFont = sheet.font(size);
+        const QString money = ReceiptService::formatMoney(amount, settings);
+        const QFont moneyFont = sheet.font(size, boldAmount);
+        const double moneyWidth = sheet.widthOf(moneyFont, money) + 1;
+        const double height = std::max(sheet.textAt(left, span - moneyWidth - 4, labelFont, label, Qt::AlignLeft),
+                                       sheet.textAt(left + span - moneyWidth, moneyWidth, moneyFont, money, Qt::AlignRight));
+        sheet.y += height + 2;
+    };
+
+    sheet.y = 6;
+    if (!logo.isNull()) {
+        const QRectF disc((sheet.width() - 80) / 2, sheet.y, 80, 80);
+        if (QPainter* painter = sheet.painter()) {
+            painter->save();
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Qt::black);
+            painter->drawEllipse(disc);
+            const QRectF inner = disc.adjusted(8, 8, -8, -8);
+            QPainterPath circle;
+            circle.addEllipse(inner);
+            painter->setClipPath(circle);
+            const QSizeF fitted = QSizeF(logo.size()).scaled(inner.size(), Qt::KeepAspectRatio);
+            painter->drawImage(QRectF(inner.center().x() - fitted.width() / 2, inner.center().y() - fitted.height() / 2,
+                                      fitted.width(), fitted.height()),
+                               logo);
+            painter->restore();
+        }
+        sheet.y += 80;
+    }
+    sheet.y += 6;
+    centred(sheet.font(b + 1, false, true), QStringLiteral("We're here to help"));
+    sheet.y += 6;
+    if (settings.companyName) {
+        centred(sheet.font(b, true), *settings.companyName);
+    }
+    if (settings.address) {
+        centred(sheet.font(b - 1), QStringLiteral("Address: ") + *settings.address);
+    }
+    if (settings.phone) {
+        centred(sheet.font(b - 1), QStringLiteral("Phone: ") + *settings.phone);
+    }
+    if (settings.ntn) {
+        centred(sheet.font(b - 1), QStringLiteral("NTN: ") + *settings.ntn);
+    }
+    sheet.y += 6;
+    centred(sheet.font(b - 2), QStringLiteral("We proudly support local businesses"));
+    rule();
+    centred(sheet.font(b + 1, true), QStringLiteral("Receipt"));
+    sheet.y += 4;
+    centred(sheet.font(b), QStringLiteral("Receipt #: ") + data.orderNumber);
+    centred(sheet.font(b), ReceiptService::formatDate(data.date));
+    centred(sheet.font(b), QStringLiteral("Customer: ") +
+                               (data.customerName.isEmpty() ? QStringLiteral("Walk-in Customer") : data.customerName));
+    rule();
+    for (const ReceiptItem& item : data.items) {
+        sheet.line(left, span, sheet.font(b), item.productName, Qt::AlignLeft);
+        const QString each = QString::number(item.quantity) + QStringLiteral(" x ") +
+                             ReceiptService::formatMoney(item.price, settings);
+        const QString total = ReceiptService::formatMoney(item.total, settings);
+        const double totalWidth = sheet.widthOf(sheet.font(b), total) + 1;
+        const double height =
+            std::max(sheet.textAt(left, span - totalWidth - 4, sheet.font(b - 1), each, Qt::AlignLeft),
+                     sheet.textAt(left + span - totalWidth, totalWidth, sheet.font(b), total, Qt::AlignRight));
+        sheet.y += height + 4;
+    }
+    rule();
+    const ReceiptFigures figures = receiptFiguresOf(data, settings);
+    row(QStringLiteral("Sub Total"), data.subtotal, b, false);
+    if (figures.taxRow) {
+        row(figures.taxLabel, figures.tax, b, false);
+    }
+    row(QStringLiteral("Total"), figures.total, b + 1, true);
+    rule();
+    row(QStringLiteral("Received Cash"), data.cashReceived, b, false);
+    sheet.y += 10;
+    const double barsWidth = std::min(140.0, span);
+    sheet.barcode(QRectF((sheet.width() - barsWidth) / 2, sheet.y, barsWidth, 50), data.orderNumber, b - 2);
+    sheet.y += 50;
+    sheet.y += 6;
+    centred(sheet.font(b - 2), QStringLiteral("A receipt or proof of purchase must accompany returns."));
+    sheet.y += 4;
+    centred(sheet.font(b), settings.footerMessage.value_or(QStringLiteral("Thank you for shopping with us!")));
+    sheet.y += 10;
+    rule();
+    sheet.y += 6;
+    centred(sheet.font(b - 1, true), QStringLiteral("Powered by ") + makerName);
+    sheet.y += 4;
+    centred(sheet.font(b - 2), makerPhones);
+    sheet.y += 2;
+    centred(sheet.font(b - 2), QStringLiteral("Email us:"));
+    centred(sheet.font(b - 2, true), makerEmail);
+    sheet.y += 6;
+}
+
+// --- The A4 invoice -----------------------------------------------------------------------------
+
+class A4Invoice {
+public:
+    A4Invoice(ReceiptSheet& sheet, const OrderData& data, const Settings& settings, const QImage& logo,
+              std::function<void()> newPage)
+        : _sheet(sheet)
+        , _data(data)
+        , _settings(settings)
+        , _logo(logo)
+        , _newPage(std::move(newPage)) {}
+
+    // Paints every page; answers how many there are.
+    int paint() {
+        _pages = 1;
+        _sheet.y = 0;
+        header();
+        _sheet.y += 24;
+        orderMeta();
+        _sheet.y += 20;
+        itemsTable();
+        _sheet.y += 20;
+        // The totals stay together: they go to a new page when they do not fit above the footer.
+        const double bottomHeight = measureBottom();
+        if (_sheet.y + bottomHeight > bodyBottom()) {
+            breakPage();
+        }
+        bottomSection();
+        footer();
+        return _pages;
+    }
+
+private:
+    static constexpr double pad = 24;
+    // Table cells keep 8 pt at the sides and a tighter 1.5 pt above and below, so that a sale of 60
+    // lines fits on two pages.
+    static constexpr double cellPadY = 1.5;
+    double b() const { return a4Base; }
+    double contentWidth() const { return _sheet.width() - 2 * pad; }
+    double footerHeight() const {
+        return 12 + _sheet.heightOf(_sheet.font(b() - 2), contentWidth(), footerLine()) + 2 +
+               _sheet.heightOf(_sheet.font(b() - 2), contentWidth(), QString()) + 12;
+    }
+    double bodyBottom() const { return ReceiptService::a4Height - footerHeight() - pad; }
+
+    QString footerLine() const {
+        return QStringLiteral("Developed by ") + makerName + QStringLiteral(" | ") + makerEmail + QStringLiteral(" | ") +
+               makerPhones;
+    }
+
+    void breakPage() {
+        footer();
+        _newPage();
+        ++_pages;
+        _sheet.y = pad;
+    }
+
+    void header() {
+        const double bandHeight = 90;
+        const double logoWidth = 120;
+        // Logo box.
+        _sheet.fill(QRectF(0, 0, logoWidth, bandHeight), Qt::white);
+        if (QPainter* painter = _sheet.painter()) {
+            const QRectF inner(12, 12, logoWidth - 24, bandHeight - 24);
+            if (!_logo.isNull()) {
+                const QSizeF fitted = QSizeF(_logo.size()).scaled(inner.size(), Qt::KeepAspectRatio);
+                painter->drawImage(QRectF(inner.center().x() - fitted.width() / 2,
+                                          inner.center().y() - fitted.height() / 2, fitted.width(), fitted.height()),
+                                   _logo);
+            } else {
+                const QString name = receiptText(_settings.companyName);
+                painter->setFont(_sheet.font(30, true));
+                painter->setPen(a4Red);
+                painter->drawText(inner, Qt::AlignCenter, name.isEmpty() ? QStringLiteral("P") : name.left(1).toUpper());
+            }
+            // Red panel, its lower-left corner rounded.
+            QPainterPath panel;
+            const QRectF area(logoWidth, 0, _sheet.width() - logoWidth, bandHeight);
+            panel.moveTo(area.topLeft());
+            panel.lineTo(area.topRight());
+            panel.lineTo(area.bottomRight());
+            panel.lineTo(area.left() + 60, area.bottom());
+            panel.arcTo(QRectF(area.left(), area.bottom() - 120, 120, 120), 270, -90);
+            panel.closeSubpath();
+            painter->fillPath(panel, a4Red);
+        }
+        QStringList lines;
+        QList<QFont> fonts;
+        if (_settings.showPhone.value_or(false) && !receiptBlank(_settings.phone)) {
+            lines << QStringLiteral("Tel: ") + *_settings.phone;
+            fonts << _sheet.font(b());
+        }
+        if (_settings.showAddress.value_or(false) && !receiptBlank(_settings.address)) {
+            lines << QStringLiteral("Address: ") + *_settings.address;
+            fonts << _sheet.font(b() - 1);
+        }
+        if (!receiptBlank(_settings.ntn)) {
+            lines << QStringLiteral("NTN: ") + *_settings.ntn;
+            fonts << _sheet.font(b() - 1, true);
+        }
+        if (!receiptBlank(_settings.email)) {
+            lines << *_settings.email;
+            fonts << _sheet.font(b() - 1);
+        }
+        const double textLeft = logoWidth + 60;
+        const double textWidth = _sheet.width() - textLeft - 20;
+        double linesHeight = 0;
+        for (int n = 0; n < lines.size(); ++n) {
+            linesHeight += _sheet.heightOf(fonts[n], textWidth, lines[n]);
+        }
+        _sheet.y = 18 + std::max(0.0, (bandHeight - 18 - linesHeight) / 2);
+        for (int n = 0; n < lines.size(); ++n) {
+            _sheet.line(textLeft, textWidth, fonts[n], lines[n], Qt::AlignRight, Qt::white);
+        }
+        // Name block and title.
+        _sheet.y = bandHeight;
+        const QString name =
+            _settings.companyName ? _settings.companyName->toUpper() : QStringLiteral("POS");
+        const QFont nameFont = _sheet.font(b() + 8, true);
+        const double nameHeight = _sheet.heightOf(nameFont, 320 - 48, name) + 24;
+        if (QPainter* painter = _sheet.painter()) {
+            QPainterPath block;
+            const QRectF area(0, _sheet.y, 320, nameHeight);
+            const double radius = std::min(50.0, nameHeight);
+            block.moveTo(area.topLeft());
+            block.lineTo(area.topRight());
+            block.lineTo(area.right(), area.bottom() - radius);
+            block.arcTo(QRectF(area.right() - 2 * radius, area.bottom() - 2 * radius, 2 * radius, 2 * radius), 0, -90);
+            block.lineTo(area.bottomLeft());
+            block.closeSubpath();
+            painter->fillPath(block, a4Slate);
+        }
+        const double top = _sheet.y;
+        _sheet.y = top + 12;
+        _sheet.textAt(24, 320 - 48, nameFont, name, Qt::AlignLeft | Qt::AlignVCenter, Qt::white);
+        const QString title = _settings.enableTax.value_or(false) ? QStringLiteral("Tax Invoice") : QStringLiteral("Receipt");
+        const QFont titleFont = _sheet.font(22, true);
+        const double titleHeight = _sheet.heightOf(titleFont, 250, title);
+        _sheet.y = top + std::max(0.0, (nameHeight - titleHeight) / 2);
+        _sheet.textAt(_sheet.width() - 30 - 250, 250, titleFont, title, Qt::AlignRight, a4Body);
+        _sheet.y = top + std::max(nameHeight, titleHeight);
+    }
+
+    void orderMeta() {
+        const double top = _sheet.y;
+        const double half = contentWidth() / 2;
+        _sheet.line(pad, half, _sheet.font(b()), QStringLiteral("Customer:"), Qt::AlignLeft, a4Red);
+        _sheet.y += 4;
+        const QString customer =
+            _data.customerName.isEmpty() ? QStringLiteral("WALK-IN CUSTOMER") : _data.customerName.toUpper();
+        _sheet.line(pad, half, _sheet.font(b() + 4, true), customer, Qt::AlignLeft, a4Body);
+        const double leftBottom = _sheet.y;
+        _sheet.y = top;
+        metaPair(QStringLiteral("Order No:"), _data.orderNumber);
+        metaPair(QStringLiteral("Date:"), ReceiptService::formatDate(_data.date));
+        _sheet.y = std::max(leftBottom, _sheet.y);
+    }
+
+    void metaPair(const QString& label, const QString& value) {
+        const QFont labelFont = _sheet.font(b(), true);
+        const QFont valueFont = _sheet.font(b());
+        const double valueWidth = std::min(contentWidth() / 2, _sheet.widthOf(valueFont, value) + 1);
+        const double labelWidth = _sheet.widthOf(labelFont, label) + 1;
+        const double right = pad + contentWidth();
+        const double height =
+            std::max(_sheet.textAt(right - valueWidth, valueWidth, valueFont, value, Qt::AlignRight, a4Body),
+                     _sheet.textAt(right - valueWidth - 10 - labelWidth, labelWidth, labelFont, label, Qt::AlignLeft, a4Body));
+        _sheet.y += height;
+    }
+
+    struct TableColumns {
+        double x[5];
+        double w[5];
+    };
+
+    TableColumns columns() const {
+        TableColumns c{};
+        const double flexible = contentWidth() - 30 - 50;
+        c.w[0] = 30;
+        c.w[1] = flexible * 3 / 6;
+        c.w[2] = 50;
+        c.w[3] = flexible * 1.5 / 6;
+        c.w[4] = flexible * 1.5 / 6;
+        double x = pad;
+        for (int n = 0; n < 5; ++n) {
+            c.x[n] = x;
+            x += c.w[n];
+        }
+        return c;
+    }
+
+    // One table row; answers its height. Drawn only when a painter is there.
+    double tableRow(const QStringList& cells, const QFont& font, const QColor& background, const QColor& text,
+                    bool measureOnly) {
+        static const Qt::Alignment aligns[5] = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                                Qt::AlignRight};
+        const TableColumns c = columns();
+        double height = 0;
+        for (int n = 0; n < 5; ++n) {
+            height = std::max(height, _sheet.heightOf(font, c.w[n] - 16, cells[n]) + 2 * cellPadY);
+        }
+        if (measureOnly) {
+            return height;
+        }
+        const double top = _sheet.y;
+        _sheet.fill(QRectF(pad, top, contentWidth(), height), background);
+        _sheet.y = top + cellPadY;
+        for (int n = 0; n < 5; ++n) {
+            _sheet.textAt(c.x[n] + 8, c.w[n] - 16, font, cells[n], aligns[n], text);
+        }
+        if (QPainter* painter = _sheet.painter()) {
+            painter->setPen(QPen(a4Rule, 0.5));
+            painter->setBrush(Qt::NoBrush);
+            for (int n = 0; n < 5; ++n) {
+                painter->drawRect(QRectF(c.x[n], top, c.w[n], height));
+            }
+        }
+        _sheet.y = top + height;
+        return height;
+    }
+
+    void tableHeader() {
+        tableRow({QStringLiteral("#"), QStringLiteral("Item Name"), QStringLiteral("Qty"), QStringLiteral("Price"),
+                  QStringLiteral("Total")},
+                 _sheet.font(b(), true), a4Red, Qt::white, false);
+    }
+
+    static QString rupees(double amount) { return QStringLiteral("Rs ") + Money::fromDouble(amount).toString(); }
+
+    void itemsTable() {
+        tableHeader();
+        qint64 quantities = 0;
+        Money totals;
+        const QFont font = _sheet.font(b());
+        for (int n = 0; n < _data.items.size(); ++n) {
+            const ReceiptItem& item = _data.items.at(n);
+            const QStringList cells{QString::number(n + 1), item.productName, QString::number(item.quantity),
+                                    rupees(item.price), rupees(item.total)};
+            if (_sheet.y + tableRow(cells, font, Qt::white, a4Body, true) > bodyBottom()) {
+                breakPage();
+                tableHeader();
+            }
+            tableRow(cells, font, n % 2 == 0 ? QColor(Qt::white) : a4Alternate, a4Body, false);
+            quantities += item.quantity;
+            totals += Money::fromDouble(item.total);
+        }
+        const QStringList closing{QString(), QStringLiteral("Total"), QString::number(quantities), QString(),
+                                  QStringLiteral("Rs ") + totals.toString()};
+        if (_sheet.y + tableRow(closing, _sheet.font(b(), true), a4Red, Qt::white, true) > bodyBottom()) {
+            breakPage();
+        }
+        tableRow(closing, _sheet.font(b(), true), a4Red, Qt::white, false);
+    }
+
+    // The height of the totals block, by painting it nowhere.
+    double measureBottom() {
+        ReceiptSheet measuring = _sheet.withoutPainter();
+        measuring.y = _sheet.y;
+        const double start = measuring.y;
+        A4Invoice copy(measuring, _data, _settings, _logo, [] {});
+        copy.bottomSection();
+        return measuring.y - start;
+    }
+
+    void billRow(double x, double width, const QString& label, const QString& amount, bool red) {
+        const QFont font = _sheet.font(b(), red);
+        const double height = std::max(_sheet.heightOf(font, width / 2 - 10, label),
+                                       _sheet.heightOf(font, width / 2 - 10, amount)) +
+                              16;
+        const double top = _sheet.y;
+        _sheet.fill(QRectF(x, top, width, height), red ? a4Red : QColor(Qt::white));
+        _sheet.y = top + 8;
+        const QColor text = red ? QColor(Qt::white) : a4Body;
+        _sheet.textAt(x + 10, width / 2 - 10, font, label, Qt::AlignLeft, text);
+        _sheet.textAt(x + width / 2, width / 2 - 10, font, amount, Qt::AlignRight, text);
+        _sheet.y = top + height;
+        if (!red) {
+            _sheet.hline(x, x + width, _sheet.y, 0.5, a4Rule);
+        }
+    }
+
+    void bottomSection() {
+        const double top = _sheet.y;
+        const double leftWidth = contentWidth() * 3 / 5 - 10;
+        const double boxX = pad + contentWidth() * 3 / 5;
+        const double boxWidth = contentWidth() * 2 / 5;
+        const ReceiptFigures figures = receiptFiguresOf(_data, _settings);
+        // Left column.
+        _sheet.line(pad, leftWidth, _sheet.font(b(), true), QStringLiteral("Amount In Words"), Qt::AlignLeft, a4Red);
+        _sheet.y += 4;
+        const double whole = std::trunc(Money::fromDouble(figures.total).toDouble());
+        _sheet.line(pad, leftWidth, _sheet.font(b() - 1), QString::number(static_cast<qint64>(whole)) +
+                                                              QStringLiteral(" Rupees Only"),
+                    Qt::AlignLeft, a4Body);
+        _sheet.y += 20;
+        _sheet.barcode(QRectF(pad, _sheet.y, 120, 35), _data.orderNumber, b() - 2);
+        _sheet.y += 35 + 20;
+        _sheet.line(pad, leftWidth, _sheet.font(b(), true),
+                    QStringLiteral("For, ") + _settings.companyName.value_or(QStringLiteral("POS")), Qt::AlignLeft,
+                    a4Body);
+        _sheet.y += 35;
+        _sheet.hline(pad, pad + 140, _sheet.y, 0.5, a4Muted);
+        _sheet.y += 2;
+        _sheet.line(pad, leftWidth, _sheet.font(b() - 1), QStringLiteral("Authorized Signatory"), Qt::AlignLeft, a4Body);
+        const double leftBottom = _sheet.y;
+        // Totals box.
+        _sheet.y = top;
+        billRow(boxX, boxWidth, QStringLiteral("Sub Total"), ReceiptService::formatMoney(_data.subtotal, _settings), false);
+        if (Money::fromDouble(_data.discount).isPositive()) {
+            billRow(boxX, boxWidth, QStringLiteral("Discount"),
+                    QStringLiteral("-") + ReceiptService::formatMoney(_data.discount, _settings), false);
+        }
+        if (figures.taxRow) {
+            billRow(boxX, boxWidth, figures.taxLabel, ReceiptService::formatMoney(figures.tax, _settings), false);
+        }
+        billRow(boxX, boxWidth, QStringLiteral("Total"), ReceiptService::formatMoney(figures.total, _settings), true);
+        billRow(boxX, boxWidth, QStringLiteral("Cash Received"), ReceiptService::formatMoney(_data.cashReceived, _settings),
+                false);
+        billRow(boxX, boxWidth, QStringLiteral("Change"), ReceiptService::formatMoney(_data.change, _settings), false);
+        if (QPainter* painter = _sheet.painter()) {
+            painter->setPen(QPen(a4Rule, 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(boxX, top, boxWidth, _sheet.y - top));
+        }
+        _sheet.y = std::max(leftBottom, _sheet.y);
+        if (!receiptBlank(_settings.footerMessage)) {
+            _sheet.y += 20;
+            _sheet.line(pad, contentWidth(), _sheet.font(b(), false, true), *_settings.footerMessage, Qt::AlignHCenter,
+                        a4Muted);
+        }
+    }
+
+    void footer() {
+        const double height = footerHeight();
+        const double top = ReceiptService::a4Height - height;
+        _sheet.fill(QRectF(0, top, _sheet.width(), height), a4Slate);
+        const double saved = _sheet.y;
+        _sheet.y = top + 12;
+        _sheet.line(pad, contentWidth(), _sheet.font(b() - 2), QString(), Qt::AlignHCenter, Qt::white);
+        _sheet.y += 2;
+        QColor faded(Qt::white);
+        faded.setAlphaF(0.54);
+        _sheet.line(pad, contentWidth(), _sheet.font(b() - 2), footerLine(), Qt::AlignHCenter, faded);
+        _sheet.y = saved;
+    }
+
+    ReceiptSheet& _sheet;
+    const OrderData& _data;
+    const Settings& _settings;
+    const QImage& _logo;
+    std::function<void()> _newPage;
+    int _pages = 1;
+};
+
+// The PDF writer rounds every page box to whole points; the paper's exact size is written back into
+// each "/MediaBox" in a text of the same length, so no offset in the file moves.
+void writeExactMediaBoxes(QByteArray& pdf, const QSizeF& size) {
+    const QByteArray key("/MediaBox [0 0 ");
+    const QByteArray exact = QByteArray::number(size.width(), 'f', 6) + ' ' + QByteArray::number(size.height(), 'f', 6);
+    qsizetype at = pdf.indexOf(key);
+    while (at >= 0) {
+        const qsizetype start = at + key.size();
+        const qsizetype end = pdf.indexOf(']', start);
+        if (end < 0) {
+            return;
+        }
+        if (pdf.mid(start, end - start).trimmed().size() == exact.size()) {
+            pdf.replace(start, exact.size(), exact);
+        }
+        at = pdf.indexOf(key, end);
+    }
+}
+
+QPageLayout receiptPageLayout(const QSizeF& size) {
+    return QPageLayout(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+} // namespace
+
+// --- The service --------------------------------------------------------------------------------
+
+ReceiptService::PageFormat ReceiptService::getPageFormat(const std::optional<QString>& printerType) {
+    if (printerType == QStringLiteral("58mm Thermal")) {
+        return {QSizeF(58 * receiptPointsPerMm, rollHeight), true};
+    }
+    if (printerType == QStringLiteral("80mm Thermal")) {
+        return {QSizeF(80 * receiptPointsPerMm, rollHeight), true};
+    }
+    return {QSizeF(a4Width, a4Height), false};
+}
+
+bool ReceiptService::usesThermalLayout(const std::optional<QString>& printerType) {
+    return printerType && printerType->contains(QLatin1String("Thermal"));
+}
+
+QString ReceiptService::formatMoney(double amount, const Settings& settings) {
+    const QString currency = settings.currency.value_or(QStringLiteral("Rs"));
+    const QString number = Money::fromDouble(amount).toString();
+    if (settings.currencyPosition && settings.currencyPosition->toLower().contains(QLatin1String("after"))) {
+        return number + QLatin1Char(' ') + currency;
+    }
+    return currency + QLatin1Char(' ') + number;
+}
+
+QString ReceiptService::formatDate(const QDateTime& date) {
+    return QLocale(QLocale::English).toString(date.toLocalTime(), QStringLiteral("d/M/yyyy H:m"));
+}
+
+void ReceiptService::debugSettings(const Settings& settings) {
+    const auto text = [](const std::optional<QString>& value) { return value.value_or(QStringLiteral("(not set)")); };
+    const auto flag = [](const std::optional<bool>& value) {
+        return value ? (*value ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("(not set)");
+    };
+    const auto check = [](bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); };
+    const bool setupComplete = !receiptBlank(settings.companyName) && !receiptBlank(settings.phone) &&
+                               !receiptBlank(settings.address) && !receiptBlank(settings.printerType);
+    QStringList lines{QStringLiteral("========== SETTINGS DEBUG ==========")};
+    lines << QStringLiteral("Company: ") + text(settings.companyName) << QStringLiteral("Tagline: ") + text(settings.tagline)
+          << QStringLiteral("Phone: ") + text(settings.phone) << QStringLiteral("WhatsApp: ") + text(settings.whatsapp)
+          << QStringLiteral("Email: ") + text(settings.email) << QStringLiteral("Website: ") + text(settings.website)
+          << QStringLiteral("Address: ") + text(settings.address) << QStringLiteral("NTN: ") + text(settings.ntn)
+          << QStringLiteral("Logo Path: ") + text(settings.logoPath)
+          << QStringLiteral("Printer Type: ") + text(settings.printerType)
+          << QStringLiteral("Show Logo: ") + flag(settings.showLogo)
+          << QStringLiteral("Show Address: ") + flag(settings.showAddress)
+          << QStringLiteral("Show Phone: ") + flag(settings.showPhone)
+          << QStringLiteral("Show Tax Breakdown: ") + flag(settings.showTaxBreakdown)
+          << QStringLiteral("Footer: ") + text(settings.footerMessage)
+          << QStringLiteral("Currency: ") + text(settings.currency)
+          << QStringLiteral("Currency Position: ") + text(settings.currencyPosition)
+          << QStringLiteral("Tax Percent: ") +
+                 (settings.taxPercent ? QString::number(*settings.taxPercent) : QStringLiteral("(not set)"))
+          << QStringLiteral("Enable Tax: ") + flag(settings.enableTax)
+          << QStringLiteral("Rounding: ") + text(settings.rounding)
+          << QStringLiteral("POS PIN: ") + (receiptBlank(settings.posPin) ? QStringLiteral("NOT SET") : QStringLiteral("SET"))
+          << QStringLiteral("Setup Complete: ") + check(setupComplete)
+          << QStringLiteral("Can Show Logo: ") + check(settings.showLogo.value_or(true) && !receiptBlank(settings.logoPath))
+          << QStringLiteral("Can Show Phone: ") + check(settings.showPhone.value_or(false) && !receiptBlank(settings.phone))
+          << QStringLiteral("Can Show Address: ") +
+                 check(settings.showAddress.value_or(false) && !receiptBlank(settings.address))
+          << QStringLiteral("Tax System Ready: ") +
+                 check(settings.currency && settings.currencyPosition && settings.taxPercent.value_or(0) > 0 &&
+                       settings.enableTax.value_or(false))
+          << QStringLiteral("====================================");
+    qDebug().noquote() << lines.join(QLatin1Char('\n'));
+}
+
+QByteArray ReceiptService::renderPdf(const OrderData& data, const Settings& settings,
+                                     const std::optional<QByteArray>& logo) {
+    QImage picture;
+    if (logo) {
+        picture.loadFromData(*logo);
+    }
+    const PageFormat format = getPageFormat(settings.printerType);
+    const bool thermal = usesThermalLayout(settings.printerType);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSizeF page = format.size;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setCreator(QStringLiteral("Vazurir"));
+        writer.setTitle(QStringLiteral("Receipt ") + data.orderNumber);
+        if (thermal) {
+            // The roll is as long as its content, never shorter than the paper's usual length.
+            ReceiptSheet measuring(&writer, nullptr, page.width());
+            paintThermal(measuring, data, settings, picture);
+            if (format.growsWithContent) {
+                page.setHeight(std::max(page.height(), std::ceil(measuring.y)));
+            }
+        }
+        if (!writer.setPageLayout(receiptPageLayout(page))) {
+            throw AppError(QStringLiteral("The page size cannot be set"));
+        }
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            throw AppError(QStringLiteral("The PDF cannot be written"));
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        ReceiptSheet sheet(&writer, &painter, page.width());
+        if (thermal) {
+            paintThermal(sheet, data, settings, picture);
+        } else {
+            A4Invoice invoice(sheet, data, settings, picture, [&writer] { writer.newPage(); });
+            invoice.paint();
+        }
+        painter.end();
+    }
+    if (buffer.data().isEmpty()) {
+        throw AppError(QStringLiteral("The PDF came out empty"));
+    }
+    QByteArray pdf = buffer.data();
+    writeExactMediaBoxes(pdf, page);
+    return pdf;
+}
+
+QCoro::Task<QByteArray> ReceiptService::generateReceiptPdf(OrderData data, Settings settings) {
+    debugSettings(settings);
+    std::optional<QByteArray> logo;
+    if (settings.showLogo.value_or(true) && settings.logoPath && !settings.logoPath->isEmpty()) {
+        logo = co_await LogoValidator::getValidImage(settings.logoPath);
+    }
+    co_return renderPdf(data, settings, logo);
+}
+
+namespace {
+
+std::optional<QString>& receiptDownloadsOverride() {
+    static std::optional<QString> folder;
+    return folder;
+}
+
+} // namespace
+
+void ReceiptService::setDownloadsFolder(std::optional<QString> folder) {
+    receiptDownloadsOverride() = std::move(folder);
+}
+
+QString ReceiptService::downloadsFolder() {
+    if (receiptDownloadsOverride()) {
+        return *receiptDownloadsOverride();
+    }
+#ifdef Q_OS_WIN
+    const QString profile = qEnvironmentVariable("USERPROFILE");
+    if (!profile.isEmpty()) {
+        return QDir(profile).filePath(QStringLiteral("Downloads"));
+    }
+#endif
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString ReceiptService::cleanFileName(const QString& fileName, qint64 milliseconds) {
+    QString name = fileName;
+    for (const QChar unsafe : QStringLiteral("\\/:*?\"<>|")) {
+        name.replace(unsafe, QLatin1Char('_'));
+    }
+    if (name.endsWith(QLatin1String(".pdf"))) {
+        name.remove(QLatin1String(".pdf"));
+    }
+    return name + QLatin1Char('_') + QString::number(milliseconds) + QStringLiteral(".pdf");
+}
+
+std::optional<QString> ReceiptService::downloadReceipt(const QString& fileName, const QByteArray& pdf) {
+    try {
+        const QString folder = downloadsFolder();
+        if (folder.isEmpty()) {
+            throw AppError(QStringLiteral("There is no Downloads folder"));
+        }
+        if (!QDir().mkpath(folder)) {
+            throw AppError(QStringLiteral("The Downloads folder cannot be created: ") + folder);
+        }
+        // The cleaned name holds no separator, so the file stays inside the folder.
+        const QString path = QDir(folder).filePath(cleanFileName(fileName, QDateTime::currentMSecsSinceEpoch()));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
+            throw AppError(file.errorString());
+        }
+        qInfo().noquote() << "✅ PDF Saved to: " + path;
+        return path;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Error saving PDF: " + AppError::messageOf(error);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::shared_ptr<ReceiptPrinter>& receiptPrinterSlot() {
+    static std::shared_ptr<ReceiptPrinter> printer;
+    return printer;
+}
+
+} // namespace
+
+void ReceiptService::setPrinter(std::shared_ptr<ReceiptPrinter> printer) {
+    receiptPrinterSlot() = std::move(printer);
+}
+
+bool ReceiptService::hasPrinter() {
+    return receiptPrinterSlot() != nullptr;
+}
+
+QCoro::Task<bool> ReceiptService::printReceipt(QByteArray pdf) {
+    const std::shared_ptr<ReceiptPrinter> printer = receiptPrinterSlot();
+    if (!printer) {
+        qWarning().noquote() << "❌ No printer is set up for receipts";
+        co_return false;
+    }
+    co_return co_await printer->print(pdf);
+}

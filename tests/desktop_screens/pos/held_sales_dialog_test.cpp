@@ -1,0 +1,118 @@
+#include "desktop_screens/pos/held_sales_dialog.h"
+#include "desktop_screens/pos/hold_sale_dialog.h"
+#include "providers/pos_provider.h"
+#include "services/database/database_service.h"
+#include "services/local_held_cart_service.h"
+#include "services/local_product_service.h"
+#include "support/stock_rows.h"
+#include "support/test_environment.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+Product heldDialogProduct(const QString& name) {
+    return *LocalProductService::instance().getProductById(addProduct(name, 10));
+}
+
+} // namespace
+
+class HeldSalesDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        _environment.emplace();
+        DatabaseService::instance().database();
+    }
+    void cleanup() { _environment.reset(); }
+
+    void rowTitles_data() {
+        QTest::addColumn<QVariant>("label");
+        QTest::addColumn<QVariant>("customer");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("label trimmed") << QVariant(QStringLiteral(" Table 5 ")) << QVariant(QStringLiteral("Sana Mir"))
+                                       << QStringLiteral("Table 5");
+        QTest::newRow("blank label, customer") << QVariant(QStringLiteral("  ")) << QVariant(QStringLiteral("Sana Mir"))
+                                               << QStringLiteral("Sana Mir");
+        QTest::newRow("nothing") << QVariant() << QVariant() << QStringLiteral("Sale #12");
+    }
+
+    void rowTitles() {
+        QFETCH(QVariant, label);
+        QFETCH(QVariant, customer);
+        QFETCH(QString, title);
+        const QVariantMap row{{"id", 12}, {"label", label}, {"customerName", customer}};
+        QCOMPARE(HeldSalesDialog::titleOf(row), title);
+    }
+
+    // The Hold chip: the typed label goes with the cart; cancelling parks nothing.
+    void holdChipAsksForTheLabel() {
+        PosProvider pos;
+        pos.addToCart(heldDialogProduct(QStringLiteral("Tea")));
+        QWidget panel;
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<HoldSaleDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QPushButton*>(QStringLiteral("holdCancelButton"))->click();
+        });
+        HoldSaleDialog::holdSale(&panel, pos);
+        QCOMPARE(pos.itemCount(), 1);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<HoldSaleDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QTest::keyClicks(dialog->labelField(), QStringLiteral("Table 5"));
+            dialog->findChild<QPushButton*>(QStringLiteral("holdConfirmButton"))->click();
+        });
+        HoldSaleDialog::holdSale(&panel, pos);
+        QCOMPARE(pos.itemCount(), 0);
+        QCOMPARE(pos.getHeldCarts().at(0).value("label").toString(), QStringLiteral("Table 5"));
+    }
+
+    // Deleting from the list reads it again; the last one leaves "No held sales.".
+    void dialogListsDeletesAndResumes() {
+        PosProvider pos;
+        pos.addToCart(heldDialogProduct(QStringLiteral("Tea")));
+        QVERIFY(pos.holdCurrentCart(QStringLiteral("first")));
+        pos.addToCart(heldDialogProduct(QStringLiteral("Milk")));
+        pos.setCustomer(customer());
+        QVERIFY(pos.holdCurrentCart({}));
+
+        HeldSalesDialog dialog(pos);
+        QCOMPARE(dialog.table()->rowCount(), 2);
+        QVERIFY(dialog.table()->item(0, 0)->text().startsWith(QStringLiteral("Sana Mir\n1 items • Rs ")));
+        QVERIFY(dialog.table()->item(1, 0)->text().startsWith(QStringLiteral("first\n")));
+
+        QSignalSpy resumed(&dialog, &HeldSalesDialog::resumeRequested);
+        emit dialog.table()->cellClicked(1, HeldSalesDialog::resumeColumn);
+        QCOMPARE(resumed.size(), 1);
+        QCOMPARE(resumed.at(0).at(0).toLongLong(), dialog.idAt(1));
+
+        emit dialog.table()->cellClicked(0, HeldSalesDialog::deleteColumn);
+        QCOMPARE(dialog.table()->rowCount(), 1);
+        QCOMPARE(pos.heldCount(), 1);
+        emit dialog.table()->cellClicked(0, HeldSalesDialog::deleteColumn);
+        QVERIFY(dialog.table()->isHidden());
+        QVERIFY(!dialog.emptyText()->isHidden());
+        QCOMPARE(LocalHeldCartService::instance().count(), 0);
+    }
+
+private:
+    static Customer customer() {
+        Customer customer;
+        customer.id = 7;
+        customer.firstName = QStringLiteral("Sana");
+        customer.lastName = QStringLiteral("Mir");
+        return customer;
+    }
+
+    std::optional<TestEnvironment> _environment;
+};
+
+QTEST_MAIN(HeldSalesDialogTest)
+#include "held_sales_dialog_test.moc"

@@ -1,0 +1,132 @@
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/busy_button.h"
+#include "desktop_screens/pos/receipt_dialog.h"
+#include "providers/receipt_provider.h"
+#include "services/receipt_service.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QCoroSignal>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// Holds the print until the test lets it go, so the busy state can be seen.
+class HeldReceiptPrinter : public QObject, public ReceiptPrinter {
+    Q_OBJECT
+public:
+    QCoro::Task<bool> print(QByteArray pdf) override {
+        printed.append(pdf);
+        co_await qCoro(this, &HeldReceiptPrinter::released);
+        co_return true;
+    }
+    QList<QByteArray> printed;
+
+signals:
+    void released();
+};
+
+Order dialogOrder(double discount) {
+    Order order;
+    order.id = 1;
+    order.orderNumber = QStringLiteral("ORD1");
+    order.customerName = QString();
+    order.subtotal = 45;
+    order.discount = discount;
+    order.totalAmount = 45 - discount;
+    order.cashReceived = 50;
+    order.changeAmount = 5 + discount;
+    order.paymentMethod = QStringLiteral("Cash");
+    order.createdOn = QDateTime(QDate(2024, 12, 31), QTime(23, 5));
+    order.items = {QVariantMap{{"productName", "Tea"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}}};
+    return order;
+}
+
+CartItem dialogLine(const QString& sku) {
+    CartItem line;
+    line.product.name = QStringLiteral("Tea");
+    line.product.sku = sku;
+    line.product.salePrice = 10;
+    line.quantity = 3;
+    line.lineDiscount = 5;
+    return line;
+}
+
+} // namespace
+
+class ReceiptDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        environment.emplace();
+        AppNotifier::reset();
+        printer = std::make_shared<HeldReceiptPrinter>();
+        ReceiptService::setPrinter(printer);
+    }
+    void cleanup() {
+        ReceiptService::setPrinter(nullptr);
+        environment.reset();
+    }
+
+    void dates_data() {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("new year's eve") << QDateTime(QDate(2024, 12, 31), QTime(23, 5)) << "31 Dec 2024, 23:05";
+        QTest::newRow("midnight") << QDateTime(QDate(2025, 3, 1), QTime(0, 0)) << "1 Mar 2025, 00:00";
+        QTest::newRow("morning") << QDateTime(QDate(2025, 1, 5), QTime(9, 7)) << "5 Jan 2025, 09:07";
+    }
+
+    void dates() {
+        QFETCH(QDateTime, date);
+        QFETCH(QString, text);
+        QCOMPARE(ReceiptDialog::formatDate(date), text);
+    }
+
+    // The sale's own lines show their SKU and total; a discount row only when there is one.
+    void showsTheSale() {
+        ReceiptDialog withLines(dialogOrder(0), QList<CartItem>{dialogLine(QStringLiteral("SVC-17")), dialogLine({})},
+                                nullptr);
+        const QList<QLabel*> labels = withLines.findChildren<QLabel*>();
+        const auto shows = [&labels](const QString& text) {
+            return std::any_of(labels.begin(), labels.end(), [&text](QLabel* label) { return label->text().contains(text); });
+        };
+        QVERIFY(shows(QStringLiteral("SKU: SVC-17")));
+        QVERIFY(shows(QStringLiteral("x3")));
+        QVERIFY(shows(QStringLiteral("Rs 25.00")));
+        QVERIFY(!withLines.findChild<QLabel*>(QStringLiteral("receiptDiscount")));
+        QCOMPARE(withLines.findChild<QLabel*>(QStringLiteral("receiptCustomer"))->text(), QStringLiteral("Walk-in Customer"));
+
+        ReceiptDialog stored(dialogOrder(25), std::nullopt, nullptr);
+        QCOMPARE(stored.findChild<QLabel*>(QStringLiteral("receiptDiscount"))->text(), QStringLiteral("- Rs 25.00"));
+        QCOMPARE(stored.findChild<QLabel*>(QStringLiteral("receiptTotal"))->text(), QStringLiteral("Rs 20.00"));
+    }
+
+    // Both buttons wait while the print dialog is up; a saved file is named in the toast.
+    void printAndSave() {
+        ReceiptDialog dialog(dialogOrder(0), QList<CartItem>{dialogLine({})}, nullptr);
+        dialog.show();
+        QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
+        QTRY_COMPARE(printer->printed.size(), 1);
+        QVERIFY(dialog.printButton()->isBusy());
+        QVERIFY(!dialog.downloadButton()->isEnabled());
+        emit printer->released();
+        QTRY_VERIFY(dialog.downloadButton()->isEnabled());
+        QVERIFY(AppNotifier::queue().toasts().isEmpty());
+
+        QTest::mouseClick(dialog.downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(AppNotifier::queue().toasts().size(), 1);
+        const QString message = AppNotifier::queue().toasts().first().message;
+        QVERIFY2(message.startsWith(QStringLiteral("Receipt saved to: ")) && message.contains(QStringLiteral("receipt_ORD1_")),
+                 qPrintable(message));
+    }
+
+private:
+    std::optional<TestEnvironment> environment;
+    std::shared_ptr<HeldReceiptPrinter> printer;
+};
+
+QTEST_MAIN(ReceiptDialogTest)
+#include "receipt_dialog_test.moc"

@@ -1,0 +1,200 @@
+#include "models/held_cart.h"
+#include "providers/pos_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_held_cart_service.h"
+#include "services/local_product_service.h"
+#include "support/stock_rows.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+
+namespace {
+
+Product heldProduct(const QString& name, int quantity = 10) {
+    return *LocalProductService::instance().getProductById(addProduct(name, quantity));
+}
+
+Customer heldCustomer() {
+    Customer customer;
+    customer.id = 7;
+    customer.firstName = QStringLiteral("Sana");
+    customer.lastName = QStringLiteral("Mir");
+    customer.phone = QStringLiteral("0300");
+    return customer;
+}
+
+qint64 heldRows() {
+    return LocalHeldCartService::instance().count();
+}
+
+PosProvider::ServiceLine heldServiceLine() {
+    PosProvider::ServiceLine line;
+    line.title = QStringLiteral("Easy Load");
+    line.description = QStringLiteral("Jazz 0300");
+    line.price = Money::fromWhole(500);
+    line.simId = 3;
+    line.packageId = 9;
+    line.accountId = 4;
+    line.digitalTxType = QStringLiteral("Cash In");
+    line.fee = Money::fromWhole(10);
+    line.paymentMode = QStringLiteral("Account");
+    line.feePaymentMethod = QStringLiteral("Cash");
+    return line;
+}
+
+} // namespace
+
+class PosHeldSalesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        _environment.emplace();
+        DatabaseService::instance().database();
+    }
+    void cleanup() { _environment.reset(); }
+
+    // Everything a held sale carries comes back, service line included; the till is reset by the
+    // hold and the held row goes with the resume.
+    void holdAndResumeKeepTheWholeSale() {
+        PosProvider pos;
+        const Product tea = heldProduct(QStringLiteral("Tea"));
+        pos.addToCart(tea);
+        pos.addToCart(tea);
+        pos.updateItemPrice(0, Money::parse(u"17.25").value());
+        pos.setLineDiscount(0, Money::fromWhole(2));
+        pos.addServiceToCart(heldServiceLine());
+        pos.setCustomer(heldCustomer());
+        pos.updateDiscount(Money::fromWhole(5));
+        pos.setPaymentMethod(QStringLiteral("Card"));
+        const Money payable = pos.totalPayable();
+
+        QVERIFY(pos.holdCurrentCart(QStringLiteral("  Table 5  ")));
+        QCOMPARE(pos.itemCount(), 0);
+        QVERIFY(!pos.customer());
+        QCOMPARE(pos.paymentMethod(), QStringLiteral("Cash"));
+        QCOMPARE(pos.heldCount(), 1);
+
+        const QList<QVariantMap> rows = pos.getHeldCarts();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("label").toString(), QStringLiteral("Table 5"));
+        QCOMPARE(rows[0].value("customerId").toLongLong(), 7);
+        QCOMPARE(rows[0].value("customerName").toString(), QStringLiteral("Sana Mir"));
+        QCOMPARE(rows[0].value("itemCount").toLongLong(), 2);
+        QCOMPARE(Money::fromDouble(rows[0].value("total").toDouble()), payable);
+
+        // A restart: a fresh till state reads the same row.
+        PosProvider later;
+        later.addToCart(heldProduct(QStringLiteral("Sugar")));
+        QVERIFY(later.resumeHeldCart(rows[0].value("id").toLongLong()));
+        QCOMPARE(later.itemCount(), 2);
+        const CartItem& line = later.cartItems().at(0);
+        QCOMPARE(line.product.name, QStringLiteral("Tea"));
+        QCOMPARE(line.quantity, 2);
+        QCOMPARE(line.customPrice, std::optional<double>(17.25));
+        QCOMPARE(line.lineDiscount, 2.0);
+        const CartItem& service = later.cartItems().at(1);
+        QCOMPARE(service.product.productType, QStringLiteral("service"));
+        QVERIFY(service.product.sku.startsWith(QStringLiteral("SVC-")));
+        QCOMPARE(service.simId, std::optional<qint64>(3));
+        QCOMPARE(service.packageId, std::optional<qint64>(9));
+        QCOMPARE(service.accountId, std::optional<qint64>(4));
+        QCOMPARE(service.digitalTxType, std::optional<QString>(QStringLiteral("Cash In")));
+        QCOMPARE(service.fee, std::optional<double>(10));
+        QCOMPARE(service.paymentMode, std::optional<QString>(QStringLiteral("Account")));
+        QCOMPARE(service.feePaymentMethod, std::optional<QString>(QStringLiteral("Cash")));
+        QCOMPARE(later.customer()->fullName(), QStringLiteral("Sana Mir"));
+        QCOMPARE(later.typedDiscount(), Money::fromWhole(5));
+        QCOMPARE(later.paymentMethod(), QStringLiteral("Card"));
+        QCOMPARE(later.totalPayable(), payable);
+        QCOMPARE(heldRows(), 0);
+        QCOMPARE(later.heldCount(), 0);
+    }
+
+    void emptyCartIsNotHeld() {
+        PosProvider pos;
+        QVERIFY(!pos.holdCurrentCart(QStringLiteral("x")));
+        QCOMPARE(heldRows(), 0);
+    }
+
+    void blankLabelIsStoredAsNothing() {
+        PosProvider pos;
+        pos.addToCart(heldProduct(QStringLiteral("Tea")));
+        QVERIFY(pos.holdCurrentCart(QStringLiteral("   ")));
+        const QVariantMap row = pos.getHeldCarts().at(0);
+        QVERIFY(row.value("label").isNull());
+        QVERIFY(row.value("customerName").isNull());
+    }
+
+    // The tax is worked out again from the settings of the moment the sale is resumed.
+    void resumedTaxFollowsTodaysSettings() {
+        PosProvider pos;
+        Settings taxed;
+        taxed.enableTax = true;
+        taxed.taxPercent = 10;
+        pos.setSettings(taxed);
+        pos.addToCart(heldProduct(QStringLiteral("Tea")));
+        QCOMPARE(pos.tax(), Money::parse(u"1.50").value());
+        QVERIFY(pos.holdCurrentCart({}));
+        pos.setSettings(Settings());
+        QVERIFY(pos.resumeHeldCart(pos.getHeldCarts().at(0).value("id").toLongLong()));
+        QCOMPARE(pos.tax(), Money());
+    }
+
+    void unreadableHeldSaleChangesNothing_data() {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("not json") << QStringLiteral("{items:");
+        QTest::newRow("an array") << QStringLiteral("[]");
+        QTest::newRow("text quantity") << QStringLiteral(
+            R"({"items":[{"product":{"name":"X","sku":"X"},"quantity":"2"}]})");
+        QTest::newRow("line without product") << QStringLiteral(R"({"items":[{"quantity":1}]})");
+        QTest::newRow("customer not an object") << QStringLiteral(R"({"items":[],"customer":5})");
+        QTest::newRow("text discount") << QStringLiteral(R"({"items":[],"discount":"5"})");
+    }
+
+    // A failed resume leaves the till, its customer and amounts, and the held row as they were.
+    void unreadableHeldSaleChangesNothing() {
+        QFETCH(QString, json);
+        const qint64 id = LocalHeldCartService::instance().insert(json, std::nullopt, std::nullopt, 1, std::nullopt, 3);
+        PosProvider pos;
+        pos.addToCart(heldProduct(QStringLiteral("Tea")));
+        pos.updateDiscount(Money::fromWhole(1));
+        QVERIFY(!pos.resumeHeldCart(id));
+        QCOMPARE(pos.error(), std::optional<QString>(QStringLiteral("Could not resume the held sale")));
+        QCOMPARE(pos.itemCount(), 1);
+        QCOMPARE(pos.cartItems().at(0).product.name, QStringLiteral("Tea"));
+        QCOMPARE(pos.typedDiscount(), Money::fromWhole(1));
+        QCOMPARE(heldRows(), 1);
+    }
+
+    void missingHeldSaleIsRefusedQuietly() {
+        PosProvider pos;
+        QVERIFY(!pos.resumeHeldCart(99));
+        QVERIFY(!pos.error());
+    }
+
+    // What is absent from the JSON takes its default.
+    void absentValuesTakeTheirDefaults() {
+        const HeldCart cart =
+            HeldCart::fromJson(QStringLiteral(R"({"items":[{"product":{"name":"Tea","sku":"T"},"quantity":null,)"
+                                              R"("customPrice":null,"quantity2":4}],"discount":null})"));
+        QCOMPARE(cart.items.size(), 1);
+        QCOMPARE(cart.items[0].quantity, 1);
+        QVERIFY(!cart.items[0].customPrice);
+        QCOMPARE(cart.discount, 0.0);
+        QCOMPARE(cart.shipping, 0.0);
+        QCOMPARE(cart.paymentMethod, QStringLiteral("Cash"));
+        QVERIFY(!cart.customer);
+        QCOMPARE(HeldCart::fromJson(QStringLiteral(R"({"items":[{"product":{"name":"T"},"quantity":2.7}]})"))
+                     .items[0]
+                     .quantity,
+                 2);
+    }
+
+private:
+    std::optional<TestEnvironment> _environment;
+};
+
+QTEST_MAIN(PosHeldSalesTest)
+#include "pos_held_sales_test.moc"

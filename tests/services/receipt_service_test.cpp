@@ -1,0 +1,311 @@
+#include "core/logo_validator.h"
+#include "services/receipt_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/pdf_pages.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+namespace {
+
+OrderData receiptSale(int lines = 2) {
+    OrderData data;
+    data.orderNumber = QStringLiteral("ORD1750000000000");
+    data.date = QDateTime(QDate(2026, 3, 5), QTime(9, 7));
+    data.customerName = QStringLiteral("Sana Mir");
+    Money subtotal;
+    for (int n = 1; n <= lines; ++n) {
+        ReceiptItem item;
+        item.productName = QStringLiteral("Item %1").arg(n, 3, 10, QLatin1Char('0'));
+        item.quantity = 2;
+        item.price = 10;
+        item.total = 20;
+        subtotal += Money::fromWhole(20);
+        data.items.append(item);
+    }
+    data.subtotal = subtotal.toDouble();
+    data.totalAmount = subtotal.toDouble();
+    data.cashReceived = 100;
+    data.change = 100 - subtotal.toDouble();
+    data.paymentMethod = QStringLiteral("Cash");
+    return data;
+}
+
+Settings receiptSettings(const QString& printerType) {
+    Settings settings;
+    settings.printerType = printerType;
+    settings.companyName = QStringLiteral("bright mart");
+    return settings;
+}
+
+QByteArray pictureBytes(const char* format) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return buffer.data();
+}
+
+} // namespace
+
+class ReceiptServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { LogoValidator::setTimeLimit(std::nullopt); }
+
+    void pageAndLayout_data() {
+        QTest::addColumn<QString>("printerType");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<bool>("thermal");
+        QTest::newRow("58 mm") << QStringLiteral("58mm Thermal") << 164.41 << 1000.0 << true;
+        QTest::newRow("80 mm") << QStringLiteral("80mm Thermal") << 226.77 << 1000.0 << true;
+        QTest::newRow("other thermal on A4") << QStringLiteral("76mm Thermal") << 595.28 << 841.89 << true;
+        QTest::newRow("lower case") << QStringLiteral("thermal") << 595.28 << 841.89 << false;
+        QTest::newRow("empty") << QString() << 595.28 << 841.89 << false;
+    }
+
+    // The printer type picks the paper and the layout; the roll layout greets, the A4 one has a title.
+    void pageAndLayout() {
+        QFETCH(QString, printerType);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(bool, thermal);
+        const PdfPages pages = readPdf(ReceiptService::renderPdf(receiptSale(), receiptSettings(printerType), std::nullopt));
+        QCOMPARE(pages.count(), 1);
+        QVERIFY2(qAbs(pages.sizes[0].width() - width) < 0.05 && qAbs(pages.sizes[0].height() - height) < 0.05,
+                 qPrintable(QStringLiteral("%1 x %2").arg(pages.sizes[0].width()).arg(pages.sizes[0].height())));
+        QCOMPARE(pages.allText().contains(QStringLiteral("We're here to help")), thermal);
+        QCOMPARE(pages.allText().contains(QStringLiteral("Authorized Signatory")), !thermal);
+        QVERIFY(pages.allText().contains(QStringLiteral("ORD1750000000000")));
+    }
+
+    void moneyAndDate_data() {
+        QTest::addColumn<std::optional<QString>>("currency");
+        QTest::addColumn<std::optional<QString>>("position");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unset") << std::optional<QString>() << std::optional<QString>() << 12.5 << "Rs 12.50";
+        QTest::newRow("after") << std::optional<QString>("PKR") << std::optional<QString>("AFTER Amount") << 12.5
+                               << "12.50 PKR";
+        QTest::newRow("before") << std::optional<QString>("$") << std::optional<QString>("Before Amount") << -3.0
+                                << "$ -3.00";
+        QTest::newRow("empty currency") << std::optional<QString>("") << std::optional<QString>() << 1.0 << " 1.00";
+    }
+
+    void moneyAndDate() {
+        QFETCH(std::optional<QString>, currency);
+        QFETCH(std::optional<QString>, position);
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        Settings settings;
+        settings.currency = currency;
+        settings.currencyPosition = position;
+        QCOMPARE(ReceiptService::formatMoney(amount, settings), text);
+        QCOMPARE(ReceiptService::formatDate(QDateTime(QDate(2026, 3, 5), QTime(9, 7))), QStringLiteral("5/3/2026 9:7"));
+    }
+
+    void taxDiscountAndTotals_data() {
+        QTest::addColumn<QString>("printerType");
+        QTest::addColumn<bool>("breakdown");
+        QTest::newRow("A4, breakdown") << QString() << true;
+        QTest::newRow("A4, no breakdown") << QString() << false;
+        QTest::newRow("roll, breakdown") << QStringLiteral("80mm Thermal") << true;
+        QTest::newRow("roll, no breakdown") << QStringLiteral("80mm Thermal") << false;
+    }
+
+    // With tax switched on today, a sale charged without tax still prints what was charged: its stored
+    // total and no tax row; a sale that carried tax shows its own tax only under the breakdown flag.
+    void taxDiscountAndTotals() {
+        QFETCH(QString, printerType);
+        QFETCH(bool, breakdown);
+        Settings settings = receiptSettings(printerType);
+        settings.enableTax = true;
+        settings.taxPercent = 20;
+        settings.showTaxBreakdown = breakdown;
+        OrderData untaxed = receiptSale(1);
+        untaxed.subtotal = 1000;
+        untaxed.totalAmount = 1000;
+        const QString plain = readPdf(ReceiptService::renderPdf(untaxed, settings, std::nullopt)).allText();
+        QVERIFY(plain.contains(QStringLiteral("Rs 1000.00")));
+        QVERIFY(!plain.contains(QStringLiteral("Rs 1200.00")));
+        QVERIFY(!plain.contains(QStringLiteral("Tax (")));
+
+        OrderData taxed = untaxed;
+        taxed.tax = 180;
+        taxed.discount = 100;
+        taxed.totalAmount = 1080;
+        const QString text = readPdf(ReceiptService::renderPdf(taxed, settings, std::nullopt)).allText();
+        QVERIFY(text.contains(QStringLiteral("Rs 1080.00")));
+        QCOMPARE(text.contains(QStringLiteral("Tax (18%)")), breakdown);
+        QCOMPARE(text.contains(QStringLiteral("Rs 180.00")), breakdown);
+        // The A4 box shows the discount; the roll never does.
+        QCOMPARE(text.contains(QStringLiteral("-Rs 100.00")), printerType.isEmpty());
+        if (printerType.isEmpty()) {
+            QVERIFY(text.contains(QStringLiteral("Tax Invoice")));
+            QVERIFY(text.contains(QStringLiteral("1080 Rupees Only")));
+        }
+    }
+
+    // Every one of 60 lines is printed: the roll grows, A4 goes on to a second page with the totals.
+    void longSales() {
+        const OrderData sale = receiptSale(60);
+        const PdfPages roll = readPdf(ReceiptService::renderPdf(sale, receiptSettings("58mm Thermal"), std::nullopt));
+        QCOMPARE(roll.count(), 1);
+        QVERIFY(roll.sizes[0].height() > 1000);
+        const PdfPages a4 = readPdf(ReceiptService::renderPdf(sale, receiptSettings(QString()), std::nullopt));
+        QCOMPARE(a4.count(), 2);
+        // Short sales keep to one page.
+        QCOMPARE(readPdf(ReceiptService::renderPdf(receiptSale(10), receiptSettings(QString()), std::nullopt)).count(), 1);
+        for (const QSizeF& size : a4.sizes) {
+            QVERIFY(qAbs(size.height() - 841.89) < 0.05);
+        }
+        QVERIFY(!a4.texts[0].contains(QStringLiteral("Authorized Signatory")));
+        QVERIFY(a4.texts[1].contains(QStringLiteral("Authorized Signatory")));
+        for (int n = 1; n <= 60; ++n) {
+            const QString name = QStringLiteral("Item %1").arg(n, 3, 10, QLatin1Char('0'));
+            QVERIFY2(roll.allText().contains(name), qPrintable(name));
+            QVERIFY2(a4.allText().contains(name), qPrintable(name));
+        }
+        // The closing row sums every line.
+        QVERIFY(a4.allText().contains(QStringLiteral("Rs 1200.00")));
+    }
+
+    void fallbacks_data() {
+        QTest::addColumn<QString>("printerType");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("roll") << QStringLiteral("80mm Thermal")
+                              << QStringList{"Walk-in Customer", "Thank you for shopping with us!", "Received Cash"};
+        QTest::newRow("A4") << QString() << QStringList{"WALK-IN CUSTOMER", "POS", "For, POS", "Receipt"};
+    }
+
+    // Settings never loaded and an empty customer name print the fallbacks.
+    void fallbacks() {
+        QFETCH(QString, printerType);
+        QFETCH(QStringList, expected);
+        OrderData sale = receiptSale();
+        sale.customerName.clear();
+        Settings settings;
+        if (!printerType.isEmpty()) {
+            settings.printerType = printerType;
+        }
+        const QString text = readPdf(ReceiptService::renderPdf(sale, settings, std::nullopt)).allText();
+        for (const QString& piece : expected) {
+            QVERIFY2(text.contains(piece), qPrintable(piece));
+        }
+    }
+
+    void fileNames_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("double extension") << QStringLiteral("a.pdf.pdf") << QStringLiteral("a_77.pdf");
+        QTest::newRow("separators") << QStringLiteral("receipt_A/B:C*?\"<>|\\.pdf")
+                                    << QStringLiteral("receipt_A_B_C________77.pdf");
+        QTest::newRow("no extension") << QStringLiteral("x.pdf.txt") << QStringLiteral("x.pdf.txt_77.pdf");
+        QTest::newRow("climbing up") << QStringLiteral("../../etc/x.pdf") << QStringLiteral(".._.._etc_x_77.pdf");
+    }
+
+    void fileNames() {
+        QFETCH(QString, given);
+        QFETCH(QString, saved);
+        QCOMPARE(ReceiptService::cleanFileName(given, 77), saved);
+    }
+
+    // Saving writes inside Downloads only; two saves give two files.
+    void downloadWritesInsideDownloads() {
+        TestEnvironment environment;
+        ReceiptService service;
+        const QByteArray pdf = ReceiptService::renderPdf(receiptSale(), receiptSettings(QString()), std::nullopt);
+        const std::optional<QString> first = service.downloadReceipt(QStringLiteral("receipt_../ORD1.pdf"), pdf);
+        QTest::qWait(2);
+        const std::optional<QString> second = service.downloadReceipt(QStringLiteral("receipt_../ORD1.pdf"), pdf);
+        QVERIFY(first && second);
+        QVERIFY(*first != *second);
+        const QString folder = QDir(ReceiptService::downloadsFolder()).canonicalPath();
+        QCOMPARE(QFileInfo(*first).canonicalPath(), folder);
+        QVERIFY(QFileInfo(*first).fileName().startsWith(QStringLiteral("receipt_.._ORD1_")));
+        QFile file(*first);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), pdf);
+    }
+
+    void localLogos_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("inFolder");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("3 bytes") << QByteArray("\x89PN", 3) << true << false;
+        QTest::newRow("empty") << QByteArray() << true << false;
+        QTest::newRow("BMP") << pictureBytes("BMP") << true << false;
+        QTest::newRow("PNG") << pictureBytes("PNG") << true << true;
+        QTest::newRow("JPEG") << pictureBytes("JPEG") << true << true;
+        QTest::newRow("PNG header, broken body") << QByteArray("\x89PNG\r\n\x1a\n garbage", 17) << true << false;
+        QTest::newRow("PNG outside the logos folder") << pictureBytes("PNG") << false << false;
+    }
+
+    void localLogos() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, inFolder);
+        QFETCH(bool, taken);
+        TestEnvironment environment;
+        const QString folder = inFolder ? LogoValidator::logosFolder() : environment.path(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("logo.img"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const std::optional<QByteArray> logo = runTask(LogoValidator::getValidImage(path));
+        QCOMPARE(logo.has_value(), taken);
+        if (taken) {
+            QCOMPARE(*logo, bytes);
+        }
+    }
+
+    // Addresses: plain http only on loopback; a slow or a huge answer gives no logo.
+    void networkLogos() {
+        TestEnvironment environment;
+        DevServerFixture server;
+        QVERIFY(!LogoValidator::isAllowedAddress(QStringLiteral("http://example.com/logo.png")));
+        QVERIFY(LogoValidator::isAllowedAddress(QStringLiteral("https://example.com/logo.png")));
+        QVERIFY(!runTask(LogoValidator::getValidImage(QStringLiteral("http://example.com/logo.png"))));
+        QVERIFY(!LogoValidator::isAllowedLocalPath(QStringLiteral("//server/share/logo.png")));
+
+        const QString url = server.origin() + QStringLiteral("/api/v1/finance/cash");
+        DevFault picture;
+        picture.status = 200;
+        picture.body = pictureBytes("PNG");
+        picture.contentType = "image/png";
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/finance/cash"), picture);
+        QCOMPARE(runTask(LogoValidator::getValidImage(url)), std::optional<QByteArray>(picture.body));
+
+        DevFault huge = picture;
+        huge.body.append(QByteArray(LogoValidator::maxBytes, 'x'));
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/finance/cash"), huge);
+        QVERIFY(!runTask(LogoValidator::getValidImage(url)));
+
+        DevFault slow = picture;
+        slow.delayMs = 1500;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/finance/cash"), slow);
+        LogoValidator::setTimeLimit(std::chrono::milliseconds(300));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!runTask(LogoValidator::getValidImage(url)));
+        QVERIFY(clock.elapsed() < 1400);
+
+        // A refused answer renders without the logo: A4 shows the shop's initial.
+        Settings settings = receiptSettings(QString());
+        settings.logoPath = url;
+        const QString text = readPdf(runTask(ReceiptService().generateReceiptPdf(receiptSale(), settings))).allText();
+        QVERIFY(text.contains(QStringLiteral("B")));
+    }
+};
+
+QTEST_MAIN(ReceiptServiceTest)
+#include "receipt_service_test.moc"
