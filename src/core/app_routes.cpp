@@ -2,9 +2,11 @@
 
 namespace {
 
-AppRoute route(const QString& name, const char* screen, const char* module = nullptr) {
+AppRoute route(const QString& name, const char* screen, const char* module = nullptr,
+               const char* action = nullptr) {
     return AppRoute{name, QString::fromLatin1(screen),
-                    module ? std::optional<QString>(QString::fromLatin1(module)) : std::nullopt};
+                    module ? std::optional<QString>(QString::fromLatin1(module)) : std::nullopt,
+                    action ? std::optional<QString>(QString::fromLatin1(action)) : std::nullopt};
 }
 
 } // namespace
@@ -28,7 +30,7 @@ const QList<AppRoute>& AppRoutes::table() {
         route(printBarcode, "PrintBarcodeScreen", "barcode"),
         route(customers, "CustomersScreen", "customers"),
         route(employees, "EmployeesScreen", "employees"),
-        route(addEmployee, "AddEmployeeScreen", "employees"),
+        route(addEmployee, "AddEmployeeScreen", "employees", "add"),
         route(suppliers, "SuppliersScreen", "suppliers"),
         route(purchaseList, "PurchaseListScreen", "purchases"),
         route(users, "UserScreen", "users"),

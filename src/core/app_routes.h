@@ -5,11 +5,13 @@
 #include <optional>
 
 // One named route: the name screens push, the screen it builds and, for a management screen that
-// belongs to a permission module, that module's word.
+// belongs to a permission module, that module's word, and the right besides "view" that the screen
+// needs to be opened at all (a form that only adds, such as the add-employee screen, needs "add").
 struct AppRoute {
     QString name;
     QString screen;
     std::optional<QString> module;
+    std::optional<QString> action = std::nullopt;
 };
 
 // The program's named routes, in table order. The root adds "splash" ahead of them; nothing else

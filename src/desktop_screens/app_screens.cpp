@@ -6,6 +6,9 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
+#include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
+#include "desktop_screens/dashboard_screen/employees/employees_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/standalone_placeholder_screen.h"
 
@@ -75,9 +78,9 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::customers) {
             factory = management(name, "Customers", "Customers", "people");
         } else if (route.name == AppRoutes::employees) {
-            factory = management(name, "Employees", "Employees", "users");
+            factory = screen<EmployeesScreen>(name);
         } else if (route.name == AppRoutes::addEmployee) {
-            factory = management(name, "Employees", "Add Employee", "users");
+            factory = screen<AddEmployeeScreen>(name);
         } else if (route.name == AppRoutes::suppliers) {
             factory = management(name, "Suppliers", "Suppliers", "truck");
         } else if (route.name == AppRoutes::purchaseList) {
@@ -95,7 +98,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::settings) {
             factory = management(name, "Settings", "Settings", "settings");
         } else if (route.name == AppRoutes::attendance) {
-            factory = standalone(name, "Attendance", "calendar", Exit::back);
+            factory = screen<AttendanceScreen>(name);
         } else if (route.name == AppRoutes::mobileLoad) {
             factory = management(name, "Mobile Load", "Mobile Load", "mobile");
         } else if (route.name == AppRoutes::reportsHub) {

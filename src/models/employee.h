@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/value_source.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -50,6 +52,8 @@ struct Employee {
     QString fullName() const { return firstName + QLatin1Char(' ') + lastName; }
 
     static Employee fromMap(const QVariantMap& map);
+    // The same reading from a row cursor, without a map per row.
+    static Employee fromSource(const ValueSource& source);
     QVariantMap toMap() const;
 
     // The fields a copy may change; a field left empty keeps its value, so a copy never clears one.

@@ -12,6 +12,8 @@
 #include "models/user_permission.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
+#include "providers/user_provider.h"
+#include "core/preferences.h"
 #include "services/local_permission_service.h"
 #include "services/local_settings_service.h"
 #include "services/local_user_service.h"
@@ -75,6 +77,24 @@ void ShellFixture::grant(qint64 ownerId, qint64 subUserId, const QString& module
     right.module = module;
     right.canView = canView;
     LocalPermissionService::instance().addPermissionsBulk({right});
+}
+
+void ShellFixture::grantActions(qint64 ownerId, qint64 subUserId, const QString& module,
+                                const QStringList& actions) {
+    UserPermission right;
+    right.ownerId = ownerId;
+    right.subUserId = subUserId;
+    right.module = module;
+    right.canView = actions.contains(QStringLiteral("view"));
+    right.canAdd = actions.contains(QStringLiteral("add"));
+    right.canEdit = actions.contains(QStringLiteral("edit"));
+    right.canDelete = actions.contains(QStringLiteral("delete"));
+    LocalPermissionService::instance().addPermissionsBulk({right});
+}
+
+bool ShellFixture::signInAs(qint64 userId) {
+    Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), userId);
+    return runTask(providers().user().restoreLocalSessionForPin());
 }
 
 void ShellFixture::setPin(const QString& pin) {

@@ -32,6 +32,10 @@ public:
     static qint64 addUser(const QString& email, const QString& password, const QString& role,
                           std::optional<qint64> parentId = std::nullopt);
     static void grant(qint64 ownerId, qint64 subUserId, const QString& module, bool canView);
+    // A permission row with the named actions ("view", "add", "edit", "delete") allowed.
+    static void grantActions(qint64 ownerId, qint64 subUserId, const QString& module, const QStringList& actions);
+    // Makes the user with this local id the signed-in one, as the PIN-only resume does.
+    bool signInAs(qint64 userId);
     // The settings row with this POS PIN (an empty one stores none).
     static void setPin(const QString& pin);
 

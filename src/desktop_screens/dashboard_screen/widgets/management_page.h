@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QVBoxLayout;
 class Header;
 class SideMenu;
@@ -20,9 +21,12 @@ public:
     SideMenu* sideMenu() const { return _sideMenu; }
     Header* header() const { return _header; }
     QVBoxLayout* body() const { return _body; }
+    // Places a control (a button) at the right end of the heading, after the ones placed before.
+    void addHeadingAction(QWidget* action);
 
 private:
     SideMenu* _sideMenu;
     Header* _header;
     QVBoxLayout* _body;
+    QHBoxLayout* _headingRow;
 };
