@@ -9,7 +9,6 @@
 #include "services/pending_delete_rule.h"
 #include "services/server_side_services/remote_employee_service.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,6 +83,21 @@ QCoro::Task<void> deleteEmployeeOnServer(qint64 serverId, QString token) {
 
 EmployeeProvider::EmployeeProvider(QObject* parent)
     : QObject(parent) {}
+
+EmployeeProvider::~EmployeeProvider() {
+    // Callers still waiting for a push end with it; they touch nothing of this holder.
+    for (const std::coroutine_handle<> waiting : std::exchange(_pushWaiters, {})) {
+        waiting.resume();
+    }
+}
+
+bool EmployeeProvider::PushJoin::await_ready() const noexcept {
+    return !holder->_pushRunning;
+}
+
+void EmployeeProvider::PushJoin::await_suspend(std::coroutine_handle<> waiting) {
+    holder->_pushWaiters.append(waiting);
+}
 
 void EmployeeProvider::init() {
     employeeStore().init();
@@ -350,7 +364,7 @@ QCoro::Task<void> EmployeeProvider::sendUpdate(Employee row, QString token, QStr
 
 QCoro::Task<void> EmployeeProvider::syncUnsyncedEmployees() {
     if (_pushRunning) {
-        co_await qCoro(this, &EmployeeProvider::pushFinished);
+        co_await PushJoin{this};
         co_return;
     }
     QPointer<EmployeeProvider> self(this);
@@ -363,7 +377,9 @@ QCoro::Task<void> EmployeeProvider::syncUnsyncedEmployees() {
     }
     if (self) {
         _pushRunning = false;
-        emit pushFinished();
+        for (const std::coroutine_handle<> waiting : std::exchange(_pushWaiters, {})) {
+            waiting.resume();
+        }
     }
     if (failure) {
         std::rethrow_exception(failure);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <coroutine>
 #include <functional>
 #include <optional>
 
@@ -31,6 +32,7 @@ public:
     static constexpr qint64 newJoinerSeconds = 15552000;
 
     explicit EmployeeProvider(QObject* parent = nullptr);
+    ~EmployeeProvider() override;
 
     // Opens the store. Raises what the store raises.
     void init();
@@ -77,10 +79,16 @@ public:
 
 signals:
     void changed();
-    // Internal: the running push ended (callers that joined it resume).
-    void pushFinished();
 
 private:
+    // What a caller awaits to join the running push: it resumes when that push ends.
+    struct PushJoin {
+        EmployeeProvider* holder;
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> waiting);
+        void await_resume() const noexcept {}
+    };
+
     void applyFilters();
     QCoro::Task<void> pushUnsynced();
     // The token when the machine is online and a user is signed in.
@@ -102,6 +110,7 @@ private:
     QString _selectedDesignation = QStringLiteral("All");
     Clock _clock = [] { return QDateTime::currentDateTime(); };
     bool _pushRunning = false;
+    QList<std::coroutine_handle<>> _pushWaiters;
     // Local ids whose create or update is on its way to the server.
     QSet<qint64> _sending;
 };

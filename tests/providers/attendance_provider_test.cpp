@@ -172,8 +172,8 @@ private slots:
     void ownRecordsTodayFirst() {
         Attendance today;
         today.checkIn = attendanceNow;
-        gateway->todayAnswer = [today] { return std::optional<Attendance>(today); };
-        gateway->listAnswer = [today] { return QList<Attendance>{today, Attendance()}; };
+        gateway->todayAnswer = [today](const HeldAttendanceCall&) { return std::optional<Attendance>(today); };
+        gateway->listAnswer = [today](const HeldAttendanceCall&) { return QList<Attendance>{today, Attendance()}; };
         gateway->holding = false;
         runTask(holder->loadMine());
         QCOMPARE(gateway->kinds(), (QStringList{"today", "list"}));
@@ -329,7 +329,7 @@ private slots:
         }
         Attendance record;
         record.checkIn = attendanceNow;
-        gateway->todayAnswer = [record] { return std::optional<Attendance>(record); };
+        gateway->todayAnswer = [record](const HeldAttendanceCall&) { return std::optional<Attendance>(record); };
         QCoro::Task<QVariantMap> punching = checkingIn ? holder->checkIn() : holder->checkOut();
         QVERIFY(holder->busy());
         gateway->releaseAll();
@@ -351,8 +351,8 @@ private slots:
         Attendance mine;
         mine.checkIn = attendanceNow;
         gateway->holding = false;
-        gateway->todayAnswer = [mine] { return std::optional<Attendance>(mine); };
-        gateway->listAnswer = [mine] { return QList<Attendance>{mine}; };
+        gateway->todayAnswer = [mine](const HeldAttendanceCall&) { return std::optional<Attendance>(mine); };
+        gateway->listAnswer = [mine](const HeldAttendanceCall&) { return QList<Attendance>{mine}; };
         runTask(holder->loadMine());
         QVERIFY(holder->today().has_value());
 

@@ -2,18 +2,11 @@
 
 #include "services/server_side_services/attendance_gateway.h"
 
-#include <QCoroSignal>
-#include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <coroutine>
 #include <functional>
-
-// Opens the held calls of a HeldAttendanceGateway.
-class AttendanceReplyGate : public QObject {
-    Q_OBJECT
-signals:
-    void opened();
-};
 
 // One attendance request as the gateway received it.
 struct HeldAttendanceCall {
@@ -44,23 +37,28 @@ public:
     std::function<QList<RegisterMember>(const HeldAttendanceCall&)> registerAnswer = [](const HeldAttendanceCall&) {
         return QList<RegisterMember>();
     };
-    std::function<QList<Attendance>()> listAnswer = [] { return QList<Attendance>(); };
-    std::function<std::optional<Attendance>()> todayAnswer = [] { return std::optional<Attendance>(); };
+    std::function<QList<Attendance>(const HeldAttendanceCall&)> listAnswer = [](const HeldAttendanceCall&) {
+        return QList<Attendance>();
+    };
+    std::function<std::optional<Attendance>(const HeldAttendanceCall&)> todayAnswer = [](const HeldAttendanceCall&) {
+        return std::optional<Attendance>();
+    };
     std::function<QVariantMap(const HeldAttendanceCall&)> writeAnswer = [](const HeldAttendanceCall&) {
         return QVariantMap{{QStringLiteral("success"), true}, {QStringLiteral("message"), QStringLiteral("Done")}};
     };
 
-    // Lets the call with this position in calls answer.
+    // Lets the call with this position in calls answer (at once, when it is waiting).
     void release(int call) {
         _open.insert(call);
-        emit _gate.opened();
+        if (const auto waiting = _waiting.take(call)) {
+            waiting.resume();
+        }
     }
     void releaseAll() {
         holding = false;
         for (int call = 0; call < calls.size(); ++call) {
-            _open.insert(call);
+            release(call);
         }
-        emit _gate.opened();
     }
     // Whether the call was made and has not answered yet.
     bool isWaiting(int call) const { return call < calls.size() && !_answered.contains(call); }
@@ -80,12 +78,12 @@ public:
         co_return registerAnswer(calls.at(index));
     }
     QCoro::Task<QList<Attendance>> list(QString token) override {
-        co_await turn(HeldAttendanceCall::of("list", token));
-        co_return listAnswer();
+        const int index = co_await turn(HeldAttendanceCall::of("list", token));
+        co_return listAnswer(calls.at(index));
     }
     QCoro::Task<std::optional<Attendance>> today(QString token) override {
-        co_await turn(HeldAttendanceCall::of("today", token));
-        co_return todayAnswer();
+        const int index = co_await turn(HeldAttendanceCall::of("today", token));
+        co_return todayAnswer(calls.at(index));
     }
     QCoro::Task<QVariantMap> checkIn(QString token) override {
         const int index = co_await turn(HeldAttendanceCall::of("checkIn", token));
@@ -110,17 +108,24 @@ public:
     }
 
 private:
+    // Suspends a held call until release() resumes it.
+    struct Hold {
+        HeldAttendanceGateway* gateway;
+        int index;
+        bool await_ready() const noexcept { return !gateway->holding || gateway->_open.contains(index); }
+        void await_suspend(std::coroutine_handle<> handle) { gateway->_waiting.insert(index, handle); }
+        void await_resume() const noexcept {}
+    };
+
     QCoro::Task<int> turn(HeldAttendanceCall call) {
         const int index = static_cast<int>(calls.size());
         calls.append(call);
-        while (holding && !_open.contains(index)) {
-            co_await qCoro(&_gate, &AttendanceReplyGate::opened);
-        }
+        co_await Hold{this, index};
         _answered.insert(index);
         co_return index;
     }
 
-    AttendanceReplyGate _gate;
+    QHash<int, std::coroutine_handle<>> _waiting;
     QSet<int> _open;
     QSet<int> _answered;
 };

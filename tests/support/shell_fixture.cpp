@@ -93,6 +93,9 @@ void ShellFixture::grantActions(qint64 ownerId, qint64 subUserId, const QString&
 }
 
 bool ShellFixture::signInAs(qint64 userId) {
+    if (providers().user().currentUser()) {
+        runTask(providers().user().logout());
+    }
     Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), userId);
     return runTask(providers().user().restoreLocalSessionForPin());
 }
