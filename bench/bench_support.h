@@ -3,9 +3,10 @@
 // What every benchmark shares: the synthetic shop, made once per run in a temporary file, and the
 // report of each case's time against its raw-SQL baseline.
 //
-// Sizes: 100,000 products and 1,000,000 orders unless VAZURIR_BENCH_PRODUCTS and
-// VAZURIR_BENCH_ORDERS ask for others (smaller for a quick run).
+// Sizes: 100,000 products, 1,000,000 orders and 2,000 employees unless VAZURIR_BENCH_PRODUCTS,
+// VAZURIR_BENCH_ORDERS and VAZURIR_BENCH_EMPLOYEES ask for others (smaller for a quick run).
 
+#include "core/iso_date_time.h"
 #include "dataset_builder.h"
 #include "services/database/database_service.h"
 
@@ -41,13 +42,15 @@ inline const Shop& shop() {
         folder = std::make_unique<QTemporaryDir>();
         made.size.products = sizeFromEnvironment("VAZURIR_BENCH_PRODUCTS", 100000);
         made.size.orders = sizeFromEnvironment("VAZURIR_BENCH_ORDERS", 1000000);
+        made.size.employees = sizeFromEnvironment("VAZURIR_BENCH_EMPLOYEES", 2000);
         made.path = folder->filePath(QStringLiteral("vazurir.db"));
         DatabaseService::instance().setDatabasePath(made.path);
         QElapsedTimer timer;
         timer.start();
         DatasetBuilder(DatabaseService::instance().database()).build(made.size);
-        std::printf("Dataset: %d products, %d orders in %s (%.1f s)\n", made.size.products, made.size.orders,
-                    qPrintable(made.path), static_cast<double>(timer.elapsed()) / 1000.0);
+        std::printf("Dataset: %d products, %d orders, %d employees in %s (%.1f s)\n", made.size.products,
+                    made.size.orders, made.size.employees, qPrintable(made.path),
+                    static_cast<double>(timer.elapsed()) / 1000.0);
     }
     return made;
 }
@@ -88,6 +91,8 @@ private:
 
 // The main of every benchmark executable.
 inline int run(int argc, char** argv) {
+    // As the program does at start.
+    IsoDateTime::keepLocalZoneLoaded();
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,5 @@
 // Writes a synthetic shop into a new or existing database file:
-//   make_dataset --db PATH --products N --orders M [--shifts S] [--cash C]
+//   make_dataset --db PATH --products N --orders M [--shifts S] [--cash C] [--employees E]
 #include "dataset_builder.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
@@ -26,7 +26,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption cashOption(QStringLiteral("cash"), QStringLiteral("Number of cash entries."),
                                         QStringLiteral("c"), QStringLiteral("2000"));
     parser.addOptions({dbOption, productsOption, ordersOption});
-    parser.addOptions({shiftsOption, cashOption});
+    const QCommandLineOption employeesOption(QStringLiteral("employees"), QStringLiteral("Number of employees."),
+                                             QStringLiteral("e"), QStringLiteral("20"));
+    parser.addOptions({shiftsOption, cashOption, employeesOption});
     parser.process(app);
 
     if (!parser.isSet(dbOption)) {
@@ -48,6 +50,12 @@ int main(int argc, char* argv[]) {
     size.cashEntries = parser.value(cashOption).toInt(&cashOk);
     if (!shiftsOk || !cashOk || size.shifts < 0 || size.cashEntries < 0) {
         std::fprintf(stderr, "make_dataset: --shifts and --cash take whole numbers of 0 or more\n");
+        return 2;
+    }
+    bool employeesOk = false;
+    size.employees = parser.value(employeesOption).toInt(&employeesOk);
+    if (!employeesOk || size.employees < 0) {
+        std::fprintf(stderr, "make_dataset: --employees takes a whole number of 0 or more\n");
         return 2;
     }
 

@@ -1,5 +1,6 @@
 #include "core/app_config.h"
 #include "core/app_error.h"
+#include "core/iso_date_time.h"
 #include "core/preferences.h"
 #include "core/widgets/app_theme.h"
 #include "desktop_screens/my_app.h"
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    IsoDateTime::keepLocalZoneLoaded();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vazurir"));
     QApplication::setApplicationName(QStringLiteral("vazurir"));

@@ -70,7 +70,9 @@ Employee Employee::fromMap(const QVariantMap& map) {
 }
 
 Employee Employee::fromSource(const ValueSource& source) {
-    Employee employee;
+    // A copy of a blank record: a new one would read the clock for a creation time the row replaces.
+    static const Employee blank;
+    Employee employee = blank;
     employee.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
     employee.serverId =
         ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));

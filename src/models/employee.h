@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -74,3 +75,6 @@ struct Employee {
     // QVariant) is left out of the form.
     QList<std::pair<QString, QVariant>> serverForm() const;
 };
+
+// Lists of employees grow by moving their bytes, as Qt's own value types do.
+Q_DECLARE_TYPEINFO(Employee, Q_RELOCATABLE_TYPE);

@@ -108,14 +108,8 @@ void EmployeeProvider::loadEmployees() {
     _errorMessage.reset();
     emit changed();
     try {
-        QList<Employee> rows = employeeStore().getAllEmployees();
-        QStringList keys;
-        keys.reserve(rows.size());
-        for (const Employee& employee : rows) {
-            keys.append(employeeSearchKey(employee));
-        }
-        _employees = std::move(rows);
-        _searchKeys = std::move(keys);
+        _employees = employeeStore().getAllEmployees();
+        _searchKeys.clear();
         applyFilters();
         loadDesignations();
     } catch (const std::exception& error) {
@@ -148,7 +142,20 @@ void EmployeeProvider::setSelectedDesignation(const QString& designation) {
 void EmployeeProvider::applyFilters() {
     const QString query = _searchQuery.toLower();
     const bool anyDesignation = _selectedDesignation == QLatin1String("All");
-    QList<Employee> filtered;
+    if (query.isEmpty() && anyDesignation) {
+        _filtered = _employees;
+        return;
+    }
+    if (!query.isEmpty() && _searchKeys.size() != _employees.size()) {
+        // Made at the first search after a load, and kept for the keystrokes that follow.
+        _searchKeys.clear();
+        _searchKeys.reserve(_employees.size());
+        for (const Employee& employee : std::as_const(_employees)) {
+            _searchKeys.append(employeeSearchKey(employee));
+        }
+    }
+    QList<qsizetype> passing;
+    passing.reserve(_employees.size());
     for (qsizetype i = 0; i < _employees.size(); ++i) {
         const Employee& employee = _employees.at(i);
         if (!anyDesignation && (!employee.designation || *employee.designation != _selectedDesignation)) {
@@ -157,10 +164,19 @@ void EmployeeProvider::applyFilters() {
         if (!query.isEmpty() && !_searchKeys.at(i).contains(query)) {
             continue;
         }
-        filtered.append(employee);
+        passing.append(i);
     }
-    // Every row passes: the list itself, shared rather than copied.
-    _filtered = filtered.size() == _employees.size() ? _employees : filtered;
+    if (passing.size() == _employees.size()) {
+        // Everyone passes: the list itself, shared rather than copied.
+        _filtered = _employees;
+        return;
+    }
+    QList<Employee> filtered;
+    filtered.reserve(passing.size());
+    for (const qsizetype i : std::as_const(passing)) {
+        filtered.append(_employees.at(i));
+    }
+    _filtered = std::move(filtered);
 }
 
 int EmployeeProvider::activeEmployees() const {

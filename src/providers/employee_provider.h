@@ -100,7 +100,7 @@ private:
 
     QList<Employee> _employees;
     // Per employee of _employees: its searchable texts in lower case, joined by a separator that
-    // cannot be typed.
+    // cannot be typed; made at the first search after a load.
     QStringList _searchKeys;
     QList<Employee> _filtered;
     QStringList _designations{QStringLiteral("All")};

@@ -32,11 +32,14 @@ class PictureFileTest : public QObject {
         return bytes;
     }
 
-    // A file of exactly this many bytes that starts like a PNG.
-    static QByteArray pngHeadOfSize(qint64 size) {
-        QByteArray bytes = encoded(QSize(4, 4), "PNG");
-        bytes.append(QByteArray(size - bytes.size(), '\0'));
-        return bytes;
+    // A file of exactly this many bytes that starts with a small PNG (the rest is zeros).
+    QString writePngOfSize(const QString& name, qint64 size) const {
+        const QString path = write(name, encoded(QSize(4, 4), "PNG"));
+        QFile file(path);
+        if (!file.resize(size)) {
+            qFatal("cannot size the picture fixture");
+        }
+        return path;
     }
 
 private slots:
@@ -55,9 +58,9 @@ private slots:
         QTest::newRow("bmp named like a jpeg") << write("scan.jpg", encoded(QSize(8, 8), "BMP"))
                                                << check(PictureFile::Check::notPicture);
         QTest::newRow("empty file") << write("empty.png", QByteArray()) << check(PictureFile::Check::notPicture);
-        QTest::newRow("exactly 2 MB") << write("limit.png", pngHeadOfSize(PictureFile::maxBytes))
+        QTest::newRow("exactly 2 MB") << writePngOfSize("limit.png", PictureFile::maxBytes)
                                       << check(PictureFile::Check::usable);
-        QTest::newRow("one byte over 2 MB") << write("large.png", pngHeadOfSize(PictureFile::maxBytes + 1))
+        QTest::newRow("one byte over 2 MB") << writePngOfSize("large.png", PictureFile::maxBytes + 1)
                                             << check(PictureFile::Check::tooLarge);
         QTest::newRow("missing file") << folder.filePath("gone.png") << check(PictureFile::Check::missing);
         QTest::newRow("a folder") << folder.path() << check(PictureFile::Check::missing);
@@ -110,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PictureFileTest)
+QTEST_MAIN(PictureFileTest)
 #include "picture_file_test.moc"

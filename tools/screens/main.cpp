@@ -26,6 +26,10 @@
 #include "services/database/database_service.h"
 #include "services/local_permission_service.h"
 #include "services/local_user_service.h"
+#include "core/app_config.h"
+#include "core/token_store.h"
+#include "providers/attendance_provider.h"
+#include "sample_attendance_gateway.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -157,6 +161,8 @@ int main(int argc, char* argv[]) {
         }
     }
     DatabaseService::instance().setDatabasePath(database);
+    // Nothing is sent: requests go to a closed port on this computer.
+    AppConfig::instance().setServerUrl(QStringLiteral("http://127.0.0.1:9"));
     if (!parser.isSet(dbOption)) {
         DatasetBuilder::Size size;
         size.products = 200;
@@ -186,6 +192,8 @@ int main(int argc, char* argv[]) {
         root.resize(1440, 1024);
         root.show();
         QCoro::waitFor(root.providers().user().restoreLocalSessionForPin());
+        // Attendance lives on the server: the pictures show a made-up week instead.
+        root.providers().attendance().setGateway(std::make_unique<SampleAttendanceGateway>(QDate::currentDate()));
         settle(100);
 
         QStringList routes{AppRoutes::splash};
@@ -195,6 +203,10 @@ int main(int argc, char* argv[]) {
         const QHash<QString, ScreenFactory> factories = AppScreens::getRoutes();
         for (const QString& route : routes) {
             AppNotifier::reset();
+            // Only the attendance screen needs a token (its requests go to the made-up week).
+            if (route == AppRoutes::attendance) {
+                QCoro::waitFor(TokenStore::setToken(QStringLiteral("screens-only")));
+            }
             AppNavigator& navigator = root.navigator();
             QWidget* page = navigator.pushNamedAndRemoveAll(route, {{QStringLiteral("forceForm"), true}});
             if (page == nullptr && factories.contains(route)) {
@@ -203,6 +215,9 @@ int main(int argc, char* argv[]) {
             }
             settle(route == AppRoutes::splash ? 1700 : 250);
             allSaved &= shoot(root, QStringLiteral("%1/%2/%3.png").arg(out, language, fileNameOf(route)));
+            if (route == AppRoutes::attendance) {
+                QCoro::waitFor(TokenStore::clear());
+            }
         }
         AppNotifier::reset();
         root.navigator().pushAndRemoveAll(new PinLockScreen(AppRoutes::dashboard));

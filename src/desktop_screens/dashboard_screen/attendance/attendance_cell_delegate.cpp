@@ -105,7 +105,8 @@ void AttendanceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         }
         painter->drawRoundedRect(square, radius, radius);
         font.setWeight(QFont::Bold);
-        font.setPixelSize(status && letterOf(status) != QLatin1String("·") ? scale.font(15) : scale.font(20));
+        // An unmarked day's dot is drawn larger than a letter.
+        font.setPixelSize(status ? scale.font(16) : scale.font(26));
         painter->setFont(font);
         painter->setPen(colour);
         painter->drawText(square, Qt::AlignCenter, letterOf(status));

@@ -52,7 +52,7 @@ QPushButton* punchButton(const QString& objectName, const QString& text, const Q
         button->setMinimumHeight(scale.h(64));
         button->setIconSize(QSize(scale.r(22), scale.r(22)));
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; font-weight: 700;"
-                                             " font-size: %3px; border-radius: %4px; }"
+                                             " font-size: %3px; border-radius: %4px; min-height: %5px; }"
                                              "QPushButton:hover { background: %1; }"
                                              "QPushButton:disabled { background: %2; color: #FFFFFF; }")
                                   .arg(colour.name())
@@ -61,7 +61,8 @@ QPushButton* punchButton(const QString& objectName, const QString& text, const Q
                                            .arg(colour.green())
                                            .arg(colour.blue()))
                                   .arg(scale.font(17))
-                                  .arg(scale.r(14)));
+                                  .arg(scale.r(14))
+                                  .arg(scale.h(64)));
     });
     return button;
 }
@@ -471,8 +472,9 @@ void AttendanceScreen::redrawRegister() {
 
 void AttendanceScreen::redrawSelf() {
     const QDate today = _attendance->currentDate();
-    _todayTitle->setText(attendanceText("Today") + QStringLiteral(" — ") +
-                         QLocale::c().toString(today, QStringLiteral("yyyy-MM-dd")));
+    // The date keeps its left-to-right order inside an Urdu line.
+    _todayTitle->setText(attendanceText("Today") + QStringLiteral(" — \u2066") +
+                         QLocale::c().toString(today, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("\u2069"));
     const std::optional<Attendance>& record = _attendance->today();
     _checkInValue->setText(AttendanceHistoryModel::timeText(record ? record->checkIn : std::nullopt));
     _checkOutValue->setText(AttendanceHistoryModel::timeText(record ? record->checkOut : std::nullopt));

@@ -160,7 +160,7 @@ AddEmployeeScreen::AddEmployeeScreen(QWidget* parent)
     page->body()->addWidget(EmployeeFormParts::sectionCard(addFormText("Emergency Information"), &emergency));
     for (const QString& n : {QStringLiteral("1"), QStringLiteral("2")}) {
         emergency->addWidget(EmployeeFormParts::row(
-            {EmployeeFormParts::labelled(addFormText("Emergency Contact ") + n,
+            {EmployeeFormParts::labelled(Lang::translate(QStringLiteral("Emergency Contact ") + n),
                                          addText(QStringLiteral("emergencyContact") + n, "Phone number")),
              cell("Relation", addText(QStringLiteral("emergencyRelation") + n, "Relation")),
              cell("Name", addText(QStringLiteral("emergencyName") + n, "Full name"))},

@@ -53,6 +53,14 @@ QString editDateText(const std::optional<QDateTime>& moment) {
     return moment ? QLocale::c().toString(moment->date(), QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
+// A thin line across the dialog.
+QFrame* editRule(QWidget* parent) {
+    auto* rule = new QFrame(parent);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::border().name()));
+    return rule;
+}
+
 bool mayEditEmployees() {
     AppProviders* providers = AppProviders::current();
     return providers != nullptr && providers->user().hasPermission(QStringLiteral("employees"), QStringLiteral("edit"));
@@ -111,17 +119,16 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
     close->setObjectName(QStringLiteral("closeEditEmployee"));
     close->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white));
     close->setFixedSize(scale.r(34), scale.r(34));
-    close->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; min-height: 0;"
-                                        " padding: 0; }")
+    close->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; padding: 0;"
+                                        " min-height: %3px; max-height: %3px; min-width: %3px; max-width: %3px; }")
                              .arg(AppTheme::danger().name())
-                             .arg(scale.r(17)));
+                             .arg(scale.r(17))
+                             .arg(scale.r(34)));
     close->setCursor(Qt::PointingHandCursor);
     head->addLayout(titles, 1);
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
-    auto* topRule = new QFrame(this);
-    topRule->setFrameShape(QFrame::HLine);
-    column->addWidget(topRule);
+    column->addWidget(editRule(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -253,9 +260,7 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
 
-    auto* bottomRule = new QFrame(this);
-    bottomRule->setFrameShape(QFrame::HLine);
-    column->addWidget(bottomRule);
+    column->addWidget(editRule(this));
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(editText("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelEditEmployee"));

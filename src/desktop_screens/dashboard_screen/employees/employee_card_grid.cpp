@@ -43,7 +43,8 @@ void EmployeeCardGrid::resizeEvent(QResizeEvent* event) {
 
 void EmployeeCardGrid::layOutCells() {
     const DesignScale& scale = DesignScale::instance();
-    const QSize cell(std::max(1, viewport()->width() / cardsPerRow), scale.h(390 + 24));
+    // The list wraps an item whose right edge would reach the viewport's last pixel column.
+    const QSize cell(std::max(1, (viewport()->width() - 1) / cardsPerRow), scale.h(390 + 24));
     if (gridSize() != cell) {
         setGridSize(cell);
     }

@@ -24,8 +24,8 @@ QFrame* EmployeeFormParts::sectionCard(const QString& title, QVBoxLayout** conte
     head->addWidget(icon);
     head->addWidget(heading, 1);
     auto* rule = new QFrame(card);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::border().name()));
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::border().name()));
     auto* body = new QVBoxLayout;
     column->addLayout(head);
     column->addWidget(rule);
@@ -86,9 +86,9 @@ QWidget* EmployeeFormParts::row(const QList<QWidget*>& cells, int columns) {
     grid->setContentsMargins(0, 0, 0, 0);
     for (int column = 0; column < columns; ++column) {
         grid->setColumnStretch(column, 1);
-        if (column < cells.size() && cells.at(column) != nullptr) {
-            grid->addWidget(cells.at(column), 0, column, Qt::AlignTop);
-        }
+        // An empty column still takes its share and its spacing, so columns line up across rows.
+        QWidget* cell = column < cells.size() && cells.at(column) != nullptr ? cells.at(column) : new QWidget;
+        grid->addWidget(cell, 0, column, Qt::AlignTop);
     }
     DesignScale::bind(box, [grid](const DesignScale& scale) { grid->setHorizontalSpacing(scale.w(20)); });
     return box;

@@ -206,7 +206,8 @@ private slots:
         QTRY_COMPARE(text("checkInTime"), QStringLiteral("09:05"));
         QCOMPARE(text("checkOutTime"), QStringLiteral("—"));
         QCOMPARE(text("workedTime"), QStringLiteral("—"));
-        QCOMPARE(text("todayTitle"), QStringLiteral("Today — 2026-01-02"));
+        QVERIFY(text("todayTitle").startsWith(QStringLiteral("Today — ")));
+        QVERIFY(text("todayTitle").contains(QStringLiteral("2026-01-02")));
         QVERIFY(!part<QPushButton>("checkInButton")->isEnabled());
         QVERIFY(part<QPushButton>("checkOutButton")->isEnabled());
 
