@@ -26,8 +26,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption cashOption(QStringLiteral("cash"), QStringLiteral("Number of cash entries."),
                                         QStringLiteral("c"), QStringLiteral("2000"));
     parser.addOptions({dbOption, productsOption, ordersOption});
-    const QCommandLineOption employeesOption(QStringLiteral("employees"), QStringLiteral("Number of employees."),
-                                             QStringLiteral("e"), QStringLiteral("20"));
+    const QCommandLineOption employeesOption(QStringLiteral("employees"),
+                                             QStringLiteral("Number of employees."), QStringLiteral("e"),
+                                             QStringLiteral("20"));
     parser.addOptions({shiftsOption, cashOption, employeesOption});
     parser.process(app);
 

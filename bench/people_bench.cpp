@@ -35,7 +35,8 @@ public:
 
     std::string text(int column) const {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(_statement, column));
-        return bytes == nullptr ? std::string() : std::string(bytes, sqlite3_column_bytes(_statement, column));
+        return bytes == nullptr ? std::string()
+                                : std::string(bytes, sqlite3_column_bytes(_statement, column));
     }
 
 private:
@@ -109,7 +110,8 @@ void loadStore(benchmark::State& state) {
 }
 
 void loadRaw(benchmark::State& state) {
-    const RawStatement all((std::string("SELECT ") + columns + " FROM employees ORDER BY createdOn DESC").c_str());
+    const RawStatement all(
+        (std::string("SELECT ") + columns + " FROM employees ORDER BY createdOn DESC").c_str());
     const RawStatement designations(
         "SELECT DISTINCT designation FROM employees WHERE designation IS NOT NULL AND designation <> ''");
     size_t rows = 0;

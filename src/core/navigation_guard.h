@@ -5,7 +5,8 @@
 #include <optional>
 
 // Decides whether a named route may be opened: a route that belongs to a module needs the signed-in
-// user's view right for it, and the further right the route names, if any. The test itself comes from the session holder, connected by the root.
+// user's view right for it, and the further right the route names, if any. The test itself comes from the
+// session holder, connected by the root.
 class NavigationGuard {
 public:
     using PermissionTest = std::function<bool(const QString& module, const QString& action)>;

@@ -9,7 +9,8 @@
 
 namespace {
 QVariantMap sessionExpired() {
-    return QVariantMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), QStringLiteral("Session expired")}};
+    return QVariantMap{{QStringLiteral("success"), false},
+                       {QStringLiteral("message"), QStringLiteral("Session expired")}};
 }
 
 bool succeeded(const QVariantMap& reply) {
@@ -127,7 +128,8 @@ QCoro::Task<void> AttendanceProvider::loadMine() {
 }
 
 void AttendanceProvider::rollBack(qint64 employeeId, const QString& workDate,
-                                  const std::optional<QString>& marked, const std::optional<QString>& previous) {
+                                  const std::optional<QString>& marked,
+                                  const std::optional<QString>& previous) {
     RegisterMember* member = memberOf(employeeId);
     if (member == nullptr) {
         return;
@@ -146,7 +148,8 @@ void AttendanceProvider::rollBack(qint64 employeeId, const QString& workDate,
     emit changed();
 }
 
-QCoro::Task<void> AttendanceProvider::markCell(QString workDate, qint64 employeeId, std::optional<QString> status) {
+QCoro::Task<void> AttendanceProvider::markCell(QString workDate, qint64 employeeId,
+                                               std::optional<QString> status) {
     QPointer<AttendanceProvider> self(this);
     const std::shared_ptr<AttendanceGateway> gateway = _gateway;
     const quint64 session = _session;

@@ -80,7 +80,9 @@ private:
     RegisterMember* memberOf(qint64 employeeId);
 
     std::shared_ptr<AttendanceGateway> _gateway;
-    Clock _clock = [] { return QDateTime::currentDateTime(); };
+    Clock _clock = [] {
+        return QDateTime::currentDateTime();
+    };
     QString _userKey;
     quint64 _session = 0;
     quint64 _registerRequest = 0;

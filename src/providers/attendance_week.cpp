@@ -27,8 +27,8 @@ QString AttendanceWeek::dayText(QDate day) {
 }
 
 std::optional<QString> AttendanceWeek::nextStatus(const std::optional<QString>& current) {
-    static const QStringList cycle{QStringLiteral("Present"), QStringLiteral("Absent"), QStringLiteral("Leave"),
-                                   QStringLiteral("Half")};
+    static const QStringList cycle{QStringLiteral("Present"), QStringLiteral("Absent"),
+                                   QStringLiteral("Leave"), QStringLiteral("Half")};
     if (!current) {
         return cycle.first();
     }

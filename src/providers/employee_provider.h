@@ -108,7 +108,9 @@ private:
     std::optional<QString> _errorMessage;
     QString _searchQuery;
     QString _selectedDesignation = QStringLiteral("All");
-    Clock _clock = [] { return QDateTime::currentDateTime(); };
+    Clock _clock = [] {
+        return QDateTime::currentDateTime();
+    };
     bool _pushRunning = false;
     QList<std::coroutine_handle<>> _pushWaiters;
     // Local ids whose create or update is on its way to the server.

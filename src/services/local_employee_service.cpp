@@ -114,7 +114,7 @@ void LocalEmployeeService::updateSyncStatus(qint64 id) {
 }
 
 LocalEmployeeService::SyncMark LocalEmployeeService::markSyncedIfUnchanged(const Employee& sent,
-                                                                        std::optional<qint64> serverId) {
+                                                                           std::optional<qint64> serverId) {
     return StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [this, &sent, serverId] {
         if (!sent.id) {
             throw AppError(QStringLiteral("the employee has no id"));

@@ -29,7 +29,8 @@ std::optional<QString> dayOf(const AttendanceProvider& holder, qint64 employeeId
 }
 
 QVariantMap refused(const char* message) {
-    return QVariantMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), QString::fromUtf8(message)}};
+    return QVariantMap{{QStringLiteral("success"), false},
+                       {QStringLiteral("message"), QString::fromUtf8(message)}};
 }
 } // namespace
 
@@ -75,14 +76,22 @@ private slots:
         QTest::addColumn<QString>("current"); // "(none)": unmarked
         QTest::addColumn<QString>("next");    // "(none)": cleared
 
-        QTest::newRow("unmarked") << "(none)" << "Present";
-        QTest::newRow("present") << "Present" << "Absent";
-        QTest::newRow("absent") << "Absent" << "Leave";
-        QTest::newRow("leave") << "Leave" << "Half";
-        QTest::newRow("half clears") << "Half" << "(none)";
-        QTest::newRow("an unknown word clears") << "Holiday" << "(none)";
-        QTest::newRow("the word null clears") << "null" << "(none)";
-        QTest::newRow("letter case counts") << "present" << "(none)";
+        QTest::newRow("unmarked") << "(none)"
+                                  << "Present";
+        QTest::newRow("present") << "Present"
+                                 << "Absent";
+        QTest::newRow("absent") << "Absent"
+                                << "Leave";
+        QTest::newRow("leave") << "Leave"
+                               << "Half";
+        QTest::newRow("half clears") << "Half"
+                                     << "(none)";
+        QTest::newRow("an unknown word clears") << "Holiday"
+                                                << "(none)";
+        QTest::newRow("the word null clears") << "null"
+                                              << "(none)";
+        QTest::newRow("letter case counts") << "present"
+                                            << "(none)";
     }
 
     void cycleOfADay() {
@@ -103,13 +112,14 @@ private slots:
         QTest::addColumn<bool>("canGoNext");
 
         const QDate today(2025, 3, 20);
-        QTest::newRow("forward stops at today") << QDate(2025, 3, 17) << today << 1 << today << "14 Mar – 20 Mar 2025"
-                                                << false;
-        QTest::newRow("back from today") << today << today << -1 << QDate(2025, 3, 13) << "07 Mar – 13 Mar 2025" << true;
-        QTest::newRow("forward a whole week") << QDate(2025, 3, 6) << today << 1 << QDate(2025, 3, 13)
-                                              << "07 Mar – 13 Mar 2025" << true;
-        QTest::newRow("back across the year end") << QDate(2026, 1, 9) << QDate(2026, 1, 9) << -1 << QDate(2026, 1, 2)
-                                                  << "27 Dec – 02 Jan 2026" << true;
+        QTest::newRow("forward stops at today")
+            << QDate(2025, 3, 17) << today << 1 << today << "14 Mar – 20 Mar 2025" << false;
+        QTest::newRow("back from today")
+            << today << today << -1 << QDate(2025, 3, 13) << "07 Mar – 13 Mar 2025" << true;
+        QTest::newRow("forward a whole week")
+            << QDate(2025, 3, 6) << today << 1 << QDate(2025, 3, 13) << "07 Mar – 13 Mar 2025" << true;
+        QTest::newRow("back across the year end") << QDate(2026, 1, 9) << QDate(2026, 1, 9) << -1
+                                                  << QDate(2026, 1, 2) << "27 Dec – 02 Jan 2026" << true;
     }
 
     void weekShifts() {
@@ -131,7 +141,8 @@ private slots:
 
     void registerLoads() {
         QSignalSpy changes(holder.get(), &AttendanceProvider::changed);
-        QCoro::Task<void> load = holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
+        QCoro::Task<void> load =
+            holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
         QVERIFY(holder->loading());
         QCOMPARE(holder->from(), QStringLiteral("2025-03-14"));
         QCOMPARE(holder->to(), QStringLiteral("2025-03-20"));
@@ -153,8 +164,10 @@ private slots:
     }
 
     void anOlderWeekAnsweredLastDoesNotReplaceTheNewer() {
-        QCoro::Task<void> older = holder->loadRegister(QStringLiteral("2025-03-07"), QStringLiteral("2025-03-13"));
-        QCoro::Task<void> newer = holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
+        QCoro::Task<void> older =
+            holder->loadRegister(QStringLiteral("2025-03-07"), QStringLiteral("2025-03-13"));
+        QCoro::Task<void> newer =
+            holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
         QTRY_VERIFY(gateway->isWaiting(1));
         gateway->release(1);
         runTask(std::move(newer));
@@ -172,8 +185,12 @@ private slots:
     void ownRecordsTodayFirst() {
         Attendance today;
         today.checkIn = attendanceNow;
-        gateway->todayAnswer = [today](const HeldAttendanceCall&) { return std::optional<Attendance>(today); };
-        gateway->listAnswer = [today](const HeldAttendanceCall&) { return QList<Attendance>{today, Attendance()}; };
+        gateway->todayAnswer = [today](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(today);
+        };
+        gateway->listAnswer = [today](const HeldAttendanceCall&) {
+            return QList<Attendance>{today, Attendance()};
+        };
         gateway->holding = false;
         runTask(holder->loadMine());
         QCOMPARE(gateway->kinds(), (QStringList{"today", "list"}));
@@ -212,12 +229,15 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QStringList, requests);
         loadWeek(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
-        gateway->writeAnswer = [](const HeldAttendanceCall&) { return refused("Attendance is locked"); };
+        gateway->writeAnswer = [](const HeldAttendanceCall&) {
+            return refused("Attendance is locked");
+        };
         if (!withToken) {
             runTask(TokenStore::clear());
         }
         gateway->holding = false;
-        const std::optional<QString> marked = status.isEmpty() ? std::nullopt : std::optional<QString>(status);
+        const std::optional<QString> marked =
+            status.isEmpty() ? std::nullopt : std::optional<QString>(status);
         runTask(holder->markCell(QStringLiteral("2025-03-20"), 1, marked));
         QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-20")), QStringLiteral("Present"));
         QCOMPARE(gateway->kinds(), requests);
@@ -235,7 +255,8 @@ private slots:
                                                            : QVariantMap{{QStringLiteral("success"), true}};
         };
         gateway->registerAnswer = [day](const HeldAttendanceCall&) {
-            return QList<RegisterMember>{registerRow(1, QStringLiteral("Asad Ali"), {{day, QStringLiteral("Absent")}})};
+            return QList<RegisterMember>{
+                registerRow(1, QStringLiteral("Asad Ali"), {{day, QStringLiteral("Absent")}})};
         };
         QCoro::Task<void> first = holder->markCell(day, 1, QStringLiteral("Present"));
         QCoro::Task<void> second = holder->markCell(day, 1, QStringLiteral("Absent"));
@@ -282,9 +303,10 @@ private slots:
         QTest::addColumn<QString>("message");
 
         QTest::newRow("no token") << false << true << false << QStringList{"register"} << "Session expired";
-        QTest::newRow("before any register") << true << false << true << QStringList{"markAllToday"} << "Done";
-        QTest::newRow("reloads the register") << true << true << true
-                                              << QStringList{"register", "markAllToday", "register"} << "Done";
+        QTest::newRow("before any register")
+            << true << false << true << QStringList{"markAllToday"} << "Done";
+        QTest::newRow("reloads the register")
+            << true << true << true << QStringList{"register", "markAllToday", "register"} << "Done";
     }
 
     void markAllToday() {
@@ -325,11 +347,15 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QStringList, requests);
         if (!accepted) {
-            gateway->writeAnswer = [](const HeldAttendanceCall&) { return refused("You have already checked in today."); };
+            gateway->writeAnswer = [](const HeldAttendanceCall&) {
+                return refused("You have already checked in today.");
+            };
         }
         Attendance record;
         record.checkIn = attendanceNow;
-        gateway->todayAnswer = [record](const HeldAttendanceCall&) { return std::optional<Attendance>(record); };
+        gateway->todayAnswer = [record](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(record);
+        };
         QCoro::Task<QVariantMap> punching = checkingIn ? holder->checkIn() : holder->checkOut();
         QVERIFY(holder->busy());
         gateway->releaseAll();
@@ -351,8 +377,12 @@ private slots:
         Attendance mine;
         mine.checkIn = attendanceNow;
         gateway->holding = false;
-        gateway->todayAnswer = [mine](const HeldAttendanceCall&) { return std::optional<Attendance>(mine); };
-        gateway->listAnswer = [mine](const HeldAttendanceCall&) { return QList<Attendance>{mine}; };
+        gateway->todayAnswer = [mine](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(mine);
+        };
+        gateway->listAnswer = [mine](const HeldAttendanceCall&) {
+            return QList<Attendance>{mine};
+        };
         runTask(holder->loadMine());
         QVERIFY(holder->today().has_value());
 

@@ -131,7 +131,9 @@ private slots:
 
     void init() {
         // A shop of its own per case: the server's register starts empty.
-        token = server.createAccount(QStringLiteral("register%1@shop.pk").arg(++accounts), QStringLiteral("secret123"))
+        token = server
+                    .createAccount(QStringLiteral("register%1@shop.pk").arg(++accounts),
+                                   QStringLiteral("secret123"))
                     .token;
         env.resetDatabase();
         LocalEmployeeService::instance().init();
@@ -150,18 +152,30 @@ private slots:
         QTest::addColumn<QStringList>("codes");
 
         const QStringList everyone{"E-5", "E-4", "E-3", "E-2", "E-1"};
-        QTest::newRow("nothing typed") << "" << "All" << everyone;
-        QTest::newRow("capitals find small letters") << "ASAD" << "All" << QStringList{"E-1"};
-        QTest::newRow("inside the e-mail") << "shop.pk" << "All" << QStringList{"E-5", "E-2", "E-1"};
-        QTest::newRow("inside the code") << "-3" << "All" << QStringList{"E-3"};
-        QTest::newRow("designation in any case") << "CASH" << "All" << QStringList{"E-4", "E-1"};
-        QTest::newRow("without designation, by name") << "ahmed" << "All" << QStringList{"E-3"};
-        QTest::newRow("nobody") << "zzz" << "All" << QStringList{};
-        QTest::newRow("filter counts letter case") << "" << "Cashier" << QStringList{"E-1"};
-        QTest::newRow("filter and search") << "asad" << "Manager" << QStringList{};
-        QTest::newRow("filter hides those without one") << "bilal" << "Cashier" << QStringList{};
-        QTest::newRow("a stored designation All never filters") << "" << "All" << everyone;
-        QTest::newRow("spaces are typed text") << " ali" << "All" << QStringList{};
+        QTest::newRow("nothing typed") << ""
+                                       << "All" << everyone;
+        QTest::newRow("capitals find small letters") << "ASAD"
+                                                     << "All" << QStringList{"E-1"};
+        QTest::newRow("inside the e-mail") << "shop.pk"
+                                           << "All" << QStringList{"E-5", "E-2", "E-1"};
+        QTest::newRow("inside the code") << "-3"
+                                         << "All" << QStringList{"E-3"};
+        QTest::newRow("designation in any case") << "CASH"
+                                                 << "All" << QStringList{"E-4", "E-1"};
+        QTest::newRow("without designation, by name") << "ahmed"
+                                                      << "All" << QStringList{"E-3"};
+        QTest::newRow("nobody") << "zzz"
+                                << "All" << QStringList{};
+        QTest::newRow("filter counts letter case") << ""
+                                                   << "Cashier" << QStringList{"E-1"};
+        QTest::newRow("filter and search") << "asad"
+                                           << "Manager" << QStringList{};
+        QTest::newRow("filter hides those without one") << "bilal"
+                                                        << "Cashier" << QStringList{};
+        QTest::newRow("a stored designation All never filters") << ""
+                                                                << "All" << everyone;
+        QTest::newRow("spaces are typed text") << " ali"
+                                               << "All" << QStringList{};
     }
 
     void filterBySearchAndDesignation() {
@@ -229,12 +243,24 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("refusal"); // empty: stored
 
-        QTest::newRow("e-mail taken") << "asad@shop.pk" << "E-9" << "Employee email already exists";
-        QTest::newRow("code taken") << "new@shop.pk" << "E-1" << "Employee code already exists";
-        QTest::newRow("both taken: the e-mail is named") << "asad@shop.pk" << "E-1" << "Employee email already exists";
-        QTest::newRow("e-mail in other letter case") << "ASAD@shop.pk" << "E-9" << "";
-        QTest::newRow("code in other letter case") << "new@shop.pk" << "e-1" << "";
-        QTest::newRow("second without e-mail") << "" << "E-9" << "";
+        QTest::newRow("e-mail taken") << "asad@shop.pk"
+                                      << "E-9"
+                                      << "Employee email already exists";
+        QTest::newRow("code taken") << "new@shop.pk"
+                                    << "E-1"
+                                    << "Employee code already exists";
+        QTest::newRow("both taken: the e-mail is named") << "asad@shop.pk"
+                                                         << "E-1"
+                                                         << "Employee email already exists";
+        QTest::newRow("e-mail in other letter case") << "ASAD@shop.pk"
+                                                     << "E-9"
+                                                     << "";
+        QTest::newRow("code in other letter case") << "new@shop.pk"
+                                                   << "e-1"
+                                                   << "";
+        QTest::newRow("second without e-mail") << ""
+                                               << "E-9"
+                                               << "";
     }
 
     void addRefusals() {
@@ -242,7 +268,8 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, refusal);
         EmployeeProvider holder;
-        QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-1"), QStringLiteral("asad@shop.pk")))));
+        QVERIFY(
+            runTask(holder.addEmployee(staffMember(QStringLiteral("E-1"), QStringLiteral("asad@shop.pk")))));
         QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-0")))));
         const bool added = runTask(holder.addEmployee(staffMember(code, email)));
         QCOMPARE(added, refusal.isEmpty());
@@ -278,12 +305,16 @@ private slots:
         QTest::addColumn<qint64>("serverId"); // 0: none stored, the row stays unsynced
 
         for (const char* road : {"add", "push"}) {
-            QTest::addRow("%s: integer id", road) << road << 200 << QByteArray(R"({"id":7})") << 0 << qint64(7);
+            QTest::addRow("%s: integer id", road)
+                << road << 200 << QByteArray(R"({"id":7})") << 0 << qint64(7);
             QTest::addRow("%s: no id", road) << road << 200 << QByteArray("{}") << 0 << qint64(0);
-            QTest::addRow("%s: id as text", road) << road << 200 << QByteArray(R"({"id":"7"})") << 0 << qint64(0);
-            QTest::addRow("%s: fractional id", road) << road << 200 << QByteArray(R"({"id":7.5})") << 0 << qint64(0);
+            QTest::addRow("%s: id as text", road)
+                << road << 200 << QByteArray(R"({"id":"7"})") << 0 << qint64(0);
+            QTest::addRow("%s: fractional id", road)
+                << road << 200 << QByteArray(R"({"id":7.5})") << 0 << qint64(0);
             QTest::addRow("%s: server error", road) << road << 500 << QByteArray() << 0 << qint64(0);
-            QTest::addRow("%s: time-out", road) << road << 200 << QByteArray(R"({"id":7})") << 1500 << qint64(0);
+            QTest::addRow("%s: time-out", road)
+                << road << 200 << QByteArray(R"({"id":7})") << 1500 << qint64(0);
         }
     }
 
@@ -298,7 +329,8 @@ private slots:
             QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-1")))));
         }
         goOnline(true);
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"), fault(status, body, delayMs));
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"),
+                            fault(status, body, delayMs));
         if (delayMs > 0) {
             ApiClient::setTimeLimit(300ms);
         }
@@ -335,10 +367,11 @@ private slots:
         QVERIFY(runTask(holder.addEmployee(employee)));
         const QByteArray body = server.requests().last().body;
         QCOMPARE(formFieldNames(body),
-                 (QStringList{"firstName", "lastName", "email", "contactNumber", "empCode", "dateOfBirth", "gender",
-                              "joiningDate", "designation", "about", "status"}));
+                 (QStringList{"firstName", "lastName", "email", "contactNumber", "empCode", "dateOfBirth",
+                              "gender", "joiningDate", "designation", "about", "status"}));
         QCOMPARE(formFieldValue(body, QStringLiteral("status")), QStringLiteral("0"));
-        QCOMPARE(formFieldValue(body, QStringLiteral("dateOfBirth")), QStringLiteral("1990-03-05T00:00:00.000"));
+        QCOMPARE(formFieldValue(body, QStringLiteral("dateOfBirth")),
+                 QStringLiteral("1990-03-05T00:00:00.000"));
         QCOMPARE(formFieldValue(body, QStringLiteral("about")), QString());
 
         // An employee without e-mail sends it empty; an active one "1".
@@ -387,7 +420,8 @@ private slots:
         Employee withoutId = stored;
         withoutId.id.reset();
         QVERIFY(!runTask(holder.updateEmployee(withoutId)));
-        QVERIFY(holder.errorMessage().value_or(QString()).startsWith(QStringLiteral("Failed to update employee: ")));
+        QVERIFY(holder.errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Failed to update employee: ")));
 
         LocalEmployeeService::instance().deleteEmployee(*stored.id);
         QVERIFY(!runTask(holder.updateEmployee(stored)));
@@ -420,7 +454,8 @@ private slots:
         QCOMPARE(stored.serverId.has_value(), sent);
         goOnline(online);
         if (deleteStatus != 0) {
-            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/employees/{id}"), fault(deleteStatus));
+            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/employees/{id}"),
+                                fault(deleteStatus));
         }
         server.clearRequests();
         QVERIFY(runTask(holder.deleteEmployee(*stored.id)));
@@ -441,7 +476,9 @@ private slots:
         goOnline(true);
         server.faults().set(
             QStringLiteral("POST"), QStringLiteral("/employees"),
-            fault(422, R"({"message":"The code is not accepted","echo":{"contactNumber":"03001234567","bankName":"Meezan"}})"));
+            fault(
+                422,
+                R"({"message":"The code is not accepted","echo":{"contactNumber":"03001234567","bankName":"Meezan"}})"));
         Employee employee = staffMember(QStringLiteral("E-1"));
         employee.bankName = QStringLiteral("Meezan");
         LogCapture log;
@@ -450,7 +487,8 @@ private slots:
         QVERIFY(!log.mentions(QStringLiteral("03001234567")));
         QVERIFY(!log.mentions(QStringLiteral("Meezan")));
 
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"), fault(422, "The contact 03001234567 is taken"));
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"),
+                            fault(422, "The contact 03001234567 is taken"));
         runTask(holder.syncUnsyncedEmployees());
         QVERIFY(log.mentions(QStringLiteral("❌ Sync failed for Asad: The contact 03001234567 is taken")));
     }
@@ -504,7 +542,8 @@ private slots:
         runTask(holder.syncUnsyncedEmployees());
         QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/employees")), 0);
         QCOMPARE(requestsTo(QStringLiteral("PUT"), QStringLiteral("/employees/")), 1);
-        QCOMPARE(formFieldValue(server.requests().last().body, QStringLiteral("city")), QStringLiteral("Lahore"));
+        QCOMPARE(formFieldValue(server.requests().last().body, QStringLiteral("city")),
+                 QStringLiteral("Lahore"));
         QCOMPARE(storedByCode(QStringLiteral("E-1"))->isSynced, 1);
     }
 
@@ -531,7 +570,8 @@ private slots:
         SqlRows::execute(DatabaseService::instance().database(),
                          QStringLiteral("UPDATE employees SET createdOn = 'not a date'"));
         holder.loadEmployees();
-        QVERIFY(holder.errorMessage().value_or(QString()).startsWith(QStringLiteral("Failed to load employees: ")));
+        QVERIFY(holder.errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Failed to load employees: ")));
         QCOMPARE(codesOf(holder.employees()), QStringList{QStringLiteral("E-1")});
         QVERIFY(!holder.isLoading());
     }

@@ -34,17 +34,20 @@ public:
     bool holding = true;
     QList<HeldAttendanceCall> calls;
 
-    std::function<QList<RegisterMember>(const HeldAttendanceCall&)> registerAnswer = [](const HeldAttendanceCall&) {
-        return QList<RegisterMember>();
-    };
+    std::function<QList<RegisterMember>(const HeldAttendanceCall&)> registerAnswer =
+        [](const HeldAttendanceCall&) {
+            return QList<RegisterMember>();
+        };
     std::function<QList<Attendance>(const HeldAttendanceCall&)> listAnswer = [](const HeldAttendanceCall&) {
         return QList<Attendance>();
     };
-    std::function<std::optional<Attendance>(const HeldAttendanceCall&)> todayAnswer = [](const HeldAttendanceCall&) {
-        return std::optional<Attendance>();
-    };
+    std::function<std::optional<Attendance>(const HeldAttendanceCall&)> todayAnswer =
+        [](const HeldAttendanceCall&) {
+            return std::optional<Attendance>();
+        };
     std::function<QVariantMap(const HeldAttendanceCall&)> writeAnswer = [](const HeldAttendanceCall&) {
-        return QVariantMap{{QStringLiteral("success"), true}, {QStringLiteral("message"), QStringLiteral("Done")}};
+        return QVariantMap{{QStringLiteral("success"), true},
+                           {QStringLiteral("message"), QStringLiteral("Done")}};
     };
 
     // Lets the call with this position in calls answer (at once, when it is waiting).

@@ -1,5 +1,6 @@
 #include "support/shell_fixture.h"
 
+#include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -13,7 +14,6 @@
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
-#include "core/preferences.h"
 #include "services/local_permission_service.h"
 #include "services/local_settings_service.h"
 #include "services/local_user_service.h"

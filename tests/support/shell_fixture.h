@@ -33,7 +33,8 @@ public:
                           std::optional<qint64> parentId = std::nullopt);
     static void grant(qint64 ownerId, qint64 subUserId, const QString& module, bool canView);
     // A permission row with the named actions ("view", "add", "edit", "delete") allowed.
-    static void grantActions(qint64 ownerId, qint64 subUserId, const QString& module, const QStringList& actions);
+    static void grantActions(qint64 ownerId, qint64 subUserId, const QString& module,
+                             const QStringList& actions);
     // Makes the user with this local id the signed-in one, as the PIN-only resume does (signing out
     // whoever was signed in, which forgets the token).
     bool signInAs(qint64 userId);

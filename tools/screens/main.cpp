@@ -3,33 +3,33 @@
 //   screens --out DIR [--db FILE] [--role owner|admin|staff] [--lang en|ur]
 // The database given is copied first, so it is never changed; without one, a small synthetic shop is
 // made. A user of the chosen role is created in the copy and signed in locally (no server needed).
+#include "core/app_config.h"
 #include "core/app_routes.h"
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "core/memory_secure_store.h"
 #include "core/password_hasher.h"
 #include "core/preferences.h"
+#include "core/token_store.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
-#include "desktop_screens/app_screens.h"
 #include "core/widgets/app_theme.h"
 #include "dataset_builder.h"
+#include "desktop_screens/app_screens.h"
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "desktop_screens/my_app.h"
 #include "models/user.h"
 #include "models/user_permission.h"
 #include "providers/app_providers.h"
+#include "providers/attendance_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
+#include "sample_attendance_gateway.h"
 #include "services/database/database_service.h"
 #include "services/local_permission_service.h"
 #include "services/local_user_service.h"
-#include "core/app_config.h"
-#include "core/token_store.h"
-#include "providers/attendance_provider.h"
-#include "sample_attendance_gateway.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -193,7 +193,8 @@ int main(int argc, char* argv[]) {
         root.show();
         QCoro::waitFor(root.providers().user().restoreLocalSessionForPin());
         // Attendance lives on the server: the pictures show a made-up week instead.
-        root.providers().attendance().setGateway(std::make_unique<SampleAttendanceGateway>(QDate::currentDate()));
+        root.providers().attendance().setGateway(
+            std::make_unique<SampleAttendanceGateway>(QDate::currentDate()));
         settle(100);
 
         QStringList routes{AppRoutes::splash};

@@ -8,8 +8,9 @@ SampleAttendanceGateway::SampleAttendanceGateway(QDate today)
     : _today(today) {}
 
 QCoro::Task<QList<RegisterMember>> SampleAttendanceGateway::staffRegister(QString, QString from, QString to) {
-    static const QStringList pattern{QStringLiteral("Present"), QStringLiteral("Present"), QStringLiteral("Absent"),
-                                     QStringLiteral("Present"), QStringLiteral("Leave"),   QStringLiteral("Present"),
+    static const QStringList pattern{QStringLiteral("Present"), QStringLiteral("Present"),
+                                     QStringLiteral("Absent"),  QStringLiteral("Present"),
+                                     QStringLiteral("Leave"),   QStringLiteral("Present"),
                                      QStringLiteral("Half")};
     const QDate first = QDate::fromString(from, QStringLiteral("yyyy-MM-dd"));
     const QDate last = QDate::fromString(to, QStringLiteral("yyyy-MM-dd"));
@@ -25,8 +26,9 @@ QCoro::Task<QList<RegisterMember>> SampleAttendanceGateway::staffRegister(QStrin
         member.designation = employee.designation.value_or(QString());
         for (QDate day = first; day <= last && day < _today; day = day.addDays(1)) {
             if ((day.toJulianDay() + row) % 9 != 0) {
-                member.days.insert(day.toString(QStringLiteral("yyyy-MM-dd")),
-                                   pattern.at(static_cast<int>((day.toJulianDay() * 3 + row) % pattern.size())));
+                member.days.insert(
+                    day.toString(QStringLiteral("yyyy-MM-dd")),
+                    pattern.at(static_cast<int>((day.toJulianDay() * 3 + row) % pattern.size())));
             }
         }
         member.mtd = qMin(_today.day(), 4 + row) + (row % 2 == 0 ? 0.5 : 0.0);

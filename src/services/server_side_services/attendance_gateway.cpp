@@ -26,7 +26,7 @@ QCoro::Task<QVariantMap> AttendanceGateway::markAllToday(QString token) {
     co_return co_await RemoteAttendanceService::markAllToday(token);
 }
 
-QCoro::Task<QVariantMap> AttendanceGateway::mark(QString token, qint64 employeeId, std::optional<QString> status,
-                                                 QString workDate) {
+QCoro::Task<QVariantMap> AttendanceGateway::mark(QString token, qint64 employeeId,
+                                                 std::optional<QString> status, QString workDate) {
     co_return co_await RemoteAttendanceService::mark(token, employeeId, status, workDate);
 }

@@ -77,9 +77,10 @@ void AttendanceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         font.setPixelSize(scale.font(12));
         painter->setFont(font);
         painter->setPen(AppTheme::textMuted());
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignBottom,
-                          QFontMetrics(font).elidedText(index.data(AttendanceRegisterModel::DesignationRole).toString(),
-                                                        Qt::ElideRight, area.width()));
+        painter->drawText(
+            area, Qt::AlignLeft | Qt::AlignBottom,
+            QFontMetrics(font).elidedText(index.data(AttendanceRegisterModel::DesignationRole).toString(),
+                                          Qt::ElideRight, area.width()));
     } else if (column == AttendanceRegisterModel::mtdColumn) {
         font.setWeight(QFont::Bold);
         font.setPixelSize(scale.font(15));
@@ -88,11 +89,12 @@ void AttendanceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->drawText(cell, Qt::AlignCenter, index.data().toString());
     } else {
         const QVariant value = index.data(AttendanceRegisterModel::StatusRole);
-        const std::optional<QString> status = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+        const std::optional<QString> status =
+            value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
         const QColor colour = colourOf(status);
         const int side = scale.r(38);
-        const QRectF square(cell.center().x() - side / 2.0 + 0.5, cell.center().y() - side / 2.0 + 0.5, side - 1,
-                            side - 1);
+        const QRectF square(cell.center().x() - side / 2.0 + 0.5, cell.center().y() - side / 2.0 + 0.5,
+                            side - 1, side - 1);
         const qreal radius = scale.r(9);
         if (status) {
             QColor outline = colour;

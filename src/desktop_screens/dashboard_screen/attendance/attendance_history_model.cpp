@@ -42,7 +42,8 @@ QVariant AttendanceHistoryModel::data(const QModelIndex& index, int role) const 
     const Attendance& record = _records.at(index.row());
     switch (index.column()) {
     case 0:
-        return QLocale::c().toString(record.workDate ? record.workDate->date() : _today, QStringLiteral("yyyy-MM-dd"));
+        return QLocale::c().toString(record.workDate ? record.workDate->date() : _today,
+                                     QStringLiteral("yyyy-MM-dd"));
     case 1:
         return timeText(record.checkIn);
     case 2:

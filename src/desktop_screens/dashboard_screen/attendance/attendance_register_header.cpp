@@ -27,7 +27,8 @@ void AttendanceRegisterHeader::paintSection(QPainter* painter, const QRect& rect
     const DesignScale& scale = DesignScale::instance();
     painter->save();
     painter->fillRect(rect, AppTheme::background());
-    const bool today = model()->headerData(logicalIndex, Qt::Horizontal, AttendanceRegisterModel::IsTodayRole).toBool();
+    const bool today =
+        model()->headerData(logicalIndex, Qt::Horizontal, AttendanceRegisterModel::IsTodayRole).toBool();
     if (today) {
         painter->fillRect(rect, AttendanceCellDelegate::tint(AttendanceCellDelegate::accent(), 0.06));
     }
@@ -58,7 +59,8 @@ void AttendanceRegisterHeader::paintSection(QPainter* painter, const QRect& rect
         number.setPixelSize(scale.font(14));
         painter->setFont(number);
         painter->setPen(today ? AttendanceCellDelegate::accent() : AppTheme::text());
-        painter->drawText(QRect(rect.left(), top, rect.width(), lineHeight + scale.h(2)), Qt::AlignCenter, lines.value(1));
+        painter->drawText(QRect(rect.left(), top, rect.width(), lineHeight + scale.h(2)), Qt::AlignCenter,
+                          lines.value(1));
         top += lineHeight + scale.h(2);
         if (today) {
             painter->setFont(font);

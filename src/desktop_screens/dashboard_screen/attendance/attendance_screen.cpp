@@ -43,7 +43,8 @@ QFrame* attendanceCard() {
 }
 
 // A big punch button: white icon and bold white text on its colour, the colour at 35 % when disabled.
-QPushButton* punchButton(const QString& objectName, const QString& text, const QString& icon, const QColor& colour) {
+QPushButton* punchButton(const QString& objectName, const QString& text, const QString& icon,
+                         const QColor& colour) {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
     button->setIcon(AppIcons::icon(icon, Qt::white));
@@ -51,18 +52,19 @@ QPushButton* punchButton(const QString& objectName, const QString& text, const Q
     DesignScale::bind(button, [button, colour](const DesignScale& scale) {
         button->setMinimumHeight(scale.h(64));
         button->setIconSize(QSize(scale.r(22), scale.r(22)));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; font-weight: 700;"
-                                             " font-size: %3px; border-radius: %4px; min-height: %5px; }"
-                                             "QPushButton:hover { background: %1; }"
-                                             "QPushButton:disabled { background: %2; color: #FFFFFF; }")
-                                  .arg(colour.name())
-                                  .arg(QStringLiteral("rgba(%1, %2, %3, 0.35)")
-                                           .arg(colour.red())
-                                           .arg(colour.green())
-                                           .arg(colour.blue()))
-                                  .arg(scale.font(17))
-                                  .arg(scale.r(14))
-                                  .arg(scale.h(64)));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; font-weight: 700;"
+                           " font-size: %3px; border-radius: %4px; min-height: %5px; }"
+                           "QPushButton:hover { background: %1; }"
+                           "QPushButton:disabled { background: %2; color: #FFFFFF; }")
+                .arg(colour.name())
+                .arg(QStringLiteral("rgba(%1, %2, %3, 0.35)")
+                         .arg(colour.red())
+                         .arg(colour.green())
+                         .arg(colour.blue()))
+                .arg(scale.font(17))
+                .arg(scale.r(14))
+                .arg(scale.h(64)));
     });
     return button;
 }
@@ -99,9 +101,10 @@ QWidget* legendEntry(const QString& status, const QString& word) {
     line->addWidget(text);
     DesignScale::bind(box, [=](const DesignScale& scale) {
         badge->setFixedSize(scale.r(22), scale.r(22));
-        badge->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: 700; border-radius: %3px;")
-                                 .arg(AttendanceCellDelegate::tint(colour, 0.15).name(), colour.name())
-                                 .arg(scale.r(5)));
+        badge->setStyleSheet(
+            QStringLiteral("background: %1; color: %2; font-weight: 700; border-radius: %3px;")
+                .arg(AttendanceCellDelegate::tint(colour, 0.15).name(), colour.name())
+                .arg(scale.r(5)));
         line->setSpacing(scale.w(6));
     });
     return box;
@@ -113,7 +116,8 @@ AttendanceScreen::AttendanceScreen(QWidget* parent)
     , _week(QDate::currentDate()) {
     setObjectName(QStringLiteral("AttendanceScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("AttendanceScreen { background: %1; }").arg(AppTheme::primaryLight().name()));
+    setStyleSheet(
+        QStringLiteral("AttendanceScreen { background: %1; }").arg(AppTheme::primaryLight().name()));
     if (AppProviders* providers = AppProviders::current()) {
         _attendance = &providers->attendance();
         _week = AttendanceWeek(_attendance->currentDate());
@@ -291,7 +295,8 @@ QWidget* AttendanceScreen::buildRegisterView() {
             column >= AttendanceRegisterModel::mtdColumn) {
             return;
         }
-        _attendance->cycleCell(_registerModel->memberAt(index.row()).employeeId, _registerModel->dayOfColumn(column));
+        _attendance->cycleCell(_registerModel->memberAt(index.row()).employeeId,
+                               _registerModel->dayOfColumn(column));
     });
     return view;
 }
@@ -322,10 +327,10 @@ QWidget* AttendanceScreen::buildSelfView() {
     column->addWidget(today);
 
     auto* buttons = new QHBoxLayout;
-    _checkIn = punchButton(QStringLiteral("checkInButton"), attendanceText("Check In"), QStringLiteral("login"),
-                           QColor(0x16, 0xA3, 0x4A));
-    _checkOut = punchButton(QStringLiteral("checkOutButton"), attendanceText("Check Out"), QStringLiteral("logout"),
-                            QColor(0xEF, 0x44, 0x44));
+    _checkIn = punchButton(QStringLiteral("checkInButton"), attendanceText("Check In"),
+                           QStringLiteral("login"), QColor(0x16, 0xA3, 0x4A));
+    _checkOut = punchButton(QStringLiteral("checkOutButton"), attendanceText("Check Out"),
+                            QStringLiteral("logout"), QColor(0xEF, 0x44, 0x44));
     buttons->addWidget(_checkIn, 1);
     buttons->addWidget(_checkOut, 1);
     column->addLayout(buttons);
@@ -413,7 +418,8 @@ void AttendanceScreen::start() {
 
 void AttendanceScreen::loadRange() {
     if (_attendance != nullptr) {
-        _attendance->loadRegister(AttendanceWeek::dayText(_week.start()), AttendanceWeek::dayText(_week.end()));
+        _attendance->loadRegister(AttendanceWeek::dayText(_week.start()),
+                                  AttendanceWeek::dayText(_week.end()));
     }
 }
 
@@ -458,8 +464,8 @@ void AttendanceScreen::redrawRegister() {
     if (store.isEmpty()) {
         store = attendanceText("your store");
     }
-    _registerLine->setText(attendanceText("Last 7 days for") + QLatin1Char(' ') + store + QStringLiteral(" — ") +
-                           attendanceText("tap any cell to mark."));
+    _registerLine->setText(attendanceText("Last 7 days for") + QLatin1Char(' ') + store +
+                           QStringLiteral(" — ") + attendanceText("tap any cell to mark."));
     const QDate today = _attendance->currentDate();
     _markAll->setEnabled(!_attendance->busy());
     _next->setEnabled(_week.canGoNext(today));
@@ -474,7 +480,8 @@ void AttendanceScreen::redrawSelf() {
     const QDate today = _attendance->currentDate();
     // The date keeps its left-to-right order inside an Urdu line.
     _todayTitle->setText(attendanceText("Today") + QStringLiteral(" — \u2066") +
-                         QLocale::c().toString(today, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("\u2069"));
+                         QLocale::c().toString(today, QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral("\u2069"));
     const std::optional<Attendance>& record = _attendance->today();
     _checkInValue->setText(AttendanceHistoryModel::timeText(record ? record->checkIn : std::nullopt));
     _checkOutValue->setText(AttendanceHistoryModel::timeText(record ? record->checkOut : std::nullopt));

@@ -30,19 +30,22 @@
 
 namespace {
 const QStringList genderOptions{QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Other")};
-const QStringList nationalityOptions{QStringLiteral("Pakistani"), QStringLiteral("Indian"), QStringLiteral("American"),
-                                     QStringLiteral("British"), QStringLiteral("Australian")};
-const QStringList shiftOptions{QStringLiteral("Morning"), QStringLiteral("Afternoon"), QStringLiteral("Evening"),
-                               QStringLiteral("Night")};
-const QStringList designationOptions{QStringLiteral("Admin"), QStringLiteral("Manager"), QStringLiteral("Cashier"),
-                                     QStringLiteral("Other")};
-const QStringList bloodGroupOptions{QStringLiteral("A+"), QStringLiteral("A-"),  QStringLiteral("B+"),
-                                    QStringLiteral("B-"), QStringLiteral("O+"),  QStringLiteral("O-"),
+const QStringList nationalityOptions{QStringLiteral("Pakistani"), QStringLiteral("Indian"),
+                                     QStringLiteral("American"), QStringLiteral("British"),
+                                     QStringLiteral("Australian")};
+const QStringList shiftOptions{QStringLiteral("Morning"), QStringLiteral("Afternoon"),
+                               QStringLiteral("Evening"), QStringLiteral("Night")};
+const QStringList designationOptions{QStringLiteral("Admin"), QStringLiteral("Manager"),
+                                     QStringLiteral("Cashier"), QStringLiteral("Other")};
+const QStringList bloodGroupOptions{QStringLiteral("A+"),  QStringLiteral("A-"), QStringLiteral("B+"),
+                                    QStringLiteral("B-"),  QStringLiteral("O+"), QStringLiteral("O-"),
                                     QStringLiteral("AB+"), QStringLiteral("AB-")};
-const QStringList countryOptions{QStringLiteral("USA"),      QStringLiteral("Canada"), QStringLiteral("UK"),
-                                 QStringLiteral("Pakistan"), QStringLiteral("India"),  QStringLiteral("Australia")};
-const QStringList stateOptions{QStringLiteral("KPK"), QStringLiteral("Punjab"),      QStringLiteral("Islamabad"),
-                               QStringLiteral("AJK"), QStringLiteral("Balochistan"), QStringLiteral("Sindh")};
+const QStringList countryOptions{QStringLiteral("USA"),   QStringLiteral("Canada"),
+                                 QStringLiteral("UK"),    QStringLiteral("Pakistan"),
+                                 QStringLiteral("India"), QStringLiteral("Australia")};
+const QStringList stateOptions{QStringLiteral("KPK"),         QStringLiteral("Punjab"),
+                               QStringLiteral("Islamabad"),   QStringLiteral("AJK"),
+                               QStringLiteral("Balochistan"), QStringLiteral("Sindh")};
 
 QString addFormText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
@@ -58,7 +61,8 @@ std::optional<QString> addFormOptional(const QString& text) {
 
 bool mayAddEmployees() {
     AppProviders* providers = AppProviders::current();
-    return providers != nullptr && providers->user().hasPermission(QStringLiteral("employees"), QStringLiteral("add"));
+    return providers != nullptr &&
+           providers->user().hasPermission(QStringLiteral("employees"), QStringLiteral("add"));
 }
 } // namespace
 
@@ -67,7 +71,8 @@ AddEmployeeScreen::AddEmployeeScreen(QWidget* parent)
     setObjectName(QStringLiteral("AddEmployeeScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(QStringLiteral("Employees"), addFormText("Add Employee"), addFormText("Create new Employee"), this);
+    auto* page = new ManagementPage(QStringLiteral("Employees"), addFormText("Add Employee"),
+                                    addFormText("Create new Employee"), this);
     layout->addWidget(page);
     auto* back = new QPushButton(addFormText("Back to List"));
     back->setObjectName(QStringLiteral("backToList"));
@@ -76,7 +81,8 @@ AddEmployeeScreen::AddEmployeeScreen(QWidget* parent)
     page->addHeadingAction(back);
 
     const auto addText = [this](const QString& objectName, const char* hint) {
-        QLineEdit* field = EmployeeFormParts::textField(objectName, hint == nullptr ? QString() : addFormText(hint));
+        QLineEdit* field =
+            EmployeeFormParts::textField(objectName, hint == nullptr ? QString() : addFormText(hint));
         _texts.insert(objectName, field);
         return field;
     };
@@ -88,13 +94,16 @@ AddEmployeeScreen::AddEmployeeScreen(QWidget* parent)
     const auto cell = [](const char* label, QWidget* control) {
         return EmployeeFormParts::labelled(addFormText(label), control);
     };
-    const auto today = [] { return QDate::currentDate(); };
+    const auto today = [] {
+        return QDate::currentDate();
+    };
 
     // Employee Information.
     QVBoxLayout* info = nullptr;
     page->body()->addWidget(EmployeeFormParts::sectionCard(addFormText("Employee Information"), &info));
     auto* photoRow = new QHBoxLayout;
-    _photo = new PhotoBox(QStringLiteral("add_circle"), addFormText("Profile Photo"), PhotoBox::Unusable::brokenIcon);
+    _photo = new PhotoBox(QStringLiteral("add_circle"), addFormText("Profile Photo"),
+                          PhotoBox::Unusable::brokenIcon);
     _photo->setObjectName(QStringLiteral("profilePhoto"));
     auto* change = new QPushButton(addFormText("Change Image"));
     change->setObjectName(QStringLiteral("changeImage"));
@@ -114,28 +123,34 @@ AddEmployeeScreen::AddEmployeeScreen(QWidget* parent)
     photoRow->addStretch();
     info->addLayout(photoRow);
 
-    _dateOfBirth = new DateField(QStringLiteral("DD-MM-YYYY"), QStringLiteral("dd-MM-yyyy"), QDate(1950, 1, 1), today);
+    _dateOfBirth =
+        new DateField(QStringLiteral("DD-MM-YYYY"), QStringLiteral("dd-MM-yyyy"), QDate(1950, 1, 1), today);
     _dateOfBirth->setObjectName(QStringLiteral("dateOfBirth"));
-    _joiningDate = new DateField(QStringLiteral("DD-MM-YYYY"), QStringLiteral("dd-MM-yyyy"), QDate(1950, 1, 1), today);
+    _joiningDate =
+        new DateField(QStringLiteral("DD-MM-YYYY"), QStringLiteral("dd-MM-yyyy"), QDate(1950, 1, 1), today);
     _joiningDate->setObjectName(QStringLiteral("joiningDate"));
-    info->addWidget(EmployeeFormParts::row({cell("First Name *", addText(QStringLiteral("firstName"), "Enter first name")),
-                                            cell("Last Name *", addText(QStringLiteral("lastName"), "Enter last name")),
-                                            cell("Email", addText(QStringLiteral("email"), "Enter email"))},
-                                           3));
+    info->addWidget(EmployeeFormParts::row(
+        {cell("First Name *", addText(QStringLiteral("firstName"), "Enter first name")),
+         cell("Last Name *", addText(QStringLiteral("lastName"), "Enter last name")),
+         cell("Email", addText(QStringLiteral("email"), "Enter email"))},
+        3));
     info->addWidget(EmployeeFormParts::row(
         {cell("Contact Number", addText(QStringLiteral("contactNumber"), "Enter phone")),
-         cell("Emp Code *", addText(QStringLiteral("empCode"), "Enter employee code")), cell("Date of Birth", _dateOfBirth)},
+         cell("Emp Code *", addText(QStringLiteral("empCode"), "Enter employee code")),
+         cell("Date of Birth", _dateOfBirth)},
         3));
-    info->addWidget(EmployeeFormParts::row({cell("Gender", addChoice(QStringLiteral("gender"), genderOptions)),
-                                            cell("Nationality", addChoice(QStringLiteral("nationality"), nationalityOptions)),
-                                            cell("Joining Date", _joiningDate)},
-                                           3));
-    info->addWidget(EmployeeFormParts::row({cell("Shift", addChoice(QStringLiteral("shift"), shiftOptions)),
-                                            cell("Designation", addChoice(QStringLiteral("designation"), designationOptions)),
-                                            nullptr},
-                                           3));
     info->addWidget(EmployeeFormParts::row(
-        {cell("Blood Group", addChoice(QStringLiteral("bloodGroup"), bloodGroupOptions)), nullptr, nullptr}, 3));
+        {cell("Gender", addChoice(QStringLiteral("gender"), genderOptions)),
+         cell("Nationality", addChoice(QStringLiteral("nationality"), nationalityOptions)),
+         cell("Joining Date", _joiningDate)},
+        3));
+    info->addWidget(EmployeeFormParts::row(
+        {cell("Shift", addChoice(QStringLiteral("shift"), shiftOptions)),
+         cell("Designation", addChoice(QStringLiteral("designation"), designationOptions)), nullptr},
+        3));
+    info->addWidget(EmployeeFormParts::row(
+        {cell("Blood Group", addChoice(QStringLiteral("bloodGroup"), bloodGroupOptions)), nullptr, nullptr},
+        3));
     _about = new QPlainTextEdit;
     _about->setObjectName(QStringLiteral("about"));
     auto* aboutCaption = new QLabel(addFormText("Maximum 60 Characters"));
@@ -146,14 +161,15 @@ AddEmployeeScreen::AddEmployeeScreen(QWidget* parent)
     // Address Information.
     QVBoxLayout* address = nullptr;
     page->body()->addWidget(EmployeeFormParts::sectionCard(addFormText("Address Information"), &address));
-    address->addWidget(EmployeeFormParts::row({cell("Address", addText(QStringLiteral("address"), "Enter address")),
-                                               cell("Country", addChoice(QStringLiteral("country"), countryOptions)),
-                                               cell("State", addChoice(QStringLiteral("state"), stateOptions))},
-                                              3));
-    address->addWidget(EmployeeFormParts::row({cell("City", addText(QStringLiteral("city"), "Enter city")),
-                                               cell("Zipcode", addText(QStringLiteral("zipcode"), "Enter zipcode")),
-                                               nullptr},
-                                              3));
+    address->addWidget(
+        EmployeeFormParts::row({cell("Address", addText(QStringLiteral("address"), "Enter address")),
+                                cell("Country", addChoice(QStringLiteral("country"), countryOptions)),
+                                cell("State", addChoice(QStringLiteral("state"), stateOptions))},
+                               3));
+    address->addWidget(EmployeeFormParts::row(
+        {cell("City", addText(QStringLiteral("city"), "Enter city")),
+         cell("Zipcode", addText(QStringLiteral("zipcode"), "Enter zipcode")), nullptr},
+        3));
 
     // Emergency Information.
     QVBoxLayout* emergency = nullptr;

@@ -29,9 +29,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList editGenderOptions{QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Other")};
-const QStringList editBloodGroupOptions{QStringLiteral("A+"), QStringLiteral("A-"),  QStringLiteral("B+"),
-                                        QStringLiteral("B-"), QStringLiteral("O+"),  QStringLiteral("O-"),
+const QStringList editGenderOptions{QStringLiteral("Male"), QStringLiteral("Female"),
+                                    QStringLiteral("Other")};
+const QStringList editBloodGroupOptions{QStringLiteral("A+"),  QStringLiteral("A-"), QStringLiteral("B+"),
+                                        QStringLiteral("B-"),  QStringLiteral("O+"), QStringLiteral("O-"),
                                         QStringLiteral("AB+"), QStringLiteral("AB-")};
 
 QString editText(const char* text) {
@@ -63,7 +64,8 @@ QFrame* editRule(QWidget* parent) {
 
 bool mayEditEmployees() {
     AppProviders* providers = AppProviders::current();
-    return providers != nullptr && providers->user().hasPermission(QStringLiteral("employees"), QStringLiteral("edit"));
+    return providers != nullptr &&
+           providers->user().hasPermission(QStringLiteral("employees"), QStringLiteral("edit"));
 }
 
 using EditOptionalText = std::optional<QString> Employee::*;
@@ -94,7 +96,8 @@ const QList<std::pair<QString, EditOptionalText>>& editOptionalTexts() {
 }
 } // namespace
 
-EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<void()> afterUpdate, QWidget* parent)
+EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<void()> afterUpdate,
+                                       QWidget* parent)
     : QDialog(parent)
     , _employee(employee)
     , _afterUpdate(std::move(afterUpdate)) {
@@ -119,11 +122,12 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
     close->setObjectName(QStringLiteral("closeEditEmployee"));
     close->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white));
     close->setFixedSize(scale.r(34), scale.r(34));
-    close->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; padding: 0;"
-                                        " min-height: %3px; max-height: %3px; min-width: %3px; max-width: %3px; }")
-                             .arg(AppTheme::danger().name())
-                             .arg(scale.r(17))
-                             .arg(scale.r(34)));
+    close->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; padding: 0;"
+                       " min-height: %3px; max-height: %3px; min-width: %3px; max-width: %3px; }")
+            .arg(AppTheme::danger().name())
+            .arg(scale.r(17))
+            .arg(scale.r(34)));
     close->setCursor(Qt::PointingHandCursor);
     head->addLayout(titles, 1);
     head->addWidget(close, 0, Qt::AlignTop);
@@ -176,7 +180,8 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
     };
     const auto cell = [this](const char* label, QLineEdit* edit, bool required = false) {
         QLabel* error = nullptr;
-        QWidget* box = EmployeeFormParts::labelled(editLabel(label, required), edit, required ? &error : nullptr);
+        QWidget* box =
+            EmployeeFormParts::labelled(editLabel(label, required), edit, required ? &error : nullptr);
         if (error != nullptr) {
             error->setObjectName(edit->objectName() + QStringLiteral("Required"));
             _required.insert(edit->objectName(), error);
@@ -186,7 +191,8 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
     const auto plain = [](const char* label, QWidget* control) {
         return EmployeeFormParts::labelled(editLabel(label, false), control);
     };
-    const auto choice = [](const QString& objectName, const QStringList& options, const std::optional<QString>& stored) {
+    const auto choice = [](const QString& objectName, const QStringList& options,
+                           const std::optional<QString>& stored) {
         QComboBox* box = EmployeeFormParts::choice(objectName, options);
         box->setCurrentIndex(stored ? static_cast<int>(options.indexOf(*stored)) : -1);
         return box;
@@ -195,40 +201,44 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
     form->addWidget(EmployeeFormParts::barTitle(editText("Personal Information")));
     _gender = choice(QStringLiteral("gender"), editGenderOptions, employee.gender);
     _bloodGroup = choice(QStringLiteral("bloodGroup"), editBloodGroupOptions, employee.bloodGroup);
-    _dateOfBirth = new DateField(QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd/MM/yyyy"), QDate(1950, 1, 1),
-                                 [] { return QDate::currentDate(); });
+    _dateOfBirth = new DateField(QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd/MM/yyyy"),
+                                 QDate(1950, 1, 1), [] { return QDate::currentDate(); });
     _dateOfBirth->setObjectName(QStringLiteral("dateOfBirth"));
     _dateOfBirth->setText(editDateText(employee.dateOfBirth));
-    _joiningDate = new DateField(QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd/MM/yyyy"), QDate(1950, 1, 1),
-                                 [] { return QDate(2100, 1, 1); });
+    _joiningDate = new DateField(QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd/MM/yyyy"),
+                                 QDate(1950, 1, 1), [] { return QDate(2100, 1, 1); });
     _joiningDate->setObjectName(QStringLiteral("joiningDate"));
     _joiningDate->setText(editDateText(employee.joiningDate));
-    form->addWidget(EmployeeFormParts::row({cell("First Name *", text(QStringLiteral("firstName"), employee.firstName), true),
-                                            cell("Last Name *", text(QStringLiteral("lastName"), employee.lastName), true),
-                                            cell("Employee Code *", text(QStringLiteral("empCode"), employee.empCode), true)},
-                                           3));
-    form->addWidget(EmployeeFormParts::row({cell("Email *", text(QStringLiteral("email"), employee.email), true),
-                                            cell("Contact Number", text(QStringLiteral("contactNumber"), employee.contactNumber)),
-                                            plain("Gender", _gender)},
-                                           3));
-    form->addWidget(EmployeeFormParts::row({plain("Date of Birth", _dateOfBirth), plain("Blood Group", _bloodGroup),
-                                            cell("Nationality", text(QStringLiteral("nationality"), employee.nationality))},
-                                           3));
+    form->addWidget(EmployeeFormParts::row(
+        {cell("First Name *", text(QStringLiteral("firstName"), employee.firstName), true),
+         cell("Last Name *", text(QStringLiteral("lastName"), employee.lastName), true),
+         cell("Employee Code *", text(QStringLiteral("empCode"), employee.empCode), true)},
+        3));
+    form->addWidget(EmployeeFormParts::row(
+        {cell("Email *", text(QStringLiteral("email"), employee.email), true),
+         cell("Contact Number", text(QStringLiteral("contactNumber"), employee.contactNumber)),
+         plain("Gender", _gender)},
+        3));
+    form->addWidget(EmployeeFormParts::row(
+        {plain("Date of Birth", _dateOfBirth), plain("Blood Group", _bloodGroup),
+         cell("Nationality", text(QStringLiteral("nationality"), employee.nationality))},
+        3));
 
     form->addWidget(EmployeeFormParts::barTitle(editText("Work Information")));
-    form->addWidget(EmployeeFormParts::row({plain("Joining Date", _joiningDate),
-                                            cell("Shift", text(QStringLiteral("shift"), employee.shift)),
-                                            cell("Department", text(QStringLiteral("department"), employee.department)),
-                                            cell("Designation", text(QStringLiteral("designation"), employee.designation))},
-                                           4));
+    form->addWidget(EmployeeFormParts::row(
+        {plain("Joining Date", _joiningDate), cell("Shift", text(QStringLiteral("shift"), employee.shift)),
+         cell("Department", text(QStringLiteral("department"), employee.department)),
+         cell("Designation", text(QStringLiteral("designation"), employee.designation))},
+        4));
 
     form->addWidget(EmployeeFormParts::barTitle(editText("Address")));
     form->addWidget(cell("Address", text(QStringLiteral("address"), employee.address)));
-    form->addWidget(EmployeeFormParts::row({cell("Country", text(QStringLiteral("country"), employee.country)),
-                                            cell("State", text(QStringLiteral("state"), employee.state)),
-                                            cell("City", text(QStringLiteral("city"), employee.city)),
-                                            cell("Zipcode", text(QStringLiteral("zipcode"), employee.zipcode))},
-                                           4));
+    form->addWidget(
+        EmployeeFormParts::row({cell("Country", text(QStringLiteral("country"), employee.country)),
+                                cell("State", text(QStringLiteral("state"), employee.state)),
+                                cell("City", text(QStringLiteral("city"), employee.city)),
+                                cell("Zipcode", text(QStringLiteral("zipcode"), employee.zipcode))},
+                               4));
 
     form->addWidget(EmployeeFormParts::barTitle(editText("Emergency Contacts")));
     form->addWidget(EmployeeFormParts::row(
@@ -243,11 +253,12 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
         3));
 
     form->addWidget(EmployeeFormParts::barTitle(editText("Bank Information")));
-    form->addWidget(EmployeeFormParts::row({cell("Bank Name", text(QStringLiteral("bankName"), employee.bankName)),
-                                            cell("Account Number", text(QStringLiteral("accountNumber"), employee.accountNumber)),
-                                            cell("IFSC", text(QStringLiteral("ifsc"), employee.ifsc)),
-                                            cell("Branch", text(QStringLiteral("branch"), employee.branch))},
-                                           4));
+    form->addWidget(EmployeeFormParts::row(
+        {cell("Bank Name", text(QStringLiteral("bankName"), employee.bankName)),
+         cell("Account Number", text(QStringLiteral("accountNumber"), employee.accountNumber)),
+         cell("IFSC", text(QStringLiteral("ifsc"), employee.ifsc)),
+         cell("Branch", text(QStringLiteral("branch"), employee.branch))},
+        4));
 
     form->addWidget(EmployeeFormParts::barTitle(editText("About")));
     _about = new QPlainTextEdit;

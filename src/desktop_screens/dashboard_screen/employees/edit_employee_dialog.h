@@ -26,7 +26,8 @@ class ToggleSwitch;
 class EditEmployeeDialog : public QDialog {
     Q_OBJECT
 public:
-    EditEmployeeDialog(const Employee& employee, std::function<void()> afterUpdate, QWidget* parent = nullptr);
+    EditEmployeeDialog(const Employee& employee, std::function<void()> afterUpdate,
+                       QWidget* parent = nullptr);
 
     // A date field's text ("dd/mm/yyyy") as local midnight of that day; a part that is not a whole
     // number counts as 0; nothing when the text is empty or is no day.

@@ -93,9 +93,10 @@ QPixmap EmployeeCardDelegate::avatar(const QString& path, int diameter) const {
         QPainterPath clip;
         clip.addEllipse(QRectF(0, 0, diameter, diameter));
         painter.setClipPath(clip);
-        const QSizeF shown = QSizeF(photo.size()).scaled(QSizeF(diameter, diameter), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF((diameter - shown.width()) / 2, (diameter - shown.height()) / 2, shown.width(),
-                                 shown.height()),
+        const QSizeF shown =
+            QSizeF(photo.size()).scaled(QSizeF(diameter, diameter), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF((diameter - shown.width()) / 2, (diameter - shown.height()) / 2,
+                                 shown.width(), shown.height()),
                           photo);
     }
     _avatars.insert(key, circle);
@@ -126,8 +127,9 @@ void EmployeeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     // The menu button, and the sync badge to its left.
     const QRect menu = menuButtonRect(option.rect);
-    painter->drawPixmap(menu.adjusted(menu.width() / 5, menu.height() / 5, -menu.width() / 5, -menu.height() / 5),
-                        AppIcons::pixmap(QStringLiteral("more_vert"), AppTheme::textMuted(), menu.width() * 3 / 5));
+    painter->drawPixmap(
+        menu.adjusted(menu.width() / 5, menu.height() / 5, -menu.width() / 5, -menu.height() / 5),
+        AppIcons::pixmap(QStringLiteral("more_vert"), AppTheme::textMuted(), menu.width() * 3 / 5));
     const bool synced = employee.isSynced == 1;
     const QString badgeText = Lang::translate(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
     const QFontMetrics smallMetrics(small);
@@ -139,13 +141,14 @@ void EmployeeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(Qt::NoPen);
     painter->setBrush(synced ? syncedGreen : pendingOrange);
     painter->drawRoundedRect(badge, badgeHeight / 2.0, badgeHeight / 2.0);
-    painter->drawPixmap(badge.left() + scale.w(8), badge.center().y() - iconSize / 2,
-                        AppIcons::pixmap(synced ? QStringLiteral("check_circle") : QStringLiteral("sync_problem"),
-                                         Qt::white, iconSize));
+    painter->drawPixmap(
+        badge.left() + scale.w(8), badge.center().y() - iconSize / 2,
+        AppIcons::pixmap(synced ? QStringLiteral("check_circle") : QStringLiteral("sync_problem"), Qt::white,
+                         iconSize));
     painter->setPen(Qt::white);
     painter->setFont(small);
-    painter->drawText(badge.adjusted(iconSize + scale.w(12), 0, -scale.w(6), 0), Qt::AlignVCenter | Qt::AlignLeft,
-                      badgeText);
+    painter->drawText(badge.adjusted(iconSize + scale.w(12), 0, -scale.w(6), 0),
+                      Qt::AlignVCenter | Qt::AlignLeft, badgeText);
 
     // The avatar.
     const int diameter = scale.r(70);
@@ -173,9 +176,9 @@ void EmployeeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     int top = circle.bottom() + scale.h(16);
     QColor chipFill = AppTheme::primary();
     chipFill.setAlphaF(0.1);
-    const QRect codeChip = drawCardChip(painter, card.center().x(), top,
-                                        QStringLiteral("EMP ID : ") + employee.empCode, chipFill,
-                                        AppTheme::primaryDark(), small, inner);
+    const QRect codeChip =
+        drawCardChip(painter, card.center().x(), top, QStringLiteral("EMP ID : ") + employee.empCode,
+                     chipFill, AppTheme::primaryDark(), small, inner);
     top = codeChip.bottom() + scale.h(12);
     QFont nameFont = base;
     nameFont.setPixelSize(scale.font(17));
@@ -184,7 +187,8 @@ void EmployeeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(nameFont);
     painter->setPen(AppTheme::text());
     const QRect nameRect(card.left() + scale.w(16), top, inner, nameMetrics.height());
-    painter->drawText(nameRect, Qt::AlignCenter, nameMetrics.elidedText(employee.fullName(), Qt::ElideRight, inner));
+    painter->drawText(nameRect, Qt::AlignCenter,
+                      nameMetrics.elidedText(employee.fullName(), Qt::ElideRight, inner));
     top = nameRect.bottom() + scale.h(10);
     drawCardChip(painter, card.center().x(), top,
                  employee.designation ? *employee.designation : QStringLiteral("N/A"), AppTheme::background(),
@@ -202,7 +206,8 @@ void EmployeeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const int half = inner / 2;
     const QRect leftColumn(card.left() + scale.w(16), footerTop + scale.h(14), half, scale.h(50));
     const QRect rightColumn(leftColumn.right(), leftColumn.top(), half, leftColumn.height());
-    const auto drawPair = [&](const QRect& area, const QString& label, const QString& text, Qt::Alignment side) {
+    const auto drawPair = [&](const QRect& area, const QString& label, const QString& text,
+                              Qt::Alignment side) {
         painter->setFont(caption);
         painter->setPen(AppTheme::textMuted());
         painter->drawText(area, side | Qt::AlignTop, label);
@@ -217,11 +222,12 @@ void EmployeeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->restore();
 }
 
-bool EmployeeCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) {
+bool EmployeeCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                       const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && menuButtonRect(option.rect).contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            menuButtonRect(option.rect).contains(mouse->position().toPoint())) {
             const QPoint global = option.widget != nullptr
                                       ? option.widget->mapToGlobal(menuButtonRect(option.rect).bottomLeft())
                                       : mouse->globalPosition().toPoint();

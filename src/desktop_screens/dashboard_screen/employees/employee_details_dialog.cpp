@@ -39,8 +39,9 @@ QPixmap detailsPhoto(const QImage& image, int size) {
                            AppIcons::pixmap(QStringLiteral("hide_image"), AppTheme::textMuted(), glyph));
     } else {
         const QSizeF shown = QSizeF(image.size()).scaled(QSizeF(size, size), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF((size - shown.width()) / 2, (size - shown.height()) / 2, shown.width(), shown.height()),
-                          image);
+        painter.drawImage(
+            QRectF((size - shown.width()) / 2, (size - shown.height()) / 2, shown.width(), shown.height()),
+            image);
     }
     return framed;
 }

@@ -95,16 +95,19 @@ EmployeesScreen::EmployeesScreen(QWidget* parent)
     auto* stats = new QHBoxLayout;
     _total = addEmployeeStatCard(stats, QStringLiteral("totalEmployees"),
                                  Lang::translate(QStringLiteral("Total Employee")), QStringLiteral("users"));
-    _active = addEmployeeStatCard(stats, QStringLiteral("activeEmployees"), Lang::translate(QStringLiteral("Active")),
-                                  QStringLiteral("person"));
-    _inactive = addEmployeeStatCard(stats, QStringLiteral("inactiveEmployees"),
-                                    Lang::translate(QStringLiteral("Inactive")), QStringLiteral("person_off"));
-    _newJoiners = addEmployeeStatCard(stats, QStringLiteral("newJoiners"),
-                                      Lang::translate(QStringLiteral("New Joiners")), QStringLiteral("person_add"));
+    _active = addEmployeeStatCard(stats, QStringLiteral("activeEmployees"),
+                                  Lang::translate(QStringLiteral("Active")), QStringLiteral("person"));
+    _inactive =
+        addEmployeeStatCard(stats, QStringLiteral("inactiveEmployees"),
+                            Lang::translate(QStringLiteral("Inactive")), QStringLiteral("person_off"));
+    _newJoiners =
+        addEmployeeStatCard(stats, QStringLiteral("newJoiners"),
+                            Lang::translate(QStringLiteral("New Joiners")), QStringLiteral("person_add"));
     _page->body()->addLayout(stats);
 
     auto* filters = new QHBoxLayout;
-    _search = new IconLineEdit(Lang::translate(QStringLiteral("Search employees...")), QStringLiteral("search"));
+    _search =
+        new IconLineEdit(Lang::translate(QStringLiteral("Search employees...")), QStringLiteral("search"));
     _search->setObjectName(QStringLiteral("employeeSearch"));
     _search->setClearButtonEnabled(true);
     _designation = new QComboBox;
@@ -324,29 +327,32 @@ void EmployeesScreen::showDetails(const Employee& employee) {
 
 void EmployeesScreen::editEmployee(const Employee& employee) {
     if (!mayOnEmployees(QStringLiteral("edit"))) {
-        AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to edit employees.")));
+        AppNotifier::error(this,
+                           Lang::translate(QStringLiteral("You don't have permission to edit employees.")));
         return;
     }
     QPointer<EmployeeProvider> employees(_employees);
-    auto* dialog = new EditEmployeeDialog(employee,
-                                          [employees] {
-                                              if (employees) {
-                                                  employees->loadEmployees();
-                                              }
-                                          },
-                                          window());
+    auto* dialog = new EditEmployeeDialog(
+        employee,
+        [employees] {
+            if (employees) {
+                employees->loadEmployees();
+            }
+        },
+        window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
 void EmployeesScreen::confirmDelete(qint64 id) {
     if (!mayOnEmployees(QStringLiteral("delete"))) {
-        AppNotifier::warning(this, Lang::translate(QStringLiteral("You don't have permission to delete employees.")));
+        AppNotifier::warning(
+            this, Lang::translate(QStringLiteral("You don't have permission to delete employees.")));
         return;
     }
-    auto* message = new MessageDialog(window(), Lang::translate(QStringLiteral("Delete Employee")),
-                                      Lang::translate(QStringLiteral("Are you sure you want to delete this employee?")),
-                                      440);
+    auto* message = new MessageDialog(
+        window(), Lang::translate(QStringLiteral("Delete Employee")),
+        Lang::translate(QStringLiteral("Are you sure you want to delete this employee?")), 440);
     message->setObjectName(QStringLiteral("deleteEmployeeDialog"));
     message->setAttribute(Qt::WA_DeleteOnClose);
     message->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("deleteEmployeeCancel"),
@@ -373,7 +379,8 @@ QCoro::Task<void> EmployeesScreen::deleteConfirmed(qint64 id) {
         deleted = co_await employees->deleteEmployee(id);
     } catch (const std::exception& error) {
         if (self) {
-            AppNotifier::error(this, QStringLiteral("Failed to delete employee: ") + AppError::messageOf(error));
+            AppNotifier::error(this,
+                               QStringLiteral("Failed to delete employee: ") + AppError::messageOf(error));
         }
         co_return;
     }

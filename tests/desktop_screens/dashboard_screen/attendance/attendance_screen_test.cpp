@@ -44,11 +44,14 @@ class AttendanceScreenTest : public QObject {
 
     AttendanceScreen* screen() const { return qobject_cast<AttendanceScreen*>(shell->page()); }
     AttendanceProvider& attendance() const { return shell->providers().attendance(); }
-    template <typename T> T* part(const char* name) const { return screen()->findChild<T*>(QLatin1String(name)); }
+    template <typename T> T* part(const char* name) const {
+        return screen()->findChild<T*>(QLatin1String(name));
+    }
     QString text(const char* name) const { return part<QLabel>(name)->text(); }
 
     qint64 addStaff(const char* email) {
-        return ShellFixture::addUser(QString::fromLatin1(email), QStringLiteral("secret1"), QStringLiteral("staff"), owner);
+        return ShellFixture::addUser(QString::fromLatin1(email), QStringLiteral("secret1"),
+                                     QStringLiteral("staff"), owner);
     }
 
     void openAs(qint64 userId) {
@@ -101,8 +104,8 @@ private slots:
         } else {
             const qint64 id = role == QLatin1String("owner")
                                   ? owner
-                                  : ShellFixture::addUser(role + QStringLiteral("@shop.test"), QStringLiteral("secret1"),
-                                                          role, owner);
+                                  : ShellFixture::addUser(role + QStringLiteral("@shop.test"),
+                                                          QStringLiteral("secret1"), role, owner);
             openAs(id);
         }
         QTRY_COMPARE(gateway->kinds(), requests);
@@ -118,7 +121,8 @@ private slots:
             RegisterMember asad = staffLine(1, QStringLiteral("Asad Ali"), QString(), 5.0);
             asad.days.insert(call.to, QStringLiteral("Present"));
             asad.days.insert(call.from, QStringLiteral("Holiday"));
-            return QList<RegisterMember>{asad, staffLine(2, QStringLiteral("Sana Khan"), QStringLiteral("Cashier"), 4.5)};
+            return QList<RegisterMember>{
+                asad, staffLine(2, QStringLiteral("Sana Khan"), QStringLiteral("Cashier"), 4.5)};
         };
         openAs(owner);
         QCOMPARE(text("rangeLabel"), QStringLiteral("27 Dec – 02 Jan 2026"));
@@ -201,7 +205,9 @@ private slots:
     void selfViewButtons() {
         Attendance checkedIn;
         checkedIn.checkIn = QDateTime(newYearWeek.date(), QTime(9, 5));
-        gateway->todayAnswer = [checkedIn](const HeldAttendanceCall&) { return std::optional<Attendance>(checkedIn); };
+        gateway->todayAnswer = [checkedIn](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(checkedIn);
+        };
         openAs(addStaff("clerk@shop.test"));
         QTRY_COMPARE(text("checkInTime"), QStringLiteral("09:05"));
         QCOMPARE(text("checkOutTime"), QStringLiteral("—"));
@@ -215,7 +221,9 @@ private slots:
         gateway->holding = true;
         Attendance checkedOut = checkedIn;
         checkedOut.checkOut = QDateTime(newYearWeek.date(), QTime(17, 10));
-        gateway->todayAnswer = [checkedOut](const HeldAttendanceCall&) { return std::optional<Attendance>(checkedOut); };
+        gateway->todayAnswer = [checkedOut](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(checkedOut);
+        };
         QTest::mouseClick(part<QPushButton>("checkOutButton"), Qt::LeftButton);
         QVERIFY(!part<QPushButton>("checkInButton")->isEnabled());
         QVERIFY(!part<QPushButton>("checkOutButton")->isEnabled());

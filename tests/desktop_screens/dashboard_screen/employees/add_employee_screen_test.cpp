@@ -51,11 +51,13 @@ class AddEmployeeScreenTest : public QObject {
 
     QLineEdit* text(const char* name) const { return form->findChild<QLineEdit*>(QLatin1String(name)); }
     QComboBox* choice(const char* name) const { return form->findChild<QComboBox*>(QLatin1String(name)); }
-    void save() const { QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("saveEmployee")), Qt::LeftButton); }
+    void save() const {
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("saveEmployee")), Qt::LeftButton);
+    }
 
     void signIn(const QStringList& actions) {
-        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"),
-                                                   QStringLiteral("owner"));
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
+                                                   QStringLiteral("secret1"), QStringLiteral("owner"));
         qint64 id = owner;
         if (!actions.isEmpty()) {
             id = ShellFixture::addUser(QStringLiteral("clerk@shop.test"), QStringLiteral("secret1"),
@@ -128,7 +130,8 @@ private slots:
         QVERIFY(form != nullptr);
         fillRequired(QStringLiteral("Asad"), QStringLiteral("Ali"), QStringLiteral("E-1"));
         save();
-        QTRY_VERIFY(ShellFixture::toastMessages().contains(QStringLiteral("You don't have permission to add employees.")));
+        QTRY_VERIFY(ShellFixture::toastMessages().contains(
+            QStringLiteral("You don't have permission to add employees.")));
         QVERIFY(LocalEmployeeService::instance().getAllEmployees().isEmpty());
     }
 
@@ -143,9 +146,15 @@ private slots:
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("code");
 
-        QTest::newRow("no first name") << "" << "Ali" << "E-1";
-        QTest::newRow("last name of spaces") << "Asad" << "   " << "E-1";
-        QTest::newRow("no code") << "Asad" << "Ali" << "";
+        QTest::newRow("no first name") << ""
+                                       << "Ali"
+                                       << "E-1";
+        QTest::newRow("last name of spaces") << "Asad"
+                                             << "   "
+                                             << "E-1";
+        QTest::newRow("no code") << "Asad"
+                                 << "Ali"
+                                 << "";
     }
 
     void requiredFields() {
@@ -168,10 +177,16 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("toast");
 
-        QTest::newRow("code") << "" << "E-1" << "Employee code already exists";
-        QTest::newRow("e-mail") << "asad@shop.pk" << "E-2" << "Email already registered";
+        QTest::newRow("code") << ""
+                              << "E-1"
+                              << "Employee code already exists";
+        QTest::newRow("e-mail") << "asad@shop.pk"
+                                << "E-2"
+                                << "Email already registered";
         // Tested as typed by the form, refused trimmed by the register.
-        QTest::newRow("code with a space") << "" << " E-1" << "Employee code already exists";
+        QTest::newRow("code with a space") << ""
+                                           << " E-1"
+                                           << "Employee code already exists";
     }
 
     void takenCodeOrEmail() {
@@ -201,7 +216,8 @@ private slots:
         openForm();
         fillRequired(QStringLiteral("  Asad "), QStringLiteral("Ali"), QStringLiteral("E-7"));
         text("accountNumber")->setText(QStringLiteral("   "));
-        form->findChild<QPlainTextEdit*>(QStringLiteral("about"))->setPlainText(QString(80, QLatin1Char('x')));
+        form->findChild<QPlainTextEdit*>(QStringLiteral("about"))
+            ->setPlainText(QString(80, QLatin1Char('x')));
         save();
         QTRY_COMPARE(shell->routeName(), AppRoutes::employees);
         QCOMPARE(ShellFixture::toastMessages().first(), QStringLiteral("Employee added successfully!"));
@@ -225,8 +241,10 @@ private slots:
         openForm();
         QCOMPARE(itemsOf(choice("gender")), (QStringList{"Male", "Female", "Other"}));
         QCOMPARE(itemsOf(choice("designation")), (QStringList{"Admin", "Manager", "Cashier", "Other"}));
-        QCOMPARE(itemsOf(choice("bloodGroup")), (QStringList{"A+", "A-", "B+", "B-", "O+", "O-", "AB+", "AB-"}));
-        QCOMPARE(itemsOf(choice("state")), (QStringList{"KPK", "Punjab", "Islamabad", "AJK", "Balochistan", "Sindh"}));
+        QCOMPARE(itemsOf(choice("bloodGroup")),
+                 (QStringList{"A+", "A-", "B+", "B-", "O+", "O-", "AB+", "AB-"}));
+        QCOMPARE(itemsOf(choice("state")),
+                 (QStringList{"KPK", "Punjab", "Islamabad", "AJK", "Balochistan", "Sindh"}));
         QCOMPARE(choice("gender")->currentIndex(), -1);
         QCOMPARE(choice("gender")->placeholderText(), QStringLiteral("Select"));
     }
@@ -259,7 +277,8 @@ private slots:
         fillRequired(QStringLiteral("Asad"), QStringLiteral("Ali"), QStringLiteral("E-3"));
         save();
         QTRY_COMPARE(shell->routeName(), AppRoutes::employees);
-        QCOMPARE(employeeWithCode(QStringLiteral("E-3"))->dateOfBirth, QDateTime(QDate(1990, 3, 5), QTime(0, 0)));
+        QCOMPARE(employeeWithCode(QStringLiteral("E-3"))->dateOfBirth,
+                 QDateTime(QDate(1990, 3, 5), QTime(0, 0)));
     }
 
     void parseDate_data() {

@@ -48,8 +48,8 @@ class EditEmployeeDialogTest : public QObject {
     }
 
     void signIn(const QStringList& actions) {
-        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"),
-                                                   QStringLiteral("owner"));
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
+                                                   QStringLiteral("secret1"), QStringLiteral("owner"));
         qint64 id = owner;
         if (!actions.isEmpty()) {
             id = ShellFixture::addUser(QStringLiteral("editor@shop.test"), QStringLiteral("secret1"),
@@ -61,7 +61,8 @@ class EditEmployeeDialogTest : public QObject {
     }
 
     void openFor(qint64 id) {
-        dialog = new EditEmployeeDialog(stored(id), [this] { ++afterUpdates; }, shell->page()->window());
+        dialog = new EditEmployeeDialog(
+            stored(id), [this] { ++afterUpdates; }, shell->page()->window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     }
@@ -95,7 +96,8 @@ private slots:
         QCOMPARE(field("joiningDate")->placeholderText(), QStringLiteral("dd/mm/yyyy"));
         // The empty gender the add screen stores is not an option: "Select" shows.
         QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("gender"))->currentIndex(), -1);
-        QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("bloodGroup"))->currentText(), QStringLiteral("O+"));
+        QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("bloodGroup"))->currentText(),
+                 QStringLiteral("O+"));
         QVERIFY(dialog->findChild<ToggleSwitch*>(QStringLiteral("statusSwitch"))->isChecked());
     }
 
@@ -134,7 +136,8 @@ private slots:
         update();
         QTRY_COMPARE(afterUpdates, 1);
         QTRY_VERIFY(!dialog || !dialog->isVisible());
-        QCOMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Employee updated successfully!")});
+        QCOMPARE(ShellFixture::toastMessages(),
+                 QStringList{QStringLiteral("Employee updated successfully!")});
         const Employee after = stored(id);
         QVERIFY(!after.city.has_value());
         QVERIFY(!after.bankName.has_value());
@@ -151,10 +154,18 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("toast");
 
-        QTest::newRow("another's e-mail") << "sana@shop.pk" << "E-1" << "Email already registered";
-        QTest::newRow("another's code") << "asad@shop.pk" << "E-2" << "Employee code already exists";
-        QTest::newRow("own values kept") << "asad@shop.pk" << "E-1" << "Employee updated successfully!";
-        QTest::newRow("e-mail in other letter case") << "ASAD@shop.pk" << "E-1" << "Employee updated successfully!";
+        QTest::newRow("another's e-mail") << "sana@shop.pk"
+                                          << "E-1"
+                                          << "Email already registered";
+        QTest::newRow("another's code") << "asad@shop.pk"
+                                        << "E-2"
+                                        << "Employee code already exists";
+        QTest::newRow("own values kept") << "asad@shop.pk"
+                                         << "E-1"
+                                         << "Employee updated successfully!";
+        QTest::newRow("e-mail in other letter case") << "ASAD@shop.pk"
+                                                     << "E-1"
+                                                     << "Employee updated successfully!";
     }
 
     void changedEmailOrCodeMustBeFree() {
@@ -169,7 +180,9 @@ private slots:
         field("empCode")->setText(code);
         update();
         QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{toast});
-        QCOMPARE(stored(id).email, toast.startsWith(QLatin1String("Employee updated")) ? email : QStringLiteral("asad@shop.pk"));
+        QCOMPARE(stored(id).email, toast.startsWith(QLatin1String("Employee updated"))
+                                       ? email
+                                       : QStringLiteral("asad@shop.pk"));
     }
 
     void theEditRightIsTestedAtSave() {

@@ -55,9 +55,14 @@ class EmployeesScreenTest : public QObject {
 
     EmployeesScreen* screen() const { return qobject_cast<EmployeesScreen*>(shell->page()); }
     EmployeeProvider& employees() const { return shell->providers().employee(); }
-    QString count(const char* name) const { return screen()->findChild<QLabel*>(QLatin1String(name))->text(); }
+    QString count(const char* name) const {
+        return screen()->findChild<QLabel*>(QLatin1String(name))->text();
+    }
     QString areaShown() const {
-        return screen()->findChild<QStackedWidget*>(QStringLiteral("employeeArea"))->currentWidget()->objectName();
+        return screen()
+            ->findChild<QStackedWidget*>(QStringLiteral("employeeArea"))
+            ->currentWidget()
+            ->objectName();
     }
     QStringList shownCodes() const {
         QStringList codes;
@@ -68,11 +73,12 @@ class EmployeesScreenTest : public QObject {
     }
 
     void signIn(const QString& role, const QStringList& actions) {
-        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"),
-                                                   QStringLiteral("owner"));
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
+                                                   QStringLiteral("secret1"), QStringLiteral("owner"));
         qint64 id = owner;
         if (role != QLatin1String("owner")) {
-            id = ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret1"), role, owner);
+            id = ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret1"), role,
+                                       owner);
             ShellFixture::grantActions(owner, id, QStringLiteral("employees"), actions);
         }
         QVERIFY(shell->signInAs(id));
@@ -143,11 +149,14 @@ private slots:
         QFETCH(bool, addShown);
         QFETCH(QStringList, menu);
         signIn(role, actions);
-        LocalEmployeeService::instance().addEmployee(listedEmployee(QStringLiteral("E-1"), QStringLiteral("Asad"), {}, 1));
+        LocalEmployeeService::instance().addEmployee(
+            listedEmployee(QStringLiteral("E-1"), QStringLiteral("Asad"), {}, 1));
         openScreen();
-        QCOMPARE(screen()->findChild<QPushButton*>(QStringLiteral("addEmployeeButton"))->isVisible(), addShown);
+        QCOMPARE(screen()->findChild<QPushButton*>(QStringLiteral("addEmployeeButton"))->isVisible(),
+                 addShown);
         // The card's three-dot button opens its menu.
-        QTest::mouseClick(screen()->grid()->viewport(), Qt::LeftButton, {}, screen()->grid()->menuButtonRect(0).center());
+        QTest::mouseClick(screen()->grid()->viewport(), Qt::LeftButton, {},
+                          screen()->grid()->menuButtonRect(0).center());
         QMenu* opened = nullptr;
         QTRY_VERIFY((opened = screen()->findChild<QMenu*>(QStringLiteral("employeeCardMenu"))) != nullptr);
         QCOMPARE(menuEntries(opened), menu);
@@ -227,8 +236,10 @@ private slots:
         chooseFromMenu(menuOf(0), QStringLiteral("Delete"));
         MessageDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = openDialog<MessageDialog>()) != nullptr);
-        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("deleteEmployeeConfirm")), Qt::LeftButton);
-        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Employee deleted successfully")});
+        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("deleteEmployeeConfirm")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(ShellFixture::toastMessages(),
+                     QStringList{QStringLiteral("Employee deleted successfully")});
         QTRY_COMPARE(employees().selectedDesignation(), QStringLiteral("All"));
         QCOMPARE(filter->currentData().toString(), QStringLiteral("All"));
         QCOMPARE(shownCodes(), QStringList{QStringLiteral("E-1")});
@@ -237,7 +248,8 @@ private slots:
 
     void cancellingTheDeleteKeepsTheEmployee() {
         signIn(QStringLiteral("owner"), {});
-        LocalEmployeeService::instance().addEmployee(listedEmployee(QStringLiteral("E-1"), QStringLiteral("Asad"), {}, 1));
+        LocalEmployeeService::instance().addEmployee(
+            listedEmployee(QStringLiteral("E-1"), QStringLiteral("Asad"), {}, 1));
         openScreen();
         chooseFromMenu(menuOf(0), QStringLiteral("Delete"));
         MessageDialog* confirm = nullptr;
@@ -257,8 +269,10 @@ private slots:
         chooseFromMenu(menuOf(0), QStringLiteral("View"));
         EmployeeDetailsDialog* details = nullptr;
         QTRY_VERIFY((details = openDialog<EmployeeDetailsDialog>()) != nullptr);
-        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("detail:Joining Date:"))->text(), QStringLiteral("N/A"));
-        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("detail:Gender:"))->text(), QStringLiteral("female"));
+        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("detail:Joining Date:"))->text(),
+                 QStringLiteral("N/A"));
+        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("detail:Gender:"))->text(),
+                 QStringLiteral("female"));
         QVERIFY(details->findChild<QLabel*>(QStringLiteral("detailsPhoto")) == nullptr);
         details->close();
 
@@ -272,7 +286,8 @@ private slots:
     void addButtonOpensTheForm() {
         signIn(QStringLiteral("owner"), {});
         openScreen();
-        QTest::mouseClick(screen()->findChild<QPushButton*>(QStringLiteral("addEmployeeButton")), Qt::LeftButton);
+        QTest::mouseClick(screen()->findChild<QPushButton*>(QStringLiteral("addEmployeeButton")),
+                          Qt::LeftButton);
         QCOMPARE(shell->routeName(), AppRoutes::addEmployee);
         QCOMPARE(shell->navigator().depth(), 2);
     }
