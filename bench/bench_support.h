@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QTemporaryDir>
@@ -89,11 +90,20 @@ private:
     QMap<QString, double> _times;
 };
 
-// The main of every benchmark executable.
-inline int run(int argc, char** argv) {
+// The main of every benchmark executable. Benchmarks that draw (fonts, PDF pages) ask for a GUI
+// application, on the offscreen platform unless another is chosen.
+inline int run(int argc, char** argv, bool drawing = false) {
     // As the program does at start.
     IsoDateTime::keepLocalZoneLoaded();
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (drawing) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
     benchmark::Initialize(&argc, argv);
     shop();

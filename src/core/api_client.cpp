@@ -81,6 +81,9 @@ QNetworkAccessManager& ApiClient::network() {
     if (manager.isNull()) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         manager->setAutoDeleteReplies(false);
+        // A redirect is followed only to the same scheme, host and port: the bearer token travels
+        // with the redirected request and must never reach another origin.
+        manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     }
     return *manager;
 }
@@ -125,10 +128,13 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         rawReply->abort();
     });
     if (isMultipart) {
-        // A form's limit ends when the status and headers are in; the body may take its time.
-        QObject::connect(rawReply, &QNetworkReply::metaDataChanged, timer, [rawReply, timer] {
-            if (rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-                timer->stop();
+        // A form's limit ends when the status and headers are in; the body then has a limit of the
+        // same length of its own, so an answer stalled halfway still ends.
+        auto bodyTimed = std::make_shared<bool>(false);
+        QObject::connect(rawReply, &QNetworkReply::metaDataChanged, timer, [rawReply, timer, bodyTimed, limit] {
+            if (!*bodyTimed && rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+                *bodyTimed = true;
+                timer->start(limit);
             }
         });
     }

@@ -10,7 +10,9 @@ class QNetworkAccessManager;
 
 // Sends requests to the account server. Each request has a hard time limit (12 seconds unless a
 // test sets another) counted from sending until the whole answer has arrived, or, for multipart
-// forms, until the answer's status and headers have arrived. Nothing is retried.
+// forms, until the answer's status and headers have arrived, after which the body has the same
+// limit again. Redirects are followed only within the same origin (the token goes with them).
+// Nothing is retried.
 //
 // Any HTTP answer, whatever its status, is returned; a request that gets no answer raises
 // TransportError, one that runs out of time raises TimeoutError.

@@ -1,6 +1,7 @@
 #include "core/api_response.h"
 
 #include "core/app_error.h"
+#include "core/log_redaction.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -10,7 +11,7 @@ QJsonValue ApiResponse::json() const {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson("[" + body + "]", &error);
     if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
-        const QString start = QString::fromUtf8(body.left(80)).simplified();
+        const QString start = LogRedaction::answerBody(body.left(80));
         throw AppError(QStringLiteral("The server's answer is not valid JSON (%1): %2")
                            .arg(error.error != QJsonParseError::NoError ? error.errorString()
                                                                          : QStringLiteral("empty body"),

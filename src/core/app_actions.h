@@ -5,8 +5,6 @@
 #include <functional>
 #include <map>
 
-class PosProvider;
-
 // What each intent does, one callback per intent; a callback left empty does nothing.
 struct ShortcutCallbacks {
     std::function<void()> newSale;
@@ -36,8 +34,4 @@ class AppActions {
 public:
     // One action per intent, in the intents' order.
     static AppActionMap build(const ShortcutCallbacks& callbacks);
-
-    // The root's callbacks: they act on the till holder that the getter gives at the moment a key is
-    // pressed (cart keys from any screen) and on the till's parts while those are shown.
-    static ShortcutCallbacks tillCallbacks(std::function<PosProvider*()> posProvider);
 };

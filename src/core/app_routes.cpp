@@ -6,7 +6,11 @@ AppRoute route(const QString& name, const char* screen, const char* module = nul
                const char* action = nullptr) {
     return AppRoute{name, QString::fromLatin1(screen),
                     module ? std::optional<QString>(QString::fromLatin1(module)) : std::nullopt,
-                    action ? std::optional<QString>(QString::fromLatin1(action)) : std::nullopt};
+                    action ? std::optional<QString>(QString::fromLatin1(action)) : std::nullopt, false};
+}
+
+AppRoute wayIn(const QString& name, const char* screen) {
+    return AppRoute{name, QString::fromLatin1(screen), std::nullopt, std::nullopt, true};
 }
 
 } // namespace
@@ -15,11 +19,11 @@ const QList<AppRoute>& AppRoutes::table() {
     // The module of a route is the one the side menu tests for the same screen; the screens that the
     // menu does not list (employees, users' form, report builder and reports) take their family's.
     static const QList<AppRoute> routes{
-        route(login, "LoginScreen"),
-        route(remoteRegister, "RemoteRegisterScreen"),
-        route(forgotPassword, "ForgotPasswordScreen"),
-        route(verifyCode, "OTPVerificationScreen"),
-        route(resetPassword, "ResetPasswordScreen"),
+        wayIn(login, "LoginScreen"),
+        wayIn(remoteRegister, "RemoteRegisterScreen"),
+        wayIn(forgotPassword, "ForgotPasswordScreen"),
+        wayIn(verifyCode, "OTPVerificationScreen"),
+        wayIn(resetPassword, "ResetPasswordScreen"),
         route(dashboard, "DashboardScreen", "dashboard"),
         route(pos, "PosScreen"),
         route(posCategory, "CategoryScreen", "category"),
@@ -67,4 +71,9 @@ const AppRoute* AppRoutes::find(const QString& name) {
 std::optional<QString> AppRoutes::moduleOf(const QString& name) {
     const AppRoute* entry = find(name);
     return entry ? entry->module : std::nullopt;
+}
+
+bool AppRoutes::needsSignIn(const QString& name) {
+    const AppRoute* entry = find(name);
+    return entry != nullptr && !entry->beforeSignIn;
 }

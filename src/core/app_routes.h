@@ -4,14 +4,17 @@
 #include <QString>
 #include <optional>
 
-// One named route: the name screens push, the screen it builds and, for a management screen that
-// belongs to a permission module, that module's word, and the right besides "view" that the screen
-// needs to be opened at all (a form that only adds, such as the add-employee screen, needs "add").
+// One named route: the name screens push, the screen it builds, for a management screen that
+// belongs to a permission module that module's word and the right besides "view" that the screen
+// needs to be opened at all (a form that only adds, such as the add-employee screen, needs "add"),
+// and whether it is a screen of the way in (sign-in, registration, password recovery), which opens
+// without a signed-in user.
 struct AppRoute {
     QString name;
     QString screen;
     std::optional<QString> module;
     std::optional<QString> action = std::nullopt;
+    bool beforeSignIn = false;
 };
 
 // The program's named routes, in table order. The root adds "splash" ahead of them; nothing else
@@ -62,4 +65,7 @@ public:
     // The permission module whose view right opens the route, or nothing for a route anyone may open
     // (sign-in screens, the till, attendance, mobile load) and for an unknown name.
     static std::optional<QString> moduleOf(const QString& name);
+    // Whether the route shows a signed-in user's screen: every route of the table but the way in.
+    // False for "splash" and for an unknown name.
+    static bool needsSignIn(const QString& name);
 };

@@ -1,12 +1,10 @@
 #include "core/decimal_text.h"
 
-#include <QLocale>
-#include <cmath>
-
-QString DecimalText::of(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e21) {
-        // "-0.0" reads back as 0 like "0.0"; keep the plain form.
-        return QString::number(value == 0.0 ? 0.0 : value, 'f', 0) + QStringLiteral(".0");
+QString DecimalText::of(Money amount) {
+    // Two decimals with trailing zeros dropped, but one kept after the point.
+    QString text = amount.toString();
+    if (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
     }
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return text;
 }

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "core/money.h"
+
 #include <QString>
 
-// The text form in which the finance endpoints take amounts: the shortest decimal text that reads
-// back as the same real, with one zero after the point for whole numbers (500 gives "500.0").
+// The text form in which the finance endpoints take amounts: the amount in money, in the shortest
+// decimal text, with one zero after the point for whole amounts (500 gives "500.0", 12.50 gives
+// "12.5", 0.05 gives "0.05").
 class DecimalText {
 public:
-    static QString of(double value);
+    static QString of(Money amount);
+    // A stored amount, read as money first.
+    static QString of(double value) { return of(Money::fromDouble(value)); }
+    // The same text, added to the end of a longer one.
+    static void appendTo(QString& text, double value) { text.append(of(value)); }
 };

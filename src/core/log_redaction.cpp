@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 constexpr int plainTextLimit = 300;
@@ -26,6 +27,26 @@ QJsonValue redacted(const QJsonValue& value) {
     }
     return value;
 }
+// Text that is not JSON may still be JSON cut short: a secret member's value is hidden there too,
+// up to its closing quote, the next separator or the end of the text.
+QString hideSecretsInText(const QString& text) {
+    static const QRegularExpression member(
+        QStringLiteral(R"re("([^"\\]*)"\s*:\s*("(?:[^"\\]|\\.)*"?|[^\s,}\]"]+))re"));
+    QString clean;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator matches = member.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (!LogRedaction::isSecretName(match.captured(1)) || match.captured(2) == QLatin1String("null")) {
+            continue;
+        }
+        clean += text.mid(copied, match.capturedStart(2) - copied);
+        clean += QLatin1Char('"') + hidden + QLatin1Char('"');
+        copied = match.capturedEnd(2);
+    }
+    clean += text.mid(copied);
+    return clean;
+}
 } // namespace
 
 bool LogRedaction::isSecretName(const QString& name) {
@@ -44,6 +65,6 @@ QString LogRedaction::answerBody(const QByteArray& body) {
                                      ? QJsonDocument(clean.toObject()).toJson(QJsonDocument::Compact)
                                      : QJsonDocument(clean.toArray()).toJson(QJsonDocument::Compact));
     }
-    const QString text = QString::fromUtf8(body).simplified();
+    const QString text = hideSecretsInText(QString::fromUtf8(body).simplified());
     return text.size() > plainTextLimit ? text.left(plainTextLimit) + QStringLiteral("…") : text;
 }

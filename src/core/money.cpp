@@ -119,6 +119,17 @@ constexpr qint64 factorScale = 1000000;
 } // namespace
 
 Money Money::fromDouble(double amount) {
+    // A stored amount is nearly always within a rounding error of a whole number of minor units;
+    // then that number is the answer and the decimal expansion is not needed. Below 10^9 the
+    // expansion differs from the amount by less than 10^-6 and the product by less than 10^-4 of a
+    // minor unit, so a product within a quarter of a unit of a whole number rounds to it either way.
+    if (std::fabs(amount) < 1e9) {
+        const double scaled = amount * minorUnitsPerUnit;
+        const double nearest = std::round(scaled);
+        if (std::fabs(scaled - nearest) < 0.25) {
+            return Money(static_cast<qint64>(nearest));
+        }
+    }
     return Money(scaledDouble(amount, decimals).value_or(0));
 }
 

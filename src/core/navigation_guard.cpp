@@ -3,6 +3,12 @@
 #include "core/app_routes.h"
 
 std::optional<QString> NavigationGuard::check(const QString& routeName) const {
+    if (!AppRoutes::needsSignIn(routeName)) {
+        return std::nullopt;
+    }
+    if (!_session || !_session()) {
+        return signInMessage;
+    }
     const AppRoute* route = AppRoutes::find(routeName);
     if (route == nullptr || !route->module) {
         return std::nullopt;

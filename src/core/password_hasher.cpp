@@ -2,12 +2,47 @@
 
 #include "core/app_error.h"
 
+#include <QCoroFuture>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <mutex>
 #include <sodium.h>
 
 namespace {
-bool lowestCost = false;
+// Read by the worker threads of the background operations.
+std::atomic<bool> lowestCost = false;
+
+// What a worker hands back: errors travel as text and are raised again on the caller's thread.
+struct HashOutcome {
+    QString hash;
+    QString error;
+};
+
+HashOutcome hashOnWorker(QString password) {
+    HashOutcome outcome;
+    try {
+        outcome.hash = PasswordHasher::hash(password);
+    } catch (const std::exception& error) {
+        outcome.error = AppError::messageOf(error);
+    }
+    return outcome;
+}
+
+struct VerifyOutcome {
+    bool matches = false;
+    QString error;
+};
+
+VerifyOutcome verifyOnWorker(QString storedHash, QString password) {
+    VerifyOutcome outcome;
+    try {
+        outcome.matches = PasswordHasher::verify(storedHash, password);
+    } catch (const std::exception& error) {
+        outcome.error = AppError::messageOf(error);
+    }
+    return outcome;
+}
 
 void startSodium() {
     static std::once_flag started;
@@ -42,6 +77,26 @@ bool PasswordHasher::verify(const QString& storedHash, const QString& password) 
     const QByteArray utf8 = password.toUtf8();
     return crypto_pwhash_str_verify(stored.constData(), utf8.constData(),
                                     static_cast<unsigned long long>(utf8.size())) == 0;
+}
+
+QCoro::Task<QString> PasswordHasher::hashInBackground(QString password) {
+    const HashOutcome outcome = co_await QtConcurrent::run(hashOnWorker, password);
+    if (!outcome.error.isEmpty()) {
+        throw AppError(outcome.error);
+    }
+    co_return outcome.hash;
+}
+
+QCoro::Task<bool> PasswordHasher::verifyInBackground(QString storedHash, QString password) {
+    // A text that is not a hash needs no worker (and must not start the library for nothing).
+    if (!isHash(storedHash)) {
+        co_return false;
+    }
+    const VerifyOutcome outcome = co_await QtConcurrent::run(verifyOnWorker, storedHash, password);
+    if (!outcome.error.isEmpty()) {
+        throw AppError(outcome.error);
+    }
+    co_return outcome.matches;
 }
 
 bool PasswordHasher::isHash(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 // Salted, slow password hashes for the users table: Argon2id, written as one self-describing text
@@ -12,6 +13,10 @@ public:
     static QString hash(const QString& password);
     // Whether the password matches the stored hash. False for a text that is not a hash.
     static bool verify(const QString& storedHash, const QString& password);
+    // The same two on a worker thread, awaited on the caller's: a hash at the program's cost takes a
+    // good part of a second, and the window keeps drawing meanwhile. Same answers and errors.
+    static QCoro::Task<QString> hashInBackground(QString password);
+    static QCoro::Task<bool> verifyInBackground(QString storedHash, QString password);
     // Whether a stored text is in the hash form (as opposed to a plain password of earlier builds).
     static bool isHash(const QString& text);
 

@@ -1,5 +1,7 @@
 #include "core/session_manager.h"
 
+#include "core/detached_task.h"
+
 #include <QJsonObject>
 
 SessionManager& SessionManager::instance() {
@@ -24,8 +26,12 @@ bool SessionManager::inspect(int statusCode, const QJsonValue& body) {
     } else {
         return false;
     }
-    forceLogout(message);
+    DetachedTask::start(forceLogout(message), QStringLiteral("Forced sign-out"));
     return true;
+}
+
+void SessionManager::endSession(const QString& message) {
+    forceLogout(message);
 }
 
 QCoro::Task<void> SessionManager::forceLogout(QString message) {

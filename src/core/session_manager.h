@@ -17,6 +17,11 @@ public:
     // True when the answer (status and body decoded from JSON) ends the session; the forced sign-out
     // has then been started and is not waited for.
     bool inspect(int statusCode, const QJsonValue& body);
+    // The same forced sign-out for a refusal found elsewhere (the server turned the account away at
+    // its background sign-in), with the message to show. Not waited for.
+    void endSession(const QString& message);
+    // Whether a forced sign-out is running (another refusal meanwhile is ignored).
+    bool isSigningOut() const { return _loggingOut; }
 
     // The shell's part of a forced sign-out: sign out, show the login alone, show the warning.
     using ForcedLogout = std::function<QCoro::Task<void>(QString message)>;

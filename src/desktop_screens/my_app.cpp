@@ -14,6 +14,7 @@
 #include "core/widgets/offline_gate.h"
 #include "core/widgets/sync_trigger.h"
 #include "desktop_screens/auth_screens/splash_screen.h"
+#include "desktop_screens/pos/till_shortcuts.h"
 #include "providers/app_providers.h"
 #include "providers/locale_provider.h"
 #include "providers/pos_provider.h"
@@ -25,20 +26,23 @@
 
 namespace {
 
-// The shell's share of a forced sign-out: sign out, show the login alone, say why (in English).
+// The shell's share of a forced sign-out: sign out for good, show the login form alone, say why (in
+// English). The form is forced and nobody stays remembered: the PIN alone must not let the refused
+// account back in.
 QCoro::Task<void> forcedLogout(QPointer<MyApp> root, QString message) {
     if (!root) {
         co_return;
     }
     try {
-        co_await root->providers().user().logout();
+        co_await root->providers().user().logoutSwitchAccount();
     } catch (const std::exception&) {
         // The sign-out goes on: the login is shown whatever the logout did.
     }
     if (!root) {
         co_return;
     }
-    QWidget* login = root->navigator().pushNamedAndRemoveAll(AppRoutes::login);
+    QWidget* login = root->navigator().pushNamedAndRemoveAll(AppRoutes::login,
+                                                             QVariantMap{{QStringLiteral("forceForm"), true}});
     AppNotifier::warning(login ? login : root.data(), message);
 }
 
@@ -67,6 +71,7 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     _navigator->setPermissionTest([providers](const QString& module, const QString& action) {
         return providers->user().hasPermission(module, action);
     });
+    _navigator->setSessionTest([providers] { return providers->user().currentUser().has_value(); });
 
     // The page area, from the outside in: left to right always, the offline gate, the sync trigger.
     _syncTrigger = new SyncTrigger(*_providers, _navigator);
@@ -79,8 +84,9 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     layout->addWidget(gate);
 
     _shortcuts = new ShortcutDispatcher(this);
-    _shortcuts->setActions(
-        AppActions::build(AppActions::tillCallbacks([providers] { return &providers->pos(); })));
+    QPointer<AppNavigator> pages(_navigator);
+    _shortcuts->setActions(AppActions::build(TillShortcuts::callbacks(
+        [providers] { return &providers->pos(); }, [pages] { return TillShortcuts::shownIn(pages); })));
     _shortcuts->install();
 
     QPointer<MyApp> root(this);

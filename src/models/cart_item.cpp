@@ -1,5 +1,7 @@
 #include "models/cart_item.h"
 
+#include "core/money.h"
+
 double CartItem::grossPrice() const {
-    return customPrice.value_or(product.salePrice) * static_cast<double>(quantity);
+    return Money::fromDouble(customPrice.value_or(product.salePrice)).times(quantity).toDouble();
 }

@@ -20,6 +20,7 @@ struct CartItem {
     std::optional<QString> paymentMode;
     std::optional<QString> feePaymentMethod;
 
-    // The unit price (typed or the product's) times the quantity; the line discount is not taken off.
+    // The unit price (typed or the product's) times the quantity, in money; the line discount is not
+    // taken off.
     double grossPrice() const;
 };

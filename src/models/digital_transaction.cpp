@@ -51,12 +51,12 @@ QVariantMap DigitalTransaction::toMap() const {
                        {QStringLiteral("isSynced"), isSynced}};
 }
 
-double DigitalTransaction::balanceChange() const {
-    const bool cashIn = type == QLatin1String("Cash In");
-    const double principal = cashIn ? amount : -amount;
-    double feePart = 0;
-    if (feePaymentMethod == QStringLiteral("Account") && fee > 0) {
-        feePart = type == QLatin1String("Cash Out") ? fee : -fee;
+Money DigitalTransaction::balanceChange() const {
+    const Money principal = Money::fromDouble(amount);
+    const Money charge = Money::fromDouble(fee);
+    Money change = type == QLatin1String("Cash In") ? principal : -principal;
+    if (feePaymentMethod == QStringLiteral("Account") && charge.isPositive()) {
+        change += type == QLatin1String("Cash Out") ? charge : -charge;
     }
-    return principal + feePart;
+    return change;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -27,5 +29,5 @@ struct DigitalTransaction {
 
     // What the transfer does to its account's balance: the principal (+amount for "Cash In", −amount
     // otherwise) plus the fee when it is paid from the account (+fee for "Cash Out", −fee otherwise).
-    double balanceChange() const;
+    Money balanceChange() const;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money.h"
+
 // A supplier's account figures, computed from the purchases, payments and credit notes.
 struct SupplierBalance {
     double purchased = 0; // sum of the supplier's purchase totals
@@ -9,11 +11,13 @@ struct SupplierBalance {
 
     // What the shop owes the supplier (negative when the supplier owes the shop): every bill, less
     // every payment once and every Open credit note once. A payment larger than its bill therefore
-    // leaves the supplier owing the difference.
-    double net() const { return purchased - paid - credit; }
-    bool weOwe() const { return net() > tolerance; }
-    bool theyOwe() const { return net() < -tolerance; }
-    bool settled() const { return !weOwe() && !theyOwe(); }
-
-    static constexpr double tolerance = 0.005;
+    // leaves the supplier owing the difference. Worked out in money, so a balance is settled exactly
+    // when it comes to 0.00, and owing when it comes to a paisa or more either way.
+    Money netAmount() const {
+        return Money::fromDouble(purchased) - Money::fromDouble(paid) - Money::fromDouble(credit);
+    }
+    double net() const { return netAmount().toDouble(); }
+    bool weOwe() const { return netAmount().isPositive(); }
+    bool theyOwe() const { return netAmount().isNegative(); }
+    bool settled() const { return netAmount().isZero(); }
 };

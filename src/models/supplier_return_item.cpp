@@ -1,5 +1,6 @@
 #include "models/supplier_return_item.h"
 
+#include "core/money.h"
 #include "core/value_reader.h"
 #include "models/row_values.h"
 
@@ -12,6 +13,10 @@ SupplierReturnItem SupplierReturnItem::fromMap(const QVariantMap& map) {
     item.quantity = static_cast<int>(ValueReader::lenientInt(map.value(QStringLiteral("quantity"))));
     item.unitCost = ValueReader::lenientDouble(map.value(QStringLiteral("unitCost")));
     return item;
+}
+
+double SupplierReturnItem::totalCost() const {
+    return Money::fromDouble(unitCost).times(qint64(quantity)).toDouble();
 }
 
 QVariantMap SupplierReturnItem::toMap() const {

@@ -14,7 +14,8 @@ struct SupplierReturnItem {
     int quantity = 0;
     double unitCost = 0;
 
-    double totalCost() const { return quantity * unitCost; }
+    // quantity × unitCost, worked out in money.
+    double totalCost() const;
 
     static SupplierReturnItem fromMap(const QVariantMap& map);
     // The row, with the derived "totalCost"; "id" only when the line has one.

@@ -5,7 +5,7 @@
 #include <QVariantMap>
 
 // The till's state holder, as far as the shell needs it: the cart lines in order, emptied by Esc and
-// F1 and shortened by Backspace and Delete from any screen. The till builds the rest of it.
+// F1 and shortened by Backspace and Delete while the till is shown. The till builds the rest of it.
 class PosProvider : public QObject {
     Q_OBJECT
 public:

@@ -67,7 +67,15 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
             if (!self) {
                 co_return;
             }
-            if (token.has_value() && co_await canSync()) {
+            // Awaited as a statement of its own: the compiler mishandles co_await inside && or ?:.
+            bool online = false;
+            if (token.has_value()) {
+                online = co_await canSync();
+                if (!self) {
+                    co_return;
+                }
+            }
+            if (online) {
                 std::optional<Settings> fromServer = co_await RemoteSettingsService::getSettings(*token);
                 if (!self) {
                     co_return;
@@ -98,12 +106,23 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
 QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
     QPointer<SettingsProvider> self(this);
     try {
+        // Changes made here and not yet sent (a PIN changed offline) win over the server's copy:
+        // replacing them would lose them, or bring an old PIN back.
+        if (store().getUnsyncedSettings().has_value()) {
+            qInfo().noquote() << "⚠️ refreshSettingsFromServer skipped: local settings not yet sent";
+            co_return false;
+        }
         const std::optional<QString> token = co_await TokenStore::getToken();
         if (!self || !token.has_value() || !NetworkHelper::isConnected()) {
             co_return false;
         }
         std::optional<Settings> fromServer = co_await RemoteSettingsService::getSettings(*token);
         if (!self || !fromServer.has_value()) {
+            co_return false;
+        }
+        // A save may have been made while the server answered.
+        if (store().getUnsyncedSettings().has_value()) {
+            qInfo().noquote() << "⚠️ refreshSettingsFromServer skipped: local settings not yet sent";
             co_return false;
         }
         store().insertFullSettings(*fromServer);
@@ -298,7 +317,8 @@ QCoro::Task<bool> SettingsProvider::saveSecurity() {
 QCoro::Task<bool> SettingsProvider::sendAllSections(Settings settings, QString token) {
     bool allAccepted = true;
     for (Section section : {Section::business, Section::receipt, Section::tax, Section::security}) {
-        allAccepted = co_await send(section, settings, token, std::nullopt) && allAccepted;
+        const bool accepted = co_await send(section, settings, token, std::nullopt);
+        allAccepted = accepted && allAccepted;
     }
     co_return allAccepted;
 }
@@ -310,9 +330,8 @@ QCoro::Task<bool> SettingsProvider::saveAll() {
     emit changed();
     try {
         const Settings edited = _editCopy;
-        for (Section section : {Section::business, Section::receipt, Section::tax, Section::security}) {
-            writeLocally(section, edited);
-        }
+        // The four sections in one write, so that a failure leaves none of them half saved.
+        store().saveAllSections(edited);
         const std::optional<QString> token = co_await TokenStore::getToken();
         if (!self) {
             co_return false;
@@ -355,7 +374,8 @@ QCoro::Task<bool> SettingsProvider::saveAll() {
 
 QCoro::Task<void> SettingsProvider::syncUnsyncedSettings() {
     QPointer<SettingsProvider> self(this);
-    if (!co_await canSync() || !self) {
+    const bool online = co_await canSync();
+    if (!online || !self) {
         co_return;
     }
     const std::optional<Settings> row = store().getUnsyncedSettings();

@@ -20,7 +20,8 @@ public:
     // Reads the local row; with no row, fetches the server's copy when online and signed in. A silent
     // load does not raise the loading flag.
     QCoro::Task<void> loadSettings(bool silent = false);
-    // Replaces both copies by the server's settings; false when offline, signed out or failing.
+    // Replaces both copies by the server's settings; false when offline, signed out or failing, and
+    // when the local row holds changes not yet sent (they are kept).
     QCoro::Task<bool> refreshSettingsFromServer();
     // Sends an unsent settings row (the background push).
     QCoro::Task<void> syncUnsyncedSettings();

@@ -1,5 +1,6 @@
 #include "providers/sync_manager.h"
 
+#include "core/app_error.h"
 #include "core/network_helper.h"
 #include "core/token_store.h"
 #include "services/database/database_service.h"
@@ -47,8 +48,9 @@ QCoro::Task<void> SyncManager::flush(bool automatic) {
 void SyncManager::refreshPendingCount() {
     try {
         _pendingCount = DatabaseService::instance().pendingSyncCount();
-    } catch (const std::exception&) {
-        _pendingCount = 0;
+    } catch (const std::exception& error) {
+        // A count that failed says nothing about what is sent: the last one known stays shown.
+        qWarning().noquote() << "⚠️ Sync: cannot count the unsent changes: " + AppError::messageOf(error);
     }
     emit changed();
 }

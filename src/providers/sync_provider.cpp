@@ -2,6 +2,8 @@
 
 #include "core/network_helper.h"
 #include "core/token_store.h"
+#include "services/database/database_service.h"
+#include "services/update_service.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -31,6 +33,18 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud() {
     }
     fail(QString::fromUtf8(unavailableMessage));
     co_return false;
+}
+
+bool SyncProvider::holdsNoBusinessData() const {
+    try {
+        return DatabaseService::instance().isEmptyOfBusinessData();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QCoro::Task<bool> SyncProvider::checkForUpdate() {
+    co_return co_await UpdateService::checkForUpdate();
 }
 
 void SyncProvider::fail(const QString& message) {

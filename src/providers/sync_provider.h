@@ -16,6 +16,13 @@ public:
     // True when the restore succeeded; false at once while one runs, and false with errorText() set
     // when it fails.
     QCoro::Task<bool> restoreFromCloud();
+    // Whether this computer holds no business data yet (no product, customer, supplier, order,
+    // purchase, employee or category): the condition of the restore offer after an owner's sign-in.
+    // False when the database cannot tell.
+    bool holdsNoBusinessData() const;
+    // The start-up look for a newer version of the program; true only when the user chose to install
+    // one, which then takes over. Never raises.
+    QCoro::Task<bool> checkForUpdate();
 
     bool isSyncing() const { return _isSyncing; }
     QString statusText() const { return _statusText; }

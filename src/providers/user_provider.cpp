@@ -1,8 +1,10 @@
 #include "providers/user_provider.h"
 
 #include "core/app_error.h"
+#include "core/detached_task.h"
 #include "core/network_helper.h"
 #include "core/preferences.h"
+#include "core/session_manager.h"
 #include "core/token_store.h"
 #include "services/database/database_service.h"
 #include "services/local_permission_service.h"
@@ -89,9 +91,30 @@ QString requiredText(const QVariantMap& user, const QString& key) {
 
 // Signing in as another shop's account wipes this computer; changes not yet sent would be lost.
 QString unsentWorkRefusal(int pending) {
-    return QStringLiteral("This computer still holds %1 change(s) of another shop that have not reached "
-                          "the server. Sign in with that shop's account and let it synchronise first.")
+    return QStringLiteral(
+               "This computer still holds %1 change(s) or held sale(s) of another shop that have not "
+               "reached the server. Sign in with that shop's account, finish its held sales and let "
+               "it synchronise first.")
         .arg(pending);
+}
+
+// Whether the account server knows the account, so that its refusal speaks about this account: a
+// sub-user created while the server was unreachable has no server id until its registration there.
+bool knownToServer(const User& user) {
+    return user.serverId.has_value() || user.isOwner();
+}
+
+// A refusal of the account itself (the server answered 401 or 403), as opposed to a server that
+// could not be asked.
+bool isDefinitiveRefusal(const QVariantMap& answer) {
+    const int status = answer.value(QStringLiteral("statusCode")).toInt();
+    return status == 401 || status == 403;
+}
+
+QString uncountedWorkRefusal(const QString& cause) {
+    return QStringLiteral("This computer holds the data of another shop, and whether all of it reached the "
+                          "server could not be checked (%1). Nothing was deleted.")
+        .arg(cause);
 }
 
 std::optional<User> userWithEmail(const QString& email) {
@@ -123,8 +146,12 @@ QCoro::Task<void> UserProvider::autoLogin() {
         co_return;
     }
     std::optional<User> user = LocalUserService::instance().getUserById(*id);
-    if (!user.has_value()) {
-        qInfo().noquote() << "❌ No local user for stored session → clearing stale session";
+    if (!user.has_value() || !user->status) {
+        if (user.has_value()) {
+            qInfo().noquote() << "⚠️ Stored user is inactive → session not resumed";
+        } else {
+            qInfo().noquote() << "❌ No local user for stored session → clearing stale session";
+        }
         co_await TokenStore::clear();
         removeKey(currentUserKey);
         co_return;
@@ -178,7 +205,8 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
             storeId(currentUserKey, _currentUser->id.value_or(0));
             loadPermissionsForCurrentUser();
             qInfo().noquote() << "✅ Local login success";
-            silentServerSync(lowered, password); // not awaited
+            DetachedTask::start(silentServerSync(lowered, password),
+                                QStringLiteral("Background sign-in")); // not awaited
             success = true;
         } else {
             qInfo().noquote() << "🌍 Trying server login...";
@@ -222,13 +250,23 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
         _errorMessage = *refusal;
         co_return false;
     }
+    // A user made inactive on this computer stays out, even while the server has not heard of it yet
+    // (taking the server's row would also undo the change before it is sent).
+    const std::optional<User> known = userWithEmail(user.value(QStringLiteral("email")).toString());
+    if (known.has_value() && !known->status) {
+        qWarning().noquote() << "⚠️ Server accepted a user that is inactive on this computer → sign-in refused";
+        _errorMessage = QString::fromUtf8(SessionManager::lockedMessage);
+        co_return false;
+    }
 
+    // The wipe before the token: a wipe that fails leaves the previous shop's data and no token of
+    // the new account beside it.
+    if (ownerId.has_value()) {
+        bindTenantOrWipe(*ownerId);
+    }
     co_await TokenStore::setToken(token);
     if (!self) {
         co_return false;
-    }
-    if (ownerId.has_value()) {
-        bindTenantOrWipe(*ownerId);
     }
 
     User record;
@@ -275,13 +313,31 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
 
 QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString password) {
     QPointer<UserProvider> self(this);
+    // The user this sign-in speaks for: the one the local road has just made current.
+    const std::optional<User> signedIn = _currentUser;
     try {
         const QVariantMap answer = co_await RemoteUserService::loginFromServer(identifier, password);
         if (!self) {
             co_return;
         }
+        // Whoever signed out or in meanwhile is not this sign-in's business.
+        const bool stillSignedIn =
+            signedIn.has_value() && _currentUser.has_value() && _currentUser->id == signedIn->id;
+        if (!stillSignedIn) {
+            co_return;
+        }
         const QString token = answer.value(QStringLiteral("token")).toString();
-        if (answer.value(QStringLiteral("success")).toBool() && !token.isEmpty()) {
+        if (answer.value(QStringLiteral("success")).toBool() != true) {
+            // The server turned this account away (a changed password, a locked or removed account):
+            // the local match no longer counts. A server that could not be asked changes nothing.
+            if (isDefinitiveRefusal(answer) && knownToServer(*signedIn)) {
+                const QString message = messageOf(answer, QStringLiteral("Login failed"));
+                qWarning().noquote() << "⚠️ Server refused the signed-in account → signing out: " + message;
+                co_await endRefusedSession(message);
+            }
+            co_return;
+        }
+        if (!token.isEmpty()) {
             co_await TokenStore::setToken(token);
             const QVariant user = answer.value(QStringLiteral("user"));
             if (user.typeId() == QMetaType::QVariantMap) {
@@ -297,15 +353,35 @@ QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString pas
     }
 }
 
+QCoro::Task<void> UserProvider::endRefusedSession(QString message) {
+    QPointer<UserProvider> self(this);
+    co_await logoutSwitchAccount();
+    if (!self) {
+        co_return;
+    }
+    // The shell shows the login alone and says why.
+    SessionManager::instance().endSession(message);
+}
+
 std::optional<QString> UserProvider::refusalToRebind(const std::optional<qint64>& ownerId) const {
     const std::optional<qint64> bound = storedId(boundOwnerKey);
     if (!ownerId.has_value() || !bound.has_value() || *bound == *ownerId) {
         return std::nullopt;
     }
-    const int pending = DatabaseService::instance().pendingSyncCount();
+    // The wipe goes ahead only on a count that succeeded and found nothing of the other shop's own.
+    int pending = 0;
+    try {
+        pending = DatabaseService::instance().localWorkCount();
+    } catch (const std::exception& error) {
+        const QString cause = AppError::messageOf(error);
+        qWarning().noquote()
+            << "⚠️ Different owner on this device, but its unsent work cannot be counted (" + cause +
+                   ") → sign-in refused, nothing wiped";
+        return uncountedWorkRefusal(cause);
+    }
     if (pending > 0) {
         qWarning().noquote() << "⚠️ Different owner on this device, but " + QString::number(pending) +
-                                    " change(s) are unsent → sign-in refused, nothing wiped";
+                                    " change(s) or held sale(s) are unsent → sign-in refused, nothing wiped";
         return unsentWorkRefusal(pending);
     }
     return std::nullopt;
@@ -371,6 +447,11 @@ QCoro::Task<bool> UserProvider::acceptRegistration(QVariantMap answer, QString e
         _errorMessage = *refusal;
         co_return false;
     }
+    // The wipe before the token: a wipe that fails leaves the previous shop's data and no token of
+    // the new account beside it.
+    if (ownerId.has_value()) {
+        bindTenantOrWipe(*ownerId);
+    }
     const QString token = answer.value(QStringLiteral("token")).toString();
     if (!token.isEmpty()) {
         co_await TokenStore::setToken(token);
@@ -379,9 +460,6 @@ QCoro::Task<bool> UserProvider::acceptRegistration(QVariantMap answer, QString e
         }
     }
     preferences().setValue(QString::fromLatin1(registeredKey), true);
-    if (ownerId.has_value()) {
-        bindTenantOrWipe(*ownerId);
-    }
 
     LocalUserService& users = LocalUserService::instance();
     User record;
@@ -417,15 +495,16 @@ QCoro::Task<bool> UserProvider::acceptRegistration(QVariantMap answer, QString e
 QCoro::Task<void> UserProvider::logout() {
     QPointer<UserProvider> self(this);
     _currentUser.reset();
-    if (const std::optional<qint64> current = storedId(currentUserKey)) {
-        storeId(pinUserKey, *current);
-    }
+    _permissions.clear();
+    // The shop PIN locks a session; it is no key to one. After a sign-out nobody is remembered for
+    // the PIN-only resume (it stays for a locked session and a program closed while signed in).
+    removeKey(pinUserKey);
+    removeKey(currentUserKey);
+    preferences().setValue(QString::fromLatin1(rememberMeKey), false);
     co_await TokenStore::clear();
     if (!self) {
         co_return;
     }
-    removeKey(currentUserKey);
-    preferences().setValue(QString::fromLatin1(rememberMeKey), false);
     emit changed();
 }
 
@@ -443,15 +522,18 @@ QCoro::Task<bool> UserProvider::restoreLocalSessionForPin() {
         co_return true;
     }
     LocalUserService::instance().init();
-    std::optional<qint64> id = storedId(currentUserKey);
-    if (!id.has_value()) {
-        id = storedId(pinUserKey);
-    }
+    // Only a session that was never signed out: one left locked, or a program closed while signed
+    // in. (A "pin_user_id" left behind by a sign-out of an earlier build opens nothing.)
+    const std::optional<qint64> id = storedId(currentUserKey);
     if (!id.has_value()) {
         co_return false;
     }
     std::optional<User> user = LocalUserService::instance().getUserById(*id);
     if (!user.has_value()) {
+        co_return false;
+    }
+    if (!user->status) {
+        qInfo().noquote() << "⚠️ Remembered user is inactive → no PIN-only entry";
         co_return false;
     }
     _currentUser = std::move(user);
@@ -475,16 +557,25 @@ QCoro::Task<void> UserProvider::rebindSessionAfterRestore() {
         if (!user.id.has_value()) {
             co_return;
         }
+        if (!user.status) {
+            qWarning().noquote() << "⚠️ Restored user is inactive → signing out";
+            co_await endRefusedSession(QString::fromUtf8(SessionManager::lockedMessage));
+            co_return;
+        }
         _currentUser = user;
         storeId(currentUserKey, *user.id);
-        if (storedId(pinUserKey).has_value()) {
-            storeId(pinUserKey, *user.id);
-        }
         loadPermissionsForCurrentUser();
         emit changed();
         qInfo().noquote() << "✅ Session re-bound to restored user #" + QString::number(*user.id);
         co_return;
     }
+}
+
+QString UserProvider::rememberedEmail() const {
+    if (!preferences().value(QString::fromLatin1(rememberMeKey), false).toBool()) {
+        return QString();
+    }
+    return preferences().string(QString::fromLatin1(savedEmailKey));
 }
 
 bool UserProvider::hasPermission(const QString& module, const QString& action) const {

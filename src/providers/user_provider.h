@@ -21,17 +21,21 @@ public:
 
     // Opens the stores and resumes the stored session when the token and the remembered user are valid.
     QCoro::Task<void> init();
-    // Whether the users table holds an owner or an admin (false when it cannot be read).
+    // Whether the users table holds an owner or an admin. Raises when the table cannot be read: "no
+    // owner" would send the shop to the registration of a new one.
     bool ownerExists();
 
     // The identifier is an e-mail address or a username (trimmed by the screen); the password as typed.
     QCoro::Task<bool> loginUser(QString identifier, QString password, bool rememberMe);
     // Registers the shop owner on the account server and stores its row; the owner signs in afterwards.
     QCoro::Task<bool> ownerRegister(QString email, QString name, QString password, QString username);
+    // Signs out: forgets the user, the permissions and the token, and ends the PIN-only resume (the
+    // shop PIN locks a session, it does not open one).
     QCoro::Task<void> logout();
-    // Signs out and forgets the user remembered for the PIN-only resume.
+    // The sign-out of "Switch account" and of a forced sign-out; the same as logout.
     QCoro::Task<void> logoutSwitchAccount();
-    // Makes the remembered user current without a password, for the PIN lock.
+    // Makes the user of a session that was never signed out ("current_user_id") current again
+    // without a password, for the PIN lock; never an inactive one.
     QCoro::Task<bool> restoreLocalSessionForPin();
     // Finds the signed-in user again after a cloud restore rebuilt the users table.
     QCoro::Task<void> rebindSessionAfterRestore();
@@ -43,12 +47,16 @@ public:
     // Online and signed in: the gate before the user administration's server calls.
     QCoro::Task<bool> canSync();
 
+    // The e-mail the sign-in form opens with: the saved one while remember-me is on, else empty.
+    QString rememberedEmail() const;
+
     const std::optional<User>& currentUser() const { return _currentUser; }
     bool isLoading() const { return _isLoading; }
     const std::optional<QString>& errorMessage() const { return _errorMessage; }
     const QList<UserPermission>& permissions() const { return _permissions; }
 
     static constexpr const char* currentUserKey = "current_user_id";
+    // Written by the sign-out of earlier builds for a PIN-only resume; now only removed.
     static constexpr const char* pinUserKey = "pin_user_id";
     static constexpr const char* rememberMeKey = "remember_me";
     static constexpr const char* savedEmailKey = "saved_email";
@@ -61,7 +69,11 @@ signals:
 private:
     QCoro::Task<void> autoLogin();
     void loadPermissionsForCurrentUser();
+    // The server's sign-in behind a local one: stores the fresh token, or signs the user out when the
+    // server refuses the account itself (401 or 403).
     QCoro::Task<void> silentServerSync(QString identifier, QString password);
+    // Signs out and has the shell show the login alone with the message.
+    QCoro::Task<void> endRefusedSession(QString message);
     void bindTenantOrWipe(qint64 ownerId);
     // The server road of a sign-in and of the owner's registration, once the server has answered.
     QCoro::Task<bool> acceptServerLogin(QVariantMap answer, QString identifier, QString password);

@@ -1,11 +1,11 @@
 #include "services/local_digital_banking_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -70,7 +70,7 @@ void LocalDigitalBankingService::insertFullAccounts(const QList<DigitalAccount>&
 bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& transaction) {
     StoreErrors::wrap({}, [&transaction] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction work(db);
+        NestedTransaction work(db);
         if (!SqlRows::queryOne(db, QStringLiteral("SELECT id FROM digital_accounts WHERE id = ?"),
                                {transaction.accountId})) {
             throw AppError(QStringLiteral("Digital account %1 does not exist; the transfer was not recorded")
@@ -82,9 +82,13 @@ bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& tr
         }
         SqlRows::insert(db, transfers.name(), row);
         // The balance moves by an increment in the database, never by a value computed from a copy.
-        SqlRows::execute(
-            db, QStringLiteral("UPDATE digital_accounts SET balance = COALESCE(balance, 0) + ? WHERE id = ?"),
-            {transaction.balanceChange(), transaction.accountId});
+        // The increment is added in whole minor units to the balance rounded to them, so that the
+        // stored balance stays an exact amount however many transfers move it.
+        SqlRows::execute(db,
+                         QStringLiteral("UPDATE digital_accounts SET balance = "
+                                        "(ROUND(COALESCE(balance, 0) * %1) + ?) / %1.0 WHERE id = ?")
+                             .arg(Money::minorUnitsPerUnit),
+                         {transaction.balanceChange().minorUnits(), transaction.accountId});
         work.commit();
     });
     return true;

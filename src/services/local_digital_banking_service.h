@@ -26,8 +26,8 @@ public:
     int deleteAccount(qint64 id);
     void updateAccountSyncStatus(qint64 id);
     void updateAccountServerId(qint64 id, qint64 serverId);
-    // The first-run pull: every account as a new synced row, in one transaction; a row that fails is
-    // skipped.
+    // The first-run pull: every account as a new synced row, in one transaction; a row that fails
+    // undoes the whole pull and raises.
     void insertFullAccounts(const QList<DigitalAccount>& accounts);
 
     // Records a transfer and moves its account's balance by DigitalTransaction::balanceChange, both

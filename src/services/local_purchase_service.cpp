@@ -2,11 +2,12 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/money_totals.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -89,7 +90,7 @@ qint64 LocalPurchaseService::addPurchaseItem(const PurchaseItem& item) {
 qint64 LocalPurchaseService::addPurchaseWithItems(const Purchase& purchase) {
     return StoreErrors::wrap(QStringLiteral("Add purchase failed: "), [&purchase] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         const qint64 purchaseId = insertPurchaseRow(purchase);
         const QString note = (QStringLiteral("Purchase ") + purchase.reference).trimmed();
         for (PurchaseItem item : purchase.items) {
@@ -128,7 +129,7 @@ int LocalPurchaseService::updatePurchase(const Purchase& purchase) {
 int LocalPurchaseService::deletePurchase(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Delete purchase failed: "), [id] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         SqlRows::execute(db, QStringLiteral("DELETE FROM purchase_items WHERE purchaseId = ?"), {id});
         const int deleted = purchases.remove(id);
         transaction.commit();
@@ -154,28 +155,21 @@ void LocalPurchaseService::updateServerId(qint64 id, qint64 serverId) {
 
 QVariantMap LocalPurchaseService::getPurchaseStats() {
     return StoreErrors::wrap(QStringLiteral("Get purchase stats failed: "), [] {
-        SQLite::Database& db = DatabaseService::db();
-        const auto sum = [&db](const QString& sql) {
-            const auto row = SqlRows::queryOne(db, sql);
-            return row ? row->value(QStringLiteral("total")).toDouble() : 0.0;
-        };
-        const auto counted = SqlRows::queryOne(
-            db, QStringLiteral("SELECT COUNT(*) as count, SUM(totalAmount) as total FROM purchases"));
-        return QVariantMap{{QStringLiteral("totalPurchases"),
-                            counted ? counted->value(QStringLiteral("count")).toLongLong() : 0},
-                           {QStringLiteral("totalAmount"),
-                            counted ? counted->value(QStringLiteral("total")).toDouble() : 0.0},
-                           {QStringLiteral("totalPaid"),
-                            sum(QStringLiteral("SELECT SUM(paidAmount) as total FROM purchases"))},
-                           {QStringLiteral("totalDue"),
-                            sum(QStringLiteral("SELECT SUM(dueAmount) as total FROM purchases"))}};
+        // Each bill's amounts are read as money and added exactly.
+        const MoneyTotals totals =
+            MoneyTotals::of(DatabaseService::db(),
+                            QStringLiteral("SELECT totalAmount, paidAmount, dueAmount FROM purchases"));
+        return QVariantMap{{QStringLiteral("totalPurchases"), totals.rows},
+                           {QStringLiteral("totalAmount"), totals.sums.at(0).toDouble()},
+                           {QStringLiteral("totalPaid"), totals.sums.at(1).toDouble()},
+                           {QStringLiteral("totalDue"), totals.sums.at(2).toDouble()}};
     });
 }
 
 void LocalPurchaseService::insertFullPurchases(const QList<Purchase>& list) {
     StoreErrors::wrap({}, [&list] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         for (const Purchase& purchase : list) {
             RowMap row = purchase.toMap();
             if (!purchase.id) {

@@ -32,7 +32,8 @@ public:
     QList<Purchase> getUnsyncedPurchases();
     void updateSyncStatus(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);
-    // "totalPurchases", "totalAmount", "totalPaid", "totalDue" over all purchases.
+    // "totalPurchases", "totalAmount", "totalPaid", "totalDue" over all purchases, the amounts added
+    // as money.
     QVariantMap getPurchaseStats();
     // The first-run pull: each purchase as a synced row under the server's id (replacing a row with
     // that id or reference), all in one transaction; the lines are not stored. A failing row rolls

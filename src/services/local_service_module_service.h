@@ -27,8 +27,8 @@ public:
     int deleteSim(qint64 id);
     void updateSimSyncStatus(qint64 id, int isSynced);
     void updateSimServerId(qint64 id, qint64 serverId);
-    // The first-run pull: every SIM as a new synced row (the server id kept, a new local id), in one
-    // transaction; a row that fails is skipped.
+    // The first-run pulls: every SIM or package as a new synced row (the server id kept, a new local
+    // id), in one transaction; a row that fails undoes the whole pull and raises.
     void insertFullSims(const QList<Sim>& sims);
 
     QList<SimPackage> getAllPackages(); // ordered by price

@@ -3,12 +3,13 @@
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/money_totals.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -47,29 +48,19 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
                                                 const std::optional<QDateTime>& endTime) {
     return StoreErrors::wrap(QStringLiteral("Shift summary failed: "), [&] {
         const QString end = IsoDateTime::format(endTime.value_or(QDateTime::currentDateTime()));
-        // Times are canonical local text, so the window is a text comparison. A total that is not a
-        // number (text in the column) fails the summary rather than counting as 0.
-        const auto row = SqlRows::queryOne(
+        // Times are canonical local text, so the window is a text comparison. Each order's total is
+        // read as money and added exactly; a total that is not a number (text in the column) fails
+        // the summary rather than counting as 0.
+        const MoneyTotals totals = MoneyTotals::of(
             DatabaseService::db(),
-            QStringLiteral(
-                "SELECT COUNT(*) AS totalOrders, "
-                "TOTAL(CASE WHEN typeof(totalAmount) IN ('integer', 'real') THEN totalAmount END) "
-                "AS totalSales, "
-                "TOTAL(CASE WHEN paymentMethod = 'Cash' AND typeof(totalAmount) IN ('integer', 'real') "
-                "THEN totalAmount END) AS cashSales, "
-                "TOTAL(CASE WHEN typeof(totalAmount) IN ('text', 'blob') THEN 1 END) AS unreadable "
-                "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?"),
-            {SqlRows::id(userId), IsoDateTime::format(startTime), end});
+            QStringLiteral("SELECT totalAmount, CASE WHEN paymentMethod = 'Cash' THEN totalAmount END "
+                           "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?"),
+            {SqlRows::id(userId), IsoDateTime::format(startTime), end},
+            QStringLiteral("an order's total amount is not a number"));
         ShiftSummary summary;
-        if (!row) {
-            return summary;
-        }
-        if (row->value(QStringLiteral("unreadable")).toDouble() > 0) {
-            throw AppError(QStringLiteral("an order's total amount is not a number"));
-        }
-        summary.totalOrders = row->value(QStringLiteral("totalOrders")).toLongLong();
-        summary.totalSales = row->value(QStringLiteral("totalSales")).toDouble();
-        summary.cashSales = row->value(QStringLiteral("cashSales")).toDouble();
+        summary.totalOrders = totals.rows;
+        summary.totalSales = totals.sums.at(0).toDouble();
+        summary.cashSales = totals.sums.at(1).toDouble();
         return summary;
     });
 }
@@ -109,7 +100,7 @@ void LocalShiftService::updateServerId(qint64 shiftId, qint64 serverId) {
 void LocalShiftService::insertFullShifts(const QList<ShiftModel>& shifts) {
     StoreErrors::wrap({}, [&shifts] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         for (const ShiftModel& shift : shifts) {
             QVariantMap row = shift.toMap();
             row.insert(QStringLiteral("isSynced"), 1);

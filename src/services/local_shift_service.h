@@ -21,7 +21,8 @@ public:
     // The user's active shift that started last; nothing when there is none.
     std::optional<ShiftModel> getActiveShift(qint64 userId);
     // The user's orders from the start to the end (now when none is given), both ends included, of
-    // every status: their number, their total and the total of those paid "Cash".
+    // every status: their number, their total and the total of those paid "Cash", added as money. A
+    // total that is not a number fails the summary.
     ShiftSummary getShiftSummary(const QDateTime& startTime, qint64 userId,
                                  const std::optional<QDateTime>& endTime = std::nullopt);
     // Closes the shift now with its totals and marks it as changed. Answers the rows changed.

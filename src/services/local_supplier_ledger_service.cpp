@@ -1,9 +1,12 @@
 #include "services/local_supplier_ledger_service.h"
 
 #include "core/iso_date_time.h"
+#include "core/money.h"
 #include "core/value_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
+#include "services/database/money_totals.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
@@ -29,9 +32,9 @@ QList<SupplierReturn> returnsWithItems(SQLite::Database& db, const QString& sql,
     return returns;
 }
 
-double sum(SQLite::Database& db, const QString& sql, qint64 supplierId) {
-    const auto row = SqlRows::queryOne(db, sql, {supplierId});
-    return row ? ValueReader::lenientDouble(row->value(QStringLiteral("total"))) : 0.0;
+// The sum of one amount column of a supplier's rows, each value read as money.
+Money supplierSum(SQLite::Database& db, const QString& sql, qint64 supplierId) {
+    return MoneyTotals::of(db, sql, {supplierId}).sums.value(0);
 }
 
 const SyncedTable paymentsTable(QStringLiteral("supplier_payments"));
@@ -39,28 +42,31 @@ const SyncedTable creditNotesTable(QStringLiteral("supplier_credit_notes"));
 const SyncedTable returnsTable(QStringLiteral("supplier_returns"));
 
 // Applies a payment to the bill it names: paid raised (never below 0), due the rest of the total
-// (never below 0), and the payment status that follows.
-void applyToPurchase(SQLite::Database& db, qint64 purchaseId, double amount) {
+// (never below 0), and the payment status that follows. The amounts are added as money, so payments
+// that make up the bill leave a due of exactly 0 and the bill "Paid".
+void applyToPurchase(SQLite::Database& db, qint64 purchaseId, Money amount) {
     const auto bill = SqlRows::queryOne(
         db, QStringLiteral("SELECT totalAmount, paidAmount FROM purchases WHERE id = ? LIMIT 1"),
         {purchaseId});
     if (!bill) {
         return;
     }
-    const double total = ValueReader::lenientDouble(bill->value(QStringLiteral("totalAmount")));
-    const double paid = ValueReader::lenientDouble(bill->value(QStringLiteral("paidAmount")));
-    const double newPaid = std::max(0.0, paid + amount);
-    const double newDue = std::max(0.0, total - newPaid);
+    const Money total =
+        Money::fromDouble(ValueReader::lenientDouble(bill->value(QStringLiteral("totalAmount"))));
+    const Money paid =
+        Money::fromDouble(ValueReader::lenientDouble(bill->value(QStringLiteral("paidAmount"))));
+    const Money newPaid = Money::max(Money(), paid + amount);
+    const Money newDue = Money::max(Money(), total - newPaid);
     QString status = QStringLiteral("Unpaid");
-    if (newDue <= 0) {
+    if (newDue.isZero()) {
         status = QStringLiteral("Paid");
-    } else if (newPaid > 0) {
+    } else if (newPaid.isPositive()) {
         status = QStringLiteral("Partial");
     }
     SqlRows::execute(db,
                      QStringLiteral("UPDATE purchases SET paidAmount = ?, dueAmount = ?, paymentStatus = ?, "
                                     "isSynced = 0 WHERE id = ?"),
-                     {newPaid, newDue, status, purchaseId});
+                     {newPaid.toDouble(), newDue.toDouble(), status, purchaseId});
 }
 
 const SyncedTable& tableOf(LocalSupplierLedgerService::LedgerTable table) {
@@ -115,33 +121,40 @@ SupplierBalance LocalSupplierLedgerService::getBalance(qint64 supplierId) {
         SQLite::Database& db = DatabaseService::db();
         SupplierBalance balance;
         balance.purchased =
-            sum(db, QStringLiteral("SELECT SUM(totalAmount) AS total FROM purchases WHERE supplierId = ?"),
-                supplierId);
-        balance.due =
-            sum(db, QStringLiteral("SELECT SUM(dueAmount) AS total FROM purchases WHERE supplierId = ?"),
-                supplierId);
+            supplierSum(db, QStringLiteral("SELECT totalAmount FROM purchases WHERE supplierId = ?"),
+                        supplierId)
+                .toDouble();
+        balance.due = supplierSum(db, QStringLiteral("SELECT dueAmount FROM purchases WHERE supplierId = ?"),
+                                  supplierId)
+                          .toDouble();
         balance.paid =
-            sum(db, QStringLiteral("SELECT SUM(amount) AS total FROM supplier_payments WHERE supplierId = ?"),
-                supplierId);
+            supplierSum(db, QStringLiteral("SELECT amount FROM supplier_payments WHERE supplierId = ?"),
+                        supplierId)
+                .toDouble();
         balance.credit =
-            sum(db,
-                QStringLiteral("SELECT SUM(amount) AS total FROM supplier_credit_notes WHERE supplierId "
-                               "= ? AND status = 'Open'"),
-                supplierId);
+            supplierSum(db,
+                        QStringLiteral("SELECT amount FROM supplier_credit_notes WHERE supplierId "
+                                       "= ? AND status = 'Open'"),
+                        supplierId)
+                .toDouble();
         return balance;
     });
 }
 
 qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
-    if (!(payment.amount > 0)) {
+    const Money amount = Money::fromDouble(payment.amount);
+    if (!amount.isPositive()) {
         throw AppError(QStringLiteral("A payment must be greater than 0"));
     }
-    return StoreErrors::wrap({}, [&payment] {
+    return StoreErrors::wrap({}, [&payment, amount] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
-        const qint64 paymentId = paymentsTable.insertUnsent(payment.toMap());
+        NestedTransaction transaction(db);
+        // The payment is kept as the amount it adds to the bill.
+        QVariantMap row = payment.toMap();
+        row.insert(QStringLiteral("amount"), amount.toDouble());
+        const qint64 paymentId = paymentsTable.insertUnsent(row);
         if (payment.purchaseId) {
-            applyToPurchase(db, *payment.purchaseId, payment.amount);
+            applyToPurchase(db, *payment.purchaseId, amount);
         }
         transaction.commit();
         return paymentId;
@@ -155,7 +168,7 @@ qint64 LocalSupplierLedgerService::addCreditNote(const SupplierCreditNote& note)
 qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierReturn) {
     return StoreErrors::wrap({}, [&supplierReturn] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         const qint64 returnId = returnsTable.insertUnsent(supplierReturn.toMap());
         const QString note =
             (QStringLiteral("Return ") + supplierReturn.reference.value_or(QString())).trimmed();
@@ -190,7 +203,8 @@ qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierRetur
                                "createdAt) VALUES (?, ?, 'supplier_return', ?, ?, ?)"),
                 {item.productId, -item.quantity, returnId, note, IsoDateTime::now()});
         }
-        if (supplierReturn.settlement == ReturnSettlement::creditNote && supplierReturn.totalAmount > 0) {
+        if (supplierReturn.settlement == ReturnSettlement::creditNote &&
+            Money::fromDouble(supplierReturn.totalAmount).isPositive()) {
             SupplierCreditNote credit;
             credit.supplierId = supplierReturn.supplierId;
             credit.returnId = returnId;

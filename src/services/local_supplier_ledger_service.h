@@ -30,8 +30,10 @@ public:
 
     // Records a payment, unsynced, and when it names a purchase applies it to that bill (paid raised,
     // due lowered, payment status moved, the bill marked unsynced), all in one database transaction.
-    // A payment of 0 or less is refused. A named purchase that does not exist leaves the payment
-    // stored on account. Answers the new payment id.
+    // The amounts are money: the payment is stored rounded to the paisa, and the bill is "Paid" once
+    // its due comes to exactly 0. A payment that does not come to a paisa (0 or less) is refused. A
+    // named purchase that does not exist leaves the payment stored on account. Answers the new
+    // payment id.
     qint64 addPayment(const SupplierPayment& payment);
     qint64 addCreditNote(const SupplierCreditNote& note);
     // Records a return as one event, in one database transaction: the return (unsynced), each line

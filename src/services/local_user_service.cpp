@@ -5,13 +5,14 @@
 #include "core/iso_date_time.h"
 #include "core/password_hasher.h"
 #include "core/secure_store.h"
+#include "core/value_reader.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/sql_rows.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 const QString usersTable = QStringLiteral("users");
@@ -31,14 +32,26 @@ bool isTyped(const QString& password) {
     return !password.isEmpty() && !PasswordHasher::isHash(password);
 }
 
-QString storedForm(const QString& password) {
-    return isTyped(password) ? PasswordHasher::hash(password) : password;
+// The hashing runs on a worker thread: it takes a good part of a second at the program's cost.
+QCoro::Task<QString> storedForm(QString password) {
+    if (!isTyped(password)) {
+        co_return password;
+    }
+    co_return co_await PasswordHasher::hashInBackground(password);
 }
 
 // A sub-user that the server does not know yet, written with a typed password: the password is
 // held for its registration there. The owner always registers on the server first.
 bool awaitsRegistration(const User& user, const QString& password) {
     return !user.serverId && !user.isOwner() && isTyped(password);
+}
+
+// The row a pulled user takes the place of: the first with its e-mail or its username.
+std::optional<RowMap> pulledUserMatch(SQLite::Database& database, const User& user) {
+    return SqlRows::queryOne(
+        database,
+        QStringLiteral("SELECT id, password, status FROM users WHERE email = ? OR username = ? ORDER BY id LIMIT 1"),
+        {user.email, user.username ? QVariant(*user.username) : QVariant()});
 }
 
 QCoro::Task<void> holdPassword(QString email, QString password) {
@@ -73,8 +86,9 @@ QCoro::Task<qint64> LocalUserService::registerUser(User user) {
     if (awaitsRegistration(user, user.password)) {
         co_await holdPassword(user.email, user.password);
     }
+    const QString stored = co_await storedForm(user.password);
     RowMap row = user.toMap();
-    row.insert(QStringLiteral("password"), storedForm(user.password));
+    row.insert(QStringLiteral("password"), stored);
     const qint64 id = SqlRows::insert(DatabaseService::db(), usersTable, row, SqlRows::Conflict::Replace);
     qInfo().noquote() << "✅ User saved to SQLite: " + user.email + ", id: " + QString::number(id);
     if (user.serverId) {
@@ -99,14 +113,14 @@ bool LocalUserService::usernameExists(const QString& username) {
 }
 
 bool LocalUserService::ownerExists() {
-    try {
+    // A failing read is raised, not taken for "no owner": that answer would send a shop that has an
+    // owner to the registration of a new one.
+    return StoreErrors::wrap(QStringLiteral("Owner check failed: "), [&] {
         return SqlRows::queryOne(DatabaseService::db(),
                                  QStringLiteral("SELECT 1 FROM users WHERE role = 'owner' OR role = 'admin' "
                                                 "LIMIT 1"))
             .has_value();
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier, QString password) {
@@ -123,7 +137,8 @@ QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier,
             continue;
         }
         if (PasswordHasher::isHash(stored)) {
-            if (!PasswordHasher::verify(stored, password)) {
+            const bool matches = co_await PasswordHasher::verifyInBackground(stored, password);
+            if (!matches) {
                 continue;
             }
         } else {
@@ -135,14 +150,15 @@ QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier,
             if (awaitsRegistration(user, password)) {
                 co_await holdPassword(user.email, password);
             }
-            user.password = PasswordHasher::hash(password);
+            user.password = co_await PasswordHasher::hashInBackground(password);
             SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
                              {user.password, idValue(user.id.value_or(0))});
         }
         qInfo().noquote() << "✅ User found in SQLite: " + user.email + ", id: " + idText(user.id);
         co_return user;
     }
-    qInfo().noquote() << "❌ User not found in SQLite: " + identifier;
+    // Not the identifier: on a miss it may be a password typed into the wrong field.
+    qInfo().noquote() << "❌ User not found in SQLite";
     co_return std::nullopt;
 }
 
@@ -168,9 +184,10 @@ QCoro::Task<void> LocalUserService::updateUserById(User user) {
     if (holds) {
         co_await holdPassword(user.email, user.password);
     }
+    const QString stored = co_await storedForm(user.password);
     RowMap row = user.toMap();
     row.remove(QStringLiteral("id"));
-    row.insert(QStringLiteral("password"), storedForm(user.password));
+    row.insert(QStringLiteral("password"), stored);
     const int changed = SqlRows::update(DatabaseService::db(), usersTable, row, QStringLiteral("email = ?"), {user.email});
     qInfo().noquote() << "✅ User updated in SQLite: " + user.email + ", id: " + idText(user.id);
     if (user.serverId || (holds && changed == 0)) {
@@ -197,9 +214,21 @@ QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
 QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
     const QString initialPassword = AppConfig::instance().initialPasswordForPulledAccounts();
     try {
-        SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        // The initial password's hashes (a fresh salt for each new user) are made first, on a worker
+        // thread: nothing is awaited once the transaction is open.
+        QList<QString> initialHashes;
         for (const User& user : users) {
+            const auto known = pulledUserMatch(DatabaseService::db(), user);
+            QString hash;
+            if (!known || known->value(QStringLiteral("password")).toString().isEmpty()) {
+                hash = co_await PasswordHasher::hashInBackground(initialPassword);
+            }
+            initialHashes.append(hash);
+        }
+        SQLite::Database& database = DatabaseService::db();
+        NestedTransaction transaction(database);
+        for (qsizetype index = 0; index < users.size(); ++index) {
+            const User& user = users.at(index);
             RowMap row{
                 {QStringLiteral("serverId"), user.serverId ? idValue(*user.serverId) : QVariant()},
                 {QStringLiteral("parentId"), user.parentId ? idValue(*user.parentId) : QVariant()},
@@ -210,24 +239,31 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
                 {QStringLiteral("createdOn"), IsoDateTime::format(user.createdOn)},
                 {QStringLiteral("isSynced"), 1},
             };
-            const auto existing = SqlRows::queryOne(
-                database,
-                QStringLiteral(
-                    "SELECT id, password FROM users WHERE email = ? OR username = ? ORDER BY id LIMIT 1"),
-                {user.email, row.value(QStringLiteral("username"))});
+            const auto existing = pulledUserMatch(database, user);
             const QString keptPassword =
                 existing ? existing->value(QStringLiteral("password")).toString() : QString();
+            // The server's word on the account, except that a user made inactive on this computer
+            // stays inactive: a pull never lets such a user back in.
+            bool active = user.status;
             if (existing) {
                 row.insert(QStringLiteral("id"), existing->value(QStringLiteral("id")));
+                active = active &&
+                         ValueReader::optionalFlag(existing->value(QStringLiteral("status"))).value_or(true);
             }
-            row.insert(QStringLiteral("password"),
-                       keptPassword.isEmpty() ? PasswordHasher::hash(initialPassword) : keptPassword);
+            row.insert(QStringLiteral("status"), active ? 1 : 0);
+            QString password = keptPassword;
+            if (password.isEmpty()) {
+                // A row that changed between the two reads is hashed here, the rare slow way.
+                password = initialHashes.at(index).isEmpty() ? PasswordHasher::hash(initialPassword)
+                                                             : initialHashes.at(index);
+            }
+            row.insert(QStringLiteral("password"), password);
             SqlRows::insert(database, usersTable, row, SqlRows::Conflict::Replace);
         }
         transaction.commit();
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Batch insert failed: " + AppError::messageOf(error);
-        co_return;
+        throw AppError(AppError::messageOf(error));
     }
     qInfo().noquote() << "✅ Users inserted successfully";
     for (const User& user : users) {
@@ -267,7 +303,8 @@ QCoro::Task<void> LocalUserService::updatePasswordLocal(QString password, qint64
             co_await holdPassword(user.email, password);
         }
     }
+    const QString stored = co_await storedForm(password);
     SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ?, isSynced = 0 WHERE id = ?"),
-                     {storedForm(password), idValue(userId)});
+                     {stored, idValue(userId)});
     qInfo().noquote() << "✅ Local password updated (userId: " + QString::number(userId) + ")";
 }

@@ -15,8 +15,8 @@
 // its later registration there; that password is held in the secure store under
 // "pending_password_" + its e-mail in lower case until a write gives the row a server id, or the
 // row is deleted. (The owner registers on the server before its row exists: nothing is held.) The operations
-// that touch the secure store are coroutines; the others are plain synchronous calls on the shared
-// connection.
+// that hash or check a password (on a worker thread) or touch the secure store are coroutines; the
+// others are plain synchronous calls on the shared connection.
 class LocalUserService {
 public:
     static LocalUserService& instance();
@@ -31,7 +31,8 @@ public:
     // Exact comparisons. Raise "Email check failed: " / "Username check failed: " + the cause.
     bool emailExists(const QString& email);
     bool usernameExists(const QString& username);
-    // Whether an owner or an admin exists; false when the table cannot be read.
+    // Whether an owner or an admin exists. Raises "Owner check failed: " + the cause when the table
+    // cannot be read.
     bool ownerExists();
     // The offline sign-in: the first active row, in stored order, whose e-mail or username equals the
     // identifier exactly and whose password matches. A plain password of an earlier build matches
@@ -49,8 +50,9 @@ public:
     // Stores the users pulled from the server, as synced, in one transaction. A pulled user whose
     // e-mail or username matches a row takes that row's place but keeps its local id and its
     // password (the signed-in session, the offline sign-in and the sub-users' rights rest on them);
-    // a new one gets the hash of the configured initial password. A failure is logged ("❌ Batch
-    // insert failed: ") and rolls everything back; it is not raised.
+    // a new one gets the hash of the configured initial password. Each takes the server's status,
+    // except that a row made inactive here stays inactive. A failure is logged ("❌ Batch
+    // insert failed: "), rolls everything back and is raised.
     QCoro::Task<void> insertFullUsers(QList<User> users);
     // Answers the number of rows deleted (0 for an unknown id). Raises "Delete user failed: " + the
     // cause, also "Delete user failed: Cannot delete default admin account" for the protected

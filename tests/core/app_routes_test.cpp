@@ -164,6 +164,7 @@ private slots:
         QStringList asked;
         NavigationGuard guard;
         guard.setPermissionTest(grants(rights, &asked));
+        guard.setSessionTest([] { return true; });
         const std::optional<QString> refusal = guard.check(route);
         QCOMPARE(!refusal.has_value(), allowed);
         if (refusal) {
@@ -191,6 +192,7 @@ private slots:
         QFETCH(bool, allowed);
         NavigationGuard guard;
         guard.setPermissionTest(grants(rights));
+        guard.setSessionTest([] { return true; });
         QCOMPARE(!guard.check(QStringLiteral("/addEmployeeScreen")).has_value(), allowed);
         // The list of employees itself needs only the view right.
         QCOMPARE(!guard.check(QStringLiteral("/employeesScreen")).has_value(),
@@ -199,9 +201,59 @@ private slots:
 
     void withoutAPermissionTestOnlyOpenRoutesPass() {
         NavigationGuard guard;
+        guard.setSessionTest([] { return true; });
         QVERIFY(!guard.hasPermissionTest());
         for (const AppRoute& route : AppRoutes::table()) {
             QCOMPARE(guard.check(route.name).has_value(), route.module.has_value());
+        }
+    }
+
+    void guardNeedsASignedInUserPastTheWayIn_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("allowed");
+
+        // Nobody signed in: even rights that would open the route do not.
+        QTest::newRow("module route, nobody") << "/customersScreen" << false << false;
+        QTest::newRow("settings, nobody") << "/settingsScreen" << false << false;
+        QTest::newRow("till, nobody") << "/pos-screen" << false << false;
+        QTest::newRow("attendance, nobody") << "/attendanceScreen" << false << false;
+        QTest::newRow("mobile load, nobody") << "/mobileLoadScreen" << false << false;
+        QTest::newRow("login, nobody") << "/" << false << true;
+        QTest::newRow("registration, nobody") << "/remoteRegisterScreen" << false << true;
+        QTest::newRow("forgot password, nobody") << "/forgot-password" << false << true;
+        QTest::newRow("verify code, nobody") << "/verify-code" << false << true;
+        QTest::newRow("reset password, nobody") << "/reset-password" << false << true;
+        QTest::newRow("splash, nobody") << "splash" << false << true;
+        QTest::newRow("module route, signed in") << "/customersScreen" << true << true;
+        QTest::newRow("till, signed in") << "/pos-screen" << true << true;
+    }
+
+    void guardNeedsASignedInUserPastTheWayIn() {
+        QFETCH(QString, route);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, allowed);
+        QStringList asked;
+        NavigationGuard guard;
+        guard.setPermissionTest(grants({"customers:view", "settings:view"}, &asked));
+        guard.setSessionTest([signedIn] { return signedIn; });
+        const std::optional<QString> refusal = guard.check(route);
+        QCOMPARE(!refusal.has_value(), allowed);
+        if (!signedIn) {
+            QVERIFY(asked.isEmpty());
+            if (refusal) {
+                QCOMPARE(*refusal, QStringLiteral("Session expired. Please sign in."));
+            }
+        }
+    }
+
+    void withoutASessionTestOnlyTheWayInOpens() {
+        const QSet<QString> wayIn{"/", "/remoteRegisterScreen", "/forgot-password", "/verify-code",
+                                  "/reset-password"};
+        NavigationGuard guard;
+        guard.setPermissionTest([](const QString&, const QString&) { return true; });
+        for (const AppRoute& route : AppRoutes::table()) {
+            QCOMPARE(guard.check(route.name).has_value(), !wayIn.contains(route.name));
         }
     }
 };

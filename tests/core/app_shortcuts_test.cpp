@@ -2,25 +2,15 @@
 #include "core/app_shortcuts.h"
 #include "core/pos_shortcut_targets.h"
 #include "core/shortcut_context_manager.h"
-#include "providers/pos_provider.h"
 #include "support/fake_till_parts.h"
 
-#include <QSignalSpy>
 #include <QtTest>
-#include <memory>
 
 Q_DECLARE_METATYPE(AppIntent)
 
 namespace {
 
 const int noIntent = -1;
-
-PosProvider* cartWith(PosProvider& pos, int lines) {
-    for (int i = 0; i < lines; ++i) {
-        pos.appendLine({{QStringLiteral("name"), QStringLiteral("line %1").arg(i)}});
-    }
-    return &pos;
-}
 
 } // namespace
 
@@ -162,107 +152,6 @@ private slots:
         actions.at(AppIntent::search)();
     }
 
-    void cartKeysWorkFromAnyScreen() {
-        PosProvider pos;
-        const ShortcutCallbacks till = AppActions::tillCallbacks([&pos] { return &pos; });
-        QSignalSpy changed(&pos, &PosProvider::changed);
-
-        cartWith(pos, 3);
-        till.removeLastItem();
-        QCOMPARE(pos.itemCount(), 2);
-        QCOMPARE(pos.items().last().value(QStringLiteral("name")).toString(), QStringLiteral("line 1"));
-        till.deleteItem(); // the last line too, never a selected one
-        QCOMPARE(pos.itemCount(), 1);
-        QCOMPARE(pos.items().first().value(QStringLiteral("name")).toString(), QStringLiteral("line 0"));
-        till.deleteItem();
-        changed.clear();
-        till.removeLastItem(); // empty cart: nothing, nobody told
-        till.deleteItem();
-        QCOMPARE(changed.count(), 0);
-
-        cartWith(pos, 2);
-        till.clearCart();
-        QCOMPARE(pos.itemCount(), 0);
-        cartWith(pos, 2);
-        till.newSale();
-        QCOMPARE(pos.itemCount(), 0);
-    }
-
-    void cartKeysReadTheHolderWhenPressed() {
-        std::unique_ptr<PosProvider> pos;
-        const ShortcutCallbacks till = AppActions::tillCallbacks([&pos] { return pos.get(); });
-        till.clearCart(); // no holder yet: nothing
-        till.removeLastItem();
-        pos = std::make_unique<PosProvider>();
-        cartWith(*pos, 2);
-        till.removeLastItem();
-        QCOMPARE(pos->itemCount(), 1);
-    }
-
-    void tillKeysReachTheShownParts_data() {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("call");
-        QTest::newRow("F2") << "selectCustomer"
-                            << "selectCustomer";
-        QTest::newRow("F3") << "search"
-                            << "focusSearch";
-        QTest::newRow("F10") << "checkout"
-                             << "placeOrder";
-        QTest::newRow("Ctrl+K") << "openCalculator"
-                                << "calculator";
-        QTest::newRow("Ctrl+S") << "startShift"
-                                << "shift";
-        QTest::newRow("Ctrl+1") << "easyLoad"
-                                << "service:0";
-        QTest::newRow("Ctrl+2") << "packageLoad"
-                                << "service:1";
-        QTest::newRow("Ctrl+3") << "digitalCashIn"
-                                << "service:2";
-        QTest::newRow("Ctrl+4") << "digitalCashOut"
-                                << "service:3";
-        QTest::newRow("Ctrl+5") << "bagService"
-                                << "service:4";
-        QTest::newRow("Ctrl+6") << "deliveryService"
-                                << "service:5";
-        QTest::newRow("Ctrl+7") << "installationService"
-                                << "service:6";
-        QTest::newRow("Ctrl+8") << "repairService"
-                                << "service:7";
-    }
-
-    void tillKeysReachTheShownParts() {
-        QFETCH(QString, key);
-        QFETCH(QString, call);
-        const ShortcutCallbacks till = AppActions::tillCallbacks([] { return nullptr; });
-        const QHash<QString, std::function<void()>> byName{{"selectCustomer", till.selectCustomer},
-                                                           {"search", till.search},
-                                                           {"checkout", till.checkout},
-                                                           {"openCalculator", till.openCalculator},
-                                                           {"startShift", till.startShift},
-                                                           {"easyLoad", till.easyLoad},
-                                                           {"packageLoad", till.packageLoad},
-                                                           {"digitalCashIn", till.digitalCashIn},
-                                                           {"digitalCashOut", till.digitalCashOut},
-                                                           {"bagService", till.bagService},
-                                                           {"deliveryService", till.deliveryService},
-                                                           {"installationService", till.installationService},
-                                                           {"repairService", till.repairService}};
-        const std::function<void()> callback = byName.value(key);
-        QVERIFY(callback);
-
-        {
-            FakeTillParts parts;
-            callback();
-            QCOMPARE(parts.calls, QStringList{call});
-        }
-        // The till is gone: the key does nothing (F2 says so in the log).
-        if (key == QLatin1String("selectCustomer")) {
-            QTest::ignoreMessage(QtDebugMsg, "❌ POS screen not mounted");
-        }
-        callback();
-        QCOMPARE(PosShortcutTargets::orderList(), nullptr);
-    }
-
     void aPartThatDetachesIsNotReachedAndCannotDetachAnother() {
         FakeTillParts first;
         FakeTillParts second; // the newest registration holds the slots
@@ -273,22 +162,21 @@ private slots:
     }
 
     void enterRunsTheOneRegisteredHandler() {
-        const ShortcutCallbacks till = AppActions::tillCallbacks([] { return nullptr; });
         QTest::ignoreMessage(QtDebugMsg, "⚠️ No Enter handler registered");
-        till.confirm();
+        ShortcutContextManager::triggerEnter();
 
         QStringList ran;
         ShortcutContextManager::setEnterHandler([&ran] { ran << QStringLiteral("till"); });
-        till.confirm();
+        ShortcutContextManager::triggerEnter();
         ShortcutContextManager::setEnterHandler([&ran] { ran << QStringLiteral("dialog"); });
-        till.confirm();
+        ShortcutContextManager::triggerEnter();
         QCOMPARE(ran, (QStringList{"till", "dialog"}));
 
         // The dialog closes: no handler until the till registers again.
         ShortcutContextManager::clearEnterHandler();
         QVERIFY(!ShortcutContextManager::hasEnterHandler());
         QTest::ignoreMessage(QtDebugMsg, "⚠️ No Enter handler registered");
-        till.confirm();
+        ShortcutContextManager::triggerEnter();
         QCOMPARE(ran.size(), 2);
     }
 

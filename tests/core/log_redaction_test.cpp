@@ -19,6 +19,16 @@ private slots:
                                            << R"([{"currentPin":"***"},{"pin":null}])";
         QTest::newRow("HTML page") << QByteArray("<html>\n<body>502</body>\n</html>")
                                    << "<html> <body>502</body> </html>";
+        // JSON cut short is no JSON, but its secrets are found all the same. (Plain literals: the
+        // texts hold unpaired quotes.)
+        QTest::newRow("cut inside a token") << QByteArray("{\"message\":\"ok\",\"token\":\"eyJhbGciOi")
+                                            << "{\"message\":\"ok\",\"token\":\"***\"";
+        QTest::newRow("cut after a password")
+            << QByteArray("{\"user\":{\"password\":\"hunter2\",\"name\":\"Ali\"},\"pin\":1234,\"note\":\"a")
+            << "{\"user\":{\"password\":\"***\",\"name\":\"Ali\"},\"pin\":\"***\",\"note\":\"a";
+        QTest::newRow("escaped quote in a secret") << QByteArray("{\"currentPin\":\"12\\\"34\",\"x\":1")
+                                                   << "{\"currentPin\":\"***\",\"x\":1";
+        QTest::newRow("null secret stays null") << QByteArray("{\"token\":null,") << "{\"token\":null,";
     }
 
     void answerBodies() {

@@ -52,7 +52,13 @@ private slots:
         QTest::newRow("negative half") << -0.005 << qint64(-1);
         QTest::newRow("tiny") << 1e-9 << qint64(0);
         QTest::newRow("sum of reals") << (10.10 + 20.20 + 30.30) << qint64(6060);
+        QTest::newRow("negative sum of reals") << -(10.10 + 20.20 + 30.30) << qint64(-6060);
+        QTest::newRow("a quarter paisa") << 0.0025 << qint64(0);
+        QTest::newRow("three quarters of a paisa") << 0.0075 << qint64(1);
         QTest::newRow("large") << 12345678.91 << qint64(1234567891);
+        QTest::newRow("just under a thousand million") << 999999999.99 << qint64(99999999999);
+        QTest::newRow("above a thousand million") << 12345678901.23 << qint64(1234567890123);
+        QTest::newRow("half a paisa above a thousand million") << 1234567890.125 << qint64(123456789013);
         QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
         QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << qint64(0);
     }

@@ -1,4 +1,5 @@
 #include "core/password_hasher.h"
+#include "support/run_task.h"
 
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
         QTest::newRow("trailing blank") << QStringLiteral("secret12 ") << QStringLiteral("secret12") << false;
     }
 
+    // The direct and the background operations give the same answers, each with the other's hash.
     void roundTrip() {
         QFETCH(QString, password);
         QFETCH(QString, attempt);
@@ -35,6 +37,10 @@ private slots:
         QVERIFY(PasswordHasher::isHash(hash));
         QVERIFY(!hash.contains(password) || password.isEmpty());
         QCOMPARE(PasswordHasher::verify(hash, attempt), matches);
+        QCOMPARE(runTask(PasswordHasher::verifyInBackground(hash, attempt)), matches);
+        const QString inBackground = runTask(PasswordHasher::hashInBackground(password));
+        QVERIFY(PasswordHasher::isHash(inBackground));
+        QCOMPARE(PasswordHasher::verify(inBackground, attempt), matches);
     }
 
     void everyHashHasItsOwnSalt() {
@@ -68,6 +74,7 @@ private slots:
         if (!isHash) {
             // A plain text never verifies as a hash, not even against itself.
             QVERIFY(!PasswordHasher::verify(text, text));
+            QVERIFY(!runTask(PasswordHasher::verifyInBackground(text, text)));
         }
     }
 };

@@ -118,6 +118,8 @@ private slots:
         QTest::addColumn<double>("gross");
         QTest::newRow("custom price") << 3LL << 10.0 << std::optional<double>(8.0) << 24.0;
         QTest::newRow("sale price") << 3LL << 10.0 << std::optional<double>() << 30.0;
+        // As REALs, 3 × 0.10 is 0.30000000000000004.
+        QTest::newRow("paisa") << 3LL << 0.10 << std::optional<double>() << 0.30;
     }
 
     void cartLineGrossPrice() {
@@ -130,7 +132,32 @@ private slots:
         line.quantity = quantity;
         line.customPrice = customPrice;
         line.lineDiscount = 5; // not taken off the gross price
-        QCOMPARE(line.grossPrice(), gross);
+        QCOMPARE_EQ(line.grossPrice(), gross);
+    }
+
+    void marginWithoutAGivenOne_data() {
+        QTest::addColumn<double>("purchasePrice");
+        QTest::addColumn<double>("salePrice");
+        QTest::addColumn<std::optional<double>>("margin");
+        QTest::addColumn<double>("finalMargin");
+        QTest::newRow("given") << 100.0 << 120.0 << std::optional<double>(5.0) << 5.0;
+        QTest::newRow("sale less purchase") << 100.0 << 120.0 << std::optional<double>() << 20.0;
+        // As REALs, 10.30 − 10.10 is 0.20000000000000107.
+        QTest::newRow("paisa") << 10.10 << 10.30 << std::optional<double>() << 0.20;
+        QTest::newRow("sold below cost") << 0.30 << 0.10 << std::optional<double>() << -0.20;
+    }
+
+    void marginWithoutAGivenOne() {
+        QFETCH(double, purchasePrice);
+        QFETCH(double, salePrice);
+        QFETCH(std::optional<double>, margin);
+        QFETCH(double, finalMargin);
+        Product product;
+        product.purchasePrice = purchasePrice;
+        product.salePrice = salePrice;
+        product.margin = margin;
+        QCOMPARE_EQ(product.finalMargin(), finalMargin);
+        QCOMPARE_EQ(product.toMap().value(QStringLiteral("margin")).toDouble(), finalMargin);
     }
 };
 

@@ -180,11 +180,23 @@ private slots:
         QCOMPARE(int(SupplierReturn::fromMap({{QStringLiteral("settlement"), stored}}).settlement), expected);
     }
 
+    void returnLineCarriesItsTotalInTheRowOnly_data() {
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<double>("unitCost");
+        QTest::addColumn<double>("totalCost");
+        QTest::newRow("3 at 2.5") << 3 << 2.5 << 7.5;
+        QTest::newRow("3 at 0.10") << 3 << 0.10 << 0.30; // 0.30000000000000004 as REALs
+        QTest::newRow("none") << 0 << 9.99 << 0.0;
+    }
+
     void returnLineCarriesItsTotalInTheRowOnly() {
+        QFETCH(int, quantity);
+        QFETCH(double, unitCost);
+        QFETCH(double, totalCost);
         SupplierReturnItem item;
-        item.quantity = 3;
-        item.unitCost = 2.5;
-        QCOMPARE(item.toMap().value(QStringLiteral("totalCost")).toDouble(), 7.5);
+        item.quantity = quantity;
+        item.unitCost = unitCost;
+        QCOMPARE_EQ(item.toMap().value(QStringLiteral("totalCost")).toDouble(), totalCost);
         QVERIFY(!item.toJson().contains(QStringLiteral("totalCost")));
         SupplierReturn goods;
         goods.items = {item};
@@ -245,6 +257,11 @@ private slots:
         QTest::newRow("fraction") << 12.5 << QStringLiteral("12.5");
         QTest::newRow("shortest") << 0.1 << QStringLiteral("0.1");
         QTest::newRow("negative") << -20.0 << QStringLiteral("-20.0");
+        QTest::newRow("paisa") << 0.05 << QStringLiteral("0.05");
+        QTest::newRow("negative paisa") << -0.05 << QStringLiteral("-0.05");
+        QTest::newRow("two decimals") << 12.34 << QStringLiteral("12.34");
+        QTest::newRow("a sum of REALs") << (10.10 + 20.20 + 30.30) << QStringLiteral("60.6");
+        QTest::newRow("half a paisa rounds away") << 2.675 << QStringLiteral("2.68");
     }
 
     void decimalTexts() {

@@ -1,6 +1,8 @@
 #include "core/api_client.h"
 #include "core/app_config.h"
+#include "core/app_error.h"
 #include "core/preferences.h"
+#include "core/session_manager.h"
 #include "core/token_store.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
@@ -14,10 +16,32 @@
 
 #include <QTcpServer>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 Preferences& prefs() {
     return Preferences::instance();
+}
+
+// What the shell was asked to show for each forced sign-out.
+QStringList forcedSignOuts;
+
+QCoro::Task<void> recordForcedSignOut(QString message) {
+    forcedSignOuts.append(message);
+    co_return;
+}
+
+void giveServerId(qint64 localId, qint64 serverId) {
+    SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("UPDATE users SET serverId = ? WHERE id = ?"),
+                     {serverId, localId});
+}
+
+QString closedOrigin() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
 }
 
 qint64 addLocalUser(const QString& email, const QString& password, const QString& role,
@@ -66,7 +90,10 @@ class UserProviderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+    void initTestCase() {
+        ConnectivityMonitor::setInstance(monitor);
+        SessionManager::instance().setForcedLogout(recordForcedSignOut);
+    }
 
     void init() {
         env.resetDatabase();
@@ -74,6 +101,7 @@ private slots:
         runTask(TokenStore::clear());
         monitor->setConnected(true);
         server.faults().clear();
+        forcedSignOuts.clear();
     }
 
     // A local sign-in goes on with a background sign-in on the server; let it end within the case.
@@ -145,11 +173,7 @@ private slots:
     }
 
     void serverDownGivesANetworkError() {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 closedPort = probe.serverPort();
-        probe.close();
-        AppConfig::instance().setServerUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+        AppConfig::instance().setServerUrl(closedOrigin());
         UserProvider users;
         const bool signedIn = runTask(users.loginUser(QStringLiteral("x@shop.test"), QStringLiteral("secret1"), false));
         AppConfig::instance().setServerUrl(server.origin());
@@ -157,30 +181,52 @@ private slots:
         QVERIFY(users.errorMessage().value_or(QString()).startsWith(QLatin1String("Network error: ")));
     }
 
-    void differentOwnerWipesOnlyWhenNothingIsUnsent_data() {
+    void differentOwnerWipesOnlyWhenNothingIsLocal_data() {
         QTest::addColumn<int>("productSynced");
-        QTest::addColumn<bool>("signedIn");
-        QTest::newRow("everything sent: wiped") << 1 << true;
-        QTest::newRow("unsent work: refused, kept") << 0 << false;
+        QTest::addColumn<QString>("alsoOnThisComputer"); // statements run before the sign-in
+        QTest::addColumn<QString>("refusal");            // empty: signed in, everything wiped
+        QTest::newRow("everything sent: wiped") << 1 << QString() << QString();
+        QTest::newRow("unsent work: refused, kept")
+            << 0 << QString() << QStringLiteral("not reached the server");
+        QTest::newRow("a held sale: refused, kept")
+            << 1 << QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')")
+            << QStringLiteral("held sale");
+        QTest::newRow("a table that cannot be counted: refused, kept")
+            << 1 << QStringLiteral("DROP TABLE sims; CREATE TABLE sims (id INTEGER PRIMARY KEY)")
+            << QStringLiteral("could not be checked");
+        QTest::newRow("a wipe that fails: undone, refused")
+            << 1
+            << QStringLiteral("INSERT INTO customers (firstName, status, createdOn, isSynced) VALUES "
+                              "('Sana', 1, 'x', 1); "
+                              "CREATE TEMP TRIGGER refuse_wipe BEFORE DELETE ON customers "
+                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+            << QStringLiteral("disk full");
     }
 
-    void differentOwnerWipesOnlyWhenNothingIsUnsent() {
+    void differentOwnerWipesOnlyWhenNothingIsLocal() {
         QFETCH(int, productSynced);
-        QFETCH(bool, signedIn);
+        QFETCH(QString, alsoOnThisComputer);
+        QFETCH(QString, refusal);
         static int round = 0;
         const auto account = server.createAccount(QStringLiteral("other%1@shop.test").arg(++round), QStringLiteral("secret1"));
         prefs().setValue(QStringLiteral("bound_owner_id"), account.id + 1000);
         addProduct(productSynced);
+        if (!alsoOnThisComputer.isEmpty()) {
+            DatabaseService::instance().database().exec(alsoOnThisComputer.toStdString());
+        }
         UserProvider users;
-        QCOMPARE(runTask(users.loginUser(QStringLiteral("other%1@shop.test").arg(round), QStringLiteral("secret1"), false)),
-                 signedIn);
-        if (signedIn) {
+        const bool signedIn = runTask(users.loginUser(QStringLiteral("other%1@shop.test").arg(round),
+                                                      QStringLiteral("secret1"), false));
+        if (refusal.isEmpty()) {
+            QVERIFY(signedIn);
             QCOMPARE(productCount(), 0);
             QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), account.id);
         } else {
+            QVERIFY(!signedIn);
             QCOMPARE(productCount(), 1);
             QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), account.id + 1000);
-            QVERIFY(users.errorMessage()->contains(QLatin1String("not reached the server")));
+            QVERIFY2(users.errorMessage().value_or(QString()).contains(refusal),
+                     qPrintable(users.errorMessage().value_or(QString())));
             QVERIFY(!runTask(TokenStore::getToken()).has_value());
         }
     }
@@ -228,23 +274,136 @@ private slots:
         QCOMPARE(users.errorMessage().value_or(QString()), QStringLiteral("Username already taken"));
     }
 
-    void logoutPinResumeAndSwitch() {
-        const qint64 id = addLocalUser(QStringLiteral("pin@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+    // Logout ends the session for good: no PIN-only resume, no rights, no token. The PIN alone only
+    // reopens a session that was never signed out (left locked, or the program closed meanwhile).
+    void logoutLeavesNoPinOnlyResume() {
+        const qint64 owner = addLocalUser(QStringLiteral("boss@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+        const qint64 id = addLocalUser(QStringLiteral("pin@shop.test"), QStringLiteral("secret1"), QStringLiteral("staff"), owner);
+        LocalPermissionService::instance().addPermissionsBulk({right(id, QStringLiteral("customers"), true, true, false, false)});
         UserProvider users;
         QVERIFY(runTask(users.loginUser(QStringLiteral("pin@shop.test"), QStringLiteral("secret1"), true)));
+        QCOMPARE(users.permissions().size(), 1);
         runTask(users.logout());
         QVERIFY(!users.currentUser().has_value());
+        QVERIFY(users.permissions().isEmpty());
         QVERIFY(!prefs().contains(QStringLiteral("current_user_id")));
-        QCOMPARE(prefs().value(QStringLiteral("pin_user_id")).toLongLong(), id);
+        QVERIFY(!prefs().contains(QStringLiteral("pin_user_id")));
         QCOMPARE(prefs().value(QStringLiteral("remember_me")).toBool(), false);
+        QVERIFY(!runTask(users.restoreLocalSessionForPin()));
 
+        prefs().setValue(QStringLiteral("current_user_id"), id);
         QVERIFY(runTask(users.restoreLocalSessionForPin()));
         QCOMPARE(users.currentUser()->id, std::optional<qint64>(id));
-        QCOMPARE(prefs().value(QStringLiteral("current_user_id")).toLongLong(), id);
+        QCOMPARE(users.permissions().size(), 1);
 
         runTask(users.logoutSwitchAccount());
-        QVERIFY(!prefs().contains(QStringLiteral("pin_user_id")));
         QVERIFY(!runTask(users.restoreLocalSessionForPin()));
+        // What the sign-out of an earlier build left behind opens nothing, and goes with the next one.
+        prefs().setValue(QStringLiteral("pin_user_id"), id);
+        QVERIFY(!runTask(users.restoreLocalSessionForPin()));
+        runTask(users.logout());
+        QVERIFY(!prefs().contains(QStringLiteral("pin_user_id")));
+    }
+
+    void everyResumeRoadRefusesAnInactiveUser_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("start-up with a stored token") << "start-up";
+        QTest::newRow("PIN-only entry") << "PIN-only";
+        QTest::newRow("re-binding after a restore") << "restore";
+    }
+
+    void everyResumeRoadRefusesAnInactiveUser() {
+        QFETCH(QString, road);
+        const qint64 id = addLocalUser(QStringLiteral("benched@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+        prefs().setValue(QStringLiteral("current_user_id"), id);
+        runTask(TokenStore::setToken(QStringLiteral("opaque-token")));
+        UserProvider users;
+        const auto deactivate = [id] {
+            SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("UPDATE users SET status = 0 WHERE id = ?"), {id});
+        };
+        if (road == QLatin1String("start-up")) {
+            deactivate();
+            runTask(users.init());
+            QVERIFY(!prefs().contains(QStringLiteral("current_user_id")));
+            QVERIFY(!runTask(TokenStore::getToken()).has_value());
+        } else if (road == QLatin1String("PIN-only")) {
+            deactivate();
+            QVERIFY(!runTask(users.restoreLocalSessionForPin()));
+        } else {
+            QVERIFY(runTask(users.restoreLocalSessionForPin()));
+            deactivate();
+            runTask(users.rebindSessionAfterRestore());
+            QTRY_COMPARE(forcedSignOuts, QStringList{QString::fromUtf8(SessionManager::lockedMessage)});
+        }
+        QVERIFY(!users.currentUser().has_value());
+    }
+
+    // The background sign-in behind a local match: a refusal of the account itself signs the user out
+    // with the server's words; a server that cannot be asked, or that does not know the user yet (a
+    // sub-user created offline), changes nothing.
+    void backgroundSignInRefusal_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("message"); // empty: the user stays signed in
+        QTest::newRow("password changed on the server") << "password changed" << "Invalid email or password.";
+        QTest::newRow("account locked on the server") << "locked" << "This account is locked.";
+        QTest::newRow("server unreachable") << "unreachable" << "";
+        QTest::newRow("not yet registered there") << "unregistered" << "";
+    }
+
+    void backgroundSignInRefusal() {
+        QFETCH(QString, situation);
+        QFETCH(QString, message);
+        static int round = 0;
+        ++round;
+        const QString email = QStringLiteral("clerk%1@shop.test").arg(round);
+        const auto owner = server.createAccount(QStringLiteral("shop%1@shop.test").arg(round), QStringLiteral("secret1"));
+        const qint64 localId = addLocalUser(email, QStringLiteral("secret1"), QStringLiteral("staff"), owner.id);
+        if (situation != QLatin1String("unregistered")) {
+            const QString serverPassword =
+                situation == QLatin1String("password changed") ? QStringLiteral("changed1") : QStringLiteral("secret1");
+            const auto account = server.createAccount(email, serverPassword, QStringLiteral("staff"), owner.id);
+            giveServerId(localId, account.id);
+            if (situation == QLatin1String("locked")) {
+                server.inServer([&](DevAccountServer& dev) { dev.store().setActive(account.id, false); });
+            }
+        }
+        if (situation == QLatin1String("unreachable")) {
+            AppConfig::instance().setServerUrl(closedOrigin());
+        }
+        runTask(TokenStore::setToken(QStringLiteral("earlier-token")));
+        UserProvider users;
+        QVERIFY(runTask(users.loginUser(email, QStringLiteral("secret1"), false)));
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        AppConfig::instance().setServerUrl(server.origin());
+        if (message.isEmpty()) {
+            QCOMPARE(users.currentUser()->id, std::optional<qint64>(localId));
+            QCOMPARE(prefs().value(QStringLiteral("current_user_id")).toLongLong(), localId);
+            QVERIFY(forcedSignOuts.isEmpty());
+        } else {
+            QTRY_COMPARE(forcedSignOuts, QStringList{message});
+            QVERIFY(!users.currentUser().has_value());
+            QVERIFY(!prefs().contains(QStringLiteral("current_user_id")));
+            QVERIFY(!runTask(TokenStore::getToken()).has_value());
+        }
+    }
+
+    // The server's sign-in does not undo a deactivation made here and not yet sent.
+    void serverSignInKeepsAUserMadeInactiveHereOut() {
+        server.createAccount(QStringLiteral("benched-here@shop.test"), QStringLiteral("secret1"));
+        addLocalUser(QStringLiteral("benched-here@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"),
+                     std::nullopt, false);
+        UserProvider users;
+        QVERIFY(!runTask(users.loginUser(QStringLiteral("benched-here@shop.test"), QStringLiteral("secret1"), false)));
+        QCOMPARE(users.errorMessage().value_or(QString()), QString::fromUtf8(SessionManager::lockedMessage));
+        QVERIFY(!LocalUserService::instance().getAllUsers().first().status);
+        QVERIFY(!runTask(TokenStore::getToken()).has_value());
+    }
+
+    // "No owner" would send a shop that has one to the registration of a new owner.
+    void ownerTestRaisesWhenTheTableCannotBeRead() {
+        SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("DROP TABLE users"));
+        UserProvider users;
+        QVERIFY_THROWS_EXCEPTION(AppError, users.ownerExists());
     }
 
     void startUpResumesOnlyAValidSession() {

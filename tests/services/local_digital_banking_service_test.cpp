@@ -95,6 +95,38 @@ private slots:
         QCOMPARE(stored.first().feePaymentMethod, method);
     }
 
+    // The balance stays an exact amount: as REALs, 10.10 + 20.20 + 30.30 is 60.599999999999994,
+    // 0.30 − 0.10 is 0.19999999999999998 and 30.299999999999997 + 0.02 is 30.319999999999997.
+    void balanceMovesByExactAmounts_data() {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QList<double>>("amounts");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("three cash-ins from 0")
+            << 0.0 << QStringLiteral("Cash In") << QList<double>{10.10, 20.20, 30.30} << 0.0 << 60.60;
+        QTest::newRow("cash-in with its fee from the account")
+            << 0.0 << QStringLiteral("Cash In") << QList<double>{0.30} << 0.10 << 0.20;
+        QTest::newRow("cash-out below zero")
+            << 0.10 << QStringLiteral("Cash Out") << QList<double>{0.30} << 0.0 << -0.20;
+        QTest::newRow("a balance left inexact by earlier sums")
+            << 30.299999999999997 << QStringLiteral("Cash In") << QList<double>{0.02} << 0.0 << 30.32;
+    }
+
+    void balanceMovesByExactAmounts() {
+        QFETCH(double, start);
+        QFETCH(QString, type);
+        QFETCH(QList<double>, amounts);
+        QFETCH(double, fee);
+        QFETCH(double, balance);
+        const qint64 account = addAccount(start);
+        for (const double amount : amounts) {
+            digitalBankingStore().processTransaction(
+                transfer(account, type, amount, fee, QStringLiteral("Account")));
+        }
+        QCOMPARE_EQ(balanceOf(account), balance);
+    }
+
     void cashOutBeyondTheBalanceGoesNegative() {
         const qint64 account = addAccount(300);
         digitalBankingStore().processTransaction(transfer(account, QStringLiteral("Cash Out"), 1000, 0, std::nullopt));

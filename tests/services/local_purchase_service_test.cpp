@@ -133,18 +133,41 @@ private slots:
         QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 1);
     }
 
+    void statsOverAllBills_data() {
+        QTest::addColumn<QList<double>>("totals");
+        QTest::addColumn<QList<double>>("paid");
+        QTest::addColumn<QList<double>>("due");
+        QTest::addColumn<double>("totalAmount");
+        QTest::addColumn<double>("totalPaid");
+        QTest::addColumn<double>("totalDue");
+        QTest::newRow("two bills") << QList<double>{100, 50} << QList<double>{40, 0} << QList<double>{60, 50}
+                                   << 150.0 << 40.0 << 110.0;
+        // As REALs, 10.10 + 20.20 + 30.30 is 60.599999999999994 and 10.10 + 20.20 is 30.299999999999997.
+        QTest::newRow("paisa add up exactly")
+            << QList<double>{10.10, 20.20, 30.30} << QList<double>{10.10, 20.20, 0}
+            << QList<double>{0, 0, 30.30} << 60.60 << 30.30 << 30.30;
+    }
+
     void statsOverAllBills() {
+        QFETCH(QList<double>, totals);
+        QFETCH(QList<double>, paid);
+        QFETCH(QList<double>, due);
+        QFETCH(double, totalAmount);
+        QFETCH(double, totalPaid);
+        QFETCH(double, totalDue);
         QCOMPARE(purchaseStore().getPurchaseStats().value(QStringLiteral("totalAmount")).toDouble(), 0.0);
-        Purchase first = bill(QStringLiteral("B-1"), {line(1, 1, 100)}, QDateTime::currentDateTime());
-        first.paidAmount = 40;
-        first.dueAmount = 60;
-        purchaseStore().addPurchase(first);
-        purchaseStore().addPurchase(bill(QStringLiteral("B-2"), {line(1, 1, 50)}, QDateTime::currentDateTime()));
+        for (qsizetype i = 0; i < totals.size(); ++i) {
+            Purchase purchase = bill(QStringLiteral("B-%1").arg(i + 1), {line(1, 1, totals.at(i))},
+                                     QDateTime::currentDateTime());
+            purchase.paidAmount = paid.at(i);
+            purchase.dueAmount = due.at(i);
+            purchaseStore().addPurchase(purchase);
+        }
         const QVariantMap stats = purchaseStore().getPurchaseStats();
-        QCOMPARE(stats.value(QStringLiteral("totalPurchases")).toLongLong(), 2);
-        QCOMPARE(stats.value(QStringLiteral("totalAmount")).toDouble(), 150.0);
-        QCOMPARE(stats.value(QStringLiteral("totalPaid")).toDouble(), 40.0);
-        QCOMPARE(stats.value(QStringLiteral("totalDue")).toDouble(), 110.0);
+        QCOMPARE(stats.value(QStringLiteral("totalPurchases")).toLongLong(), totals.size());
+        QCOMPARE_EQ(stats.value(QStringLiteral("totalAmount")).toDouble(), totalAmount);
+        QCOMPARE_EQ(stats.value(QStringLiteral("totalPaid")).toDouble(), totalPaid);
+        QCOMPARE_EQ(stats.value(QStringLiteral("totalDue")).toDouble(), totalDue);
     }
 
     void pullKeepsServerIdsAndFailsWhole() {

@@ -107,6 +107,17 @@ private slots:
         QCOMPARE(shiftStore().getShiftSummary(QDateTime::currentDateTime().addSecs(-60), 5).totalSales, 70.0);
     }
 
+    // Totals in paisa add up to the paisa: as REALs, 10.10 + 20.20 + 30.30 is 60.599999999999994.
+    void summaryAddsAmountsExactly() {
+        sell(1, shiftStart.addSecs(60), 10.10, QStringLiteral("Cash"));
+        sell(1, shiftStart.addSecs(120), 20.20, QStringLiteral("Cash"));
+        sell(1, shiftStart.addSecs(180), 30.30, QStringLiteral("Card"));
+        const ShiftSummary summary = shiftStore().getShiftSummary(shiftStart, 1, shiftEnd);
+        QCOMPARE_EQ(summary.totalSales, 60.60);
+        QCOMPARE_EQ(summary.cashSales, 30.30);
+        QCOMPARE(summary.totalOrders, 3);
+    }
+
     void summaryRefusesATotalThatIsNotANumber() {
         sell(1, shiftStart.addSecs(60), 40, QStringLiteral("Cash"));
         SqlRows::execute(

@@ -75,37 +75,51 @@ private slots:
     }
 
     void paymentsMoveTheBill_data() {
+        QTest::addColumn<double>("total");
         QTest::addColumn<QList<double>>("payments");
         QTest::addColumn<double>("paid");
         QTest::addColumn<double>("due");
         QTest::addColumn<QString>("status");
-        QTest::newRow("30") << QList<double>{30} << 30.0 << 70.0 << QStringLiteral("Partial");
-        QTest::newRow("30 then 70") << QList<double>{30, 70} << 100.0 << 0.0 << QStringLiteral("Paid");
-        QTest::newRow("more than the bill") << QList<double>{130} << 130.0 << 0.0 << QStringLiteral("Paid");
+        QTest::newRow("30") << 100.0 << QList<double>{30} << 30.0 << 70.0 << QStringLiteral("Partial");
+        QTest::newRow("30 then 70") << 100.0 << QList<double>{30, 70} << 100.0 << 0.0
+                                    << QStringLiteral("Paid");
+        QTest::newRow("more than the bill")
+            << 100.0 << QList<double>{130} << 130.0 << 0.0 << QStringLiteral("Paid");
+        // As REALs the three payments come to 60.599999999999994, which left 7e-15 due and "Partial".
+        QTest::newRow("10.10 + 20.20 + 30.30 of 60.60")
+            << 60.60 << QList<double>{10.10, 20.20, 30.30} << 60.60 << 0.0 << QStringLiteral("Paid");
+        QTest::newRow("a paisa short")
+            << 60.60 << QList<double>{10.10, 20.20, 30.29} << 60.59 << 0.01 << QStringLiteral("Partial");
+        QTest::newRow("half a paisa counts as one")
+            << 100.0 << QList<double>{0.005} << 0.01 << 99.99 << QStringLiteral("Partial");
     }
 
     void paymentsMoveTheBill() {
+        QFETCH(double, total);
         QFETCH(QList<double>, payments);
         QFETCH(double, paid);
         QFETCH(double, due);
         QFETCH(QString, status);
-        const qint64 bill = addBill(100);
+        const qint64 bill = addBill(total);
         LocalPurchaseService::instance().updateSyncStatus(bill);
         for (const double amount : payments) {
             ledger().addPayment(payment(amount, bill));
         }
         const Purchase stored = LocalPurchaseService::instance().getPurchaseById(bill).value();
-        QCOMPARE(stored.paidAmount, paid);
-        QCOMPARE(stored.dueAmount, due);
+        QCOMPARE_EQ(stored.paidAmount, paid);
+        QCOMPARE_EQ(stored.dueAmount, due);
         QCOMPARE(stored.paymentStatus, status);
         QCOMPARE(stored.isSynced, 0);
         QCOMPARE(ledger().getPayments(supplierId).size(), payments.size());
+        // The payments kept add up to what the bill shows as paid.
+        QCOMPARE_EQ(ledger().getBalance(supplierId).paid, paid);
     }
 
     void paymentOfNothingOrLessIsRefused_data() {
         QTest::addColumn<double>("amount");
         QTest::newRow("-40") << -40.0;
         QTest::newRow("0") << 0.0;
+        QTest::newRow("under half a paisa") << 0.004;
     }
 
     void paymentOfNothingOrLessIsRefused() {
@@ -133,23 +147,39 @@ private slots:
     }
 
     void balanceSums_data() {
+        QTest::addColumn<QList<double>>("bills");
+        QTest::addColumn<double>("paid");
         QTest::addColumn<bool>("onTheBill");
+        QTest::addColumn<double>("purchased");
         QTest::addColumn<double>("due");
-        QTest::newRow("payment on the bill") << true << 60.0;
-        QTest::newRow("payment on account") << false << 100.0;
+        QTest::addColumn<double>("net");
+        QTest::newRow("payment on the bill") << QList<double>{100} << 40.0 << true << 100.0 << 60.0 << 60.0;
+        QTest::newRow("payment on account") << QList<double>{100} << 40.0 << false << 100.0 << 100.0 << 60.0;
+        // As REALs the bills sum to 60.599999999999994, a few units of 1e-15 short of the payment.
+        QTest::newRow("bills in paisa settled on account")
+            << QList<double>{10.10, 20.20, 30.30} << 60.60 << false << 60.60 << 60.60 << 0.0;
     }
 
     void balanceSums() {
+        QFETCH(QList<double>, bills);
+        QFETCH(double, paid);
         QFETCH(bool, onTheBill);
+        QFETCH(double, purchased);
         QFETCH(double, due);
-        const qint64 bill = addBill(100);
-        ledger().addPayment(payment(40, onTheBill ? std::optional<qint64>(bill) : std::nullopt));
+        QFETCH(double, net);
+        qint64 firstBill = 0;
+        for (const double total : bills) {
+            const qint64 bill = addBill(total);
+            firstBill = firstBill ? firstBill : bill;
+        }
+        ledger().addPayment(payment(paid, onTheBill ? std::optional<qint64>(firstBill) : std::nullopt));
         const SupplierBalance balance = ledger().getBalance(supplierId);
-        QCOMPARE(balance.purchased, 100.0);
-        QCOMPARE(balance.due, due);
-        QCOMPARE(balance.paid, 40.0);
+        QCOMPARE_EQ(balance.purchased, purchased);
+        QCOMPARE_EQ(balance.due, due);
+        QCOMPARE_EQ(balance.paid, paid);
         QCOMPARE(balance.credit, 0.0);
-        QCOMPARE(balance.net(), 60.0);
+        QCOMPARE_EQ(balance.net(), net);
+        QCOMPARE(balance.settled(), net == 0.0);
     }
 
     void paymentNamingAMissingBillStaysOnAccount() {

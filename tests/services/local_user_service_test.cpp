@@ -177,6 +177,8 @@ private slots:
         LogCapture log;
         const std::optional<User> user = runTask(users().loginUser(identifier, password));
         QVERIFY(password.isEmpty() || !log.mentions(password));
+        // Nor the identifier of a miss: it may be a password typed into the wrong field.
+        QVERIFY(user.has_value() || !log.mentions(identifier));
         QCOMPARE(user ? user->email : QString(), signsIn);
         if (user) {
             QVERIFY(PasswordHasher::isHash(user->password));
@@ -188,6 +190,24 @@ private slots:
             QVERIFY(PasswordHasher::verify(storedPassword(legacy), QStringLiteral("old-pass")));
             QVERIFY(runTask(users().loginUser(identifier, password)).has_value());
         }
+    }
+
+    // The check runs on a worker thread: the window keeps drawing during a sign-in. (The stored hash
+    // was made at the program's cost, whatever the tests use for their own.)
+    void signInKeepsTheEventLoopTurning() {
+        storeRow(QStringLiteral("cashier@shop.test"), QVariant(),
+                 QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$7QALi87jwMaMKUYG2wFqLQ$"
+                                "PHLo4FAdtMp59Kx7l4YvkBdhDQothObtW6vXHCwnGos"));
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start();
+        const std::optional<User> user =
+            runTask(users().loginUser(QStringLiteral("cashier@shop.test"), QStringLiteral("till-4321")));
+        ticker.stop();
+        QVERIFY(user.has_value());
+        QVERIFY2(ticks > 0, "the event loop stood still while the password was checked");
     }
 
     void emailThatIsAnotherUsersUsernameSignsInTheFirstMatch() {
@@ -313,6 +333,8 @@ private slots:
         QVERIFY(users().usernameExists(QStringLiteral("ali")));
         QVERIFY(!users().usernameExists(QStringLiteral("Ali")));
         QVERIFY(!users().ownerExists());
+        storeRow(QStringLiteral("staff@shop.test"), QVariant(), QString());
+        QVERIFY(!users().ownerExists());
         storeRow(QStringLiteral("admin@shop.test"), QVariant(), QString(), 1, {}, QStringLiteral("admin"));
         QVERIFY(users().ownerExists());
     }
@@ -378,16 +400,46 @@ private slots:
         QVERIFY(PasswordHasher::verify(row.password, QStringLiteral("keep-me")));
     }
 
-    void failedPullChangesNothingAndRaisesNothing() {
+    // A pulled user takes the server's status, but never lets a user made inactive here back in.
+    void pullTakesTheServersStatusButNeverReactivates_data() {
+        QTest::addColumn<int>("localStatus"); // -1: no local row
+        QTest::addColumn<bool>("serverActive");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("new, active") << -1 << true << true;
+        QTest::newRow("new, inactive") << -1 << false << false;
+        QTest::newRow("known, deactivated on the server") << 1 << false << false;
+        QTest::newRow("known, deactivated here") << 0 << true << false;
+        QTest::newRow("known, active on both") << 1 << true << true;
+    }
+
+    void pullTakesTheServersStatusButNeverReactivates() {
+        QFETCH(int, localStatus);
+        QFETCH(bool, serverActive);
+        QFETCH(bool, active);
+        if (localStatus >= 0) {
+            storeRow(QStringLiteral("till@shop.test"), QVariant(), PasswordHasher::hash(QStringLiteral("secret12")),
+                     localStatus, 5);
+        }
+        User pulled = pulledUser(QStringLiteral("till@shop.test"), 5);
+        pulled.status = serverActive;
+        runTask(users().insertFullUsers({pulled}));
+        const QList<User> all = users().getAllUsers();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().status, active);
+        QCOMPARE(all.first().serverId, std::optional<qint64>(5));
+    }
+
+    void failedPullChangesNothingAndIsRaised() {
         const qint64 id = runTask(
             users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"), 1)));
         SqlRows::execute(
             DatabaseService::db(),
             QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON users WHEN NEW.email = 'bad@shop.test' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1),
-                                         pulledUser(QStringLiteral("b@shop.test"), 2),
-                                         pulledUser(QStringLiteral("bad@shop.test"), 3)}));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1),
+                                                       pulledUser(QStringLiteral("b@shop.test"), 2),
+                                                       pulledUser(QStringLiteral("bad@shop.test"), 3)})));
         const QList<User> all = users().getAllUsers();
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.first().id, std::optional<qint64>(id));
@@ -452,9 +504,12 @@ private slots:
         QVERIFY(message([] {
                     LocalPermissionService::instance().getPermissionsBySubUser(1);
                 }).startsWith(QLatin1String("Get permissions failed: ")));
-        QVERIFY(!users().ownerExists());
-        // The pull logs its failure and ends normally.
-        runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1)}));
+        // An unreadable table is no proof that the shop has no owner.
+        QVERIFY(message([] { users().ownerExists(); }).startsWith(QLatin1String("Owner check failed: ")));
+        // The pull logs its failure and raises it.
+        QCOMPARE(
+            message([] { runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1)})); }),
+            QStringLiteral("no such table: users"));
     }
 
     void permissionsInOneBatch() {

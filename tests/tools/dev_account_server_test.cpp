@@ -5,6 +5,7 @@
 #include "support/server_calls.h"
 #include "support/test_environment.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 
@@ -24,6 +25,14 @@ class DevAccountServerTest : public QObject {
 
 private slots:
     void init() { server.faults().clear(); }
+
+    void cleanup() {
+        server.inServer([](DevAccountServer& dev) {
+            dev.setBodyLimit(DevAccountServer::defaultBodyLimit);
+            dev.setRecordLimits(DevAccountServer::defaultRecordedCount,
+                                DevAccountServer::defaultRecordedBytes);
+        });
+    }
 
     void registersSignsInAndRefusesMissingTokens() {
         const ApiResponse registered = test_support::postJson(QStringLiteral("/auth/register"), owner(QStringLiteral("a@shop.test")));
@@ -106,6 +115,73 @@ private slots:
         QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"), credentials).status, 503);
         QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"), credentials).status, 401);
         QCOMPARE(test_support::postJson(QStringLiteral("/auth/register"), owner(QStringLiteral("fault@shop.test"))).status, 201);
+    }
+
+    void bodiesAboveTheLimitAreRefused() {
+        const QJsonObject credentials{{QStringLiteral("email"), QStringLiteral("limit@shop.test")},
+                                      {QStringLiteral("password"), QStringLiteral("x")}};
+        QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"), credentials).status, 401);
+        const qint64 size = server.requests().last().body.size();
+        server.inServer([size](DevAccountServer& dev) { dev.setBodyLimit(size); });
+
+        // Exactly at the limit: the route answers.
+        QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"), credentials).status, 401);
+        // One byte above: refused before any route reads it, and recorded without the body.
+        QJsonObject longer = credentials;
+        longer.insert(QStringLiteral("password"), QStringLiteral("xy"));
+        const ApiResponse refused = test_support::postJson(QStringLiteral("/auth/login"), longer);
+        QCOMPARE(refused.status, 413);
+        QVERIFY(!refused.jsonObject().value(QStringLiteral("success")).toBool());
+        QCOMPARE(server.requests().last().path, QStringLiteral("/auth/login"));
+        QVERIFY(server.requests().last().body.isEmpty());
+
+        // A refused registration stores nothing.
+        QJsonObject large = owner(QStringLiteral("large@shop.test"));
+        large.insert(QStringLiteral("name"), QString(int(size), QLatin1Char('n')));
+        QCOMPARE(test_support::postJson(QStringLiteral("/auth/register"), large).status, 413);
+        server.inServer([](DevAccountServer& dev) { dev.setBodyLimit(DevAccountServer::defaultBodyLimit); });
+        QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"),
+                                        {{QStringLiteral("email"), QStringLiteral("large@shop.test")},
+                                         {QStringLiteral("password"), QStringLiteral("secret12")}})
+                     .status,
+                 401);
+    }
+
+    void recordedRequestsKeepOnlyTheMostRecent_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("bodies"); // the body budget, in bodies of the requests sent
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("by count") << 3 << 1000 << QStringList{"r3", "r4", "r5"};
+        QTest::newRow("by body bytes") << 1000 << 2 << QStringList{"r4", "r5"};
+        QTest::newRow("the newest even above the budget") << 1000 << 0 << QStringList{"r5"};
+    }
+
+    void recordedRequestsKeepOnlyTheMostRecent() {
+        QFETCH(int, count);
+        QFETCH(int, bodies);
+        QFETCH(QStringList, kept);
+        const auto credentials = [](int i) {
+            return QJsonObject{{QStringLiteral("email"), QStringLiteral("r%1@shop.test").arg(i)},
+                               {QStringLiteral("password"), QStringLiteral("x")}};
+        };
+        server.clearRequests();
+        test_support::postJson(QStringLiteral("/auth/login"), credentials(0));
+        const qint64 size = server.requests().last().body.size();
+        server.inServer([=](DevAccountServer& dev) { dev.setRecordLimits(count, size * bodies + size / 2); });
+        server.clearRequests();
+
+        for (int i = 1; i <= 5; ++i) {
+            test_support::postJson(QStringLiteral("/auth/login"), credentials(i));
+        }
+        QStringList recorded;
+        for (const DevRecordedRequest& request : server.requests()) {
+            recorded << QJsonDocument::fromJson(request.body)
+                            .object()
+                            .value(QStringLiteral("email"))
+                            .toString()
+                            .section(QLatin1Char('@'), 0, 0);
+        }
+        QCOMPARE(recorded, kept);
     }
 
 private:

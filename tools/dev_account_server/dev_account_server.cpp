@@ -1,6 +1,7 @@
 #include "dev_account_server.h"
 
 #include "routes/dev_routes.h"
+#include "routes/shop_access.h"
 
 #include <QDeadlineTimer>
 #include <QHttpServer>
@@ -70,6 +71,24 @@ QList<DevRecordedRequest> DevAccountServer::recordedRequests() const {
 void DevAccountServer::clearRecordedRequests() {
     QMutexLocker lock(&_recordedMutex);
     _recorded.clear();
+    _recordedBodyBytes = 0;
+}
+
+void DevAccountServer::setRecordLimits(int count, qint64 bodyBytes) {
+    QMutexLocker lock(&_recordedMutex);
+    _recordedCountLimit = std::max(1, count);
+    _recordedBytesLimit = std::max<qint64>(0, bodyBytes);
+}
+
+void DevAccountServer::record(const DevRequest& request) {
+    QMutexLocker lock(&_recordedMutex);
+    _recorded.append({request.method, request.path, request.headers, request.body});
+    _recordedBodyBytes += request.body.size();
+    while (_recorded.size() > 1 &&
+           (_recorded.size() > _recordedCountLimit || _recordedBodyBytes > _recordedBytesLimit)) {
+        _recordedBodyBytes -= _recorded.first().body.size();
+        _recorded.removeFirst();
+    }
 }
 
 void DevAccountServer::wait(int milliseconds) const {
@@ -87,11 +106,19 @@ void DevAccountServer::handle(const QHttpServerRequest& httpRequest, QHttpServer
     request.path = fullPath.startsWith(apiPrefix) ? fullPath.mid(apiPrefix.size()) : QString();
     request.query = httpRequest.query();
     request.headers = httpRequest.headers();
-    request.body = httpRequest.body();
-    {
-        QMutexLocker lock(&_recordedMutex);
-        _recorded.append({request.method, request.path, request.headers, request.body});
+    if (httpRequest.body().size() > _bodyLimit) {
+        // Recorded without the body, which no route reads.
+        record(request);
+        if (!_stopping) {
+            const DevResponse tooLarge =
+                DevResponse::failure(413, QStringLiteral("The request body is too large."));
+            responder.write(tooLarge.body, tooLarge.contentType,
+                            static_cast<QHttpServerResponder::StatusCode>(tooLarge.status));
+        }
+        return;
     }
+    request.body = httpRequest.body();
+    record(request);
 
     DevResponse response;
     const auto match = request.path.isNull() ? std::nullopt : _router.match(request.method, request.path);
@@ -144,6 +171,12 @@ DevResponse DevAccountServer::dispatch(DevRequest& request, const DevRouter::Rou
                                                           {QStringLiteral("code"), QStringLiteral("ACCOUNT_LOCKED")},
                                                           {QStringLiteral("message"),
                                                            QStringLiteral("This account is locked.")}});
+            }
+            if (const auto right = ShopAccess::writeRight(route.method, route.pattern);
+                right && !ShopAccess::allows(*this, *request.account, right->module, right->action)) {
+                return DevResponse::failure(
+                    403,
+                    QStringLiteral("You have no \"%1\" right for %2.").arg(right->action, right->module));
             }
         }
         return route.handler(request);

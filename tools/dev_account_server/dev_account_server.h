@@ -26,10 +26,18 @@ struct DevRecordedRequest {
 
 // The development account server: the program's /api/v1 endpoints over a local SQLite store.
 // Listens on the loopback interface only. A route answers 401 when it needs a token and the request
-// has none (or a bad one), and acts out any fault set for it.
+// has none (or a bad one), 403 when it writes to a module's collection and the account lacks that
+// module's right, 413 to a body above the size limit, and acts out any fault set for it.
 class DevAccountServer : public QObject {
     Q_OBJECT
 public:
+    // Above the largest body the program sends: a product with its 2 MB picture, or the barcode
+    // labels of a large catalogue in one upload.
+    static constexpr qint64 defaultBodyLimit = 64LL * 1024 * 1024;
+    // The requests kept for the tests: the most recent ones, within both limits.
+    static constexpr int defaultRecordedCount = 1000;
+    static constexpr qint64 defaultRecordedBytes = 64LL * 1024 * 1024;
+
     // storePath: a SQLite file, or ":memory:".
     explicit DevAccountServer(const QString& storePath = QStringLiteral(":memory:"), QObject* parent = nullptr);
     ~DevAccountServer() override;
@@ -41,8 +49,15 @@ public:
     DevRouter& router() { return _router; }
     DevFaultTable& faults() { return _faults; }
 
+    // Bodies above the limit are refused with 413, unread by any route.
+    void setBodyLimit(qint64 bytes) { _bodyLimit = bytes; }
+    qint64 bodyLimit() const { return _bodyLimit; }
+
+    // The recorded requests, oldest first: only the most recent ones are kept, at most `count` of
+    // them and at most `bodyBytes` of bodies together (the newest is always kept).
     QList<DevRecordedRequest> recordedRequests() const;
     void clearRecordedRequests();
+    void setRecordLimits(int count, qint64 bodyBytes);
     // Cuts any injected delay short (the server is shutting down).
     void stop() { _stopping = true; }
 
@@ -54,6 +69,7 @@ public:
 
 private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder& responder);
+    void record(const DevRequest& request);
     DevResponse dispatch(DevRequest& request, const DevRouter::Route& route);
     void wait(int milliseconds) const;
 
@@ -61,7 +77,11 @@ private:
     std::unique_ptr<QHttpServer> _http;
     DevRouter _router;
     DevFaultTable _faults;
+    std::atomic<qint64> _bodyLimit{defaultBodyLimit};
     mutable QMutex _recordedMutex;
     QList<DevRecordedRequest> _recorded;
+    qint64 _recordedBodyBytes = 0;
+    int _recordedCountLimit = defaultRecordedCount;
+    qint64 _recordedBytesLimit = defaultRecordedBytes;
     std::atomic<bool> _stopping{false};
 };

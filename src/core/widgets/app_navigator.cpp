@@ -31,6 +31,10 @@ void AppNavigator::setPermissionTest(NavigationGuard::PermissionTest test) {
     _guard.setPermissionTest(std::move(test));
 }
 
+void AppNavigator::setSessionTest(NavigationGuard::SessionTest test) {
+    _guard.setSessionTest(std::move(test));
+}
+
 QWidget* AppNavigator::pushNamed(const QString& name, const QVariantMap& arguments) {
     return openNamed(name, arguments, Mode::push);
 }

@@ -23,8 +23,9 @@ public:
     void addRoute(const QString& name, ScreenFactory factory);
     bool hasRoute(const QString& name) const { return _routes.contains(name); }
 
-    // The permission test behind the guard: (module, action) -> allowed.
+    // The tests behind the guard: (module, action) -> allowed, and whether someone is signed in.
     void setPermissionTest(NavigationGuard::PermissionTest test);
+    void setSessionTest(NavigationGuard::SessionTest test);
     const NavigationGuard& guard() const { return _guard; }
 
     // Named moves: each returns the new screen, or nothing when the name is unknown or the guard

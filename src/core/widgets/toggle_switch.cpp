@@ -1,26 +1,41 @@
 #include "core/widgets/toggle_switch.h"
 
 #include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
 
 #include <QPainter>
 
-ToggleSwitch::ToggleSwitch(const QColor& onColour, QWidget* parent)
-    : QAbstractButton(parent)
-    , _onColour(onColour) {
+ToggleSwitch::ToggleSwitch(QWidget* parent)
+    : QAbstractButton(parent) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize ToggleSwitch::sizeHint() const {
+    const DesignScale& scale = DesignScale::instance();
+    return {scale.r(44), scale.r(24)};
+}
+
+void ToggleSwitch::setOnColour(const QColor& colour) {
+    _onColour = colour;
+    update();
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double radius = track.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isChecked() ? _onColour : AppTheme::borderStrong());
-    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const qreal knob = height() - 4.0;
-    const qreal x = isChecked() ? width() - knob - 2.0 : 2.0;
-    painter.setBrush(QColor(Qt::white));
-    painter.drawEllipse(QRectF(x, 2.0, knob, knob));
+    QColor ground = isChecked() ? _onColour.value_or(AppTheme::primary()) : AppTheme::borderStrong();
+    if (!isEnabled()) {
+        ground.setAlpha(110);
+    }
+    painter.setBrush(ground);
+    painter.drawRoundedRect(track, radius, radius);
+    const double knob = track.height() - 4;
+    const double left = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(left, track.top() + 2, knob, knob));
 }

@@ -1,8 +1,8 @@
 #include "desktop_screens/auth_screens/login_screen.h"
 
 #include "core/app_routes.h"
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
-#include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/auth_illustration.h"
@@ -17,7 +17,6 @@
 #include "providers/sync_manager.h"
 #include "providers/sync_provider.h"
 #include "providers/user_provider.h"
-#include "services/database/database_service.h"
 
 #include <QCheckBox>
 #include <QCoroSignal>
@@ -104,21 +103,19 @@ LoginScreen::LoginScreen(QWidget* parent)
         this);
     AuthForm::splitScreen(this, form, illustration);
 
-    // A remembered e-mail fills the form again, as long as remember-me was left on.
-    Preferences& preferences = Preferences::instance();
-    const QString savedEmail = preferences.string(QString::fromLatin1(UserProvider::savedEmailKey));
-    const bool remember = preferences.value(QString::fromLatin1(UserProvider::rememberMeKey), false).toBool();
-    if (!savedEmail.isEmpty() && remember) {
-        _identifier->setText(savedEmail);
-        _rememberMe->setChecked(true);
-    }
-
     if (AppProviders* providers = AppProviders::current()) {
         UserProvider* users = &providers->user();
+        // A remembered e-mail fills the form again, as long as remember-me was left on.
+        const QString savedEmail = users->rememberedEmail();
+        if (!savedEmail.isEmpty()) {
+            _identifier->setText(savedEmail);
+            _rememberMe->setChecked(true);
+        }
         _signIn->setBusy(users->isLoading());
         connect(users, &UserProvider::changed, this, [this, users] { _signIn->setBusy(users->isLoading()); });
     }
-    connect(_signIn, &QPushButton::clicked, this, [this] { login(); });
+    connect(_signIn, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(login(), QStringLiteral("Login")); });
 }
 
 void LoginScreen::showEvent(QShowEvent* event) {
@@ -128,14 +125,20 @@ void LoginScreen::showEvent(QShowEvent* event) {
     }
     _shown = true;
     // After the first frame: the arguments of the push are known by then.
-    QTimer::singleShot(0, this, [this] { pinOnlyRedirect(); });
+    QTimer::singleShot(0, this,
+                       [this] { DetachedTask::start(pinOnlyRedirect(), QStringLiteral("PIN-only entry")); });
 }
 
 QCoro::Task<void> LoginScreen::pinOnlyRedirect() {
     if (AppNavigator::argumentsOf(this).value(QStringLiteral("forceForm")).toBool()) {
+        _redirectDecided = true;
         co_return;
     }
+    QPointer<LoginScreen> self(this);
     co_await PinLockScreen::tryPinOnlyEntry(this);
+    if (self) {
+        _redirectDecided = true;
+    }
 }
 
 QCoro::Task<void> LoginScreen::login() {
@@ -159,7 +162,7 @@ QCoro::Task<void> LoginScreen::login() {
                            Lang::translate(users.errorMessage().value_or(QStringLiteral("Login failed"))));
         co_return;
     }
-    providers->syncManager().flush();
+    DetachedTask::start(providers->syncManager().flush(), QStringLiteral("Sync after login"));
     co_await offerCloudRestore();
     if (!self) {
         co_return;
@@ -181,13 +184,8 @@ QCoro::Task<void> LoginScreen::offerCloudRestore() {
         providers->user().currentUser()->role != QLatin1String("owner")) {
         co_return;
     }
-    bool empty = false;
-    try {
-        empty = DatabaseService::instance().isEmptyOfBusinessData();
-    } catch (const std::exception&) {
-        co_return;
-    }
-    if (!empty) {
+    SyncProvider& sync = providers->sync();
+    if (!sync.holdsNoBusinessData()) {
         co_return;
     }
     QPointer<LoginScreen> self(this);
@@ -195,7 +193,6 @@ QCoro::Task<void> LoginScreen::offerCloudRestore() {
     if (!self || !restore) {
         co_return;
     }
-    SyncProvider& sync = providers->sync();
     const bool restored = co_await sync.restoreFromCloud();
     if (!self) {
         co_return;

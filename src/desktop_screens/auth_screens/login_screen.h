@@ -16,6 +16,10 @@ class LoginScreen : public QWidget {
 public:
     explicit LoginScreen(QWidget* parent = nullptr);
 
+    // Whether the PIN-only redirect has been decided: the form stays when the screen still shows
+    // once this is true (when it stepped aside, the screen is on its way out).
+    bool redirectDecided() const { return _redirectDecided; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -29,4 +33,5 @@ private:
     QCheckBox* _rememberMe;
     BusyButton* _signIn;
     bool _shown = false;
+    bool _redirectDecided = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/app_routes.h"
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -12,8 +13,8 @@
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "providers/app_providers.h"
+#include "providers/sync_provider.h"
 #include "providers/user_provider.h"
-#include "services/update_service.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -159,7 +160,7 @@ void SplashScreen::showEvent(QShowEvent* event) {
     }
     _started = true;
     _entrance->start();
-    decide();
+    DetachedTask::start(decide(), QStringLiteral("Start-up decision"));
 }
 
 QCoro::Task<void> SplashScreen::decide() {
@@ -168,8 +169,12 @@ QCoro::Task<void> SplashScreen::decide() {
     if (!self) {
         co_return;
     }
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr) {
+        co_return;
+    }
     qInfo().noquote() << "🔥 UPDATE CHECK CALLED";
-    const bool updating = co_await UpdateService::checkForUpdate();
+    const bool updating = co_await providers->sync().checkForUpdate();
     if (!self) {
         co_return;
     }
@@ -177,7 +182,7 @@ QCoro::Task<void> SplashScreen::decide() {
         _decided = true;
         co_return;
     }
-    AppProviders* providers = AppProviders::current();
+    providers = AppProviders::current();
     AppNavigator* navigator = AppNavigator::of(this);
     if (providers == nullptr || navigator == nullptr) {
         co_return;

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "core/log_redaction.h"
 #include "core/decimal_text.h"
 #include "models/row_values.h"
 
@@ -40,11 +41,11 @@ QCoro::Task<QJsonArray> RemoteDigitalBankingService::getAccounts(QString token) 
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::get(ApiConstants::url(QStringLiteral("/finance/accounts"))).bearer(token));
     if (response.status != 200) {
-        throw AppError(QStringLiteral("Failed to fetch accounts: ") + response.text());
+        throw AppError(QStringLiteral("Failed to fetch accounts: ") + LogRedaction::answerBody(response.body));
     }
     const QJsonValue value = response.json();
     if (!value.isArray()) {
-        throw AppError(QStringLiteral("Failed to fetch accounts: ") + response.text());
+        throw AppError(QStringLiteral("Failed to fetch accounts: ") + LogRedaction::answerBody(response.body));
     }
     co_return value.toArray();
 }
@@ -56,7 +57,7 @@ QCoro::Task<QJsonObject> RemoteDigitalBankingService::createAccount(DigitalAccou
                                      .json(accountBody(account, false)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
-        throw AppError(QStringLiteral("Create account failed: ") + response.text());
+        throw AppError(QStringLiteral("Create account failed: ") + LogRedaction::answerBody(response.body));
     }
     co_return answer;
 }
@@ -85,7 +86,7 @@ QCoro::Task<QJsonObject> RemoteDigitalBankingService::createTransaction(DigitalT
             .json(transactionBody(transaction, accountServerId)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
-        throw AppError(QStringLiteral("Transaction failed: ") + response.text());
+        throw AppError(QStringLiteral("Transaction failed: ") + LogRedaction::answerBody(response.body));
     }
     co_return answer;
 }

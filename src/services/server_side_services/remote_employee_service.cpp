@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "core/log_redaction.h"
 
 #include <QDebug>
 
@@ -29,7 +30,7 @@ QCoro::Task<QJsonObject> RemoteEmployeeService::createEmployee(Form fields, QStr
                                      .multipart(formOf(fields)));
     qInfo().noquote() << "EMPLOYEE CREATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
-        throw AppError(response.text());
+        throw AppError(LogRedaction::answerBody(response.body));
     }
     co_return response.jsonObject();
 }
@@ -39,7 +40,7 @@ QCoro::Task<QJsonObject> RemoteEmployeeService::updateEmployee(Form fields, qint
         ApiRequest::put(employeePath(serverId)).bearer(token).multipart(formOf(fields)));
     qInfo().noquote() << "EMPLOYEE UPDATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
-        throw AppError(response.text());
+        throw AppError(LogRedaction::answerBody(response.body));
     }
     co_return response.jsonObject();
 }
@@ -49,7 +50,7 @@ QCoro::Task<bool> RemoteEmployeeService::deleteEmployee(qint64 serverId, QString
         co_await ApiClient::send(ApiRequest::remove(employeePath(serverId)).bearer(token));
     qInfo().noquote() << "EMPLOYEE DELETE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
-        throw AppError(response.text());
+        throw AppError(LogRedaction::answerBody(response.body));
     }
     co_return true;
 }

@@ -9,8 +9,8 @@
 
 // The account server's employees ("/employees"). Creates and updates send the employee's server form
 // (Employee::serverForm) as multipart text fields, in order, leaving out entries without a value; no
-// photo is sent. A status other than 200 raises the answer's body text, so the server's own message
-// reaches the caller; a time-out, a transport failure or a success body that is not a JSON object
+// photo is sent. A status other than 200 raises the answer's body text (with any secret in it
+// hidden, and cut when long: LogRedaction), so the server's own message reaches the caller; a time-out, a transport failure or a success body that is not a JSON object
 // reaches the caller as raised.
 class RemoteEmployeeService {
 public:

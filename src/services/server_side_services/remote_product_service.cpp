@@ -3,10 +3,10 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "core/decimal_text.h"
 #include "services/server_side_services/server_answer.h"
 
 #include <QDebug>
-#include <QLocale>
 
 namespace {
 QString productUrl(const QString& id) {
@@ -91,10 +91,5 @@ QCoro::Task<bool> RemoteProductService::deleteProduct(qint64 id, QString token) 
 }
 
 QString RemoteProductService::amountText(double amount) {
-    QString text = QString::number(amount, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
-        !text.contains(QLatin1Char('n'))) {
-        text += QStringLiteral(".0");
-    }
-    return text;
+    return DecimalText::of(amount);
 }

@@ -41,7 +41,7 @@ public:
     // True once deleted. Raises "Failed to delete product".
     static QCoro::Task<bool> deleteProduct(qint64 id, QString token);
 
-    // An amount as the server expects it: the shortest decimal text, always with a fraction part
-    // (12 becomes "12.0", 12.5 stays "12.5").
+    // An amount as the server expects it: in money, the shortest decimal text, always with a
+    // fraction part (12 becomes "12.0", 12.5 stays "12.5"; see DecimalText).
     static QString amountText(double amount);
 };

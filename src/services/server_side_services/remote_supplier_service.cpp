@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "core/log_redaction.h"
 #include "services/server_side_services/contact_form.h"
 #include "services/server_side_services/server_answer.h"
 
@@ -32,7 +33,7 @@ QCoro::Task<QJsonObject> RemoteSupplierService::createSupplier(Supplier supplier
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::post(ApiConstants::url(QStringLiteral("/suppliers"))).bearer(token).multipart(form));
     qInfo().noquote() << "SUPPLIER CREATE STATUS: " + QString::number(response.status);
-    qInfo().noquote() << "SUPPLIER CREATE BODY: " + response.text();
+    qInfo().noquote() << "SUPPLIER CREATE BODY: " + LogRedaction::answerBody(response.body);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to create supplier"));
     }
@@ -49,7 +50,7 @@ QCoro::Task<bool> RemoteSupplierService::updateSupplier(Supplier supplier, QStri
             .bearer(token)
             .multipart(form));
     qInfo().noquote() << "SUPPLIER UPDATE STATUS: " + QString::number(response.status);
-    qInfo().noquote() << "SUPPLIER UPDATE BODY: " + response.text();
+    qInfo().noquote() << "SUPPLIER UPDATE BODY: " + LogRedaction::answerBody(response.body);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update supplier"));
     }

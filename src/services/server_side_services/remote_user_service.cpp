@@ -41,6 +41,27 @@ QVariantMap failure(const QString& message) {
     return QVariantMap{{successKey, false}, {messageKey, message}};
 }
 
+// A refusal the server gave in a readable answer: its status travels with it, so a caller can tell
+// "the server said no to this account" from "the server could not be asked".
+QVariantMap refusal(const QString& message, int status) {
+    QVariantMap answer = failure(message);
+    answer.insert(QStringLiteral("statusCode"), status);
+    return answer;
+}
+
+// The account's "status": active when the answer carries none; true/false, 1/0, or the texts "1",
+// "true" and "active" otherwise. Any other text counts as inactive.
+bool activeFrom(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return true;
+    }
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed().toLower();
+        return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("active");
+    }
+    return ValueReader::optionalFlag(value).value_or(true);
+}
+
 QVariantMap success(const QJsonObject& answer, const QStringList& keys) {
     QVariantMap result{{successKey, true}};
     for (const QString& key : keys) {
@@ -98,7 +119,7 @@ User userFromServer(const QJsonValue& element) {
     user.createdOn =
         ValueReader::requiredDateTime(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     user.password = QString();
-    user.status = true;
+    user.status = activeFrom(map.value(QStringLiteral("status")));
     user.isSynced = 1;
     return user;
 }
@@ -113,7 +134,7 @@ QCoro::Task<QVariantMap> RemoteUserService::loginFromServer(QString email, QStri
         if (response.status == 200 && isTrue(answer.value(successKey))) {
             co_return success(answer, tokenAndUser());
         }
-        co_return failure(answerText(answer, messageOrError(), QStringLiteral("Login failed")));
+        co_return refusal(answerText(answer, messageOrError(), QStringLiteral("Login failed")), response.status);
     } catch (const std::exception& error) {
         co_return failure(QStringLiteral("Network error: ") + AppError::messageOf(error));
     }

@@ -17,7 +17,9 @@
 class RemoteUserService {
 public:
     // POST /auth/login with the e-mail in lower case; no token. On status 200 with "success" true:
-    // {"success": true, "token", "user"}; otherwise the message falls back to "Login failed".
+    // {"success": true, "token", "user"}; otherwise the message falls back to "Login failed", and a
+    // refusal in a readable answer also carries the answer's status under "statusCode" (absent when
+    // the server could not be asked).
     static QCoro::Task<QVariantMap> loginFromServer(QString email, QString password);
 
     // POST /auth/register; status 200 or 201 with "success" true answers {"success": true, "token",
@@ -29,8 +31,9 @@ public:
                                                      std::optional<qint64> parentId = std::nullopt,
                                                      std::optional<QString> token = std::nullopt);
 
-    // GET /auth/users: the shop's accounts (server id, parent, name, username, e-mail, role and
-    // creation time; no password, active, synced). Raises "Failed to fetch users" on any status but
+    // GET /auth/users: the shop's accounts (server id, parent, name, username, e-mail, role, status
+    // and creation time; no password, synced). An account is active when its "status" is absent,
+    // true, 1, "1", "true" or "active". Raises "Failed to fetch users" on any status but
     // 200, and AppError on an element that lacks a required member or holds one of the wrong kind (no
     // partial list). Time-outs and transport errors reach the caller unchanged.
     static QCoro::Task<QList<User>> getUsers(QString token);

@@ -52,6 +52,8 @@ private slots:
             asked << module + QLatin1Char(':') + action;
             return allowEverything || rights.contains(module + QLatin1Char(':') + action);
         });
+        signedIn = true;
+        navigator->setSessionTest([this] { return signedIn; });
         window->show();
     }
 
@@ -215,9 +217,28 @@ private slots:
     void withoutAPermissionTestModuleRoutesStayShut() {
         AppNavigator bare;
         bare.setRoutes(AppScreens::getRoutes());
+        bare.setSessionTest([] { return true; });
         QVERIFY(bare.pushNamed(AppRoutes::login));
         QCOMPARE(bare.pushNamed(AppRoutes::dashboard), nullptr);
         QVERIFY(bare.pushNamed(AppRoutes::pos));
+    }
+
+    void nobodySignedInOpensOnlyTheWayIn() {
+        signedIn = false;
+        QWidget* login = navigator->pushNamed(AppRoutes::login);
+        QVERIFY(login);
+        QSignalSpy refused(navigator, &AppNavigator::refused);
+        for (const QString& route : {AppRoutes::dashboard, AppRoutes::pos, AppRoutes::attendance}) {
+            QCOMPARE(navigator->pushReplacementNamed(route), nullptr);
+        }
+        QCOMPARE(navigator->currentPage(), login);
+        QCOMPARE(refused.count(), 3);
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(toastMessages(), QStringList{"Session expired. Please sign in."});
+        QVERIFY(navigator->pushNamed(AppRoutes::forgotPassword));
+
+        signedIn = true;
+        QVERIFY(navigator->pushReplacementNamed(AppRoutes::pos));
     }
 
     void aScreenMayNavigateAwayFromItsOwnButton() {
@@ -239,6 +260,7 @@ private:
     QStringList asked;
     QStringList rights;
     bool allowEverything = true;
+    bool signedIn = true;
 };
 
 QTEST_MAIN(AppNavigatorTest)

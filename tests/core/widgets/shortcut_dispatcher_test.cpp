@@ -3,6 +3,7 @@
 #include "core/shortcut_context_manager.h"
 #include "core/shortcut_dispatcher.h"
 #include "core/widgets/shortcut_guide_dialog.h"
+#include "desktop_screens/pos/till_shortcuts.h"
 #include "providers/pos_provider.h"
 #include "support/fake_till_parts.h"
 
@@ -64,7 +65,9 @@ private slots:
             pos->appendLine({{QStringLiteral("name"), QStringLiteral("line %1").arg(i)}});
         }
         dispatcher = std::make_unique<ShortcutDispatcher>();
-        dispatcher->setActions(AppActions::build(AppActions::tillCallbacks([this] { return pos.get(); })));
+        // The till counts as shown: what is tested here is which keys reach the shortcuts at all.
+        dispatcher->setActions(AppActions::build(
+            TillShortcuts::callbacks([this] { return pos.get(); }, [] { return true; })));
         dispatcher->install();
 
         window = std::make_unique<QWidget>();
@@ -89,7 +92,7 @@ private slots:
         qInstallMessageHandler(nullptr);
     }
 
-    void escClearsTheCartFromAnyScreen() {
+    void escClearsTheCart() {
         QTest::keyClick(plain, Qt::Key_Escape);
         QCOMPARE(pos->itemCount(), 0);
     }

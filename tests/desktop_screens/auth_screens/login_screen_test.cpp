@@ -11,6 +11,7 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "support/dev_server_fixture.h"
+#include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
 
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QPointer>
 #include <QtTest>
 #include <memory>
 
@@ -206,26 +208,46 @@ private slots:
         QCOMPARE(shell->page()->findChild<QCheckBox*>(QStringLiteral("rememberMe"))->isChecked(), remember);
     }
 
-    // Without {"forceForm": true}, a PIN and a remembered user lead straight to the lock.
-    void pinOnlyResumeUnlessTheFormIsForced_data() {
+    // Without {"forceForm": true}, a PIN leads straight to the lock of a session that was never
+    // signed out; a sign-out leaves nobody to resume, and the form stays.
+    void pinOnlyResume_data() {
+        QTest::addColumn<QString>("session");
         QTest::addColumn<bool>("forceForm");
-        QTest::newRow("resume") << false;
-        QTest::newRow("form forced") << true;
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("session left locked") << "left locked" << false << true;
+        QTest::newRow("session left locked, form forced") << "left locked" << true << false;
+        QTest::newRow("after Logout") << "logged out" << false << false;
+        QTest::newRow("sign-out of an earlier build") << "earlier build" << false << false;
     }
 
-    void pinOnlyResumeUnlessTheFormIsForced() {
+    void pinOnlyResume() {
+        QFETCH(QString, session);
         QFETCH(bool, forceForm);
+        QFETCH(bool, locked);
         const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
                                                    QStringLiteral("secret12"), QStringLiteral("owner"));
         ShellFixture::setPin(QStringLiteral("1111"));
-        Preferences::instance().setValue(QString::fromLatin1(UserProvider::pinUserKey), owner);
-        shell->open(AppRoutes::login,
-                    forceForm ? QVariantMap{{QStringLiteral("forceForm"), true}} : QVariantMap());
-        if (forceForm) {
-            QTest::qWait(100);
-            QVERIFY(qobject_cast<LoginScreen*>(shell->page()));
+        Preferences& preferences = Preferences::instance();
+        if (session == QLatin1String("earlier build")) {
+            preferences.setValue(QString::fromLatin1(UserProvider::pinUserKey), owner);
         } else {
+            preferences.setValue(QString::fromLatin1(UserProvider::currentUserKey), owner);
+        }
+        if (session == QLatin1String("logged out")) {
+            UserProvider& users = shell->providers().user();
+            QVERIFY(runTask(users.restoreLocalSessionForPin()));
+            runTask(users.logout());
+        }
+        const QPointer<LoginScreen> login = qobject_cast<LoginScreen*>(shell->open(
+            AppRoutes::login, forceForm ? QVariantMap{{QStringLiteral("forceForm"), true}} : QVariantMap()));
+        QVERIFY(login);
+        if (locked) {
             QTRY_VERIFY(qobject_cast<PinLockScreen*>(shell->page()));
+        } else {
+            // Waits for the decision, or for the screen to step aside (which fails below).
+            QTRY_VERIFY(!login || login->redirectDecided());
+            QCOMPARE(shell->page(), login.data());
+            QVERIFY(!shell->providers().user().currentUser());
         }
     }
 };

@@ -56,8 +56,10 @@ private slots:
     void rightPinOpensTheTarget() {
         lockTheDashboard(QStringLiteral("0407"));
         QVERIFY(lock());
-        QCOMPARE(lock()->findChild<QLabel*>(QStringLiteral("pinLockLine"))->text(),
-                 QStringLiteral("Signed in as owner@shop.test"));
+        const QLabel* line = lock()->findChild<QLabel*>(QStringLiteral("pinLockLine"));
+        QCOMPARE(line->text(), QStringLiteral("Signed in as owner@shop.test"));
+        // The address comes from the server: never read as markup.
+        QCOMPARE(line->textFormat(), Qt::PlainText);
         tap(lock()->pad(), QStringLiteral("0407"));
         QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
         QVERIFY(ShellFixture::toastMessages().isEmpty());
@@ -107,9 +109,11 @@ private slots:
         QCOMPARE(shell->navigator().depth(), 1);
         QVERIFY(!shell->providers().user().currentUser());
         QVERIFY(!Preferences::instance().contains(QString::fromLatin1(UserProvider::pinUserKey)));
-        // The form stays: nobody is left to resume with the PIN.
-        QTest::qWait(100);
-        QVERIFY(qobject_cast<LoginScreen*>(shell->page()));
+        QVERIFY(!Preferences::instance().contains(QString::fromLatin1(UserProvider::currentUserKey)));
+        // Nobody is left to resume with the PIN: the resume itself says so, and the form stays.
+        QWidget* form = shell->page();
+        QVERIFY(!runTask(PinLockScreen::tryPinOnlyEntry(form)));
+        QCOMPARE(shell->page(), form);
     }
 
     void pinPadDialogAnswersTheDigitsOrNothing_data() {

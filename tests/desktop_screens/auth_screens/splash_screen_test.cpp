@@ -4,7 +4,10 @@
 #include "core/widgets/app_navigator.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "desktop_screens/auth_screens/splash_screen.h"
+#include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
@@ -47,8 +50,9 @@ private slots:
         QTest::newRow("owner, no session, no pin") << owner << "" << false << "" << AppRoutes::login << false;
         QTest::newRow("owner signed out, no pin")
             << owner << "pin" << false << "" << AppRoutes::login << false;
-        QTest::newRow("owner signed out, pin: pin-only resume")
-            << owner << "pin" << false << "1234" << AppRoutes::dashboard << true;
+        // A sign-out of an earlier build remembered the user for the PIN alone: that opens nothing now.
+        QTest::newRow("owner signed out, pin: the login")
+            << owner << "pin" << false << "1234" << AppRoutes::login << false;
         QTest::newRow("expired session, pin: resume of the stored user")
             << owner << "current" << false << "1234" << AppRoutes::dashboard << true;
         QTest::newRow("owner session") << owner << "current" << true << "" << AppRoutes::dashboard << false;
@@ -111,6 +115,44 @@ private slots:
         } else {
             QCOMPARE(shell->routeName(), expectedRoute);
         }
+    }
+
+    // A user made inactive is resumed by neither the stored session nor the PIN alone.
+    void inactiveUserResumesNowhere_data() {
+        QTest::addColumn<bool>("token");
+        QTest::newRow("stored session") << true;
+        QTest::newRow("PIN-only resume") << false;
+    }
+
+    void inactiveUserResumesNowhere() {
+        QFETCH(bool, token);
+        const qint64 ownerId = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
+                                                     QStringLiteral("secret1"), QStringLiteral("owner"));
+        const qint64 staffId = ShellFixture::addUser(QStringLiteral("staff@shop.test"),
+                                                     QStringLiteral("secret1"), QStringLiteral("staff"), ownerId);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET status = 0 WHERE id = ?"),
+                         {staffId});
+        ShellFixture::setPin(QStringLiteral("1234"));
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), staffId);
+        if (token) {
+            runTask(TokenStore::setToken(QStringLiteral("session-token")));
+        }
+        shell->open(AppRoutes::splash);
+        QTRY_VERIFY(!qobject_cast<SplashScreen*>(shell->page()));
+        QCOMPARE(shell->routeName(), AppRoutes::login);
+        QVERIFY(!shell->providers().user().currentUser());
+    }
+
+    // A users table that cannot be read is an error to show, not a computer without an owner.
+    void unreadableUsersTableShowsTheError() {
+        ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DROP TABLE users"));
+        shell->open(AppRoutes::splash);
+        QTRY_VERIFY(!qobject_cast<SplashScreen*>(shell->page()));
+        QCOMPARE(shell->routeName(), AppRoutes::login);
+        const QStringList toasts = ShellFixture::toastMessages();
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY2(toasts.first().startsWith(QLatin1String("Error: Owner check failed: ")), qPrintable(toasts.first()));
     }
 
     void adminWithoutTheDashboardRightGoesToTheTill() {

@@ -128,6 +128,7 @@ private slots:
         QTest::newRow("fraction") << 12.5 << QStringLiteral("12.5");
         QTest::newRow("zero") << 0.0 << QStringLiteral("0.0");
         QTest::newRow("shortest") << 0.1 << QStringLiteral("0.1");
+        QTest::newRow("a sum of REALs") << (0.1 + 0.2) << QStringLiteral("0.3");
     }
 
     void amountsAsTheServerExpectsThem() {

@@ -155,6 +155,31 @@ private slots:
         QVERIFY(runTask(RemoteDigitalBankingService::deleteAccount(serverId, token)));
     }
 
+    // As REALs, 10.10 + 20.20 + 30.30 is 60.599999999999994; the server keeps the balance in money.
+    void serverBalanceMovesInMoney() {
+        DigitalAccount account;
+        account.bankName = QStringLiteral("JazzCash");
+        account.accountTitle = QStringLiteral("Shop");
+        account.accountNumber = QStringLiteral("0300");
+        const qint64 serverId = runTask(RemoteDigitalBankingService::createAccount(account, token))
+                                    .value(QStringLiteral("id"))
+                                    .toInteger();
+        for (const double amount : {10.10, 20.20, 30.30}) {
+            DigitalTransaction transfer;
+            transfer.type = QStringLiteral("Cash In");
+            transfer.amount = amount;
+            transfer.totalAmount = amount;
+            runTask(RemoteDigitalBankingService::createTransaction(transfer, serverId, token));
+        }
+        double balance = -1;
+        for (const QJsonValue& row : runTask(RemoteDigitalBankingService::getAccounts(token))) {
+            if (row.toObject().value(QStringLiteral("id")).toInteger() == serverId) {
+                balance = DigitalAccount::fromMap(row.toObject().toVariantMap()).balance;
+            }
+        }
+        QCOMPARE_EQ(balance, 60.60);
+    }
+
     void refusedAccountCreation_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");

@@ -2,6 +2,7 @@
 #include "services/server_side_services/remote_purchase_service.h"
 #include "services/server_side_services/remote_supplier_ledger_service.h"
 #include "services/server_side_services/remote_supplier_service.h"
+#include "services/server_side_services/remote_sync_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -112,6 +113,50 @@ private slots:
         line.unitCost = 5;
         goods.items = {line};
         QVERIFY(runTask(RemoteSupplierLedgerService::createReturn(goods, supplierId, token)));
+    }
+
+    // The server works a return's totals out in money: as REALs, 3 × 0.10 and 6 × 0.05 are each
+    // 0.30000000000000004 and the return 0.6000000000000001. A payment under half a paisa is no
+    // payment.
+    void ledgerAmountsAreMoneyOnTheServer() {
+        const qint64 supplierId = createdSupplier(QStringLiteral("paisa@traders.pk"));
+        SupplierReturnItem tea;
+        tea.productId = 4;
+        tea.quantity = 3;
+        tea.unitCost = 0.10;
+        SupplierReturnItem soap;
+        soap.productId = 5;
+        soap.quantity = 6;
+        soap.unitCost = 0.05;
+        SupplierReturn goods;
+        goods.reference = QStringLiteral("RET-P");
+        goods.items = {tea, soap};
+        const std::optional<qint64> id =
+            runTask(RemoteSupplierLedgerService::createReturn(goods, supplierId, token));
+        QVERIFY(id);
+        const QJsonObject data =
+            runTask(RemoteSyncService::fullSync(token)).value(QStringLiteral("data")).toObject();
+        double total = -1;
+        for (const QJsonValue& row : data.value(QStringLiteral("supplier_returns")).toArray()) {
+            if (row.toObject().value(QStringLiteral("id")).toInteger() == *id) {
+                total = row.toObject().value(QStringLiteral("totalAmount")).toDouble();
+            }
+        }
+        QCOMPARE_EQ(total, 0.60);
+        QList<double> lineCosts;
+        for (const QJsonValue& row : data.value(QStringLiteral("supplier_return_items")).toArray()) {
+            if (row.toObject().value(QStringLiteral("returnId")).toInteger() == *id) {
+                lineCosts.append(row.toObject().value(QStringLiteral("totalCost")).toDouble());
+            }
+        }
+        QCOMPARE(lineCosts.size(), 2);
+        QCOMPARE_EQ(lineCosts.at(0), 0.30);
+        QCOMPARE_EQ(lineCosts.at(1), 0.30);
+
+        SupplierPayment payment;
+        payment.amount = 0.004;
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, runTask(RemoteSupplierLedgerService::createPayment(payment, supplierId, token)));
     }
 
     void ledgerFailuresCarryTheStatus_data() {

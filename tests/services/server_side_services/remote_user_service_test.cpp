@@ -193,6 +193,64 @@ private slots:
         }
     }
 
+    // A refusal in a readable answer carries its status, so the caller can tell a refused account
+    // from a server it could not ask.
+    void loginRefusalsCarryTheirStatus_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("statusCode"); // 0: none carried
+        QTest::newRow("401") << 401 << QByteArray(R"({"success":false,"message":"Wrong password"})") << 0 << 401;
+        QTest::newRow("403 locked") << 403 << QByteArray(R"({"success":false,"code":"ACCOUNT_LOCKED"})") << 0 << 403;
+        QTest::newRow("200 refused") << 200 << QByteArray(R"({"success":false})") << 0 << 200;
+        QTest::newRow("HTML page") << 401 << QByteArray("<html>401</html>") << 0 << 0;
+        QTest::newRow("time-out") << 0 << QByteArray() << 1500 << 0;
+    }
+
+    void loginRefusalsCarryTheirStatus() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, delayMs);
+        QFETCH(int, statusCode);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"), fault(status, body, delayMs));
+        if (delayMs > 0) {
+            ApiClient::setTimeLimit(300ms);
+        }
+        const QVariantMap result =
+            runTask(RemoteUserService::loginFromServer(QStringLiteral("a@shop.test"), ownerPassword));
+        QCOMPARE(result.value(QStringLiteral("success")), QVariant(false));
+        QCOMPARE(result.contains(QStringLiteral("statusCode")), statusCode != 0);
+        QCOMPARE(result.value(QStringLiteral("statusCode")).toInt(), statusCode);
+    }
+
+    // A listed account is active unless the server says otherwise.
+    void listedUsersTakeTheServersStatus_data() {
+        QTest::addColumn<QByteArray>("status"); // the member as JSON, empty: not sent
+        QTest::addColumn<bool>("active");
+        QTest::newRow("absent") << QByteArray() << true;
+        QTest::newRow("null") << QByteArray("null") << true;
+        QTest::newRow("true") << QByteArray("true") << true;
+        QTest::newRow("false") << QByteArray("false") << false;
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("text 1") << QByteArray(R"("1")") << true;
+        QTest::newRow("text 0") << QByteArray(R"("0")") << false;
+        QTest::newRow("text inactive") << QByteArray(R"("inactive")") << false;
+    }
+
+    void listedUsersTakeTheServersStatus() {
+        QFETCH(QByteArray, status);
+        QFETCH(bool, active);
+        const QByteArray member = status.isEmpty() ? QByteArray() : ",\"status\":" + status;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/auth/users"),
+                            fault(200, R"({"users":[{"id":2,"name":"B","email":"b@x.test","role":"staff",)"
+                                       R"("createdOn":"2026-01-01T00:00:00.000")" +
+                                           member + "}]}"));
+        const QList<User> users = runTask(RemoteUserService::getUsers(QStringLiteral("t")));
+        QCOMPARE(users.size(), 1);
+        QCOMPARE(users.first().status, active);
+    }
+
     void userListEndToEnd() {
         const auto owner = server.createAccount(QStringLiteral("list-owner@shop.test"), ownerPassword);
         server.createAccount(QStringLiteral("list-admin@shop.test"), ownerPassword, QStringLiteral("admin"),
@@ -200,9 +258,12 @@ private slots:
         const auto staff = server.createAccount(QStringLiteral("list-staff@shop.test"), ownerPassword,
                                                 QStringLiteral("staff"), owner.id);
         server.createAccount(QStringLiteral("elsewhere@shop.test"), ownerPassword);
+        const auto benched = server.createAccount(QStringLiteral("list-benched@shop.test"), ownerPassword,
+                                                  QStringLiteral("staff"), owner.id);
+        server.inServer([&](DevAccountServer& dev) { dev.store().setActive(benched.id, false); });
 
         const QList<User> users = runTask(RemoteUserService::getUsers(owner.token));
-        QCOMPARE(users.size(), 3);
+        QCOMPARE(users.size(), 4);
         QCOMPARE(users.at(0).serverId, std::optional<qint64>(owner.id));
         QVERIFY(!users.at(0).parentId);
         QCOMPARE(users.at(2).serverId, std::optional<qint64>(staff.id));
@@ -211,7 +272,7 @@ private slots:
         for (const User& user : users) {
             QVERIFY(!user.id);
             QCOMPARE(user.password, QString());
-            QVERIFY(user.status);
+            QCOMPARE(user.status, user.serverId != benched.id);
             QCOMPARE(user.isSynced, 1);
         }
         const DevRecordedRequest sent = server.requests().last();

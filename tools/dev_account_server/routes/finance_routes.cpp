@@ -3,6 +3,8 @@
 #include "routes/dev_routes.h"
 #include "routes/field_values.h"
 
+#include "core/money.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -104,15 +106,15 @@ DevResponse createTransfer(DevAccountServer& server, DevRequest& request) {
         return DevResponse::failure(422, QStringLiteral("The account does not exist."));
     }
     const QString type = text(body.value(QStringLiteral("type")));
-    const double amount = number(body.value(QStringLiteral("amount"))).value_or(0.0);
+    const Money amount = Money::fromDouble(number(body.value(QStringLiteral("amount"))).value_or(0.0));
     const double fee = number(body.value(QStringLiteral("fee"))).value_or(0.0);
-    if (amount <= 0) {
+    if (!amount.isPositive()) {
         return DevResponse::failure(422, QStringLiteral("The amount must be greater than 0."));
     }
     QJsonObject row{
         {QStringLiteral("accountId"), *accountId},
         {QStringLiteral("type"), type},
-        {QStringLiteral("amount"), amount},
+        {QStringLiteral("amount"), amount.toDouble()},
         {QStringLiteral("fee"), fee},
         {QStringLiteral("totalAmount"), numberOrZero(body.value(QStringLiteral("totalAmount")))},
         {QStringLiteral("customerPhone"), textOrNull(body.value(QStringLiteral("customerPhone")))},
@@ -121,9 +123,10 @@ DevResponse createTransfer(DevAccountServer& server, DevRequest& request) {
         {QStringLiteral("feePaymentMethod"), textOrNull(body.value(QStringLiteral("feePaymentMethod")))},
         {QStringLiteral("createdOn"), DevStore::now()}};
     row = server.store().insert(owner, transfers, row);
-    const double change = type == QLatin1String("Cash In") ? amount : -amount;
-    const double balance = account->value(QStringLiteral("balance")).toDouble() + change;
-    server.store().update(owner, accounts, *accountId, QJsonObject{{QStringLiteral("balance"), balance}});
+    const Money change = type == QLatin1String("Cash In") ? amount : -amount;
+    const Money balance = Money::fromDouble(account->value(QStringLiteral("balance")).toDouble()) + change;
+    server.store().update(owner, accounts, *accountId,
+                          QJsonObject{{QStringLiteral("balance"), balance.toDouble()}});
     row.insert(QStringLiteral("success"), true);
     return DevResponse::json(200, row);
 }

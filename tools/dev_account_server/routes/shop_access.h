@@ -15,6 +15,16 @@ public:
     static bool allows(DevAccountServer& server, const DevAccount& account, const QString& module,
                        const QString& action);
 
+    struct Right {
+        QString module;
+        QString action;
+    };
+    // The right that a write to one of the shop's module collections needs, by the route's method and
+    // pattern: POST on the collection adds, PUT on one of its rows edits, DELETE removes. Nothing for
+    // every other route (reads, and the till's, ledger's and attendance's own records, which any
+    // signed-in account of the shop writes).
+    static std::optional<Right> writeRight(const QString& method, const QString& pattern);
+
     // The active account behind the request's bearer token on a route that does not require one;
     // nothing without a usable token.
     static std::optional<DevAccount> bearerAccount(DevAccountServer& server, const DevRequest& request);

@@ -4,6 +4,8 @@
 #include "routes/dev_routes.h"
 #include "routes/field_values.h"
 
+#include "core/money.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -55,6 +57,12 @@ QJsonObject creditNoteFrom(const QJsonObject& body) {
         {QStringLiteral("status"), body.value(QStringLiteral("status")).toString(QStringLiteral("Open"))}};
 }
 
+// A returned line's cost, quantity × unit cost, in money.
+Money returnLineCost(const QJsonObject& line) {
+    return Money::fromDouble(line.value(QStringLiteral("unitCost")).toDouble())
+        .times(line.value(QStringLiteral("quantity")).toDouble());
+}
+
 QJsonObject returnFrom(const QJsonObject& body) {
     return QJsonObject{
         {QStringLiteral("purchaseId"), integerOrNull(body.value(QStringLiteral("purchaseId")))},
@@ -78,7 +86,7 @@ DevResponse addLedgerRow(DevAccountServer& server, DevRequest& request, const QS
     QJsonObject row;
     if (collection == QLatin1String("supplier_payments")) {
         row = paymentFrom(body);
-        if (row.value(QStringLiteral("amount")).toDouble() <= 0) {
+        if (!Money::fromDouble(row.value(QStringLiteral("amount")).toDouble()).isPositive()) {
             return DevResponse::failure(422, QStringLiteral("The amount must be greater than 0."));
         }
     } else if (collection == QLatin1String("supplier_credit_notes")) {
@@ -91,14 +99,13 @@ DevResponse addLedgerRow(DevAccountServer& server, DevRequest& request, const QS
     }
     row.insert(QStringLiteral("supplierId"), *supplierId);
     row.insert(QStringLiteral("createdOn"), DevStore::now());
-    double total = 0;
     const QJsonArray lines = body.value(QStringLiteral("items")).toArray();
     if (collection == QLatin1String("supplier_returns")) {
+        Money total;
         for (const QJsonValue& line : lines) {
-            total += line.toObject().value(QStringLiteral("quantity")).toDouble() *
-                     line.toObject().value(QStringLiteral("unitCost")).toDouble();
+            total += returnLineCost(line.toObject());
         }
-        row.insert(QStringLiteral("totalAmount"), total);
+        row.insert(QStringLiteral("totalAmount"), total.toDouble());
     }
     row = server.store().insert(owner, collection, row);
     if (collection == QLatin1String("supplier_returns")) {
@@ -112,8 +119,7 @@ DevResponse addLedgerRow(DevAccountServer& server, DevRequest& request, const QS
                     {QStringLiteral("productName"), item.value(QStringLiteral("productName"))},
                     {QStringLiteral("quantity"), item.value(QStringLiteral("quantity"))},
                     {QStringLiteral("unitCost"), item.value(QStringLiteral("unitCost"))},
-                    {QStringLiteral("totalCost"), item.value(QStringLiteral("quantity")).toDouble() *
-                                                      item.value(QStringLiteral("unitCost")).toDouble()}});
+                    {QStringLiteral("totalCost"), returnLineCost(item).toDouble()}});
         }
     }
     row.insert(QStringLiteral("success"), true);

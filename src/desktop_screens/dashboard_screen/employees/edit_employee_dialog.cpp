@@ -161,7 +161,8 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
     uploadColumn->addStretch();
     auto* statusLabel = new QLabel(editText("Status"));
     statusLabel->setProperty("role", "fieldLabel");
-    _status = new ToggleSwitch(AppTheme::success());
+    _status = new ToggleSwitch;
+    _status->setOnColour(AppTheme::success());
     _status->setObjectName(QStringLiteral("statusSwitch"));
     _status->setChecked(employee.status);
     photoRow->addWidget(_photo);

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/widgets/header.h"
 
 #include "core/app_routes.h"
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -242,11 +243,14 @@ void Header::openProfile() {
     auto* column = new QVBoxLayout(_profilePanel);
     column->setContentsMargins(scale.w(18), scale.h(18), scale.w(18), scale.h(12));
     column->setSpacing(scale.h(8));
+    // Names, addresses and roles come from the server: shown as they are, never as markup.
     auto* avatar = new QLabel(profile.initial, _profilePanel);
+    avatar->setTextFormat(Qt::PlainText);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setStyleSheet(avatarStyle(scale.r(56), scale.font(22)));
     auto* name = new QLabel(_profilePanel);
     name->setObjectName(QStringLiteral("profileName"));
+    name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700;").arg(scale.font(15)));
     const int textWidth = scale.w(270) - scale.w(36);
     name->setText(name->fontMetrics().elidedText(profile.name, Qt::ElideRight, textWidth));
@@ -256,6 +260,7 @@ void Header::openProfile() {
     if (!profile.email.isEmpty()) {
         auto* email = new QLabel(profile.email, _profilePanel);
         email->setObjectName(QStringLiteral("profileEmail"));
+        email->setTextFormat(Qt::PlainText);
         email->setProperty("role", "muted");
         email->setAlignment(Qt::AlignCenter);
         email->setText(email->fontMetrics().elidedText(profile.email, Qt::ElideRight, textWidth));
@@ -263,6 +268,7 @@ void Header::openProfile() {
     }
     auto* badge = new QLabel(roleLabel(profile.role), _profilePanel);
     badge->setObjectName(QStringLiteral("profileRole"));
+    badge->setTextFormat(Qt::PlainText);
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: %4px %5px;"
                                         " font-size: %6px; font-weight: 700;")
                              .arg(AppTheme::primaryLight().name(), AppTheme::primaryDark().name())
@@ -309,15 +315,16 @@ void Header::logout() {
         return;
     }
     QPointer<AppNavigator> navigator(AppNavigator::of(this));
+    // The sign-out finishes first (no PIN-only resume stays behind); the login is then the only page.
     auto signOut = [](UserProvider* users, QPointer<AppNavigator> pages) -> QCoro::Task<void> {
-        co_await users->logout();
+        co_await users->logoutSwitchAccount();
         if (pages) {
             QTimer::singleShot(0, pages, [pages] {
                 if (pages) {
-                    pages->pushReplacementNamed(AppRoutes::login);
+                    pages->pushNamedAndRemoveAll(AppRoutes::login);
                 }
             });
         }
     };
-    signOut(&providers->user(), navigator);
+    DetachedTask::start(signOut(&providers->user(), navigator), QStringLiteral("Logout"));
 }

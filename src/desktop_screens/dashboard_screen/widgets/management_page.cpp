@@ -35,7 +35,6 @@ ManagementPage::ManagementPage(const QString& sideMenuLabel, const QString& head
     row->addLayout(right, 1);
 
     _body = new QVBoxLayout(canvas);
-    // The heading and its line at the left, the screen's actions (addHeadingAction) at the right.
     _headingRow = new QHBoxLayout;
     auto* headingColumn = new QVBoxLayout;
     auto* title = new QLabel(heading, canvas);
@@ -44,14 +43,17 @@ ManagementPage::ManagementPage(const QString& sideMenuLabel, const QString& head
     headingColumn->addWidget(title);
     if (!line.isEmpty()) {
         auto* subtitle = new QLabel(line, canvas);
+        subtitle->setObjectName(QStringLiteral("managementLine"));
         subtitle->setProperty("role", "muted");
         headingColumn->addWidget(subtitle);
     }
-    _headingRow->addLayout(headingColumn, 1);
+    _headingRow->addLayout(headingColumn);
+    _headingRow->addStretch();
     _body->addLayout(_headingRow);
-    DesignScale::bind(this, [this](const DesignScale& scale) {
+    DesignScale::bind(this, [this, headingColumn](const DesignScale& scale) {
         _body->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(24));
         _body->setSpacing(scale.h(6));
+        headingColumn->setSpacing(scale.h(6));
         _headingRow->setSpacing(scale.w(12));
     });
 }

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 
 #include "core/app_routes.h"
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -288,14 +289,14 @@ void SideMenu::logout() {
         return;
     }
     QPointer<AppNavigator> navigator(AppNavigator::of(this));
-    // The sign-out finishes first; the login then takes the place of the current screen.
+    // The sign-out finishes first (no PIN-only resume stays behind); the login is then the only page.
     auto signOut = [](UserProvider* users, QPointer<AppNavigator> pages) -> QCoro::Task<void> {
-        co_await users->logout();
+        co_await users->logoutSwitchAccount();
         if (pages) {
-            pages->pushReplacementNamed(AppRoutes::login);
+            pages->pushNamedAndRemoveAll(AppRoutes::login);
         }
     };
-    signOut(&providers->user(), navigator);
+    DetachedTask::start(signOut(&providers->user(), navigator), QStringLiteral("Logout"));
 }
 
 void SideMenu::showEvent(QShowEvent* event) {

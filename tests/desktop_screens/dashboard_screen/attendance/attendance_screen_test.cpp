@@ -99,15 +99,18 @@ private slots:
         QFETCH(bool, registerView);
         QFETCH(QStringList, requests);
         if (role.isEmpty()) {
-            runTask(TokenStore::clear());
+            // A token left behind by the last user opens nothing: the route wants a signed-in user.
             shell->open(AppRoutes::attendance);
-        } else {
-            const qint64 id = role == QLatin1String("owner")
-                                  ? owner
-                                  : ShellFixture::addUser(role + QStringLiteral("@shop.test"),
-                                                          QStringLiteral("secret1"), role, owner);
-            openAs(id);
+            QVERIFY(screen() == nullptr);
+            QTest::qWait(50);
+            QCOMPARE(gateway->kinds(), requests);
+            return;
         }
+        const qint64 id = role == QLatin1String("owner")
+                              ? owner
+                              : ShellFixture::addUser(role + QStringLiteral("@shop.test"),
+                                                      QStringLiteral("secret1"), role, owner);
+        openAs(id);
         QTRY_COMPARE(gateway->kinds(), requests);
         QCOMPARE(screen()->showsRegister(), registerView);
         if (registerView) {

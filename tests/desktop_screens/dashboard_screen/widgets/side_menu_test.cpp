@@ -2,6 +2,7 @@
 #include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "desktop_screens/app_screens.h"
+#include "desktop_screens/auth_screens/login_screen.h"
 #include "desktop_screens/dashboard_screen/widgets/header.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 #include "providers/app_providers.h"
@@ -13,6 +14,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QtTest>
 #include <memory>
 
@@ -92,7 +94,7 @@ private slots:
         QCOMPARE(shell->navigator().depth(), 1);
     }
 
-    void withoutAUserOnlyTheOpenEntriesWork() {
+    void withoutAUserNoEntryOpens() {
         // The route itself is guarded: the screen is placed directly.
         shell->navigator().pushAndRemoveAll(AppScreens::getRoutes().value(AppRoutes::customers)());
         QWidget* page = shell->page();
@@ -100,9 +102,11 @@ private slots:
         QCOMPARE(shell->page(), page);
         QCOMPARE(ShellFixture::toastMessages(),
                  QStringList{QStringLiteral("You don't have permission to access this module.")});
+        // Not even the entries that need no right.
         QTest::mouseClick(menu()->entry(QStringLiteral("Attendance")), Qt::LeftButton);
-        QCOMPARE(AppNavigator::routeNameOf(shell->page()), AppRoutes::attendance);
-        QCOMPARE(shell->navigator().depth(), 2);
+        QCOMPARE(shell->page(), page);
+        QCOMPARE(shell->navigator().depth(), 1);
+        QVERIFY(ShellFixture::toastMessages().contains(QStringLiteral("Session expired. Please sign in.")));
     }
 
     void financeSwitchShowsMobileLoadAtOnce() {
@@ -143,16 +147,21 @@ private slots:
         }
     }
 
-    void logoutEndsOnTheLogin_data() {
+    // Logout from the menu or the header: the login form alone, no rights left, and with a PIN set the
+    // PIN alone opens nothing.
+    void logoutEndsOnTheLoginForm_data() {
         QTest::addColumn<bool>("fromHeader");
         QTest::newRow("side menu") << false;
         QTest::newRow("header") << true;
     }
 
-    void logoutEndsOnTheLogin() {
+    void logoutEndsOnTheLoginForm() {
         QFETCH(bool, fromHeader);
-        signIn(QStringLiteral("owner"), {});
-        shell->open(AppRoutes::suppliers);
+        ShellFixture::setPin(QStringLiteral("1357"));
+        signIn(QStringLiteral("staff"), {QStringLiteral("suppliers"), QStringLiteral("customers")});
+        shell->open(AppRoutes::customers);
+        shell->navigator().pushNamed(AppRoutes::suppliers);
+        QCOMPARE(shell->navigator().depth(), 2);
         if (fromHeader) {
             Header* header = shell->page()->findChild<Header*>();
             header->openProfile();
@@ -163,7 +172,13 @@ private slots:
             QTest::mouseClick(menu()->entry(QStringLiteral("Logout")), Qt::LeftButton);
         }
         QTRY_COMPARE(shell->routeName(), AppRoutes::login);
+        const QPointer<LoginScreen> login = qobject_cast<LoginScreen*>(shell->page());
+        QVERIFY(login);
+        QCOMPARE(shell->navigator().depth(), 1);
         QVERIFY(!shell->providers().user().currentUser());
+        QVERIFY(shell->providers().user().permissions().isEmpty());
+        QTRY_VERIFY(!login || login->redirectDecided());
+        QCOMPARE(shell->page(), login.data());
     }
 
     void headerProfile_data() {
@@ -179,6 +194,11 @@ private slots:
                                                 << "cashier"
                                                 << "B"
                                                 << "CASHIER";
+        // Names, addresses and roles come from the server: shown as typed, never as markup.
+        QTest::newRow("markup in the name") << "<b>zara</b>"
+                                            << "<i>boss</i>"
+                                            << "<"
+                                            << "<I>BOSS</I>";
     }
 
     void headerProfile() {
@@ -200,6 +220,10 @@ private slots:
         QCOMPARE(header->profilePanel()->findChild<QLabel*>(QStringLiteral("profileRole"))->text(), badge);
         QCOMPARE(header->profilePanel()->findChild<QLabel*>(QStringLiteral("profileEmail"))->text(),
                  name + "@shop.test");
+        QCOMPARE(header->profilePanel()->findChild<QLabel*>(QStringLiteral("profileName"))->text(), name);
+        for (const QLabel* label : header->profilePanel()->findChildren<QLabel*>()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
         header->profilePanel()->hide();
     }
 

@@ -1,0 +1,96 @@
+#include "desktop_screens/pos/till_shortcuts.h"
+
+#include "core/app_routes.h"
+#include "core/pos_shortcut_targets.h"
+#include "core/shortcut_context_manager.h"
+#include "core/widgets/app_navigator.h"
+#include "providers/pos_provider.h"
+
+#include <QDebug>
+
+ShortcutCallbacks TillShortcuts::callbacks(HolderGetter posProvider, ShownTest tillShown) {
+    const auto shown = [tillShown] {
+        return tillShown && tillShown();
+    };
+    // The till holder, only while the till is shown.
+    const auto till = [shown, posProvider]() -> PosProvider* {
+        return shown() && posProvider ? posProvider() : nullptr;
+    };
+    const auto orderList = [shown]() -> PosOrderListTarget* {
+        return shown() ? PosShortcutTargets::orderList() : nullptr;
+    };
+    const auto header = [shown]() -> PosHeaderTarget* {
+        return shown() ? PosShortcutTargets::header() : nullptr;
+    };
+
+    const auto clearCart = [till] {
+        if (PosProvider* pos = till()) {
+            pos->clearCart();
+        }
+    };
+    const auto removeLast = [till] {
+        PosProvider* pos = till();
+        if (pos && pos->itemCount() > 0) {
+            pos->removeItem(pos->itemCount() - 1);
+        }
+    };
+    const auto service = [orderList](ServiceMode mode) {
+        return [orderList, mode] {
+            if (PosOrderListTarget* panel = orderList()) {
+                panel->openServiceDialogWithMode(mode);
+            }
+        };
+    };
+
+    ShortcutCallbacks callbacks;
+    callbacks.clearCart = clearCart;
+    callbacks.newSale = clearCart;
+    callbacks.removeLastItem = removeLast;
+    callbacks.deleteItem = removeLast;
+    callbacks.confirm = [shown] {
+        if (shown()) {
+            ShortcutContextManager::triggerEnter();
+        }
+    };
+    callbacks.selectCustomer = [orderList] {
+        if (PosOrderListTarget* panel = orderList()) {
+            panel->showCustomerSelectionDialog();
+        } else {
+            qDebug().noquote() << "❌ POS screen not mounted";
+        }
+    };
+    callbacks.search = [shown] {
+        PosScreenTarget* screen = shown() ? PosShortcutTargets::screen() : nullptr;
+        if (screen) {
+            screen->focusSearch();
+        }
+    };
+    callbacks.checkout = [orderList] {
+        if (PosOrderListTarget* panel = orderList()) {
+            panel->placeOrder();
+        }
+    };
+    callbacks.openCalculator = [header] {
+        if (PosHeaderTarget* bar = header()) {
+            bar->openCalculatorShortcut();
+        }
+    };
+    callbacks.startShift = [header] {
+        if (PosHeaderTarget* bar = header()) {
+            bar->openShiftDialogShortcut();
+        }
+    };
+    callbacks.easyLoad = service(ServiceMode::easyLoad);
+    callbacks.packageLoad = service(ServiceMode::packageLoad);
+    callbacks.digitalCashIn = service(ServiceMode::digitalCashIn);
+    callbacks.digitalCashOut = service(ServiceMode::digitalCashOut);
+    callbacks.bagService = service(ServiceMode::bag);
+    callbacks.deliveryService = service(ServiceMode::delivery);
+    callbacks.installationService = service(ServiceMode::installation);
+    callbacks.repairService = service(ServiceMode::repair);
+    return callbacks;
+}
+
+bool TillShortcuts::shownIn(const AppNavigator* pages) {
+    return pages != nullptr && pages->isVisible() && pages->currentRouteName() == AppRoutes::pos;
+}

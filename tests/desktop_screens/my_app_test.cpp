@@ -1,0 +1,118 @@
+#include "core/api_client.h"
+#include "core/app_routes.h"
+#include "core/preferences.h"
+#include "core/session_manager.h"
+#include "core/token_store.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/icon_line_edit.h"
+#include "desktop_screens/auth_screens/login_screen.h"
+#include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "desktop_screens/my_app.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "support/dev_server_fixture.h"
+#include "support/run_task.h"
+#include "support/shell_fixture.h"
+#include "support/test_environment.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QtTest>
+#include <memory>
+
+// The root's share of a session the server ends: the user signed out for good, the login form
+// alone on the screen, the reason in a warning, and the shop PIN no way back in.
+class MyAppTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    DevServerFixture server;
+    std::unique_ptr<ShellFixture> shell;
+
+    // The login form alone, with the PIN-only redirect decided and nobody signed in.
+    void expectTheLoginFormAlone() {
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(shell->page()));
+        const QPointer<LoginScreen> login = qobject_cast<LoginScreen*>(shell->page());
+        QCOMPARE(shell->navigator().depth(), 1);
+        QCOMPARE(AppNavigator::argumentsOf(login).value(QStringLiteral("forceForm")).toBool(), true);
+        QTRY_VERIFY(!login || login->redirectDecided());
+        QCOMPARE(shell->page(), login.data());
+        QVERIFY(!shell->providers().user().currentUser());
+        Preferences& preferences = Preferences::instance();
+        QVERIFY(!preferences.contains(QString::fromLatin1(UserProvider::currentUserKey)));
+        QVERIFY(!preferences.contains(QString::fromLatin1(UserProvider::pinUserKey)));
+        QVERIFY(!runTask(TokenStore::getToken()).has_value());
+        QVERIFY(!runTask(PinLockScreen::tryPinOnlyEntry(login)));
+    }
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        Preferences::instance().remove(QString::fromLatin1(UserProvider::currentUserKey));
+        Preferences::instance().remove(QString::fromLatin1(UserProvider::pinUserKey));
+        runTask(TokenStore::clear());
+        server.faults().clear();
+        shell = std::make_unique<ShellFixture>();
+    }
+
+    void cleanup() {
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        shell.reset();
+    }
+
+    void forcedSignOutEndsOnTheLoginForm_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("opened on another device")
+            << 401 << "SESSION_SUPERSEDED" << QString::fromUtf8(SessionManager::supersededMessage);
+        QTest::newRow("account locked") << 403 << "ACCOUNT_LOCKED" << QString::fromUtf8(SessionManager::lockedMessage);
+    }
+
+    void forcedSignOutEndsOnTheLoginForm() {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, warning);
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret12"),
+                                                   QStringLiteral("owner"));
+        ShellFixture::setPin(QStringLiteral("2468"));
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), owner);
+        runTask(TokenStore::setToken(QStringLiteral("session-token")));
+        QVERIFY(runTask(shell->providers().user().restoreLocalSessionForPin()));
+        shell->open(AppRoutes::dashboard);
+        shell->navigator().pushNamed(AppRoutes::suppliers);
+        QCOMPARE(shell->navigator().depth(), 2);
+
+        QVERIFY(SessionManager::instance().inspect(status, QJsonObject{{QStringLiteral("code"), code}}));
+        QTRY_VERIFY(ShellFixture::toastMessages().contains(warning));
+        expectTheLoginFormAlone();
+    }
+
+    // A user signed in on this computer whom the server then turns away (here: the password was
+    // changed on another computer) is signed out with the server's words.
+    void refusedBackgroundSignInEndsOnTheLoginForm() {
+        const auto owner = server.createAccount(QStringLiteral("shop@shop.test"), QStringLiteral("secret12"));
+        const auto clerk = server.createAccount(QStringLiteral("clerk@shop.test"), QStringLiteral("changed12"),
+                                                QStringLiteral("staff"), owner.id);
+        const qint64 local = ShellFixture::addUser(QStringLiteral("clerk@shop.test"), QStringLiteral("secret12"),
+                                                   QStringLiteral("staff"), owner.id);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET serverId = ? WHERE id = ?"),
+                         {clerk.id, local});
+        ShellFixture::setPin(QStringLiteral("2468"));
+        shell->open(AppRoutes::login, {{QStringLiteral("forceForm"), true}});
+        QTest::keyClicks(shell->page()->findChild<IconLineEdit*>(QStringLiteral("identifierField")),
+                         QStringLiteral("clerk@shop.test"));
+        QTest::keyClicks(shell->page()->findChild<IconLineEdit*>(QStringLiteral("passwordField")),
+                         QStringLiteral("secret12"));
+        QTest::mouseClick(shell->page()->findChild<BusyButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
+
+        QTRY_VERIFY(ShellFixture::toastMessages().contains(QStringLiteral("Invalid email or password.")));
+        expectTheLoginFormAlone();
+    }
+};
+
+QTEST_MAIN(MyAppTest)
+#include "my_app_test.moc"
