@@ -51,7 +51,8 @@ QCoro::Task<QList<Attendance>> SampleAttendanceGateway::list(QString) {
         Attendance record;
         const QDate day = _today.addDays(-back);
         record.workDate = QDateTime(day, QTime(0, 0));
-        record.checkIn = QDateTime(day, QTime(9, back * 7 % 30));
+        // Today's line agrees with today's record.
+        record.checkIn = QDateTime(day, QTime(9, back == 0 ? 5 : back * 7 % 30));
         if (back > 0) {
             record.checkOut = QDateTime(day, QTime(17, 10 + back * 4));
         }
