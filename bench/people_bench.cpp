@@ -5,45 +5,10 @@
 #include "providers/employee_provider.h"
 #include "services/local_employee_service.h"
 
-#include <SQLiteCpp/Database.h>
 #include <array>
-#include <sqlite3.h>
+#include <cstdint>
 #include <string>
 #include <vector>
-
-namespace {
-
-// A statement prepared once for the life of a benchmark case.
-class RawStatement {
-public:
-    explicit RawStatement(const char* sql) {
-        sqlite3* handle = DatabaseService::instance().database().getHandle();
-        if (sqlite3_prepare_v2(handle, sql, -1, &_statement, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "people_bench: %s\n", sqlite3_errmsg(handle));
-            std::abort();
-        }
-    }
-    ~RawStatement() { sqlite3_finalize(_statement); }
-    RawStatement(const RawStatement&) = delete;
-    RawStatement& operator=(const RawStatement&) = delete;
-
-    sqlite3_stmt* get() const { return _statement; }
-    void reset() const {
-        sqlite3_reset(_statement);
-        sqlite3_clear_bindings(_statement);
-    }
-
-    std::string text(int column) const {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(_statement, column));
-        return bytes == nullptr ? std::string()
-                                : std::string(bytes, sqlite3_column_bytes(_statement, column));
-    }
-
-private:
-    sqlite3_stmt* _statement = nullptr;
-};
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Employees: the register's load (every row, newest first, and the designations) and one keystroke
@@ -60,27 +25,26 @@ constexpr const char* columns =
 constexpr int textColumns = 30; // firstName .. profileImagePath
 
 struct RawEmployee {
-    long long id = 0;
-    long long serverId = 0;
+    int64_t id = 0;
+    int64_t serverId = 0;
     bool hasServerId = false;
     std::array<std::string, textColumns> texts;
-    long long status = 0;
+    int64_t status = 0;
     std::string createdOn;
-    long long isSynced = 0;
+    int64_t isSynced = 0;
 };
 
-RawEmployee readRow(const RawStatement& query) {
-    sqlite3_stmt* row = query.get();
+RawEmployee readRow(const bench::RawStatement& query) {
     RawEmployee employee;
-    employee.id = sqlite3_column_int64(row, 0);
-    employee.hasServerId = sqlite3_column_type(row, 1) != SQLITE_NULL;
-    employee.serverId = sqlite3_column_int64(row, 1);
+    employee.id = query.integer(0);
+    employee.hasServerId = !query.isNull(1);
+    employee.serverId = query.integer(1);
     for (int i = 0; i < textColumns; ++i) {
         employee.texts[static_cast<size_t>(i)] = query.text(2 + i);
     }
-    employee.status = sqlite3_column_int64(row, 32);
+    employee.status = query.integer(32);
     employee.createdOn = query.text(33);
-    employee.isSynced = sqlite3_column_int64(row, 34);
+    employee.isSynced = query.integer(34);
     return employee;
 }
 
@@ -110,19 +74,18 @@ void loadStore(benchmark::State& state) {
 }
 
 void loadRaw(benchmark::State& state) {
-    const RawStatement all(
-        (std::string("SELECT ") + columns + " FROM employees ORDER BY createdOn DESC").c_str());
-    const RawStatement designations(
+    bench::RawStatement all(std::string("SELECT ") + columns + " FROM employees ORDER BY createdOn DESC");
+    bench::RawStatement designations(
         "SELECT DISTINCT designation FROM employees WHERE designation IS NOT NULL AND designation <> ''");
     size_t rows = 0;
     for (auto _ : state) {
         std::vector<RawEmployee> employees;
-        while (sqlite3_step(all.get()) == SQLITE_ROW) {
+        while (all.step()) {
             employees.push_back(readRow(all));
         }
         all.reset();
         std::vector<std::string> names{"All"};
-        while (sqlite3_step(designations.get()) == SQLITE_ROW) {
+        while (designations.step()) {
             names.push_back(designations.text(0));
         }
         designations.reset();
@@ -145,10 +108,9 @@ void keystrokeStore(benchmark::State& state) {
 }
 
 void keystrokeRaw(benchmark::State& state) {
-    const RawStatement search((std::string("SELECT ") + columns +
+    bench::RawStatement search(std::string("SELECT ") + columns +
                                " FROM employees WHERE firstName LIKE ?1 OR lastName LIKE ?1 OR email LIKE ?1 "
-                               "OR empCode LIKE ?1 OR designation LIKE ?1 ORDER BY createdOn DESC")
-                                  .c_str());
+                               "OR empCode LIKE ?1 OR designation LIKE ?1 ORDER BY createdOn DESC");
     std::vector<std::string> patterns;
     for (const QString& typed : keystrokes()) {
         std::string pattern(1, '%');
@@ -159,9 +121,9 @@ void keystrokeRaw(benchmark::State& state) {
     size_t next = 0;
     for (auto _ : state) {
         const std::string& pattern = patterns[next++ % patterns.size()];
-        sqlite3_bind_text(search.get(), 1, pattern.data(), static_cast<int>(pattern.size()), SQLITE_STATIC);
+        search.bind(1, pattern);
         std::vector<RawEmployee> found;
-        while (sqlite3_step(search.get()) == SQLITE_ROW) {
+        while (search.step()) {
             found.push_back(readRow(search));
         }
         search.reset();
