@@ -14,7 +14,6 @@
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/pos/pos_screen.h"
-#include "desktop_screens/standalone_placeholder_screen.h"
 
 namespace {
 
@@ -37,20 +36,9 @@ ScreenFactory management(const QString& screenName, const char* sideMenuLabel, c
     };
 }
 
-ScreenFactory standalone(const QString& screenName, const char* title, const char* icon,
-                         StandalonePlaceholderScreen::Exit exit) {
-    return [=] {
-        auto* page =
-            new StandalonePlaceholderScreen(QString::fromUtf8(title), QString::fromLatin1(icon), exit);
-        page->setObjectName(screenName);
-        return page;
-    };
-}
-
 } // namespace
 
 QHash<QString, ScreenFactory> AppScreens::getRoutes() {
-    using Exit = StandalonePlaceholderScreen::Exit;
     QHash<QString, ScreenFactory> routes;
     for (const AppRoute& route : AppRoutes::table()) {
         const QString& name = route.screen;
