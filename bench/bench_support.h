@@ -7,11 +7,12 @@
 // its statements are prepared once before the timed loop, values are bound and read into plain C++
 // types (int64_t, double, std::string), with no Qt string or date conversion.
 //
-// Sizes: 100,000 products, 1,000,000 orders, 5,000 suppliers and 100,000 purchases unless
-// VAZURIR_BENCH_PRODUCTS, VAZURIR_BENCH_ORDERS, VAZURIR_BENCH_SUPPLIERS and VAZURIR_BENCH_PURCHASES
-// ask for others (smaller for a quick run); VAZURIR_BENCH_CUSTOMERS sets the number of customers
-// (the dataset's own default otherwise).
+// Sizes: 100,000 products, 1,000,000 orders, 5,000 suppliers, 100,000 purchases and 2,000 employees
+// unless VAZURIR_BENCH_PRODUCTS, VAZURIR_BENCH_ORDERS, VAZURIR_BENCH_SUPPLIERS,
+// VAZURIR_BENCH_PURCHASES and VAZURIR_BENCH_EMPLOYEES ask for others (smaller for a quick run);
+// VAZURIR_BENCH_CUSTOMERS sets the number of customers (the dataset's own default otherwise).
 
+#include "core/iso_date_time.h"
 #include "dataset_builder.h"
 #include "services/database/database_service.h"
 
@@ -60,15 +61,17 @@ inline const Shop& shop() {
         made.size.suppliers = sizeFromEnvironment("VAZURIR_BENCH_SUPPLIERS", 5000);
         made.size.purchases = sizeFromEnvironment("VAZURIR_BENCH_PURCHASES", 100000);
         made.size.customers = sizeFromEnvironment("VAZURIR_BENCH_CUSTOMERS", made.size.customers);
+        made.size.employees = sizeFromEnvironment("VAZURIR_BENCH_EMPLOYEES", 2000);
         made.path = folder->filePath(QStringLiteral("vazurir.db"));
         DatabaseService::instance().setDatabasePath(made.path);
         QElapsedTimer timer;
         timer.start();
         DatasetBuilder(DatabaseService::instance().database()).build(made.size);
-        std::printf("Dataset: %d products, %d orders, %d suppliers, %d purchases, %d customers in %s "
-                    "(%.1f s)\n",
+        std::printf("Dataset: %d products, %d orders, %d suppliers, %d purchases, %d customers, %d "
+                    "employees in %s (%.1f s)\n",
                     made.size.products, made.size.orders, made.size.suppliers, made.size.purchases,
-                    made.size.customers, qPrintable(made.path), static_cast<double>(timer.elapsed()) / 1000.0);
+                    made.size.customers, made.size.employees, qPrintable(made.path),
+                    static_cast<double>(timer.elapsed()) / 1000.0);
     }
     return made;
 }
@@ -197,6 +200,8 @@ private:
 // The main of every benchmark executable. Benchmarks that draw (fonts, PDF pages) ask for a GUI
 // application, on the offscreen platform unless another is chosen.
 inline int run(int argc, char** argv, bool drawing = false) {
+    // As the program does at start.
+    IsoDateTime::keepLocalZoneLoaded();
     std::unique_ptr<QCoreApplication> app;
     if (drawing) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -1,5 +1,5 @@
 // Writes a synthetic shop into a new or existing database file:
-//   make_dataset --db PATH --products N --orders M [--shifts S] [--cash C] [--customers K]
+//   make_dataset --db PATH --products N --orders M [--shifts S] [--cash C] [--customers K] [--employees E]
 #include "dataset_builder.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
@@ -26,14 +26,17 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption cashOption(QStringLiteral("cash"), QStringLiteral("Number of cash entries."),
                                         QStringLiteral("c"), QStringLiteral("2000"));
     parser.addOptions({dbOption, productsOption, ordersOption});
+    const QCommandLineOption employeesOption(QStringLiteral("employees"),
+                                             QStringLiteral("Number of employees."), QStringLiteral("e"),
+                                             QStringLiteral("20"));
     const QCommandLineOption suppliersOption(QStringLiteral("suppliers"), QStringLiteral("Number of suppliers."),
                                              QStringLiteral("n"), QStringLiteral("5000"));
     const QCommandLineOption purchasesOption(QStringLiteral("purchases"),
                                              QStringLiteral("Number of purchases (about 3 lines each)."),
                                              QStringLiteral("n"), QStringLiteral("100000"));
-        const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Number of customers."),
+    const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Number of customers."),
                                              QStringLiteral("k"), QString::number(DatasetBuilder::Size().customers));
-    parser.addOptions({shiftsOption, cashOption, suppliersOption, purchasesOption, customersOption});
+    parser.addOptions({shiftsOption, cashOption, suppliersOption, purchasesOption, customersOption, employeesOption});
     parser.process(app);
 
     if (!parser.isSet(dbOption)) {
@@ -65,6 +68,12 @@ int main(int argc, char* argv[]) {
     size.purchases = parser.value(purchasesOption).toInt(&purchasesOk);
     if (!suppliersOk || !purchasesOk || size.suppliers < 0 || size.purchases < 0) {
         std::fprintf(stderr, "make_dataset: --suppliers and --purchases take whole numbers of 0 or more\n");
+        return 2;
+    }
+    bool employeesOk = false;
+    size.employees = parser.value(employeesOption).toInt(&employeesOk);
+    if (!employeesOk || size.employees < 0) {
+        std::fprintf(stderr, "make_dataset: --employees takes a whole number of 0 or more\n");
         return 2;
     }
 

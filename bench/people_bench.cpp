@@ -1,218 +1,143 @@
-// The customer register on a shop of 50,000 customers (beside 100,000 products and 1,000,000 orders):
-// one keystroke of the search, the whole load, and a quick add. The keystrokes and the load run beside
-// the same work done with the SQLite C API on the same file (statement prepared once, values read
-// into plain C++ types).
+// The people registers (employees; customers to follow), each case beside its floor: the same work
+// done with the SQLite C API on the same file, the statement prepared once and every value read into
+// plain C++ types. One section per register; each keeps its helpers in its own namespace.
 #include "bench_support.h"
-#include "core/connectivity_monitor.h"
-#include "providers/customer_provider.h"
+#include "providers/employee_provider.h"
+#include "services/local_employee_service.h"
 
-#include <QCoroTask>
-#include <SQLiteCpp/Database.h>
-#include <cstdio>
-#include <optional>
-#include <sqlite3.h>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace {
+// ---------------------------------------------------------------------------------------------------
+// Employees: the register's load (every row, newest first, and the designations) and one keystroke
+// of the search, which filters the loaded list; the floor of a keystroke is the same search as a
+// LIKE query over the table.
+// ---------------------------------------------------------------------------------------------------
+namespace employees {
 
-// The register stays on this computer: nothing is sent while the cases run.
-class BenchOffline : public ConnectivityMonitor {
-public:
-    bool isConnected() const override { return false; }
-};
+constexpr const char* columns =
+    "id, serverId, firstName, lastName, email, contactNumber, empCode, dateOfBirth, gender, nationality, "
+    "joiningDate, shift, department, designation, bloodGroup, about, address, country, state, city, zipcode, "
+    "emergencyContact1, emergencyRelation1, emergencyName1, emergencyContact2, emergencyRelation2, "
+    "emergencyName2, bankName, accountNumber, ifsc, branch, profileImagePath, status, createdOn, isSynced";
+constexpr int textColumns = 30; // firstName .. profileImagePath
 
-sqlite3* peopleHandle() {
-    return DatabaseService::instance().database().getHandle();
-}
-
-class PeopleStatement {
-public:
-    explicit PeopleStatement(const char* sql) {
-        if (sqlite3_prepare_v2(peopleHandle(), sql, -1, &_statement, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(peopleHandle()));
-            std::abort();
-        }
-    }
-    ~PeopleStatement() { sqlite3_finalize(_statement); }
-    PeopleStatement(const PeopleStatement&) = delete;
-    PeopleStatement& operator=(const PeopleStatement&) = delete;
-    sqlite3_stmt* get() const { return _statement; }
-    void done() const {
-        sqlite3_reset(_statement);
-        sqlite3_clear_bindings(_statement);
-    }
-
-private:
-    sqlite3_stmt* _statement = nullptr;
-};
-
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return bytes == nullptr ? std::string() : std::string(bytes, sqlite3_column_bytes(statement, column));
-}
-
-std::optional<std::string> columnOptionalText(sqlite3_stmt* statement, int column) {
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
-        return std::nullopt;
-    }
-    return columnText(statement, column);
-}
-
-// A customers row in plain C++ types.
-struct PlainCustomer {
-    long long id = 0;
-    std::optional<long long> serverId;
-    std::string firstName, lastName;
-    std::optional<std::string> email;
-    std::string phone, address, city, state, country, postalCode;
-    long long status = 0;
-    std::optional<std::string> imagePath;
+struct RawEmployee {
+    int64_t id = 0;
+    int64_t serverId = 0;
+    bool hasServerId = false;
+    std::array<std::string, textColumns> texts;
+    int64_t status = 0;
     std::string createdOn;
-    long long isSynced = 0;
+    int64_t isSynced = 0;
 };
 
-CustomerProvider& loadedRegister() {
-    static CustomerProvider* customers = [] {
-        ConnectivityMonitor::setInstance(new BenchOffline);
-        auto* made = new CustomerProvider;
-        QCoro::waitFor(made->init());
-        QCoro::waitFor(made->loadCustomers());
-        return made;
-    }();
-    return *customers;
-}
-
-// --- one keystroke of the search -----------------------------------------------------------------
-
-// What was typed before the key, and with it.
-struct Keystroke {
-    const char* before;
-    const char* after;
-};
-const Keystroke keystrokes[] = {{"", "a"}, {"a", "al"}, {"030", "0300"}};
-
-void keystrokeStore(benchmark::State& state, int which) {
-    const Keystroke& key = keystrokes[which];
-    CustomerProvider& customers = loadedRegister();
-    const QString before = QString::fromLatin1(key.before);
-    const QString after = QString::fromLatin1(key.after);
-    for (auto _ : state) {
-        state.PauseTiming();
-        customers.setSearchQuery(before);
-        state.ResumeTiming();
-        customers.setSearchQuery(after);
-        benchmark::DoNotOptimize(customers.filteredCount());
+RawEmployee readRow(const bench::RawStatement& query) {
+    RawEmployee employee;
+    employee.id = query.integer(0);
+    employee.hasServerId = !query.isNull(1);
+    employee.serverId = query.integer(1);
+    for (int i = 0; i < textColumns; ++i) {
+        employee.texts[static_cast<size_t>(i)] = query.text(2 + i);
     }
-    state.counters["rows"] = static_cast<double>(customers.filteredCount());
-    customers.setSearchQuery(QString());
+    employee.status = query.integer(32);
+    employee.createdOn = query.text(33);
+    employee.isSynced = query.integer(34);
+    return employee;
 }
 
-void keystrokeRaw(benchmark::State& state, int which) {
-    const Keystroke& key = keystrokes[which];
-    loadedRegister();
-    // The same match: the names and the e-mail whatever the case, the phone as typed.
-    const PeopleStatement query(
-        "SELECT id FROM customers WHERE instr(lower(firstName), lower(?1)) > 0 OR "
-        "instr(lower(lastName), lower(?1)) > 0 OR instr(lower(ifnull(email, '')), lower(?1)) > 0 OR "
-        "instr(phone, ?1) > 0 ORDER BY createdOn DESC");
-    std::vector<long long> ids;
-    for (auto _ : state) {
-        ids.clear();
-        sqlite3_bind_text(query.get(), 1, key.after, -1, SQLITE_STATIC);
-        while (sqlite3_step(query.get()) == SQLITE_ROW) {
-            ids.push_back(sqlite3_column_int64(query.get(), 0));
+// What a user types into the search, keystroke by keystroke.
+const std::vector<QString>& keystrokes() {
+    static const std::vector<QString> typed = [] {
+        std::vector<QString> texts;
+        for (const QString& word : {QStringLiteral("sana q"), QStringLiteral("ahmed"), QStringLiteral("cash"),
+                                    QStringLiteral("emp-01"), QStringLiteral("dataset.shop")}) {
+            for (qsizetype length = 1; length <= word.size(); ++length) {
+                texts.push_back(word.left(length));
+            }
         }
-        query.done();
-        benchmark::DoNotOptimize(ids.data());
-    }
-    state.counters["rows"] = static_cast<double>(ids.size());
+        return texts;
+    }();
+    return typed;
 }
-
-// --- the whole load ------------------------------------------------------------------------------
 
 void loadStore(benchmark::State& state) {
-    CustomerProvider& customers = loadedRegister();
+    LocalEmployeeService::instance().init();
+    EmployeeProvider holder;
     for (auto _ : state) {
-        QCoro::waitFor(customers.loadCustomers());
-        benchmark::DoNotOptimize(customers.customers().size());
+        holder.loadEmployees();
+        benchmark::DoNotOptimize(holder.filteredEmployees().size());
     }
-    state.counters["rows"] = static_cast<double>(customers.customers().size());
+    state.counters["rows"] = static_cast<double>(holder.employees().size());
 }
 
 void loadRaw(benchmark::State& state) {
-    loadedRegister();
-    const PeopleStatement query("SELECT id, serverId, firstName, lastName, email, phone, address, city, state, "
-                                "country, postalCode, status, imagePath, createdOn, isSynced FROM customers "
-                                "ORDER BY createdOn DESC");
-    std::vector<PlainCustomer> rows;
+    bench::RawStatement all(std::string("SELECT ") + columns + " FROM employees ORDER BY createdOn DESC");
+    bench::RawStatement designations(
+        "SELECT DISTINCT designation FROM employees WHERE designation IS NOT NULL AND designation <> ''");
+    size_t rows = 0;
     for (auto _ : state) {
-        rows.clear();
-        sqlite3_stmt* row = query.get();
-        while (sqlite3_step(row) == SQLITE_ROW) {
-            PlainCustomer customer;
-            customer.id = sqlite3_column_int64(row, 0);
-            if (sqlite3_column_type(row, 1) != SQLITE_NULL) {
-                customer.serverId = sqlite3_column_int64(row, 1);
-            }
-            customer.firstName = columnText(row, 2);
-            customer.lastName = columnText(row, 3);
-            customer.email = columnOptionalText(row, 4);
-            customer.phone = columnText(row, 5);
-            customer.address = columnText(row, 6);
-            customer.city = columnText(row, 7);
-            customer.state = columnText(row, 8);
-            customer.country = columnText(row, 9);
-            customer.postalCode = columnText(row, 10);
-            customer.status = sqlite3_column_int64(row, 11);
-            customer.imagePath = columnOptionalText(row, 12);
-            customer.createdOn = columnText(row, 13);
-            customer.isSynced = sqlite3_column_int64(row, 14);
-            rows.push_back(std::move(customer));
+        std::vector<RawEmployee> employees;
+        while (all.step()) {
+            employees.push_back(readRow(all));
         }
-        query.done();
-        benchmark::DoNotOptimize(rows.data());
+        all.reset();
+        std::vector<std::string> names{"All"};
+        while (designations.step()) {
+            names.push_back(designations.text(0));
+        }
+        designations.reset();
+        rows = employees.size();
+        benchmark::DoNotOptimize(employees.data());
+        benchmark::DoNotOptimize(names.data());
     }
-    state.counters["rows"] = static_cast<double>(rows.size());
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
-// --- quick add: store the row, reload the register, filter it ------------------------------------
-
-void quickAdd(benchmark::State& state) {
-    CustomerProvider& customers = loadedRegister();
-    customers.setSearchQuery(QStringLiteral("al"));
+void keystrokeStore(benchmark::State& state) {
+    LocalEmployeeService::instance().init();
+    EmployeeProvider holder;
+    holder.loadEmployees();
+    size_t next = 0;
     for (auto _ : state) {
-        Customer customer;
-        customer.firstName = QStringLiteral("Walk");
-        customer.lastName = QStringLiteral("In");
-        customer.phone = QStringLiteral("03001234567");
-        if (!QCoro::waitFor(customers.addCustomer(customer))) {
-            state.SkipWithError("the customer was not stored");
-            break;
-        }
-        state.PauseTiming();
-        QCoro::waitFor(customers.deleteCustomer(*customer.id));
-        state.ResumeTiming();
+        holder.setSearchQuery(keystrokes()[next++ % keystrokes().size()]);
+        benchmark::DoNotOptimize(holder.filteredEmployees().size());
     }
-    customers.setSearchQuery(QString());
 }
 
-} // namespace
+void keystrokeRaw(benchmark::State& state) {
+    bench::RawStatement search(std::string("SELECT ") + columns +
+                               " FROM employees WHERE firstName LIKE ?1 OR lastName LIKE ?1 OR email LIKE ?1 "
+                               "OR empCode LIKE ?1 OR designation LIKE ?1 ORDER BY createdOn DESC");
+    std::vector<std::string> patterns;
+    for (const QString& typed : keystrokes()) {
+        std::string pattern(1, '%');
+        pattern.append(typed.toStdString());
+        pattern.push_back('%');
+        patterns.push_back(pattern);
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string& pattern = patterns[next++ % patterns.size()];
+        search.bind(1, pattern);
+        std::vector<RawEmployee> found;
+        while (search.step()) {
+            found.push_back(readRow(search));
+        }
+        search.reset();
+        benchmark::DoNotOptimize(found.data());
+    }
+}
 
-BENCHMARK(loadStore)->Name("LoadCustomers/store")->Unit(benchmark::kMillisecond);
-BENCHMARK(loadRaw)->Name("LoadCustomers/raw")->Unit(benchmark::kMillisecond);
-BENCHMARK(quickAdd)->Name("QuickAdd")->Unit(benchmark::kMillisecond);
+} // namespace employees
+
+BENCHMARK(employees::loadStore)->Name("LoadEmployees/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(employees::loadRaw)->Name("LoadEmployees/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(employees::keystrokeStore)->Name("EmployeeSearchKeystroke/store")->Unit(benchmark::kMicrosecond);
+BENCHMARK(employees::keystrokeRaw)->Name("EmployeeSearchKeystroke/raw")->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    // The register's size the cases are meant for, unless the caller asks for another.
-    if (qEnvironmentVariableIsEmpty("VAZURIR_BENCH_CUSTOMERS")) {
-        qputenv("VAZURIR_BENCH_CUSTOMERS", "50000");
-    }
-    for (int which = 0; which < 3; ++which) {
-        const std::string name = std::string("FilterKeystroke \"") + keystrokes[which].after + '"';
-        benchmark::RegisterBenchmark((name + "/store").c_str(), keystrokeStore, which)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((name + "/raw").c_str(), keystrokeRaw, which)->Unit(benchmark::kMillisecond);
-    }
     return bench::run(argc, argv);
 }

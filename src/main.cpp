@@ -1,6 +1,7 @@
 #include "core/app_config.h"
 #include "core/app_error.h"
 #include "core/csv_import_service.h"
+#include "core/iso_date_time.h"
 #include "core/preferences.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/dialog_file_picker.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    IsoDateTime::keepLocalZoneLoaded();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vazurir"));
     QApplication::setApplicationName(QStringLiteral("vazurir"));

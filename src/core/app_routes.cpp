@@ -2,13 +2,15 @@
 
 namespace {
 
-AppRoute route(const QString& name, const char* screen, const char* module = nullptr) {
+AppRoute route(const QString& name, const char* screen, const char* module = nullptr,
+               const char* action = nullptr) {
     return AppRoute{name, QString::fromLatin1(screen),
-                    module ? std::optional<QString>(QString::fromLatin1(module)) : std::nullopt, false};
+                    module ? std::optional<QString>(QString::fromLatin1(module)) : std::nullopt,
+                    action ? std::optional<QString>(QString::fromLatin1(action)) : std::nullopt, false};
 }
 
 AppRoute wayIn(const QString& name, const char* screen) {
-    return AppRoute{name, QString::fromLatin1(screen), std::nullopt, true};
+    return AppRoute{name, QString::fromLatin1(screen), std::nullopt, std::nullopt, true};
 }
 
 } // namespace
@@ -32,7 +34,7 @@ const QList<AppRoute>& AppRoutes::table() {
         route(printBarcode, "PrintBarcodeScreen", "barcode"),
         route(customers, "CustomersScreen", "customers"),
         route(employees, "EmployeesScreen", "employees"),
-        route(addEmployee, "AddEmployeeScreen", "employees"),
+        route(addEmployee, "AddEmployeeScreen", "employees", "add"),
         route(suppliers, "SuppliersScreen", "suppliers"),
         route(purchaseList, "PurchaseListScreen", "purchases"),
         route(users, "UserScreen", "users"),

@@ -5,12 +5,15 @@
 #include <optional>
 
 // One named route: the name screens push, the screen it builds, for a management screen that
-// belongs to a permission module that module's word, and whether it is a screen of the way in (sign-in,
-// registration, password recovery), which opens without a signed-in user.
+// belongs to a permission module that module's word and the right besides "view" that the screen
+// needs to be opened at all (a form that only adds, such as the add-employee screen, needs "add"),
+// and whether it is a screen of the way in (sign-in, registration, password recovery), which opens
+// without a signed-in user.
 struct AppRoute {
     QString name;
     QString screen;
     std::optional<QString> module;
+    std::optional<QString> action = std::nullopt;
     bool beforeSignIn = false;
 };
 

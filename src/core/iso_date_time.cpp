@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -159,4 +160,13 @@ QString IsoDateTime::normalize(const QString& text) {
         return format(*moment);
     }
     return text;
+}
+
+void IsoDateTime::keepLocalZoneLoaded() {
+#if defined(Q_OS_LINUX)
+    static const char* const zoneFile = "/etc/localtime";
+    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QString::fromLatin1(zoneFile))) {
+        qputenv("TZ", QByteArray(":") + zoneFile);
+    }
+#endif
 }

@@ -27,4 +27,10 @@ public:
     // Reads any stored or received moment and writes it back in the canonical form; a text that is
     // not a date is answered unchanged.
     static QString normalize(const QString& text);
+
+    // Lets the C library keep the local time zone it loaded instead of checking the zone file again
+    // on every local time it computes (which it does while TZ is unset, one file-system call per
+    // moment read from a row). Names the file it reads anyway, so local times stay the same; a TZ
+    // already set is kept. Called once at start, before any moment is read.
+    static void keepLocalZoneLoaded();
 };

@@ -9,12 +9,15 @@ std::optional<QString> NavigationGuard::check(const QString& routeName) const {
     if (!_session || !_session()) {
         return signInMessage;
     }
-    const std::optional<QString> module = AppRoutes::moduleOf(routeName);
-    if (!module) {
+    const AppRoute* route = AppRoutes::find(routeName);
+    if (route == nullptr || !route->module) {
         return std::nullopt;
     }
-    if (_test && _test(*module, QStringLiteral("view"))) {
-        return std::nullopt;
+    if (!_test || !_test(*route->module, QStringLiteral("view"))) {
+        return refusalMessage;
     }
-    return refusalMessage;
+    if (route->action && !_test(*route->module, *route->action)) {
+        return refusalMessage;
+    }
+    return std::nullopt;
 }

@@ -6,7 +6,8 @@
 
 // Decides whether a named route may be opened. Every route past the way in (sign-in, registration,
 // password recovery) needs a signed-in user, and a route that belongs to a module also that user's
-// view right for it. Both tests come from the session holder, connected by the root.
+// view right for it and the further right the route names, if any. Both tests come from the session
+// holder, connected by the root.
 class NavigationGuard {
 public:
     using PermissionTest = std::function<bool(const QString& module, const QString& action)>;

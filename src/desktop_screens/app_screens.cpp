@@ -9,6 +9,9 @@
 #include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
 #include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "desktop_screens/dashboard_screen/customers/customers_screen.h"
+#include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
+#include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
+#include "desktop_screens/dashboard_screen/employees/employees_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
@@ -18,7 +21,6 @@
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/pos/pos_screen.h"
-#include "desktop_screens/standalone_placeholder_screen.h"
 
 namespace {
 
@@ -41,20 +43,9 @@ ScreenFactory management(const QString& screenName, const char* sideMenuLabel, c
     };
 }
 
-ScreenFactory standalone(const QString& screenName, const char* title, const char* icon,
-                         StandalonePlaceholderScreen::Exit exit) {
-    return [=] {
-        auto* page =
-            new StandalonePlaceholderScreen(QString::fromUtf8(title), QString::fromLatin1(icon), exit);
-        page->setObjectName(screenName);
-        return page;
-    };
-}
-
 } // namespace
 
 QHash<QString, ScreenFactory> AppScreens::getRoutes() {
-    using Exit = StandalonePlaceholderScreen::Exit;
     QHash<QString, ScreenFactory> routes;
     for (const AppRoute& route : AppRoutes::table()) {
         const QString& name = route.screen;
@@ -86,9 +77,9 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::customers) {
             factory = screen<CustomersScreen>(name);
         } else if (route.name == AppRoutes::employees) {
-            factory = management(name, "Employees", "Employees", "users");
+            factory = screen<EmployeesScreen>(name);
         } else if (route.name == AppRoutes::addEmployee) {
-            factory = management(name, "Employees", "Add Employee", "users");
+            factory = screen<AddEmployeeScreen>(name);
         } else if (route.name == AppRoutes::suppliers) {
             factory = screen<SuppliersScreen>(name);
         } else if (route.name == AppRoutes::purchaseList) {
@@ -106,7 +97,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::settings) {
             factory = management(name, "Settings", "Settings", "settings");
         } else if (route.name == AppRoutes::attendance) {
-            factory = standalone(name, "Attendance", "calendar", Exit::back);
+            factory = screen<AttendanceScreen>(name);
         } else if (route.name == AppRoutes::mobileLoad) {
             factory = management(name, "Mobile Load", "Mobile Load", "mobile");
         } else if (route.name == AppRoutes::reportsHub) {

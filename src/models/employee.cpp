@@ -7,38 +7,38 @@
 namespace {
 using OptionalText = std::optional<QString> Employee::*;
 
-// The optional texts, in column order, with their column names.
-const QList<std::pair<const char*, OptionalText>>& optionalTexts() {
-    static const QList<std::pair<const char*, OptionalText>> fields{
-        {"gender", &Employee::gender},
-        {"nationality", &Employee::nationality},
-        {"shift", &Employee::shift},
-        {"department", &Employee::department},
-        {"designation", &Employee::designation},
-        {"bloodGroup", &Employee::bloodGroup},
-        {"about", &Employee::about},
-        {"address", &Employee::address},
-        {"country", &Employee::country},
-        {"state", &Employee::state},
-        {"city", &Employee::city},
-        {"zipcode", &Employee::zipcode},
-        {"emergencyContact1", &Employee::emergencyContact1},
-        {"emergencyRelation1", &Employee::emergencyRelation1},
-        {"emergencyName1", &Employee::emergencyName1},
-        {"emergencyContact2", &Employee::emergencyContact2},
-        {"emergencyRelation2", &Employee::emergencyRelation2},
-        {"emergencyName2", &Employee::emergencyName2},
-        {"bankName", &Employee::bankName},
-        {"accountNumber", &Employee::accountNumber},
-        {"ifsc", &Employee::ifsc},
-        {"branch", &Employee::branch},
-        {"profileImagePath", &Employee::profileImagePath}};
+// The optional texts, in column order, with their column names. The names are literals, so that a
+// row cursor finds their columns once per query rather than once per row.
+const QList<std::pair<QString, OptionalText>>& optionalTexts() {
+    static const QList<std::pair<QString, OptionalText>> fields{
+        {QStringLiteral("gender"), &Employee::gender},
+        {QStringLiteral("nationality"), &Employee::nationality},
+        {QStringLiteral("shift"), &Employee::shift},
+        {QStringLiteral("department"), &Employee::department},
+        {QStringLiteral("designation"), &Employee::designation},
+        {QStringLiteral("bloodGroup"), &Employee::bloodGroup},
+        {QStringLiteral("about"), &Employee::about},
+        {QStringLiteral("address"), &Employee::address},
+        {QStringLiteral("country"), &Employee::country},
+        {QStringLiteral("state"), &Employee::state},
+        {QStringLiteral("city"), &Employee::city},
+        {QStringLiteral("zipcode"), &Employee::zipcode},
+        {QStringLiteral("emergencyContact1"), &Employee::emergencyContact1},
+        {QStringLiteral("emergencyRelation1"), &Employee::emergencyRelation1},
+        {QStringLiteral("emergencyName1"), &Employee::emergencyName1},
+        {QStringLiteral("emergencyContact2"), &Employee::emergencyContact2},
+        {QStringLiteral("emergencyRelation2"), &Employee::emergencyRelation2},
+        {QStringLiteral("emergencyName2"), &Employee::emergencyName2},
+        {QStringLiteral("bankName"), &Employee::bankName},
+        {QStringLiteral("accountNumber"), &Employee::accountNumber},
+        {QStringLiteral("ifsc"), &Employee::ifsc},
+        {QStringLiteral("branch"), &Employee::branch},
+        {QStringLiteral("profileImagePath"), &Employee::profileImagePath}};
     return fields;
 }
 
-QString textOf(const QVariantMap& map, const char* key) {
-    const QString field = QString::fromLatin1(key);
-    return ValueReader::text(map.value(field), field);
+QString textOf(const ValueSource& source, const QString& field) {
+    return ValueReader::text(source.value(field), field);
 }
 
 // A date that does not parse reads as none rather than failing the row.
@@ -66,26 +66,31 @@ template <typename T> void keepOrReplace(std::optional<T>& field, const std::opt
 } // namespace
 
 Employee Employee::fromMap(const QVariantMap& map) {
-    Employee employee;
-    employee.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
+    return fromSource(MapValueSource(map));
+}
+
+Employee Employee::fromSource(const ValueSource& source) {
+    // A copy of a blank record: a new one would read the clock for a creation time the row replaces.
+    static const Employee blank;
+    Employee employee = blank;
+    employee.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
     employee.serverId =
-        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    employee.firstName = textOf(map, "firstName");
-    employee.lastName = textOf(map, "lastName");
-    employee.email = textOf(map, "email");
-    employee.contactNumber = textOf(map, "contactNumber");
-    employee.empCode = textOf(map, "empCode");
-    employee.dateOfBirth = looseDate(map.value(QStringLiteral("dateOfBirth")));
-    employee.joiningDate = looseDate(map.value(QStringLiteral("joiningDate")));
-    for (const auto& [key, member] : optionalTexts()) {
-        const QString field = QString::fromLatin1(key);
-        employee.*member = ValueReader::optionalText(map.value(field), field);
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    employee.firstName = textOf(source, QStringLiteral("firstName"));
+    employee.lastName = textOf(source, QStringLiteral("lastName"));
+    employee.email = textOf(source, QStringLiteral("email"));
+    employee.contactNumber = textOf(source, QStringLiteral("contactNumber"));
+    employee.empCode = textOf(source, QStringLiteral("empCode"));
+    employee.dateOfBirth = looseDate(source.value(QStringLiteral("dateOfBirth")));
+    employee.joiningDate = looseDate(source.value(QStringLiteral("joiningDate")));
+    for (const auto& [field, member] : optionalTexts()) {
+        employee.*member = ValueReader::optionalText(source.value(field), field);
     }
-    employee.status = ValueReader::flag(map.value(QStringLiteral("status")));
+    employee.status = ValueReader::flag(source.value(QStringLiteral("status")));
     employee.createdOn =
-        ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+        ValueReader::dateTimeOrNow(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     employee.isSynced = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
             .value_or(0));
     return employee;
 }
@@ -103,8 +108,8 @@ QVariantMap Employee::toMap() const {
                     {QStringLiteral("status"), status ? 1 : 0},
                     {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
                     {QStringLiteral("isSynced"), isSynced}};
-    for (const auto& [key, member] : optionalTexts()) {
-        map.insert(QString::fromLatin1(key), RowValues::orNull(this->*member));
+    for (const auto& [field, member] : optionalTexts()) {
+        map.insert(field, RowValues::orNull(this->*member));
     }
     return map;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/value_source.h"
+
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -50,6 +53,8 @@ struct Employee {
     QString fullName() const { return firstName + QLatin1Char(' ') + lastName; }
 
     static Employee fromMap(const QVariantMap& map);
+    // The same reading from a row cursor, without a map per row.
+    static Employee fromSource(const ValueSource& source);
     QVariantMap toMap() const;
 
     // The fields a copy may change; a field left empty keeps its value, so a copy never clears one.
@@ -70,3 +75,6 @@ struct Employee {
     // QVariant) is left out of the form.
     QList<std::pair<QString, QVariant>> serverForm() const;
 };
+
+// Lists of employees grow by moving their bytes, as Qt's own value types do.
+Q_DECLARE_TYPEINFO(Employee, Q_RELOCATABLE_TYPE);

@@ -30,6 +30,14 @@
 
 namespace {
 
+// Who the attendance holder serves: nobody (empty), or one user of this computer.
+QString attendanceUserKey(const std::optional<User>& user) {
+    if (!user) {
+        return {};
+    }
+    return QString::number(user->id.value_or(-1)) + QLatin1Char('|') + user->email;
+}
+
 // Every set alive, newest last: the newest is the running root's.
 QList<AppProviders*>& liveSets() {
     static QList<AppProviders*> sets;
@@ -202,7 +210,17 @@ NetworkProvider& AppProviders::network() {
 }
 
 AttendanceProvider& AppProviders::attendance() {
-    return lazy(_attendance, "AttendanceProvider", [] { return new AttendanceProvider; });
+    return lazy(_attendance, "AttendanceProvider", [this] {
+        // What one user checked in is never shown to the next one.
+        UserProvider* users = &user();
+        auto* holder = new AttendanceProvider;
+        const auto follow = [holder, users] {
+            holder->setSignedInUser(attendanceUserKey(users->currentUser()));
+        };
+        follow();
+        connect(users, &UserProvider::changed, holder, follow);
+        return holder;
+    });
 }
 
 SyncManager& AppProviders::syncManager() {

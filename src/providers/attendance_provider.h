@@ -1,19 +1,101 @@
 #pragma once
 
-#include <QObject>
+#include "models/attendance.h"
+#include "models/register_member.h"
 
-// The attendance register's state holder, as far as the shell needs it: nothing loaded, not loading.
-// The attendance screen builds the rest of it.
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AttendanceGateway;
+
+// Attendance as the account server keeps it (nothing of it is stored here): the staff register of
+// seven days with the marking of one day and of everyone present today, and the signed-in user's own
+// check-in, check-out, today's record and history. Every request carries the token of the signed-in
+// account; without one nothing is sent.
+//
+// Replies can arrive in any order: only the reply of the newest register request (a load, or the
+// reload after a mark) fills the register, and only the newest own-records request fills today's
+// record and the history. A mark shows at once and is put back when the server refuses it, but only
+// while the day still holds what that mark set. When another user signs in, everything held is
+// dropped, and so is every reply still on its way.
 class AttendanceProvider : public QObject {
     Q_OBJECT
 public:
-    explicit AttendanceProvider(QObject* parent = nullptr);
+    using Clock = std::function<QDateTime()>;
 
-    bool isLoading() const { return _isLoading; }
+    explicit AttendanceProvider(QObject* parent = nullptr);
+    ~AttendanceProvider() override;
+
+    // A register or own-records load is running.
+    bool loading() const { return _loadsRunning > 0; }
+    // A check-in, check-out or mark-all is running.
+    bool busy() const { return _punchesRunning > 0; }
+    const std::optional<Attendance>& today() const { return _today; }
+    const QList<Attendance>& mine() const { return _mine; }
+    const QList<RegisterMember>& members() const { return _members; }
+    // The days of the last register request ("yyyy-MM-dd").
+    const std::optional<QString>& from() const { return _from; }
+    const std::optional<QString>& to() const { return _to; }
+
+    // The register of the days from..to. Without a token the rows stay as they are.
+    QCoro::Task<void> loadRegister(QString from, QString to);
+    // Today's record, then the history.
+    QCoro::Task<void> loadMine();
+    // Marks one day of one employee (no status clears it); reports nothing.
+    QCoro::Task<void> markCell(QString workDate, qint64 employeeId, std::optional<QString> status);
+    // A tap on a day of a register row: the day steps to its next status and is sent. Days after
+    // today, and days outside the register the rows were loaded for, are left alone.
+    QCoro::Task<void> cycleCell(qint64 employeeId, QDate day);
+    // The reply maps hold "success" and "message" ("Session expired" without a token).
+    QCoro::Task<QVariantMap> markAllToday();
+    QCoro::Task<QVariantMap> checkIn();
+    QCoro::Task<QVariantMap> checkOut();
+
+    // The user signed in now (an empty key for nobody). Another user than before empties the holder.
+    void setSignedInUser(const QString& userKey);
+    // The day the clock says it is.
+    QDate currentDate() const { return _clock().date(); }
+
+    void setClock(Clock clock) { _clock = std::move(clock); }
+    void setGateway(std::unique_ptr<AttendanceGateway> gateway);
 
 signals:
     void changed();
 
 private:
-    bool _isLoading = false;
+    QCoro::Task<QVariantMap> punch(bool checkingIn);
+    // Whether a reply of a request started in this session may still change the holder.
+    bool sameSession(quint64 session) const { return session == _session; }
+    // Puts a day back to what it held before a mark, unless it changed since.
+    void rollBack(qint64 employeeId, const QString& workDate, const std::optional<QString>& marked,
+                  const std::optional<QString>& previous);
+    RegisterMember* memberOf(qint64 employeeId);
+
+    std::shared_ptr<AttendanceGateway> _gateway;
+    Clock _clock = [] {
+        return QDateTime::currentDateTime();
+    };
+    QString _userKey;
+    quint64 _session = 0;
+    quint64 _registerRequest = 0;
+    quint64 _mineRequest = 0;
+    int _loadsRunning = 0;
+    int _punchesRunning = 0;
+
+    std::optional<Attendance> _today;
+    QList<Attendance> _mine;
+    QList<RegisterMember> _members;
+    std::optional<QString> _from;
+    std::optional<QString> _to;
+    // The days the rows in _members were answered for.
+    std::optional<QString> _membersFrom;
+    std::optional<QString> _membersTo;
 };

@@ -1,19 +1,118 @@
 #pragma once
 
-#include "providers/searchable_list_state.h"
+#include "models/employee.h"
 
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <coroutine>
+#include <functional>
+#include <optional>
 
-// The employees' state holder, as far as the shell needs it: an empty search text, the filter "All"
-// and a designation list holding only "All". The employee register builds the rest of it.
-class EmployeeProvider : public SearchableListState {
+// The shop's employee register: the rows of the local employees table in memory, filtered for the
+// employees screen and counted for its cards, and the add, update and delete of the add screen, the
+// edit dialog and the screen's delete action. Every write goes to the local table first; when the
+// machine is online and a user is signed in it is mirrored to the account server at once, and what
+// does not get there waits for syncUnsyncedEmployees(). The list is never fetched from the server.
+//
+// Sending rules: a row is marked synced only when the server confirmed it, together with the server
+// id a create answered (an answer without an integer "id" leaves the row unsynced); a row rewritten
+// while its send was in flight stays unsynced; a create answered for a row deleted meanwhile queues
+// the server's copy for deletion. Only one push runs at a time (a second caller waits for the
+// running one), and rows whose own add or update send is in flight are left to it.
+class EmployeeProvider : public QObject {
     Q_OBJECT
 public:
-    explicit EmployeeProvider(QObject* parent = nullptr);
+    using Clock = std::function<QDateTime()>;
+    // Employees who joined within this span before the moment of reading are new joiners.
+    static constexpr qint64 newJoinerSeconds = 15552000;
 
-    QStringList designations() const { return _designations; }
+    explicit EmployeeProvider(QObject* parent = nullptr);
+    ~EmployeeProvider() override;
+
+    // Opens the store. Raises what the store raises.
+    void init();
+    // Reloads the list, the filtered list and the designations from the store; a failure keeps the
+    // text in errorMessage() and the previous list.
+    void loadEmployees();
+    // "All" followed by the stored designations. Notifies nobody.
+    void loadDesignations();
+    void setSearchQuery(const QString& text);
+    void setSelectedDesignation(const QString& designation);
+
+    const QList<Employee>& employees() const { return _employees; }
+    const QList<Employee>& filteredEmployees() const { return _filtered; }
+    const QStringList& designations() const { return _designations; }
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    const QString& searchQuery() const { return _searchQuery; }
+    const QString& selectedDesignation() const { return _selectedDesignation; }
+
+    // Counts over the whole register, whatever the filter.
+    int totalEmployees() const { return static_cast<int>(_employees.size()); }
+    int activeEmployees() const;
+    int inactiveEmployees() const { return totalEmployees() - activeEmployees(); }
+    int newJoiners() const;
+
+    // Exact comparisons in the store; a store failure is raised.
+    bool emailExists(const QString& email);
+    bool empCodeExists(const QString& code);
+
+    // A new employee without id and server id. False with errorMessage() when the e-mail or the code
+    // is taken (an empty e-mail is never taken) or the store fails; a failed send still answers true.
+    QCoro::Task<bool> addEmployee(Employee employee);
+    // The stored employee with its changes. False with errorMessage() on a store failure or without
+    // an id, false without a message when the row is gone.
+    QCoro::Task<bool> updateEmployee(Employee employee);
+    // By local id; a row the server knows is deleted there at once or queued.
+    QCoro::Task<bool> deleteEmployee(qint64 id);
+    // Sends every unsynced row: a create for a row without server id, an update for one with. Does
+    // not reload. Raises a store failure while listing or re-reading the rows.
+    QCoro::Task<void> syncUnsyncedEmployees();
+
+    // The clock the new-joiner count reads (tests set their own).
+    void setClock(Clock clock) { _clock = std::move(clock); }
+
+signals:
+    void changed();
 
 private:
-    QStringList _designations = QStringList{QStringLiteral("All")};
+    // What a caller awaits to join the running push: it resumes when that push ends.
+    struct PushJoin {
+        EmployeeProvider* holder;
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> waiting);
+        void await_resume() const noexcept {}
+    };
+
+    void applyFilters();
+    QCoro::Task<void> pushUnsynced();
+    // The token when the machine is online and a user is signed in.
+    static QCoro::Task<std::optional<QString>> syncToken();
+    // The create of a stored row; the failure is logged with the prefix. Answers whether the server
+    // took it.
+    QCoro::Task<void> sendCreate(Employee row, QString token, QString failurePrefix);
+    QCoro::Task<void> sendUpdate(Employee row, QString token, QString failurePrefix);
+
+    QList<Employee> _employees;
+    // Per employee of _employees: its searchable texts in lower case, joined by a separator that
+    // cannot be typed; made at the first search after a load.
+    QStringList _searchKeys;
+    QList<Employee> _filtered;
+    QStringList _designations{QStringLiteral("All")};
+    bool _isLoading = false;
+    std::optional<QString> _errorMessage;
+    QString _searchQuery;
+    QString _selectedDesignation = QStringLiteral("All");
+    Clock _clock = [] {
+        return QDateTime::currentDateTime();
+    };
+    bool _pushRunning = false;
+    QList<std::coroutine_handle<>> _pushWaiters;
+    // Local ids whose create or update is on its way to the server.
+    QSet<qint64> _sending;
 };

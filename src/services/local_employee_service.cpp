@@ -1,6 +1,7 @@
 #include "services/local_employee_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
@@ -9,7 +10,16 @@
 namespace {
 
 QList<Employee> readAll(const QString& sql, const QVariantList& arguments = {}) {
-    return SqlRows::queryRecords<Employee>(DatabaseService::db(), sql, arguments);
+    return RowCursor::readAll<Employee>(DatabaseService::db(), sql, arguments, &Employee::fromSource);
+}
+
+// What a send carried: every column but the row's id, its server id and its sync mark.
+QVariantMap sentContent(const Employee& employee) {
+    QVariantMap content = employee.toMap();
+    content.remove(QStringLiteral("id"));
+    content.remove(QStringLiteral("serverId"));
+    content.remove(QStringLiteral("isSynced"));
+    return content;
 }
 
 const SyncedTable employees(QStringLiteral("employees"));
@@ -101,6 +111,27 @@ QStringList LocalEmployeeService::getAllDesignations() {
 
 void LocalEmployeeService::updateSyncStatus(qint64 id) {
     StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] { employees.markSynced(id); });
+}
+
+LocalEmployeeService::SyncMark LocalEmployeeService::markSyncedIfUnchanged(const Employee& sent,
+                                                                           std::optional<qint64> serverId) {
+    return StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [this, &sent, serverId] {
+        if (!sent.id) {
+            throw AppError(QStringLiteral("the employee has no id"));
+        }
+        const std::optional<Employee> stored = getEmployeeById(*sent.id);
+        if (!stored) {
+            return SyncMark::gone;
+        }
+        if (sentContent(*stored) != sentContent(sent)) {
+            if (serverId) {
+                employees.setServerId(*sent.id, *serverId);
+            }
+            return SyncMark::changed;
+        }
+        employees.markSynced(*sent.id, serverId);
+        return SyncMark::synced;
+    });
 }
 
 void LocalEmployeeService::updateServerId(qint64 id, qint64 serverId) {

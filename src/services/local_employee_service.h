@@ -28,6 +28,13 @@ public:
     // The distinct designations, without NULL and the empty text.
     QStringList getAllDesignations();
     void updateSyncStatus(qint64 id);
+
+    enum class SyncMark { synced, changed, gone };
+    // The server confirmed the employee as it was sent: when the row still holds exactly what was
+    // sent, it is marked synced together with the server id (when one is given) in one write, and
+    // synced is answered. A row rewritten meanwhile keeps its unsynced mark and only takes the server
+    // id (changed); a deleted row answers gone. Raises "Update sync status failed: " and the cause.
+    SyncMark markSyncedIfUnchanged(const Employee& sent, std::optional<qint64> serverId = std::nullopt);
     void updateServerId(qint64 id, qint64 serverId);
 
 private:

@@ -177,6 +177,28 @@ private slots:
         }
     }
 
+    void aFormThatOnlyAddsNeedsTheAddRight_data() {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("allowed");
+
+        QTest::newRow("view only") << QStringList{"employees:view"} << false;
+        QTest::newRow("view and add") << QStringList{"employees:view", "employees:add"} << true;
+        QTest::newRow("add without view") << QStringList{"employees:add"} << false;
+        QTest::newRow("another module's add") << QStringList{"employees:view", "customers:add"} << false;
+    }
+
+    void aFormThatOnlyAddsNeedsTheAddRight() {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, allowed);
+        NavigationGuard guard;
+        guard.setPermissionTest(grants(rights));
+        guard.setSessionTest([] { return true; });
+        QCOMPARE(!guard.check(QStringLiteral("/addEmployeeScreen")).has_value(), allowed);
+        // The list of employees itself needs only the view right.
+        QCOMPARE(!guard.check(QStringLiteral("/employeesScreen")).has_value(),
+                 rights.contains("employees:view"));
+    }
+
     void withoutAPermissionTestOnlyOpenRoutesPass() {
         NavigationGuard guard;
         guard.setSessionTest([] { return true; });

@@ -50,29 +50,33 @@ private slots:
         const auto check = [](PictureFile::Check value) {
             return static_cast<int>(value);
         };
-        QTest::newRow("png") << write("photo.png", encoded(QSize(40, 30), "PNG")) << check(PictureFile::Check::usable);
+        QTest::newRow("png") << write("photo.png", encoded(QSize(40, 30), "PNG"))
+                             << check(PictureFile::Check::usable);
         QTest::newRow("jpeg under another name")
             << write("photo.bin", encoded(QSize(40, 30), "JPEG")) << check(PictureFile::Check::usable);
-        QTest::newRow("text named like a png") << write("notes.png", "just some words")
-                                               << check(PictureFile::Check::notPicture);
-        QTest::newRow("bmp named like a jpeg") << write("scan.jpg", encoded(QSize(8, 8), "BMP"))
-                                               << check(PictureFile::Check::notPicture);
-        QTest::newRow("empty file") << write("empty.png", QByteArray()) << check(PictureFile::Check::notPicture);
-        QTest::newRow("exactly 2 MB") << writePngOfSize("limit.png", PictureFile::maxBytes)
-                                      << check(PictureFile::Check::usable);
-        QTest::newRow("one byte over 2 MB") << writePngOfSize("large.png", PictureFile::maxBytes + 1)
-                                            << check(PictureFile::Check::tooLarge);
+        QTest::newRow("text named like a png")
+            << write("notes.png", "just some words") << check(PictureFile::Check::notPicture);
+        QTest::newRow("bmp named like a jpeg")
+            << write("scan.jpg", encoded(QSize(8, 8), "BMP")) << check(PictureFile::Check::notPicture);
+        QTest::newRow("empty file") << write("empty.png", QByteArray())
+                                    << check(PictureFile::Check::notPicture);
+        QTest::newRow("exactly 2 MB")
+            << writePngOfSize("limit.png", PictureFile::maxBytes) << check(PictureFile::Check::usable);
+        QTest::newRow("one byte over 2 MB")
+            << writePngOfSize("large.png", PictureFile::maxBytes + 1) << check(PictureFile::Check::tooLarge);
         QTest::newRow("missing file") << folder.filePath("gone.png") << check(PictureFile::Check::missing);
         QTest::newRow("a folder") << folder.path() << check(PictureFile::Check::missing);
         QTest::newRow("relative path") << "photo.png" << check(PictureFile::Check::notLocal);
         QTest::newRow("empty path") << "" << check(PictureFile::Check::notLocal);
         QTest::newRow("network share") << "//fileserver/photos/a.png" << check(PictureFile::Check::notLocal);
-        QTest::newRow("network share, backslashes") << "\\\\fileserver\\photos\\a.png"
-                                                    << check(PictureFile::Check::notLocal);
-        QTest::newRow("web address") << "https://example.com/photos/a.png" << check(PictureFile::Check::notLocal);
+        QTest::newRow("network share, backslashes")
+            << "\\\\fileserver\\photos\\a.png" << check(PictureFile::Check::notLocal);
+        QTest::newRow("web address") << "https://example.com/photos/a.png"
+                                     << check(PictureFile::Check::notLocal);
         QTest::newRow("file address") << QStringLiteral("file://") + folder.filePath("photo.png")
                                       << check(PictureFile::Check::notLocal);
-        QTest::newRow("server upload path") << "uploads/employees/17.png" << check(PictureFile::Check::notLocal);
+        QTest::newRow("server upload path")
+            << "uploads/employees/17.png" << check(PictureFile::Check::notLocal);
     }
 
     void checks() {
@@ -98,7 +102,8 @@ private slots:
         QFETCH(QSize, box);
         QFETCH(QSize, read);
         for (const char* format : {"PNG", "JPEG"}) {
-            const QString path = write(QStringLiteral("scaled.%1").arg(QLatin1String(format)), encoded(picture, format));
+            const QString path =
+                write(QStringLiteral("scaled.%1").arg(QLatin1String(format)), encoded(picture, format));
             QCOMPARE(PictureFile::read(path, box).size(), read);
         }
     }

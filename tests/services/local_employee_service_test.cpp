@@ -129,6 +129,61 @@ private slots:
         }
         QCOMPARE(employeeStore().deleteEmployee(id), 1);
     }
+
+    void syncMarkOnlyForWhatWasSent_data() {
+        QTest::addColumn<QString>("meanwhile"); // "nothing", "edited", "deleted"
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<int>("isSynced");
+
+        QTest::newRow("unchanged") << "nothing" << int(LocalEmployeeService::SyncMark::synced) << 1;
+        QTest::newRow("rewritten during the send")
+            << "edited" << int(LocalEmployeeService::SyncMark::changed) << 0;
+        QTest::newRow("deleted during the send")
+            << "deleted" << int(LocalEmployeeService::SyncMark::gone) << -1;
+    }
+
+    void syncMarkOnlyForWhatWasSent() {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, mark);
+        QFETCH(int, isSynced);
+        const qint64 id = employeeStore().addEmployee(
+            employee(QStringLiteral("E-1"), QStringLiteral("a@shop.pk"), std::nullopt));
+        const Employee sent = employeeStore().getEmployeeById(id).value();
+        if (meanwhile == QLatin1String("edited")) {
+            Employee::Changes changes;
+            changes.city = QStringLiteral("Quetta");
+            employeeStore().updateEmployee(sent.copyWith(changes));
+        } else if (meanwhile == QLatin1String("deleted")) {
+            employeeStore().deleteEmployee(id);
+        }
+        QCOMPARE(int(employeeStore().markSyncedIfUnchanged(sent, 41)), mark);
+        const std::optional<Employee> after = employeeStore().getEmployeeById(id);
+        QCOMPARE(after.has_value(), isSynced >= 0);
+        if (after) {
+            QCOMPARE(after->isSynced, isSynced);
+            // The server id is kept either way, so the next push updates instead of creating again.
+            QCOMPARE(after->serverId, 41);
+        }
+    }
+
+    void aListReadsRowsAsTheOneRowReader() {
+        Employee full =
+            employee(QStringLiteral("E-1"), QStringLiteral("a@shop.pk"), QStringLiteral("Cashier"));
+        full.dateOfBirth = QDateTime(QDate(1990, 3, 5), QTime(0, 0));
+        full.bankName = QStringLiteral("Meezan");
+        full.status = false;
+        const qint64 id = employeeStore().addEmployee(full);
+        employeeStore().addEmployee(employee(QStringLiteral("E-2"), QString(), std::nullopt));
+        const Employee single = employeeStore().getEmployeeById(id).value();
+        for (const Employee& listed : employeeStore().getAllEmployees()) {
+            if (listed.id == id) {
+                QCOMPARE(listed.toMap(), single.toMap());
+            } else {
+                QCOMPARE(listed.email, QString());
+                QVERIFY(!listed.designation.has_value());
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(LocalEmployeeServiceTest)

@@ -1,5 +1,6 @@
 #include "support/shell_fixture.h"
 
+#include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"

@@ -3,26 +3,30 @@
 //   screens --out DIR [--db FILE] [--role owner|admin|staff] [--lang en|ur]
 // The database given is copied first, so it is never changed; without one, a small synthetic shop is
 // made. A user of the chosen role is created in the copy and signed in locally (no server needed).
+#include "core/app_config.h"
 #include "core/app_routes.h"
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "core/memory_secure_store.h"
 #include "core/password_hasher.h"
 #include "core/preferences.h"
+#include "core/token_store.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
-#include "desktop_screens/app_screens.h"
 #include "core/widgets/app_theme.h"
 #include "dataset_builder.h"
+#include "desktop_screens/app_screens.h"
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "desktop_screens/my_app.h"
 #include "models/user.h"
 #include "models/user_permission.h"
 #include "providers/app_providers.h"
+#include "providers/attendance_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
+#include "sample_attendance_gateway.h"
 #include "services/database/database_service.h"
 #include "services/local_permission_service.h"
 #include "services/local_user_service.h"
@@ -157,6 +161,8 @@ int main(int argc, char* argv[]) {
         }
     }
     DatabaseService::instance().setDatabasePath(database);
+    // Nothing is sent: requests go to a closed port on this computer.
+    AppConfig::instance().setServerUrl(QStringLiteral("http://127.0.0.1:9"));
     if (!parser.isSet(dbOption)) {
         DatasetBuilder::Size size;
         size.products = 200;
@@ -186,6 +192,9 @@ int main(int argc, char* argv[]) {
         root.resize(1440, 1024);
         root.show();
         QCoro::waitFor(root.providers().user().restoreLocalSessionForPin());
+        // Attendance lives on the server: the pictures show a made-up week instead.
+        root.providers().attendance().setGateway(
+            std::make_unique<SampleAttendanceGateway>(QDate::currentDate()));
         settle(100);
 
         QStringList routes{AppRoutes::splash};
@@ -195,6 +204,10 @@ int main(int argc, char* argv[]) {
         const QHash<QString, ScreenFactory> factories = AppScreens::getRoutes();
         for (const QString& route : routes) {
             AppNotifier::reset();
+            // Only the attendance screen needs a token (its requests go to the made-up week).
+            if (route == AppRoutes::attendance) {
+                QCoro::waitFor(TokenStore::setToken(QStringLiteral("screens-only")));
+            }
             AppNavigator& navigator = root.navigator();
             QWidget* page = navigator.pushNamedAndRemoveAll(route, {{QStringLiteral("forceForm"), true}});
             if (page == nullptr && factories.contains(route)) {
@@ -203,6 +216,9 @@ int main(int argc, char* argv[]) {
             }
             settle(route == AppRoutes::splash ? 1700 : 250);
             allSaved &= shoot(root, QStringLiteral("%1/%2/%3.png").arg(out, language, fileNameOf(route)));
+            if (route == AppRoutes::attendance) {
+                QCoro::waitFor(TokenStore::clear());
+            }
         }
         AppNotifier::reset();
         root.navigator().pushAndRemoveAll(new PinLockScreen(AppRoutes::dashboard));

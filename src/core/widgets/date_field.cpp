@@ -29,11 +29,12 @@ void DateField::setDate(QDate day) {
 
 void DateField::openPicker() {
     const QDate last = _last ? _last() : QDate::currentDate();
-    DatePickerDialog::pick(window(), QDate::currentDate(), _first, last, [self = QPointer<DateField>(this)](QDate day) {
-        if (self) {
-            self->setDate(day);
-        }
-    });
+    DatePickerDialog::pick(window(), QDate::currentDate(), _first, last,
+                           [self = QPointer<DateField>(this)](QDate day) {
+                               if (self) {
+                                   self->setDate(day);
+                               }
+                           });
 }
 
 void DateField::mousePressEvent(QMouseEvent* event) {

@@ -25,10 +25,11 @@ DatePickerDialog::DatePickerDialog(QWidget* parent, QDate initial, QDate first, 
     _calendar->setDateRange(first, last);
     _calendar->setSelectedDate(initial < first ? first : (initial > last ? last : initial));
     _calendar->setStyleSheet(
-        QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
-                       "QCalendarWidget QToolButton { color: #FFFFFF; background: transparent; font-weight: 700; }"
-                       "QCalendarWidget QAbstractItemView { background: %2; selection-background-color: %1;"
-                       " selection-color: #FFFFFF; }")
+        QStringLiteral(
+            "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
+            "QCalendarWidget QToolButton { color: #FFFFFF; background: transparent; font-weight: 700; }"
+            "QCalendarWidget QAbstractItemView { background: %2; selection-background-color: %1;"
+            " selection-color: #FFFFFF; }")
             .arg(AppTheme::primary().name(), AppTheme::surface().name()));
     QTextCharFormat weekend;
     weekend.setForeground(AppTheme::text());

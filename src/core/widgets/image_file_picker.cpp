@@ -38,7 +38,8 @@ void ImageFilePicker::pickPicture(QWidget* context, const std::function<void(con
         path = imageChooser() ? imageChooser()(context) : chooseWithDialog(context);
     } catch (const std::exception& error) {
         if (guard) {
-            AppNotifier::error(context, QStringLiteral("Failed to pick image: ") + AppError::messageOf(error));
+            AppNotifier::error(context,
+                               QStringLiteral("Failed to pick image: ") + AppError::messageOf(error));
         }
         return;
     }

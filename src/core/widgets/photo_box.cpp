@@ -58,7 +58,8 @@ void PhotoBox::paintEvent(QPaintEvent*) {
     } else {
         const int glyph = std::min(width(), height()) / 3;
         const int top = height() / 2 - glyph;
-        painter.drawPixmap((width() - glyph) / 2, top, AppIcons::pixmap(_placeholderIcon, AppTheme::primary(), glyph));
+        painter.drawPixmap((width() - glyph) / 2, top,
+                           AppIcons::pixmap(_placeholderIcon, AppTheme::primary(), glyph));
         QFont font = painter.font();
         font.setPixelSize(std::max(9, height() / 9));
         painter.setFont(font);

@@ -17,13 +17,18 @@ QSize ToggleSwitch::sizeHint() const {
     return {scale.r(44), scale.r(24)};
 }
 
+void ToggleSwitch::setOnColour(const QColor& colour) {
+    _onColour = colour;
+    update();
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const double radius = track.height() / 2;
     painter.setPen(Qt::NoPen);
-    QColor ground = isChecked() ? AppTheme::primary() : AppTheme::borderStrong();
+    QColor ground = isChecked() ? _onColour.value_or(AppTheme::primary()) : AppTheme::borderStrong();
     if (!isEnabled()) {
         ground.setAlpha(110);
     }

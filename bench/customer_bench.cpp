@@ -1,0 +1,218 @@
+// The customer register on a shop of 50,000 customers (beside 100,000 products and 1,000,000 orders):
+// one keystroke of the search, the whole load, and a quick add. The keystrokes and the load run beside
+// the same work done with the SQLite C API on the same file (statement prepared once, values read
+// into plain C++ types).
+#include "bench_support.h"
+#include "core/connectivity_monitor.h"
+#include "providers/customer_provider.h"
+
+#include <QCoroTask>
+#include <SQLiteCpp/Database.h>
+#include <cstdio>
+#include <optional>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The register stays on this computer: nothing is sent while the cases run.
+class BenchOffline : public ConnectivityMonitor {
+public:
+    bool isConnected() const override { return false; }
+};
+
+sqlite3* peopleHandle() {
+    return DatabaseService::instance().database().getHandle();
+}
+
+class PeopleStatement {
+public:
+    explicit PeopleStatement(const char* sql) {
+        if (sqlite3_prepare_v2(peopleHandle(), sql, -1, &_statement, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(peopleHandle()));
+            std::abort();
+        }
+    }
+    ~PeopleStatement() { sqlite3_finalize(_statement); }
+    PeopleStatement(const PeopleStatement&) = delete;
+    PeopleStatement& operator=(const PeopleStatement&) = delete;
+    sqlite3_stmt* get() const { return _statement; }
+    void done() const {
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    }
+
+private:
+    sqlite3_stmt* _statement = nullptr;
+};
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return bytes == nullptr ? std::string() : std::string(bytes, sqlite3_column_bytes(statement, column));
+}
+
+std::optional<std::string> columnOptionalText(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    return columnText(statement, column);
+}
+
+// A customers row in plain C++ types.
+struct PlainCustomer {
+    long long id = 0;
+    std::optional<long long> serverId;
+    std::string firstName, lastName;
+    std::optional<std::string> email;
+    std::string phone, address, city, state, country, postalCode;
+    long long status = 0;
+    std::optional<std::string> imagePath;
+    std::string createdOn;
+    long long isSynced = 0;
+};
+
+CustomerProvider& loadedRegister() {
+    static CustomerProvider* customers = [] {
+        ConnectivityMonitor::setInstance(new BenchOffline);
+        auto* made = new CustomerProvider;
+        QCoro::waitFor(made->init());
+        QCoro::waitFor(made->loadCustomers());
+        return made;
+    }();
+    return *customers;
+}
+
+// --- one keystroke of the search -----------------------------------------------------------------
+
+// What was typed before the key, and with it.
+struct Keystroke {
+    const char* before;
+    const char* after;
+};
+const Keystroke keystrokes[] = {{"", "a"}, {"a", "al"}, {"030", "0300"}};
+
+void keystrokeStore(benchmark::State& state, int which) {
+    const Keystroke& key = keystrokes[which];
+    CustomerProvider& customers = loadedRegister();
+    const QString before = QString::fromLatin1(key.before);
+    const QString after = QString::fromLatin1(key.after);
+    for (auto _ : state) {
+        state.PauseTiming();
+        customers.setSearchQuery(before);
+        state.ResumeTiming();
+        customers.setSearchQuery(after);
+        benchmark::DoNotOptimize(customers.filteredCount());
+    }
+    state.counters["rows"] = static_cast<double>(customers.filteredCount());
+    customers.setSearchQuery(QString());
+}
+
+void keystrokeRaw(benchmark::State& state, int which) {
+    const Keystroke& key = keystrokes[which];
+    loadedRegister();
+    // The same match: the names and the e-mail whatever the case, the phone as typed.
+    const PeopleStatement query(
+        "SELECT id FROM customers WHERE instr(lower(firstName), lower(?1)) > 0 OR "
+        "instr(lower(lastName), lower(?1)) > 0 OR instr(lower(ifnull(email, '')), lower(?1)) > 0 OR "
+        "instr(phone, ?1) > 0 ORDER BY createdOn DESC");
+    std::vector<long long> ids;
+    for (auto _ : state) {
+        ids.clear();
+        sqlite3_bind_text(query.get(), 1, key.after, -1, SQLITE_STATIC);
+        while (sqlite3_step(query.get()) == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int64(query.get(), 0));
+        }
+        query.done();
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["rows"] = static_cast<double>(ids.size());
+}
+
+// --- the whole load ------------------------------------------------------------------------------
+
+void loadStore(benchmark::State& state) {
+    CustomerProvider& customers = loadedRegister();
+    for (auto _ : state) {
+        QCoro::waitFor(customers.loadCustomers());
+        benchmark::DoNotOptimize(customers.customers().size());
+    }
+    state.counters["rows"] = static_cast<double>(customers.customers().size());
+}
+
+void loadRaw(benchmark::State& state) {
+    loadedRegister();
+    const PeopleStatement query("SELECT id, serverId, firstName, lastName, email, phone, address, city, state, "
+                                "country, postalCode, status, imagePath, createdOn, isSynced FROM customers "
+                                "ORDER BY createdOn DESC");
+    std::vector<PlainCustomer> rows;
+    for (auto _ : state) {
+        rows.clear();
+        sqlite3_stmt* row = query.get();
+        while (sqlite3_step(row) == SQLITE_ROW) {
+            PlainCustomer customer;
+            customer.id = sqlite3_column_int64(row, 0);
+            if (sqlite3_column_type(row, 1) != SQLITE_NULL) {
+                customer.serverId = sqlite3_column_int64(row, 1);
+            }
+            customer.firstName = columnText(row, 2);
+            customer.lastName = columnText(row, 3);
+            customer.email = columnOptionalText(row, 4);
+            customer.phone = columnText(row, 5);
+            customer.address = columnText(row, 6);
+            customer.city = columnText(row, 7);
+            customer.state = columnText(row, 8);
+            customer.country = columnText(row, 9);
+            customer.postalCode = columnText(row, 10);
+            customer.status = sqlite3_column_int64(row, 11);
+            customer.imagePath = columnOptionalText(row, 12);
+            customer.createdOn = columnText(row, 13);
+            customer.isSynced = sqlite3_column_int64(row, 14);
+            rows.push_back(std::move(customer));
+        }
+        query.done();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows.size());
+}
+
+// --- quick add: store the row, reload the register, filter it ------------------------------------
+
+void quickAdd(benchmark::State& state) {
+    CustomerProvider& customers = loadedRegister();
+    customers.setSearchQuery(QStringLiteral("al"));
+    for (auto _ : state) {
+        Customer customer;
+        customer.firstName = QStringLiteral("Walk");
+        customer.lastName = QStringLiteral("In");
+        customer.phone = QStringLiteral("03001234567");
+        if (!QCoro::waitFor(customers.addCustomer(customer))) {
+            state.SkipWithError("the customer was not stored");
+            break;
+        }
+        state.PauseTiming();
+        QCoro::waitFor(customers.deleteCustomer(*customer.id));
+        state.ResumeTiming();
+    }
+    customers.setSearchQuery(QString());
+}
+
+} // namespace
+
+BENCHMARK(loadStore)->Name("LoadCustomers/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(loadRaw)->Name("LoadCustomers/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(quickAdd)->Name("QuickAdd")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // The register's size the cases are meant for, unless the caller asks for another.
+    if (qEnvironmentVariableIsEmpty("VAZURIR_BENCH_CUSTOMERS")) {
+        qputenv("VAZURIR_BENCH_CUSTOMERS", "50000");
+    }
+    for (int which = 0; which < 3; ++which) {
+        const std::string name = std::string("FilterKeystroke \"") + keystrokes[which].after + '"';
+        benchmark::RegisterBenchmark((name + "/store").c_str(), keystrokeStore, which)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/raw").c_str(), keystrokeRaw, which)->Unit(benchmark::kMillisecond);
+    }
+    return bench::run(argc, argv);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class QWidget;
+
+// The pieces the add-employee screen and the edit-employee dialog are built from. Texts arrive
+// translated; option values are shown as they are.
+class EmployeeFormParts {
+public:
+    // A white card whose head shows an information icon and the title above a thin rule; the
+    // controls go into content.
+    static QFrame* sectionCard(const QString& title, QVBoxLayout** content);
+    // A title with a short cyan bar in front of it.
+    static QWidget* barTitle(const QString& title);
+    // The label (bold) above the control; no label line for an empty label. When error is given, a
+    // red line under the control is made for it, hidden until used.
+    static QWidget* labelled(const QString& label, QWidget* control, QLabel** error = nullptr);
+    // Cells side by side in equal columns; a null cell leaves its column empty.
+    static QWidget* row(const QList<QWidget*>& cells, int columns);
+    static QLineEdit* textField(const QString& objectName, const QString& hint = QString());
+    // A choice of the options, showing the hint "Select" until one is picked.
+    static QComboBox* choice(const QString& objectName, const QStringList& options);
+
+    // The text trimmed; nothing when that is empty.
+    static std::optional<QString> trimmedOrNone(const QString& text);
+    // The picked option; nothing while the hint shows.
+    static std::optional<QString> chosen(const QComboBox* choice);
+};

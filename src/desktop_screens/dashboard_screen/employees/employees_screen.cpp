@@ -1,0 +1,395 @@
+#include "desktop_screens/dashboard_screen/employees/employees_screen.h"
+
+#include "core/app_error.h"
+#include "core/app_routes.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/icon_line_edit.h"
+#include "core/widgets/message_dialog.h"
+#include "core/widgets/progress_ring.h"
+#include "desktop_screens/dashboard_screen/employees/edit_employee_dialog.h"
+#include "desktop_screens/dashboard_screen/employees/employee_card_delegate.h"
+#include "desktop_screens/dashboard_screen/employees/employee_card_grid.h"
+#include "desktop_screens/dashboard_screen/employees/employee_card_model.h"
+#include "desktop_screens/dashboard_screen/employees/employee_details_dialog.h"
+#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "providers/app_providers.h"
+#include "providers/employee_provider.h"
+#include "providers/user_provider.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString employeesModule = QStringLiteral("employees");
+
+bool mayOnEmployees(const QString& action) {
+    AppProviders* providers = AppProviders::current();
+    return providers != nullptr && providers->user().hasPermission(employeesModule, action);
+}
+
+// One of the four count cards: its label over the count, an icon at the right. Answers the count.
+QLabel* addEmployeeStatCard(QHBoxLayout* row, const QString& objectName, const QString& label,
+                            const QString& icon) {
+    auto* card = new QFrame;
+    card->setProperty("role", "card");
+    auto* line = new QHBoxLayout(card);
+    auto* texts = new QVBoxLayout;
+    auto* caption = new QLabel(label, card);
+    caption->setProperty("role", "muted");
+    caption->setMinimumWidth(1);
+    auto* count = new QLabel(QStringLiteral("0"), card);
+    count->setObjectName(objectName);
+    texts->addWidget(caption);
+    texts->addWidget(count);
+    auto* badge = new QLabel(card);
+    line->addLayout(texts, 1);
+    line->addWidget(badge, 0, Qt::AlignVCenter);
+    DesignScale::bind(card, [=](const DesignScale& scale) {
+        line->setContentsMargins(scale.w(20), scale.h(16), scale.w(20), scale.h(16));
+        caption->setText(QFontMetrics(caption->font()).elidedText(label, Qt::ElideRight, scale.w(200)));
+        count->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700;").arg(scale.font(28)));
+        badge->setPixmap(AppIcons::pixmap(icon, AppTheme::primary(), scale.r(34)));
+    });
+    row->addWidget(card, 1);
+    return count;
+}
+} // namespace
+
+EmployeesScreen::EmployeesScreen(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("EmployeesScreen"));
+    if (AppProviders* providers = AppProviders::current()) {
+        _employees = &providers->employee();
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _page = new ManagementPage(QStringLiteral("Employees"), Lang::translate(QStringLiteral("Employees")),
+                               Lang::translate(QStringLiteral("Manage your employees")), this);
+    layout->addWidget(_page);
+
+    _add = new QPushButton(Lang::translate(QStringLiteral("Add Employee")));
+    _add->setObjectName(QStringLiteral("addEmployeeButton"));
+    _add->setProperty("variant", "primary");
+    _add->setIcon(AppIcons::icon(QStringLiteral("add_circle"), Qt::white));
+    _add->setCursor(Qt::PointingHandCursor);
+    _sync = new QPushButton(Lang::translate(QStringLiteral("Sync")));
+    _sync->setObjectName(QStringLiteral("syncEmployeesButton"));
+    _sync->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
+    _sync->setCursor(Qt::PointingHandCursor);
+    _page->addHeadingAction(_add);
+    _page->addHeadingAction(_sync);
+
+    auto* stats = new QHBoxLayout;
+    _total = addEmployeeStatCard(stats, QStringLiteral("totalEmployees"),
+                                 Lang::translate(QStringLiteral("Total Employee")), QStringLiteral("users"));
+    _active = addEmployeeStatCard(stats, QStringLiteral("activeEmployees"),
+                                  Lang::translate(QStringLiteral("Active")), QStringLiteral("person"));
+    _inactive =
+        addEmployeeStatCard(stats, QStringLiteral("inactiveEmployees"),
+                            Lang::translate(QStringLiteral("Inactive")), QStringLiteral("person_off"));
+    _newJoiners =
+        addEmployeeStatCard(stats, QStringLiteral("newJoiners"),
+                            Lang::translate(QStringLiteral("New Joiners")), QStringLiteral("person_add"));
+    _page->body()->addLayout(stats);
+
+    auto* filters = new QHBoxLayout;
+    _search =
+        new IconLineEdit(Lang::translate(QStringLiteral("Search employees...")), QStringLiteral("search"));
+    _search->setObjectName(QStringLiteral("employeeSearch"));
+    _search->setClearButtonEnabled(true);
+    _designation = new QComboBox;
+    _designation->setObjectName(QStringLiteral("designationFilter"));
+    filters->addWidget(_search);
+    filters->addStretch();
+    filters->addWidget(_designation);
+    _page->body()->addLayout(filters);
+
+    _area = new QStackedWidget;
+    _area->setObjectName(QStringLiteral("employeeArea"));
+    auto* loading = new QWidget;
+    loading->setObjectName(QStringLiteral("employeesLoading"));
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), 36, loading), 0, Qt::AlignCenter);
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("noEmployees"));
+    auto* emptyColumn = new QVBoxLayout(empty);
+    auto* emptyIcon = new QLabel(empty);
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    auto* emptyText = new QLabel(Lang::translate(QStringLiteral("No employees found")), empty);
+    emptyText->setProperty("role", "muted");
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addStretch();
+    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch();
+    _grid = new EmployeeCardGrid;
+    _area->addWidget(loading);
+    _area->addWidget(empty);
+    _area->addWidget(_grid);
+    _page->body()->addWidget(_area, 1);
+
+    DesignScale::bind(this, [=, this](const DesignScale& scale) {
+        _page->body()->setSpacing(scale.h(20));
+        stats->setSpacing(scale.w(24));
+        _search->setFixedWidth(scale.w(250));
+        _designation->setMinimumWidth(scale.w(200));
+        _designation->setMinimumHeight(scale.h(46));
+        _area->setMinimumHeight(scale.h(420));
+        emptyIcon->setPixmap(AppIcons::pixmap(QStringLiteral("people"), AppTheme::textMuted(), scale.r(56)));
+        _add->setIconSize(QSize(scale.r(18), scale.r(18)));
+        _sync->setIconSize(QSize(scale.r(18), scale.r(18)));
+    });
+
+    _searchPause = new QTimer(this);
+    _searchPause->setSingleShot(true);
+    _searchPause->setInterval(searchPauseMs);
+    if (_employees != nullptr) {
+        // The field shows the search the register kept, so the list and the field agree.
+        _search->setText(_employees->searchQuery());
+        connect(_employees, &EmployeeProvider::changed, this, &EmployeesScreen::refresh);
+    }
+    connect(_search, &QLineEdit::textChanged, _searchPause, qOverload<>(&QTimer::start));
+    connect(_searchPause, &QTimer::timeout, this, [this] {
+        if (_employees != nullptr) {
+            _employees->setSearchQuery(_search->text());
+        }
+    });
+    connect(_designation, &QComboBox::activated, this, [this](int index) {
+        const QString value = _designation->itemData(index).toString();
+        if (_employees != nullptr && !value.isEmpty()) {
+            _employees->setSelectedDesignation(value);
+        }
+    });
+    connect(_add, &QPushButton::clicked, this, [this] {
+        if (AppNavigator* navigator = AppNavigator::of(this)) {
+            navigator->pushNamed(AppRoutes::addEmployee);
+        }
+    });
+    connect(_sync, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(_grid->cardDelegate(), &EmployeeCardDelegate::menuRequested, this,
+            [this](int row, const QPoint& position) { openCardMenu(row, position); });
+    if (AppProviders* providers = AppProviders::current()) {
+        connect(&providers->user(), &UserProvider::changed, this, &EmployeesScreen::refresh);
+    }
+    refresh();
+}
+
+void EmployeesScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_opened) {
+        return;
+    }
+    _opened = true;
+    // After the first frame.
+    QTimer::singleShot(0, this, [this] { openRegister(); });
+}
+
+QCoro::Task<void> EmployeesScreen::openRegister() {
+    if (_employees == nullptr) {
+        co_return;
+    }
+    QPointer<EmployeesScreen> self(this);
+    QPointer<EmployeeProvider> employees(_employees);
+    try {
+        employees->init();
+        employees->loadEmployees();
+        co_await employees->syncUnsyncedEmployees();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Employees: " + AppError::messageOf(error);
+    }
+    if (self && employees) {
+        employees->loadEmployees();
+    }
+}
+
+QCoro::Task<void> EmployeesScreen::syncNow() {
+    if (_employees == nullptr) {
+        co_return;
+    }
+    QPointer<EmployeeProvider> employees(_employees);
+    try {
+        co_await employees->syncUnsyncedEmployees();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Employees: " + AppError::messageOf(error);
+    }
+    if (employees) {
+        employees->loadEmployees();
+    }
+}
+
+void EmployeesScreen::refresh() {
+    _add->setVisible(mayOnEmployees(QStringLiteral("add")));
+    if (_employees == nullptr) {
+        _area->setCurrentIndex(1);
+        return;
+    }
+    _total->setText(QString::number(_employees->totalEmployees()));
+    _active->setText(QString::number(_employees->activeEmployees()));
+    _inactive->setText(QString::number(_employees->inactiveEmployees()));
+    _newJoiners->setText(QString::number(_employees->newJoiners()));
+    refreshDesignations();
+    _grid->cardModel()->setEmployees(_employees->filteredEmployees());
+    if (_employees->isLoading()) {
+        _area->setCurrentIndex(0);
+    } else {
+        _area->setCurrentIndex(_employees->filteredEmployees().isEmpty() ? 1 : 2);
+    }
+}
+
+void EmployeesScreen::refreshDesignations() {
+    const QStringList& designations = _employees->designations();
+    QStringList values{QStringLiteral("All")};
+    for (const QString& designation : designations) {
+        if (designation != QLatin1String("All")) {
+            values.append(designation);
+        }
+    }
+    QStringList shown;
+    for (int i = 0; i < _designation->count(); ++i) {
+        shown.append(_designation->itemData(i).toString());
+    }
+    if (shown != values) {
+        const QSignalBlocker quiet(_designation);
+        _designation->clear();
+        for (const QString& value : values) {
+            _designation->addItem(value == QLatin1String("All") ? Lang::translate(value) : value, value);
+        }
+    }
+    const QString selected = _employees->selectedDesignation();
+    const int position = values.indexOf(selected);
+    {
+        const QSignalBlocker quiet(_designation);
+        _designation->setCurrentIndex(position < 0 ? 0 : position);
+    }
+    if (position < 0) {
+        // The chosen designation is gone (its last employee was deleted or changed): back to "All".
+        QPointer<EmployeeProvider> employees(_employees);
+        QTimer::singleShot(0, this, [employees] {
+            if (employees && employees->selectedDesignation() != QLatin1String("All")) {
+                employees->setSelectedDesignation(QStringLiteral("All"));
+            }
+        });
+    }
+}
+
+QMenu* EmployeesScreen::openCardMenu(int row, const QPoint& globalPosition) {
+    if (row < 0 || row >= _grid->cardModel()->rowCount()) {
+        return nullptr;
+    }
+    const Employee employee = _grid->cardModel()->employeeAt(row);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("employeeCardMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<EmployeesScreen> self(this);
+    // Each action runs once the menu has closed.
+    const auto later = [self](std::function<void(EmployeesScreen*)> action) {
+        return [self, action = std::move(action)] {
+            QTimer::singleShot(0, self.data(), [self, action] {
+                if (self) {
+                    action(self.data());
+                }
+            });
+        };
+    };
+    menu->addAction(Lang::translate(QStringLiteral("View")),
+                    later([employee](EmployeesScreen* screen) { screen->showDetails(employee); }));
+    if (mayOnEmployees(QStringLiteral("edit"))) {
+        menu->addAction(Lang::translate(QStringLiteral("Edit")),
+                        later([employee](EmployeesScreen* screen) { screen->editEmployee(employee); }));
+    }
+    if (mayOnEmployees(QStringLiteral("delete")) && employee.id) {
+        const qint64 id = *employee.id;
+        menu->addAction(Lang::translate(QStringLiteral("Delete")),
+                        later([id](EmployeesScreen* screen) { screen->confirmDelete(id); }));
+    }
+    menu->popup(globalPosition);
+    return menu;
+}
+
+void EmployeesScreen::showDetails(const Employee& employee) {
+    auto* dialog = new EmployeeDetailsDialog(employee, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void EmployeesScreen::editEmployee(const Employee& employee) {
+    if (!mayOnEmployees(QStringLiteral("edit"))) {
+        AppNotifier::error(this,
+                           Lang::translate(QStringLiteral("You don't have permission to edit employees.")));
+        return;
+    }
+    QPointer<EmployeeProvider> employees(_employees);
+    auto* dialog = new EditEmployeeDialog(
+        employee,
+        [employees] {
+            if (employees) {
+                employees->loadEmployees();
+            }
+        },
+        window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void EmployeesScreen::confirmDelete(qint64 id) {
+    if (!mayOnEmployees(QStringLiteral("delete"))) {
+        AppNotifier::warning(
+            this, Lang::translate(QStringLiteral("You don't have permission to delete employees.")));
+        return;
+    }
+    auto* message = new MessageDialog(
+        window(), Lang::translate(QStringLiteral("Delete Employee")),
+        Lang::translate(QStringLiteral("Are you sure you want to delete this employee?")), 440);
+    message->setObjectName(QStringLiteral("deleteEmployeeDialog"));
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("deleteEmployeeCancel"),
+                       MessageDialog::Answer::reject, false);
+    message->addButton(Lang::translate(QStringLiteral("Delete")), QStringLiteral("deleteEmployeeConfirm"),
+                       MessageDialog::Answer::accept, true);
+    QPointer<EmployeesScreen> self(this);
+    connect(message, &QDialog::accepted, this, [self, id] {
+        if (self) {
+            self->deleteConfirmed(id);
+        }
+    });
+    message->open();
+}
+
+QCoro::Task<void> EmployeesScreen::deleteConfirmed(qint64 id) {
+    if (_employees == nullptr) {
+        co_return;
+    }
+    QPointer<EmployeesScreen> self(this);
+    QPointer<EmployeeProvider> employees(_employees);
+    bool deleted = false;
+    try {
+        deleted = co_await employees->deleteEmployee(id);
+    } catch (const std::exception& error) {
+        if (self) {
+            AppNotifier::error(this,
+                               QStringLiteral("Failed to delete employee: ") + AppError::messageOf(error));
+        }
+        co_return;
+    }
+    if (!self || !employees) {
+        co_return;
+    }
+    if (deleted) {
+        AppNotifier::success(this, Lang::translate(QStringLiteral("Employee deleted successfully")));
+    } else {
+        AppNotifier::error(this, employees->errorMessage().value_or(QString()));
+    }
+}

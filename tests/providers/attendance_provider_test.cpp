@@ -1,0 +1,416 @@
+#include "core/token_store.h"
+#include "providers/attendance_provider.h"
+#include "providers/attendance_week.h"
+#include "support/held_attendance_gateway.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+const QDateTime attendanceNow(QDate(2025, 3, 20), QTime(10, 0));
+
+RegisterMember registerRow(qint64 employeeId, const QString& name, QMap<QString, QString> days = {}) {
+    RegisterMember member;
+    member.employeeId = employeeId;
+    member.name = name;
+    member.days = std::move(days);
+    return member;
+}
+
+std::optional<QString> dayOf(const AttendanceProvider& holder, qint64 employeeId, const QString& day) {
+    for (const RegisterMember& member : holder.members()) {
+        if (member.employeeId == employeeId) {
+            return member.days.contains(day) ? std::optional<QString>(member.days.value(day)) : std::nullopt;
+        }
+    }
+    return QStringLiteral("(no member)");
+}
+
+QVariantMap refused(const char* message) {
+    return QVariantMap{{QStringLiteral("success"), false},
+                       {QStringLiteral("message"), QString::fromUtf8(message)}};
+}
+} // namespace
+
+class AttendanceProviderTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    std::unique_ptr<AttendanceProvider> holder;
+    HeldAttendanceGateway* gateway = nullptr;
+
+    // The register the server answers: one member whose one marked day names the range asked for.
+    static QList<RegisterMember> weekOf(const HeldAttendanceCall& call) {
+        return {registerRow(1, QStringLiteral("Asad Ali"), {{call.to, QStringLiteral("Present")}}),
+                registerRow(2, QStringLiteral("Sana Khan"), {{call.from, QStringLiteral("Leave")}})};
+    }
+
+    void loadWeek(const QString& from, const QString& to) {
+        gateway->holding = false;
+        runTask(holder->loadRegister(from, to));
+        gateway->holding = true;
+    }
+
+private slots:
+    void init() {
+        runTask(TokenStore::setToken(QStringLiteral("attendance-token")));
+        holder = std::make_unique<AttendanceProvider>();
+        auto held = std::make_unique<HeldAttendanceGateway>();
+        gateway = held.get();
+        gateway->registerAnswer = &AttendanceProviderTest::weekOf;
+        holder->setGateway(std::move(held));
+        holder->setClock([] { return attendanceNow; });
+        holder->setSignedInUser(QStringLiteral("1|owner@shop.pk"));
+    }
+
+    void cleanup() {
+        // Nothing stays suspended past the case.
+        gateway->releaseAll();
+        QCoreApplication::processEvents();
+        holder.reset();
+    }
+
+    void cycleOfADay_data() {
+        QTest::addColumn<QString>("current"); // "(none)": unmarked
+        QTest::addColumn<QString>("next");    // "(none)": cleared
+
+        QTest::newRow("unmarked") << "(none)"
+                                  << "Present";
+        QTest::newRow("present") << "Present"
+                                 << "Absent";
+        QTest::newRow("absent") << "Absent"
+                                << "Leave";
+        QTest::newRow("leave") << "Leave"
+                               << "Half";
+        QTest::newRow("half clears") << "Half"
+                                     << "(none)";
+        QTest::newRow("an unknown word clears") << "Holiday"
+                                                << "(none)";
+        QTest::newRow("the word null clears") << "null"
+                                              << "(none)";
+        QTest::newRow("letter case counts") << "present"
+                                            << "(none)";
+    }
+
+    void cycleOfADay() {
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        const auto none = QStringLiteral("(none)");
+        const std::optional<QString> after =
+            AttendanceWeek::nextStatus(current == none ? std::nullopt : std::optional<QString>(current));
+        QCOMPARE(after.value_or(none), next);
+    }
+
+    void weekShifts_data() {
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QDate>("newEnd");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("canGoNext");
+
+        const QDate today(2025, 3, 20);
+        QTest::newRow("forward stops at today")
+            << QDate(2025, 3, 17) << today << 1 << today << "14 Mar – 20 Mar 2025" << false;
+        QTest::newRow("back from today")
+            << today << today << -1 << QDate(2025, 3, 13) << "07 Mar – 13 Mar 2025" << true;
+        QTest::newRow("forward a whole week")
+            << QDate(2025, 3, 6) << today << 1 << QDate(2025, 3, 13) << "07 Mar – 13 Mar 2025" << true;
+        QTest::newRow("back across the year end") << QDate(2026, 1, 9) << QDate(2026, 1, 9) << -1
+                                                  << QDate(2026, 1, 2) << "27 Dec – 02 Jan 2026" << true;
+    }
+
+    void weekShifts() {
+        QFETCH(QDate, end);
+        QFETCH(QDate, today);
+        QFETCH(int, delta);
+        QFETCH(QDate, newEnd);
+        QFETCH(QString, label);
+        QFETCH(bool, canGoNext);
+        const AttendanceWeek week = AttendanceWeek(end).shifted(delta, today);
+        QCOMPARE(week.end(), newEnd);
+        QCOMPARE(week.start(), newEnd.addDays(-6));
+        QCOMPARE(week.days().size(), 7);
+        QCOMPARE(week.days().first(), week.start());
+        QCOMPARE(week.label(), label);
+        QCOMPARE(week.canGoNext(today), canGoNext);
+        QCOMPARE(AttendanceWeek(today).canGoNext(today), false);
+    }
+
+    void registerLoads() {
+        QSignalSpy changes(holder.get(), &AttendanceProvider::changed);
+        QCoro::Task<void> load =
+            holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
+        QVERIFY(holder->loading());
+        QCOMPARE(holder->from(), QStringLiteral("2025-03-14"));
+        QCOMPARE(holder->to(), QStringLiteral("2025-03-20"));
+        QTRY_VERIFY(gateway->isWaiting(0));
+        QCOMPARE(gateway->calls.at(0).token, QStringLiteral("attendance-token"));
+        gateway->release(0);
+        runTask(std::move(load));
+        QVERIFY(!holder->loading());
+        QCOMPARE(holder->members().size(), 2);
+        QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-20")), QStringLiteral("Present"));
+        QVERIFY(changes.size() >= 2);
+
+        // Without a token nothing is asked and the rows stay.
+        runTask(TokenStore::clear());
+        runTask(holder->loadRegister(QStringLiteral("2025-03-07"), QStringLiteral("2025-03-13")));
+        QCOMPARE(gateway->calls.size(), 1);
+        QCOMPARE(holder->members().size(), 2);
+        QCOMPARE(holder->to(), QStringLiteral("2025-03-13"));
+    }
+
+    void anOlderWeekAnsweredLastDoesNotReplaceTheNewer() {
+        QCoro::Task<void> older =
+            holder->loadRegister(QStringLiteral("2025-03-07"), QStringLiteral("2025-03-13"));
+        QCoro::Task<void> newer =
+            holder->loadRegister(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
+        QTRY_VERIFY(gateway->isWaiting(1));
+        gateway->release(1);
+        runTask(std::move(newer));
+        // The older request still runs.
+        QVERIFY(holder->loading());
+        QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-20")), QStringLiteral("Present"));
+        gateway->release(0);
+        runTask(std::move(older));
+        QVERIFY(!holder->loading());
+        QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-20")), QStringLiteral("Present"));
+        QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-13")), std::nullopt);
+        QCOMPARE(holder->from(), QStringLiteral("2025-03-14"));
+    }
+
+    void ownRecordsTodayFirst() {
+        Attendance today;
+        today.checkIn = attendanceNow;
+        gateway->todayAnswer = [today](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(today);
+        };
+        gateway->listAnswer = [today](const HeldAttendanceCall&) {
+            return QList<Attendance>{today, Attendance()};
+        };
+        gateway->holding = false;
+        runTask(holder->loadMine());
+        QCOMPARE(gateway->kinds(), (QStringList{"today", "list"}));
+        QVERIFY(holder->today().has_value());
+        QCOMPARE(holder->mine().size(), 2);
+        QVERIFY(!holder->loading());
+    }
+
+    void markShowsAtOnceAndTakesTheServersCopy() {
+        loadWeek(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
+        QCoro::Task<void> mark = holder->markCell(QStringLiteral("2025-03-18"), 1, QStringLiteral("Absent"));
+        QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-18")), QStringLiteral("Absent"));
+        QVERIFY(!holder->loading());
+        QTRY_VERIFY(gateway->isWaiting(1));
+        QCOMPARE(gateway->calls.at(1).kind, QStringLiteral("mark"));
+        QCOMPARE(gateway->calls.at(1).workDate, QStringLiteral("2025-03-18"));
+        gateway->releaseAll();
+        runTask(std::move(mark));
+        // The reload is the server's copy, which does not hold the mark.
+        QCOMPARE(gateway->kinds().last(), QStringLiteral("register"));
+        QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-18")), std::nullopt);
+    }
+
+    void refusedOrUnsentMarksRollBack_data() {
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<QString>("status"); // empty: clear the day
+        QTest::addColumn<QStringList>("requests");
+
+        QTest::newRow("refused") << true << "Half" << QStringList{"register", "mark"};
+        QTest::newRow("refused clear") << true << "" << QStringList{"register", "mark"};
+        QTest::newRow("no token") << false << "Half" << QStringList{"register"};
+    }
+
+    void refusedOrUnsentMarksRollBack() {
+        QFETCH(bool, withToken);
+        QFETCH(QString, status);
+        QFETCH(QStringList, requests);
+        loadWeek(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
+        gateway->writeAnswer = [](const HeldAttendanceCall&) {
+            return refused("Attendance is locked");
+        };
+        if (!withToken) {
+            runTask(TokenStore::clear());
+        }
+        gateway->holding = false;
+        const std::optional<QString> marked =
+            status.isEmpty() ? std::nullopt : std::optional<QString>(status);
+        runTask(holder->markCell(QStringLiteral("2025-03-20"), 1, marked));
+        QCOMPARE(dayOf(*holder, 1, QStringLiteral("2025-03-20")), QStringLiteral("Present"));
+        QCOMPARE(gateway->kinds(), requests);
+        if (withToken) {
+            QCOMPARE(gateway->calls.last().status, marked);
+        }
+    }
+
+    void aRollbackLeavesANewerMarkStanding() {
+        loadWeek(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
+        const QString day = QStringLiteral("2025-03-17");
+        // The first mark will be refused, the second accepted; the server then holds "Absent".
+        gateway->writeAnswer = [](const HeldAttendanceCall& call) {
+            return call.status == QLatin1String("Present") ? refused("Try again")
+                                                           : QVariantMap{{QStringLiteral("success"), true}};
+        };
+        gateway->registerAnswer = [day](const HeldAttendanceCall&) {
+            return QList<RegisterMember>{
+                registerRow(1, QStringLiteral("Asad Ali"), {{day, QStringLiteral("Absent")}})};
+        };
+        QCoro::Task<void> first = holder->markCell(day, 1, QStringLiteral("Present"));
+        QCoro::Task<void> second = holder->markCell(day, 1, QStringLiteral("Absent"));
+        QCOMPARE(dayOf(*holder, 1, day), QStringLiteral("Absent"));
+        QTRY_VERIFY(gateway->isWaiting(2));
+        gateway->release(2);
+        QTRY_VERIFY(gateway->isWaiting(3));
+        gateway->release(3);
+        runTask(std::move(second));
+        QCOMPARE(dayOf(*holder, 1, day), QStringLiteral("Absent"));
+        gateway->release(1);
+        runTask(std::move(first));
+        QCOMPARE(dayOf(*holder, 1, day), QStringLiteral("Absent"));
+    }
+
+    void aMarkForSomeoneNotShownIsSentAndReloads() {
+        loadWeek(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
+        gateway->holding = false;
+        runTask(holder->markCell(QStringLiteral("2025-03-20"), 99, QStringLiteral("Present")));
+        QCOMPARE(gateway->kinds(), (QStringList{"register", "mark", "register"}));
+        QCOMPARE(gateway->calls.at(1).employeeId, 99);
+    }
+
+    void tapsSkipFutureDaysAndDaysNotLoaded() {
+        loadWeek(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
+        gateway->holding = false;
+        runTask(holder->cycleCell(1, QDate(2025, 3, 21)));
+        runTask(holder->cycleCell(1, QDate(2025, 3, 13)));
+        QCOMPARE(gateway->calls.size(), 1);
+        runTask(holder->cycleCell(1, QDate(2025, 3, 20)));
+        QCOMPARE(gateway->calls.at(1).kind, QStringLiteral("mark"));
+        QCOMPARE(gateway->calls.at(1).status, std::optional<QString>(QStringLiteral("Absent")));
+        runTask(holder->cycleCell(2, QDate(2025, 3, 15)));
+        QCOMPARE(gateway->kinds(), (QStringList{"register", "mark", "register", "mark", "register"}));
+        QCOMPARE(gateway->calls.at(3).employeeId, 2);
+        QCOMPARE(gateway->calls.at(3).status, std::optional<QString>(QStringLiteral("Present")));
+    }
+
+    void markAllToday_data() {
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<bool>("registerKnown");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no token") << false << true << false << QStringList{"register"} << "Session expired";
+        QTest::newRow("before any register")
+            << true << false << true << QStringList{"markAllToday"} << "Done";
+        QTest::newRow("reloads the register")
+            << true << true << true << QStringList{"register", "markAllToday", "register"} << "Done";
+    }
+
+    void markAllToday() {
+        QFETCH(bool, withToken);
+        QFETCH(bool, registerKnown);
+        QFETCH(bool, success);
+        QFETCH(QStringList, requests);
+        QFETCH(QString, message);
+        if (registerKnown) {
+            loadWeek(QStringLiteral("2025-03-14"), QStringLiteral("2025-03-20"));
+        }
+        if (!withToken) {
+            runTask(TokenStore::clear());
+        }
+        QCoro::Task<QVariantMap> marking = holder->markAllToday();
+        // Without a token it answers at once.
+        QCOMPARE(holder->busy(), withToken);
+        gateway->releaseAll();
+        const QVariantMap reply = runTask(std::move(marking));
+        QVERIFY(!holder->busy());
+        QCOMPARE(reply.value(QStringLiteral("success")).toBool(), success);
+        QCOMPARE(reply.value(QStringLiteral("message")).toString(), message);
+        QCOMPARE(gateway->kinds(), requests);
+    }
+
+    void punches_data() {
+        QTest::addColumn<bool>("checkingIn");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("requests");
+
+        QTest::newRow("check-in accepted") << true << true << QStringList{"checkIn", "today", "list"};
+        QTest::newRow("check-in refused") << true << false << QStringList{"checkIn"};
+        QTest::newRow("check-out accepted") << false << true << QStringList{"checkOut", "today", "list"};
+    }
+
+    void punches() {
+        QFETCH(bool, checkingIn);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, requests);
+        if (!accepted) {
+            gateway->writeAnswer = [](const HeldAttendanceCall&) {
+                return refused("You have already checked in today.");
+            };
+        }
+        Attendance record;
+        record.checkIn = attendanceNow;
+        gateway->todayAnswer = [record](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(record);
+        };
+        QCoro::Task<QVariantMap> punching = checkingIn ? holder->checkIn() : holder->checkOut();
+        QVERIFY(holder->busy());
+        gateway->releaseAll();
+        const QVariantMap reply = runTask(std::move(punching));
+        QVERIFY(!holder->busy());
+        QCOMPARE(reply.value(QStringLiteral("success")).toBool(), accepted);
+        QCOMPARE(gateway->kinds(), requests);
+        QCOMPARE(holder->today().has_value(), accepted);
+    }
+
+    void punchWithoutTokenSaysSessionExpired() {
+        runTask(TokenStore::clear());
+        const QVariantMap reply = runTask(holder->checkIn());
+        QCOMPARE(reply.value(QStringLiteral("message")).toString(), QStringLiteral("Session expired"));
+        QVERIFY(gateway->calls.isEmpty());
+    }
+
+    void anotherUserNeverSeesTheFormersRecords() {
+        Attendance mine;
+        mine.checkIn = attendanceNow;
+        gateway->holding = false;
+        gateway->todayAnswer = [mine](const HeldAttendanceCall&) {
+            return std::optional<Attendance>(mine);
+        };
+        gateway->listAnswer = [mine](const HeldAttendanceCall&) {
+            return QList<Attendance>{mine};
+        };
+        runTask(holder->loadMine());
+        QVERIFY(holder->today().has_value());
+
+        // A check-in of the first user is on its way when the second signs in.
+        gateway->holding = true;
+        QCoro::Task<QVariantMap> punching = holder->checkIn();
+        QCoro::Task<void> loading = holder->loadMine();
+        QVERIFY(holder->busy());
+        holder->setSignedInUser(QStringLiteral("2|staff.b@shop.pk"));
+        QVERIFY(!holder->today().has_value());
+        QVERIFY(holder->mine().isEmpty());
+        QVERIFY(holder->members().isEmpty());
+        QVERIFY(!holder->from().has_value());
+        QVERIFY(!holder->busy());
+        QVERIFY(!holder->loading());
+        gateway->releaseAll();
+        runTask(std::move(punching));
+        runTask(std::move(loading));
+        QVERIFY(!holder->today().has_value());
+        QVERIFY(holder->mine().isEmpty());
+        QVERIFY(!holder->busy());
+
+        // The same user again changes nothing.
+        runTask(holder->loadMine());
+        holder->setSignedInUser(QStringLiteral("2|staff.b@shop.pk"));
+        QVERIFY(holder->today().has_value());
+    }
+};
+
+QTEST_MAIN(AttendanceProviderTest)
+#include "attendance_provider_test.moc"
