@@ -8,3 +8,14 @@ QString DecimalText::of(Money amount) {
     }
     return text;
 }
+
+QString DecimalText::plain(Money amount) {
+    QString text = amount.toString();
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
+}

@@ -12,4 +12,9 @@ public:
     static QString of(Money amount);
     // A stored amount, read as money first.
     static QString of(double value) { return of(Money::fromDouble(value)); }
+
+    // The amount as a person types it into a field: the shortest decimal text, without a point for
+    // whole amounts (1000, 999.6, 1234.56, -5).
+    static QString plain(Money amount);
+    static QString plain(double value) { return plain(Money::fromDouble(value)); }
 };

@@ -63,6 +63,17 @@ void LocalDigitalBankingService::updateAccountServerId(qint64 id, qint64 serverI
     StoreErrors::wrap({}, [id, serverId] { accounts.setServerId(id, serverId); });
 }
 
+bool LocalDigitalBankingService::markAccountSent(const DigitalAccount& sent, std::optional<qint64> serverId) {
+    return StoreErrors::wrap({}, [&sent, serverId] {
+        const RowMap row = sent.toMap();
+        RowMap values;
+        for (const char* column : {"bankName", "accountTitle", "accountNumber", "balance", "status"}) {
+            values.insert(QLatin1String(column), row.value(QLatin1String(column)));
+        }
+        return accounts.markSyncedIfUnchanged(sent.id.value_or(0), serverId, values);
+    });
+}
+
 void LocalDigitalBankingService::insertFullAccounts(const QList<DigitalAccount>& list) {
     StoreErrors::wrap({}, [&list] { accounts.insertPulled(list, SqlRows::Conflict::Replace); });
 }

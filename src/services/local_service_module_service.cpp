@@ -65,6 +65,17 @@ void LocalServiceModuleService::updateSimServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap({}, [id, serverId] { sims.setServerId(id, serverId); });
 }
 
+bool LocalServiceModuleService::markSimSent(const Sim& sent, std::optional<qint64> serverId) {
+    return StoreErrors::wrap({}, [&sent, serverId] {
+        const RowMap row = sent.toMap();
+        RowMap values;
+        for (const char* column : {"name", "number", "balance", "loadAmount", "salePrice", "margin"}) {
+            values.insert(QLatin1String(column), row.value(QLatin1String(column)));
+        }
+        return sims.markSyncedIfUnchanged(sent.id.value_or(0), serverId, values);
+    });
+}
+
 void LocalServiceModuleService::insertFullSims(const QList<Sim>& list) {
     StoreErrors::wrap({}, [&list] { sims.insertPulled(list); });
 }
@@ -83,6 +94,10 @@ QList<SimPackage> LocalServiceModuleService::getUnsyncedPackages() {
     });
 }
 
+std::optional<SimPackage> LocalServiceModuleService::getPackageById(qint64 id) {
+    return StoreErrors::wrap({}, [id] { return packages.readById<SimPackage>(id); });
+}
+
 qint64 LocalServiceModuleService::addPackage(const SimPackage& package) {
     return StoreErrors::wrap({}, [&package] { return packages.insertNewUnsent(package); });
 }
@@ -97,6 +112,17 @@ void LocalServiceModuleService::updatePackageSyncStatus(qint64 id) {
 
 void LocalServiceModuleService::updatePackageServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap({}, [id, serverId] { packages.setServerId(id, serverId); });
+}
+
+bool LocalServiceModuleService::markPackageSent(const SimPackage& sent, std::optional<qint64> serverId) {
+    return StoreErrors::wrap({}, [&sent, serverId] {
+        const RowMap row = sent.toMap();
+        RowMap values;
+        for (const char* column : {"name", "price", "description", "simId"}) {
+            values.insert(QLatin1String(column), row.value(QLatin1String(column)));
+        }
+        return packages.markSyncedIfUnchanged(sent.id.value_or(0), serverId, values);
+    });
 }
 
 void LocalServiceModuleService::insertFullPackages(const QList<SimPackage>& list) {
