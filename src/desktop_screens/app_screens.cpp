@@ -6,6 +6,7 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/standalone_placeholder_screen.h"
 
@@ -97,7 +98,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::attendance) {
             factory = standalone(name, "Attendance", "calendar", Exit::back);
         } else if (route.name == AppRoutes::mobileLoad) {
-            factory = management(name, "Mobile Load", "Mobile Load", "mobile");
+            factory = screen<MobileLoadScreen>(name);
         } else if (route.name == AppRoutes::reportsHub) {
             factory = management(name, "Reports", "Reports", "report");
         } else if (route.name == AppRoutes::reportBuilder) {

@@ -90,20 +90,26 @@ QCoro::Task<void> DigitalBankingProvider::_loadAccounts(bool push) {
     bool loaded = false;
     try {
         bankingStore().init();
-        QList<DigitalAccount> rows = bankingStore().getAllAccounts();
-        if (rows.isEmpty()) {
+        if (bankingStore().getAllAccounts().isEmpty()) {
             co_await _accountPull->run([this] { return _pullAccounts(); });
             if (!self) {
                 co_return;
             }
-            rows = bankingStore().getAllAccounts();
         }
-        _accounts = rows;
         loaded = true;
     } catch (const std::exception& error) {
         if (!self) {
             co_return;
         }
+        _errorMessage = QStringLiteral("Failed to load accounts: ") + AppError::messageOf(error);
+        qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
+    }
+    // The list shows what the table holds, also when the pull failed; it keeps its former content
+    // only when the table cannot be read.
+    try {
+        _accounts = bankingStore().getAllAccounts();
+    } catch (const std::exception& error) {
+        loaded = false;
         _errorMessage = QStringLiteral("Failed to load accounts: ") + AppError::messageOf(error);
         qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
     }
@@ -114,15 +120,6 @@ QCoro::Task<void> DigitalBankingProvider::_loadAccounts(bool push) {
         co_return;
     }
     co_await syncAccounts();
-    if (!self) {
-        co_return;
-    }
-    try {
-        _accounts = bankingStore().getAllAccounts();
-        emit changed();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
-    }
 }
 
 QCoro::Task<void> DigitalBankingProvider::_pullAccounts() {
@@ -259,10 +256,21 @@ QCoro::Task<bool> DigitalBankingProvider::deleteAccount(qint64 id) {
 }
 
 QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
+    QPointer<DigitalBankingProvider> self(this);
     try {
         co_await _accountPush->run([this] { return _pushAccountsRound(); });
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ ACCOUNT SYNC ERROR: " + LogRedaction::failureForLog(error);
+    }
+    if (self && _accountsSent) {
+        // The badges follow what reached the server.
+        _accountsSent = false;
+        try {
+            _accounts = bankingStore().getAllAccounts();
+            emit changed();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
+        }
     }
 }
 
@@ -306,6 +314,7 @@ QCoro::Task<void> DigitalBankingProvider::_pushAccountsRound() {
                     continue;
                 }
                 const bool marked = bankingStore().markAccountSent(account, serverId);
+                _accountsSent = true;
                 qInfo().noquote() << QStringLiteral("✅ Account %1 created on the server as %2 (isSynced %3)")
                                          .arg(id)
                                          .arg(*serverId)
@@ -323,6 +332,7 @@ QCoro::Task<void> DigitalBankingProvider::_pushAccountsRound() {
                     continue;
                 }
                 const bool marked = bankingStore().markAccountSent(account, std::nullopt);
+                _accountsSent = true;
                 qInfo().noquote()
                     << QStringLiteral("✅ Account %1 updated on the server (isSynced %2)").arg(id).arg(marked ? 1 : 0);
             }

@@ -53,7 +53,8 @@ public:
     QCoro::Task<bool> deleteAccount(qint64 id);
 
     // Pushes every unsynced account. A row the server refuses stays unsynced and the push goes on; a
-    // request that gets no answer ends it. Never raises; sets no error text.
+    // request that gets no answer ends it. Never raises; sets no error text. When rows were marked,
+    // the list is read again and listeners told, so that the sync badges follow.
     QCoro::Task<void> syncAccounts();
     // Posts every unsynced transfer under its account's server id, the account read from the store.
     // A transfer whose account is missing or not yet on the server is skipped, the rest are sent.
@@ -76,5 +77,7 @@ private:
     SerialRun* _accountPull;
     QList<DigitalAccount> _accounts;
     int _loading = 0;
+    // A push wrote accounts since the list was last read.
+    bool _accountsSent = false;
     std::optional<QString> _errorMessage;
 };

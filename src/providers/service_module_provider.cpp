@@ -88,19 +88,24 @@ QCoro::Task<void> ServiceModuleProvider::loadSims() {
     emit changed();
     try {
         serviceModuleStore().init();
-        QList<Sim> rows = serviceModuleStore().getAllSims();
-        if (rows.isEmpty()) {
+        if (serviceModuleStore().getAllSims().isEmpty()) {
             co_await _simPull->run([this] { return _pullSims(); });
             if (!self) {
                 co_return;
             }
-            rows = serviceModuleStore().getAllSims();
         }
-        _sims = rows;
     } catch (const std::exception& error) {
         if (!self) {
             co_return;
         }
+        _errorMessage = QStringLiteral("Failed to load SIMs: ") + AppError::messageOf(error);
+        qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
+    }
+    // The list shows what the table holds, also when the pull failed; it keeps its former content
+    // only when the table cannot be read.
+    try {
+        _sims = serviceModuleStore().getAllSims();
+    } catch (const std::exception& error) {
         _errorMessage = QStringLiteral("Failed to load SIMs: ") + AppError::messageOf(error);
         qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
     }
@@ -155,20 +160,24 @@ QCoro::Task<void> ServiceModuleProvider::_loadPackages(bool push) {
     bool loaded = false;
     try {
         serviceModuleStore().init();
-        QList<SimPackage> rows = serviceModuleStore().getAllPackages();
-        if (rows.isEmpty()) {
+        if (serviceModuleStore().getAllPackages().isEmpty()) {
             co_await _packagePull->run([this] { return _pullPackages(); });
             if (!self) {
                 co_return;
             }
-            rows = serviceModuleStore().getAllPackages();
         }
-        _packages = rows;
         loaded = true;
     } catch (const std::exception& error) {
         if (!self) {
             co_return;
         }
+        _errorMessage = QStringLiteral("Failed to load packages: ") + AppError::messageOf(error);
+        qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
+    }
+    try {
+        _packages = serviceModuleStore().getAllPackages();
+    } catch (const std::exception& error) {
+        loaded = false;
         _errorMessage = QStringLiteral("Failed to load packages: ") + AppError::messageOf(error);
         qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
     }
@@ -179,15 +188,6 @@ QCoro::Task<void> ServiceModuleProvider::_loadPackages(bool push) {
         co_return;
     }
     co_await syncPackages();
-    if (!self) {
-        co_return;
-    }
-    try {
-        _packages = serviceModuleStore().getAllPackages();
-        emit changed();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
-    }
 }
 
 QCoro::Task<void> ServiceModuleProvider::_pullPackages() {
@@ -456,18 +456,39 @@ QCoro::Task<bool> ServiceModuleProvider::deletePackage(qint64 id) {
 }
 
 QCoro::Task<void> ServiceModuleProvider::syncSims() {
+    QPointer<ServiceModuleProvider> self(this);
     try {
         co_await _simPush->run([this] { return _pushSimsRound(); });
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ SIM SYNC ERROR: " + LogRedaction::failureForLog(error);
     }
+    if (self && _simsSent) {
+        // The badges follow what reached the server.
+        _simsSent = false;
+        try {
+            _sims = serviceModuleStore().getAllSims();
+            emit changed();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
+        }
+    }
 }
 
 QCoro::Task<void> ServiceModuleProvider::syncPackages() {
+    QPointer<ServiceModuleProvider> self(this);
     try {
         co_await _packagePush->run([this] { return _pushPackagesRound(); });
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ PACKAGE SYNC ERROR: " + LogRedaction::failureForLog(error);
+    }
+    if (self && _packagesSent) {
+        _packagesSent = false;
+        try {
+            _packages = serviceModuleStore().getAllPackages();
+            emit changed();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
+        }
     }
 }
 
@@ -502,6 +523,7 @@ QCoro::Task<void> ServiceModuleProvider::_pushSimsRound() {
                     continue;
                 }
                 const bool marked = serviceModuleStore().markSimSent(sim, serverId);
+                _simsSent = true;
                 qInfo().noquote() << QStringLiteral("✅ SIM %1 created on the server as %2 (isSynced %3)")
                                          .arg(id)
                                          .arg(*serverId)
@@ -518,6 +540,7 @@ QCoro::Task<void> ServiceModuleProvider::_pushSimsRound() {
                     continue;
                 }
                 const bool marked = serviceModuleStore().markSimSent(sim, std::nullopt);
+                _simsSent = true;
                 qInfo().noquote() << QStringLiteral("✅ SIM %1 updated on the server (isSynced %2)").arg(id).arg(marked ? 1 : 0);
             }
         } catch (const std::exception& error) {
@@ -588,6 +611,7 @@ QCoro::Task<void> ServiceModuleProvider::_pushPackagesRound() {
                     continue;
                 }
                 const bool marked = serviceModuleStore().markPackageSent(package, serverId);
+                _packagesSent = true;
                 qInfo().noquote() << QStringLiteral("✅ Package %1 created on the server as %2 (isSynced %3)")
                                          .arg(id)
                                          .arg(*serverId)
@@ -605,6 +629,7 @@ QCoro::Task<void> ServiceModuleProvider::_pushPackagesRound() {
                     continue;
                 }
                 serviceModuleStore().markPackageSent(package, std::nullopt);
+                _packagesSent = true;
                 qInfo().noquote() << QStringLiteral("✅ Package %1 updated on the server").arg(id);
             }
         } catch (const std::exception& error) {

@@ -69,7 +69,8 @@ public:
     QCoro::Task<bool> deletePackage(qint64 id);
 
     // Pushes every unsynced SIM. A row the server refuses stays unsynced and the push goes on; a
-    // request that gets no answer ends it. Never raises; sets no error text.
+    // request that gets no answer ends it. Never raises; sets no error text. When rows were marked,
+    // the SIM list is read again and listeners told, so that the sync badges follow.
     QCoro::Task<void> syncSims();
     // The same for packages.
     QCoro::Task<void> syncPackages();
@@ -94,5 +95,8 @@ private:
     QList<Sim> _sims;
     QList<SimPackage> _packages;
     int _loading = 0;
+    // A push wrote rows since the lists were last read.
+    bool _simsSent = false;
+    bool _packagesSent = false;
     std::optional<QString> _errorMessage;
 };

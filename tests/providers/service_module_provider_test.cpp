@@ -181,6 +181,7 @@ private slots:
         QCOMPARE(serverRows(QStringLiteral("sims")).size(), 1);
         QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/finance/sims")), 1);
         QCOMPARE(simNamed(QStringLiteral("Zong")).isSynced, 1);
+        QCOMPARE(sims.sims().first().isSynced, 1);
     }
 
     // The push goes on past a row the server refuses; only a request without an answer ends it.
@@ -401,14 +402,14 @@ private slots:
         QCOMPARE(simNamed(QStringLiteral("Kept Renamed")).isSynced, 1);
     }
 
-    void loadFailuresKeepTheList_data() {
+    void loadFailuresSetTheErrorText_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
         QTest::newRow("SIMs") << "/finance/sims" << "Failed to load SIMs: Failed to fetch sims";
         QTest::newRow("packages") << "/finance/sim-packages" << "Failed to load packages: Failed to fetch packages";
     }
 
-    void loadFailuresKeepTheList() {
+    void loadFailuresSetTheErrorText() {
         QFETCH(QString, path);
         QFETCH(QString, message);
         signIn();

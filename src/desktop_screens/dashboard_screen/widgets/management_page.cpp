@@ -35,18 +35,29 @@ ManagementPage::ManagementPage(const QString& sideMenuLabel, const QString& head
     row->addLayout(right, 1);
 
     _body = new QVBoxLayout(canvas);
+    _headingRow = new QHBoxLayout;
+    auto* headingColumn = new QVBoxLayout;
     auto* title = new QLabel(heading, canvas);
     title->setObjectName(QStringLiteral("managementHeading"));
     title->setProperty("role", "heading");
-    _body->addWidget(title);
-    QLabel* subtitle = nullptr;
+    headingColumn->addWidget(title);
     if (!line.isEmpty()) {
-        subtitle = new QLabel(line, canvas);
+        auto* subtitle = new QLabel(line, canvas);
+        subtitle->setObjectName(QStringLiteral("managementLine"));
         subtitle->setProperty("role", "muted");
-        _body->addWidget(subtitle);
+        headingColumn->addWidget(subtitle);
     }
-    DesignScale::bind(this, [this](const DesignScale& scale) {
+    _headingRow->addLayout(headingColumn);
+    _headingRow->addStretch();
+    _body->addLayout(_headingRow);
+    DesignScale::bind(this, [this, headingColumn](const DesignScale& scale) {
         _body->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(24));
         _body->setSpacing(scale.h(6));
+        headingColumn->setSpacing(scale.h(6));
+        _headingRow->setSpacing(scale.w(12));
     });
+}
+
+void ManagementPage::addHeadingAction(QWidget* action) {
+    _headingRow->addWidget(action, 0, Qt::AlignVCenter);
 }

@@ -2,13 +2,14 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QVBoxLayout;
 class Header;
 class SideMenu;
 
 // The frame of every management screen: the side menu at the left with the screen's own label, the
-// header across the top, and below it the screen's content on the page background, with a heading.
-// Screens add their content to body().
+// header across the top, and below it the screen's content on the page background, with a heading
+// (and the screen's buttons at the right end of it). Screens add their content to body().
 class ManagementPage : public QWidget {
     Q_OBJECT
 public:
@@ -20,9 +21,12 @@ public:
     SideMenu* sideMenu() const { return _sideMenu; }
     Header* header() const { return _header; }
     QVBoxLayout* body() const { return _body; }
+    // Puts a control (a button) at the right end of the heading, after those added before.
+    void addHeadingAction(QWidget* action);
 
 private:
     SideMenu* _sideMenu;
     Header* _header;
     QVBoxLayout* _body;
+    QHBoxLayout* _headingRow;
 };
