@@ -267,12 +267,26 @@ QList<SimPackage> ServiceModuleProvider::getPackagesForSim(qint64 simId) const {
 }
 
 QHash<qint64, QList<SimPackage>> ServiceModuleProvider::packagesBySim() const {
-    QHash<qint64, QList<SimPackage>> offered;
-    offered.reserve(_sims.size());
+    // Counted first, so that every list is allocated once at its size.
+    qsizetype offeredOnAll = 0;
+    QHash<qint64, qsizetype> ownCounts;
+    ownCounts.reserve(_sims.size());
     for (const Sim& sim : _sims) {
         if (sim.id) {
-            offered.insert(*sim.id, {});
+            ownCounts.insert(*sim.id, 0);
         }
+    }
+    for (const SimPackage& package : _packages) {
+        if (!package.simId) {
+            ++offeredOnAll;
+        } else if (const auto own = ownCounts.find(*package.simId); own != ownCounts.end()) {
+            ++own.value();
+        }
+    }
+    QHash<qint64, QList<SimPackage>> offered;
+    offered.reserve(ownCounts.size());
+    for (auto it = ownCounts.cbegin(); it != ownCounts.cend(); ++it) {
+        offered[it.key()].reserve(it.value() + offeredOnAll);
     }
     for (const SimPackage& package : _packages) {
         if (!package.simId) {

@@ -261,6 +261,26 @@ private slots:
         QCOMPARE(serverRows(QStringLiteral("sims")).size(), 2);
     }
 
+    // A push asked for while one runs joins it, and the running push goes round again for what was
+    // written meanwhile.
+    void joinedPushSendsWhatWasWrittenMeanwhile() {
+        signIn();
+        unsentSim(QStringLiteral("First"));
+        DevFault slow;
+        slow.delayMs = 200;
+        slow.times = 1;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), slow);
+        ServiceModuleProvider sims;
+        auto running = sims.syncSims();
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 1);
+        const qint64 later = unsentSim(QStringLiteral("Later"));
+        runTask(sims.syncSims());
+        QCOMPARE(storedSim(later).isSynced, 1);
+        runTask(std::move(running));
+        QCOMPARE(serverRows(QStringLiteral("sims")).size(), 2);
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/finance/sims")), 2);
+    }
+
     // A till sale lowers the balance while the SIM's send is on its way: the SIM stays unsynced and
     // the lowered balance reaches the server with the next push.
     void rowChangedDuringItsSendStaysUnsynced() {

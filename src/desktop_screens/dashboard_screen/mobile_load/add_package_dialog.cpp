@@ -30,6 +30,16 @@ AddPackageDialog::AddPackageDialog(ServiceModuleProvider& sims, QWidget* parent)
     _simChoice->setObjectName(QStringLiteral("packageSim"));
     _simChoice->setPlaceholderText(Lang::translate(QStringLiteral("Choose a SIM")));
     _simChoice->setMinimumHeight(scale.h(46));
+    _simChoice->setStyleSheet(QStringLiteral("QComboBox { background: %1; border: 1px solid %2; border-radius: %3px;"
+                                             " padding: 0 %4px; }"
+                                             "QComboBox::drop-down { border: none; width: %5px; }"
+                                             "QComboBox::down-arrow { image: url(:/icons/chevron_down.svg); width: %6px;"
+                                             " height: %6px; }")
+                                  .arg(AppTheme::surface().name(), AppTheme::border().name())
+                                  .arg(scale.r(10))
+                                  .arg(scale.w(12))
+                                  .arg(scale.w(32))
+                                  .arg(scale.r(14)));
     simLabel->setBuddy(_simChoice);
     auto* simColumn = new QVBoxLayout;
     simColumn->setSpacing(scale.h(6));

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 FinanceDialog::FinanceDialog(QWidget* parent, const QString& title, const QString& subtitle, double designWidth)
@@ -17,7 +18,7 @@ FinanceDialog::FinanceDialog(QWidget* parent, const QString& title, const QStrin
     , _title(new QLabel(title, this))
     , _column(new QVBoxLayout(this))
     , _content(new QVBoxLayout)
-    , _close(new QPushButton(QStringLiteral("×"), this)) {
+    , _close(new QToolButton(this)) {
     setWindowTitle(title);
     setModal(true);
     const DesignScale& scale = DesignScale::instance();
@@ -34,17 +35,18 @@ FinanceDialog::FinanceDialog(QWidget* parent, const QString& title, const QStrin
     texts->addWidget(line);
     texts->setSpacing(scale.h(2));
     _close->setObjectName(QStringLiteral("financeDialogClose"));
+    _close->setText(QStringLiteral("×"));
     _close->setCursor(Qt::PointingHandCursor);
     const int closeSize = scale.r(32);
     _close->setFixedSize(closeSize, closeSize);
-    _close->setStyleSheet(QStringLiteral("QPushButton { min-height: 0; padding: 0; border-radius: %1px; border: none;"
+    _close->setStyleSheet(QStringLiteral("QToolButton { padding: 0; border-radius: %1px; border: none;"
                                          " background: %2; color: %3; font-size: %4px; font-weight: 700; }"
-                                         "QPushButton:hover { background: %5; }")
+                                         "QToolButton:hover { background: %5; }")
                               .arg(closeSize / 2)
                               .arg(AppTheme::background().name(), AppTheme::textMuted().name())
                               .arg(scale.font(18))
                               .arg(AppTheme::border().name()));
-    connect(_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
     header->addLayout(texts, 1);
     header->addWidget(_close, 0, Qt::AlignTop);
 

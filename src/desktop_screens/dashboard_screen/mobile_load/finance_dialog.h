@@ -7,6 +7,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 // The frame the mobile load dialogs share: a header with the title, its line and a round close
@@ -19,7 +20,7 @@ public:
     FinanceDialog(QWidget* parent, const QString& title, const QString& subtitle, double designWidth);
 
     QVBoxLayout* content() const { return _content; }
-    QPushButton* closeButton() const { return _close; }
+    QToolButton* closeButton() const { return _close; }
     QPushButton* cancelButton() const { return _cancel; }
     BusyButton* saveButton() const { return _save; }
     QLabel* titleLabel() const { return _title; }
@@ -38,7 +39,7 @@ private:
     QLabel* _title;
     QVBoxLayout* _column;
     QVBoxLayout* _content;
-    QPushButton* _close;
+    QToolButton* _close;
     QPushButton* _cancel = nullptr;
     BusyButton* _save = nullptr;
 };
