@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QTemporaryDir>
@@ -86,9 +87,18 @@ private:
     QMap<QString, double> _times;
 };
 
-// The main of every benchmark executable.
-inline int run(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+// The main of every benchmark executable. Benchmarks that draw (fonts, PDF pages) ask for a GUI
+// application, on the offscreen platform unless another is chosen.
+inline int run(int argc, char** argv, bool drawing = false) {
+    std::unique_ptr<QCoreApplication> app;
+    if (drawing) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
     benchmark::Initialize(&argc, argv);
     shop();

@@ -1,7 +1,9 @@
 #include "core/app_config.h"
 #include "core/app_error.h"
+#include "core/csv_import_service.h"
 #include "core/preferences.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/dialog_file_picker.h"
 #include "desktop_screens/my_app.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
@@ -36,6 +38,7 @@ int main(int argc, char* argv[]) {
     new DatabaseLifecycleObserver(&app);
     qInfo().noquote() << "✅ Account server: " + AppConfig::instance().serverUrl();
     AppTheme::apply(app);
+    CsvImportService::instance().setFilePicker(std::make_shared<DialogFilePicker>());
 
     SettingsProvider settings;
     const QVariant userId = Preferences::instance().value(QString::fromLatin1(UserProvider::currentUserKey));

@@ -15,8 +15,10 @@ class AppConfig {
 public:
     static AppConfig& instance();
 
-    // Reads the configuration file (writing the defaults when it is missing) and the environment.
-    // Raises AppError when the server address is not acceptable.
+    // Reads the configuration file (writing the defaults when it is missing) and the environment. An
+    // existing file is never rewritten; a setting it leaves out takes its default. Raises AppError
+    // when the file cannot be read or holds a line it should not (the message names the file and the
+    // line), and when the server address is not acceptable.
     void load();
     static QString configFilePath();
 

@@ -1,5 +1,7 @@
 #include "core/session_manager.h"
 
+#include "core/detached_task.h"
+
 #include <QJsonObject>
 
 SessionManager& SessionManager::instance() {
@@ -24,7 +26,7 @@ bool SessionManager::inspect(int statusCode, const QJsonValue& body) {
     } else {
         return false;
     }
-    forceLogout(message);
+    DetachedTask::start(forceLogout(message), QStringLiteral("Forced sign-out"));
     return true;
 }
 

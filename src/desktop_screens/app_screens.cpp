@@ -7,6 +7,9 @@
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
+#include "desktop_screens/dashboard_screen/products/category_screen.h"
+#include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
+#include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/standalone_placeholder_screen.h"
 
@@ -64,15 +67,15 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::pos) {
             factory = standalone(name, "POS", "pos", Exit::logout);
         } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
-            factory = management(name, "Category", "Category", "tag");
+            factory = screen<CategoryScreen>(name);
         } else if (route.name == AppRoutes::products) {
             factory = management(name, "Products", "Products", "box");
         } else if (route.name == AppRoutes::createProduct) {
             factory = management(name, "Add Product", "Add Product", "add_box");
         } else if (route.name == AppRoutes::lowStocks) {
-            factory = management(name, "Low Stocks", "Low Stocks", "trending_down");
+            factory = screen<LowStocksScreen>(name);
         } else if (route.name == AppRoutes::printBarcode) {
-            factory = management(name, "Print Barcode", "Print Barcode", "barcode");
+            factory = screen<PrintBarcodeScreen>(name);
         } else if (route.name == AppRoutes::customers) {
             factory = management(name, "Customers", "Customers", "people");
         } else if (route.name == AppRoutes::employees) {

@@ -1,6 +1,7 @@
 #include "desktop_screens/standalone_placeholder_screen.h"
 
 #include "core/app_routes.h"
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -63,7 +64,8 @@ StandalonePlaceholderScreen::StandalonePlaceholderScreen(const QString& title, c
         leave->setIcon(AppIcons::icon(QStringLiteral("logout"), AppTheme::danger()));
         connect(leave, &QPushButton::clicked, this, [this] {
             if (AppProviders* providers = AppProviders::current()) {
-                signOut(&providers->user(), AppNavigator::of(this));
+                DetachedTask::start(signOut(&providers->user(), AppNavigator::of(this)),
+                                    QStringLiteral("Logout"));
             }
         });
     }

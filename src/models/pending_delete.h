@@ -4,8 +4,8 @@
 #include <QVariantMap>
 
 // A deletion made on this computer that the account server has not yet received: the entity word
-// ("product", "category", "customer", "employee", "supplier", "purchase") and the row's server id
-// (a row of the pending_deletes table).
+// ("product", "category", "customer", "employee", "supplier", "purchase", "barcode") and the row's
+// server id (a row of the pending_deletes table).
 struct PendingDelete {
     qint64 id = 0;
     QString entity;

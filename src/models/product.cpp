@@ -22,32 +22,63 @@ double Product::finalMargin() const {
     return (Money::fromDouble(salePrice) - Money::fromDouble(purchasePrice)).toDouble();
 }
 
-QVariantMap Product::toMap() const {
+const QStringList& Product::columnNames() {
+    static const QStringList names{QStringLiteral("id"),
+                                   QStringLiteral("serverId"),
+                                   QStringLiteral("name"),
+                                   QStringLiteral("sku"),
+                                   QStringLiteral("category"),
+                                   QStringLiteral("brand"),
+                                   QStringLiteral("purchasePrice"),
+                                   QStringLiteral("salePrice"),
+                                   QStringLiteral("margin"),
+                                   QStringLiteral("unit"),
+                                   QStringLiteral("quantity"),
+                                   QStringLiteral("createdBy"),
+                                   QStringLiteral("description"),
+                                   QStringLiteral("discountValue"),
+                                   QStringLiteral("quantityAlert"),
+                                   QStringLiteral("productType"),
+                                   QStringLiteral("status"),
+                                   QStringLiteral("imagePath"),
+                                   QStringLiteral("createdOn"),
+                                   QStringLiteral("isSynced")};
+    return names;
+}
+
+QVariantList Product::rowValues() const {
     auto optionalInt = [](const std::optional<qint64>& value) {
         return value ? QVariant::fromValue<qlonglong>(*value) : QVariant();
     };
+    return {optionalInt(id),
+            optionalInt(serverId),
+            name,
+            sku,
+            category,
+            brand,
+            purchasePrice,
+            salePrice,
+            finalMargin(),
+            unit,
+            QVariant::fromValue<qlonglong>(quantity),
+            createdBy,
+            description.value_or(QString()),
+            discountValue.value_or(0.0),
+            QVariant::fromValue<qlonglong>(quantityAlert),
+            productType,
+            QVariant::fromValue<qlonglong>(status),
+            imagePath ? QVariant(*imagePath) : QVariant(),
+            createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now(),
+            QVariant::fromValue<qlonglong>(isSynced)};
+}
+
+QVariantMap Product::toMap() const {
+    const QStringList& names = columnNames();
+    const QVariantList values = rowValues();
     QVariantMap map;
-    map.insert(QStringLiteral("id"), optionalInt(id));
-    map.insert(QStringLiteral("serverId"), optionalInt(serverId));
-    map.insert(QStringLiteral("name"), name);
-    map.insert(QStringLiteral("sku"), sku);
-    map.insert(QStringLiteral("category"), category);
-    map.insert(QStringLiteral("brand"), brand);
-    map.insert(QStringLiteral("purchasePrice"), purchasePrice);
-    map.insert(QStringLiteral("salePrice"), salePrice);
-    map.insert(QStringLiteral("margin"), finalMargin());
-    map.insert(QStringLiteral("unit"), unit);
-    map.insert(QStringLiteral("quantity"), QVariant::fromValue<qlonglong>(quantity));
-    map.insert(QStringLiteral("createdBy"), createdBy);
-    map.insert(QStringLiteral("description"), description.value_or(QString()));
-    map.insert(QStringLiteral("discountValue"), discountValue.value_or(0.0));
-    map.insert(QStringLiteral("quantityAlert"), QVariant::fromValue<qlonglong>(quantityAlert));
-    map.insert(QStringLiteral("productType"), productType);
-    map.insert(QStringLiteral("status"), QVariant::fromValue<qlonglong>(status));
-    map.insert(QStringLiteral("imagePath"), imagePath ? QVariant(*imagePath) : QVariant());
-    map.insert(QStringLiteral("createdOn"),
-               createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
-    map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        map.insert(names.at(i), values.at(i));
+    }
     return map;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <optional>
 
@@ -36,6 +38,9 @@ struct Product {
 
     // The row: margin always written (finalMargin), no description as "", no discount as 0.
     QVariantMap toMap() const;
+    // The same row as values in the order of the table's columns (columnNames()).
+    QVariantList rowValues() const;
+    static const QStringList& columnNames();
 
     // Reads leniently: numbers given as text are parsed, what cannot be parsed is 0, a sale price of 0
     // is taken from "price", a missing or unreadable creation time is now. A text field holding

@@ -50,7 +50,8 @@ QVariantMap Purchase::toMap() const {
                        {QStringLiteral("supplierId"), supplierId},
                        {QStringLiteral("supplierName"), supplierName},
                        {QStringLiteral("purchaseDate"), IsoDateTime::format(purchaseDate)},
-                       {QStringLiteral("reference"), reference},
+                       // No reference is NULL, so that any number of purchases may have none.
+                       {QStringLiteral("reference"), reference.isEmpty() ? QVariant() : QVariant(reference)},
                        {QStringLiteral("orderTax"), orderTax},
                        {QStringLiteral("discount"), discount},
                        {QStringLiteral("shipping"), shipping},

@@ -17,7 +17,7 @@ struct Purchase {
     qint64 supplierId = 0;
     QString supplierName;
     QDateTime purchaseDate = QDateTime::currentDateTime();
-    QString reference;
+    QString reference; // empty when the bill has none (NULL in the row)
     QList<PurchaseItem> items;
     double orderTax = 0;
     double discount = 0;

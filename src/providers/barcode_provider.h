@@ -1,47 +1,105 @@
 #pragma once
 
+#include "models/generated_barcode.h"
+#include "models/product.h"
+
+#include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class SettingsProvider;
 
-// The barcode labels' state holder, as far as the shell needs it: the label defaults and the company
-// name printed on labels, read from the settings holder it is given. Labels are built elsewhere.
+// The barcode labels of the products: the label rows in memory for the print barcode screen, the
+// settings of the label sheet, and the company name new labels carry (the last non-blank name of
+// the saved settings; "Store" until there is one). Labels are made when a product is created or its
+// barcode changes, and for every product without one when the products screen opens. Rows are
+// stored first and sent when the computer is online and signed in, 500 per request, each filed
+// under the server's id of its product; a row waits while its product has none.
+//
+// Only one push runs at a time: a push asked for meanwhile waits for it, then sends what is still
+// unsent. No operation raises but init (a database that cannot be opened) and the pushes (a failure
+// before their first request); failures are logged, and a failed load is kept in error().
 class BarcodeProvider : public QObject {
     Q_OBJECT
 public:
+    static constexpr int pushChunkSize = 500;
+    static constexpr const char* defaultCompanyName = "Store";
+    // The word of label deletions in the queue of deletions the server has not received.
+    static constexpr const char* pendingDeleteEntity = "barcode";
+
     explicit BarcodeProvider(SettingsProvider* settings, QObject* parent = nullptr);
 
     // Takes the settings holder again, reads the company name from it and notifies. The root calls it
     // every time the settings holder notifies.
     void updateSettings(SettingsProvider* settings);
 
-    SettingsProvider* settingsProvider() const { return _settings; }
-    int quantity() const { return _quantity; }
-    QString format() const { return _format; }
-    QString paper() const { return _paper; }
-    bool showPrice() const { return _showPrice; }
-    bool showName() const { return _showName; }
-    bool showCompany() const { return _showCompany; }
-    int labelsPerRow() const { return _labelsPerRow; }
-    QString companyName() const { return _companyName; }
+    // Opens the store, reads the company name and loads the rows.
+    QCoro::Task<void> init();
+    // Reads the company name and notifies.
+    void loadCompanyName();
+    // Replaces barcodes() by the stored rows, newest first; a failure keeps the rows and sets error().
+    QCoro::Task<void> loadBarcodesFromDB();
+    // Stores one label of the stored product with the value exactly as given, sends it at once when
+    // possible and reloads.
+    QCoro::Task<void> generateForProduct(Product product, QString barcodeValue);
+    // Stores a label, its value the SKU, for each product that has none (all in one transaction),
+    // then pushes and reloads. Nothing happens when every product has a label.
+    QCoro::Task<void> generateForProductsBulk(QList<Product> products);
+    // Deletes the row here and on the server: at once when online and signed in, else through the
+    // queue of deletions for the next synchronisation. The row leaves barcodes() in place. False when
+    // no row has the id or the store fails.
+    QCoro::Task<bool> deleteBarcode(qint64 id);
+    // Sends every unsent row whose product the server knows, then reloads.
+    QCoro::Task<void> syncUnsyncedBarcodes();
 
-    static constexpr const char* defaultCompanyName = "Store";
+    const QList<GeneratedBarcode>& barcodes() const { return _barcodes; }
+    // The rows of barcodes() the server does not have yet.
+    int unsyncedCount() const;
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString>& error() const { return _error; }
+    QString companyName() const { return _companyName; }
+    SettingsProvider* settingsProvider() const;
+    bool isPushing() const { return _pushRunning; }
+
+    // The label sheet's settings; fixed for the run.
+    QString paperSize() const { return _paperSize; }
+    int labelsPerRow() const { return _labelsPerRow; }
+    bool showCompanyName() const { return _showCompanyName; }
+    bool showProductName() const { return _showProductName; }
+    bool showPrice() const { return _showPrice; }
 
 signals:
     void changed();
+    // barcodes() was replaced as a whole.
+    void barcodesReset();
+    // The row at this position of barcodes() was removed.
+    void barcodeRemoved(int index);
+    // A push ended (those waiting for it go on).
+    void pushFinished();
 
 private:
-    void readCompanyName();
+    class PushSlot;
+
+    void _loadCompanyName();
+    QCoro::Task<bool> _canSync();
+    QCoro::Task<void> _trySync();
+    // Waits while another push runs; false when the holder went away meanwhile.
+    QCoro::Task<bool> _waitForOtherPush();
+    GeneratedBarcode _labelFor(const Product& product, const QString& barcodeValue) const;
 
     QPointer<SettingsProvider> _settings;
-    int _quantity = 1;
-    QString _format = QStringLiteral("Code128");
-    QString _paper = QStringLiteral("A4");
-    bool _showPrice = true;
-    bool _showName = true;
-    bool _showCompany = true;
-    int _labelsPerRow = 3;
+    QList<GeneratedBarcode> _barcodes;
+    bool _isLoading = false;
+    std::optional<QString> _error;
     QString _companyName = QString::fromLatin1(defaultCompanyName);
+    bool _pushRunning = false;
+
+    const QString _paperSize = QStringLiteral("A4");
+    const int _labelsPerRow = 3;
+    const bool _showCompanyName = true;
+    const bool _showProductName = true;
+    const bool _showPrice = true;
 };

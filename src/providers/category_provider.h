@@ -1,22 +1,86 @@
 #pragma once
 
+#include "models/category.h"
+
+#include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
 
-// The categories' state holder, as far as the shell needs it: it starts with an empty search text and
-// the status filter "All" and loads nothing until a screen asks. The catalogue builds the rest of it.
+// The product categories: the list as stored here, its filtered view for the categories screen, and
+// every change made local first: written to the local store unsynced, then sent to the account
+// server when the computer is online and signed in. What cannot be sent waits for
+// syncUnsyncedCategories. Sends to the server go one at a time; a push asked for while one runs
+// joins it. Operations never raise: a failure ends in error() and a false result, or in the log.
 class CategoryProvider : public QObject {
     Q_OBJECT
 public:
     explicit CategoryProvider(QObject* parent = nullptr);
 
-    QString searchText() const { return _searchText; }
-    QString statusFilter() const { return _statusFilter; }
+    // What a push from the screen left behind.
+    struct SyncReport {
+        bool offline = false; // offline or signed out: nothing could be sent
+        int pending = 0;      // unsent category changes (rows and queued deletions); -1 when unknown
+    };
+
+    const QList<Category>& categories() const { return _categories; }
+    const QList<Category>& filteredCategories() const { return _filteredCategories; }
+    const QString& searchQuery() const { return _searchQuery; }
+    const QString& statusFilter() const { return _statusFilter; }
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString>& error() const { return _error; }
+
+    // Readies the local store.
+    void init();
+    // Reads the stored categories, newest first. When none is stored and the computer is online and
+    // signed in, the server's list is stored as synced (leaving out categories whose deletion still
+    // waits to reach the server) and read back, so that every shown category has its local id.
+    QCoro::Task<void> loadCategories();
+    // Filters in memory: the search ignores case, the status filter is "All", "Active" or "Inactive".
+    void setSearchQuery(const QString& query);
+    void setStatusFilter(const QString& filter);
+
+    // Names are compared exactly (case and blanks count). Each write patches the list in memory.
+    QCoro::Task<bool> addCategory(Category category);
+    QCoro::Task<bool> updateCategory(Category category);
+    QCoro::Task<bool> deleteCategory(qint64 id);
+
+    // Sends every unsynced category (creates without a server id, updates with one). A row is marked
+    // synced only when the server confirmed it, its server id is stored and it was not changed here
+    // while its send was on the way.
+    QCoro::Task<void> syncUnsyncedCategories();
+    // The screen's Sync button: the push, a reload, and what is still waiting.
+    QCoro::Task<SyncReport> syncNow();
+    // Unsent category rows plus queued category deletions; 0 when they cannot be counted.
+    int pendingChanges();
+
+    // Online and signed in.
+    static QCoro::Task<bool> canSync();
 
 signals:
     void changed();
+    void pushFinished();
+    void sendReleased();
 
 private:
-    QString _searchText = QString();
+    void applyFilters();
+    void fail(const QString& message);
+    // Puts the stored row of the id in the list (at its place, newest first) or takes it out.
+    void patch(qint64 id);
+    // One send at a time.
+    QCoro::Task<void> acquireSend();
+    void releaseSend();
+    // Sends one category and records the outcome; logs failures with the given lead.
+    QCoro::Task<void> send(qint64 id, QString token, QString failureLead);
+    QCoro::Task<void> push();
+
+    QList<Category> _categories;
+    QList<Category> _filteredCategories;
+    QString _searchQuery;
     QString _statusFilter = QStringLiteral("All");
+    bool _isLoading = false;
+    std::optional<QString> _error;
+    bool _sending = false;
+    bool _pushing = false;
 };

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "models/product.h"
+
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class SettingsProvider;
 
-// The products' state holder, as far as the shell needs it: an empty search text, the category and
-// brand filters "All", and the settings holder it reads prices and labels against. The catalogue
-// builds the rest of it.
+// The products' state holder, as far as the shell and the low-stock quick edit need it: an empty search text,
+// the category and brand filters "All", and the settings holder it reads prices and labels against. The
+// catalogue builds the rest of it.
 class ProductProvider : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +26,13 @@ public:
     QString categoryFilter() const { return _categoryFilter; }
     QString brandFilter() const { return _brandFilter; }
 
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString>& error() const { return _error; }
+    // Saves the product's fields over its stored row (its server link and creation time stay), as
+    // not yet synced. False with "Product not found" or "Failed to update product: " and the cause in
+    // error().
+    QCoro::Task<bool> updateProduct(Product product);
+
 signals:
     void changed();
 
@@ -30,4 +41,6 @@ private:
     QString _searchText;
     QString _categoryFilter = QStringLiteral("All");
     QString _brandFilter = QStringLiteral("All");
+    bool _isLoading = false;
+    std::optional<QString> _error;
 };

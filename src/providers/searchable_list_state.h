@@ -4,7 +4,7 @@
 #include <QString>
 
 // What every list screen's state holder starts with: an empty search text and the filter "All".
-// The holders of the customers, suppliers, purchases, employees and low-stock lists build on it.
+// The holders of the customers, suppliers, purchases and employees lists build on it.
 class SearchableListState : public QObject {
     Q_OBJECT
 public:

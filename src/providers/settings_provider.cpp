@@ -67,7 +67,15 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
             if (!self) {
                 co_return;
             }
-            if (token.has_value() && co_await canSync()) {
+            // Awaited as a statement of its own: the compiler mishandles co_await inside && or ?:.
+            bool online = false;
+            if (token.has_value()) {
+                online = co_await canSync();
+                if (!self) {
+                    co_return;
+                }
+            }
+            if (online) {
                 std::optional<Settings> fromServer = co_await RemoteSettingsService::getSettings(*token);
                 if (!self) {
                     co_return;
@@ -309,7 +317,8 @@ QCoro::Task<bool> SettingsProvider::saveSecurity() {
 QCoro::Task<bool> SettingsProvider::sendAllSections(Settings settings, QString token) {
     bool allAccepted = true;
     for (Section section : {Section::business, Section::receipt, Section::tax, Section::security}) {
-        allAccepted = co_await send(section, settings, token, std::nullopt) && allAccepted;
+        const bool accepted = co_await send(section, settings, token, std::nullopt);
+        allAccepted = accepted && allAccepted;
     }
     co_return allAccepted;
 }
@@ -321,9 +330,8 @@ QCoro::Task<bool> SettingsProvider::saveAll() {
     emit changed();
     try {
         const Settings edited = _editCopy;
-        for (Section section : {Section::business, Section::receipt, Section::tax, Section::security}) {
-            writeLocally(section, edited);
-        }
+        // The four sections in one write, so that a failure leaves none of them half saved.
+        store().saveAllSections(edited);
         const std::optional<QString> token = co_await TokenStore::getToken();
         if (!self) {
             co_return false;
@@ -366,7 +374,8 @@ QCoro::Task<bool> SettingsProvider::saveAll() {
 
 QCoro::Task<void> SettingsProvider::syncUnsyncedSettings() {
     QPointer<SettingsProvider> self(this);
-    if (!co_await canSync() || !self) {
+    const bool online = co_await canSync();
+    if (!online || !self) {
         co_return;
     }
     const std::optional<Settings> row = store().getUnsyncedSettings();

@@ -102,8 +102,9 @@ QCoro::Task<void> SyncManager::sendQueuedDeletions(QString token) {
 void SyncManager::refreshPendingCount() {
     try {
         _pendingCount = DatabaseService::instance().pendingSyncCount();
-    } catch (const std::exception&) {
-        _pendingCount = 0;
+    } catch (const std::exception& error) {
+        // A count that failed says nothing about what is sent: the last one known stays shown.
+        qWarning().noquote() << "⚠️ Sync: cannot count the unsent changes: " + AppError::messageOf(error);
     }
     emit changed();
 }

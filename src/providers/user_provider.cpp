@@ -1,6 +1,7 @@
 #include "providers/user_provider.h"
 
 #include "core/app_error.h"
+#include "core/detached_task.h"
 #include "core/network_helper.h"
 #include "core/preferences.h"
 #include "core/session_manager.h"
@@ -90,8 +91,10 @@ QString requiredText(const QVariantMap& user, const QString& key) {
 
 // Signing in as another shop's account wipes this computer; changes not yet sent would be lost.
 QString unsentWorkRefusal(int pending) {
-    return QStringLiteral("This computer still holds %1 change(s) of another shop that have not reached "
-                          "the server. Sign in with that shop's account and let it synchronise first.")
+    return QStringLiteral(
+               "This computer still holds %1 change(s) or held sale(s) of another shop that have not "
+               "reached the server. Sign in with that shop's account, finish its held sales and let "
+               "it synchronise first.")
         .arg(pending);
 }
 
@@ -106,6 +109,12 @@ bool knownToServer(const User& user) {
 bool isDefinitiveRefusal(const QVariantMap& answer) {
     const int status = answer.value(QStringLiteral("statusCode")).toInt();
     return status == 401 || status == 403;
+}
+
+QString uncountedWorkRefusal(const QString& cause) {
+    return QStringLiteral("This computer holds the data of another shop, and whether all of it reached the "
+                          "server could not be checked (%1). Nothing was deleted.")
+        .arg(cause);
 }
 
 std::optional<User> userWithEmail(const QString& email) {
@@ -196,7 +205,8 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
             storeId(currentUserKey, _currentUser->id.value_or(0));
             loadPermissionsForCurrentUser();
             qInfo().noquote() << "✅ Local login success";
-            silentServerSync(lowered, password); // not awaited
+            DetachedTask::start(silentServerSync(lowered, password),
+                                QStringLiteral("Background sign-in")); // not awaited
             success = true;
         } else {
             qInfo().noquote() << "🌍 Trying server login...";
@@ -249,12 +259,14 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
         co_return false;
     }
 
+    // The wipe before the token: a wipe that fails leaves the previous shop's data and no token of
+    // the new account beside it.
+    if (ownerId.has_value()) {
+        bindTenantOrWipe(*ownerId);
+    }
     co_await TokenStore::setToken(token);
     if (!self) {
         co_return false;
-    }
-    if (ownerId.has_value()) {
-        bindTenantOrWipe(*ownerId);
     }
 
     User record;
@@ -356,10 +368,20 @@ std::optional<QString> UserProvider::refusalToRebind(const std::optional<qint64>
     if (!ownerId.has_value() || !bound.has_value() || *bound == *ownerId) {
         return std::nullopt;
     }
-    const int pending = DatabaseService::instance().pendingSyncCount();
+    // The wipe goes ahead only on a count that succeeded and found nothing of the other shop's own.
+    int pending = 0;
+    try {
+        pending = DatabaseService::instance().localWorkCount();
+    } catch (const std::exception& error) {
+        const QString cause = AppError::messageOf(error);
+        qWarning().noquote()
+            << "⚠️ Different owner on this device, but its unsent work cannot be counted (" + cause +
+                   ") → sign-in refused, nothing wiped";
+        return uncountedWorkRefusal(cause);
+    }
     if (pending > 0) {
         qWarning().noquote() << "⚠️ Different owner on this device, but " + QString::number(pending) +
-                                    " change(s) are unsent → sign-in refused, nothing wiped";
+                                    " change(s) or held sale(s) are unsent → sign-in refused, nothing wiped";
         return unsentWorkRefusal(pending);
     }
     return std::nullopt;
@@ -425,6 +447,11 @@ QCoro::Task<bool> UserProvider::acceptRegistration(QVariantMap answer, QString e
         _errorMessage = *refusal;
         co_return false;
     }
+    // The wipe before the token: a wipe that fails leaves the previous shop's data and no token of
+    // the new account beside it.
+    if (ownerId.has_value()) {
+        bindTenantOrWipe(*ownerId);
+    }
     const QString token = answer.value(QStringLiteral("token")).toString();
     if (!token.isEmpty()) {
         co_await TokenStore::setToken(token);
@@ -433,9 +460,6 @@ QCoro::Task<bool> UserProvider::acceptRegistration(QVariantMap answer, QString e
         }
     }
     preferences().setValue(QString::fromLatin1(registeredKey), true);
-    if (ownerId.has_value()) {
-        bindTenantOrWipe(*ownerId);
-    }
 
     LocalUserService& users = LocalUserService::instance();
     User record;

@@ -2,6 +2,10 @@
 
 #include "models/row_values.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
 
 qint64 ContactTable::add(const Contact& contact) const {
     RowMap row = contact.toMap();
@@ -40,20 +44,28 @@ QHash<QString, QString> ContactTable::picturesOnFile() const {
     return paths;
 }
 
-void ContactTable::insertPulledKeepingPicture(const Contact& contact,
-                                              const QHash<QString, QString>& pictures) const {
-    std::optional<QString> picture;
-    if (contact.imagePath && !contact.imagePath->isEmpty()) {
-        picture = contact.imagePath;
-    } else if (contact.email && pictures.contains(*contact.email)) {
-        picture = pictures.value(*contact.email);
-    } else if (contact.serverId && pictures.contains(QStringLiteral("#%1").arg(*contact.serverId))) {
-        picture = pictures.value(QStringLiteral("#%1").arg(*contact.serverId));
+void ContactTable::insertPulledContacts(const QList<const Contact*>& contacts) const {
+    SQLite::Database& db = DatabaseService::instance().database();
+    const QHash<QString, QString> pictures = picturesOnFile();
+    QList<RowMap> rows;
+    rows.reserve(contacts.size());
+    for (const Contact* contact : contacts) {
+        std::optional<QString> picture;
+        if (contact->imagePath && !contact->imagePath->isEmpty()) {
+            picture = contact->imagePath;
+        } else if (contact->email && pictures.contains(*contact->email)) {
+            picture = pictures.value(*contact->email);
+        } else if (contact->serverId && pictures.contains(QStringLiteral("#%1").arg(*contact->serverId))) {
+            picture = pictures.value(QStringLiteral("#%1").arg(*contact->serverId));
+        }
+        RowMap row = contact->toMap();
+        row.remove(QStringLiteral("id"));
+        row.insert(QStringLiteral("email"), RowValues::emailOrNull(contact->email));
+        row.insert(QStringLiteral("imagePath"), RowValues::orNull(picture));
+        row.insert(QStringLiteral("isSynced"), 1);
+        rows.append(row);
     }
-    RowMap row = contact.toMap();
-    row.remove(QStringLiteral("id"));
-    row.insert(QStringLiteral("email"), RowValues::emailOrNull(contact.email));
-    row.insert(QStringLiteral("imagePath"), RowValues::orNull(picture));
-    row.insert(QStringLiteral("isSynced"), 1);
-    SqlRows::insert(DatabaseService::instance().database(), name(), row, SqlRows::Conflict::Replace);
+    NestedTransaction transaction(db);
+    SqlRows::insertAll(db, name(), rows, SqlRows::Conflict::Replace);
+    transaction.commit();
 }

@@ -17,10 +17,21 @@ public:
     // the stored contact, when it has one, is kept whatever the contact holds.
     int update(const Contact& contact, const std::optional<Contact>& stored) const;
 
+    // Stores contacts pulled from the server as synced rows under new local ids, in one transaction,
+    // each replacing a row with the same e-mail. One without a picture of its own takes the one on
+    // file under its e-mail or its server id. A row the database refuses fails the whole pull: nothing
+    // of it is kept and the error is raised.
+    template <typename Record> void insertPulledKeepingPictures(const QList<Record>& contacts) const {
+        QList<const Contact*> all;
+        all.reserve(contacts.size());
+        for (const Record& contact : contacts) {
+            all.append(&contact);
+        }
+        insertPulledContacts(all);
+    }
+
+private:
     // Pictures already on this computer, by e-mail and by "#" and the server id; a later row wins.
     QHash<QString, QString> picturesOnFile() const;
-    // Stores a contact pulled from the server as synced, under a new local id, replacing a row with
-    // the same e-mail. Without a picture of its own it takes the one on file under its e-mail or its
-    // server id.
-    void insertPulledKeepingPicture(const Contact& contact, const QHash<QString, QString>& pictures) const;
+    void insertPulledContacts(const QList<const Contact*>& contacts) const;
 };

@@ -1,11 +1,20 @@
 #include "services/local_barcode_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
+#include "services/label_sheet.h"
 #include "services/store_errors.h"
 
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
@@ -33,13 +42,17 @@ QList<GeneratedBarcode> LocalBarcodeService::getAllBarcodes() {
 void LocalBarcodeService::addBarcodes(const QList<GeneratedBarcode>& barcodes) {
     StoreErrors::wrap({}, [&barcodes] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         for (const GeneratedBarcode& barcode : barcodes) {
             SqlRows::insert(database, QStringLiteral("generated_barcodes"), barcode.toMap(),
                             SqlRows::Conflict::Replace);
         }
         transaction.commit();
     });
+}
+
+qint64 LocalBarcodeService::addBarcode(const GeneratedBarcode& barcode) {
+    return StoreErrors::wrap({}, [&barcode] { return barcodesTable.insertNewUnsent(barcode); });
 }
 
 void LocalBarcodeService::deleteBarcode(qint64 barcodeId) {
@@ -74,4 +87,115 @@ std::optional<qint64> LocalBarcodeService::productIdForBarcodeValue(const QStrin
         }
         return row->value(QStringLiteral("productId")).toLongLong();
     });
+}
+
+std::optional<GeneratedBarcode> LocalBarcodeService::getBarcodeById(qint64 barcodeId) {
+    return StoreErrors::wrap({}, [barcodeId] {
+        return RowCursor::readOne<GeneratedBarcode>(DatabaseService::db(),
+                                                    QStringLiteral("SELECT * FROM generated_barcodes WHERE id = ?"),
+                                                    {barcodeId}, &GeneratedBarcode::fromSource);
+    });
+}
+
+std::optional<GeneratedBarcode> LocalBarcodeService::getLatestBarcodeForProduct(qint64 productId) {
+    return StoreErrors::wrap({}, [productId] {
+        return RowCursor::readOne<GeneratedBarcode>(
+            DatabaseService::db(),
+            QStringLiteral("SELECT * FROM generated_barcodes WHERE productId = ? "
+                           "ORDER BY generatedAt DESC, id DESC LIMIT 1"),
+            {productId}, &GeneratedBarcode::fromSource);
+    });
+}
+
+QSet<qint64> LocalBarcodeService::getLabelledProductIds() {
+    return StoreErrors::wrap({}, [] {
+        SQLite::Statement query(DatabaseService::db(), "SELECT DISTINCT productId FROM generated_barcodes");
+        QSet<qint64> ids;
+        while (query.executeStep()) {
+            if (!query.getColumn(0).isNull()) {
+                ids.insert(query.getColumn(0).getInt64());
+            }
+        }
+        return ids;
+    });
+}
+
+QList<UnsentBarcode> LocalBarcodeService::getUnsentBarcodesWithProducts(std::optional<qint64> barcodeId) {
+    return StoreErrors::wrap({}, [barcodeId] {
+        QString sql = QStringLiteral("SELECT b.*, p.id AS linkedProductId, p.serverId AS productServerId "
+                                     "FROM generated_barcodes b LEFT JOIN products p ON p.id = b.productId "
+                                     "WHERE b.isSynced = 0");
+        QVariantList arguments;
+        if (barcodeId) {
+            sql += QStringLiteral(" AND b.id = ?");
+            arguments.append(*barcodeId);
+        }
+        sql += QStringLiteral(" ORDER BY b.id");
+        return RowCursor::readAll<UnsentBarcode>(
+            DatabaseService::db(), sql, arguments, [](const ValueSource& row) {
+                UnsentBarcode unsent;
+                unsent.barcode = GeneratedBarcode::fromSource(row);
+                unsent.productExists = row.value(QStringLiteral("linkedProductId")).isValid();
+                const QVariant serverId = row.value(QStringLiteral("productServerId"));
+                if (serverId.isValid()) {
+                    unsent.productServerId = serverId.toLongLong();
+                }
+                return unsent;
+            });
+    });
+}
+
+QList<qint64> LocalBarcodeService::markSynced(const QList<std::pair<qint64, qint64>>& localAndServerIds) {
+    return StoreErrors::wrap({}, [&localAndServerIds] {
+        SQLite::Database& database = DatabaseService::db();
+        NestedTransaction transaction(database);
+        SQLite::Statement update(database, "UPDATE generated_barcodes SET serverId = ?, isSynced = 1 WHERE id = ?");
+        QList<qint64> orphans;
+        for (const auto& [localId, serverId] : localAndServerIds) {
+            update.bind(1, static_cast<int64_t>(serverId));
+            update.bind(2, static_cast<int64_t>(localId));
+            if (update.exec() == 0) {
+                orphans.append(serverId);
+            }
+            update.reset();
+        }
+        transaction.commit();
+        return orphans;
+    });
+}
+
+QString LocalBarcodeService::getDownloadPath() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+    return folder;
+}
+
+QCoro::Task<std::optional<QString>> LocalBarcodeService::generateBarcodePDF(QList<GeneratedBarcode> barcodes,
+                                                                            int labelsPerRow, QString paperSize,
+                                                                            bool showPrice, bool showProductName,
+                                                                            bool showCompanyName) {
+    const QString folder = getDownloadPath();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        qWarning().noquote() << "PDF ERROR: " + QStringLiteral("No folder to save the sheet in");
+        co_return std::nullopt;
+    }
+    const QString path = folder + QLatin1Char('/') + QStringLiteral("barcodes_") +
+                         QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf");
+    LabelSheetOptions options;
+    options.labelsPerRow = labelsPerRow;
+    options.paperSize = paperSize;
+    options.showPrice = showPrice;
+    options.showProductName = showProductName;
+    options.showCompanyName = showCompanyName;
+    const LabelSheet::Outcome outcome = co_await QtConcurrent::run(&LabelSheet::write, barcodes, options, path);
+    for (const QString& problem : outcome.symbolProblems) {
+        qWarning().noquote() << "PDF ERROR: " + problem;
+    }
+    if (!outcome.failure.isEmpty()) {
+        qWarning().noquote() << "PDF ERROR: " + outcome.failure;
+        co_return std::nullopt;
+    }
+    co_return path;
 }

@@ -2,8 +2,21 @@
 
 #include "models/generated_barcode.h"
 
+#include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <optional>
+#include <utility>
+
+// An unsent label row and what its product says about sending it: the server files labels under its
+// own product ids, so a row waits until its product has one.
+struct UnsentBarcode {
+    GeneratedBarcode barcode;
+    // Whether the product of the row is still stored here.
+    bool productExists = false;
+    // The server id of that product, once the server knows it.
+    std::optional<qint64> productServerId;
+};
 
 // The barcode label rows (generated_barcodes) in the local database. One process-wide instance;
 // every operation takes the shared connection afresh. Failures carry the database's own message.
@@ -19,10 +32,37 @@ public:
     // Insert or replace, all in one transaction: a record whose id matches a stored row overwrites
     // it, one without an id makes a new row. When one fails, none is stored.
     void addBarcodes(const QList<GeneratedBarcode>& barcodes);
+    // Stores one new label row, not yet sent, under a new local id whatever its own; answers that id.
+    qint64 addBarcode(const GeneratedBarcode& barcode);
     void deleteBarcode(qint64 id);
     QList<GeneratedBarcode> getUnsyncedBarcodes();
     void updateSyncStatus(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);
+
+    // The row with the id; nothing when there is none.
+    std::optional<GeneratedBarcode> getBarcodeById(qint64 id);
+    // The product's most recently generated label (of two generated at the same moment, the one stored
+    // last); nothing when the product has none.
+    std::optional<GeneratedBarcode> getLatestBarcodeForProduct(qint64 productId);
+    // The local ids of the products that have at least one label row.
+    QSet<qint64> getLabelledProductIds();
+    // The unsent rows in the order they were stored, each with the state of its product; with an id,
+    // only that row (when it is unsent).
+    QList<UnsentBarcode> getUnsentBarcodesWithProducts(std::optional<qint64> barcodeId = std::nullopt);
+    // Gives each row its server id and marks it synced, all in one transaction. Answers the server ids
+    // whose local row no longer exists (deleted while it was being sent).
+    QList<qint64> markSynced(const QList<std::pair<qint64, qint64>>& localAndServerIds);
+
+    // Writes the label sheet of the rows (one card per copy, see LabelSheet) as "barcodes_<ms>.pdf" in
+    // the Downloads folder, or in Documents when there is no Downloads folder, on a worker thread.
+    // Answers the file's path; nothing when the sheet could not be written ("PDF ERROR: " and the
+    // cause are logged). A row whose value cannot be drawn gets a stand-in on its cards and a
+    // "PDF ERROR: " line, and the sheet is written all the same.
+    QCoro::Task<std::optional<QString>> generateBarcodePDF(QList<GeneratedBarcode> barcodes, int labelsPerRow,
+                                                           QString paperSize, bool showPrice, bool showProductName,
+                                                           bool showCompanyName);
+    // The folder sheets are written to: Downloads, else the documents folder.
+    static QString getDownloadPath();
 
     // The local product id of the first label row (oldest first) whose value is exactly the given
     // text; nothing when no label carries it.

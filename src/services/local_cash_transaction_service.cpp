@@ -2,12 +2,12 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -53,7 +53,7 @@ void LocalCashTransactionService::updateServerId(qint64 entryId, qint64 serverId
 void LocalCashTransactionService::insertFull(const QList<CashTransaction>& entries) {
     StoreErrors::wrap({}, [&entries] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         for (const CashTransaction& entry : entries) {
             QVariantMap row;
             row.insert(QStringLiteral("type"), entry.type);

@@ -2,12 +2,12 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -84,7 +84,7 @@ void LocalCategoryService::updateServerId(qint64 categoryId, qint64 serverId) {
 void LocalCategoryService::insertFullCategories(const QList<Category>& categories) {
     StoreErrors::wrap({}, [&categories] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         for (const Category& category : categories) {
             SqlRows::execute(
                 database,

@@ -2,11 +2,11 @@
 
 #include "services/contact_table.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -74,19 +74,11 @@ void LocalCustomerService::updateServerId(qint64 id, qint64 serverId) {
 }
 
 void LocalCustomerService::insertFullCustomers(const QList<Customer>& list) {
-    const QHash<QString, QString> pictures = StoreErrors::wrap({}, [] { return customers.picturesOnFile(); });
     try {
-        SQLite::Transaction transaction(DatabaseService::db());
-        for (const Customer& customer : list) {
-            try {
-                customers.insertPulledKeepingPicture(customer, pictures);
-            } catch (const std::exception&) {
-                // One bad row does not keep the others out.
-            }
-        }
-        transaction.commit();
-        qInfo().noquote() << "✅ Customers inserted successfully";
+        customers.insertPulledKeepingPictures(list);
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Customer batch insert failed: " + AppError::messageOf(error);
+        throw AppError(AppError::messageOf(error));
     }
+    qInfo().noquote() << "✅ Customers inserted successfully";
 }

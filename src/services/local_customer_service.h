@@ -28,8 +28,8 @@ public:
     // The database's error passes unchanged.
     void updateServerId(qint64 id, qint64 serverId);
     // The first-run pull, in one transaction: a pulled customer whose e-mail is stored replaces that
-    // row, and one without a picture takes the picture stored under its e-mail or server id; a row
-    // that fails is skipped. A failed commit is logged, not raised.
+    // row, and one without a picture takes the picture stored under its e-mail or server id. Any
+    // failure is logged and raised, and leaves the table as it was.
     void insertFullCustomers(const QList<Customer>& customers);
 
 private:

@@ -1,11 +1,11 @@
 #include "services/local_digital_banking_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -81,7 +81,7 @@ void LocalDigitalBankingService::insertFullAccounts(const QList<DigitalAccount>&
 bool LocalDigitalBankingService::processTransaction(const DigitalTransaction& transaction) {
     StoreErrors::wrap({}, [&transaction] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction work(db);
+        NestedTransaction work(db);
         if (!SqlRows::queryOne(db, QStringLiteral("SELECT id FROM digital_accounts WHERE id = ?"),
                                {transaction.accountId})) {
             throw AppError(QStringLiteral("Digital account %1 does not exist; the transfer was not recorded")

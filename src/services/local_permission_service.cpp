@@ -2,12 +2,12 @@
 
 #include "core/app_error.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 const SyncedTable permissionsTable(QStringLiteral("permissions"));
@@ -33,7 +33,7 @@ QList<UserPermission> LocalPermissionService::getPermissionsBySubUser(qint64 sub
 
 void LocalPermissionService::addPermissionsBulk(const QList<UserPermission>& permissions) {
     SQLite::Database& db = DatabaseService::instance().database();
-    SQLite::Transaction transaction(db);
+    NestedTransaction transaction(db);
     for (const UserPermission& permission : permissions) {
         qInfo().noquote() << "💾 Saving permission:";
         qInfo().noquote() << "SubUserId: " + QString::number(permission.subUserId);

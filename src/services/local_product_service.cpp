@@ -6,6 +6,7 @@
 #include "models/row_values.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
@@ -13,12 +14,11 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace {
 const SyncedTable productsTable(QStringLiteral("products"));
 const SyncedTable movementsTable(QStringLiteral("stock_movements"));
-
 
 QList<Product> readProducts(const QString& sql, const QVariantList& arguments = {}) {
     return RowCursor::readAll<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
@@ -77,9 +77,53 @@ bool LocalProductService::skuExists(const QString& sku) {
                              [&sku] { return productsTable.contains(QStringLiteral("sku"), sku); });
 }
 
+QSet<QString> LocalProductService::existingSkus(const QStringList& skus) {
+    return StoreErrors::wrap(QStringLiteral("SKU check failed: "), [&skus] {
+        QSet<QString> found;
+        // In slices, to stay well under the database's limit of bound values.
+        constexpr qsizetype slice = 500;
+        for (qsizetype from = 0; from < skus.size(); from += slice) {
+            const QStringList part = skus.mid(from, slice);
+            QString sql = QStringLiteral("SELECT sku FROM products WHERE sku IN (?");
+            for (qsizetype i = 1; i < part.size(); ++i) {
+                sql.append(QLatin1String(", ?"));
+            }
+            sql.append(QLatin1Char(')'));
+            QVariantList arguments;
+            arguments.reserve(part.size());
+            for (const QString& sku : part) {
+                arguments.append(sku);
+            }
+            for (const RowMap& row : SqlRows::query(DatabaseService::db(), sql, arguments)) {
+                found.insert(row.value(QStringLiteral("sku")).toString());
+            }
+        }
+        return found;
+    });
+}
+
 qint64 LocalProductService::addProduct(const Product& product) {
-    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "),
-                                        [&product] { return productsTable.insertUnsent(product.toMap()); });
+    const qint64 id = StoreErrors::wrap(QStringLiteral("Add product failed: "), [&product] {
+        // The product's own columns in their order: the same statement for every product.
+        static const QString insert = [] {
+            const QStringList& columns = Product::columnNames();
+            QString sql = QStringLiteral("INSERT INTO products (");
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                sql += (i > 0 ? QStringLiteral(", ") : QString()) + SqlRows::identifier(columns.at(i));
+            }
+            sql += QStringLiteral(") VALUES (?");
+            for (qsizetype i = 1; i < columns.size(); ++i) {
+                sql += QStringLiteral(", ?");
+            }
+            return sql + QLatin1Char(')');
+        }();
+        static const qsizetype syncedAt = Product::columnNames().indexOf(QStringLiteral("isSynced"));
+        QVariantList values = product.rowValues();
+        values[syncedAt] = 0;
+        SQLite::Database& database = DatabaseService::db();
+        SqlRows::execute(database, insert, values);
+        return database.getLastInsertRowid();
+    });
     qInfo().noquote() << "✅ Product added: " + product.name;
     return id;
 }
@@ -108,7 +152,7 @@ int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
     QString name;
     const int changed = StoreErrors::wrap(QStringLiteral("Restock failed: "), [id, quantity, &name] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         const int count = SqlRows::execute(
             database,
             QStringLiteral("UPDATE products SET quantity = quantity + ?, isSynced = 0 WHERE id = ?"),
@@ -133,6 +177,43 @@ QList<Product> LocalProductService::getLowStockProducts() {
     });
 }
 
+QList<Product> LocalProductService::getOutOfStockProducts() {
+    return StoreErrors::wrap(QStringLiteral("Get out of stock products failed: "), [] {
+        return readProducts(QStringLiteral("SELECT * FROM products WHERE quantity = 0"));
+    });
+}
+
+QStringList LocalProductService::getProductCategories() {
+    return StoreErrors::wrap(QStringLiteral("Get product categories failed: "), [] {
+        SQLite::Statement query(DatabaseService::db(),
+                                "SELECT category FROM products GROUP BY category ORDER BY MIN(rowid)");
+        QStringList categories;
+        while (query.executeStep()) {
+            const SQLite::Column column = query.getColumn(0);
+            categories.append(QString::fromUtf8(column.getText(), column.getBytes()));
+        }
+        return categories;
+    });
+}
+
+QList<ProductKey> LocalProductService::getProductKeys() {
+    return StoreErrors::wrap(QStringLiteral("Get all products failed: "), [] {
+        SQLite::Statement query(DatabaseService::db(), "SELECT id, sku, name, purchasePrice FROM products");
+        QList<ProductKey> keys;
+        while (query.executeStep()) {
+            ProductKey key;
+            key.id = query.getColumn(0).getInt64();
+            const SQLite::Column sku = query.getColumn(1);
+            key.sku = QString::fromUtf8(sku.getText(), sku.getBytes());
+            const SQLite::Column name = query.getColumn(2);
+            key.name = QString::fromUtf8(name.getText(), name.getBytes());
+            key.purchasePrice = query.getColumn(3).getDouble();
+            keys.append(key);
+        }
+        return keys;
+    });
+}
+
 QList<Product> LocalProductService::getUnsyncedProducts() {
     return StoreErrors::wrap(
         {}, [] { return readProducts(QStringLiteral("SELECT * FROM products WHERE isSynced = 0")); });
@@ -148,9 +229,9 @@ void LocalProductService::updateServerId(qint64 id, qint64 serverId) {
 
 QHash<QString, QString> LocalProductService::localImagePaths() {
     QHash<QString, QString> paths;
-    const QList<RowMap> rows =
-        SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT sku, serverId, imagePath FROM products "
-                                            "WHERE imagePath IS NOT NULL AND imagePath <> ''"));
+    const QList<RowMap> rows = SqlRows::query(
+        DatabaseService::db(), QStringLiteral("SELECT sku, serverId, imagePath FROM products "
+                                              "WHERE imagePath IS NOT NULL AND imagePath <> ''"));
     for (const RowMap& row : rows) {
         const QString path = row.value(QStringLiteral("imagePath")).toString();
         paths.insert(row.value(QStringLiteral("sku")).toString(), path);
@@ -165,10 +246,8 @@ QHash<QString, QString> LocalProductService::localImagePaths() {
 QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& products) {
     QList<qint64> ids = StoreErrors::wrap(QStringLiteral("Bulk insert failed: "), [this, &products] {
         const QHash<QString, QString> paths = localImagePaths();
-        SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
-        QList<qint64> inserted;
-        inserted.reserve(products.size());
+        QList<RowMap> rows;
+        rows.reserve(products.size());
         for (const Product& product : products) {
             QVariantMap row = product.toMap();
             if (row.value(QStringLiteral("imagePath")).toString().isEmpty()) {
@@ -180,21 +259,23 @@ QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& prod
                     row.insert(QStringLiteral("imagePath"), path);
                 }
             }
-            inserted.append(SqlRows::insert(database, productsTable.name(), row, SqlRows::Conflict::Replace));
+            rows.append(row);
         }
+        SQLite::Database& database = DatabaseService::db();
+        NestedTransaction transaction(database);
+        QList<qint64> inserted =
+            SqlRows::insertAll(database, productsTable.name(), rows, SqlRows::Conflict::Replace);
         transaction.commit();
         return inserted;
     });
-    for (const Product& product : products) {
-        qInfo().noquote() << "✅ Inserted: " + product.name;
-    }
     qInfo().noquote() << "✅ Bulk inserted " + QString::number(ids.size()) + " products";
     return ids;
 }
 
 void LocalProductService::logStockMovement(qint64 productId, qint64 change, const QString& reason,
                                            std::optional<qint64> refId, const QString& note) {
-    StoreErrors::wrap({}, [&] { insertMovement(DatabaseService::db(), productId, change, reason, refId, note); });
+    StoreErrors::wrap({},
+                      [&] { insertMovement(DatabaseService::db(), productId, change, reason, refId, note); });
 }
 
 void LocalProductService::increaseStock(qint64 productId, qint64 quantity, const QString& note,
@@ -204,7 +285,7 @@ void LocalProductService::increaseStock(qint64 productId, qint64 quantity, const
     }
     StoreErrors::wrap({}, [&] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         const int changed = SqlRows::execute(
             database,
             QStringLiteral(
@@ -225,7 +306,7 @@ bool LocalProductService::decreaseStock(qint64 productId, qint64 quantity, const
     }
     return StoreErrors::wrap({}, [&] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         // The stock never goes below zero here: the row changes only when it covers the quantity.
         const int changed = SqlRows::execute(
             database,
@@ -282,7 +363,7 @@ void LocalProductService::cacheServerStockMovements(qint64 productId, const QJso
                          createdAt});
         }
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         SqlRows::execute(database,
                          QStringLiteral("DELETE FROM stock_movements WHERE productId = ? AND isSynced = 1"),
                          {QVariant::fromValue<qlonglong>(productId)});

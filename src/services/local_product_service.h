@@ -5,7 +5,17 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QSet>
+#include <QStringList>
 #include <optional>
+
+// What the purchase import matches a line against: a product's id, SKU, name and purchase price.
+struct ProductKey {
+    qint64 id = 0;
+    QString sku;
+    QString name;
+    double purchasePrice = 0;
+};
 
 // The catalogue's products in the local database, and the journal of stock movements that come from
 // goods received and goods returned to suppliers. One process-wide instance; every operation takes
@@ -24,6 +34,8 @@ public:
     std::optional<Product> getProductBySku(const QString& sku);
     // Exact, case-sensitive.
     bool skuExists(const QString& sku);
+    // Which of the SKUs are stored (exact, case-sensitive), asked in one query.
+    QSet<QString> existingSkus(const QStringList& skus);
     // Stores the product as not yet synced; answers its local id. The SKU is not tested here (the
     // table refuses a duplicate).
     qint64 addProduct(const Product& product);
@@ -36,6 +48,12 @@ public:
     int restockProduct(qint64 id, qint64 quantity);
     // Quantity at or below the alert level but above 0.
     QList<Product> getLowStockProducts();
+    // Quantity exactly 0.
+    QList<Product> getOutOfStockProducts();
+    // The distinct categories of all products, in the order the table first holds them.
+    QStringList getProductCategories();
+    // Every product's key columns, in the table's order.
+    QList<ProductKey> getProductKeys();
     QList<Product> getUnsyncedProducts();
     void updateSyncStatus(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);

@@ -3,11 +3,11 @@
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -90,7 +90,7 @@ qint64 LocalPurchaseService::addPurchaseItem(const PurchaseItem& item) {
 qint64 LocalPurchaseService::addPurchaseWithItems(const Purchase& purchase) {
     return StoreErrors::wrap(QStringLiteral("Add purchase failed: "), [&purchase] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         const qint64 purchaseId = insertPurchaseRow(purchase);
         const QString note = (QStringLiteral("Purchase ") + purchase.reference).trimmed();
         for (PurchaseItem item : purchase.items) {
@@ -129,7 +129,7 @@ int LocalPurchaseService::updatePurchase(const Purchase& purchase) {
 int LocalPurchaseService::deletePurchase(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Delete purchase failed: "), [id] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         SqlRows::execute(db, QStringLiteral("DELETE FROM purchase_items WHERE purchaseId = ?"), {id});
         const int deleted = purchases.remove(id);
         transaction.commit();
@@ -169,7 +169,7 @@ QVariantMap LocalPurchaseService::getPurchaseStats() {
 void LocalPurchaseService::insertFullPurchases(const QList<Purchase>& list) {
     StoreErrors::wrap({}, [&list] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         for (const Purchase& purchase : list) {
             RowMap row = purchase.toMap();
             if (!purchase.id) {

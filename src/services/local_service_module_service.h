@@ -30,8 +30,8 @@ public:
     // The server took the SIM as sent: stores the server id it answered (when given) and marks the
     // row synced unless it changed while the send was in flight. Answers whether it was marked.
     bool markSimSent(const Sim& sent, std::optional<qint64> serverId);
-    // The first-run pull: every SIM as a new synced row (the server id kept, a new local id), in one
-    // transaction; a row that fails is skipped.
+    // The first-run pulls: every SIM or package as a new synced row (the server id kept, a new local
+    // id), in one transaction; a row that fails undoes the whole pull and raises.
     void insertFullSims(const QList<Sim>& sims);
 
     QList<SimPackage> getAllPackages(); // ordered by price

@@ -2,10 +2,10 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 const SyncedTable settingsTable(QStringLiteral("settings"));
@@ -55,7 +55,7 @@ qint64 LocalSettingsService::ensureRow() {
 }
 
 void LocalSettingsService::saveSection(const QVariantMap& columns) {
-    SQLite::Transaction transaction(DatabaseService::db());
+    NestedTransaction transaction(DatabaseService::db());
     const qint64 id = ensureRow();
     RowMap values = columns;
     values.insert(QStringLiteral("updatedOn"), IsoDateTime::now());
@@ -79,8 +79,12 @@ void LocalSettingsService::saveSecurity(const Settings& settings) {
     saveSection(settings.securityColumns());
 }
 
+void LocalSettingsService::saveAllSections(const Settings& settings) {
+    saveSection(settings.sectionColumns());
+}
+
 void LocalSettingsService::insertFullSettings(const Settings& settings) {
-    SQLite::Transaction transaction(DatabaseService::db());
+    NestedTransaction transaction(DatabaseService::db());
     const auto existing =
         SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT id, logoPath FROM settings ORDER BY id LIMIT 1"));
     RowMap values = settings.sectionColumns();

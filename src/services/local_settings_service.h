@@ -25,6 +25,8 @@ public:
     void saveReceipt(const Settings& settings);
     void saveTax(const Settings& settings);
     void saveSecurity(const Settings& settings);
+    // The four sections at once, in one write: all of them are stored, or none.
+    void saveAllSections(const Settings& settings);
 
     // Stores the server's copy as the single row, marked synced. The logo path stays this
     // computer's when the server's copy has none (the picture never leaves this computer).

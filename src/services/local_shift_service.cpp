@@ -4,12 +4,12 @@
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -100,7 +100,7 @@ void LocalShiftService::updateServerId(qint64 shiftId, qint64 serverId) {
 void LocalShiftService::insertFullShifts(const QList<ShiftModel>& shifts) {
     StoreErrors::wrap({}, [&shifts] {
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         for (const ShiftModel& shift : shifts) {
             QVariantMap row = shift.toMap();
             row.insert(QStringLiteral("isSynced"), 1);

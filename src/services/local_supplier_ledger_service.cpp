@@ -6,11 +6,13 @@
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
 
 namespace {
 
@@ -146,7 +148,7 @@ qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
     }
     return StoreErrors::wrap({}, [&payment, amount] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         // The payment is kept as the amount it adds to the bill.
         QVariantMap row = payment.toMap();
         row.insert(QStringLiteral("amount"), amount.toDouble());
@@ -166,7 +168,7 @@ qint64 LocalSupplierLedgerService::addCreditNote(const SupplierCreditNote& note)
 qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierReturn) {
     return StoreErrors::wrap({}, [&supplierReturn] {
         SQLite::Database& db = DatabaseService::db();
-        SQLite::Transaction transaction(db);
+        NestedTransaction transaction(db);
         const qint64 returnId = returnsTable.insertUnsent(supplierReturn.toMap());
         const QString note =
             (QStringLiteral("Return ") + supplierReturn.reference.value_or(QString())).trimmed();

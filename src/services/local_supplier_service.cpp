@@ -2,11 +2,11 @@
 
 #include "services/contact_table.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -76,14 +76,10 @@ void LocalSupplierService::updateServerId(qint64 id, qint64 serverId) {
 
 void LocalSupplierService::insertFullSuppliers(const QList<Supplier>& list) {
     try {
-        const QHash<QString, QString> pictures = suppliers.picturesOnFile();
-        SQLite::Transaction transaction(DatabaseService::db());
-        for (const Supplier& supplier : list) {
-            suppliers.insertPulledKeepingPicture(supplier, pictures);
-        }
-        transaction.commit();
-        qInfo().noquote() << "✅ Suppliers inserted successfully";
+        suppliers.insertPulledKeepingPictures(list);
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Supplier insert failed: " + AppError::messageOf(error);
+        throw AppError(AppError::messageOf(error));
     }
+    qInfo().noquote() << "✅ Suppliers inserted successfully";
 }

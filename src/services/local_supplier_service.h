@@ -26,8 +26,8 @@ public:
     void updateSyncStatus(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);
     // The first-run pull, in one transaction: a pulled supplier whose e-mail is stored replaces that
-    // row, and one without a picture takes the picture stored under its e-mail or server id. A
-    // failure is logged and leaves the table as it was.
+    // row, and one without a picture takes the picture stored under its e-mail or server id. Any
+    // failure is logged and raised, and leaves the table as it was.
     void insertFullSuppliers(const QList<Supplier>& suppliers);
 
 private:

@@ -7,12 +7,12 @@
 #include "core/secure_store.h"
 #include "core/value_reader.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/sql_rows.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 const QString usersTable = QStringLiteral("users");
@@ -226,7 +226,7 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
             initialHashes.append(hash);
         }
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
+        NestedTransaction transaction(database);
         for (qsizetype index = 0; index < users.size(); ++index) {
             const User& user = users.at(index);
             RowMap row{
@@ -263,7 +263,7 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
         transaction.commit();
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Batch insert failed: " + AppError::messageOf(error);
-        co_return;
+        throw AppError(AppError::messageOf(error));
     }
     qInfo().noquote() << "✅ Users inserted successfully";
     for (const User& user : users) {

@@ -52,7 +52,7 @@ public:
     // password (the signed-in session, the offline sign-in and the sub-users' rights rest on them);
     // a new one gets the hash of the configured initial password. Each takes the server's status,
     // except that a row made inactive here stays inactive. A failure is logged ("❌ Batch
-    // insert failed: ") and rolls everything back; it is not raised.
+    // insert failed: "), rolls everything back and is raised.
     QCoro::Task<void> insertFullUsers(QList<User> users);
     // Answers the number of rows deleted (0 for an unknown id). Raises "Delete user failed: " + the
     // cause, also "Delete user failed: Cannot delete default admin account" for the protected

@@ -1,13 +1,13 @@
 #include "services/order_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
 #include <QJsonObject>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -71,10 +71,8 @@ void OrderService::insertFullOrders(const QJsonArray& orders) {
             rows.append(row);
         }
         SQLite::Database& database = DatabaseService::db();
-        SQLite::Transaction transaction(database);
-        for (const QVariantMap& row : rows) {
-            SqlRows::insert(database, QStringLiteral("orders"), row, SqlRows::Conflict::Replace);
-        }
+        NestedTransaction transaction(database);
+        SqlRows::insertAll(database, QStringLiteral("orders"), rows, SqlRows::Conflict::Replace);
         transaction.commit();
     });
 }

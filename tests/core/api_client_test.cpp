@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -244,16 +245,19 @@ private slots:
         });
         const ApiResponse response = runTask(ApiClient::send(
             ApiRequest::get(origin.origin() + QStringLiteral("/api/v1/first")).bearer(QStringLiteral("t0ken"))));
-        for (const QByteArray& head : elsewhere.heads()) {
-            QVERIFY2(!carriesToken(head), head.constData());
-        }
+        // (The client may send a request again on a fresh connection, so heads are looked for, not
+        // counted.)
         if (crossOrigin) {
             QCOMPARE(response.status, 302);
-            QCOMPARE(origin.heads().size(), 1);
+            QVERIFY(elsewhere.heads().isEmpty());
         } else {
             QCOMPARE(response.status, 200);
-            QCOMPARE(origin.heads().size(), 2);
-            QVERIFY(carriesToken(origin.heads().last()));
+            const QList<QByteArray> heads = origin.heads();
+            const auto moved = std::find_if(heads.begin(), heads.end(), [](const QByteArray& head) {
+                return head.startsWith("GET /api/v1/moved ");
+            });
+            QVERIFY(moved != heads.end());
+            QVERIFY(carriesToken(*moved));
         }
     }
 

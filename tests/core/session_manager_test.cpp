@@ -51,7 +51,7 @@ private slots:
         QFETCH(QJsonValue, body);
         QFETCH(QString, message);
         QCOMPARE(SessionManager::instance().inspect(status, body), !message.isEmpty());
-        QTest::qWait(80);
+        QTRY_VERIFY(!SessionManager::instance().isSigningOut());
         QCOMPARE(forcedMessages, message.isEmpty() ? QStringList() : QStringList{message});
     }
 
@@ -59,11 +59,12 @@ private slots:
         const QJsonObject superseded{{QStringLiteral("code"), QStringLiteral("SESSION_SUPERSEDED")}};
         QVERIFY(SessionManager::instance().inspect(401, superseded));
         QVERIFY(SessionManager::instance().inspect(401, superseded));
-        QTest::qWait(80);
+        QVERIFY(SessionManager::instance().isSigningOut());
+        QTRY_VERIFY(!SessionManager::instance().isSigningOut());
         QCOMPARE(forcedMessages.size(), 1);
         // Once the first sign-out is over, a later rejection is handled again.
         QVERIFY(SessionManager::instance().inspect(403, QJsonObject{{QStringLiteral("code"), "ACCOUNT_LOCKED"}}));
-        QTest::qWait(80);
+        QTRY_VERIFY(!SessionManager::instance().isSigningOut());
         QCOMPARE(forcedMessages.size(), 2);
     }
 

@@ -2,10 +2,13 @@
 #include "core/preferences.h"
 #include "core/token_store.h"
 #include "providers/settings_provider.h"
+#include "services/database/database_service.h"
 #include "services/local_settings_service.h"
 #include "services/server_side_services/remote_settings_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -250,6 +253,61 @@ private slots:
         QCOMPARE(storedRow()->posPin, std::optional<QString>(expected));
         QCOMPARE(settings.settings()->posPin, std::optional<QString>(expected));
         QCOMPARE(storedRow()->isSynced, std::optional<qint64>(changedHereOffline ? 0 : 1));
+    }
+
+    // The first-setup save fails between its sections: locally, nothing of it is kept; on the way
+    // to the server, everything is kept and waits unsent.
+    void saveAllFailingBetweenSections_data() {
+        QTest::addColumn<bool>("localWriteFails");
+        QTest::newRow("the tax section refused by the database") << true;
+        QTest::newRow("the tax section not answered by the server") << false;
+    }
+
+    void saveAllFailingBetweenSections() {
+        QFETCH(bool, localWriteFails);
+        signIn(QStringLiteral("between%1@shop.test").arg(localWriteFails));
+        SettingsProvider settings;
+        settings.init();
+        monitor->setConnected(false);
+        settings.updateBusiness(business(QStringLiteral("Old Shop")));
+        QVERIFY(runTask(settings.saveBusiness()));
+        monitor->setConnected(true);
+
+        settings.updateBusiness(business(QStringLiteral("New Shop")));
+        SettingsProvider::TaxEdit tax;
+        tax.currency = QStringLiteral("Rs");
+        tax.taxPercent = 17;
+        settings.updateTax(tax);
+        settings.updateSecurity(QStringLiteral("4321"));
+        if (localWriteFails) {
+            failUpdatesOf(DatabaseService::instance().database(), QStringLiteral("settings"),
+                          QStringLiteral("currency"));
+        } else {
+            ApiClient::setTimeLimit(std::chrono::milliseconds(200));
+            DevFault slow;
+            slow.delayMs = 1000;
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/tax"), slow);
+        }
+        LogCapture log;
+        const bool saved = runTask(settings.saveAll());
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+
+        const Settings row = storedRow().value();
+        QCOMPARE(row.isSynced, std::optional<qint64>(0));
+        if (localWriteFails) {
+            QVERIFY(!saved);
+            QVERIFY(settings.errorMessage().value_or(QString()).startsWith(QLatin1String("Save failed: ")));
+            QCOMPARE(row.companyName, std::optional<QString>(QStringLiteral("Old Shop")));
+            QVERIFY(!row.currency.has_value());
+            QVERIFY(!row.posPin.has_value());
+        } else {
+            QVERIFY(saved);
+            QVERIFY(log.mentions(QStringLiteral("Settings cloud sync failed (saved locally)")));
+            QCOMPARE(row.companyName, std::optional<QString>(QStringLiteral("New Shop")));
+            QCOMPARE(row.currency, std::optional<QString>(QStringLiteral("Rs")));
+            QCOMPARE(row.posPin, std::optional<QString>(QStringLiteral("4321")));
+        }
+        QVERIFY(!settings.isSaving());
     }
 
     void financeSwitchNotifiesFirstAndSurvivesARestart() {

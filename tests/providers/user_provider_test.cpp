@@ -16,6 +16,7 @@
 #include "support/test_environment.h"
 
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 Preferences& prefs() {
@@ -172,30 +173,52 @@ private slots:
         QVERIFY(users.errorMessage().value_or(QString()).startsWith(QLatin1String("Network error: ")));
     }
 
-    void differentOwnerWipesOnlyWhenNothingIsUnsent_data() {
+    void differentOwnerWipesOnlyWhenNothingIsLocal_data() {
         QTest::addColumn<int>("productSynced");
-        QTest::addColumn<bool>("signedIn");
-        QTest::newRow("everything sent: wiped") << 1 << true;
-        QTest::newRow("unsent work: refused, kept") << 0 << false;
+        QTest::addColumn<QString>("alsoOnThisComputer"); // statements run before the sign-in
+        QTest::addColumn<QString>("refusal");            // empty: signed in, everything wiped
+        QTest::newRow("everything sent: wiped") << 1 << QString() << QString();
+        QTest::newRow("unsent work: refused, kept")
+            << 0 << QString() << QStringLiteral("not reached the server");
+        QTest::newRow("a held sale: refused, kept")
+            << 1 << QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')")
+            << QStringLiteral("held sale");
+        QTest::newRow("a table that cannot be counted: refused, kept")
+            << 1 << QStringLiteral("DROP TABLE sims; CREATE TABLE sims (id INTEGER PRIMARY KEY)")
+            << QStringLiteral("could not be checked");
+        QTest::newRow("a wipe that fails: undone, refused")
+            << 1
+            << QStringLiteral("INSERT INTO customers (firstName, status, createdOn, isSynced) VALUES "
+                              "('Sana', 1, 'x', 1); "
+                              "CREATE TEMP TRIGGER refuse_wipe BEFORE DELETE ON customers "
+                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+            << QStringLiteral("disk full");
     }
 
-    void differentOwnerWipesOnlyWhenNothingIsUnsent() {
+    void differentOwnerWipesOnlyWhenNothingIsLocal() {
         QFETCH(int, productSynced);
-        QFETCH(bool, signedIn);
+        QFETCH(QString, alsoOnThisComputer);
+        QFETCH(QString, refusal);
         static int round = 0;
         const auto account = server.createAccount(QStringLiteral("other%1@shop.test").arg(++round), QStringLiteral("secret1"));
         prefs().setValue(QStringLiteral("bound_owner_id"), account.id + 1000);
         addProduct(productSynced);
+        if (!alsoOnThisComputer.isEmpty()) {
+            DatabaseService::instance().database().exec(alsoOnThisComputer.toStdString());
+        }
         UserProvider users;
-        QCOMPARE(runTask(users.loginUser(QStringLiteral("other%1@shop.test").arg(round), QStringLiteral("secret1"), false)),
-                 signedIn);
-        if (signedIn) {
+        const bool signedIn = runTask(users.loginUser(QStringLiteral("other%1@shop.test").arg(round),
+                                                      QStringLiteral("secret1"), false));
+        if (refusal.isEmpty()) {
+            QVERIFY(signedIn);
             QCOMPARE(productCount(), 0);
             QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), account.id);
         } else {
+            QVERIFY(!signedIn);
             QCOMPARE(productCount(), 1);
             QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), account.id + 1000);
-            QVERIFY(users.errorMessage()->contains(QLatin1String("not reached the server")));
+            QVERIFY2(users.errorMessage().value_or(QString()).contains(refusal),
+                     qPrintable(users.errorMessage().value_or(QString())));
             QVERIFY(!runTask(TokenStore::getToken()).has_value());
         }
     }

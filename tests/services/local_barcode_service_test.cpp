@@ -3,6 +3,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_barcode_service.h"
 #include "support/forced_failure.h"
+#include "support/stock_rows.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -84,6 +85,73 @@ private slots:
                              label(8, QStringLiteral("200000000007"), QStringLiteral("2026-01-02"))});
         QCOMPARE(barcodeStore().productIdForBarcodeValue(QStringLiteral("200000000007")), 7); // the first label made
         QVERIFY(!barcodeStore().productIdForBarcodeValue(QStringLiteral("20000000000")));
+    }
+
+    void newRowGetsItsOwnIdAndIsUnsent() {
+        GeneratedBarcode sent = label(3, QStringLiteral("333"), QStringLiteral("2026-01-01"));
+        sent.id = 99;
+        sent.serverId = 500;
+        sent.isSynced = 1;
+        const qint64 id = barcodeStore().addBarcode(sent);
+        QVERIFY(id != 99);
+        const std::optional<GeneratedBarcode> stored = barcodeStore().getBarcodeById(id);
+        QVERIFY(stored.has_value());
+        QCOMPARE(stored->isSynced, 0);
+        QCOMPARE(stored->barcodeValue, QStringLiteral("333"));
+        QVERIFY(!barcodeStore().getBarcodeById(id + 1).has_value());
+    }
+
+    // The product edit screen shows the label made last; the bulk generation skips labelled products.
+    void productLookups() {
+        barcodeStore().addBarcodes({label(7, QStringLiteral("old"), QStringLiteral("2026-01-01T10:00:00.000")),
+                                    label(7, QStringLiteral("new"), QStringLiteral("2026-03-01T10:00:00.000")),
+                                    label(7, QStringLiteral("mid"), QStringLiteral("2026-02-01T10:00:00.000")),
+                                    label(8, QStringLiteral("a"), QStringLiteral("2026-01-05T10:00:00.000")),
+                                    label(8, QStringLiteral("b"), QStringLiteral("2026-01-05T10:00:00.000"))});
+        QCOMPARE(barcodeStore().getLatestBarcodeForProduct(7)->barcodeValue, QStringLiteral("new"));
+        QCOMPARE(barcodeStore().getLatestBarcodeForProduct(8)->barcodeValue, QStringLiteral("b")); // stored last
+        QVERIFY(!barcodeStore().getLatestBarcodeForProduct(9).has_value());
+        QCOMPARE(barcodeStore().getLabelledProductIds(), (QSet<qint64>{7, 8}));
+    }
+
+    // What a push may send: rows of products the server knows, and of products that are gone.
+    void unsentRowsCarryTheirProduct() {
+        const qint64 onServer = addProduct(QStringLiteral("Tea"), 5);
+        SqlRows::execute(DatabaseService::instance().database(),
+                         QStringLiteral("UPDATE products SET serverId = 4000 WHERE id = ?"), {onServer});
+        const qint64 local = addProduct(QStringLiteral("Milk"), 5);
+        const qint64 gone = local + 100;
+        GeneratedBarcode sent = label(onServer, QStringLiteral("sent"), QStringLiteral("2026-01-01"));
+        sent.isSynced = 1;
+        barcodeStore().addBarcodes({label(onServer, QStringLiteral("a"), QStringLiteral("2026-01-01")),
+                                    label(local, QStringLiteral("b"), QStringLiteral("2026-01-01")),
+                                    label(gone, QStringLiteral("c"), QStringLiteral("2026-01-01")), sent});
+        const QList<UnsentBarcode> unsent = barcodeStore().getUnsentBarcodesWithProducts();
+        QCOMPARE(unsent.size(), 3);
+        QCOMPARE(unsent.at(0).barcode.barcodeValue, QStringLiteral("a"));
+        QVERIFY(unsent.at(0).productExists);
+        QCOMPARE(unsent.at(0).productServerId, std::optional<qint64>(4000));
+        QVERIFY(unsent.at(1).productExists);
+        QVERIFY(!unsent.at(1).productServerId.has_value());
+        QVERIFY(!unsent.at(2).productExists);
+        QCOMPARE(unsent.at(2).barcode.productId, gone);
+
+        const QList<UnsentBarcode> one = barcodeStore().getUnsentBarcodesWithProducts(*unsent.at(1).barcode.id);
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.first().barcode.barcodeValue, QStringLiteral("b"));
+    }
+
+    void markSyncedAnswersTheServerIdsOfVanishedRows() {
+        barcodeStore().addBarcodes({label(1, QStringLiteral("111"), QStringLiteral("2026-01-01")),
+                                    label(2, QStringLiteral("222"), QStringLiteral("2026-01-02"))});
+        const QList<GeneratedBarcode> rows = barcodeStore().getUnsyncedBarcodes();
+        barcodeStore().deleteBarcode(*rows.at(1).id);
+        const QList<qint64> orphans = barcodeStore().markSynced({{*rows.at(0).id, 70}, {*rows.at(1).id, 71}});
+        QCOMPARE(orphans, QList<qint64>{71});
+        const GeneratedBarcode synced = *barcodeStore().getBarcodeById(*rows.at(0).id);
+        QCOMPARE(synced.serverId, std::optional<qint64>(70));
+        QCOMPARE(synced.isSynced, 1);
+        QVERIFY(barcodeStore().getUnsyncedBarcodes().isEmpty());
     }
 
 private:

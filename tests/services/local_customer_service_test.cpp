@@ -2,6 +2,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_customer_service.h"
+#include "support/forced_failure.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -136,6 +137,31 @@ private slots:
             }
         }
         QVERIFY_THROWS_EXCEPTION(AppError, Customer::fromServerJson(QJsonObject{{QStringLiteral("id"), 4}}));
+    }
+
+    void pullFailingMidwayKeepsTheTableAsItWas() {
+        Customer local = customer(QStringLiteral("Sana"), QStringLiteral("sana@mail.pk"));
+        local.phone = QStringLiteral("0300-1111111");
+        const qint64 localId = customerStore().addCustomer(local);
+        QList<Customer> pulled;
+        for (const auto& [serverId, name, email] :
+             {std::tuple{1, "Sana", "sana@mail.pk"}, std::tuple{2, "Omar", "omar@mail.pk"},
+              std::tuple{3, "Zara", "zara@mail.pk"}}) {
+            Customer server = customer(QString::fromLatin1(name), QString::fromLatin1(email));
+            server.serverId = serverId;
+            pulled.append(server);
+        }
+        // The first pulled row replaces the local one by its e-mail; the second is refused.
+        failInsertsInto(DatabaseService::instance().database(), QStringLiteral("customers"),
+                        QStringLiteral("NEW.serverId = 2"));
+
+        QVERIFY_THROWS_EXCEPTION(AppError, customerStore().insertFullCustomers(pulled));
+
+        const QList<Customer> all = customerStore().getAllCustomers();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().id, localId);
+        QCOMPARE(all.first().phone, QStringLiteral("0300-1111111"));
+        QCOMPARE(all.first().isSynced, 0);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_service_module_service.h"
+#include "support/forced_failure.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -152,6 +153,36 @@ private slots:
         QCOMPARE(sims.at(0).isSynced, 1);
         QCOMPARE(serviceModuleStore().getAllPackages().size(), 2);
         QVERIFY(serviceModuleStore().getUnsyncedPackages().isEmpty());
+    }
+
+    void pullFailingMidwayKeepsTheTablesAsTheyWere() {
+        const qint64 local = serviceModuleStore().addSim(sim(QStringLiteral("Local"), 100));
+        SimPackage localPackage;
+        localPackage.name = QStringLiteral("Daily");
+        localPackage.price = 15;
+        serviceModuleStore().addPackage(localPackage);
+        failInsertsInto(DatabaseService::instance().database(), QStringLiteral("sims"),
+                        QStringLiteral("NEW.serverId = 6"));
+        failInsertsInto(DatabaseService::instance().database(), QStringLiteral("sim_packages"),
+                        QStringLiteral("NEW.serverId = 6"));
+        QList<Sim> pulledSims;
+        QList<SimPackage> pulledPackages;
+        for (qint64 serverId : {5, 6, 7}) {
+            Sim pulled = sim(QStringLiteral("Jazz %1").arg(serverId), 500);
+            pulled.serverId = serverId;
+            pulledSims.append(pulled);
+            SimPackage package = localPackage;
+            package.serverId = serverId;
+            pulledPackages.append(package);
+        }
+
+        QVERIFY_THROWS_EXCEPTION(AppError, serviceModuleStore().insertFullSims(pulledSims));
+        QVERIFY_THROWS_EXCEPTION(AppError, serviceModuleStore().insertFullPackages(pulledPackages));
+
+        const QList<Sim> sims = serviceModuleStore().getAllSims();
+        QCOMPARE(sims.size(), 1);
+        QCOMPARE(sims.first().id, local);
+        QCOMPARE(serviceModuleStore().getAllPackages().size(), 1);
     }
 
     void transactionsAreWrittenAsDebitsOfLoad() {

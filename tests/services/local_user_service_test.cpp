@@ -429,16 +429,17 @@ private slots:
         QCOMPARE(all.first().serverId, std::optional<qint64>(5));
     }
 
-    void failedPullChangesNothingAndRaisesNothing() {
+    void failedPullChangesNothingAndIsRaised() {
         const qint64 id = runTask(
             users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"), 1)));
         SqlRows::execute(
             DatabaseService::db(),
             QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON users WHEN NEW.email = 'bad@shop.test' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1),
-                                         pulledUser(QStringLiteral("b@shop.test"), 2),
-                                         pulledUser(QStringLiteral("bad@shop.test"), 3)}));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1),
+                                                       pulledUser(QStringLiteral("b@shop.test"), 2),
+                                                       pulledUser(QStringLiteral("bad@shop.test"), 3)})));
         const QList<User> all = users().getAllUsers();
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.first().id, std::optional<qint64>(id));
@@ -505,8 +506,10 @@ private slots:
                 }).startsWith(QLatin1String("Get permissions failed: ")));
         // An unreadable table is no proof that the shop has no owner.
         QVERIFY(message([] { users().ownerExists(); }).startsWith(QLatin1String("Owner check failed: ")));
-        // The pull logs its failure and ends normally.
-        runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1)}));
+        // The pull logs its failure and raises it.
+        QCOMPARE(
+            message([] { runTask(users().insertFullUsers({pulledUser(QStringLiteral("a@shop.test"), 1)})); }),
+            QStringLiteral("no such table: users"));
     }
 
     void permissionsInOneBatch() {

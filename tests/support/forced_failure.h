@@ -11,3 +11,19 @@ inline void failInsertsInto(SQLite::Database& db, const QString& table, const QS
                 .arg(table, condition)
                 .toStdString());
 }
+
+// Makes the database refuse to delete the rows of a table (row by row: the table must hold one).
+inline void failDeletesFrom(SQLite::Database& db, const QString& table) {
+    db.exec(QStringLiteral("CREATE TEMP TRIGGER forced_delete_failure_%1 BEFORE DELETE ON %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")
+                .arg(table)
+                .toStdString());
+}
+
+// Makes the database refuse every update that sets the column of the table.
+inline void failUpdatesOf(SQLite::Database& db, const QString& table, const QString& column) {
+    db.exec(QStringLiteral("CREATE TEMP TRIGGER forced_update_failure_%1 BEFORE UPDATE OF %2 ON %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")
+                .arg(table, column)
+                .toStdString());
+}

@@ -28,6 +28,10 @@ std::optional<DevFault> DevFaultTable::take(const QString& method, const QString
         if (found == _faults.end()) {
             continue;
         }
+        if (found->after > 0) {
+            --found->after;
+            return std::nullopt;
+        }
         DevFault fault = *found;
         if (found->times > 0 && --found->times == 0) {
             _faults.erase(found);

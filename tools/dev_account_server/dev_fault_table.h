@@ -13,6 +13,7 @@ struct DevFault {
     QByteArray contentType = "application/json";
     int delayMs = 0;         // wait this long before answering
     int times = -1;          // how many requests it applies to; -1 for all
+    int after = 0;           // how many requests are answered normally before it applies
 };
 
 // Faults per route, set by tests from any thread.

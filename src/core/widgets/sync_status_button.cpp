@@ -1,5 +1,6 @@
 #include "core/widgets/sync_status_button.h"
 
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
@@ -35,7 +36,7 @@ SyncStatusButton::SyncStatusButton(QWidget* parent)
     }
     connect(this, &QPushButton::clicked, this, [this] {
         if (_manager && !_manager->isRunning()) {
-            _manager->flush();
+            DetachedTask::start(_manager->flush(), QStringLiteral("Sync"));
         }
     });
     DesignScale::bind(this, [this, row](const DesignScale& scale) {

@@ -1,5 +1,6 @@
 #include "core/widgets/sync_trigger.h"
 
+#include "core/detached_task.h"
 #include "providers/app_providers.h"
 #include "providers/network_provider.h"
 #include "providers/sync_manager.h"
@@ -37,7 +38,7 @@ bool SyncTrigger::pushIfReady(const QString& reason) {
         return false;
     }
     qInfo().noquote() << "🔄 Automatic sync (" + reason + ")";
-    _providers.syncManager().flush(true);
+    DetachedTask::start(_providers.syncManager().flush(true), QStringLiteral("Automatic sync"));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "desktop_screens/auth_screens/login_screen.h"
 
 #include "core/app_routes.h"
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -113,7 +114,8 @@ LoginScreen::LoginScreen(QWidget* parent)
         _signIn->setBusy(users->isLoading());
         connect(users, &UserProvider::changed, this, [this, users] { _signIn->setBusy(users->isLoading()); });
     }
-    connect(_signIn, &QPushButton::clicked, this, [this] { login(); });
+    connect(_signIn, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(login(), QStringLiteral("Login")); });
 }
 
 void LoginScreen::showEvent(QShowEvent* event) {
@@ -123,7 +125,8 @@ void LoginScreen::showEvent(QShowEvent* event) {
     }
     _shown = true;
     // After the first frame: the arguments of the push are known by then.
-    QTimer::singleShot(0, this, [this] { pinOnlyRedirect(); });
+    QTimer::singleShot(0, this,
+                       [this] { DetachedTask::start(pinOnlyRedirect(), QStringLiteral("PIN-only entry")); });
 }
 
 QCoro::Task<void> LoginScreen::pinOnlyRedirect() {
@@ -159,7 +162,7 @@ QCoro::Task<void> LoginScreen::login() {
                            Lang::translate(users.errorMessage().value_or(QStringLiteral("Login failed"))));
         co_return;
     }
-    providers->syncManager().flush();
+    DetachedTask::start(providers->syncManager().flush(), QStringLiteral("Sync after login"));
     co_await offerCloudRestore();
     if (!self) {
         co_return;

@@ -1,6 +1,7 @@
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 
 #include "core/app_routes.h"
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -146,9 +147,11 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
         lockIcon->setPixmap(badge);
     });
 
-    connect(_pad, &PinPad::completed, this, [this](const QString& pin) { verify(pin); });
+    connect(_pad, &PinPad::completed, this,
+            [this](const QString& pin) { DetachedTask::start(verify(pin), QStringLiteral("PIN check")); });
     connect(_helpButton, &QPushButton::clicked, this, &PinLockScreen::pinHelp);
-    connect(_switchButton, &QPushButton::clicked, this, [this] { signOut(); });
+    connect(_switchButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(signOut(), QStringLiteral("Switch account")); });
 }
 
 QString PinLockScreen::homeRouteFor(const User& user, const UserProvider& users) {

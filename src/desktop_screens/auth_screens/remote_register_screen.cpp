@@ -1,6 +1,7 @@
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 
 #include "core/app_routes.h"
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -134,7 +135,8 @@ RemoteRegisterScreen::RemoteRegisterScreen(QWidget* parent)
         _create->setBusy(users->isLoading());
         connect(users, &UserProvider::changed, this, [this, users] { _create->setBusy(users->isLoading()); });
     }
-    connect(_create, &QPushButton::clicked, this, [this] { registerOwner(); });
+    connect(_create, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(registerOwner(), QStringLiteral("Owner registration")); });
 }
 
 QCoro::Task<void> RemoteRegisterScreen::registerOwner() {

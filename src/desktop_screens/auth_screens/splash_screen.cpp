@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/app_routes.h"
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -159,7 +160,7 @@ void SplashScreen::showEvent(QShowEvent* event) {
     }
     _started = true;
     _entrance->start();
-    decide();
+    DetachedTask::start(decide(), QStringLiteral("Start-up decision"));
 }
 
 QCoro::Task<void> SplashScreen::decide() {

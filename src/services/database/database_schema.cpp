@@ -495,15 +495,20 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_cn_supplier ON supplier_credit_notes(supplierId)"));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_ret_supplier ON supplier_returns(supplierId)"));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_ret_items_return ON supplier_return_items(returnId)"));
-    // Lookups of the till and the sync button on a large shop: the scanner's barcode value, a user's
-    // orders within a shift, and the few rows still to send among many sent ones. They only speed
-    // reads up, so one whose table a file lacks (a file of a later version) is simply not made.
+    // Lookups of the till and the sync button on a large shop: the scanner's barcode value, a product's
+    // labels, a user's orders within a shift, the orders of a period, and the few rows still to send
+    // among many sent ones. They only speed reads up, so one whose table a file lacks (a file of a later
+    // version) is simply not made.
     for (const char* index :
          {"CREATE INDEX IF NOT EXISTS idx_generated_barcodes_value ON generated_barcodes(barcodeValue)",
+          "CREATE INDEX IF NOT EXISTS idx_generated_barcodes_product ON generated_barcodes(productId)",
           "CREATE INDEX IF NOT EXISTS idx_orders_user_created ON orders(userId, createdOn)",
+          "CREATE INDEX IF NOT EXISTS idx_orders_created ON orders(createdOn)",
           "CREATE INDEX IF NOT EXISTS idx_orders_unsynced ON orders(isSynced) WHERE isSynced = 0",
           "CREATE INDEX IF NOT EXISTS idx_products_unsynced ON products(isSynced) WHERE isSynced = 0",
           "CREATE INDEX IF NOT EXISTS idx_generated_barcodes_unsynced ON generated_barcodes(isSynced) "
+          "WHERE isSynced = 0",
+          "CREATE INDEX IF NOT EXISTS idx_stock_movements_unsynced ON stock_movements(isSynced) "
           "WHERE isSynced = 0"}) {
         try {
             db.exec(index);

@@ -3,12 +3,15 @@
 #include "core/app_error.h"
 #include "services/database/database_schema.h"
 #include "services/database/sql_rows.h"
+#include "services/database/statement_cache.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 namespace {
 const QStringList businessTables{QStringLiteral("products"),  QStringLiteral("customers"),
@@ -24,7 +27,40 @@ const QStringList syncedTables{
     QStringLiteral("digital_accounts"),   QStringLiteral("digital_transactions"),
     QStringLiteral("cash_transactions"),  QStringLiteral("users"),             QStringLiteral("supplier_payments"),
     QStringLiteral("supplier_credit_notes"), QStringLiteral("supplier_returns"), QStringLiteral("stock_movements")};
+
+// How long a statement waits for a lock held by another connection before it fails as busy.
+constexpr int busyTimeoutMs = 5000;
+
+// Why a file cannot be used, in words for the shopkeeper, from the failure of the open.
+QString openFailure(const QString& path, const std::exception& error) {
+    const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&error);
+    const int code = sqlite ? sqlite->getErrorCode() : -1;
+    if (code == SQLITE_READONLY) {
+        return QStringLiteral(
+                   "The database %1 cannot be written (%2). Vazurir needs to write to it: check the "
+                   "permissions of the file and of its folder.")
+            .arg(path, AppError::messageOf(error));
+    }
+    if (code == SQLITE_CANTOPEN) {
+        return QStringLiteral("Cannot open the database %1: %2. Check the permissions of the file and of its "
+                              "folder.")
+            .arg(path, AppError::messageOf(error));
+    }
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        return QStringLiteral("The database %1 stayed locked by another program for %2 seconds. Close the "
+                              "program that uses it and start Vazurir again.")
+            .arg(path)
+            .arg(busyTimeoutMs / 1000);
+    }
+    return QStringLiteral("Cannot open the database %1: %2").arg(path, AppError::messageOf(error));
+}
 } // namespace
+
+DatabaseService::DatabaseService() = default;
+
+DatabaseService::~DatabaseService() {
+    closeDatabase();
+}
 
 DatabaseService& DatabaseService::instance() {
     static DatabaseService service;
@@ -47,43 +83,93 @@ void DatabaseService::setDatabasePath(const QString& path) {
 
 SQLite::Database& DatabaseService::database() {
     if (!_db) {
-        _db = open(databasePath());
+        const QString path = databasePath();
+        std::unique_ptr<QLockFile> lock = lockBeside(path);
+        _db = open(path);
+        _statements = std::make_unique<StatementCache>(*_db);
+        _lock = std::move(lock);
     }
     return *_db;
 }
 
 void DatabaseService::closeDatabase() {
+    // Statements first: a connection with statements left open cannot close.
+    _statements.reset();
     _db.reset();
+    _lock.reset();
 }
 
-std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) const {
+std::unique_ptr<QLockFile> DatabaseService::lockBeside(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        throw AppError(
+            QStringLiteral("Cannot open the database %1: cannot create the folder %2").arg(path, folder));
+    }
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    // Held for as long as the program runs: only a lock whose process has ended is stale.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        return lock;
+    }
+    if (lock->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString hostname;
+        QString application;
+        lock->getLockInfo(&pid, &hostname, &application);
+        throw AppError(
+            QStringLiteral("Vazurir is already running on the database %1 (process %2). Only one "
+                           "copy may use a database at a time: switch to the open window, or close "
+                           "it and start again.")
+                .arg(path)
+                .arg(pid));
+    }
+    throw AppError(
+        QStringLiteral("Cannot open the database %1: cannot write the lock file %2 beside it. Check "
+                       "the permissions of the folder.")
+            .arg(path, lock->fileName()));
+}
+
+StatementCache* DatabaseService::statementsFor(const SQLite::Database& db) const {
+    return _db.get() == &db ? _statements.get() : nullptr;
+}
+
+std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
     try {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            throw AppError(QStringLiteral("cannot create the folder ") + folder);
+        // The busy wait first, so that no statement of the open fails on a brief lock by another process.
+        auto db = std::make_unique<SQLite::Database>(
+            path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyTimeoutMs);
+        // A file the system does not let us write opens read-only: refuse it now rather than at the
+        // first sale.
+        if (sqlite3_db_readonly(db->getHandle(), "main") == 1) {
+            throw SQLite::Exception("the file is read-only", SQLITE_READONLY);
         }
-        auto db = std::make_unique<SQLite::Database>(path.toStdString(),
-                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         // Configure, on every open.
         db->exec("PRAGMA foreign_keys = ON");
         db->exec("PRAGMA journal_mode = DELETE");
-        db->exec("PRAGMA busy_timeout = 5000");
 
-        // A new file gets the full schema; a file of a later version is only stamped back.
-        const int fileVersion = db->execAndGet("PRAGMA user_version").getInt();
-        if (fileVersion != DatabaseSchema::version) {
-            SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::EXCLUSIVE);
-            if (fileVersion == 0) {
-                DatabaseSchema::createTables(*db);
-            }
-            db->exec("PRAGMA user_version = " + std::to_string(DatabaseSchema::version));
-            transaction.commit();
+        // A new file gets the full schema; a file of a later version is only stamped back. The stamp
+        // is written on every open, which also proves that the file and its folder can be written and
+        // that no other program keeps the file locked.
+        SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::EXCLUSIVE);
+        if (db->execAndGet("PRAGMA user_version").getInt() == 0) {
+            DatabaseSchema::createTables(*db);
         }
+        db->exec("PRAGMA user_version = " + std::to_string(DatabaseSchema::version));
+        transaction.commit();
         DatabaseSchema::createAdditiveTables(*db);
         return db;
+    } catch (const AppError&) {
+        throw;
     } catch (const std::exception& error) {
-        throw AppError(QStringLiteral("Cannot open the database %1: %2").arg(path, AppError::messageOf(error)));
+        throw AppError(openFailure(path, error));
     }
+}
+
+bool DatabaseService::hasTable(const QString& table) {
+    return SqlRows::scalar(
+               database(),
+               QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+               {table}) > 0;
 }
 
 void DatabaseService::clearAllData() {
@@ -91,9 +177,13 @@ void DatabaseService::clearAllData() {
     SQLite::Transaction transaction(db);
     for (const QString& table : DatabaseSchema::allTables()) {
         try {
-            db.exec(("DELETE FROM " + table).toStdString());
+            db.exec(("DELETE FROM " + SqlRows::identifier(table)).toStdString());
         } catch (const std::exception&) {
-            // A table that does not exist in this file has nothing to delete.
+            // A table that does not exist in this file has nothing to delete. Any other failure is
+            // raised, and the transaction undoes the deletions before it.
+            if (hasTable(table)) {
+                throw;
+            }
         }
     }
     transaction.commit();
@@ -113,19 +203,29 @@ bool DatabaseService::isEmptyOfBusinessData() {
     return true;
 }
 
+qint64 DatabaseService::countOf(const QString& table, const QString& where) {
+    try {
+        return SqlRows::scalar(database(), QStringLiteral("SELECT COUNT(*) AS c FROM ") +
+                                               SqlRows::identifier(table) + where);
+    } catch (const std::exception&) {
+        // A table this file does not have holds nothing; one that exists and cannot be counted raises.
+        if (hasTable(table)) {
+            throw;
+        }
+        return 0;
+    }
+}
+
 int DatabaseService::pendingSyncCount() {
-    SQLite::Database& db = database();
     qint64 total = 0;
     for (const QString& table : syncedTables) {
-        try {
-            total += SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) AS c FROM ") + table +
-                                             QStringLiteral(" WHERE isSynced = 0"));
-        } catch (const std::exception&) {
-        }
+        total += countOf(table, QStringLiteral(" WHERE isSynced = 0"));
     }
-    try {
-        total += SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) AS c FROM pending_deletes"));
-    } catch (const std::exception&) {
-    }
+    total += countOf(QStringLiteral("pending_deletes"));
+    return static_cast<int>(total);
+}
+
+int DatabaseService::localWorkCount() {
+    const qint64 total = pendingSyncCount() + countOf(QStringLiteral("held_carts"));
     return static_cast<int>(total);
 }

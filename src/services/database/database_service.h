@@ -3,9 +3,12 @@
 #include <QString>
 #include <memory>
 
+class QLockFile;
+
 namespace SQLite {
 class Database;
 }
+class StatementCache;
 
 // The one SQLite database of the program ("vazurir.db" in the application-support folder). It is
 // opened on first use and shared by every local store; all calls come from the interface thread.
@@ -14,8 +17,11 @@ public:
     static DatabaseService& instance();
 
     // The open connection; the first access opens the file, creating it with the full schema when it
-    // is new and adding missing tables on every open. Raises AppError when the file cannot be opened
-    // (the file is then left as it was, and the next access tries again).
+    // is new and adding missing tables on every open. Raises AppError, with a message that names the
+    // file, when it cannot be opened: not a database, read-only, locked by another program for longer
+    // than the busy wait, or in use by another running copy of the program (a lock file beside it,
+    // "vazurir.db.lock", is held while the connection is open). The file is then left as it was, and
+    // the next access tries again.
     SQLite::Database& database();
     bool isOpen() const { return static_cast<bool>(_db); }
     // Closes the connection; the next access opens the file again.
@@ -27,23 +33,39 @@ public:
     void setDatabasePath(const QString& path);
     static QString defaultDatabasePath();
 
-    // Deletes every row of every table in one transaction; a table that fails (missing, say) is
-    // skipped. Id counters are kept, so new rows never reuse an old id.
+    // Deletes every row of every table in one transaction. Only a table this file does not have is
+    // skipped; any other failure undoes the whole wipe and is raised. Id counters are kept, so new
+    // rows never reuse an old id.
     void clearAllData();
     // True when none of products, customers, suppliers, orders, purchases, employees and categories
     // holds a row. A table that cannot be counted counts as empty.
     bool isEmptyOfBusinessData();
-    // Rows not yet sent to the account server plus queued deletions. A table that cannot be counted
-    // is skipped.
+    // Rows not yet sent to the account server plus queued deletions. A table this file does not have
+    // holds none; a table that exists but cannot be counted raises, as a count that is too low would
+    // let the wipe go ahead.
     int pendingSyncCount();
+    // What a wipe would lose that exists nowhere else: the unsent rows and queued deletions of
+    // pendingSyncCount, and the held carts. Raises as pendingSyncCount does.
+    int localWorkCount();
 
     // The open connection of the one instance, for the local stores.
     static SQLite::Database& db() { return instance().database(); }
 
-private:
-    DatabaseService() = default;
-    std::unique_ptr<SQLite::Database> open(const QString& path) const;
+    // The prepared statements kept for the connection, when db is this service's open connection;
+    // nothing for any other connection.
+    StatementCache* statementsFor(const SQLite::Database& db) const;
 
+private:
+    DatabaseService();
+    ~DatabaseService();
+    static std::unique_ptr<QLockFile> lockBeside(const QString& path);
+    static std::unique_ptr<SQLite::Database> open(const QString& path);
+    bool hasTable(const QString& table);
+    // COUNT(*) of the table with the clause; 0 when the file has no such table.
+    qint64 countOf(const QString& table, const QString& where = QString());
+
+    std::unique_ptr<QLockFile> _lock;
     std::unique_ptr<SQLite::Database> _db;
+    std::unique_ptr<StatementCache> _statements;
     QString _pathOverride;
 };

@@ -2,9 +2,10 @@
 
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
+#include "services/database/database_service.h"
+#include "services/database/statement_cache.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
@@ -78,62 +79,119 @@ RowMap SqlRows::readRow(SQLite::Statement& statement) {
     return row;
 }
 
-QList<RowMap> SqlRows::query(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
-    bindAll(statement, arguments);
-    QList<RowMap> rows;
-    while (statement.executeStep()) {
-        rows.append(readRow(statement));
+namespace {
+// Adds the name in double quotes, after checking that it is a plain identifier: a letter or "_"
+// first, then letters, digits and "_" (ASCII only).
+void appendSqlIdentifier(QString& sql, const QString& name) {
+    bool plain = !name.isEmpty();
+    for (qsizetype i = 0; plain && i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        plain = letter || (i > 0 && c >= u'0' && c <= u'9');
     }
-    return rows;
+    if (!plain) {
+        throw AppError(QStringLiteral("Not a valid table or column name: ") + name);
+    }
+    sql.append(QLatin1Char('"'));
+    sql.append(name);
+    sql.append(QLatin1Char('"'));
 }
 
-std::optional<RowMap> SqlRows::queryOne(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
-    bindAll(statement, arguments);
-    if (!statement.executeStep()) {
-        return std::nullopt;
+// Runs the work on the statement of the SQL, bound to the arguments: a kept statement of the
+// program's own connection, or one prepared for this call on any other connection.
+template <typename Work>
+auto withStatement(SQLite::Database& db, const QString& sql, const QVariantList& arguments, Work&& work) {
+    if (StatementCache* cache = DatabaseService::instance().statementsFor(db)) {
+        const StatementCache::Lease statement = cache->prepare(sql.toStdString());
+        SqlRows::bindAll(*statement, arguments);
+        return work(*statement);
     }
-    return readRow(statement);
+    SQLite::Statement statement(db, sql.toStdString());
+    SqlRows::bindAll(statement, arguments);
+    return work(statement);
+}
+} // namespace
+
+QList<RowMap> SqlRows::query(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
+    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) {
+        QList<RowMap> rows;
+        while (statement.executeStep()) {
+            rows.append(readRow(statement));
+        }
+        return rows;
+    });
+}
+
+std::optional<RowMap> SqlRows::queryOne(SQLite::Database& db, const QString& sql,
+                                        const QVariantList& arguments) {
+    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) -> std::optional<RowMap> {
+        if (!statement.executeStep()) {
+            return std::nullopt;
+        }
+        return readRow(statement);
+    });
 }
 
 qint64 SqlRows::scalar(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
-    bindAll(statement, arguments);
-    if (!statement.executeStep() || statement.getColumn(0).isNull()) {
-        return 0;
-    }
-    return statement.getColumn(0).getInt64();
+    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) -> qint64 {
+        if (!statement.executeStep() || statement.getColumn(0).isNull()) {
+            return 0;
+        }
+        return statement.getColumn(0).getInt64();
+    });
 }
 
 int SqlRows::execute(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    SQLite::Statement statement(db, sql.toStdString());
-    bindAll(statement, arguments);
-    return statement.exec();
+    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) { return statement.exec(); });
 }
 
-qint64 SqlRows::insert(SQLite::Database& db, const QString& table, const RowMap& values, Conflict conflict) {
-    QStringList columns;
-    QStringList placeholders;
-    QVariantList arguments;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        columns.append(identifier(it.key()));
-        placeholders.append(QStringLiteral("?"));
-        arguments.append(it.value());
-    }
+QString SqlRows::insertStatement(const QString& table, const QStringList& columns, Conflict conflict) {
     QString verb = QStringLiteral("INSERT");
     if (conflict == Conflict::Replace) {
         verb = QStringLiteral("INSERT OR REPLACE");
     } else if (conflict == Conflict::Ignore) {
         verb = QStringLiteral("INSERT OR IGNORE");
     }
-    const QString sql = columns.isEmpty()
-                            ? QStringLiteral("%1 INTO %2 DEFAULT VALUES").arg(verb, identifier(table))
-                            : QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-                                  .arg(verb, identifier(table), columns.join(QStringLiteral(", ")),
-                                       placeholders.join(QStringLiteral(", ")));
-    execute(db, sql, arguments);
+    if (columns.isEmpty()) {
+        return QStringLiteral("%1 INTO %2 DEFAULT VALUES").arg(verb, identifier(table));
+    }
+    QStringList quoted;
+    quoted.reserve(columns.size());
+    for (const QString& column : columns) {
+        quoted.append(identifier(column));
+    }
+    return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+        .arg(verb, identifier(table), quoted.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
+qint64 SqlRows::insert(SQLite::Database& db, const QString& table, const RowMap& values, Conflict conflict) {
+    execute(db, insertStatement(table, values.keys(), conflict), values.values());
     return db.getLastInsertRowid();
+}
+
+QList<qint64> SqlRows::insertAll(SQLite::Database& db, const QString& table, const QList<RowMap>& rows,
+                                 Conflict conflict) {
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    std::optional<SQLite::Statement> statement;
+    QStringList columns;
+    for (const RowMap& row : rows) {
+        QStringList keys = row.keys();
+        if (!statement || keys != columns) {
+            columns = std::move(keys);
+            statement.emplace(db, insertStatement(table, columns, conflict).toStdString());
+        } else {
+            statement->reset();
+        }
+        int index = 1;
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            bind(*statement, index++, it.value());
+        }
+        statement->exec();
+        ids.append(db.getLastInsertRowid());
+    }
+    return ids;
 }
 
 int SqlRows::update(SQLite::Database& db, const QString& table, const RowMap& values, const QString& where,
@@ -154,9 +212,7 @@ int SqlRows::update(SQLite::Database& db, const QString& table, const RowMap& va
 }
 
 QString SqlRows::identifier(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch()) {
-        throw AppError(QStringLiteral("Not a valid table or column name: ") + name);
-    }
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    QString quoted;
+    appendSqlIdentifier(quoted, name);
+    return quoted;
 }

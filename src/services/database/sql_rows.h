@@ -50,10 +50,18 @@ public:
     // INSERT of the map's columns; answers the new row's id.
     static qint64 insert(SQLite::Database& db, const QString& table, const RowMap& values,
                          Conflict conflict = Conflict::None);
+    // INSERT of many rows, the statement prepared once for each run of rows with the same columns;
+    // answers the new rows' ids in order. A row the database refuses raises at once: run it inside
+    // the caller's transaction so that the rows before it are undone too.
+    static QList<qint64> insertAll(SQLite::Database& db, const QString& table, const QList<RowMap>& rows,
+                                   Conflict conflict = Conflict::None);
     // UPDATE of the map's columns on the rows that the WHERE clause selects; answers the count.
     static int update(SQLite::Database& db, const QString& table, const RowMap& values, const QString& where,
                       const QVariantList& whereArguments = {});
 
     // A table or column name, checked to be a plain identifier and quoted. Raises AppError otherwise.
     static QString identifier(const QString& name);
+
+private:
+    static QString insertStatement(const QString& table, const QStringList& columns, Conflict conflict);
 };

@@ -1,9 +1,9 @@
 #include "services/database/synced_table.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 SQLite::Database& SyncedTable::database() {
     return DatabaseService::instance().database();
@@ -64,17 +64,13 @@ bool SyncedTable::markSyncedIfUnchanged(qint64 id, std::optional<qint64> serverI
                             arguments) > 0;
 }
 
-void SyncedTable::insertPulledRows(const QList<RowMap>& rows, SqlRows::Conflict conflict) const {
-    SQLite::Database& db = database();
-    SQLite::Transaction transaction(db);
-    for (RowMap row : rows) {
+void SyncedTable::insertPulledRows(QList<RowMap> rows, SqlRows::Conflict conflict) const {
+    for (RowMap& row : rows) {
         row.remove(QStringLiteral("id"));
         row.insert(QStringLiteral("isSynced"), 1);
-        try {
-            SqlRows::insert(db, _name, row, conflict);
-        } catch (const std::exception&) {
-            // One bad row does not keep the others out.
-        }
     }
+    SQLite::Database& db = database();
+    NestedTransaction transaction(db);
+    SqlRows::insertAll(db, _name, rows, conflict);
     transaction.commit();
 }

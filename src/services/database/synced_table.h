@@ -57,7 +57,7 @@ public:
     }
 
     // Stores records pulled from the server in one transaction, each as a synced row under a new local
-    // id. A row the database refuses is skipped; the others are kept.
+    // id. A row the database refuses fails the whole pull: nothing of it is kept and the error is raised.
     template <typename Record>
     void insertPulled(const QList<Record>& records,
                       SqlRows::Conflict conflict = SqlRows::Conflict::None) const {
@@ -66,7 +66,7 @@ public:
         for (const Record& record : records) {
             rows.append(record.toMap());
         }
-        insertPulledRows(rows, conflict);
+        insertPulledRows(std::move(rows), conflict);
     }
 
     // The record of the row with the id, read by Record::fromMap; nothing when no row has it.
@@ -82,7 +82,7 @@ public:
 
 private:
     static SQLite::Database& database();
-    void insertPulledRows(const QList<RowMap>& rows, SqlRows::Conflict conflict) const;
+    void insertPulledRows(QList<RowMap> rows, SqlRows::Conflict conflict) const;
 
     QString _name;
 };

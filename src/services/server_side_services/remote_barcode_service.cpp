@@ -9,11 +9,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-QCoro::Task<QList<qint64>> RemoteBarcodeService::bulkCreateBarcodes(QList<GeneratedBarcode> barcodes,
+QCoro::Task<QList<qint64>> RemoteBarcodeService::bulkCreateBarcodes(QList<BarcodeUpload> barcodes,
                                                                     QString token) {
     QJsonArray rows;
-    for (const GeneratedBarcode& barcode : barcodes) {
-        rows.append(barcode.toJson());
+    for (const BarcodeUpload& upload : barcodes) {
+        QJsonObject row = upload.barcode.toJson();
+        row.insert(QStringLiteral("productId"), upload.serverProductId ? QJsonValue(*upload.serverProductId)
+                                                                       : QJsonValue(QJsonValue::Null));
+        rows.append(row);
     }
     const QJsonObject body{{QStringLiteral("barcodes"), rows}};
     const ApiResponse response = co_await ApiClient::send(

@@ -2,12 +2,18 @@
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "support/forced_failure.h"
 #include "support/test_environment.h"
 
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <future>
+#include <thread>
 
 namespace {
 SQLite::Database& db() {
@@ -91,10 +97,13 @@ const QStringList expectedIndexes = [] {
                     QStringLiteral("idx_sup_ret_items_return supplier_return_items"),
                     QStringLiteral("idx_sup_ret_supplier supplier_returns"),
                     QStringLiteral("idx_generated_barcodes_value generated_barcodes"),
+                    QStringLiteral("idx_generated_barcodes_product generated_barcodes"),
                     QStringLiteral("idx_orders_user_created orders"),
                     QStringLiteral("idx_orders_unsynced orders"),
                     QStringLiteral("idx_products_unsynced products"),
-                    QStringLiteral("idx_generated_barcodes_unsynced generated_barcodes")};
+                    QStringLiteral("idx_generated_barcodes_unsynced generated_barcodes"),
+                    QStringLiteral("idx_orders_created orders"),
+                    QStringLiteral("idx_stock_movements_unsynced stock_movements")};
     all.sort();
     return all;
 }();
@@ -107,6 +116,25 @@ bool tableExists(SQLite::Database& database, const QString& table) {
     return SqlRows::scalar(database, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
                                                     "name = ?"),
                            {table}) == 1;
+}
+
+qint64 rowsOf(const QString& table) {
+    return SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ") + table);
+}
+
+bool canWriteTo(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+QString openFailureOf(const QString& what) {
+    try {
+        db();
+    } catch (const AppError& error) {
+        return error.message();
+    }
+    qWarning("%s opened", qPrintable(what));
+    return QString();
 }
 
 void insertProduct(const QString& sku, int isSynced = 1) {
@@ -243,6 +271,25 @@ private slots:
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT id FROM products WHERE sku = 'D'")), 4);
     }
 
+    void wipeIsUndoneWhenATableFails() {
+        insertUser(QStringLiteral("a@shop.test"));
+        insertProduct(QStringLiteral("A"));
+        SqlRows::execute(
+            db(),
+            QStringLiteral("INSERT INTO customers (firstName, status, createdOn) VALUES ('Sana', 1, 'x')"));
+        SqlRows::execute(db(),
+                         QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')"));
+        // users and products come before customers in the wipe; held carts after.
+        failDeletesFrom(db(), QStringLiteral("customers"));
+
+        QVERIFY_THROWS_EXCEPTION(std::exception, DatabaseService::instance().clearAllData());
+
+        for (const QString& table : {QStringLiteral("users"), QStringLiteral("products"),
+                                     QStringLiteral("customers"), QStringLiteral("held_carts")}) {
+            QVERIFY2(rowsOf(table) == 1, qPrintable(table));
+        }
+    }
+
     void emptinessOfBusinessData_data() {
         QTest::addColumn<QString>("insert");
         QTest::addColumn<bool>("empty");
@@ -290,6 +337,159 @@ private slots:
 
         db().exec("DROP TABLE sims");
         QCOMPARE(DatabaseService::instance().pendingSyncCount(), 6);
+    }
+
+    void anUnreadableTableFailsTheCounts() {
+        insertProduct(QStringLiteral("A"), 0);
+        // A table that exists but cannot be counted: it lacks the sync flag.
+        db().exec("DROP TABLE sims");
+        db().exec("CREATE TABLE sims (id INTEGER PRIMARY KEY)");
+        QVERIFY_THROWS_EXCEPTION(std::exception, DatabaseService::instance().pendingSyncCount());
+        QVERIFY_THROWS_EXCEPTION(std::exception, DatabaseService::instance().localWorkCount());
+    }
+
+    void localWorkAddsHeldCartsToTheUnsentRows_data() {
+        QTest::addColumn<QStringList>("inserts");
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<int>("localWork");
+        const QString heldCart =
+            QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')");
+        const QString queuedDelete = QStringLiteral(
+            "INSERT INTO pending_deletes (entity, serverId, createdOn) VALUES ('product', 4, 'x')");
+        const QString unsentCategory = QStringLiteral(
+            "INSERT INTO categories (name, status, createdOn, isSynced) VALUES ('Tea', 1, 'x', 0)");
+        QTest::newRow("nothing") << QStringList() << 0 << 0;
+        QTest::newRow("a held cart") << QStringList{heldCart} << 0 << 1;
+        QTest::newRow("a queued deletion") << QStringList{queuedDelete} << 1 << 1;
+        QTest::newRow("all three") << QStringList{heldCart, heldCart, queuedDelete, unsentCategory} << 2 << 4;
+    }
+
+    void localWorkAddsHeldCartsToTheUnsentRows() {
+        QFETCH(QStringList, inserts);
+        QFETCH(int, pending);
+        QFETCH(int, localWork);
+        for (const QString& insert : inserts) {
+            SqlRows::execute(db(), insert);
+        }
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), pending);
+        QCOMPARE(DatabaseService::instance().localWorkCount(), localWork);
+        db().exec("DROP TABLE held_carts"); // a file without the table holds no held cart
+        QCOMPARE(DatabaseService::instance().localWorkCount(), pending);
+    }
+
+    void secondCopyIsRefusedWhileTheFirstRuns() {
+        const QString lockPath = env.databasePath() + QStringLiteral(".lock");
+        db();
+        QLockFile whileOpen(lockPath);
+        QVERIFY(!whileOpen.tryLock(0)); // the open connection holds the lock
+        DatabaseService::instance().closeDatabase();
+        {
+            QLockFile otherCopy(lockPath);
+            QVERIFY(otherCopy.tryLock(0));
+            const QString message = openFailureOf(QStringLiteral("a database another copy holds"));
+            QVERIFY2(message.contains(env.databasePath()), qPrintable(message));
+            QVERIFY2(message.contains(QLatin1String("already running")), qPrintable(message));
+            QVERIFY(!DatabaseService::instance().isOpen());
+        }
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA user_version")), 1);
+    }
+
+    void lockOfACopyThatEndedIsTakenOver() {
+        const QString lockPath = env.databasePath() + QStringLiteral(".lock");
+        QByteArray contents;
+        {
+            QLockFile mine(lockPath);
+            QVERIFY(mine.tryLock(0));
+            QFile file(lockPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            contents = file.readAll();
+        }
+        QProcess ended;
+        ended.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+        QVERIFY(ended.waitForStarted());
+        const qint64 pid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        // The lock file a copy that crashed leaves behind: the same contents, under its process id.
+        QList<QByteArray> lines = contents.split('\n');
+        lines[0] = QByteArray::number(pid);
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines.join('\n'));
+        file.close();
+
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA user_version")), 1);
+    }
+
+    void readOnlyFileIsRefused() {
+        insertProduct(QStringLiteral("A"));
+        DatabaseService::instance().closeDatabase();
+        const QString path = env.databasePath();
+        const QFile::Permissions writable = QFile::permissions(path);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        bool immutable = false;
+        if (canWriteTo(path)) {
+            // The administrator writes to any file whatever its permissions; this marks it unwritable.
+            immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+        }
+        const auto restore = qScopeGuard([&] {
+            if (immutable) {
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+            }
+            QFile::setPermissions(path, writable);
+        });
+        if (canWriteTo(path)) {
+            QSKIP("this machine cannot make a file read-only for the test");
+        }
+
+        const QString message = openFailureOf(QStringLiteral("a read-only file"));
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("cannot be written")), qPrintable(message));
+        QVERIFY(!DatabaseService::instance().isOpen());
+    }
+
+    void lockByAnotherProgram_data() {
+        QTest::addColumn<bool>("releasedSoon");
+        QTest::newRow("brief: waited for") << true;
+        QTest::newRow("held on: refused") << false;
+    }
+
+    void lockByAnotherProgram() {
+        QFETCH(bool, releasedSoon);
+        insertProduct(QStringLiteral("A"));
+        DatabaseService::instance().closeDatabase();
+        const std::string path = env.databasePath().toStdString();
+        std::promise<void> locked;
+        std::promise<void> release;
+        std::thread otherProgram(
+            [&path, &locked, releaseWhen = release.get_future(), releasedSoon]() mutable {
+                SQLite::Database other(path, SQLite::OPEN_READWRITE);
+                other.exec("BEGIN EXCLUSIVE");
+                locked.set_value();
+                if (releasedSoon) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                } else {
+                    releaseWhen.wait();
+                }
+                other.exec("COMMIT");
+            });
+        locked.get_future().wait();
+        QString message;
+        try {
+            db();
+        } catch (const AppError& error) {
+            message = error.message();
+        }
+        release.set_value();
+        otherProgram.join();
+
+        if (releasedSoon) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            QCOMPARE(rowsOf(QStringLiteral("products")), 1);
+        } else {
+            QVERIFY2(message.contains(env.databasePath()), qPrintable(message));
+            QVERIFY2(message.contains(QLatin1String("locked")), qPrintable(message));
+            QVERIFY(!DatabaseService::instance().isOpen());
+        }
     }
 
     void constraintsHold() {

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 namespace {
-GeneratedBarcode label(const QString& value) {
+BarcodeUpload label(const QString& value, std::optional<qint64> serverProductId = 41) {
     GeneratedBarcode barcode;
     barcode.productId = 3;
     barcode.productName = QStringLiteral("Tea");
@@ -18,7 +18,7 @@ GeneratedBarcode label(const QString& value) {
     barcode.price = 120;
     barcode.companyName = QStringLiteral("Store");
     barcode.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
-    return barcode;
+    return {barcode, serverProductId};
 }
 } // namespace
 
@@ -81,12 +81,15 @@ private slots:
 
     void bulkBarcodesAnswer201WithIds() {
         const QList<qint64> ids = runTask(RemoteBarcodeService::bulkCreateBarcodes(
-            {label(QStringLiteral("111")), label(QStringLiteral("222"))}, owner.token));
+            {label(QStringLiteral("111")), label(QStringLiteral("222"), std::nullopt)}, owner.token));
         QCOMPARE(ids.size(), 2);
         QVERIFY(ids.first() < ids.last());
         const QJsonObject sent = QJsonDocument::fromJson(server.requests().last().body).object();
         const QJsonObject first = sent.value(QStringLiteral("barcodes")).toArray().first().toObject();
         QCOMPARE(first.value(QStringLiteral("barcodeValue")).toString(), QStringLiteral("111"));
+        // The server's product id, not the local one; null for a product that is gone.
+        QCOMPARE(first.value(QStringLiteral("productId")).toInteger(), 41);
+        QVERIFY(sent.value(QStringLiteral("barcodes")).toArray().last().toObject().value(QStringLiteral("productId")).isNull());
         QCOMPARE(first.value(QStringLiteral("price")).toDouble(), 120.0);
         QVERIFY(!first.contains(QStringLiteral("id")) && !first.contains(QStringLiteral("serverId")) &&
                 !first.contains(QStringLiteral("isSynced")));

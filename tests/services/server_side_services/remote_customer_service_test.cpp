@@ -1,5 +1,6 @@
 #include "core/app_error.h"
 #include "models/employee.h"
+#include "multipart_parser.h"
 #include "services/server_side_services/remote_customer_service.h"
 #include "services/server_side_services/remote_employee_service.h"
 #include "support/dev_server_fixture.h"
@@ -109,11 +110,25 @@ private slots:
         QVERIFY(runTask(RemoteEmployeeService::deleteEmployee(id, token)));
     }
 
+    // An employee without an e-mail still sends the field, empty, and the server keeps none: any
+    // number of them is accepted, each under its own id.
     void twoEmployeesWithoutEmail() {
-        runTask(RemoteEmployeeService::createEmployee(
-            employee(QStringLiteral("E-10"), QString()).serverForm(), token));
-        runTask(RemoteEmployeeService::createEmployee(
-            employee(QStringLiteral("E-11"), QString()).serverForm(), token));
+        QList<qint64> ids;
+        for (const QString& code : {QStringLiteral("E-10"), QStringLiteral("E-11")}) {
+            const QJsonObject created =
+                runTask(RemoteEmployeeService::createEmployee(employee(code, QString()).serverForm(), token));
+            const DevRecordedRequest sent = server.requests().last();
+            const MultipartParser form(sent.header("content-type"), sent.body);
+            QVERIFY(form.isValid());
+            QVERIFY(form.fields().contains(QStringLiteral("email")));
+            QCOMPARE(form.fields().value(QStringLiteral("email")).toString(), QString());
+            QCOMPARE(form.fields().value(QStringLiteral("empCode")).toString(), code);
+            QVERIFY(created.value(QStringLiteral("email")).isNull());
+            QCOMPARE(created.value(QStringLiteral("empCode")).toString(), code);
+            ids.append(created.value(QStringLiteral("id")).toInteger());
+        }
+        QVERIFY(ids.at(0) > 0 && ids.at(1) > 0);
+        QVERIFY(ids.at(0) != ids.at(1));
     }
 
     void employeeErrorsAreTheServersText_data() {

@@ -4,12 +4,13 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <SQLiteCpp/Transaction.h>
 
 namespace {
 const QString barcodes = QStringLiteral("generated_barcodes");
 
-// Stores every label row sent; answers 201 with their ids in the order sent. A list with a row that
-// is not an object, or without a barcode value, stores nothing.
+// Stores every label row sent, all in one transaction; answers 201 with their ids in the order sent.
+// A list with a row that is not an object, or without a barcode value, stores nothing.
 DevResponse bulkCreate(DevAccountServer& server, DevRequest& request) {
     const QJsonValue sent = request.fields().value(QStringLiteral("barcodes"));
     if (!sent.isArray()) {
@@ -33,10 +34,12 @@ DevResponse bulkCreate(DevAccountServer& server, DevRequest& request) {
         rows.append(row);
     }
     QJsonArray ids;
+    SQLite::Transaction transaction(server.store().db());
     for (const QJsonObject& row : rows) {
         ids.append(
             server.store().insert(request.account->ownerId(), barcodes, row).value(QStringLiteral("id")));
     }
+    transaction.commit();
     return DevResponse::json(201,
                              QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("ids"), ids}});
 }

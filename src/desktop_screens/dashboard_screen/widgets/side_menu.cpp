@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 
 #include "core/app_routes.h"
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -295,7 +296,7 @@ void SideMenu::logout() {
             pages->pushNamedAndRemoveAll(AppRoutes::login);
         }
     };
-    signOut(&providers->user(), navigator);
+    DetachedTask::start(signOut(&providers->user(), navigator), QStringLiteral("Logout"));
 }
 
 void SideMenu::showEvent(QShowEvent* event) {

@@ -1,0 +1,195 @@
+// Barcode labels on a shop where every product has one: the products still without a label (the
+// bulk generation's question), one product's latest label (the product edit screen), the load of
+// every label (the print barcode screen), each beside the SQLite C API doing the same work with its
+// statement prepared once; and the label sheet of 1,000 cards, timed per page.
+#include "bench_support.h"
+#include "models/product.h"
+#include "services/label_sheet.h"
+#include "services/local_barcode_service.h"
+#include "services/local_product_service.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+sqlite3* handle() {
+    return DatabaseService::instance().database().getHandle();
+}
+
+// A statement prepared once for the life of a case.
+class Prepared {
+public:
+    explicit Prepared(const char* sql) { sqlite3_prepare_v2(handle(), sql, -1, &_statement, nullptr); }
+    ~Prepared() { sqlite3_finalize(_statement); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    sqlite3_stmt* get() const { return _statement; }
+
+private:
+    sqlite3_stmt* _statement = nullptr;
+};
+
+// A label row as plain C++ values.
+struct RawLabel {
+    int64_t id = 0;
+    int64_t serverId = 0;
+    int64_t productId = 0;
+    std::string productName, sku, barcodeValue, barcodeFormat;
+    double price = 0;
+    std::string companyName;
+    int64_t sequenceNumber = 0, quantity = 0;
+    std::string paperSize, generatedAt;
+    int64_t isSynced = 0;
+};
+
+std::string textOf(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text != nullptr ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                           : std::string();
+}
+
+RawLabel readRawLabel(sqlite3_stmt* statement) {
+    RawLabel label;
+    label.id = sqlite3_column_int64(statement, 0);
+    label.serverId = sqlite3_column_int64(statement, 1);
+    label.productId = sqlite3_column_int64(statement, 2);
+    label.productName = textOf(statement, 3);
+    label.sku = textOf(statement, 4);
+    label.barcodeValue = textOf(statement, 5);
+    label.barcodeFormat = textOf(statement, 6);
+    label.price = sqlite3_column_double(statement, 7);
+    label.companyName = textOf(statement, 8);
+    label.sequenceNumber = sqlite3_column_int64(statement, 9);
+    label.quantity = sqlite3_column_int64(statement, 10);
+    label.paperSize = textOf(statement, 11);
+    label.generatedAt = textOf(statement, 12);
+    label.isSynced = sqlite3_column_int64(statement, 13);
+    return label;
+}
+
+constexpr const char* labelColumns = "id, serverId, productId, productName, sku, barcodeValue, barcodeFormat, price, "
+                                     "companyName, sequenceNumber, quantity, paperSize, generatedAt, isSynced";
+
+int64_t randomProductId() {
+    return 1 + static_cast<int64_t>(QRandomGenerator::global()->bounded(bench::shop().size.products));
+}
+
+// The products the bulk generation walks, as the catalogue holds them in memory.
+const QList<Product>& catalogue() {
+    static const QList<Product> products = LocalProductService::instance().getAllProducts();
+    return products;
+}
+
+void unlabelledStore(benchmark::State& state) {
+    const QList<Product>& products = catalogue();
+    for (auto _ : state) {
+        const QSet<qint64> labelled = LocalBarcodeService::instance().getLabelledProductIds();
+        QList<qint64> missing;
+        for (const Product& product : products) {
+            if (!labelled.contains(*product.id)) {
+                missing.append(*product.id);
+            }
+        }
+        benchmark::DoNotOptimize(missing);
+    }
+}
+
+void unlabelledRaw(benchmark::State& state) {
+    Prepared query("SELECT p.id FROM products p WHERE NOT EXISTS "
+                   "(SELECT 1 FROM generated_barcodes b WHERE b.productId = p.id)");
+    for (auto _ : state) {
+        std::vector<int64_t> missing;
+        while (sqlite3_step(query.get()) == SQLITE_ROW) {
+            missing.push_back(sqlite3_column_int64(query.get(), 0));
+        }
+        sqlite3_reset(query.get());
+        benchmark::DoNotOptimize(missing);
+    }
+}
+
+void latestLabelStore(benchmark::State& state) {
+    for (auto _ : state) {
+        auto label = LocalBarcodeService::instance().getLatestBarcodeForProduct(randomProductId());
+        benchmark::DoNotOptimize(label);
+    }
+}
+
+void latestLabelRaw(benchmark::State& state) {
+    const std::string sql = std::string("SELECT ") + labelColumns +
+                            " FROM generated_barcodes WHERE productId = ? ORDER BY generatedAt DESC, id DESC LIMIT 1";
+    Prepared query(sql.c_str());
+    for (auto _ : state) {
+        sqlite3_bind_int64(query.get(), 1, randomProductId());
+        std::optional<RawLabel> label;
+        if (sqlite3_step(query.get()) == SQLITE_ROW) {
+            label = readRawLabel(query.get());
+        }
+        sqlite3_reset(query.get());
+        benchmark::DoNotOptimize(label);
+    }
+}
+
+void allLabelsStore(benchmark::State& state) {
+    for (auto _ : state) {
+        QList<GeneratedBarcode> labels = LocalBarcodeService::instance().getAllBarcodes();
+        benchmark::DoNotOptimize(labels);
+        state.counters["rows"] = static_cast<double>(labels.size());
+    }
+}
+
+void allLabelsRaw(benchmark::State& state) {
+    const std::string sql = std::string("SELECT ") + labelColumns + " FROM generated_barcodes ORDER BY generatedAt DESC";
+    Prepared query(sql.c_str());
+    for (auto _ : state) {
+        std::vector<RawLabel> labels;
+        while (sqlite3_step(query.get()) == SQLITE_ROW) {
+            labels.push_back(readRawLabel(query.get()));
+        }
+        sqlite3_reset(query.get());
+        benchmark::DoNotOptimize(labels);
+        state.counters["rows"] = static_cast<double>(labels.size());
+    }
+}
+
+// 1,000 cards on A4, three across, with company, name and price: milliseconds per page.
+void sheetOfAThousandCards(benchmark::State& state) {
+    const QList<GeneratedBarcode> all = LocalBarcodeService::instance().getAllBarcodes();
+    const QList<GeneratedBarcode> rows = all.mid(0, 1000);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sheet.pdf"));
+    int pages = 0;
+    QElapsedTimer timer;
+    qint64 elapsedNs = 0;
+    for (auto _ : state) {
+        timer.start();
+        const LabelSheet::Outcome outcome = LabelSheet::write(rows, LabelSheetOptions(), path);
+        elapsedNs += timer.nsecsElapsed();
+        pages = outcome.pages;
+        if (!outcome.failure.isEmpty()) {
+            state.SkipWithError(qPrintable(outcome.failure));
+            return;
+        }
+    }
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] =
+        static_cast<double>(elapsedNs) / 1e6 / static_cast<double>(state.iterations()) / std::max(1, pages);
+}
+
+} // namespace
+
+BENCHMARK(unlabelledStore)->Name("ProductsWithoutLabel/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(unlabelledRaw)->Name("ProductsWithoutLabel/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(latestLabelStore)->Name("LatestLabelOfProduct/store")->Unit(benchmark::kMicrosecond);
+BENCHMARK(latestLabelRaw)->Name("LatestLabelOfProduct/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(allLabelsStore)->Name("AllLabels/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(allLabelsRaw)->Name("AllLabels/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(sheetOfAThousandCards)->Name("LabelSheet1000Cards")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return bench::run(argc, argv, true);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/file_picker.h"
+
+// The system's open-file dialog, in front of the program's active window.
+class DialogFilePicker : public FilePicker {
+public:
+    std::optional<QString> pickFile(const QString& extension) override;
+};

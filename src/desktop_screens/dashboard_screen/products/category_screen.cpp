@@ -1,0 +1,296 @@
+#include "desktop_screens/dashboard_screen/products/category_screen.h"
+
+#include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/list_cell_delegate.h"
+#include "core/widgets/list_table_view.h"
+#include "core/widgets/message_dialog.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/search_field.h"
+#include "desktop_screens/dashboard_screen/products/category_dialog.h"
+#include "desktop_screens/dashboard_screen/products/category_table_model.h"
+#include "desktop_screens/dashboard_screen/products/list_page_parts.h"
+#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "providers/app_providers.h"
+#include "providers/category_provider.h"
+#include "providers/user_provider.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString categoryModule = QStringLiteral("category");
+} // namespace
+
+CategoryScreen::CategoryScreen(QWidget* parent)
+    : QWidget(parent)
+    , _model(new CategoryTableModel(this))
+    , _table(new ListTableView)
+    , _search(new SearchField(Lang::translate(QStringLiteral("Search"))))
+    , _statusBox(new QComboBox)
+    , _add(new QPushButton(Lang::translate(QStringLiteral("Add Category"))))
+    , _sync(new QPushButton(Lang::translate(QStringLiteral("Sync"))))
+    , _area(new QStackedWidget) {
+    if (AppProviders* providers = AppProviders::current()) {
+        _categories = &providers->category();
+        _users = &providers->user();
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ManagementPage(QStringLiteral("Category"), Lang::translate(QStringLiteral("Category")),
+                                    Lang::translate(QStringLiteral("Manage your categories")), this);
+    layout->addWidget(page);
+
+    _add->setObjectName(QStringLiteral("addCategory"));
+    _add->setProperty("variant", "primary");
+    _add->setIcon(AppIcons::icon(QStringLiteral("plus"), Qt::white));
+    _add->setCursor(Qt::PointingHandCursor);
+    _sync->setObjectName(QStringLiteral("syncCategories"));
+    _sync->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
+    _sync->setCursor(Qt::PointingHandCursor);
+    page->addHeadingAction(_add);
+    page->addHeadingAction(_sync);
+
+    _search->setObjectName(QStringLiteral("categorySearch"));
+    _statusBox->setObjectName(QStringLiteral("categoryStatusFilter"));
+    _statusBox->addItem(Lang::translate(QStringLiteral("Status")), QStringLiteral("All"));
+    _statusBox->addItem(Lang::translate(QStringLiteral("Active")), QStringLiteral("Active"));
+    _statusBox->addItem(Lang::translate(QStringLiteral("Inactive")), QStringLiteral("Inactive"));
+
+    _table->setObjectName(QStringLiteral("categoryTable"));
+    _table->setModel(_model);
+    _table->setColumns({{0, 52}, {3}, {2}, {1.5}, {1.5}, {0, 110}});
+    _loading = ListPageParts::loadingArea(_area);
+    _empty = ListPageParts::emptyArea(QStringLiteral("tag"),
+                                      Lang::translate(QStringLiteral("No categories found")), _area);
+    _area->addWidget(_loading);
+    _area->addWidget(_empty);
+    _area->addWidget(_table);
+
+    QFrame* card = ListPageParts::card(_search, _statusBox, _area, ListPageParts::pager(), page);
+    page->body()->addWidget(card, 1);
+
+    connect(_add, &QPushButton::clicked, this, [this] { showAddCategoryDialog(); });
+    connect(_sync, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this,
+            [this](int row, const QString& action) {
+                if (action == QLatin1String("edit")) {
+                    editRow(row);
+                } else if (action == QLatin1String("delete")) {
+                    deleteRow(row);
+                }
+            });
+    if (_categories != nullptr) {
+        // The field starts empty on every opening, and so does the list's search.
+        _categories->setSearchQuery(QString());
+        connect(_search, &SearchField::searchRequested, _categories, &CategoryProvider::setSearchQuery);
+        connect(_statusBox, &QComboBox::activated, this,
+                [this](int index) { _categories->setStatusFilter(_statusBox->itemData(index).toString()); });
+        connect(_categories, &CategoryProvider::changed, this, &CategoryScreen::refresh);
+    }
+    if (_users != nullptr) {
+        connect(_users, &UserProvider::changed, this, &CategoryScreen::refresh);
+    }
+    refresh();
+    // After the first frame: push what waits, then read the list again.
+    QTimer::singleShot(0, this, [this] { start(); });
+}
+
+bool CategoryScreen::may(const QString& action) const {
+    return _users != nullptr && _users->hasPermission(categoryModule, action);
+}
+
+CategoryDialog* CategoryScreen::dialog() const {
+    return _dialog.data();
+}
+
+QWidget* CategoryScreen::shownArea() const {
+    return _area->currentWidget();
+}
+
+void CategoryScreen::refresh() {
+    _add->setVisible(may(QStringLiteral("add")));
+    if (_categories == nullptr) {
+        _area->setCurrentWidget(_empty);
+        return;
+    }
+    const int status = _statusBox->findData(_categories->statusFilter());
+    _statusBox->setCurrentIndex(status);
+    QStringList actions;
+    if (may(QStringLiteral("edit"))) {
+        actions << QStringLiteral("edit");
+    }
+    if (may(QStringLiteral("delete"))) {
+        actions << QStringLiteral("delete");
+    }
+    _model->setCategories(_categories->filteredCategories(), actions);
+    if (_categories->isLoading()) {
+        _area->setCurrentWidget(_loading);
+    } else if (_categories->filteredCategories().isEmpty()) {
+        _area->setCurrentWidget(_empty);
+    } else {
+        _area->setCurrentWidget(_table);
+    }
+}
+
+QCoro::Task<void> CategoryScreen::start() {
+    if (_categories == nullptr) {
+        emit opened();
+        co_return;
+    }
+    QPointer<CategoryScreen> self(this);
+    QPointer<CategoryProvider> categories(_categories);
+    try {
+        categories->init();
+    } catch (const std::exception&) {
+        // The load below reports what is wrong with the store.
+    }
+    co_await categories->syncUnsyncedCategories();
+    if (!self || !categories) {
+        co_return;
+    }
+    co_await categories->loadCategories();
+    if (self) {
+        emit opened();
+    }
+}
+
+void CategoryScreen::editRow(int row) {
+    if (row >= 0 && row < _model->rowCount()) {
+        showAddCategoryDialog(_model->categoryAt(row));
+    }
+}
+
+void CategoryScreen::deleteRow(int row) {
+    if (row >= 0 && row < _model->rowCount() && _model->categoryAt(row).id) {
+        confirmDelete(*_model->categoryAt(row).id);
+    }
+}
+
+void CategoryScreen::showAddCategoryDialog(const std::optional<Category>& category) {
+    const QString action = category ? QStringLiteral("edit") : QStringLiteral("add");
+    if (!may(action)) {
+        AppNotifier::error(this, QStringLiteral("You don't have permission to ") + action +
+                                     QStringLiteral(" categories."));
+        return;
+    }
+    if (_dialog) {
+        _dialog->reject();
+    }
+    _dialog = new CategoryDialog(category, this);
+    _dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(_dialog, &CategoryDialog::confirmed, this, [this] { saveDialog(); });
+    _dialog->open();
+}
+
+QCoro::Task<void> CategoryScreen::saveDialog() {
+    QPointer<CategoryDialog> dialog = _dialog;
+    if (!dialog || _categories == nullptr || _saving) {
+        co_return;
+    }
+    if (dialog->nameText().trimmed().isEmpty()) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral("Category name is required")));
+        co_return;
+    }
+    QPointer<CategoryScreen> self(this);
+    QPointer<CategoryProvider> categories(_categories);
+    const std::optional<Category> editing = dialog->editing();
+    Category category;
+    category.name = dialog->nameText(); // as typed: blanks around it are kept
+    category.status = dialog->isActive();
+    category.isSynced = 0;
+    if (editing) {
+        category.id = editing->id;
+        category.createdOn = editing->createdOn;
+    } else {
+        category.createdOn = QDateTime::currentDateTime();
+    }
+    _saving = true;
+    bool saved = false;
+    if (editing) {
+        saved = co_await categories->updateCategory(category);
+    } else {
+        saved = co_await categories->addCategory(category);
+    }
+    if (!self || !categories) {
+        co_return;
+    }
+    _saving = false;
+    if (saved) {
+        AppNotifier::success(this, Lang::translate(editing ? QStringLiteral("Category updated successfully")
+                                                           : QStringLiteral("Category added successfully")));
+        if (dialog) {
+            dialog->accept();
+        }
+        co_return;
+    }
+    const QString fallback = editing ? QStringLiteral("Update failed") : QStringLiteral("Add failed");
+    AppNotifier::error(this, categories->error().value_or(Lang::translate(fallback)));
+}
+
+void CategoryScreen::confirmDelete(qint64 id) {
+    if (!may(QStringLiteral("delete"))) {
+        AppNotifier::error(
+            this, Lang::translate(QStringLiteral("You don't have permission to delete categories.")));
+        return;
+    }
+    auto* confirm = new MessageDialog(
+        this, Lang::translate(QStringLiteral("Delete Category")),
+        Lang::translate(QStringLiteral("Are you sure you want to delete this category?")), 420);
+    confirm->setObjectName(QStringLiteral("deleteCategoryDialog"));
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    confirm->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("cancelDelete"),
+                       MessageDialog::Answer::reject, false);
+    QPushButton* remove =
+        confirm->addButton(Lang::translate(QStringLiteral("Delete")), QStringLiteral("confirmDelete"),
+                           MessageDialog::Answer::accept, false);
+    remove->setProperty("variant", "destructive");
+    connect(confirm, &QDialog::accepted, this, [this, id] { deleteCategory(id); });
+    confirm->open();
+}
+
+QCoro::Task<void> CategoryScreen::deleteCategory(qint64 id) {
+    if (_categories == nullptr) {
+        co_return;
+    }
+    QPointer<CategoryScreen> self(this);
+    QPointer<CategoryProvider> categories(_categories);
+    const bool deleted = co_await categories->deleteCategory(id);
+    if (!self || !categories) {
+        co_return;
+    }
+    if (deleted) {
+        AppNotifier::success(this, Lang::translate(QStringLiteral("Category deleted successfully")));
+    } else {
+        AppNotifier::error(this,
+                           categories->error().value_or(Lang::translate(QStringLiteral("Delete failed"))));
+    }
+}
+
+QCoro::Task<void> CategoryScreen::syncNow() {
+    if (_categories == nullptr) {
+        co_return;
+    }
+    QPointer<CategoryScreen> self(this);
+    const CategoryProvider::SyncReport report = co_await _categories->syncNow();
+    if (!self) {
+        co_return;
+    }
+    if (report.offline) {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("You're offline")));
+    } else if (report.pending != 0) {
+        const QString count =
+            report.pending > 0 ? QString::number(report.pending) + QLatin1Char(' ') : QString();
+        AppNotifier::error(this, count + Lang::translate(QStringLiteral("change(s) still pending")));
+    } else {
+        AppNotifier::success(this, Lang::translate(QStringLiteral("Sync completed")));
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QStackedWidget;
+class QWidget;
+
+// The pieces the catalogue's list screens are built of: the white card with its search line, the
+// loading and empty areas shown instead of the table, and the strips under it.
+class ListPageParts {
+public:
+    // The card: the search field (and the filter at the other end), the area, the strip under it.
+    static QFrame* card(QWidget* search, QWidget* filter, QStackedWidget* area, QWidget* footer,
+                        QWidget* parent);
+    // A turning ring in the middle.
+    static QWidget* loadingArea(QWidget* parent);
+    // An icon over a line of text; textLabel, when given, receives the label to change it later.
+    static QWidget* emptyArea(const QString& icon, const QString& text, QWidget* parent,
+                              QLabel** textLabel = nullptr);
+    // A previous arrow, the page number "1" and a next arrow; nothing reacts to a click.
+    static QWidget* pager();
+};

@@ -1,0 +1,265 @@
+#include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
+
+#include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/list_cell_delegate.h"
+#include "core/widgets/list_table_view.h"
+#include "core/widgets/search_field.h"
+#include "core/widgets/toggle_switch.h"
+#include "desktop_screens/dashboard_screen/products/list_page_parts.h"
+#include "desktop_screens/dashboard_screen/products/low_stock_table_model.h"
+#include "desktop_screens/dashboard_screen/products/quick_edit_product_dialog.h"
+#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "providers/app_providers.h"
+#include "providers/low_stock_provider.h"
+#include "providers/product_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/user_provider.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// "Rows Per Page", a box showing 10, "Entries" ... "1 - n of n" and the pager: none of it reacts.
+QWidget* lowStockFooter(QLabel* range) {
+    auto* strip = new QWidget;
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* rowsLabel = new QLabel(Lang::translate(QStringLiteral("Rows Per Page")), strip);
+    rowsLabel->setProperty("role", "muted");
+    auto* box = new QLabel(strip);
+    box->setText(QStringLiteral("10"));
+    box->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 2px 8px;")
+                           .arg(AppTheme::border().name()));
+    auto* arrow = new QLabel(strip);
+    arrow->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_down"), AppTheme::textMuted(), 14));
+    auto* entries = new QLabel(Lang::translate(QStringLiteral("Entries")), strip);
+    entries->setProperty("role", "muted");
+    range->setProperty("role", "muted");
+    row->addWidget(rowsLabel);
+    row->addWidget(box);
+    row->addWidget(arrow);
+    row->addWidget(entries);
+    row->addStretch();
+    row->addWidget(range);
+    row->addWidget(ListPageParts::pager());
+    return strip;
+}
+} // namespace
+
+LowStocksScreen::LowStocksScreen(QWidget* parent)
+    : QWidget(parent)
+    , _model(new LowStockTableModel(this))
+    , _table(new ListTableView)
+    , _search(new SearchField(Lang::translate(QStringLiteral("Search products..."))))
+    , _categoryBox(new QComboBox)
+    , _lowTab(new QPushButton(Lang::translate(QStringLiteral("Low Stocks"))))
+    , _outTab(new QPushButton(Lang::translate(QStringLiteral("Out of Stocks"))))
+    , _notify(new ToggleSwitch)
+    , _area(new QStackedWidget)
+    , _range(new QLabel) {
+    if (AppProviders* providers = AppProviders::current()) {
+        _lowStock = &providers->lowStock();
+        _products = &providers->product();
+        _users = &providers->user();
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page =
+        new ManagementPage(QStringLiteral("Low Stocks"), Lang::translate(QStringLiteral("Low Stocks")),
+                           Lang::translate(QStringLiteral("Dashboard")) + QStringLiteral(" > ") +
+                               Lang::translate(QStringLiteral("Low Stocks")),
+                           this);
+    layout->addWidget(page);
+
+    auto* tabs = new QHBoxLayout;
+    for (QPushButton* tab : {_lowTab, _outTab}) {
+        tab->setProperty("variant", "tab");
+        tab->setCheckable(true);
+        tab->setCursor(Qt::PointingHandCursor);
+        tabs->addWidget(tab);
+    }
+    _lowTab->setObjectName(QStringLiteral("lowStockTab"));
+    _outTab->setObjectName(QStringLiteral("outOfStockTab"));
+    tabs->addStretch();
+    auto* notifyLabel = new QLabel(Lang::translate(QStringLiteral("Notify")));
+    notifyLabel->setProperty("role", "fieldLabel");
+    _notify->setObjectName(QStringLiteral("notifySwitch"));
+    tabs->addWidget(notifyLabel);
+    tabs->addWidget(_notify);
+    page->body()->addLayout(tabs);
+
+    _search->setObjectName(QStringLiteral("lowStockSearch"));
+    _categoryBox->setObjectName(QStringLiteral("lowStockCategory"));
+    _categoryBox->setPlaceholderText(Lang::translate(QStringLiteral("Filter by category")));
+    _table->setObjectName(QStringLiteral("lowStockTable"));
+    _table->setModel(_model);
+    _table->setColumns({{0, 52}, {3}, {2}, {1.5}, {1}, {1}, {1.2}, {0, 90}});
+    _loading = ListPageParts::loadingArea(_area);
+    _empty = ListPageParts::emptyArea(QStringLiteral("inventory"), QString(), _area, &_emptyText);
+    _area->addWidget(_loading);
+    _area->addWidget(_empty);
+    _area->addWidget(_table);
+    _range->setObjectName(QStringLiteral("lowStockRange"));
+    QFrame* card = ListPageParts::card(_search, _categoryBox, _area, lowStockFooter(_range), page);
+    page->body()->addWidget(card, 1);
+    DesignScale::bind(this, [page](const DesignScale& scale) { page->body()->setSpacing(scale.h(16)); });
+
+    connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this,
+            [this](int row, const QString& action) {
+                if (action == QLatin1String("edit")) {
+                    showEditDialog(row);
+                }
+            });
+    if (_lowStock != nullptr) {
+        connect(_lowTab, &QPushButton::clicked, _lowStock, [this] { _lowStock->setTabType(true); });
+        connect(_outTab, &QPushButton::clicked, _lowStock, [this] { _lowStock->setTabType(false); });
+        connect(_notify, &ToggleSwitch::toggled, _lowStock, &LowStockProvider::toggleNotify);
+        connect(_search, &SearchField::searchRequested, _lowStock, &LowStockProvider::setSearchQuery);
+        connect(_categoryBox, &QComboBox::activated, this, [this](int index) {
+            _lowStock->setCategoryFilter(_categoryBox->itemData(index).toString());
+        });
+        connect(_lowStock, &LowStockProvider::changed, this, &LowStocksScreen::refresh);
+    }
+    if (_users != nullptr) {
+        connect(_users, &UserProvider::changed, this, &LowStocksScreen::refresh);
+    }
+    if (_products != nullptr) {
+        connect(_products, &ProductProvider::changed, this, &LowStocksScreen::refreshSaving);
+    }
+    refresh();
+    // After the first frame: read the lists again.
+    QTimer::singleShot(0, this, [this] {
+        if (_lowStock != nullptr) {
+            try {
+                _lowStock->init();
+            } catch (const std::exception&) {
+                // The load reports what is wrong with the store.
+            }
+            if (!_lowStock->loadProducts()) {
+                AppNotifier::error(this, _lowStock->error().value_or(QString()));
+            }
+        }
+        emit opened();
+    });
+}
+
+QuickEditProductDialog* LowStocksScreen::editDialog() const {
+    return _dialog.data();
+}
+
+QWidget* LowStocksScreen::shownArea() const {
+    return _area->currentWidget();
+}
+
+QString LowStocksScreen::emptyText() const {
+    return _emptyText->text();
+}
+
+QString LowStocksScreen::rangeText() const {
+    return _range->text();
+}
+
+void LowStocksScreen::refresh() {
+    if (_lowStock == nullptr) {
+        _area->setCurrentWidget(_empty);
+        return;
+    }
+    const bool lowTab = _lowStock->isLowStockTab();
+    _lowTab->setChecked(lowTab);
+    _outTab->setChecked(!lowTab);
+    {
+        const QSignalBlocker quiet(_notify);
+        _notify->setChecked(_lowStock->notifyEnabled());
+    }
+    QStringList entries{QStringLiteral("All")};
+    entries.append(_lowStock->getCategories());
+    QStringList shown;
+    for (int i = 0; i < _categoryBox->count(); ++i) {
+        shown << _categoryBox->itemData(i).toString();
+    }
+    if (shown != entries) {
+        _categoryBox->clear();
+        _categoryBox->addItem(Lang::translate(QStringLiteral("All")), QStringLiteral("All"));
+        for (const QString& category : _lowStock->getCategories()) {
+            _categoryBox->addItem(category, category);
+        }
+    }
+    _categoryBox->setCurrentIndex(_categoryBox->findData(_lowStock->selectedCategory()));
+
+    const bool editable =
+        _users != nullptr && _users->hasPermission(QStringLiteral("products"), QStringLiteral("edit"));
+    const QList<Product>& products = _lowStock->filteredProducts();
+    _model->setProducts(products, editable);
+    const QString count = QString::number(products.size());
+    _range->setText(QStringLiteral("1 - ") + count + QStringLiteral(" of ") + count);
+    _emptyText->setText(QStringLiteral("No ") +
+                        (lowTab ? QStringLiteral("low stock") : QStringLiteral("out of stock")) +
+                        QStringLiteral(" products found"));
+    if (_lowStock->isLoading()) {
+        _area->setCurrentWidget(_loading);
+    } else if (products.isEmpty()) {
+        _area->setCurrentWidget(_empty);
+    } else {
+        _area->setCurrentWidget(_table);
+    }
+}
+
+void LowStocksScreen::refreshSaving() {
+    if (_dialog && _products != nullptr) {
+        _dialog->setSaving(_products->isLoading());
+    }
+}
+
+void LowStocksScreen::showEditDialog(int row) {
+    if (row < 0 || row >= _model->rowCount()) {
+        return;
+    }
+    if (_users == nullptr || !_users->hasPermission(QStringLiteral("products"), QStringLiteral("edit"))) {
+        AppNotifier::error(this,
+                           Lang::translate(QStringLiteral("You don't have permission to edit products.")));
+        return;
+    }
+    if (_dialog) {
+        _dialog->reject();
+    }
+    _dialog = new QuickEditProductDialog(_model->productAt(row), this);
+    _dialog->setAttribute(Qt::WA_DeleteOnClose);
+    refreshSaving();
+    connect(_dialog, &QuickEditProductDialog::saveRequested, this, [this] { saveEdit(); });
+    _dialog->open();
+}
+
+QCoro::Task<void> LowStocksScreen::saveEdit() {
+    QPointer<QuickEditProductDialog> dialog = _dialog;
+    if (!dialog || _products == nullptr || _products->isLoading()) {
+        co_return;
+    }
+    QPointer<LowStocksScreen> self(this);
+    QPointer<ProductProvider> products(_products);
+    const Product edited = dialog->editedProduct();
+    const bool saved = co_await products->updateProduct(edited);
+    if (!self || !products) {
+        co_return;
+    }
+    if (dialog) {
+        dialog->accept();
+    }
+    if (saved) {
+        AppNotifier::success(this, Lang::translate(QStringLiteral("Product updated successfully")));
+        if (_lowStock != nullptr && edited.id) {
+            _lowStock->refreshProduct(*edited.id);
+        }
+    } else {
+        AppNotifier::error(this,
+                           products->error().value_or(Lang::translate(QStringLiteral("Update failed"))));
+    }
+}

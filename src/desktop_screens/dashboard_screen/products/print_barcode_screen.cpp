@@ -1,0 +1,331 @@
+#include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
+
+#include "core/app_error.h"
+#include "core/localization/app_language.h"
+#include "core/network_helper.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/message_dialog.h"
+#include "core/widgets/progress_ring.h"
+#include "desktop_screens/dashboard_screen/products/barcode_preview_dialog.h"
+#include "desktop_screens/dashboard_screen/products/barcode_table_model.h"
+#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "providers/app_providers.h"
+#include "providers/barcode_provider.h"
+#include "providers/user_provider.h"
+#include "services/local_barcode_service.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Relative widths of product, SKU, barcode and sync; the action column is as wide as its icons.
+constexpr double barcodeColumnWeights[] = {3, 2, 3, 1.5};
+
+QString printScreenText(const char* text) {
+    return Lang::translate(QString::fromUtf8(text));
+}
+
+} // namespace
+
+PrintBarcodeScreen::PrintBarcodeScreen(QWidget* parent)
+    : QWidget(parent) {
+    if (AppProviders* providers = AppProviders::current()) {
+        _barcodes = &providers->barcode();
+        _users = &providers->user();
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ManagementPage(QStringLiteral("Print Barcode"), printScreenText("Print Barcode"),
+                                    printScreenText("Dashboard > Print Barcode"), this);
+    layout->addWidget(page);
+
+    _syncButton = new QPushButton(printScreenText("Sync"));
+    _syncButton->setObjectName(QStringLiteral("barcodeSyncButton"));
+    _syncButton->setProperty("variant", "primary");
+    _syncButton->setCursor(Qt::PointingHandCursor);
+    _syncButton->setIcon(AppIcons::icon(QStringLiteral("sync"), Qt::white));
+    page->addHeadingAction(_syncButton);
+    connect(_syncButton, &QPushButton::clicked, this, [this] { _sync(); });
+
+    auto* section = new QLabel(printScreenText("Generated Barcodes"));
+    section->setObjectName(QStringLiteral("generatedBarcodesTitle"));
+    page->body()->addWidget(section);
+
+    _area = new QStackedWidget;
+    _area->setObjectName(QStringLiteral("barcodeArea"));
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    auto* ring = new ProgressRing(AppTheme::primary(), DesignScale::instance().r(40), loading);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(ring, 0, Qt::AlignHCenter);
+    loadingColumn->addStretch();
+    _area->addWidget(loading);
+
+    auto* empty = new QLabel(printScreenText("No barcodes generated yet"));
+    empty->setObjectName(QStringLiteral("noBarcodesText"));
+    empty->setProperty("role", "muted");
+    empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _area->addWidget(empty);
+
+    _table = new QTableView;
+    _table->setObjectName(QStringLiteral("barcodeTable"));
+    _model = new BarcodeTableModel(_barcodes, this);
+    _delegate = new BarcodeRowDelegate(this);
+    _table->setModel(_model);
+    _table->setItemDelegate(_delegate);
+    _table->setSelectionMode(QAbstractItemView::NoSelection);
+    _table->setFocusPolicy(Qt::NoFocus);
+    _table->setShowGrid(false);
+    _table->setWordWrap(false);
+    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _table->verticalHeader()->hide();
+    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    _table->horizontalHeader()->setStretchLastSection(false);
+    _table->horizontalHeader()->setHighlightSections(false);
+    _table->viewport()->installEventFilter(this);
+    _area->addWidget(_table);
+    page->body()->addWidget(_area, 1);
+    connect(_delegate, &BarcodeRowDelegate::actionRequested, this, &PrintBarcodeScreen::_onAction);
+
+    DesignScale::bind(this, [this, section](const DesignScale& scale) {
+        section->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; margin-top: %2px;")
+                                   .arg(scale.font(18))
+                                   .arg(scale.h(12)));
+        _table->verticalHeader()->setDefaultSectionSize(scale.h(52));
+        _table->horizontalHeader()->setFixedHeight(scale.h(44));
+        _fitColumns();
+    });
+
+    if (_barcodes) {
+        connect(_barcodes, &BarcodeProvider::changed, this, &PrintBarcodeScreen::_refresh);
+    }
+    if (_users) {
+        connect(_users, &UserProvider::changed, this, &PrintBarcodeScreen::_refresh);
+    }
+    _refresh();
+}
+
+PrintBarcodeScreen::Area PrintBarcodeScreen::area() const {
+    switch (_area->currentIndex()) {
+    case 0:
+        return Area::loading;
+    case 1:
+        return Area::empty;
+    default:
+        return Area::table;
+    }
+}
+
+void PrintBarcodeScreen::_refresh() {
+    const bool canDelete = _users && _users->hasPermission(QStringLiteral("barcode"), QStringLiteral("delete"));
+    if (canDelete != _delegate->canDelete()) {
+        _delegate->setCanDelete(canDelete);
+        _table->viewport()->update();
+    }
+    if (_barcodes && _barcodes->isLoading()) {
+        _area->setCurrentIndex(0);
+    } else if (_model->rowCount() == 0) {
+        _area->setCurrentIndex(1);
+    } else {
+        _area->setCurrentIndex(2);
+    }
+}
+
+void PrintBarcodeScreen::_fitColumns() {
+    const int actionWidth = _delegate->actionColumnWidth();
+    const int rest = std::max(0, _table->viewport()->width() - actionWidth);
+    double total = 0;
+    for (const double weight : barcodeColumnWeights) {
+        total += weight;
+    }
+    int used = 0;
+    for (int column = 0; column < 4; ++column) {
+        const int width = column == 3 ? rest - used : static_cast<int>(rest * barcodeColumnWeights[column] / total);
+        _table->horizontalHeader()->resizeSection(column, std::max(0, width));
+        used += width;
+    }
+    _table->horizontalHeader()->resizeSection(BarcodeTableModel::actionColumn, actionWidth);
+}
+
+bool PrintBarcodeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _table->viewport() && event->type() == QEvent::Resize) {
+        _fitColumns();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PrintBarcodeScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_opened) {
+        return;
+    }
+    _opened = true;
+    // After the first frame.
+    QTimer::singleShot(0, this, [this] { _open(); });
+}
+
+QCoro::Task<void> PrintBarcodeScreen::_open() {
+    QPointer<BarcodeProvider> barcodes = _barcodes;
+    if (!barcodes) {
+        co_return;
+    }
+    try {
+        co_await barcodes->init();
+        if (!barcodes) {
+            co_return;
+        }
+        barcodes->loadCompanyName();
+        co_await barcodes->syncUnsyncedBarcodes();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ [PrintBarcodeScreen] Error during initState: " + AppError::messageOf(error);
+    }
+}
+
+QCoro::Task<void> PrintBarcodeScreen::_sync() {
+    QPointer<PrintBarcodeScreen> self(this);
+    QPointer<BarcodeProvider> barcodes = _barcodes;
+    if (!barcodes) {
+        co_return;
+    }
+    _syncButton->setEnabled(false);
+    try {
+        co_await barcodes->syncUnsyncedBarcodes();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Sync failed: " + AppError::messageOf(error);
+    }
+    if (barcodes) {
+        co_await barcodes->loadBarcodesFromDB();
+    }
+    if (!self || !barcodes) {
+        co_return;
+    }
+    _syncButton->setEnabled(true);
+    const int pending = barcodes->unsyncedCount();
+    if (pending == 0) {
+        AppNotifier::success(this, printScreenText("Sync completed"));
+    } else if (!NetworkHelper::isConnected()) {
+        AppNotifier::warning(this, printScreenText("You're offline"));
+    } else {
+        AppNotifier::warning(this, QString::number(pending) + QLatin1Char(' ') + printScreenText("change(s) still pending"));
+    }
+}
+
+void PrintBarcodeScreen::_onAction(int row, BarcodeRowDelegate::Action action) {
+    if (row < 0 || row >= _model->rowCount()) {
+        return;
+    }
+    const GeneratedBarcode barcode = _model->barcodeAt(row);
+    switch (action) {
+    case BarcodeRowDelegate::Action::preview:
+        _showSingleBarcodePreview(barcode);
+        break;
+    case BarcodeRowDelegate::Action::download:
+        _downloadPDF();
+        break;
+    case BarcodeRowDelegate::Action::print:
+        _printBarcodes();
+        break;
+    case BarcodeRowDelegate::Action::remove:
+        _deleteBarcode(barcode);
+        break;
+    }
+}
+
+void PrintBarcodeScreen::_showSingleBarcodePreview(const GeneratedBarcode& row) {
+    if (!_barcodes) {
+        return;
+    }
+    auto* dialog = new BarcodePreviewDialog(row, _barcodes->showCompanyName(), _barcodes->showProductName(),
+                                            _barcodes->showPrice(), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+QCoro::Task<void> PrintBarcodeScreen::_downloadPDF() {
+    QPointer<PrintBarcodeScreen> self(this);
+    QPointer<BarcodeProvider> barcodes = _barcodes;
+    if (!barcodes) {
+        co_return;
+    }
+    try {
+        LocalBarcodeService::instance().init();
+        const std::optional<QString> path = co_await LocalBarcodeService::instance().generateBarcodePDF(
+            barcodes->barcodes(), barcodes->labelsPerRow(), barcodes->paperSize(), barcodes->showPrice(),
+            barcodes->showProductName(), barcodes->showCompanyName());
+        if (!self) {
+            co_return;
+        }
+        if (path) {
+            AppNotifier::success(this, QStringLiteral("✅ PDF downloaded: ") + *path);
+        } else {
+            AppNotifier::error(this, printScreenText("Failed to generate PDF"));
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            AppNotifier::error(this, QStringLiteral("Error: ") + AppError::messageOf(error));
+        }
+    }
+}
+
+void PrintBarcodeScreen::_printBarcodes() {
+    AppNotifier::warning(this, printScreenText("🖨️ Print functionality coming soon..."));
+}
+
+QCoro::Task<void> PrintBarcodeScreen::_deleteBarcode(GeneratedBarcode row) {
+    QPointer<PrintBarcodeScreen> self(this);
+    if (!_users || !_users->hasPermission(QStringLiteral("barcode"), QStringLiteral("delete"))) {
+        AppNotifier::error(this, printScreenText("You don't have permission to delete barcodes."));
+        co_return;
+    }
+    auto* message = new MessageDialog(window(), printScreenText("Delete Barcode"),
+                                      QStringLiteral("Are you sure you want to delete barcode #%1 for %2?")
+                                          .arg(row.sequenceNumber)
+                                          .arg(row.productName),
+                                      440);
+    message->setObjectName(QStringLiteral("deleteBarcodeDialog"));
+    message->addButton(printScreenText("Cancel"), QStringLiteral("deleteBarcodeCancel"), MessageDialog::Answer::reject, false);
+    message->addButton(printScreenText("Delete"), QStringLiteral("deleteBarcodeConfirm"), MessageDialog::Answer::accept, false)
+        ->setProperty("variant", "destructive");
+    QPointer<QDialog> dialog = message;
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog) {
+        co_return;
+    }
+    const bool confirmed = dialog->result() == QDialog::Accepted;
+    dialog->deleteLater();
+    if (!self || !confirmed) {
+        co_return;
+    }
+    if (!row.id) {
+        AppNotifier::error(this, printScreenText("Failed to delete barcode"));
+        co_return;
+    }
+    QPointer<BarcodeProvider> barcodes = _barcodes;
+    bool deleted = false;
+    if (barcodes) {
+        deleted = co_await barcodes->deleteBarcode(*row.id);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (deleted) {
+        AppNotifier::success(this, printScreenText("Barcode deleted successfully"));
+    } else {
+        AppNotifier::error(this, printScreenText("Failed to delete barcode"));
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "desktop_screens/dashboard_screen/products/barcode_row_delegate.h"
+#include "models/generated_barcode.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class BarcodeProvider;
+class BarcodeTableModel;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class UserProvider;
+
+// The generated barcode labels ("Print Barcode"): every label row with its sync state, a preview of
+// a row's cards, the label sheet of all rows as a PDF in Downloads, and deleting rows after asking.
+// Opening it loads the rows and pushes the unsent ones; "Sync" pushes, reloads and says what is
+// still pending. The rows and the sheet's settings live in the barcode state.
+class PrintBarcodeScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrintBarcodeScreen(QWidget* parent = nullptr);
+
+    enum class Area { loading, empty, table };
+    // What the label area shows: the progress ring, "No barcodes generated yet" or the table.
+    Area area() const;
+    QTableView* table() const { return _table; }
+    BarcodeTableModel* tableModel() const { return _model; }
+    BarcodeRowDelegate* rowDelegate() const { return _delegate; }
+    QPushButton* syncButton() const { return _syncButton; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<void> _open();
+    QCoro::Task<void> _sync();
+    QCoro::Task<void> _downloadPDF();
+    void _printBarcodes();
+    QCoro::Task<void> _deleteBarcode(GeneratedBarcode row);
+    void _showSingleBarcodePreview(const GeneratedBarcode& row);
+    void _onAction(int row, BarcodeRowDelegate::Action action);
+    // Follows the state: the area shown and whether the bin is offered.
+    void _refresh();
+    void _fitColumns();
+
+    QPointer<BarcodeProvider> _barcodes;
+    QPointer<UserProvider> _users;
+    QStackedWidget* _area = nullptr;
+    QTableView* _table = nullptr;
+    BarcodeTableModel* _model = nullptr;
+    BarcodeRowDelegate* _delegate = nullptr;
+    QPushButton* _syncButton = nullptr;
+    bool _opened = false;
+};

@@ -1,0 +1,437 @@
+#include "core/preferences.h"
+#include "core/token_store.h"
+#include "providers/barcode_provider.h"
+#include "providers/settings_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_barcode_service.h"
+#include "services/local_pending_delete_service.h"
+#include "services/local_product_service.h"
+#include "services/server_side_services/remote_barcode_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/log_capture.h"
+#include "support/remote_failures.h"
+#include "support/run_task.h"
+#include "support/stock_rows.h"
+#include "support/test_environment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+LocalBarcodeService& labels() {
+    return LocalBarcodeService::instance();
+}
+
+// A stored product; with a server id when one is given.
+Product storedProduct(const QString& name, std::optional<qint64> serverId = std::nullopt) {
+    const qint64 id = addProduct(name, 5);
+    if (serverId) {
+        SqlRows::execute(DatabaseService::instance().database(),
+                         QStringLiteral("UPDATE products SET serverId = ? WHERE id = ?"), {*serverId, id});
+    }
+    return *LocalProductService::instance().getProductById(id);
+}
+
+// Label rows written straight to the store, unsent, for the product with the id.
+void storeUnsentLabels(qint64 productId, int count) {
+    QList<GeneratedBarcode> rows;
+    for (int n = 0; n < count; ++n) {
+        GeneratedBarcode row;
+        row.productId = productId;
+        row.productName = QStringLiteral("Tea");
+        row.sku = QStringLiteral("TEA-%1").arg(n);
+        row.barcodeValue = QStringLiteral("2000%1").arg(n);
+        row.companyName = QStringLiteral("Store");
+        row.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
+        rows.append(row);
+    }
+    labels().addBarcodes(rows);
+}
+
+QList<QJsonObject> sentRows(const DevRecordedRequest& request) {
+    QList<QJsonObject> rows;
+    for (const QJsonValue& row :
+         QJsonDocument::fromJson(request.body).object().value(QStringLiteral("barcodes")).toArray()) {
+        rows.append(row.toObject());
+    }
+    return rows;
+}
+
+} // namespace
+
+class BarcodeProviderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        Preferences::instance().clear();
+        runTask(TokenStore::clear());
+        monitor->setConnected(true);
+        server.faults().clear();
+        labels().init();
+    }
+
+    // New labels carry the last non-blank company name of the saved settings, "Store" before any.
+    void companyNameKeepsTheLastNonBlankName() {
+        monitor->setConnected(false);
+        SettingsProvider settings;
+        settings.init();
+        BarcodeProvider holder(&settings);
+        QCOMPARE(holder.companyName(), QStringLiteral("Store"));
+        for (const auto& [typed, kept] : QList<std::pair<QString, QString>>{{"  Corner Shop ", "Corner Shop"},
+                                                                          {"   ", "Corner Shop"},
+                                                                          {"", "Corner Shop"},
+                                                                          {"Tea House", "Tea House"}}) {
+            SettingsProvider::BusinessEdit edit;
+            edit.companyName = typed;
+            settings.updateBusiness(edit);
+            QVERIFY(runTask(settings.saveBusiness()));
+            runTask(settings.loadSettings(true));
+            holder.updateSettings(&settings);
+            QCOMPARE(holder.companyName(), kept);
+        }
+        const Product tea = storedProduct(QStringLiteral("Tea"));
+        runTask(holder.generateForProduct(tea, QStringLiteral("123")));
+        QCOMPARE(holder.barcodes().first().companyName, QStringLiteral("Tea House"));
+    }
+
+    void singleLabelOffline() {
+        monitor->setConnected(false);
+        BarcodeProvider holder(nullptr);
+        const Product tea = storedProduct(QStringLiteral("Tea"));
+        server.clearRequests();
+        runTask(holder.generateForProduct(tea, QStringLiteral(" 2000 01 ")));
+        QCOMPARE(holder.barcodes().size(), 1);
+        const GeneratedBarcode row = holder.barcodes().first();
+        QCOMPARE(row.productId, *tea.id);
+        QCOMPARE(row.barcodeValue, QStringLiteral(" 2000 01 ")); // exactly as given
+        QCOMPARE(row.sku, tea.sku);
+        QCOMPARE(row.price, tea.salePrice);
+        QCOMPARE(row.barcodeFormat, QStringLiteral("Code128"));
+        QCOMPARE(row.quantity, 1);
+        QCOMPARE(row.isSynced, 0);
+        QVERIFY(!row.serverId.has_value());
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(holder.unsyncedCount(), 1);
+    }
+
+    // Online, the new label is sent at once under the server's id of its product; a product the
+    // server does not know yet keeps its label back.
+    void singleLabelOnlineUsesTheProductsServerId() {
+        const DevServerFixture::SignedIn owner = signIn(QStringLiteral("single@shop.test"));
+        BarcodeProvider holder(nullptr);
+        const Product tea = storedProduct(QStringLiteral("Tea"), 9100);
+        const Product milk = storedProduct(QStringLiteral("Milk"));
+        server.clearRequests();
+        runTask(holder.generateForProduct(tea, QStringLiteral("111")));
+        runTask(holder.generateForProduct(milk, QStringLiteral("222")));
+        QCOMPARE(server.requests().size(), 1);
+
+        const GeneratedBarcode sentRow = *labels().getLatestBarcodeForProduct(*tea.id);
+        QCOMPARE(sentRow.isSynced, 1);
+        QVERIFY(sentRow.serverId.has_value());
+        QJsonObject onServer;
+        server.inServer([&](DevAccountServer& s) {
+            onServer = *s.store().find(owner.id, QStringLiteral("generated_barcodes"), *sentRow.serverId);
+        });
+        QCOMPARE(onServer.value(QStringLiteral("productId")).toInteger(), 9100);
+        QCOMPARE(onServer.value(QStringLiteral("barcodeValue")).toString(), QStringLiteral("111"));
+        QCOMPARE(labels().getLatestBarcodeForProduct(*milk.id)->isSynced, 0);
+    }
+
+    void failuresBeforeStoringAreLogged_data() {
+        QTest::addColumn<bool>("bulk");
+        QTest::newRow("single label") << false;
+        QTest::newRow("bulk") << true;
+    }
+
+    // A product without a local id stores nothing (in bulk: not even the labels of the others).
+    void failuresBeforeStoringAreLogged() {
+        QFETCH(bool, bulk);
+        BarcodeProvider holder(nullptr);
+        Product unsaved = storedProduct(QStringLiteral("Tea"));
+        const Product saved = storedProduct(QStringLiteral("Milk"));
+        unsaved.id.reset();
+        LogCapture log;
+        if (bulk) {
+            runTask(holder.generateForProductsBulk({saved, unsaved}));
+        } else {
+            runTask(holder.generateForProduct(unsaved, QStringLiteral("1")));
+        }
+        QVERIFY(log.mentions(bulk ? QStringLiteral("❌ Bulk barcode error: ")
+                                  : QStringLiteral("❌ generateForProduct error: ")));
+        QVERIFY(labels().getAllBarcodes().isEmpty());
+    }
+
+    void bulkLabelsEveryProductWithoutOne() {
+        signIn(QStringLiteral("bulk@shop.test"));
+        BarcodeProvider holder(nullptr);
+        const Product tea = storedProduct(QStringLiteral("Tea"), 9201);
+        const Product milk = storedProduct(QStringLiteral("Milk"), 9202);
+        const Product rice = storedProduct(QStringLiteral("Rice"), 9203);
+        runTask(holder.generateForProduct(tea, QStringLiteral("111")));
+        server.clearRequests();
+        runTask(holder.generateForProductsBulk({tea, milk, rice, milk}));
+        // One push of the new rows; the product listed twice got two.
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(sentRows(server.requests().first()).size(), 3);
+        QCOMPARE(holder.barcodes().size(), 4);
+        QCOMPARE(holder.unsyncedCount(), 0);
+        QCOMPARE(labels().getLatestBarcodeForProduct(*rice.id)->barcodeValue, rice.sku);
+
+        // Every product labelled: nothing stored, sent or reloaded.
+        server.clearRequests();
+        QSignalSpy reloads(&holder, &BarcodeProvider::barcodesReset);
+        runTask(holder.generateForProductsBulk({tea, milk, rice}));
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(reloads.count(), 0);
+        QCOMPARE(labels().getAllBarcodes().size(), 4);
+    }
+
+    // Answers of the server to a push of three rows, applied by position.
+    void pushAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QList<qint64>>("serverIds"); // per row, 0 for still unsent
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("three ids") << 201 << QByteArray(R"({"ids": [7, 8, 9]})") << QList<qint64>{7, 8, 9}
+                                   << QString();
+        QTest::newRow("two ids") << 201 << QByteArray(R"({"ids": [7, 8]})") << QList<qint64>{7, 8, 0}
+                                 << QStringLiteral("⚠️ Sync failed: ");
+        QTest::newRow("more ids than rows") << 201 << QByteArray(R"({"ids": [7, 8, 9, 10]})")
+                                            << QList<qint64>{7, 8, 9} << QString();
+        QTest::newRow("200 instead of 201") << 200 << QByteArray(R"({"ids": [7, 8, 9]})") << QList<qint64>{0, 0, 0}
+                                            << QStringLiteral("⚠️ Sync failed: Failed to bulk sync barcodes");
+        QTest::newRow("201 without ids") << 201 << QByteArray(R"({"success": true})") << QList<qint64>{0, 0, 0}
+                                         << QStringLiteral("⚠️ Sync failed: Server did not return IDs");
+    }
+
+    void pushAnswers() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QList<qint64>, serverIds);
+        QFETCH(QString, logged);
+        signIn(QStringLiteral("answers@shop.test"));
+        const Product tea = storedProduct(QStringLiteral("Tea"), 9300);
+        storeUnsentLabels(*tea.id, 3);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), fault(status, body));
+        BarcodeProvider holder(nullptr);
+        QSignalSpy reloads(&holder, &BarcodeProvider::barcodesReset);
+        LogCapture log;
+        runTask(holder.syncUnsyncedBarcodes());
+        QList<GeneratedBarcode> rows = labels().getAllBarcodes();
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return *a.id < *b.id; });
+        for (qsizetype n = 0; n < rows.size(); ++n) {
+            QCOMPARE(rows.at(n).serverId.value_or(0), serverIds.at(n));
+            QCOMPARE(rows.at(n).isSynced, serverIds.at(n) != 0 ? 1 : 0);
+        }
+        if (logged.isEmpty()) {
+            QVERIFY(!log.mentions(QStringLiteral("⚠️ Sync failed: ")));
+            QCOMPARE(reloads.count(), 1);
+        } else {
+            QVERIFY2(log.mentions(logged), qPrintable(log.lines().join('\n')));
+            QCOMPARE(reloads.count(), 0); // no reload after a failed push
+        }
+    }
+
+    // 1,200 rows go in three requests; a failed request ends the push, keeping what went before.
+    void pushesInChunks_data() {
+        QTest::addColumn<bool>("secondFails");
+        QTest::newRow("all chunks answered") << false;
+        QTest::newRow("second chunk fails") << true;
+    }
+
+    void pushesInChunks() {
+        QFETCH(bool, secondFails);
+        signIn(QStringLiteral("chunks@shop.test"));
+        const Product tea = storedProduct(QStringLiteral("Tea"), 9400);
+        storeUnsentLabels(*tea.id, 1200);
+        if (secondFails) {
+            DevFault failure = fault(500);
+            failure.after = 1;
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), failure);
+        }
+        server.clearRequests();
+        BarcodeProvider holder(nullptr);
+        runTask(holder.syncUnsyncedBarcodes());
+        QList<int> sizes;
+        for (const DevRecordedRequest& request : server.requests()) {
+            sizes.append(static_cast<int>(sentRows(request).size()));
+        }
+        QCOMPARE(sizes, secondFails ? (QList<int>{500, 500}) : (QList<int>{500, 500, 200}));
+        QCOMPARE(labels().getUnsyncedBarcodes().size(), secondFails ? 700 : 0);
+        QCOMPARE(sentRows(server.requests().first()).first().value(QStringLiteral("productId")).toInteger(), 9400);
+    }
+
+    // A row waits while its product is not on the server; a row whose product is gone goes with none.
+    void rowsFollowTheirProduct() {
+        signIn(QStringLiteral("follow@shop.test"));
+        Product tea = storedProduct(QStringLiteral("Tea"));
+        storeUnsentLabels(*tea.id, 1);
+        storeUnsentLabels(*tea.id + 500, 1); // a product deleted since
+        server.clearRequests();
+        BarcodeProvider holder(nullptr);
+        runTask(holder.syncUnsyncedBarcodes());
+        QCOMPARE(server.requests().size(), 1);
+        const QList<QJsonObject> sent = sentRows(server.requests().first());
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().value(QStringLiteral("productId")).isNull());
+        QCOMPARE(holder.unsyncedCount(), 1);
+
+        // Once the product has its server id, its label follows.
+        LocalProductService::instance().updateServerId(*tea.id, 9500);
+        server.clearRequests();
+        runTask(holder.syncUnsyncedBarcodes());
+        QCOMPARE(sentRows(server.requests().first()).first().value(QStringLiteral("productId")).toInteger(), 9500);
+        QCOMPARE(holder.unsyncedCount(), 0);
+    }
+
+    // A push asked for while one runs waits for it and sends only what is still unsent.
+    void onePushAtATime() {
+        signIn(QStringLiteral("serial@shop.test"));
+        const Product tea = storedProduct(QStringLiteral("Tea"), 9600);
+        storeUnsentLabels(*tea.id, 3);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), fault(0, {}, 300));
+        server.clearRequests();
+        BarcodeProvider holder(nullptr);
+        bool firstDone = false;
+        auto first = [](BarcodeProvider* h, bool* done) -> QCoro::Task<void> {
+            co_await h->syncUnsyncedBarcodes();
+            *done = true;
+        }(&holder, &firstDone);
+        QTRY_VERIFY(holder.isPushing());
+        storeUnsentLabels(*tea.id, 1);
+        runTask(holder.syncUnsyncedBarcodes());
+        QVERIFY(firstDone);
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(sentRows(server.requests().at(0)).size(), 3);
+        QCOMPARE(sentRows(server.requests().at(1)).size(), 1);
+        QCOMPARE(labels().getUnsyncedBarcodes().size(), 0);
+    }
+
+    // Deleting: at once on the server when online, queued for the next synchronisation otherwise;
+    // the row leaves the list in place.
+    void deletes_data() {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<int>("serverStatus"); // 0: the server deletes
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("online") << true << 0 << false;
+        QTest::newRow("offline") << false << 0 << true;
+        QTest::newRow("server refuses") << true << 500 << true;
+    }
+
+    void deletes() {
+        QFETCH(bool, online);
+        QFETCH(int, serverStatus);
+        QFETCH(bool, queued);
+        const DevServerFixture::SignedIn owner = signIn(QStringLiteral("delete@shop.test"));
+        const Product tea = storedProduct(QStringLiteral("Tea"), 9700);
+        BarcodeProvider holder(nullptr);
+        runTask(holder.generateForProduct(tea, QStringLiteral("111")));
+        runTask(holder.generateForProduct(tea, QStringLiteral("222")));
+        const GeneratedBarcode older = holder.barcodes().last();
+        QVERIFY(older.serverId.has_value());
+        monitor->setConnected(online);
+        if (serverStatus != 0) {
+            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/barcodes/{id}"), fault(serverStatus));
+        }
+        QSignalSpy removed(&holder, &BarcodeProvider::barcodeRemoved);
+        QSignalSpy reloads(&holder, &BarcodeProvider::barcodesReset);
+        QVERIFY(runTask(holder.deleteBarcode(*older.id)));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().first().toInt(), 1);
+        QCOMPARE(reloads.count(), 0);
+        QCOMPARE(holder.barcodes().size(), 1);
+        QVERIFY(!labels().getBarcodeById(*older.id).has_value());
+
+        const QList<PendingDelete> queue = LocalPendingDeleteService::instance().getAll();
+        QCOMPARE(queue.size(), queued ? 1 : 0);
+        if (queued) {
+            QCOMPARE(queue.first().entity, QStringLiteral("barcode"));
+            QCOMPARE(queue.first().serverId, *older.serverId);
+            // What the synchronisation does with the queue: the server loses its copy.
+            server.faults().clear();
+            QVERIFY(runTask(RemoteBarcodeService::deleteBarcode(queue.first().serverId, *runTask(TokenStore::getToken()))));
+            LocalPendingDeleteService::instance().remove(queue.first().id);
+        }
+        bool stillOnServer = true;
+        server.inServer([&](DevAccountServer& s) {
+            stillOnServer = s.store().find(owner.id, QStringLiteral("generated_barcodes"), *older.serverId).has_value();
+        });
+        QVERIFY(!stillOnServer);
+    }
+
+    void deleteFailures() {
+        monitor->setConnected(false);
+        BarcodeProvider holder(nullptr);
+        const Product tea = storedProduct(QStringLiteral("Tea"));
+        runTask(holder.generateForProduct(tea, QStringLiteral("111")));
+        LogCapture log;
+        QVERIFY(!runTask(holder.deleteBarcode(*holder.barcodes().first().id + 40)));
+        QVERIFY(log.mentions(QStringLiteral("❌ Delete error: ")));
+        QCOMPARE(holder.barcodes().size(), 1);
+        // A row the server never had is deleted here only, and not queued.
+        QVERIFY(runTask(holder.deleteBarcode(*holder.barcodes().first().id)));
+        QVERIFY(LocalPendingDeleteService::instance().getAll().isEmpty());
+        QVERIFY(holder.barcodes().isEmpty());
+    }
+
+    // A row deleted here while it was on its way to the server: the server's new copy is queued
+    // for deletion.
+    void deletedWhileSending() {
+        signIn(QStringLiteral("inflight@shop.test"));
+        const Product tea = storedProduct(QStringLiteral("Tea"), 9800);
+        storeUnsentLabels(*tea.id, 2);
+        const qint64 doomed = *labels().getUnsyncedBarcodes().first().id;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), fault(0, {}, 300));
+        BarcodeProvider holder(nullptr);
+        auto push = [](BarcodeProvider* h) -> QCoro::Task<void> { co_await h->syncUnsyncedBarcodes(); }(&holder);
+        QTRY_VERIFY(holder.isPushing());
+        QVERIFY(runTask(holder.deleteBarcode(doomed)));
+        QTRY_VERIFY(!holder.isPushing());
+        const QList<PendingDelete> queue = LocalPendingDeleteService::instance().getAll();
+        QCOMPARE(queue.size(), 1);
+        QCOMPARE(queue.first().entity, QStringLiteral("barcode"));
+        QCOMPARE(labels().getAllBarcodes().size(), 1);
+        QCOMPARE(labels().getUnsyncedBarcodes().size(), 0);
+    }
+
+    void failedLoadKeepsTheRows() {
+        BarcodeProvider holder(nullptr);
+        const Product tea = storedProduct(QStringLiteral("Tea"));
+        monitor->setConnected(false);
+        runTask(holder.generateForProduct(tea, QStringLiteral("111")));
+        SqlRows::execute(DatabaseService::instance().database(),
+                         QStringLiteral("UPDATE generated_barcodes SET companyName = NULL"));
+        runTask(holder.loadBarcodesFromDB());
+        QVERIFY(holder.error().has_value());
+        QVERIFY(holder.error()->startsWith(QStringLiteral("Load failed: ")));
+        QCOMPARE(holder.barcodes().size(), 1);
+        QVERIFY(!holder.isLoading());
+    }
+
+private:
+    // A new owner account each time (a data-driven test signs in once per row).
+    DevServerFixture::SignedIn signIn(const QString& email) {
+        const DevServerFixture::SignedIn owner =
+            server.createAccount(QString::number(++accounts) + QLatin1Char('.') + email, QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(owner.token));
+        return owner;
+    }
+
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    int accounts = 0;
+};
+
+QTEST_GUILESS_MAIN(BarcodeProviderTest)
+#include "barcode_provider_test.moc"
