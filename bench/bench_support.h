@@ -1,7 +1,11 @@
 #pragma once
 
-// What every benchmark shares: the synthetic shop, made once per run in a temporary file, and the
-// report of each case's time against its raw-SQL baseline.
+// What every benchmark shares: the synthetic shop, made once per run in a temporary file, the floor
+// every store case is measured against, and the report of each case's time against its floor.
+//
+// The floor ("<case>/raw") does the same work straight on the SQLite C API over the same connection:
+// its statements are prepared once before the timed loop, values are bound and read into plain C++
+// types (int64_t, double, std::string), with no Qt string or date conversion.
 //
 // Sizes: 100,000 products and 1,000,000 orders unless VAZURIR_BENCH_PRODUCTS and
 // VAZURIR_BENCH_ORDERS ask for others (smaller for a quick run).
@@ -15,10 +19,19 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace bench {
 
@@ -53,21 +66,106 @@ inline const Shop& shop() {
     return made;
 }
 
+// The keys a lookup case walks through: product numbers (1-based) drawn with a fixed seed, so that
+// a store case and its floor look up the same products in the same order. Callers turn them into the
+// key types of their side before the timed loop.
+inline std::vector<int> randomProductNumbers() {
+    QRandomGenerator random(4242);
+    std::vector<int> numbers(4096);
+    for (int& number : numbers) {
+        number = 1 + static_cast<int>(random.bounded(shop().size.products));
+    }
+    return numbers;
+}
+
+// One statement of a floor, prepared once on the shop's connection and finalized when it goes out of
+// scope (always before the connection closes). A failure ends the run: a floor must not err.
+class RawStatement {
+public:
+    explicit RawStatement(const std::string& sql) {
+        sqlite3* handle = DatabaseService::instance().database().getHandle();
+        check(sqlite3_prepare_v2(handle, sql.c_str(), static_cast<int>(sql.size()), &_statement, nullptr),
+              sql);
+    }
+    ~RawStatement() { sqlite3_finalize(_statement); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    void bind(int index, int64_t value) { check(sqlite3_bind_int64(_statement, index, value), "bind"); }
+    void bind(int index, double value) { check(sqlite3_bind_double(_statement, index, value), "bind"); }
+    void bindNull(int index) { check(sqlite3_bind_null(_statement, index), "bind"); }
+    // The text must stay unchanged until the statement is reset.
+    void bind(int index, const std::string& value) {
+        check(
+            sqlite3_bind_text(_statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC),
+            "bind");
+    }
+
+    // True while there is a row.
+    bool step() {
+        const int result = sqlite3_step(_statement);
+        if (result == SQLITE_ROW) {
+            return true;
+        }
+        check(result == SQLITE_DONE ? SQLITE_OK : result, "step");
+        return false;
+    }
+    void reset() { sqlite3_reset(_statement); }
+
+    bool isNull(int column) const { return sqlite3_column_type(_statement, column) == SQLITE_NULL; }
+    int64_t integer(int column) const { return sqlite3_column_int64(_statement, column); }
+    double real(int column) const { return sqlite3_column_double(_statement, column); }
+    std::string text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(_statement, column));
+        return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(_statement, column)))
+                     : std::string();
+    }
+    std::optional<int64_t> optionalInteger(int column) const {
+        return isNull(column) ? std::nullopt : std::optional<int64_t>(integer(column));
+    }
+    std::optional<double> optionalReal(int column) const {
+        return isNull(column) ? std::nullopt : std::optional<double>(real(column));
+    }
+    std::optional<std::string> optionalText(int column) const {
+        return isNull(column) ? std::nullopt : std::optional<std::string>(text(column));
+    }
+
+private:
+    void check(int result, const std::string& what) const {
+        if (result != SQLITE_OK) {
+            std::fprintf(stderr, "Floor statement failed (%s): %s\n", what.c_str(),
+                         sqlite3_errmsg(DatabaseService::instance().database().getHandle()));
+            std::abort();
+        }
+    }
+
+    sqlite3_stmt* _statement = nullptr;
+};
+
 // Prints every case as usual, then for each "<case>/store" with a "<case>/raw" beside it the ratio
-// of their times.
+// of their times (store / floor); with repetitions, of their medians.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                _times[QString::fromStdString(run.benchmark_name())] = run.GetAdjustedRealTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            // The name the case was given, without the settings Google Benchmark appends.
+            const QString name = QString::fromStdString(run.run_name.function_name);
+            // With --benchmark_repetitions the median of the repetitions stands for the case.
+            if (run.run_type == Run::RT_Iteration && !_medians.contains(name)) {
+                _times[name] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                _times[name] = run.GetAdjustedRealTime();
+                _medians.insert(name);
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printRatios() const {
-        std::printf("\n%-34s %14s %14s %8s\n", "case", "store", "raw SQL", "ratio");
+        std::printf("\n%-34s %14s %14s %8s\n", "case", "store", "floor", "ratio");
         for (auto it = _times.cbegin(); it != _times.cend(); ++it) {
             if (!it.key().endsWith(QLatin1String("/store"))) {
                 continue;
@@ -80,11 +178,13 @@ public:
             std::printf("%-34s %14.1f %14.1f %7.2fx\n", qPrintable(name), it.value(), raw.value(),
                         it.value() / raw.value());
         }
-        std::printf("(times in the unit of the table above; ratio = store / raw SQL)\n");
+        std::printf("(times in the unit of the table above; ratio = store / floor, the floor being the "
+                    "SQLite C API with statements prepared once)\n");
     }
 
 private:
     QMap<QString, double> _times;
+    QSet<QString> _medians;
 };
 
 // The main of every benchmark executable. Benchmarks that draw (fonts, PDF pages) ask for a GUI

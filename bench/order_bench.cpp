@@ -1,16 +1,12 @@
-// Placing an order: the order store's insert beside raw SQL writing the same row. Each insert is its
+// Placing an order: the order store's insert beside its floor writing the same row. Each insert is its
 // own statement, committed on its own, as at the till.
 #include "bench_support.h"
-#include "core/iso_date_time.h"
 #include "models/order.h"
 #include "services/order_service.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include <charconv>
+#include <ctime>
 
 namespace {
 int nextOrder = 0;
@@ -40,6 +36,69 @@ Order sale() {
     return order;
 }
 
+void appendNumber(std::string& text, double value) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+// The same sale as plain values, its lines written as JSON by hand.
+struct PlainOrder {
+    int64_t userId = 1;
+    std::string orderNumber;
+    std::string customerName;
+    std::string items;
+    double subtotal = 0;
+    double totalAmount = 0;
+    double cashReceived = 0;
+    double changeAmount = 0;
+    std::string paymentMethod;
+    std::string status;
+    std::string createdOn;
+};
+
+// The current local time in the canonical form "yyyy-MM-ddTHH:mm:ss.zzz".
+std::string plainNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char text[40];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    std::snprintf(text + length, sizeof text - length, ".%03ld", now.tv_nsec / 1000000);
+    return text;
+}
+
+PlainOrder plainSale() {
+    PlainOrder order;
+    char number[32];
+    std::snprintf(number, sizeof number, "BENCH-%08d", ++nextOrder);
+    order.orderNumber = number;
+    order.customerName = "Walk-in Customer";
+    std::string items(1, '[');
+    for (int line = 1; line <= 3; ++line) {
+        if (line > 1) {
+            items += ',';
+        }
+        items += "{\"lineDiscount\":0,\"price\":";
+        appendNumber(items, 120.5 * line);
+        items += ",\"productId\":" + std::to_string(line) + ",\"productName\":\"Product " +
+                 std::to_string(line) + "\",\"quantity\":" + std::to_string(line) + ",\"total\":";
+        appendNumber(items, 120.5 * line * line);
+        items += ",\"type\":\"product\"}";
+    }
+    items += ']';
+    order.items = std::move(items);
+    order.subtotal = 1687;
+    order.totalAmount = 1687;
+    order.cashReceived = 2000;
+    order.changeAmount = 313;
+    order.paymentMethod = "Cash";
+    order.status = "completed";
+    order.createdOn = plainNow();
+    return order;
+}
+
 void orderInsertStore(benchmark::State& state) {
     for (auto _ : state) {
         const Order order = sale();
@@ -48,37 +107,27 @@ void orderInsertStore(benchmark::State& state) {
 }
 
 void orderInsertRaw(benchmark::State& state) {
-    SQLite::Database& db = DatabaseService::instance().database();
+    bench::RawStatement insert(
+        "INSERT INTO orders (userId, orderNumber, customerName, items, subtotal, shipping, tax, discount, "
+        "roundoff, totalAmount, cashReceived, changeAmount, paymentMethod, status, createdOn, isSynced) "
+        "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, ?, ?, ?, 0)");
+    sqlite3* handle = DatabaseService::instance().database().getHandle();
     for (auto _ : state) {
-        const Order order = sale();
-        QJsonArray items;
-        for (const QVariantMap& line : order.items) {
-            items.append(QJsonObject::fromVariantMap(line));
-        }
-        SQLite::Statement insert(
-            db,
-            "INSERT INTO orders (id, serverId, userId, orderNumber, customerId, customerName, items, "
-            "subtotal, "
-            "shipping, tax, discount, roundoff, totalAmount, cashReceived, changeAmount, paymentMethod, "
-            "status, "
-            "createdOn, isSynced) VALUES (NULL, NULL, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
-        insert.bind(1, static_cast<int64_t>(*order.userId));
-        insert.bind(2, order.orderNumber.toStdString());
-        insert.bind(3, order.customerName->toStdString());
-        insert.bind(4, QJsonDocument(items).toJson(QJsonDocument::Compact).toStdString());
+        const PlainOrder order = plainSale();
+        insert.bind(1, order.userId);
+        insert.bind(2, order.orderNumber);
+        insert.bind(3, order.customerName);
+        insert.bind(4, order.items);
         insert.bind(5, order.subtotal);
-        insert.bind(6, order.shipping);
-        insert.bind(7, order.tax);
-        insert.bind(8, order.discount);
-        insert.bind(9, order.roundoff);
-        insert.bind(10, order.totalAmount);
-        insert.bind(11, order.cashReceived);
-        insert.bind(12, order.changeAmount);
-        insert.bind(13, order.paymentMethod.toStdString());
-        insert.bind(14, order.status.toStdString());
-        insert.bind(15, IsoDateTime::format(order.createdOn).toStdString());
-        insert.exec();
-        benchmark::DoNotOptimize(db.getLastInsertRowid());
+        insert.bind(6, order.totalAmount);
+        insert.bind(7, order.cashReceived);
+        insert.bind(8, order.changeAmount);
+        insert.bind(9, order.paymentMethod);
+        insert.bind(10, order.status);
+        insert.bind(11, order.createdOn);
+        insert.step();
+        insert.reset();
+        benchmark::DoNotOptimize(sqlite3_last_insert_rowid(handle));
     }
 }
 } // namespace

@@ -1,103 +1,133 @@
-// Product lookups of the till and the catalogue, each beside raw SQL doing the same work.
+// Product lookups of the till and the catalogue, each beside its floor doing the same work.
 #include "bench_support.h"
 #include "models/product.h"
-#include "services/local_barcode_service.h"
 #include "services/local_product_service.h"
 
-#include <QDateTime>
-#include <QRandomGenerator>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include <cstdio>
 
 namespace {
-SQLite::Database& db() {
-    return DatabaseService::instance().database();
-}
+// A products row as plain values: what the floor reads.
+struct PlainProduct {
+    int64_t id = 0;
+    std::optional<int64_t> serverId;
+    std::string name;
+    std::string sku;
+    std::string category;
+    std::string brand;
+    double purchasePrice = 0;
+    double salePrice = 0;
+    std::optional<double> margin;
+    std::string unit;
+    int64_t quantity = 0;
+    std::string createdBy;
+    std::optional<std::string> description;
+    std::optional<double> discountValue;
+    int64_t quantityAlert = 0;
+    std::string productType;
+    int64_t status = 0;
+    std::optional<std::string> imagePath;
+    std::string createdOn;
+    int64_t isSynced = 0;
+};
 
-// What a hand-written store would do: read the columns of the products row by position.
-Product readRaw(SQLite::Statement& query) {
-    auto text = [&query](int column) {
-        return QString::fromUtf8(query.getColumn(column).getText());
-    };
-    auto optionalText = [&query, &text](int column) {
-        return query.getColumn(column).isNull() ? std::optional<QString>()
-                                                : std::optional<QString>(text(column));
-    };
-    auto optionalReal = [&query](int column) {
-        return query.getColumn(column).isNull() ? std::optional<double>()
-                                                : query.getColumn(column).getDouble();
-    };
-    Product product;
-    product.id = query.getColumn(0).getInt64();
-    if (!query.getColumn(1).isNull()) {
-        product.serverId = query.getColumn(1).getInt64();
-    }
-    product.name = text(2);
-    product.sku = text(3);
-    product.category = text(4);
-    product.brand = text(5);
-    product.purchasePrice = query.getColumn(6).getDouble();
-    product.salePrice = query.getColumn(7).getDouble();
-    product.margin = optionalReal(8);
-    product.unit = text(9);
-    product.quantity = query.getColumn(10).getInt64();
-    product.createdBy = text(11);
-    product.description = optionalText(12);
-    product.discountValue = optionalReal(13);
-    product.quantityAlert = query.getColumn(14).getInt64();
-    product.productType = text(15);
-    product.status = query.getColumn(16).getInt64();
-    product.imagePath = optionalText(17);
-    product.createdOn = QDateTime::fromString(text(18), Qt::ISODateWithMs);
-    product.isSynced = query.getColumn(19).getInt64();
+// The columns of the products table in the order plainProduct reads them, behind the table's alias p.
+const std::string productColumns =
+    "p.id, p.serverId, p.name, p.sku, p.category, p.brand, p.purchasePrice, p.salePrice, p.margin, p.unit, "
+    "p.quantity, p.createdBy, p.description, p.discountValue, p.quantityAlert, p.productType, p.status, "
+    "p.imagePath, p.createdOn, p.isSynced";
+
+PlainProduct plainProduct(const bench::RawStatement& row) {
+    PlainProduct product;
+    product.id = row.integer(0);
+    product.serverId = row.optionalInteger(1);
+    product.name = row.text(2);
+    product.sku = row.text(3);
+    product.category = row.text(4);
+    product.brand = row.text(5);
+    product.purchasePrice = row.real(6);
+    product.salePrice = row.real(7);
+    product.margin = row.optionalReal(8);
+    product.unit = row.text(9);
+    product.quantity = row.integer(10);
+    product.createdBy = row.text(11);
+    product.description = row.optionalText(12);
+    product.discountValue = row.optionalReal(13);
+    product.quantityAlert = row.integer(14);
+    product.productType = row.text(15);
+    product.status = row.integer(16);
+    product.imagePath = row.optionalText(17);
+    product.createdOn = row.text(18);
+    product.isSynced = row.integer(19);
     return product;
 }
 
-int randomProduct() {
-    return 1 + static_cast<int>(QRandomGenerator::global()->bounded(bench::shop().size.products));
+// As DatasetBuilder::skuOf.
+std::string plainSku(int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "SKU-%06d", n);
+    return text;
+}
+
+// As DatasetBuilder::barcodeValueOf.
+std::string plainBarcodeValue(int productId) {
+    return std::to_string(200000000000LL + productId);
+}
+
+template <typename Key, typename Make> std::vector<Key> lookupKeys(Make make) {
+    std::vector<Key> keys;
+    for (const int n : bench::randomProductNumbers()) {
+        keys.push_back(make(n));
+    }
+    return keys;
 }
 
 void productBySkuStore(benchmark::State& state) {
+    const auto skus = lookupKeys<QString>(&DatasetBuilder::skuOf);
+    size_t next = 0;
     for (auto _ : state) {
-        auto product =
-            LocalProductService::instance().getProductBySku(DatasetBuilder::skuOf(randomProduct()));
+        auto product = LocalProductService::instance().getProductBySku(skus[next++ % skus.size()]);
         benchmark::DoNotOptimize(product);
     }
 }
 
 void productBySkuRaw(benchmark::State& state) {
+    const auto skus = lookupKeys<std::string>(&plainSku);
+    bench::RawStatement query("SELECT " + productColumns + " FROM products p WHERE p.sku = ? LIMIT 1");
+    size_t next = 0;
     for (auto _ : state) {
-        SQLite::Statement query(db(), "SELECT * FROM products WHERE sku = ? LIMIT 1");
-        query.bind(1, DatasetBuilder::skuOf(randomProduct()).toStdString());
-        std::optional<Product> product;
-        if (query.executeStep()) {
-            product = readRaw(query);
+        query.bind(1, skus[next++ % skus.size()]);
+        std::optional<PlainProduct> product;
+        if (query.step()) {
+            product = plainProduct(query);
         }
+        query.reset();
         benchmark::DoNotOptimize(product);
     }
 }
 
 void productByBarcodeStore(benchmark::State& state) {
+    const auto values = lookupKeys<QString>([](int n) { return DatasetBuilder::barcodeValueOf(n); });
+    size_t next = 0;
     for (auto _ : state) {
-        std::optional<Product> product;
-        const QString value = DatasetBuilder::barcodeValueOf(randomProduct());
-        if (const auto id = LocalBarcodeService::instance().productIdForBarcodeValue(value)) {
-            product = LocalProductService::instance().getProductById(*id);
-        }
+        auto product =
+            LocalProductService::instance().getProductByBarcodeValue(values[next++ % values.size()]);
         benchmark::DoNotOptimize(product);
     }
 }
 
 void productByBarcodeRaw(benchmark::State& state) {
+    const auto values = lookupKeys<std::string>(&plainBarcodeValue);
+    bench::RawStatement query("SELECT " + productColumns +
+                              " FROM products p WHERE p.id = (SELECT productId FROM generated_barcodes "
+                              "WHERE barcodeValue = ? ORDER BY id LIMIT 1)");
+    size_t next = 0;
     for (auto _ : state) {
-        SQLite::Statement query(db(),
-                                "SELECT p.* FROM generated_barcodes b JOIN products p ON p.id = b.productId "
-                                "WHERE b.barcodeValue = ? ORDER BY b.id LIMIT 1");
-        query.bind(1, DatasetBuilder::barcodeValueOf(randomProduct()).toStdString());
-        std::optional<Product> product;
-        if (query.executeStep()) {
-            product = readRaw(query);
+        query.bind(1, values[next++ % values.size()]);
+        std::optional<PlainProduct> product;
+        if (query.step()) {
+            product = plainProduct(query);
         }
+        query.reset();
         benchmark::DoNotOptimize(product);
     }
 }
@@ -111,25 +141,36 @@ void activeProductsStore(benchmark::State& state) {
 }
 
 void activeProductsRaw(benchmark::State& state) {
+    bench::RawStatement query("SELECT " + productColumns + " FROM products p WHERE p.status = ?");
     for (auto _ : state) {
-        SQLite::Statement query(db(), "SELECT * FROM products WHERE status = ?");
-        query.bind(1, 1);
-        QList<Product> products;
-        while (query.executeStep()) {
-            products.append(readRaw(query));
+        query.bind(1, int64_t{1});
+        std::vector<PlainProduct> products;
+        while (query.step()) {
+            products.push_back(plainProduct(query));
         }
+        query.reset();
         benchmark::DoNotOptimize(products);
         state.counters["rows"] = static_cast<double>(products.size());
     }
 }
 } // namespace
 
-BENCHMARK(productBySkuStore)->Name("ProductBySku/store");
-BENCHMARK(productBySkuRaw)->Name("ProductBySku/raw");
-BENCHMARK(productByBarcodeStore)->Name("ProductByBarcodeValue/store");
-BENCHMARK(productByBarcodeRaw)->Name("ProductByBarcodeValue/raw");
-BENCHMARK(activeProductsStore)->Name("ActiveProducts/store")->Unit(benchmark::kMillisecond);
-BENCHMARK(activeProductsRaw)->Name("ActiveProducts/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(productBySkuStore)->Name("ProductBySku/store")->Unit(benchmark::kMicrosecond);
+BENCHMARK(productBySkuRaw)->Name("ProductBySku/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(productByBarcodeStore)->Name("ProductByBarcodeValue/store")->Unit(benchmark::kMicrosecond);
+BENCHMARK(productByBarcodeRaw)->Name("ProductByBarcodeValue/raw")->Unit(benchmark::kMicrosecond);
+// A warm-up first, then several runs each: the first run of a long case also pays for the growth of
+// the allocator, whichever side comes first.
+BENCHMARK(activeProductsStore)
+    ->Name("ActiveProducts/store")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
+BENCHMARK(activeProductsRaw)
+    ->Name("ActiveProducts/raw")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
 
 int main(int argc, char** argv) {
     return bench::run(argc, argv);

@@ -1,44 +1,61 @@
-// The shift summary (a user's sales within one shift) beside raw SQL summing the same orders.
+// The shift summary (a user's sales within one shift) beside its floor summing the same orders.
 #include "bench_support.h"
 #include "core/iso_date_time.h"
 #include "services/local_shift_service.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QRandomGenerator>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace {
-// A 12-hour shift on a random day of the last year.
-std::pair<QDateTime, QDateTime> randomShift() {
-    const QDateTime start(QDate::currentDate().addDays(-QRandomGenerator::global()->bounded(365)),
-                          QTime(9, 0));
-    return {start, start.addSecs(12 * 3600)};
+// 12-hour shifts (09:00 to 21:00) on random days of the last year, the same days for both sides.
+std::vector<std::pair<QDateTime, QDateTime>> randomShifts() {
+    QRandomGenerator random(7);
+    std::vector<std::pair<QDateTime, QDateTime>> shifts(512);
+    for (auto& [start, end] : shifts) {
+        start = QDateTime(QDate::currentDate().addDays(-random.bounded(365)), QTime(9, 0));
+        end = start.addSecs(12 * 3600);
+    }
+    return shifts;
 }
 
 void shiftSummaryStore(benchmark::State& state) {
+    const auto shifts = randomShifts();
+    size_t next = 0;
     for (auto _ : state) {
-        const auto [start, end] = randomShift();
+        const auto& [start, end] = shifts[next++ % shifts.size()];
         benchmark::DoNotOptimize(LocalShiftService::instance().getShiftSummary(start, 1, end));
     }
 }
 
+struct PlainSummary {
+    int64_t totalOrders = 0;
+    double totalSales = 0;
+    double cashSales = 0;
+};
+
 void shiftSummaryRaw(benchmark::State& state) {
-    SQLite::Database& db = DatabaseService::instance().database();
+    // The window's bounds as the stored text form.
+    std::vector<std::pair<std::string, std::string>> windows;
+    for (const auto& [start, end] : randomShifts()) {
+        windows.emplace_back(IsoDateTime::format(start).toStdString(),
+                             IsoDateTime::format(end).toStdString());
+    }
+    bench::RawStatement query("SELECT COUNT(*), TOTAL(totalAmount), "
+                              "TOTAL(CASE WHEN paymentMethod = 'Cash' THEN totalAmount END) "
+                              "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?");
+    size_t next = 0;
     for (auto _ : state) {
-        const auto [start, end] = randomShift();
-        SQLite::Statement query(db, "SELECT COUNT(*), TOTAL(totalAmount), "
-                                    "TOTAL(CASE WHEN paymentMethod = 'Cash' THEN totalAmount END) "
-                                    "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?");
-        query.bind(1, 1);
-        query.bind(2, IsoDateTime::format(start).toStdString());
-        query.bind(3, IsoDateTime::format(end).toStdString());
-        query.executeStep();
-        ShiftSummary summary;
-        summary.totalOrders = query.getColumn(0).getInt64();
-        summary.totalSales = query.getColumn(1).getDouble();
-        summary.cashSales = query.getColumn(2).getDouble();
+        const auto& [start, end] = windows[next++ % windows.size()];
+        query.bind(1, int64_t{1});
+        query.bind(2, start);
+        query.bind(3, end);
+        PlainSummary summary;
+        if (query.step()) {
+            summary.totalOrders = query.integer(0);
+            summary.totalSales = query.real(1);
+            summary.cashSales = query.real(2);
+        }
+        query.reset();
         benchmark::DoNotOptimize(summary);
     }
 }

@@ -1,33 +1,27 @@
-// The count of rows still to send (the sync button's number) and the list of unsynced orders, each
-// beside raw SQL doing the same work.
+// The count of rows still to send (the sync button's number) beside its floor doing the same work.
 #include "bench_support.h"
-#include "services/order_service.h"
-
-#include <QStringList>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace {
-const QStringList syncedTables{QStringLiteral("products"),
-                               QStringLiteral("customers"),
-                               QStringLiteral("suppliers"),
-                               QStringLiteral("employees"),
-                               QStringLiteral("categories"),
-                               QStringLiteral("orders"),
-                               QStringLiteral("purchases"),
-                               QStringLiteral("shifts"),
-                               QStringLiteral("settings"),
-                               QStringLiteral("generated_barcodes"),
-                               QStringLiteral("sims"),
-                               QStringLiteral("sim_packages"),
-                               QStringLiteral("digital_accounts"),
-                               QStringLiteral("digital_transactions"),
-                               QStringLiteral("cash_transactions"),
-                               QStringLiteral("users"),
-                               QStringLiteral("supplier_payments"),
-                               QStringLiteral("supplier_credit_notes"),
-                               QStringLiteral("supplier_returns"),
-                               QStringLiteral("stock_movements")};
+const char* const syncedTables[] = {"products",
+                                    "customers",
+                                    "suppliers",
+                                    "employees",
+                                    "categories",
+                                    "orders",
+                                    "purchases",
+                                    "shifts",
+                                    "settings",
+                                    "generated_barcodes",
+                                    "sims",
+                                    "sim_packages",
+                                    "digital_accounts",
+                                    "digital_transactions",
+                                    "cash_transactions",
+                                    "users",
+                                    "supplier_payments",
+                                    "supplier_credit_notes",
+                                    "supplier_returns",
+                                    "stock_movements"};
 
 void pendingCountStore(benchmark::State& state) {
     for (auto _ : state) {
@@ -36,18 +30,20 @@ void pendingCountStore(benchmark::State& state) {
 }
 
 void pendingCountRaw(benchmark::State& state) {
-    SQLite::Database& db = DatabaseService::instance().database();
+    std::vector<std::unique_ptr<bench::RawStatement>> counts;
+    for (const char* table : syncedTables) {
+        counts.push_back(std::make_unique<bench::RawStatement>(std::string("SELECT COUNT(*) FROM ") + table +
+                                                               " WHERE isSynced = 0"));
+    }
+    counts.push_back(std::make_unique<bench::RawStatement>("SELECT COUNT(*) FROM pending_deletes"));
     for (auto _ : state) {
-        qint64 total = 0;
-        for (const QString& table : syncedTables) {
-            SQLite::Statement count(db,
-                                    ("SELECT COUNT(*) FROM " + table + " WHERE isSynced = 0").toStdString());
-            count.executeStep();
-            total += count.getColumn(0).getInt64();
+        int64_t total = 0;
+        for (const auto& count : counts) {
+            if (count->step()) {
+                total += count->integer(0);
+            }
+            count->reset();
         }
-        SQLite::Statement queued(db, "SELECT COUNT(*) FROM pending_deletes");
-        queued.executeStep();
-        total += queued.getColumn(0).getInt64();
         benchmark::DoNotOptimize(total);
     }
 }

@@ -1,4 +1,5 @@
 #include "core/csv_import_service.h"
+#include "core/iso_date_time.h"
 
 #include "core/app_error.h"
 #include "core/csv_text.h"
@@ -229,7 +230,7 @@ QList<Product> CsvImportService::parseCsvFile(const QString& path) {
         QList<Product> products;
         products.reserve(rows.size() - 1);
         // Rows are read within moments of each other: they share the time they were read.
-        const QDateTime readAt = QDateTime::currentDateTime();
+        const QString readAt = IsoDateTime::now();
         // Generated SKUs of rows read in the same millisecond get "-2", "-3"... so they stay apart.
         QHash<QString, int> generatedSkus;
         for (qsizetype r = 1; r < rows.size(); ++r) {

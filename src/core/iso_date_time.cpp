@@ -41,9 +41,10 @@ QString IsoDateTime::now() {
 }
 
 namespace {
-// The canonical form, "yyyy-MM-ddTHH:mm:ss.zzz", read without the general pattern: stores read it
-// for every row of a list.
-std::optional<QDateTime> parseCanonical(const QString& text) {
+// The day and time of a text in the canonical form, "yyyy-MM-ddTHH:mm:ss.zzz", read by hand without
+// the general pattern and without a zone lookup: stores read it for every row of a list. Nothing
+// when the text has another shape or names no real day or time of day.
+std::optional<std::pair<QDate, QTime>> canonicalParts(const QString& text) {
     static constexpr char shape[] = "dddd-dd-ddTdd:dd:dd.ddd";
     constexpr qsizetype length = sizeof(shape) - 1;
     if (text.size() != length) {
@@ -74,13 +75,25 @@ std::optional<QDateTime> parseCanonical(const QString& text) {
     if (!date.isValid() || !time.isValid()) {
         return std::nullopt;
     }
-    QDateTime local(date, time, Qt::LocalTime);
+    return std::pair(date, time);
+}
+
+std::optional<QDateTime> parseCanonical(const QString& text) {
+    const auto parts = canonicalParts(text);
+    if (!parts) {
+        return std::nullopt;
+    }
+    QDateTime local(parts->first, parts->second, Qt::LocalTime);
     if (!local.isValid()) {
         return std::nullopt;
     }
     return local;
 }
 } // namespace
+
+bool IsoDateTime::isCanonical(const QString& text) {
+    return canonicalParts(text).has_value();
+}
 
 std::optional<QDateTime> IsoDateTime::parse(const QString& text) {
     if (auto canonical = parseCanonical(text)) {

@@ -19,6 +19,11 @@ public:
     static std::optional<QDateTime> parse(const QString& text);
     // As parse, but raises AppError("Invalid date format: <text>") on a bad text.
     static QDateTime parseOrThrow(const QString& text);
+    // Whether the text is in the canonical form and names a real day and time of day. Checked
+    // without a zone lookup, so that stores can keep stored times as text row by row; a local time
+    // skipped by a daylight-saving change still counts as canonical.
+    static bool isCanonical(const QString& text);
+
     // Reads any stored or received moment and writes it back in the canonical form; a text that is
     // not a date is answered unchanged.
     static QString normalize(const QString& text);

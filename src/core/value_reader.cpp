@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
+#include "core/value_source.h"
 
 #include <cmath>
 
@@ -223,7 +224,11 @@ QDateTime ValueReader::requiredDateTime(const QVariant& value, const QString& fi
 }
 
 QDateTime ValueReader::dateTimeOrNow(const QVariant& value, const QString& field) {
-    return optionalDateTime(value, field).value_or(QDateTime::currentDateTime());
+    // Not value_or: the clock is read only when there is no moment (it costs a zone lookup).
+    if (auto moment = optionalDateTime(value, field)) {
+        return *moment;
+    }
+    return QDateTime::currentDateTime();
 }
 
 QDateTime ValueReader::lenientDateTime(const QVariant& value) {
@@ -233,7 +238,20 @@ QDateTime ValueReader::lenientDateTime(const QVariant& value) {
     if (value.typeId() == QMetaType::QDateTime) {
         return value.toDateTime();
     }
-    return IsoDateTime::parse(value.toString()).value_or(QDateTime::currentDateTime());
+    if (auto moment = IsoDateTime::parse(value.toString())) {
+        return *moment;
+    }
+    return QDateTime::currentDateTime();
+}
+
+QString ValueReader::lenientDateTimeText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) {
+        QString text = value.toString();
+        if (IsoDateTime::isCanonical(text)) {
+            return text;
+        }
+    }
+    return IsoDateTime::format(lenientDateTime(value));
 }
 
 std::optional<QString> ValueReader::anyText(const QVariant& value) {
@@ -257,4 +275,81 @@ bool ValueReader::equalsOne(const QVariant& value, bool textCounts) {
         return value.toString() == QLatin1String("1");
     }
     return false;
+}
+
+// Readers of a source's cells: the plain kinds are taken directly, the rest goes through the
+// QVariant readers above, so that both give the same result.
+std::optional<qint64> ValueReader::strictInt(const ValueSource& source, const QString& key) {
+    const ValueSource::Cell cell = source.cell(key);
+    switch (cell.kind) {
+    case ValueSource::Cell::Kind::Absent:
+        return std::nullopt;
+    case ValueSource::Cell::Kind::Integer:
+        return cell.integer;
+    case ValueSource::Cell::Kind::Real:
+        return truncated(cell.real);
+    default:
+        return strictInt(source.valueOf(cell, key), key);
+    }
+}
+
+std::optional<qint64> ValueReader::lenientOptionalInt(const ValueSource& source, const QString& key) {
+    const ValueSource::Cell cell = source.cell(key);
+    switch (cell.kind) {
+    case ValueSource::Cell::Kind::Absent:
+        return std::nullopt;
+    case ValueSource::Cell::Kind::Integer:
+        return cell.integer;
+    case ValueSource::Cell::Kind::Real:
+        return truncated(cell.real);
+    default:
+        return lenientOptionalInt(source.valueOf(cell, key));
+    }
+}
+
+qint64 ValueReader::lenientInt(const ValueSource& source, const QString& key) {
+    return lenientOptionalInt(source, key).value_or(0);
+}
+
+std::optional<double> ValueReader::lenientOptionalDouble(const ValueSource& source, const QString& key) {
+    const ValueSource::Cell cell = source.cell(key);
+    switch (cell.kind) {
+    case ValueSource::Cell::Kind::Absent:
+        return std::nullopt;
+    case ValueSource::Cell::Kind::Integer:
+        return static_cast<double>(cell.integer);
+    case ValueSource::Cell::Kind::Real:
+        return std::isfinite(cell.real) ? cell.real : 0.0;
+    default:
+        return lenientOptionalDouble(source.valueOf(cell, key));
+    }
+}
+
+double ValueReader::lenientDouble(const ValueSource& source, const QString& key) {
+    return lenientOptionalDouble(source, key).value_or(0.0);
+}
+
+std::optional<QString> ValueReader::optionalText(const ValueSource& source, const QString& key) {
+    ValueSource::Cell cell = source.cell(key);
+    switch (cell.kind) {
+    case ValueSource::Cell::Kind::Absent:
+        return std::nullopt;
+    case ValueSource::Cell::Kind::Text:
+        return std::move(cell.text);
+    default:
+        return optionalText(source.valueOf(cell, key), key);
+    }
+}
+
+QString ValueReader::text(const ValueSource& source, const QString& key, const QString& fallback) {
+    std::optional<QString> found = optionalText(source, key);
+    return found ? std::move(*found) : fallback;
+}
+
+QString ValueReader::lenientDateTimeText(const ValueSource& source, const QString& key) {
+    ValueSource::Cell cell = source.cell(key);
+    if (cell.kind == ValueSource::Cell::Kind::Text && IsoDateTime::isCanonical(cell.text)) {
+        return std::move(cell.text);
+    }
+    return lenientDateTimeText(source.valueOf(cell, key));
 }

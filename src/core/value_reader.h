@@ -6,6 +6,8 @@
 #include <QVariantMap>
 #include <optional>
 
+class ValueSource;
+
 // Reads the values of a database row or of a server's JSON object (as a QVariantMap) into record
 // fields. Two families of readers exist because records differ in what they accept:
 //  - lenient: a missing value is 0, a number given as text is parsed, what cannot be parsed is 0;
@@ -60,8 +62,24 @@ public:
     // Lenient moments: absent, or a text that is not a date, gives the current local time; a
     // date-time value is taken unchanged; any other value's text form is parsed.
     static QDateTime lenientDateTime(const QVariant& value);
+    // The lenient moment as canonical text (IsoDateTime), for a record that keeps its time as text
+    // until it is shown: a canonical text is taken as it is, without a zone lookup; any other value
+    // is read as lenientDateTime reads it and written in the canonical form.
+    static QString lenientDateTimeText(const QVariant& value);
+
     // The text form of any value (a number's digits included); nothing when absent.
     static std::optional<QString> anyText(const QVariant& value);
 
     static QString typeName(const QVariant& value);
+
+    // The same readers for the value under the key of a source (the field's name is the key). Rows of
+    // a long list are read this way: values of the plain kinds without a QVariant.
+    static std::optional<qint64> strictInt(const ValueSource& source, const QString& key);
+    static std::optional<qint64> lenientOptionalInt(const ValueSource& source, const QString& key);
+    static qint64 lenientInt(const ValueSource& source, const QString& key);
+    static std::optional<double> lenientOptionalDouble(const ValueSource& source, const QString& key);
+    static double lenientDouble(const ValueSource& source, const QString& key);
+    static std::optional<QString> optionalText(const ValueSource& source, const QString& key);
+    static QString text(const ValueSource& source, const QString& key, const QString& fallback = {});
+    static QString lenientDateTimeText(const ValueSource& source, const QString& key);
 };

@@ -5,16 +5,6 @@
 #include "core/value_reader.h"
 #include "core/value_source.h"
 
-namespace {
-double lenientAmount(const ValueSource& source, const QString& key) {
-    return ValueReader::lenientDouble(source.value(key));
-}
-
-std::optional<double> optionalAmount(const ValueSource& source, const QString& key) {
-    return ValueReader::lenientOptionalDouble(source.value(key));
-}
-} // namespace
-
 double Product::finalMargin() const {
     if (margin) {
         return *margin;
@@ -68,7 +58,7 @@ QVariantList Product::rowValues() const {
             productType,
             QVariant::fromValue<qlonglong>(status),
             imagePath ? QVariant(*imagePath) : QVariant(),
-            createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now(),
+            ValueReader::lenientDateTimeText(createdOn),
             QVariant::fromValue<qlonglong>(isSynced)};
 }
 
@@ -88,35 +78,29 @@ Product Product::fromMap(const QVariantMap& map) {
 
 Product Product::fromSource(const ValueSource& source) {
     Product product;
-    product.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    product.serverId =
-        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    product.name = ValueReader::text(source.value(QStringLiteral("name")), QStringLiteral("name"));
-    product.sku = ValueReader::text(source.value(QStringLiteral("sku")), QStringLiteral("sku"));
-    product.category =
-        ValueReader::text(source.value(QStringLiteral("category")), QStringLiteral("category"));
-    product.brand = ValueReader::text(source.value(QStringLiteral("brand")), QStringLiteral("brand"));
-    product.purchasePrice = lenientAmount(source, QStringLiteral("purchasePrice"));
-    product.salePrice = lenientAmount(source, QStringLiteral("salePrice"));
+    product.id = ValueReader::strictInt(source, QStringLiteral("id"));
+    product.serverId = ValueReader::strictInt(source, QStringLiteral("serverId"));
+    product.name = ValueReader::text(source, QStringLiteral("name"));
+    product.sku = ValueReader::text(source, QStringLiteral("sku"));
+    product.category = ValueReader::text(source, QStringLiteral("category"));
+    product.brand = ValueReader::text(source, QStringLiteral("brand"));
+    product.purchasePrice = ValueReader::lenientDouble(source, QStringLiteral("purchasePrice"));
+    product.salePrice = ValueReader::lenientDouble(source, QStringLiteral("salePrice"));
     if (Money::fromDouble(product.salePrice).isZero()) {
         // Server objects carry the selling price under "price".
-        product.salePrice = lenientAmount(source, QStringLiteral("price"));
+        product.salePrice = ValueReader::lenientDouble(source, QStringLiteral("price"));
     }
-    product.margin = optionalAmount(source, QStringLiteral("margin"));
-    product.unit = ValueReader::text(source.value(QStringLiteral("unit")), QStringLiteral("unit"));
-    product.quantity = ValueReader::lenientInt(source.value(QStringLiteral("quantity")));
-    product.createdBy =
-        ValueReader::text(source.value(QStringLiteral("createdBy")), QStringLiteral("createdBy"));
-    product.description =
-        ValueReader::optionalText(source.value(QStringLiteral("description")), QStringLiteral("description"));
-    product.discountValue = optionalAmount(source, QStringLiteral("discountValue"));
-    product.quantityAlert = ValueReader::lenientInt(source.value(QStringLiteral("quantityAlert")));
-    product.productType = ValueReader::text(source.value(QStringLiteral("productType")),
-                                            QStringLiteral("productType"), QStringLiteral("product"));
-    product.status = ValueReader::lenientInt(source.value(QStringLiteral("status")));
-    product.imagePath =
-        ValueReader::optionalText(source.value(QStringLiteral("imagePath")), QStringLiteral("imagePath"));
-    product.createdOn = ValueReader::lenientDateTime(source.value(QStringLiteral("createdOn")));
-    product.isSynced = ValueReader::lenientInt(source.value(QStringLiteral("isSynced")));
+    product.margin = ValueReader::lenientOptionalDouble(source, QStringLiteral("margin"));
+    product.unit = ValueReader::text(source, QStringLiteral("unit"));
+    product.quantity = ValueReader::lenientInt(source, QStringLiteral("quantity"));
+    product.createdBy = ValueReader::text(source, QStringLiteral("createdBy"));
+    product.description = ValueReader::optionalText(source, QStringLiteral("description"));
+    product.discountValue = ValueReader::lenientOptionalDouble(source, QStringLiteral("discountValue"));
+    product.quantityAlert = ValueReader::lenientInt(source, QStringLiteral("quantityAlert"));
+    product.productType = ValueReader::text(source, QStringLiteral("productType"), QStringLiteral("product"));
+    product.status = ValueReader::lenientInt(source, QStringLiteral("status"));
+    product.imagePath = ValueReader::optionalText(source, QStringLiteral("imagePath"));
+    product.createdOn = ValueReader::lenientDateTimeText(source, QStringLiteral("createdOn"));
+    product.isSynced = ValueReader::lenientInt(source, QStringLiteral("isSynced"));
     return product;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -30,7 +29,9 @@ struct Product {
     QString productType = QStringLiteral("product");
     qint64 status = 1;
     std::optional<QString> imagePath;
-    QDateTime createdOn; // an unset time is written as the moment of writing
+    // The canonical local text (IsoDateTime), kept as text until it is shown: IsoDateTime::parse gives
+    // the moment. An empty text is written as the moment of writing.
+    QString createdOn;
     qint64 isSynced = 0;
 
     // The margin entered by the user, or the sale price less the purchase price.
@@ -43,7 +44,8 @@ struct Product {
     static const QStringList& columnNames();
 
     // Reads leniently: numbers given as text are parsed, what cannot be parsed is 0, a sale price of 0
-    // is taken from "price", a missing or unreadable creation time is now. A text field holding
+    // is taken from "price", a missing or unreadable creation time is now, any other readable one is
+    // rewritten in the canonical form. A text field holding
     // something else than text, or an id that is not an integer, fails the read.
     static Product fromMap(const QVariantMap& map);
     static Product fromSource(const ValueSource& source);

@@ -72,6 +72,14 @@ std::optional<Product> LocalProductService::getProductBySku(const QString& sku) 
     });
 }
 
+std::optional<Product> LocalProductService::getProductByBarcodeValue(const QString& barcodeValue) {
+    return StoreErrors::wrap(QStringLiteral("Get product failed: "), [&barcodeValue] {
+        return readProduct(QStringLiteral("SELECT * FROM products WHERE id = (SELECT productId FROM "
+                                          "generated_barcodes WHERE barcodeValue = ? ORDER BY id LIMIT 1)"),
+                           {barcodeValue});
+    });
+}
+
 bool LocalProductService::skuExists(const QString& sku) {
     return StoreErrors::wrap(QStringLiteral("SKU check failed: "),
                              [&sku] { return productsTable.contains(QStringLiteral("sku"), sku); });

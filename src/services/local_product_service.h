@@ -32,6 +32,10 @@ public:
     std::optional<Product> getProductById(qint64 id);
     // The product with exactly this SKU, for the scanner and the search of the till.
     std::optional<Product> getProductBySku(const QString& sku);
+    // The product a scanned label names, in one query: that of the first label row (oldest first)
+    // whose value is exactly the text, as LocalBarcodeService::productIdForBarcodeValue finds it.
+    // Nothing when no label carries the value or its product is gone.
+    std::optional<Product> getProductByBarcodeValue(const QString& barcodeValue);
     // Exact, case-sensitive.
     bool skuExists(const QString& sku);
     // Which of the SKUs are stored (exact, case-sensitive), asked in one query.

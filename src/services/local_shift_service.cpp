@@ -47,7 +47,7 @@ std::optional<ShiftModel> LocalShiftService::getActiveShift(qint64 userId) {
 ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint64 userId,
                                                 const std::optional<QDateTime>& endTime) {
     return StoreErrors::wrap(QStringLiteral("Shift summary failed: "), [&] {
-        const QString end = IsoDateTime::format(endTime.value_or(QDateTime::currentDateTime()));
+        const QString end = endTime ? IsoDateTime::format(*endTime) : IsoDateTime::now();
         // Times are canonical local text, so the window is a text comparison. Each order's total is
         // read as money and added exactly; a total that is not a number (text in the column) fails
         // the summary rather than counting as 0.

@@ -1,3 +1,4 @@
+#include "core/iso_date_time.h"
 #include "core/app_error.h"
 #include "core/csv_import_service.h"
 #include "core/file_picker.h"
@@ -54,7 +55,7 @@ qint64 addNamedProduct(const QString& name, const QString& sku, double purchaseP
     product.unit = QStringLiteral("Pc");
     product.quantity = quantity;
     product.createdBy = QStringLiteral("owner");
-    product.createdOn = QDateTime::currentDateTime();
+    product.createdOn = IsoDateTime::now();
     return LocalProductService::instance().addProduct(product);
 }
 

@@ -1,9 +1,14 @@
 #include "core/app_error.h"
+#include "core/iso_date_time.h"
 #include "core/value_reader.h"
+#include "core/value_source.h"
+#include "support/reader_outcomes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <QtTest>
+#include <limits>
 
 namespace {
 // A value as it arrives from the server's JSON.
@@ -120,6 +125,95 @@ private slots:
         QVERIFY(ValueReader::lenientDateTime(fromJson("\"not a date\"")) >= before);
         QCOMPARE(ValueReader::lenientDateTime(fromJson("\"2026-02-03T04:05:06.007\"")),
                  QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6, 7)));
+    }
+
+    // Records that keep their time as text read it through lenientDateTimeText: a canonical text is
+    // kept without being converted, every other value gives the text of the moment lenientDateTime
+    // reads from it.
+    void datesKeptAsText_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("now"); // no readable moment: the current time
+        QTest::newRow("canonical") << fromJson("\"2026-02-03T04:05:06.007\"") << false;
+        QTest::newRow("canonical leap day") << QVariant(QStringLiteral("2028-02-29T23:59:59.999")) << false;
+        QTest::newRow("canonical midnight") << QVariant(QStringLiteral("2026-01-01T00:00:00.000")) << false;
+        QTest::newRow("utc") << fromJson("\"2026-02-03T04:05:06.007Z\"") << false;
+        QTest::newRow("offset") << fromJson("\"2026-02-03T09:05:06.007+05:00\"") << false;
+        QTest::newRow("negative offset") << fromJson("\"2026-02-02T23:05:06-05:00\"") << false;
+        QTest::newRow("no fraction") << fromJson("\"2026-02-03T04:05:06\"") << false;
+        QTest::newRow("microseconds") << fromJson("\"2026-02-03T04:05:06.007123\"") << false;
+        QTest::newRow("space separator") << fromJson("\"2026-02-03 04:05:06.007\"") << false;
+        QTest::newRow("date only") << fromJson("\"2026-02-03\"") << false;
+        QTest::newRow("padded canonical") << QVariant(QStringLiteral(" 2026-02-03T04:05:06.007 ")) << false;
+        QTest::newRow("date-time value")
+            << QVariant(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6, 7), QTimeZone::utc())) << false;
+        QTest::newRow("canonical shape, no such day") << fromJson("\"2026-02-30T10:00:00.000\"") << true;
+        QTest::newRow("canonical shape, no such hour") << fromJson("\"2026-02-10T24:30:00.000\"") << true;
+        QTest::newRow("canonical shape, no such minute") << fromJson("\"2026-02-10T10:61:00.000\"") << true;
+        QTest::newRow("canonical shape, letter") << fromJson("\"2026-02-1OT10:00:00.000\"") << true;
+        QTest::newRow("short month") << fromJson("\"2026-2-03T04:05:06.007\"") << true;
+        QTest::newRow("word") << fromJson("\"yesterday\"") << true;
+        QTest::newRow("empty text") << QVariant(QString()) << true;
+        QTest::newRow("missing") << QVariant() << true;
+        QTest::newRow("json null") << fromJson("null") << true;
+        QTest::newRow("number") << fromJson("20260203") << true;
+    }
+
+    void datesKeptAsText() {
+        QFETCH(QVariant, value);
+        QFETCH(bool, now);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const QString text = ValueReader::lenientDateTimeText(value);
+        QVERIFY2(IsoDateTime::isCanonical(text), qPrintable(text));
+        const QVariantMap map{{QStringLiteral("createdOn"), value}};
+        const QString bySource =
+            ValueReader::lenientDateTimeText(MapValueSource(map), QStringLiteral("createdOn"));
+        if (!now) {
+            QCOMPARE(bySource, text);
+        } else {
+            QVERIFY(IsoDateTime::parseOrThrow(bySource) >= before);
+        }
+        const QDateTime moment = IsoDateTime::parseOrThrow(text);
+        if (now) {
+            QVERIFY(moment >= before);
+            QVERIFY(moment <= QDateTime::currentDateTime());
+            return;
+        }
+        const QDateTime read = ValueReader::lenientDateTime(value);
+        QCOMPARE(moment, read);
+        QCOMPARE(text, IsoDateTime::format(read));
+        QCOMPARE(moment.date(), read.toLocalTime().date());
+        QCOMPARE(moment.time(), read.toLocalTime().time());
+    }
+
+    // Records read a map through the same readers as a row: by key, each value of a plain kind taken
+    // without a QVariant. Whatever the value, the outcome is the one of the reader given the value.
+    void readersOfASource_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("missing") << QVariant();
+        QTest::newRow("json null") << fromJson("null");
+        QTest::newRow("integer") << fromJson("12");
+        QTest::newRow("row integer") << QVariant::fromValue<qlonglong>(-7);
+        QTest::newRow("int") << QVariant(5);
+        QTest::newRow("unsigned") << QVariant(5u);
+        QTest::newRow("real") << fromJson("12.75");
+        QTest::newRow("negative real") << QVariant(-2.5);
+        QTest::newRow("float") << QVariant(1.5f);
+        QTest::newRow("infinite real") << QVariant(std::numeric_limits<double>::infinity());
+        QTest::newRow("huge real") << QVariant(1e300);
+        QTest::newRow("number as text") << fromJson("\"12.5\"");
+        QTest::newRow("whole number as text") << QVariant(QStringLiteral(" 40 "));
+        QTest::newRow("word") << fromJson("\"twelve\"");
+        QTest::newRow("empty text") << QVariant(QString());
+        QTest::newRow("truth value") << fromJson("true");
+        QTest::newRow("list") << fromJson("[1]");
+        QTest::newRow("bytes") << QVariant(QByteArray("12"));
+    }
+
+    void readersOfASource() {
+        QFETCH(QVariant, value);
+        const QVariantMap map{{QStringLiteral("v"), value}};
+        QCOMPARE(test_support::outcomesOfSource(MapValueSource(map), QStringLiteral("v")),
+                 test_support::outcomesOfValue(value, QStringLiteral("v")));
     }
 
     void textsAndDates() {

@@ -83,10 +83,13 @@ private slots:
 
     void creationTimeIsReadLeniently() {
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        QVERIFY(Product::fromMap({}).createdOn >= before);
-        QVERIFY(Product::fromMap(fromJson(R"({"createdOn": "yesterday"})")).createdOn >= before);
+        QVERIFY(IsoDateTime::parseOrThrow(Product::fromMap({}).createdOn) >= before);
+        QVERIFY(IsoDateTime::parseOrThrow(
+                    Product::fromMap(fromJson(R"({"createdOn": "yesterday"})")).createdOn) >= before);
         const Product zoned = Product::fromMap(fromJson(R"({"createdOn": "2026-03-01T10:00:00.000Z"})"));
-        QCOMPARE(zoned.createdOn.toUTC(), QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
+        QCOMPARE(IsoDateTime::parseOrThrow(zoned.createdOn).toUTC(),
+                 QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
+        QVERIFY(IsoDateTime::isCanonical(zoned.createdOn)); // kept in the stored form, as local time
     }
 
     void rowMap() {
@@ -94,7 +97,7 @@ private slots:
         product.name = QStringLiteral("Tea");
         product.purchasePrice = 80;
         product.salePrice = 100;
-        product.createdOn = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6));
+        product.createdOn = IsoDateTime::format(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)));
         QVariantMap row = product.toMap();
         QCOMPARE(row.value(QStringLiteral("margin")).toDouble(), 20.0); // no margin: sale less purchase
         QCOMPARE(row.value(QStringLiteral("description")).toString(), QString());

@@ -1,3 +1,4 @@
+#include "core/iso_date_time.h"
 #include "providers/low_stock_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -19,7 +20,7 @@ qint64 addStock(const QString& name, const QString& category, qint64 quantity, q
     product.quantity = quantity;
     product.quantityAlert = alert;
     product.createdBy = QStringLiteral("owner");
-    product.createdOn = QDateTime::currentDateTime();
+    product.createdOn = IsoDateTime::now();
     return LocalProductService::instance().addProduct(product);
 }
 

@@ -57,6 +57,41 @@ class LocalProductServiceTest : public QObject {
 private slots:
     void init() { env.resetDatabase(); }
 
+    // A scanned label names the product of the first label made with its value, as the label store
+    // finds it; a label whose product is gone names nothing, whatever later labels name.
+    void productOfAScannedLabel_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("sku"); // empty: nothing
+        QTest::newRow("one label") << QStringLiteral("200000000001") << QStringLiteral("SKU-1");
+        QTest::newRow("two labels, the first made wins")
+            << QStringLiteral("200000000002") << QStringLiteral("SKU-2");
+        QTest::newRow("first label's product gone") << QStringLiteral("200000000003") << QString();
+        QTest::newRow("no label") << QStringLiteral("200000000009") << QString();
+        QTest::newRow("prefix of a value") << QStringLiteral("20000000000") << QString();
+    }
+
+    void productOfAScannedLabel() {
+        QFETCH(QString, value);
+        QFETCH(QString, sku);
+        const qint64 first = productStore().addProduct(product(QStringLiteral("SKU-1")));
+        const qint64 second = productStore().addProduct(product(QStringLiteral("SKU-2")));
+        const qint64 gone = productStore().addProduct(product(QStringLiteral("SKU-3")));
+        auto addLabel = [](qint64 productId, const QString& labelValue) {
+            SqlRows::insert(
+                DatabaseService::db(), QStringLiteral("generated_barcodes"),
+                {{QStringLiteral("productId"), productId}, {QStringLiteral("barcodeValue"), labelValue}});
+        };
+        addLabel(first, QStringLiteral("200000000001"));
+        addLabel(second, QStringLiteral("200000000002"));
+        addLabel(first, QStringLiteral("200000000002"));
+        addLabel(gone, QStringLiteral("200000000003"));
+        addLabel(second, QStringLiteral("200000000003"));
+        productStore().deleteProduct(gone);
+
+        const std::optional<Product> found = productStore().getProductByBarcodeValue(value);
+        QCOMPARE(found ? found->sku : QString(), sku);
+    }
+
     void addReadAndLookUp() {
         productStore().init();
         const qint64 id = productStore().addProduct(product(QStringLiteral("SKU-1")));

@@ -129,10 +129,6 @@ std::unique_ptr<QLockFile> DatabaseService::lockBeside(const QString& path) {
             .arg(path, lock->fileName()));
 }
 
-StatementCache* DatabaseService::statementsFor(const SQLite::Database& db) const {
-    return _db.get() == &db ? _statements.get() : nullptr;
-}
-
 std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
     try {
         // The busy wait first, so that no statement of the open fails on a brief lock by another process.

@@ -24,7 +24,8 @@ public:
     // the next access tries again.
     SQLite::Database& database();
     bool isOpen() const { return static_cast<bool>(_db); }
-    // Closes the connection; the next access opens the file again.
+    // Closes the connection, dropping the statements kept for it; the next access opens the file
+    // again.
     void closeDatabase();
 
     // The file used: the application-support folder's "vazurir.db" unless a tool or test chose
@@ -51,9 +52,6 @@ public:
     // The open connection of the one instance, for the local stores.
     static SQLite::Database& db() { return instance().database(); }
 
-    // The prepared statements kept for the connection, when db is this service's open connection;
-    // nothing for any other connection.
-    StatementCache* statementsFor(const SQLite::Database& db) const;
 
 private:
     DatabaseService();
@@ -66,6 +64,7 @@ private:
 
     std::unique_ptr<QLockFile> _lock;
     std::unique_ptr<SQLite::Database> _db;
+    // The prepared statements of _db, dropped before it closes.
     std::unique_ptr<StatementCache> _statements;
     QString _pathOverride;
 };

@@ -2,37 +2,36 @@
 
 #include "core/app_error.h"
 #include "core/value_reader.h"
-#include "services/database/sql_rows.h"
+#include "services/database/prepared_statement.h"
+#include "services/database/statement_cache.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 MoneyTotals MoneyTotals::of(SQLite::Database& db, const QString& sql, const QVariantList& arguments,
                             const QString& textRefusal) {
-    SQLite::Statement statement(db, sql.toStdString());
-    SqlRows::bindAll(statement, arguments);
-    const int columns = statement.getColumnCount();
+    const StatementCache::Lease lease = StatementCache::prepare(db, sql);
+    PreparedStatement& statement = lease.statement();
+    statement.bindAll(arguments);
+    const int columns = statement.columnCount();
     MoneyTotals totals;
     totals.sums.resize(columns);
-    while (statement.executeStep()) {
+    while (statement.step()) {
         ++totals.rows;
         for (int index = 0; index < columns; ++index) {
-            const SQLite::Column column = statement.getColumn(index);
-            switch (column.getType()) {
+            switch (statement.type(index)) {
             case SQLITE_NULL:
                 break;
             case SQLITE_INTEGER:
-                totals.sums[index] += Money::fromWhole(column.getInt64());
+                totals.sums[index] += Money::fromWhole(statement.integer(index));
                 break;
             case SQLITE_FLOAT:
-                totals.sums[index] += Money::fromDouble(column.getDouble());
+                totals.sums[index] += Money::fromDouble(statement.real(index));
                 break;
             default:
                 if (!textRefusal.isEmpty()) {
                     throw AppError(textRefusal);
                 }
-                totals.sums[index] += Money::fromDouble(ValueReader::lenientDouble(SqlRows::value(column)));
+                totals.sums[index] += Money::fromDouble(ValueReader::lenientDouble(statement.value(index)));
                 break;
             }
         }

@@ -56,10 +56,6 @@ void NestedTransaction::rollback() {
 }
 
 void NestedTransaction::run(const std::string& sql) {
-    if (StatementCache* cache = DatabaseService::instance().statementsFor(_db)) {
-        const StatementCache::Lease statement = cache->prepare(sql);
-        statement->exec();
-        return;
-    }
-    _db.exec(sql);
+    const StatementCache::Lease lease = StatementCache::prepare(_db, QString::fromStdString(sql));
+    lease.statement().exec();
 }

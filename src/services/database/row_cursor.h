@@ -2,17 +2,19 @@
 
 #include "core/value_source.h"
 #include "services/database/sql_rows.h"
+#include "services/database/statement_cache.h"
 
 #include <QHash>
 #include <QList>
 #include <QVarLengthArray>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace SQLite {
 class Database;
-class Statement;
-} // namespace SQLite
+}
+class PreparedStatement;
 
 // Walks the rows of one query and lets a record read the current row by column name, so that a long
 // list is read straight into records without a map per row. Every value is a bound argument.
@@ -26,6 +28,9 @@ public:
 
     QVariant value(const QString& key) const override;
     bool contains(const QString& key) const override;
+    // Read straight from the row. From the second row on, a text that repeats down its column (a
+    // category, a unit) is made once and shared by the rows that hold it.
+    Cell cell(const QString& key) const override;
     // The current row as a map.
     RowMap row() const;
 
@@ -53,14 +58,22 @@ public:
     }
 
 private:
+    class RepeatedTexts;
+
     // The column of a key, -1 when the query has none.
     int columnOf(const QString& key) const;
+    QString textAt(int column) const;
 
-    std::unique_ptr<SQLite::Statement> _statement;
-    QHash<QString, int> _columns;
+    StatementCache::Lease _lease;
+    PreparedStatement& _statement;
+    // Checked again on the first row: the first step may prepare the statement anew.
+    const QHash<QString, int>* _columns;
     // A record reads the same keys in the same order on every row. For keys that are literals (their
     // text lives for the whole program) the column found for the n-th read of the first row is
     // remembered by the text's address, so later rows skip the lookup by name.
     mutable QVarLengthArray<std::pair<const QChar*, int>, 32> _sequence;
     mutable qsizetype _position = 0;
+    qint64 _rowsRead = 0;
+    // By column, made when the second row is read.
+    mutable std::vector<RepeatedTexts> _repeats;
 };

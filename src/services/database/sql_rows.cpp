@@ -1,80 +1,17 @@
 #include "services/database/sql_rows.h"
 
 #include "core/app_error.h"
-#include "core/iso_date_time.h"
-#include "services/database/database_service.h"
+#include "services/database/prepared_statement.h"
 #include "services/database/statement_cache.h"
 
-#include <QDateTime>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
-void SqlRows::bind(SQLite::Statement& statement, int index, const QVariant& value) {
-    if (!value.isValid() || value.isNull()) {
-        statement.bind(index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        statement.bind(index, value.toBool() ? 1 : 0);
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
-        return;
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-        statement.bind(index, static_cast<int64_t>(value.toULongLong()));
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        statement.bind(index, value.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        statement.bind(index, bytes.constData(), static_cast<int>(bytes.size()));
-        return;
-    }
-    case QMetaType::QDateTime:
-        statement.bind(index, IsoDateTime::format(value.toDateTime()).toStdString());
-        return;
-    default:
-        statement.bind(index, value.toString().toStdString());
-        return;
-    }
-}
-
-void SqlRows::bindAll(SQLite::Statement& statement, const QVariantList& arguments) {
-    for (int i = 0; i < arguments.size(); ++i) {
-        bind(statement, i + 1, arguments.at(i));
-    }
-}
-
-QVariant SqlRows::value(const SQLite::Column& column) {
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return QVariant::fromValue<qlonglong>(column.getInt64());
-    case SQLITE_FLOAT:
-        return column.getDouble();
-    case SQLITE_TEXT:
-        return QString::fromUtf8(column.getText(), column.getBytes());
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes());
-    default:
-        return {};
-    }
-}
-
-RowMap SqlRows::readRow(SQLite::Statement& statement) {
+RowMap SqlRows::readRow(const PreparedStatement& statement) {
     RowMap row;
-    const int count = statement.getColumnCount();
+    const int count = statement.columnCount();
     for (int i = 0; i < count; ++i) {
-        row.insert(QString::fromUtf8(statement.getColumnName(i)), value(statement.getColumn(i)));
+        row.insert(statement.columnName(i), statement.value(i));
     }
     return row;
 }
@@ -97,25 +34,21 @@ void appendSqlIdentifier(QString& sql, const QString& name) {
     sql.append(QLatin1Char('"'));
 }
 
-// Runs the work on the statement of the SQL, bound to the arguments: a kept statement of the
-// program's own connection, or one prepared for this call on any other connection.
+// Runs the work on the statement of the SQL, bound to the arguments: a kept statement of a
+// connection that has a cache, or one prepared for this call on any other connection.
 template <typename Work>
 auto withStatement(SQLite::Database& db, const QString& sql, const QVariantList& arguments, Work&& work) {
-    if (StatementCache* cache = DatabaseService::instance().statementsFor(db)) {
-        const StatementCache::Lease statement = cache->prepare(sql.toStdString());
-        SqlRows::bindAll(*statement, arguments);
-        return work(*statement);
-    }
-    SQLite::Statement statement(db, sql.toStdString());
-    SqlRows::bindAll(statement, arguments);
+    const StatementCache::Lease lease = StatementCache::prepare(db, sql);
+    PreparedStatement& statement = lease.statement();
+    statement.bindAll(arguments);
     return work(statement);
 }
 } // namespace
 
 QList<RowMap> SqlRows::query(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) {
+    return withStatement(db, sql, arguments, [](PreparedStatement& statement) {
         QList<RowMap> rows;
-        while (statement.executeStep()) {
+        while (statement.step()) {
             rows.append(readRow(statement));
         }
         return rows;
@@ -124,8 +57,8 @@ QList<RowMap> SqlRows::query(SQLite::Database& db, const QString& sql, const QVa
 
 std::optional<RowMap> SqlRows::queryOne(SQLite::Database& db, const QString& sql,
                                         const QVariantList& arguments) {
-    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) -> std::optional<RowMap> {
-        if (!statement.executeStep()) {
+    return withStatement(db, sql, arguments, [](PreparedStatement& statement) -> std::optional<RowMap> {
+        if (!statement.step()) {
             return std::nullopt;
         }
         return readRow(statement);
@@ -133,16 +66,16 @@ std::optional<RowMap> SqlRows::queryOne(SQLite::Database& db, const QString& sql
 }
 
 qint64 SqlRows::scalar(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) -> qint64 {
-        if (!statement.executeStep() || statement.getColumn(0).isNull()) {
+    return withStatement(db, sql, arguments, [](PreparedStatement& statement) -> qint64 {
+        if (!statement.step() || statement.type(0) == SQLITE_NULL) {
             return 0;
         }
-        return statement.getColumn(0).getInt64();
+        return statement.integer(0);
     });
 }
 
 int SqlRows::execute(SQLite::Database& db, const QString& sql, const QVariantList& arguments) {
-    return withStatement(db, sql, arguments, [](SQLite::Statement& statement) { return statement.exec(); });
+    return withStatement(db, sql, arguments, [](PreparedStatement& statement) { return statement.exec(); });
 }
 
 QString SqlRows::insertStatement(const QString& table, const QStringList& columns, Conflict conflict) {
@@ -174,21 +107,23 @@ QList<qint64> SqlRows::insertAll(SQLite::Database& db, const QString& table, con
                                  Conflict conflict) {
     QList<qint64> ids;
     ids.reserve(rows.size());
-    std::optional<SQLite::Statement> statement;
+    std::optional<StatementCache::Lease> lease;
     QStringList columns;
     for (const RowMap& row : rows) {
         QStringList keys = row.keys();
-        if (!statement || keys != columns) {
+        if (!lease || keys != columns) {
             columns = std::move(keys);
-            statement.emplace(db, insertStatement(table, columns, conflict).toStdString());
+            lease.reset();
+            lease.emplace(StatementCache::prepare(db, insertStatement(table, columns, conflict)));
         } else {
-            statement->reset();
+            lease->statement().reset();
         }
+        PreparedStatement& statement = lease->statement();
         int index = 1;
         for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            bind(*statement, index++, it.value());
+            statement.bind(index++, it.value());
         }
-        statement->exec();
+        statement.exec();
         ids.append(db.getLastInsertRowid());
     }
     return ids;

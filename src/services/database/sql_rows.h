@@ -8,26 +8,23 @@
 
 namespace SQLite {
 class Database;
-class Statement;
-class Column;
-} // namespace SQLite
+}
+class PreparedStatement;
 
 // A row as a map from column name to value: integers read as qlonglong, reals as double, texts as
 // QString, NULL as an invalid QVariant.
 using RowMap = QVariantMap;
 
-// Small helpers over SQLiteCpp that every local store uses. Every value is a bound argument; table
-// and column names come from the program's own code and are checked and quoted all the same.
+// Small helpers that every local store uses. Every value is a bound argument; table and column names
+// come from the program's own code and are checked and quoted all the same. Statements run on the
+// shared connection are kept prepared between calls (StatementCache).
 class SqlRows {
 public:
     enum class Conflict { None, Replace, Ignore };
 
     // A row id as a value to bind.
     static QVariant id(qint64 value) { return QVariant::fromValue<qlonglong>(value); }
-    static void bind(SQLite::Statement& statement, int index, const QVariant& value);
-    static void bindAll(SQLite::Statement& statement, const QVariantList& arguments);
-    static QVariant value(const SQLite::Column& column);
-    static RowMap readRow(SQLite::Statement& statement);
+    static RowMap readRow(const PreparedStatement& statement);
 
     static QList<RowMap> query(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {});
     static std::optional<RowMap> queryOne(SQLite::Database& db, const QString& sql,

@@ -1,58 +1,109 @@
 #include "services/database/statement_cache.h"
 
+#include "services/database/prepared_statement.h"
+
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include <utility>
 
 struct StatementCache::Entry {
-    Entry(SQLite::Database& db, const std::string& sql)
+    Entry(SQLite::Database& db, const QString& sql)
         : statement(db, sql) {}
-    SQLite::Statement statement;
-    bool inUse = false;
+
+    PreparedStatement statement;
+    QHash<QString, int> columns;
+    // The statement's count of preparations when the columns were read; -1 before.
+    int columnsReadAt = -1;
+    bool lent = false;
 };
 
+namespace {
+// The caches, each linked to the next: plain pointers, so that the list is still there whenever a
+// cache is destroyed, at exit included.
+StatementCache* firstStatementCache = nullptr;
+
+// Texts are the program's own, so they are few; texts built at run time (a list of columns, say)
+// could still add up, and past this many every statement not in use is dropped.
+constexpr qsizetype keptStatementLimit = 256;
+} // namespace
+
 StatementCache::StatementCache(SQLite::Database& db)
-    : _db(db) {}
+    : _db(db)
+    , _next(firstStatementCache) {
+    firstStatementCache = this;
+}
 
-StatementCache::~StatementCache() = default;
+StatementCache::~StatementCache() {
+    for (StatementCache** link = &firstStatementCache; *link; link = &(*link)->_next) {
+        if (*link == this) {
+            *link = _next;
+            break;
+        }
+    }
+}
 
-StatementCache::Lease::Lease(SQLite::Statement* statement, bool* inUse,
-                             std::unique_ptr<SQLite::Statement> own)
-    : _statement(statement)
-    , _inUse(inUse)
+StatementCache::Lease StatementCache::prepare(SQLite::Database& db, const QString& sql) {
+    for (StatementCache* cache = firstStatementCache; cache; cache = cache->_next) {
+        if (&cache->_db == &db) {
+            return cache->lend(sql);
+        }
+    }
+    return Lease(nullptr, std::make_unique<Entry>(db, sql));
+}
+
+StatementCache::Lease StatementCache::lend(const QString& sql) {
+    const auto found = _entries.find(sql);
+    if (found != _entries.end()) {
+        Entry* entry = found->second.get();
+        if (entry->lent) {
+            return Lease(nullptr, std::make_unique<Entry>(_db, sql));
+        }
+        entry->lent = true;
+        return Lease(entry, nullptr);
+    }
+    // Prepared before anything is dropped or kept: a text that does not prepare is never kept.
+    auto entry = std::make_unique<Entry>(_db, sql);
+    if (size() >= keptStatementLimit) {
+        std::erase_if(_entries, [](const auto& kept) { return !kept.second->lent; });
+    }
+    entry->lent = true;
+    Entry* lent = entry.get();
+    _entries.emplace(sql, std::move(entry));
+    return Lease(lent, nullptr);
+}
+
+StatementCache::Lease::Lease(Entry* kept, std::unique_ptr<Entry> own)
+    : _entry(kept ? kept : own.get())
     , _own(std::move(own)) {}
 
+StatementCache::Lease::Lease(Lease&& other) noexcept
+    : _entry(std::exchange(other._entry, nullptr))
+    , _own(std::move(other._own)) {}
+
 StatementCache::Lease::~Lease() {
-    if (_own) {
-        return;
+    if (!_entry || _own) {
+        return; // moved from, or a statement of its own, finalized with it
     }
-    // Never raises: a failed step leaves its error in the reset's answer, which is of no use here.
-    _statement->tryReset();
-    try {
-        _statement->clearBindings();
-    } catch (...) {
-    }
-    *_inUse = false;
+    // Reset, so that the statement holds no lock and no row, and no value is left for the next use.
+    _entry->statement.reset();
+    _entry->statement.clearBindings();
+    _entry->lent = false;
 }
 
-StatementCache::Lease StatementCache::prepare(const std::string& sql) {
-    auto found = _entries.find(sql);
-    if (found == _entries.end()) {
-        if (_entries.size() >= capacity) {
-            // Texts built from changing parts could fill it without end; start again.
-            std::erase_if(_entries, [](const auto& entry) { return !entry.second->inUse; });
+PreparedStatement& StatementCache::Lease::statement() const {
+    return _entry->statement;
+}
+
+const QHash<QString, int>& StatementCache::Lease::columns() const {
+    const PreparedStatement& statement = _entry->statement;
+    const int preparations = statement.reprepareCount();
+    if (_entry->columnsReadAt != preparations) {
+        _entry->columns.clear();
+        const int count = statement.columnCount();
+        _entry->columns.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            _entry->columns.insert(statement.columnName(i), i);
         }
-        found = _entries.emplace(sql, std::make_unique<Entry>(_db, sql)).first;
+        _entry->columnsReadAt = preparations;
     }
-    Entry& entry = *found->second;
-    if (entry.inUse) {
-        auto own = std::make_unique<SQLite::Statement>(_db, sql);
-        SQLite::Statement* statement = own.get();
-        return Lease(statement, nullptr, std::move(own));
-    }
-    entry.inUse = true;
-    return Lease(&entry.statement, &entry.inUse, nullptr);
-}
-
-void StatementCache::clear() {
-    _entries.clear();
+    return _entry->columns;
 }

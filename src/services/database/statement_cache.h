@@ -1,52 +1,63 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <memory>
-#include <string>
 #include <unordered_map>
 
 namespace SQLite {
 class Database;
-class Statement;
-} // namespace SQLite
+}
+class PreparedStatement;
 
-// The statements of one connection kept prepared between calls, so that a store that runs the same
-// SQL again and again (a row per import line, a lookup per scan) does not parse it every time. The
-// cache belongs to the connection and must be cleared before the connection closes.
+// The prepared statements of one connection, kept by their SQL text so that a query run again skips
+// parsing and planning. A statement is lent for one use and comes back reset with its values
+// unbound. A text whose statement is already lent (the same query run while its rows are being
+// walked) gets a statement of its own, dropped after use.
+//
+// The cache registers itself for its connection; the SqlRows helpers and RowCursor use it for that
+// connection and prepare afresh on any other. It must be destroyed before its connection closes, and
+// no lease may outlive it. One thread at a time, like the connection.
 class StatementCache {
+    struct Entry;
+
 public:
     explicit StatementCache(SQLite::Database& db);
     ~StatementCache();
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
-    // The use of one statement: reset and unbound when it ends, so it never holds the database.
-    // A statement already in use (the same SQL run again from inside its own use) is lent as a new
-    // statement of its own.
+    // One use of a statement.
     class Lease {
     public:
+        Lease(Lease&& other) noexcept;
+        Lease& operator=(Lease&&) = delete;
         ~Lease();
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        SQLite::Statement& operator*() const { return *_statement; }
-        SQLite::Statement* operator->() const { return _statement; }
+
+        PreparedStatement& statement() const;
+        // The position of every result column by name, read again only when SQLite prepared the
+        // statement anew (after a change of the schema, which may change what "*" stands for).
+        const QHash<QString, int>& columns() const;
 
     private:
         friend class StatementCache;
-        Lease(SQLite::Statement* statement, bool* inUse, std::unique_ptr<SQLite::Statement> own);
+        Lease(Entry* kept, std::unique_ptr<Entry> own);
 
-        SQLite::Statement* _statement;
-        bool* _inUse;
-        std::unique_ptr<SQLite::Statement> _own;
+        Entry* _entry = nullptr;
+        std::unique_ptr<Entry> _own;
     };
 
-    Lease prepare(const std::string& sql);
-    // Finalizes every statement.
-    void clear();
+    // A statement of the SQL on the connection, from the connection's cache when it has one.
+    // Raises SQLite::Exception when the SQL cannot be prepared.
+    static Lease prepare(SQLite::Database& db, const QString& sql);
+
+    // How many statements are kept.
+    qsizetype size() const { return static_cast<qsizetype>(_entries.size()); }
 
 private:
-    struct Entry;
-    static constexpr std::size_t capacity = 256;
+    Lease lend(const QString& sql);
 
     SQLite::Database& _db;
-    std::unordered_map<std::string, std::unique_ptr<Entry>> _entries;
+    StatementCache* _next;
+    std::unordered_map<QString, std::unique_ptr<Entry>> _entries;
 };

@@ -1,3 +1,4 @@
+#include "core/iso_date_time.h"
 #include "core/app_routes.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
@@ -35,7 +36,7 @@ qint64 stockProduct(const QString& name, const QString& category, qint64 quantit
     product.createdBy = QStringLiteral("owner");
     product.description = QStringLiteral("Loose leaf");
     product.discountValue = 5;
-    product.createdOn = QDateTime::currentDateTime();
+    product.createdOn = IsoDateTime::now();
     return LocalProductService::instance().addProduct(product);
 }
 

@@ -1,0 +1,36 @@
+# Qt's moc, run by AUTOMOC, with the project's own include folders only (see
+# moc_project_includes.sh.in for why). Call vazurir_moc_project_includes() once every target exists.
+
+function(vazurir_collect_moc_targets directory out)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    vazurir_collect_moc_targets("${child}" child_targets)
+    list(APPEND targets ${child_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(vazurir_moc_project_includes)
+  get_target_property(VAZURIR_REAL_MOC Qt6::moc IMPORTED_LOCATION)
+  if(NOT VAZURIR_REAL_MOC)
+    return()
+  endif()
+  set(VAZURIR_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+  set(VAZURIR_BINARY_DIR "${PROJECT_BINARY_DIR}")
+  set(wrapper "${PROJECT_BINARY_DIR}/moc_project_includes.sh")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/moc_project_includes.sh.in" "${wrapper}" @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+  vazurir_collect_moc_targets("${PROJECT_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${wrapper}")
+    endif()
+  endforeach()
+endfunction()

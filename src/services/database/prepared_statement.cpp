@@ -1,0 +1,174 @@
+#include "services/database/prepared_statement.h"
+
+#include "core/iso_date_time.h"
+
+#include <QDateTime>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+PreparedStatement::PreparedStatement(SQLite::Database& db, const QString& sql)
+    : _db(db.getHandle()) {
+    const QByteArray text = sql.toUtf8();
+    const int result =
+        sqlite3_prepare_v2(_db, text.constData(), static_cast<int>(text.size()), &_statement, nullptr);
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(_statement);
+        fail(result);
+    }
+    if (!_statement) {
+        // Only a comment or white space: nothing to run.
+        throw SQLite::Exception("The statement is empty", SQLITE_MISUSE);
+    }
+}
+
+PreparedStatement::~PreparedStatement() {
+    sqlite3_finalize(_statement);
+}
+
+void PreparedStatement::fail(int result) const {
+    throw SQLite::Exception(_db, result);
+}
+
+void PreparedStatement::check(int result) const {
+    if (result != SQLITE_OK) {
+        fail(result);
+    }
+}
+
+void PreparedStatement::bind(int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        check(sqlite3_bind_null(_statement, index));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        check(sqlite3_bind_int64(_statement, index, value.toBool() ? 1 : 0));
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        check(sqlite3_bind_int64(_statement, index, value.toLongLong()));
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        check(sqlite3_bind_int64(_statement, index, static_cast<sqlite3_int64>(value.toULongLong())));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        check(sqlite3_bind_double(_statement, index, value.toDouble()));
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        check(sqlite3_bind_blob(_statement, index, bytes.constData(), static_cast<int>(bytes.size()),
+                                SQLITE_TRANSIENT));
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray text = IsoDateTime::format(value.toDateTime()).toUtf8();
+        check(sqlite3_bind_text(_statement, index, text.constData(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
+        return;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        check(sqlite3_bind_text(_statement, index, text.constData(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
+        return;
+    }
+    }
+}
+
+void PreparedStatement::bindAll(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) {
+        bind(i + 1, values.at(i));
+    }
+}
+
+bool PreparedStatement::step() {
+    const int result = sqlite3_step(_statement);
+    if (result == SQLITE_ROW) {
+        return true;
+    }
+    if (result != SQLITE_DONE) {
+        fail(result);
+    }
+    return false;
+}
+
+int PreparedStatement::exec() {
+    const int result = sqlite3_step(_statement);
+    if (result == SQLITE_ROW) {
+        throw SQLite::Exception("exec() does not expect results. Use executeStep.", result);
+    }
+    if (result != SQLITE_DONE) {
+        fail(result);
+    }
+    return sqlite3_changes(_db);
+}
+
+void PreparedStatement::reset() noexcept {
+    // Answers the error of a failed step again, which was raised already.
+    sqlite3_reset(_statement);
+}
+
+void PreparedStatement::clearBindings() noexcept {
+    sqlite3_clear_bindings(_statement);
+}
+
+int PreparedStatement::columnCount() const {
+    return sqlite3_column_count(_statement);
+}
+
+QString PreparedStatement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(_statement, column));
+}
+
+int PreparedStatement::reprepareCount() const {
+    return sqlite3_stmt_status(_statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
+int PreparedStatement::type(int column) const {
+    return sqlite3_column_type(_statement, column);
+}
+
+qint64 PreparedStatement::integer(int column) const {
+    return sqlite3_column_int64(_statement, column);
+}
+
+double PreparedStatement::real(int column) const {
+    return sqlite3_column_double(_statement, column);
+}
+
+const char* PreparedStatement::textBytes(int column) const {
+    return reinterpret_cast<const char*>(sqlite3_column_text(_statement, column));
+}
+
+int PreparedStatement::textSize(int column) const {
+    return sqlite3_column_bytes(_statement, column);
+}
+
+QString PreparedStatement::text(int column) const {
+    const char* bytes = textBytes(column);
+    return QString::fromUtf8(bytes, textSize(column));
+}
+
+QVariant PreparedStatement::value(int column) const {
+    switch (type(column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(integer(column));
+    case SQLITE_FLOAT:
+        return real(column);
+    case SQLITE_TEXT:
+        return text(column);
+    case SQLITE_BLOB: {
+        const void* bytes = sqlite3_column_blob(_statement, column);
+        return QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(_statement, column));
+    }
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace SQLite {
+class Database;
+}
+
+// One prepared statement of a connection, straight over the SQLite C API: what the stores' helpers
+// need (bind, step, read the current row) with the least work per value, since long lists read
+// thousands of values. Failures raise SQLite::Exception with the database's own message, as the
+// rest of the program's database code does.
+class PreparedStatement {
+public:
+    PreparedStatement(SQLite::Database& db, const QString& sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    // A value bound as its kind: integers and truth values as integers, reals, byte arrays as blobs,
+    // moments in the canonical text form, invalid or null as NULL, anything else as its text.
+    void bind(int index, const QVariant& value);
+    // The values to the parameters 1, 2, ... in order.
+    void bindAll(const QVariantList& values);
+
+    // Moves to the next row of the result; false when there is none.
+    bool step();
+    // Runs a statement that yields no row; answers the number of rows it changed.
+    int exec();
+    // Ready to run again (the values stay bound), holding no row and no lock.
+    void reset() noexcept;
+    void clearBindings() noexcept;
+
+    // The columns of the result, as the statement stands now.
+    int columnCount() const;
+    QString columnName(int column) const;
+    // How many times SQLite prepared the statement again after a change of the schema: when it
+    // grows, the columns may be others.
+    int reprepareCount() const;
+
+    // The current row's value in a column: its storage class (SQLITE_INTEGER, ...), then the value.
+    int type(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    // The text's bytes (UTF-8), valid until the next step; their count by textSize.
+    const char* textBytes(int column) const;
+    int textSize(int column) const;
+    // As a QVariant: integers as qlonglong, reals as double, texts as QString, blobs as QByteArray,
+    // NULL as an invalid QVariant.
+    QVariant value(int column) const;
+
+private:
+    [[noreturn]] void fail(int result) const;
+    void check(int result) const;
+
+    sqlite3* _db;
+    sqlite3_stmt* _statement = nullptr;
+};
