@@ -2,6 +2,7 @@
 
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
@@ -24,8 +25,9 @@ void LocalDigitalBankingService::init() {
 
 QList<DigitalAccount> LocalDigitalBankingService::getAllAccounts() {
     return StoreErrors::wrap({}, [] {
-        return SqlRows::queryRecords<DigitalAccount>(
-            DatabaseService::db(), QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC"));
+        return RowCursor::readAll<DigitalAccount>(DatabaseService::db(),
+                                                   QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC"),
+                                                   {}, &DigitalAccount::fromSource);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "services/local_service_module_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
@@ -24,7 +25,8 @@ void LocalServiceModuleService::init() {
 
 QList<Sim> LocalServiceModuleService::getAllSims() {
     return StoreErrors::wrap({}, [] {
-        return SqlRows::queryRecords<Sim>(DatabaseService::db(), QStringLiteral("SELECT * FROM sims ORDER BY name ASC"));
+        return RowCursor::readAll<Sim>(DatabaseService::db(), QStringLiteral("SELECT * FROM sims ORDER BY name ASC"), {},
+                                        &Sim::fromSource);
     });
 }
 
@@ -82,8 +84,9 @@ void LocalServiceModuleService::insertFullSims(const QList<Sim>& list) {
 
 QList<SimPackage> LocalServiceModuleService::getAllPackages() {
     return StoreErrors::wrap({}, [] {
-        return SqlRows::queryRecords<SimPackage>(
-            DatabaseService::db(), QStringLiteral("SELECT * FROM sim_packages ORDER BY price ASC"));
+        return RowCursor::readAll<SimPackage>(DatabaseService::db(),
+                                               QStringLiteral("SELECT * FROM sim_packages ORDER BY price ASC"), {},
+                                               &SimPackage::fromSource);
     });
 }
 
