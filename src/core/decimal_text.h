@@ -12,8 +12,9 @@ public:
     static QString of(Money amount);
     // A stored amount, read as money first.
     static QString of(double value) { return of(Money::fromDouble(value)); }
-    // The same text, added to the end of a longer one.
-    static void appendTo(QString& text, double value) { text.append(of(value)); }
+    // The same text, added to the end of a longer one (a CSV export writes one per cell).
+    static void appendTo(QString& text, Money amount);
+    static void appendTo(QString& text, double value) { appendTo(text, Money::fromDouble(value)); }
 
     // The amount as a person types it into a field: the shortest decimal text, without a point for
     // whole amounts (1000, 999.6, 1234.56, -5).

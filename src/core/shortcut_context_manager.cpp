@@ -23,6 +23,10 @@ bool ShortcutContextManager::hasEnterHandler() {
     return static_cast<bool>(_handler);
 }
 
+QObject* ShortcutContextManager::enterHandlerOwner() {
+    return hasEnterHandler() ? _owner.data() : nullptr;
+}
+
 void ShortcutContextManager::triggerEnter() {
     if (!hasEnterHandler()) {
         qDebug().noquote() << "⚠️ No Enter handler registered";

@@ -16,6 +16,8 @@ public:
     static void setEnterHandler(Handler handler, QObject* owner = nullptr);
     static void clearEnterHandler();
     static bool hasEnterHandler();
+    // The object that owns the handler; nothing for a handler set without an owner.
+    static QObject* enterHandlerOwner();
 
     // Runs the handler; without one, only logs "⚠️ No Enter handler registered".
     static void triggerEnter();

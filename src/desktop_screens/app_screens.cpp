@@ -11,6 +11,7 @@
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
+#include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/standalone_placeholder_screen.h"
 
 namespace {
@@ -65,7 +66,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::dashboard) {
             factory = management(name, "Dashboard", "Dashboard", "dashboard");
         } else if (route.name == AppRoutes::pos) {
-            factory = standalone(name, "POS", "pos", Exit::logout);
+            factory = screen<PosScreen>(name);
         } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
             factory = screen<CategoryScreen>(name);
         } else if (route.name == AppRoutes::products) {

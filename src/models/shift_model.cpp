@@ -20,6 +20,7 @@ QVariantMap ShiftModel::toMap() const {
     map.insert(QStringLiteral("createdOn"),
                createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
+    map.insert(QStringLiteral("closingCash"), RowValues::orNull(closingCash));
     return map;
 }
 
@@ -47,6 +48,7 @@ ShiftModel ShiftModel::fromSource(const ValueSource& source) {
     shift.status = ValueReader::text(value("status"), QStringLiteral("status"), QStringLiteral("active"));
     shift.createdOn = ValueReader::requiredDateTime(value("createdOn"), QStringLiteral("createdOn"));
     shift.isSynced = ValueReader::strictInt(value("isSynced"), QStringLiteral("isSynced")).value_or(0);
+    shift.closingCash = ValueReader::strictDouble(value("closingCash"), QStringLiteral("closingCash"));
     return shift;
 }
 
@@ -87,8 +89,15 @@ ShiftModel ShiftModel::copyWith(const Changes& changes) const {
     return copy;
 }
 
+Money ShiftSummary::expectedCash(double cashInHand) const {
+    return Money::fromDouble(cashInHand) + Money::fromDouble(cashSales) + Money::fromDouble(cashIn) -
+           Money::fromDouble(cashOut);
+}
+
 QVariantMap ShiftSummary::toMap() const {
     return QVariantMap{{QStringLiteral("totalSales"), totalSales},
                        {QStringLiteral("cashSales"), cashSales},
-                       {QStringLiteral("totalOrders"), QVariant::fromValue<qlonglong>(totalOrders)}};
+                       {QStringLiteral("totalOrders"), QVariant::fromValue<qlonglong>(totalOrders)},
+                       {QStringLiteral("cashIn"), cashIn},
+                       {QStringLiteral("cashOut"), cashOut}};
 }

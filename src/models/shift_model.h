@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -23,6 +25,9 @@ struct ShiftModel {
     QString status = QStringLiteral("active");
     QDateTime createdOn; // an unset time is written as the moment of writing
     qint64 isSynced = 0;
+    // The cash counted in the drawer when the shift was closed; nothing when it was closed without a
+    // count (the expected cash then stands for it) or is still open.
+    std::optional<double> closingCash;
 
     // The row, times as canonical local text.
     QVariantMap toMap() const;
@@ -43,12 +48,19 @@ struct ShiftModel {
     ShiftModel copyWith(const Changes& changes) const;
 };
 
-// The totals of one user's orders within a shift's window.
+// The totals of one user's orders within a shift's window, and the drawer's cash in and out of the
+// same window.
 struct ShiftSummary {
     double totalSales = 0;
     double cashSales = 0;
     qint64 totalOrders = 0;
+    double cashIn = 0;
+    double cashOut = 0;
 
-    // {"totalSales", "cashSales", "totalOrders"}
+    // The cash the drawer should hold: the opening cash, the cash sales and the cash put in, less the
+    // cash taken out.
+    Money expectedCash(double cashInHand) const;
+
+    // {"totalSales", "cashSales", "totalOrders", "cashIn", "cashOut"}
     QVariantMap toMap() const;
 };

@@ -136,7 +136,18 @@ PosProvider& AppProviders::pos() {
 }
 
 ShiftProvider& AppProviders::shift() {
-    return lazy(_shift, "ShiftProvider", [] { return new ShiftProvider; });
+    return lazy(_shift, "ShiftProvider", [this] {
+        auto* holder = new ShiftProvider;
+        // The push sends the signed-in user's shifts only.
+        QPointer<UserProvider> users = &user();
+        holder->setUserIdSource([users]() -> std::optional<qint64> {
+            if (!users || !users->currentUser()) {
+                return std::nullopt;
+            }
+            return users->currentUser()->id;
+        });
+        return holder;
+    });
 }
 
 CashTransactionProvider& AppProviders::cashTransaction() {

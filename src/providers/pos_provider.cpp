@@ -1,15 +1,271 @@
 #include "providers/pos_provider.h"
 
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+#include "core/network_helper.h"
+#include "core/token_store.h"
+#include "services/local_barcode_service.h"
+#include "services/local_held_cart_service.h"
+#include "services/local_product_service.h"
+#include "services/order_placement_service.h"
+#include "services/order_service.h"
+#include "services/server_side_services/remote_order_service.h"
+
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+bool isServiceLine(const CartItem& item) {
+    return item.product.productType == QLatin1String("service");
+}
+
+// The order's lines as the orders table and the server keep them.
+QVariantMap orderLineOf(const CartItem& item) {
+    return QVariantMap{
+        {QStringLiteral("productId"), item.product.serverId ? QVariant::fromValue<qlonglong>(*item.product.serverId)
+                                                            : QVariant()},
+        {QStringLiteral("productName"), item.product.name},
+        {QStringLiteral("price"), PosProvider::unitPrice(item).toDouble()},
+        {QStringLiteral("quantity"), QVariant::fromValue<qlonglong>(item.quantity)},
+        {QStringLiteral("lineDiscount"), Money::fromDouble(item.lineDiscount).toDouble()},
+        {QStringLiteral("total"), PosProvider::lineTotal(item).toDouble()},
+        {QStringLiteral("type"), item.product.productType}};
+}
+
+// The body of POST "/orders": the stored row with its lines as a JSON array.
+QJsonObject orderBodyOf(const Order& order) {
+    QJsonObject body = QJsonObject::fromVariantMap(order.toMap());
+    QJsonArray items;
+    for (const QVariantMap& line : order.items) {
+        items.append(QJsonObject::fromVariantMap(line));
+    }
+    body.insert(QStringLiteral("items"), items);
+    return body;
+}
+
+QString customerNameOf(const std::optional<Customer>& customer) {
+    return customer ? customer->fullName() : QStringLiteral("Walk in Customer");
+}
+
+} // namespace
+
 PosProvider::PosProvider(QObject* parent)
     : QObject(parent) {}
 
-void PosProvider::appendLine(const QVariantMap& line) {
-    _items.append(line);
+// --- Products -----------------------------------------------------------------------------------
+
+QCoro::Task<void> PosProvider::loadProducts() {
+    _isLoading = true;
+    emit changed();
+    try {
+        LocalProductService::instance().init();
+        _search.setProducts(LocalProductService::instance().getActiveProducts());
+        _categories.reset();
+        QList<int> all(_search.size());
+        std::iota(all.begin(), all.end(), 0);
+        _setFiltered(std::move(all));
+    } catch (const std::exception& error) {
+        _error = QStringLiteral("Failed to load products: ") + AppError::messageOf(error);
+        qWarning().noquote() << "❌ " + *_error;
+    }
+    _isLoading = false;
+    emit changed();
+    co_return;
+}
+
+QList<Product> PosProvider::filteredProducts() const {
+    QList<Product> list;
+    list.reserve(_filtered.size());
+    for (const int position : _filtered) {
+        list.append(_search.at(position));
+    }
+    return list;
+}
+
+const QStringList& PosProvider::categories() {
+    if (!_categories) {
+        QStringList names{QString::fromLatin1(allCategories)};
+        QSet<QString> seen;
+        for (const Product& product : _search.products()) {
+            if (!seen.contains(product.category)) {
+                seen.insert(product.category);
+                names.append(product.category);
+            }
+        }
+        _categories = names;
+    }
+    return *_categories;
+}
+
+void PosProvider::_setFiltered(QList<int> positions) {
+    _filtered = std::move(positions);
+    emit filteredReset();
+}
+
+void PosProvider::filterByCategory(const QString& category) {
+    _selectedCategory = category;
+    QList<int> positions;
+    const bool all = category == QLatin1String(allCategories);
+    for (int position = 0; position < _search.size(); ++position) {
+        if (all || _search.at(position).category == category) {
+            positions.append(position);
+        }
+    }
+    _setFiltered(std::move(positions));
     emit changed();
 }
 
-void PosProvider::clearCart() {
-    _items.clear();
+void PosProvider::_restoreCategory() {
+    filterByCategory(_selectedCategory);
+}
+
+void PosProvider::searchProducts(const QString& text) {
+    if (text.isEmpty()) {
+        _restoreCategory();
+        return;
+    }
+    _setFiltered(_search.find(text));
+    emit changed();
+}
+
+void PosProvider::searchByBarcode(const QString& text) {
+    if (text.isEmpty()) {
+        _restoreCategory();
+        return;
+    }
+    QList<int> positions;
+    try {
+        LocalBarcodeService& labels = LocalBarcodeService::instance();
+        std::optional<qint64> productId = labels.productIdForBarcodeValue(text);
+        if (!productId) {
+            productId = labels.productIdForBarcodeFragment(text);
+        }
+        if (productId) {
+            if (const std::optional<int> position = _search.indexOfId(*productId)) {
+                positions.append(*position);
+            }
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Barcode search failed: " + AppError::messageOf(error);
+    }
+    _setFiltered(std::move(positions));
+    emit changed();
+}
+
+void PosProvider::_refreshProducts(const QList<qint64>& ids) {
+    if (ids.isEmpty()) {
+        return;
+    }
+    QList<Product> stored;
+    try {
+        stored = LocalProductService::instance().getProductsByIds(ids);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Sold products not read again: " + AppError::messageOf(error);
+        return;
+    }
+    for (const Product& product : stored) {
+        const std::optional<int> position = product.id ? _search.indexOfId(*product.id) : std::nullopt;
+        if (!position) {
+            continue;
+        }
+        // A product made inactive meanwhile stays shown until the next load.
+        _search.replace(*position, product);
+        const auto row = std::lower_bound(_filtered.cbegin(), _filtered.cend(), *position);
+        if (row != _filtered.cend() && *row == *position) {
+            emit filteredRowChanged(static_cast<int>(row - _filtered.cbegin()));
+        }
+    }
+    _categories.reset();
+}
+
+// --- The cart -----------------------------------------------------------------------------------
+
+Money PosProvider::unitPrice(const CartItem& item) {
+    return Money::fromDouble(item.customPrice.value_or(item.product.salePrice));
+}
+
+Money PosProvider::lineTotal(const CartItem& item) {
+    const Money total = unitPrice(item).times(item.quantity) - Money::fromDouble(item.lineDiscount);
+    return total.isNegative() ? Money() : total;
+}
+
+void PosProvider::addToCart(const Product& product) {
+    if (product.quantity < 1) {
+        throw AppError(product.name + QStringLiteral(" is out of stock"));
+    }
+    const auto line = std::find_if(_items.begin(), _items.end(), [&product](const CartItem& item) {
+        return !isServiceLine(item) && item.product.id == product.id;
+    });
+    if (line == _items.end()) {
+        CartItem item;
+        item.product = product;
+        item.quantity = 1;
+        _items.append(item);
+    } else if (line->quantity >= product.quantity) {
+        throw AppError(QStringLiteral("Only %1 available").arg(product.quantity));
+    } else {
+        ++line->quantity;
+    }
+    recalculateTax();
+    emit changed();
+}
+
+void PosProvider::addServiceToCart(const ServiceLine& line) {
+    const qint64 stamp = QDateTime::currentMSecsSinceEpoch();
+    Product product;
+    product.id = stamp;
+    product.name = line.title;
+    product.sku = QStringLiteral("SVC-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    product.category = QStringLiteral("Service");
+    product.brand = QStringLiteral("Direct Service");
+    product.purchasePrice = 0;
+    product.salePrice = line.price.toDouble();
+    product.unit = QStringLiteral("service");
+    product.quantity = 999;
+    product.createdBy = QStringLiteral("system");
+    product.description = line.description;
+    product.discountValue = 0;
+    product.quantityAlert = 0;
+    product.productType = QStringLiteral("service");
+    product.status = 1;
+    product.createdOn = IsoDateTime::now();
+    product.isSynced = 0;
+
+    CartItem item;
+    item.product = product;
+    item.quantity = 1;
+    item.simId = line.simId;
+    item.packageId = line.packageId;
+    item.accountId = line.accountId;
+    item.digitalTxType = line.digitalTxType;
+    if (line.fee) {
+        item.fee = line.fee->toDouble();
+    }
+    item.paymentMode = line.paymentMode;
+    item.feePaymentMethod = line.feePaymentMethod;
+    _items.append(item);
+    recalculateTax();
+    emit changed();
+}
+
+void PosProvider::updateQuantity(int index, qint64 quantity) {
+    if (index < 0 || index >= _items.size()) {
+        return;
+    }
+    if (quantity <= 0) {
+        removeItem(index);
+        return;
+    }
+    _items[index].quantity = quantity;
+    recalculateTax();
     emit changed();
 }
 
@@ -18,5 +274,313 @@ void PosProvider::removeItem(int index) {
         return;
     }
     _items.removeAt(index);
+    recalculateTax();
     emit changed();
+}
+
+void PosProvider::setLineDiscount(int index, Money amount) {
+    if (index < 0 || index >= _items.size()) {
+        return;
+    }
+    CartItem& item = _items[index];
+    const Money gross = unitPrice(item).times(item.quantity);
+    item.lineDiscount = Money::clamp(amount, Money(), Money::max(gross, Money())).toDouble();
+    recalculateTax();
+    emit changed();
+}
+
+void PosProvider::updateItemPrice(int index, Money price) {
+    if (index < 0 || index >= _items.size() || price.isNegative()) {
+        return;
+    }
+    _items[index].customPrice = price.toDouble();
+    recalculateTax();
+    emit changed();
+}
+
+void PosProvider::clearCart() {
+    _items.clear();
+    recalculateTax();
+    emit changed();
+}
+
+// --- The sale -----------------------------------------------------------------------------------
+
+void PosProvider::setCustomer(const std::optional<Customer>& customer) {
+    _customer = customer;
+    emit changed();
+}
+
+void PosProvider::setPaymentMethod(const QString& method) {
+    _paymentMethod = method;
+    emit changed();
+}
+
+void PosProvider::updateDiscount(Money amount) {
+    _discount = amount;
+    recalculateTax();
+    emit changed();
+}
+
+Money PosProvider::discount() const {
+    return Money::clamp(_discount, Money(), Money::max(subTotal(), Money()));
+}
+
+Money PosProvider::subTotal() const {
+    Money total;
+    for (const CartItem& item : _items) {
+        total += lineTotal(item);
+    }
+    return total;
+}
+
+Money PosProvider::roundoff() const {
+    if (!_roundoffEnabled) {
+        return {};
+    }
+    const Money x = subTotal() + _shipping + _tax - discount();
+    return x.roundedToWhole() - x;
+}
+
+Money PosProvider::totalPayable() const {
+    return subTotal() + _shipping + _tax - discount() + roundoff();
+}
+
+void PosProvider::setSettings(const std::optional<Settings>& settings) {
+    _settings = settings;
+    recalculateTax();
+}
+
+void PosProvider::recalculateTax() {
+    if (_settings && _settings->enableTax.value_or(false) && _settings->taxPercent) {
+        _tax = subTotal().percent(*_settings->taxPercent);
+    } else {
+        _tax = Money();
+    }
+}
+
+void PosProvider::updateTax(Money amount) {
+    _tax = amount;
+    emit changed();
+}
+
+void PosProvider::updateShipping() {
+    _shipping = Money();
+    emit changed();
+}
+
+void PosProvider::toggleRoundoff() {
+    _roundoffEnabled = false;
+    emit changed();
+}
+
+void PosProvider::setCashReceived(Money amount) {
+    _cashReceived = amount;
+    _change = amount - totalPayable();
+    emit changed();
+}
+
+void PosProvider::refreshHeldCount() {
+    _heldCount = static_cast<int>(LocalHeldCartService::instance().count());
+    emit changed();
+}
+
+void PosProvider::_resetOrderState() {
+    _items.clear();
+    _customer.reset();
+    _paymentMethod = QString::fromLatin1(cashMethod);
+    _shipping = Money();
+    _tax = Money();
+    _discount = Money();
+    _cashReceived = Money();
+    _change = Money();
+    _roundoffEnabled = true;
+    emit changed();
+}
+
+QString PosProvider::_nextOrderNumber() {
+    // Milliseconds since the epoch, never the same twice in one run.
+    _lastOrderStamp = std::max(QDateTime::currentMSecsSinceEpoch(), _lastOrderStamp + 1);
+    return QStringLiteral("ORD") + QString::number(_lastOrderStamp);
+}
+
+std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
+    if (_isPlacingOrder) {
+        return std::nullopt;
+    }
+    if (_items.isEmpty()) {
+        _error = QStringLiteral("Cart is empty");
+        emit changed();
+        return std::nullopt;
+    }
+    _isPlacingOrder = true;
+    emit changed();
+
+    const QDateTime now = QDateTime::currentDateTime();
+    OrderPlacementService::Sale sale;
+    Order& order = sale.order;
+    order.userId = userId;
+    order.orderNumber = _nextOrderNumber();
+    order.customerId = _customer ? _customer->id : std::nullopt;
+    order.customerName = customerNameOf(_customer);
+    order.subtotal = subTotal().toDouble();
+    order.shipping = _shipping.toDouble();
+    order.tax = _tax.toDouble();
+    order.discount = discount().toDouble();
+    order.roundoff = roundoff().toDouble();
+    order.totalAmount = totalPayable().toDouble();
+    order.cashReceived = _cashReceived.toDouble();
+    order.changeAmount = _change.toDouble();
+    order.paymentMethod = _paymentMethod;
+    order.status = QStringLiteral("completed");
+    order.createdOn = now;
+
+    QList<qint64> soldProducts;
+    for (const CartItem& item : std::as_const(_items)) {
+        order.items.append(orderLineOf(item));
+        const Money total = lineTotal(item);
+        if (isServiceLine(item)) {
+            if (item.simId) {
+                ServiceTransaction load;
+                load.simId = *item.simId;
+                load.type = TransactionType::debit;
+                load.category = TransactionCategory::load;
+                load.amount = total.toDouble();
+                load.packageId = item.packageId;
+                load.description = item.product.name;
+                load.createdOn = now;
+                sale.simDebits.append({*item.simId, total, load});
+            }
+            if (item.accountId && item.digitalTxType) {
+                const Money fee = Money::fromDouble(item.fee.value_or(0));
+                const QString feeMethod = item.feePaymentMethod.value_or(QStringLiteral("Cash"));
+                DigitalTransaction transfer;
+                transfer.accountId = *item.accountId;
+                transfer.type = *item.digitalTxType;
+                transfer.amount = (total - fee).toDouble();
+                transfer.fee = fee.toDouble();
+                transfer.totalAmount = (feeMethod == QLatin1String("Account") ? total : total - fee).toDouble();
+                transfer.customerPhone = _customer ? std::optional<QString>(_customer->phone) : std::nullopt;
+                transfer.description = item.product.description.value_or(item.product.name);
+                transfer.paymentMode = QStringLiteral("Account");
+                transfer.feePaymentMethod = feeMethod;
+                transfer.createdOn = now;
+                transfer.isSynced = 0;
+                sale.transfers.append({transfer});
+            }
+        } else if (item.product.id) {
+            sale.stock.append({*item.product.id, item.quantity});
+            soldProducts.append(*item.product.id);
+        }
+    }
+
+    try {
+        order.id = OrderPlacementService::place(sale);
+    } catch (const std::exception& error) {
+        _error = AppError::messageOf(error);
+        qWarning().noquote() << "❌ Order not placed: " + *_error;
+        _isPlacingOrder = false;
+        emit changed();
+        return std::nullopt;
+    }
+    order.isSynced = 0;
+
+    _resetOrderState();
+    _refreshProducts(soldProducts);
+    _isPlacingOrder = false;
+    emit changed();
+
+    // The server gets the order afterwards; the till does not wait for it.
+    [](QPointer<PosProvider> holder) -> QCoro::Task<void> {
+        if (holder) {
+            co_await holder->syncUnsyncedOrders();
+        }
+    }(this);
+    return order;
+}
+
+// --- The order push -----------------------------------------------------------------------------
+
+QCoro::Task<bool> PosProvider::_canSync() {
+    if (!NetworkHelper::isConnected()) {
+        co_return false;
+    }
+    const std::optional<QString> token = co_await TokenStore::getToken();
+    co_return token.has_value() && !token->isEmpty();
+}
+
+QCoro::Task<void> PosProvider::syncUnsyncedOrders() {
+    QPointer<PosProvider> self(this);
+    if (_pushRunning) {
+        // Joins the running push: it goes round once more for what was stored meanwhile.
+        _pushAgain = true;
+        co_await qCoro(this, &PosProvider::pushFinished);
+        co_return;
+    }
+    _pushRunning = true;
+    do {
+        _pushAgain = false;
+        const bool online = NetworkHelper::isConnected();
+        std::optional<QString> token;
+        if (online) {
+            token = co_await TokenStore::getToken();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (!online || !token || token->isEmpty()) {
+            break;
+        }
+        co_await _pushOnce(*token);
+        if (!self) {
+            co_return;
+        }
+    } while (_pushAgain);
+    _pushRunning = false;
+    emit pushFinished();
+}
+
+QCoro::Task<void> PosProvider::_pushOnce(QString token) {
+    QPointer<PosProvider> self(this);
+    QList<Order> unsynced;
+    try {
+        OrderService::instance().init();
+        unsynced = OrderService::instance().getUnsyncedOrders();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Unsynced orders not read: " + AppError::messageOf(error);
+        co_return;
+    }
+    bool failed = false;
+    for (const Order& order : unsynced) {
+        if (!order.id) {
+            continue;
+        }
+        try {
+            const QJsonObject answer = co_await RemoteOrderService::createOrder(orderBodyOf(order), token);
+            if (!self) {
+                co_return;
+            }
+            const QJsonValue serverId = answer.value(QStringLiteral("id"));
+            if (answer.value(QStringLiteral("success")).toBool() && serverId.isDouble() &&
+                serverId.toDouble() == static_cast<double>(serverId.toInteger())) {
+                OrderService::instance().markSynced(*order.id, serverId.toInteger());
+            } else {
+                qWarning().noquote() << "⚠️ Order " + order.orderNumber + " not taken by the server; it stays unsent";
+            }
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "Sync failed for " + order.orderNumber + ": " + AppError::messageOf(error);
+            failed = true;
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failed) {
+            // A sign-out (a superseded session) or a lost connection ends the push; the rest waits.
+            failed = false;
+            const bool canGoOn = co_await _canSync();
+            if (!self || !canGoOn) {
+                co_return;
+            }
+        }
+    }
 }

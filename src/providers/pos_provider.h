@@ -1,29 +1,183 @@
 #pragma once
 
+#include "core/money.h"
+#include "models/cart_item.h"
+#include "models/customer.h"
+#include "models/order.h"
+#include "models/product.h"
+#include "models/settings.h"
+#include "providers/till_product_search.h"
+
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QVariantMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
 
-// The till's state holder, as far as the shell needs it: the cart lines in order, emptied by Esc and
-// F1 and shortened by Backspace and Delete while the till is shown. The till builds the rest of it.
+// The till's state: the active products it offers with the grid's filter (a category, a name search
+// or a scanned barcode), the cart, the sale's customer and amounts, and placing the sale as a stored
+// order that is then sent to the account server in the background.
+//
+// Every amount is money in whole minor units. The tax follows every change of the cart (lines,
+// quantities, prices, line and order discounts); the order discount counts between 0 and the
+// subtotal whatever was typed. Placing an order never waits for the server: the sale is written in
+// one transaction, the till is reset, only the sold products are read again, and the order goes to
+// the server afterwards by the one order push, which also sends what earlier pushes left. One push
+// runs at a time; a push asked for meanwhile joins it, so every order is sent once per push.
 class PosProvider : public QObject {
     Q_OBJECT
 public:
+    static constexpr const char* allCategories = "All";
+    static constexpr const char* cashMethod = "Cash";
+
     explicit PosProvider(QObject* parent = nullptr);
 
-    // One map per cart line, in the order they were added.
-    const QList<QVariantMap>& items() const { return _items; }
-    int itemCount() const { return static_cast<int>(_items.size()); }
+    // --- Products and the grid's filter.
+    // Reads every active product. A failure keeps the lists and sets error().
+    QCoro::Task<void> loadProducts();
+    const QList<Product>& products() const { return _search.products(); }
+    int filteredCount() const { return static_cast<int>(_filtered.size()); }
+    const Product& filteredAt(int row) const { return _search.at(_filtered.at(row)); }
+    QList<Product> filteredProducts() const;
+    const QString& selectedCategory() const { return _selectedCategory; }
+    // "All", then each distinct category of products() in the order it first appears.
+    const QStringList& categories();
+    // "All" shows every product; any other name the products of exactly that category.
+    void filterByCategory(const QString& category);
+    // Products whose name, SKU or category contains the text (case ignored), whatever the category;
+    // an empty text shows the selected category again.
+    void searchProducts(const QString& text);
+    // The product of the label whose value is exactly the text, else of the oldest label whose value
+    // contains it (case ignored); only a loaded product is shown. An empty text shows the selected
+    // category again. A store failure shows nothing and is logged.
+    void searchByBarcode(const QString& text);
 
-    void appendLine(const QVariantMap& line);
-    // Removes every line and notifies.
-    void clearCart();
-    // Removes the line at that position and notifies; a position outside the cart changes nothing.
+    // --- The cart.
+    const QList<CartItem>& cartItems() const { return _items; }
+    int itemCount() const { return static_cast<int>(_items.size()); }
+    // Refuses with AppError "<name> is out of stock" or "Only <stock> available"; nothing changes then.
+    void addToCart(const Product& product);
+    // A service line of its own product (never stored in the catalogue), quantity 1, never refused.
+    struct ServiceLine {
+        QString title;
+        QString description;
+        Money price;
+        std::optional<qint64> simId;
+        std::optional<qint64> packageId;
+        std::optional<qint64> accountId;
+        std::optional<QString> digitalTxType;
+        std::optional<Money> fee;
+        std::optional<QString> paymentMode;
+        std::optional<QString> feePaymentMethod;
+    };
+    void addServiceToCart(const ServiceLine& line);
+    // 0 or less removes the line.
+    void updateQuantity(int index, qint64 quantity);
     void removeItem(int index);
+    // Kept between 0 and the line's gross price.
+    void setLineDiscount(int index, Money amount);
+    // A price below 0 changes nothing.
+    void updateItemPrice(int index, Money price);
+    // Empties the lines; the customer, the discount and the payment method stay.
+    void clearCart();
+
+    // --- The sale.
+    const std::optional<Customer>& customer() const { return _customer; }
+    void setCustomer(const std::optional<Customer>& customer);
+    const QString& paymentMethod() const { return _paymentMethod; }
+    void setPaymentMethod(const QString& method);
+    // The order discount as typed; it counts between 0 and the subtotal (discount()).
+    void updateDiscount(Money amount);
+    Money typedDiscount() const { return _discount; }
+    Money discount() const;
+    Money shipping() const { return _shipping; }
+    Money tax() const { return _tax; }
+    bool roundoffEnabled() const { return _roundoffEnabled; }
+    Money cashReceived() const { return _cashReceived; }
+    Money change() const { return _change; }
+
+    // Sum of the line totals (gross less line discount, never below 0).
+    Money subTotal() const;
+    // Subtotal + shipping + tax − discount, rounded to a whole amount while the round-off is on.
+    Money totalPayable() const;
+    Money roundoff() const;
+    // The line's gross price less its discount, never below 0.
+    static Money lineTotal(const CartItem& item);
+    static Money unitPrice(const CartItem& item);
+
+    const std::optional<Settings>& settings() const { return _settings; }
+    // Keeps the settings and recomputes the tax (no notification).
+    void setSettings(const std::optional<Settings>& settings);
+    // Tax = subtotal × the settings' percentage while tax is enabled, else 0 (no notification).
+    void recalculateTax();
+    void updateTax(Money amount);
+    // Shipping 0.
+    void updateShipping();
+    // Round-off off.
+    void toggleRoundoff();
+    // Cash received and the change against totalPayable.
+    void setCashReceived(Money amount);
+
+    int heldCount() const { return _heldCount; }
+    // Counts the held sales. Raises what the store raises.
+    void refreshHeldCount();
+
+    // Stores the sale for the user and answers the stored order; nothing when the cart is empty
+    // ("Cart is empty"), a service line is refused, or the store fails (error() says why; the sale
+    // stays as it was). Then the till is reset, the sold products are read again and the order is
+    // pushed in the background.
+    std::optional<Order> placeOrder(std::optional<qint64> userId);
+    bool isPlacingOrder() const { return _isPlacingOrder; }
+
+    // Sends every unsynced order while online and signed in; an order counts as sent when the server
+    // answers 200 with "success" true and its "id", which is stored with the mark. Never raises.
+    QCoro::Task<void> syncUnsyncedOrders();
+    bool isPushing() const { return _pushRunning; }
+
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString>& error() const { return _error; }
 
 signals:
     void changed();
+    // The grid's list was replaced as a whole / one of its rows changed in place.
+    void filteredReset();
+    void filteredRowChanged(int row);
+    // The order push ended; a push that joined it goes on.
+    void pushFinished();
 
 private:
-    QList<QVariantMap> _items;
+    void _resetOrderState();
+    void _setFiltered(QList<int> positions);
+    void _restoreCategory();
+    // Reads the sold products again and puts them in place in the list and the grid.
+    void _refreshProducts(const QList<qint64>& ids);
+    QString _nextOrderNumber();
+    static QCoro::Task<bool> _canSync();
+    QCoro::Task<void> _pushOnce(QString token);
+
+    TillProductSearch _search;
+    QList<int> _filtered; // positions in products(), ascending
+    QString _selectedCategory = QString::fromLatin1(allCategories);
+    std::optional<QStringList> _categories;
+
+    QList<CartItem> _items;
+    std::optional<Customer> _customer;
+    QString _paymentMethod = QString::fromLatin1(cashMethod);
+    Money _discount;
+    Money _shipping;
+    Money _tax;
+    bool _roundoffEnabled = true;
+    Money _cashReceived;
+    Money _change;
+    std::optional<Settings> _settings;
+    int _heldCount = 0;
+
+    bool _isLoading = false;
+    bool _isPlacingOrder = false;
+    std::optional<QString> _error;
+    qint64 _lastOrderStamp = 0;
+
+    bool _pushRunning = false;
+    bool _pushAgain = false;
 };

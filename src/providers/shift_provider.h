@@ -1,23 +1,81 @@
 #pragma once
 
-#include <QObject>
+#include "core/money.h"
+#include "models/shift_model.h"
 
-// The cash-register shifts' state holder, as far as the shell needs it: no current shift and a
-// summary of zeros. The till builds the rest of it.
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The cash-register shifts: the signed-in user's open shift with the live summary of its sales and of
+// the drawer's cash in and out, starting and closing it, the list of every shift for the history
+// screen, and the push of shifts to the account server.
+//
+// Shifts are stored first and opened or closed on the server when the computer is online and signed
+// in; the counted cash is stored with the close and sent with it later when it could not be sent at
+// once. The push sends only the signed-in user's shifts (the server files them under the account of
+// the request), earliest first: a shift never seen by the server is opened there and, when it is
+// closed here, closed at once after; an older one waits while a newer shift of the user is open on
+// the server, which opening it would close. One push runs at a time; one asked for meanwhile joins it.
 class ShiftProvider : public QObject {
     Q_OBJECT
 public:
+    using UserIdSource = std::function<std::optional<qint64>()>;
+
     explicit ShiftProvider(QObject* parent = nullptr);
 
-    double totalSales() const { return _totalSales; }
-    double cashSales() const { return _cashSales; }
-    int totalOrders() const { return _totalOrders; }
+    // The local id of the signed-in user, asked when a push starts; without it nothing is pushed.
+    void setUserIdSource(UserIdSource source) { _userId = std::move(source); }
+
+    // Readies the store. Raises when the database cannot be opened.
+    void init();
+    // The user's newest active shift becomes the active one, and its summary is computed.
+    // "Failed to load shift: " and the cause keep the previous one.
+    void checkActiveShift(qint64 userId);
+    // Every shift; on a first run, the server's history when online and signed in.
+    QCoro::Task<void> loadShifts();
+    // The active shift's figures from its start until now; a failure is logged and keeps the last.
+    void refreshSummary();
+    // Stores a new active shift for the user and opens it on the server when possible. False with
+    // "Invalid amount" for a negative opening cash, or "Failed to start shift: " and the cause when it
+    // cannot be stored.
+    QCoro::Task<bool> startShift(qint64 userId, QString userName, Money cashInHand);
+    // Closes the active shift with the counted cash (the expected cash when nothing was counted),
+    // here and, when the server has the shift, there. False without an active shift, or with "Failed
+    // to close shift: " and the cause when it cannot be stored.
+    QCoro::Task<bool> closeShift(std::optional<Money> countedCash = std::nullopt);
+    // Sends the signed-in user's unsynced shifts. Never raises.
+    QCoro::Task<void> syncUnsyncedShifts();
+
+    const std::optional<ShiftModel>& activeShift() const { return _activeShift; }
+    const ShiftSummary& shiftSummary() const { return _summary; }
+    // Opening cash + cash sales + cash in − cash out of the active shift; 0 without one.
+    Money expectedCash() const;
+    const QList<ShiftModel>& shifts() const { return _shifts; }
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString>& error() const { return _error; }
+    bool isPushing() const { return _pushRunning; }
 
 signals:
     void changed();
+    // The shift push ended; a push that joined it goes on.
+    void pushFinished();
 
 private:
-    double _totalSales = 0.0;
-    double _cashSales = 0.0;
-    int _totalOrders = 0;
+    static QCoro::Task<std::optional<QString>> _syncToken();
+    QCoro::Task<void> _pushOnce(QString token, qint64 userId);
+    // Opens or closes one shift on the server as its row asks; raises what the server raises.
+    QCoro::Task<void> _pushShift(ShiftModel shift, QString token, bool mayOpen);
+
+    std::optional<ShiftModel> _activeShift;
+    ShiftSummary _summary;
+    QList<ShiftModel> _shifts;
+    bool _isLoading = false;
+    std::optional<QString> _error;
+    UserIdSource _userId;
+    bool _pushRunning = false;
+    bool _pushAgain = false;
 };

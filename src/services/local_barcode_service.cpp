@@ -89,6 +89,23 @@ std::optional<qint64> LocalBarcodeService::productIdForBarcodeValue(const QStrin
     });
 }
 
+std::optional<qint64> LocalBarcodeService::productIdForBarcodeFragment(const QString& fragment) {
+    if (fragment.isEmpty()) {
+        return std::nullopt;
+    }
+    return StoreErrors::wrap({}, [&fragment]() -> std::optional<qint64> {
+        const auto row = SqlRows::queryOne(
+            DatabaseService::db(),
+            QStringLiteral("SELECT productId FROM generated_barcodes WHERE instr(lower(barcodeValue), lower(?)) > 0 "
+                           "ORDER BY id LIMIT 1"),
+            {fragment});
+        if (!row || !row->value(QStringLiteral("productId")).isValid()) {
+            return std::nullopt;
+        }
+        return row->value(QStringLiteral("productId")).toLongLong();
+    });
+}
+
 std::optional<GeneratedBarcode> LocalBarcodeService::getBarcodeById(qint64 barcodeId) {
     return StoreErrors::wrap({}, [barcodeId] {
         return RowCursor::readOne<GeneratedBarcode>(DatabaseService::db(),

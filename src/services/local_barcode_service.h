@@ -67,6 +67,10 @@ public:
     // The local product id of the first label row (oldest first) whose value is exactly the given
     // text; nothing when no label carries it.
     std::optional<qint64> productIdForBarcodeValue(const QString& barcodeValue);
+    // The local product id of the first label row (oldest first) whose value contains the given text,
+    // letter case ignored; nothing when none does or the text is empty. The text is compared as text
+    // (never as a pattern), so "%" and "_" only find themselves.
+    std::optional<qint64> productIdForBarcodeFragment(const QString& fragment);
 
 private:
     LocalBarcodeService() = default;

@@ -2,6 +2,7 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
@@ -34,6 +35,19 @@ qint64 LocalCashTransactionService::addTransaction(const CashTransaction& entry)
 QList<CashTransaction> LocalCashTransactionService::getAll() {
     return StoreErrors::wrap({}, [] {
         return readEntries(QStringLiteral("SELECT * FROM cash_transactions ORDER BY createdOn DESC"));
+    });
+}
+
+CashMovementTotals LocalCashTransactionService::getTotals(const QDateTime& from, const std::optional<QDateTime>& to) {
+    return StoreErrors::wrap(QStringLiteral("Cash totals failed: "), [&] {
+        // Times are canonical local text, so the window is a text comparison.
+        const MoneyTotals totals = MoneyTotals::of(
+            DatabaseService::db(),
+            QStringLiteral("SELECT CASE WHEN type = 'cash_in' THEN amount END, "
+                           "CASE WHEN type = 'cash_in' THEN NULL ELSE amount END "
+                           "FROM cash_transactions WHERE createdOn >= ? AND createdOn <= ?"),
+            {IsoDateTime::format(from), IsoDateTime::format(to.value_or(QDateTime::currentDateTime()))});
+        return CashMovementTotals{totals.sums.at(0), totals.sums.at(1)};
     });
 }
 

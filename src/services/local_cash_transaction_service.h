@@ -1,8 +1,17 @@
 #pragma once
 
+#include "core/money.h"
 #include "models/cash_transaction.h"
 
+#include <QDateTime>
 #include <QList>
+#include <optional>
+
+// The cash put into and taken out of the drawer within a span of time.
+struct CashMovementTotals {
+    Money cashIn;  // entries of type "cash_in"
+    Money cashOut; // every other entry
+};
 
 // Cash in and cash out of the drawer in the local database. One process-wide instance; every
 // operation takes the shared connection afresh. Failures carry the database's own message.
@@ -20,6 +29,9 @@ public:
     QList<CashTransaction> getUnsynced();
     void updateSync(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);
+    // The entries created from the start to the end (now when none is given), both ends included,
+    // added as money.
+    CashMovementTotals getTotals(const QDateTime& from, const std::optional<QDateTime>& to = std::nullopt);
     // Stores the server's entries as synced rows with new ids, in one transaction: all or none.
     void insertFull(const QList<CashTransaction>& entries);
 

@@ -156,6 +156,32 @@ int LocalProductService::deleteProduct(qint64 id) {
     return deleted;
 }
 
+int LocalProductService::decreaseForSale(qint64 id, qint64 quantity) {
+    return StoreErrors::wrap(QStringLiteral("Update product failed: "), [id, quantity] {
+        return SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("UPDATE products SET quantity = MAX(COALESCE(quantity, 0) - ?, 0), isSynced = 0 "
+                           "WHERE id = ?"),
+            {QVariant::fromValue<qlonglong>(quantity), QVariant::fromValue<qlonglong>(id)});
+    });
+}
+
+QList<Product> LocalProductService::getProductsByIds(const QList<qint64>& ids) {
+    if (ids.isEmpty()) {
+        return {};
+    }
+    return StoreErrors::wrap(QStringLiteral("Get product failed: "), [&ids] {
+        QVariantList arguments;
+        QStringList marks;
+        for (const qint64 id : ids) {
+            arguments.append(QVariant::fromValue<qlonglong>(id));
+            marks.append(QStringLiteral("?"));
+        }
+        return readProducts(
+            QStringLiteral("SELECT * FROM products WHERE id IN (%1)").arg(marks.join(QLatin1Char(','))), arguments);
+    });
+}
+
 int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
     QString name;
     const int changed = StoreErrors::wrap(QStringLiteral("Restock failed: "), [id, quantity, &name] {

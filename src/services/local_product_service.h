@@ -47,6 +47,11 @@ public:
     // as changed. Answers the number of rows changed (0 when the row is gone).
     int updateProduct(const Product& product);
     int deleteProduct(qint64 id);
+    // A sale: lowers the stored stock by the quantity, never below 0, in one statement, and marks the
+    // row as changed. No stock movement is written. Answers the rows changed (0 for an unknown id).
+    int decreaseForSale(qint64 id, qint64 quantity);
+    // The stored rows of these ids, in no particular order; ids without a row are left out.
+    QList<Product> getProductsByIds(const QList<qint64>& ids);
     // Adds the quantity to the stored stock in one statement. Raises "Restock failed: Product not
     // found" for an id with no row.
     int restockProduct(qint64 id, qint64 quantity);

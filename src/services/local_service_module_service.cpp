@@ -132,6 +132,17 @@ void LocalServiceModuleService::insertFullPackages(const QList<SimPackage>& list
     StoreErrors::wrap({}, [&list] { packages.insertPulled(list); });
 }
 
+bool LocalServiceModuleService::debitSim(qint64 simId, Money amount) {
+    return StoreErrors::wrap({}, [simId, amount] {
+        // The balance is kept as an exact amount: taken in minor units, lowered, written back.
+        return SqlRows::execute(DatabaseService::db(),
+                                QStringLiteral("UPDATE sims SET balance = (ROUND(COALESCE(balance, 0) * %1) - ?) / %1.0, "
+                                               "isSynced = 0 WHERE id = ? AND ROUND(COALESCE(balance, 0) * %1) >= ?")
+                                    .arg(Money::minorUnitsPerUnit),
+                                {amount.minorUnits(), simId, amount.minorUnits()}) > 0;
+    });
+}
+
 qint64 LocalServiceModuleService::addTransaction(const ServiceTransaction& transaction) {
     return StoreErrors::wrap({}, [&transaction] { return loads.insertNewUnsent(transaction); });
 }

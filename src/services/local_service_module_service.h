@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money.h"
 #include "models/service_transaction.h"
 #include "models/sim.h"
 #include "models/sim_package.h"
@@ -44,6 +45,11 @@ public:
     // As markSimSent, for a package.
     bool markPackageSent(const SimPackage& sent, std::optional<qint64> serverId);
     void insertFullPackages(const QList<SimPackage>& packages);
+
+    // Lowers the SIM's balance by the amount and marks it as changed, only when the balance covers the
+    // amount (both taken in whole minor units); the test and the write are one statement. Answers
+    // whether the SIM was debited: false when it does not exist or its balance is short.
+    bool debitSim(qint64 simId, Money amount);
 
     // Records one load sold from a SIM; answers the new id.
     qint64 addTransaction(const ServiceTransaction& transaction);

@@ -2,11 +2,13 @@
 
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
+#include "models/row_values.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
+#include "services/local_cash_transaction_service.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -47,7 +49,8 @@ std::optional<ShiftModel> LocalShiftService::getActiveShift(qint64 userId) {
 ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint64 userId,
                                                 const std::optional<QDateTime>& endTime) {
     return StoreErrors::wrap(QStringLiteral("Shift summary failed: "), [&] {
-        const QString end = endTime ? IsoDateTime::format(*endTime) : IsoDateTime::now();
+        const QDateTime windowEnd = endTime.value_or(QDateTime::currentDateTime());
+        const QString end = IsoDateTime::format(windowEnd);
         // Times are canonical local text, so the window is a text comparison. Each order's total is
         // read as money and added exactly; a total that is not a number (text in the column) fails
         // the summary rather than counting as 0.
@@ -57,21 +60,27 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
                            "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?"),
             {SqlRows::id(userId), IsoDateTime::format(startTime), end},
             QStringLiteral("an order's total amount is not a number"));
+        // The drawer's cash in and out within the same window; they belong to no user.
+        const CashMovementTotals drawer = LocalCashTransactionService::instance().getTotals(startTime, windowEnd);
         ShiftSummary summary;
         summary.totalOrders = totals.rows;
         summary.totalSales = totals.sums.at(0).toDouble();
         summary.cashSales = totals.sums.at(1).toDouble();
+        summary.cashIn = drawer.cashIn.toDouble();
+        summary.cashOut = drawer.cashOut.toDouble();
         return summary;
     });
 }
 
-int LocalShiftService::closeShift(qint64 shiftId, double totalSales, qint64 totalOrders) {
+int LocalShiftService::closeShift(qint64 shiftId, double totalSales, qint64 totalOrders,
+                                  std::optional<double> closingCash) {
     return StoreErrors::wrap(QStringLiteral("Close shift failed: "), [&] {
         return SqlRows::execute(
             DatabaseService::db(),
             QStringLiteral("UPDATE shifts SET status = ?, endTime = ?, totalSales = ?, "
-                           "totalOrders = ?, isSynced = 0 WHERE id = ?"),
-            {QStringLiteral("closed"), IsoDateTime::now(), totalSales, SqlRows::id(totalOrders), SqlRows::id(shiftId)});
+                           "totalOrders = ?, closingCash = ?, isSynced = 0 WHERE id = ?"),
+            {QStringLiteral("closed"), IsoDateTime::now(), totalSales, SqlRows::id(totalOrders),
+             RowValues::orNull(closingCash), SqlRows::id(shiftId)});
     });
 }
 
@@ -83,7 +92,14 @@ QList<ShiftModel> LocalShiftService::getAllShifts() {
 
 QList<ShiftModel> LocalShiftService::getUnsyncedShifts() {
     return StoreErrors::wrap(QStringLiteral("Get unsynced shifts failed: "), [] {
-        return readShifts(QStringLiteral("SELECT * FROM shifts WHERE isSynced = 0"));
+        return readShifts(QStringLiteral("SELECT * FROM shifts WHERE isSynced = 0 ORDER BY startTime, id"));
+    });
+}
+
+std::optional<ShiftModel> LocalShiftService::getShiftById(qint64 shiftId) {
+    return StoreErrors::wrap(QStringLiteral("Get shift failed: "), [shiftId] {
+        return RowCursor::readOne<ShiftModel>(DatabaseService::db(), QStringLiteral("SELECT * FROM shifts WHERE id = ?"),
+                                              {SqlRows::id(shiftId)}, &ShiftModel::fromSource);
     });
 }
 
@@ -95,6 +111,21 @@ void LocalShiftService::updateSyncStatus(qint64 shiftId) {
 void LocalShiftService::updateServerId(qint64 shiftId, qint64 serverId) {
     StoreErrors::wrap(QStringLiteral("Update serverId failed: "),
                       [shiftId, serverId] { shiftsTable.setServerId(shiftId, serverId); });
+}
+
+bool LocalShiftService::markSyncedAs(qint64 shiftId, std::optional<qint64> serverId, const QString& sentStatus) {
+    return StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [&] {
+        SQLite::Database& database = DatabaseService::db();
+        NestedTransaction transaction(database);
+        if (serverId) {
+            shiftsTable.setServerId(shiftId, *serverId);
+        }
+        const int marked =
+            SqlRows::execute(database, QStringLiteral("UPDATE shifts SET isSynced = 1 WHERE id = ? AND status = ?"),
+                             {SqlRows::id(shiftId), sentStatus});
+        transaction.commit();
+        return marked > 0;
+    });
 }
 
 void LocalShiftService::insertFullShifts(const QList<ShiftModel>& shifts) {

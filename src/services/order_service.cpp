@@ -50,6 +50,18 @@ QList<Order> OrderService::getUnsyncedOrders() {
     });
 }
 
+std::optional<Order> OrderService::getOrderById(qint64 id) {
+    return StoreErrors::wrap(QStringLiteral("Get order failed: "), [id] {
+        return RowCursor::readOne<Order>(DatabaseService::db(), QStringLiteral("SELECT * FROM orders WHERE id = ?"),
+                                         {SqlRows::id(id)}, &Order::fromSource);
+    });
+}
+
+void OrderService::markSynced(qint64 id, qint64 serverId) {
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "),
+                      [id, serverId] { ordersTable.markSynced(id, serverId); });
+}
+
 void OrderService::updateSyncStatus(qint64 id) {
     StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] { ordersTable.markSynced(id); });
 }

@@ -87,6 +87,36 @@ private slots:
         QVERIFY(!barcodeStore().productIdForBarcodeValue(QStringLiteral("20000000000")));
     }
 
+    // A part of a value finds the oldest label that contains it, letter case ignored; the text is
+    // never a pattern.
+    void productByBarcodeFragment_data() {
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<qint64>("productId"); // 0: none
+
+        QTest::newRow("middle of a value") << "0000000" << qint64(7);
+        QTest::newRow("only the newer label has it") << "ab-9" << qint64(9);
+        QTest::newRow("case ignored") << "AB-9" << qint64(9);
+        QTest::newRow("percent is a character") << "%" << qint64(10);
+        QTest::newRow("underscore is a character") << "x_y" << qint64(11);
+        QTest::newRow("no pattern across characters") << "x%y" << qint64(0);
+        QTest::newRow("quote") << "o'r" << qint64(12);
+        QTest::newRow("nothing contains it") << "zzz" << qint64(0);
+        QTest::newRow("empty text") << "" << qint64(0);
+    }
+
+    void productByBarcodeFragment() {
+        QFETCH(QString, fragment);
+        QFETCH(qint64, productId);
+        barcodeStore().addBarcodes({label(7, QStringLiteral("200000000007"), QStringLiteral("2026-01-01")),
+                                    label(8, QStringLiteral("200000000008"), QStringLiteral("2026-01-02")),
+                                    label(9, QStringLiteral("ab-900"), QStringLiteral("2026-01-03")),
+                                    label(10, QStringLiteral("50%OFF"), QStringLiteral("2026-01-04")),
+                                    label(11, QStringLiteral("x_y"), QStringLiteral("2026-01-05")),
+                                    label(12, QStringLiteral("o'reilly"), QStringLiteral("2026-01-06"))});
+        const std::optional<qint64> found = barcodeStore().productIdForBarcodeFragment(fragment);
+        QCOMPARE(found.value_or(0), productId);
+    }
+
     void newRowGetsItsOwnIdAndIsUnsent() {
         GeneratedBarcode sent = label(3, QStringLiteral("333"), QStringLiteral("2026-01-01"));
         sent.id = 99;

@@ -33,6 +33,25 @@ class LocalCashTransactionServiceTest : public QObject {
 private slots:
     void init() { env.resetDatabase(); }
 
+    // The drawer's cash in and out of a window, both ends included, added as money.
+    void totalsOfAWindow() {
+        const QDateTime start(QDate(2026, 6, 1), QTime(9, 0));
+        cashTransactionStore().addTransaction(entry(QStringLiteral("cash_in"), 0.1, start));
+        cashTransactionStore().addTransaction(entry(QStringLiteral("cash_in"), 0.2, start.addSecs(60)));
+        cashTransactionStore().addTransaction(entry(QStringLiteral("cash_out"), 50, start.addSecs(3600)));
+        cashTransactionStore().addTransaction(entry(QStringLiteral("cash_out"), 25.25, start.addSecs(7200)));
+        cashTransactionStore().addTransaction(entry(QStringLiteral("cash_in"), 900, start.addSecs(-1)));
+        cashTransactionStore().addTransaction(entry(QStringLiteral("cash_in"), 800, start.addSecs(7201)));
+
+        const CashMovementTotals window = cashTransactionStore().getTotals(start, start.addSecs(7200));
+        QCOMPARE(window.cashIn, *Money::parse(QStringLiteral("0.30")));
+        QCOMPARE(window.cashOut, *Money::parse(QStringLiteral("75.25")));
+        const CashMovementTotals untilNow = cashTransactionStore().getTotals(start);
+        QCOMPARE(untilNow.cashIn, *Money::parse(QStringLiteral("800.30")));
+        const CashMovementTotals none = cashTransactionStore().getTotals(start.addDays(1), start.addDays(2));
+        QVERIFY(none.cashIn.isZero() && none.cashOut.isZero());
+    }
+
     void addIgnoresIdAndFlag() {
         cashTransactionStore().init();
         const QDateTime morning(QDate(2026, 6, 1), QTime(9, 0));

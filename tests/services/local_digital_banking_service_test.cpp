@@ -6,6 +6,8 @@
 
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 namespace {
 LocalDigitalBankingService& digitalBankingStore() {
@@ -166,6 +168,37 @@ private slots:
                                                account, QStringLiteral("Cash Out"), 1000, 0, std::nullopt)));
         DatabaseService::db().exec("DROP TRIGGER refuse_transfer");
         QCOMPARE(balanceOf(account), 5000.0);
+    }
+
+    // Inside a caller's transaction the transfer is a savepoint: its failure undoes only itself, and
+    // the caller's rollback undoes it with the rest.
+    void transferNestsInTheCallersTransaction() {
+        const qint64 account = addAccount(5000);
+        SQLite::Database& db = DatabaseService::db();
+        {
+            SQLite::Transaction outer(db);
+            digitalBankingStore().processTransaction(
+                transfer(account, QStringLiteral("Cash In"), 1000, 0, std::nullopt));
+            db.exec("CREATE TEMP TRIGGER refuse_second BEFORE INSERT ON digital_transactions "
+                    "BEGIN SELECT RAISE(ABORT, 'journal full'); END");
+            QVERIFY_THROWS_EXCEPTION(AppError, digitalBankingStore().processTransaction(transfer(
+                                                   account, QStringLiteral("Cash In"), 700, 0, std::nullopt)));
+            db.exec("DROP TRIGGER refuse_second");
+            QCOMPARE(balanceOf(account), 6000.0); // the first stands, the failed one left nothing
+            QCOMPARE(transferCount(), 1);
+            outer.commit();
+        }
+        QCOMPARE(balanceOf(account), 6000.0);
+        {
+            SQLite::Transaction outer(db);
+            digitalBankingStore().processTransaction(
+                transfer(account, QStringLiteral("Cash Out"), 500, 0, std::nullopt));
+            // Not committed: the caller gives the sale up.
+        }
+        QCOMPARE(balanceOf(account), 6000.0);
+        QCOMPARE(transferCount(), 1);
+        QVERIFY(db.getHandle() != nullptr);
+        QCOMPARE(sqlite3_get_autocommit(db.getHandle()), 1); // no transaction left open
     }
 
     void updateKeepsTheServerIdAndMarksUnsynced() {

@@ -152,6 +152,43 @@ private slots:
                  0); // restock writes no journal row
     }
 
+    // A sale lowers the stock in one statement, never below 0, and marks the row as changed.
+    void saleLowersTheStock_data() {
+        QTest::addColumn<qint64>("stock");
+        QTest::addColumn<qint64>("sold");
+        QTest::addColumn<qint64>("left");
+        QTest::newRow("part of the stock") << qint64(10) << qint64(3) << qint64(7);
+        QTest::newRow("all of it") << qint64(4) << qint64(4) << qint64(0);
+        QTest::newRow("more than there is") << qint64(2) << qint64(5) << qint64(0);
+        QTest::newRow("already none") << qint64(0) << qint64(1) << qint64(0);
+    }
+
+    void saleLowersTheStock() {
+        QFETCH(qint64, stock);
+        QFETCH(qint64, sold);
+        QFETCH(qint64, left);
+        const qint64 id = productStore().addProduct(product(QStringLiteral("P1"), stock));
+        productStore().updateSyncStatus(id);
+        QCOMPARE(productStore().decreaseForSale(id, sold), 1);
+        const Product stored = *productStore().getProductById(id);
+        QCOMPARE(stored.quantity, left);
+        QCOMPARE(stored.isSynced, 0);
+        QCOMPARE(productStore().decreaseForSale(id + 100, 1), 0);
+    }
+
+    void productsAreReadAgainByTheirIds() {
+        const qint64 a = productStore().addProduct(product(QStringLiteral("A")));
+        productStore().addProduct(product(QStringLiteral("B")));
+        const qint64 c = productStore().addProduct(product(QStringLiteral("C")));
+        QList<qint64> ids;
+        for (const Product& p : productStore().getProductsByIds({c, a, 999})) {
+            ids.append(*p.id);
+        }
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, (QList<qint64>{a, c}));
+        QVERIFY(productStore().getProductsByIds({}).isEmpty());
+    }
+
     void lowStock() {
         productStore().addProduct(product(QStringLiteral("AT-ALERT"), 3, 3));
         productStore().addProduct(product(QStringLiteral("EMPTY"), 0, 3));

@@ -185,6 +185,34 @@ private slots:
         QCOMPARE(serviceModuleStore().getAllPackages().size(), 1);
     }
 
+    // The debit happens only when the balance covers the amount, in exact minor units.
+    void simDebitNeedsTheBalance_data() {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("debited");
+        QTest::addColumn<double>("left");
+
+        QTest::newRow("covered") << 500.0 << "120.50" << true << 379.5;
+        QTest::newRow("exactly the balance") << 100.1 << "100.10" << true << 0.0;
+        QTest::newRow("one paisa short") << 100.1 << "100.11" << false << 100.1;
+        QTest::newRow("empty SIM") << 0.0 << "1" << false << 0.0;
+        QTest::newRow("nothing to debit") << 0.0 << "0" << true << 0.0;
+    }
+
+    void simDebitNeedsTheBalance() {
+        QFETCH(double, balance);
+        QFETCH(QString, amount);
+        QFETCH(bool, debited);
+        QFETCH(double, left);
+        const qint64 id = serviceModuleStore().addSim(sim(QStringLiteral("Jazz"), balance));
+        serviceModuleStore().updateSimSyncStatus(id, 1);
+        QCOMPARE(serviceModuleStore().debitSim(id, *Money::parse(amount)), debited);
+        const Sim stored = *serviceModuleStore().getSimById(id);
+        QCOMPARE(stored.balance, left);
+        QCOMPARE(stored.isSynced, debited ? 0 : 1);
+        QVERIFY(!serviceModuleStore().debitSim(id + 100, Money::fromWhole(1))); // no such SIM
+    }
+
     void transactionsAreWrittenAsDebitsOfLoad() {
         ServiceTransaction sale;
         sale.simId = 1;

@@ -3,6 +3,7 @@
 #include "models/order.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/local_cash_transaction_service.h"
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/forced_failure.h"
@@ -62,6 +63,61 @@ private slots:
         QVERIFY(!shiftStore().getActiveShift(3));
         QCOMPARE(shiftStore().getUnsyncedShifts().size(), 3);
         QCOMPARE(shiftStore().getAllShifts().first().userId, 2); // latest start first
+    }
+
+    // The closing cash is stored with the close; the sync mark holds only for the status that was
+    // sent, so a shift closed while its opening was on the way stays unsynced.
+    void closingCashAndTheGuardedMark() {
+        const qint64 id = shiftStore().startShift(shift(1, shiftStart));
+        QVERIFY(shiftStore().markSyncedAs(id, 70, QStringLiteral("active")));
+        QCOMPARE(shiftStore().getShiftById(id)->serverId, 70);
+        QCOMPARE(shiftStore().getShiftById(id)->isSynced, 1);
+
+        shiftStore().closeShift(id, 100, 2, 1234.5);
+        ShiftModel closed = *shiftStore().getShiftById(id);
+        QCOMPARE(closed.closingCash, 1234.5);
+        QCOMPARE(closed.isSynced, 0);
+        QVERIFY(!shiftStore().markSyncedAs(id, std::nullopt, QStringLiteral("active"))); // the opening's answer
+        QCOMPARE(shiftStore().getShiftById(id)->isSynced, 0);
+        QVERIFY(shiftStore().markSyncedAs(id, std::nullopt, QStringLiteral("closed")));
+        closed = *shiftStore().getShiftById(id);
+        QCOMPARE(closed.isSynced, 1);
+        QCOMPARE(closed.serverId, 70);
+
+        const qint64 uncounted = shiftStore().startShift(shift(2, shiftStart));
+        shiftStore().closeShift(uncounted, 0, 0);
+        QVERIFY(!shiftStore().getShiftById(uncounted)->closingCash);
+    }
+
+    // Unsynced shifts come earliest start first, whatever order they were stored in.
+    void unsyncedShiftsComeInTheOrderTheyRan() {
+        const qint64 late = shiftStore().startShift(shift(1, shiftStart.addDays(1)));
+        const qint64 early = shiftStore().startShift(shift(1, shiftStart));
+        const QList<ShiftModel> unsynced = shiftStore().getUnsyncedShifts();
+        QCOMPARE(unsynced.size(), 2);
+        QCOMPARE(unsynced.at(0).id, early);
+        QCOMPARE(unsynced.at(1).id, late);
+    }
+
+    // The expected drawer: opening cash + cash sales + cash in − cash out within the window.
+    void expectedCashCountsTheDrawersCashInAndOut() {
+        sell(1, shiftStart.addSecs(60), 450, QStringLiteral("Cash"));
+        sell(1, shiftStart.addSecs(90), 300, QStringLiteral("Card"));
+        const auto drawer = [](const QString& type, double amount, const QDateTime& at) {
+            CashTransaction entry;
+            entry.type = type;
+            entry.amount = amount;
+            entry.createdOn = at;
+            LocalCashTransactionService::instance().addTransaction(entry);
+        };
+        drawer(QStringLiteral("cash_in"), 200, shiftStart.addSecs(120));
+        drawer(QStringLiteral("cash_out"), 75.5, shiftStart.addSecs(180));
+        drawer(QStringLiteral("cash_out"), 999, shiftStart.addSecs(-60)); // before the shift
+        const ShiftSummary summary = shiftStore().getShiftSummary(shiftStart, 1, shiftEnd);
+        QCOMPARE(summary.cashIn, 200.0);
+        QCOMPARE(summary.cashOut, 75.5);
+        QCOMPARE(summary.expectedCash(1000), *Money::parse(QStringLiteral("1574.50")));
+        QCOMPARE(summary.toMap().value(QStringLiteral("cashOut")).toDouble(), 75.5);
     }
 
     void closeStampsItsOwnTime() {

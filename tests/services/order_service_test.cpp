@@ -72,6 +72,18 @@ private slots:
         }
     }
 
+    // The server's id and the mark are stored together; the order is then read back by its id.
+    void markSyncedStoresTheServersId() {
+        const qint64 id = store().addOrder(sale(QStringLiteral("ORD-7")));
+        QCOMPARE(store().getUnsyncedOrders().size(), 1);
+        store().markSynced(id, 4242);
+        const Order stored = *store().getOrderById(id);
+        QCOMPARE(stored.serverId, 4242);
+        QCOMPARE(stored.isSynced, 1);
+        QVERIFY(store().getUnsyncedOrders().isEmpty());
+        QVERIFY(!store().getOrderById(id + 1));
+    }
+
     void pullStoresServerOrdersAsSynced() {
         store().insertFullOrders(serverOrders(R"([
             {"id": 50, "orderNumber": "S-1", "createdOn": "2026-04-01T04:00:00.000Z", "items": "[]", "totalAmount": 10},

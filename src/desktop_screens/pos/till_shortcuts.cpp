@@ -6,11 +6,40 @@
 #include "core/widgets/app_navigator.h"
 #include "providers/pos_provider.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QDialog>
+
+namespace {
+
+// The dialogs shown over the till (modal or not), newest last.
+QList<QWidget*> dialogsOverTill() {
+    QList<QWidget*> dialogs;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<QDialog*>(window) != nullptr) {
+            dialogs.append(window);
+        }
+    }
+    return dialogs;
+}
+
+// Whether an object is one of the widgets or lies inside one.
+bool isWithinAny(const QObject* object, const QList<QWidget*>& widgets) {
+    for (; object != nullptr; object = object->parent()) {
+        if (object->isWidgetType() && widgets.contains(static_cast<const QWidget*>(object))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 ShortcutCallbacks TillShortcuts::callbacks(HolderGetter posProvider, ShownTest tillShown) {
+    // While a dialog is over the till its keys belong to the dialog: none of them reaches the cart
+    // or opens another dialog over it.
     const auto shown = [tillShown] {
-        return tillShown && tillShown();
+        return tillShown && tillShown() && dialogsOverTill().isEmpty();
     };
     // The till holder, only while the till is shown.
     const auto till = [shown, posProvider]() -> PosProvider* {
@@ -47,8 +76,13 @@ ShortcutCallbacks TillShortcuts::callbacks(HolderGetter posProvider, ShownTest t
     callbacks.newSale = clearCart;
     callbacks.removeLastItem = removeLast;
     callbacks.deleteItem = removeLast;
-    callbacks.confirm = [shown] {
-        if (shown()) {
+    callbacks.confirm = [tillShown] {
+        if (!tillShown || !tillShown()) {
+            return;
+        }
+        // Under a dialog, Enter runs only a handler that the dialog itself registered.
+        const QList<QWidget*> dialogs = dialogsOverTill();
+        if (dialogs.isEmpty() || isWithinAny(ShortcutContextManager::enterHandlerOwner(), dialogs)) {
             ShortcutContextManager::triggerEnter();
         }
     };

@@ -485,8 +485,12 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     run(db, createIfNotExistsStatement(QStringLiteral("pending_deletes")));
     run(db, createIfNotExistsStatement(QStringLiteral("stock_movements")));
     // Files made before the stock journal was synchronised lack these two columns.
-    addColumnIfMissing(db, QStringLiteral("serverId"), QStringLiteral("INTEGER"));
-    addColumnIfMissing(db, QStringLiteral("isSynced"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+    addColumnIfMissing(db, QStringLiteral("stock_movements"), QStringLiteral("serverId"), QStringLiteral("INTEGER"));
+    addColumnIfMissing(db, QStringLiteral("stock_movements"), QStringLiteral("isSynced"),
+                       QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+    // The cash counted when a shift was closed, kept until the server has the close; empty for a
+    // shift closed without a count and for files made before it was kept.
+    addColumnIfMissing(db, QStringLiteral("shifts"), QStringLiteral("closingCash"), QStringLiteral("REAL"));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_movements_product ON stock_movements(productId)"));
     for (const QString& table : supplierLedgerTables) {
         run(db, createIfNotExistsStatement(table));
@@ -527,15 +531,16 @@ void DatabaseSchema::ensureSupplierLedgerTables(SQLite::Database& db) {
     }
 }
 
-void DatabaseSchema::addColumnIfMissing(SQLite::Database& db, const QString& column, const QString& definition) {
+void DatabaseSchema::addColumnIfMissing(SQLite::Database& db, const QString& table, const QString& column,
+                                        const QString& definition) {
     try {
-        SQLite::Statement info(db, "PRAGMA table_info(stock_movements)");
+        SQLite::Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(table).toStdString());
         while (info.executeStep()) {
             if (QString::fromUtf8(info.getColumn("name").getText()) == column) {
                 return;
             }
         }
-        run(db, QStringLiteral("ALTER TABLE stock_movements ADD COLUMN ") + column + QLatin1Char(' ') + definition);
+        run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, definition));
     } catch (const std::exception&) {
         // A failed addition leaves the table as it is; the stores work with what is there.
     }

@@ -34,6 +34,8 @@ public:
     static void ensureSupplierLedgerTables(SQLite::Database& db);
 
 private:
-    static void addColumnIfMissing(SQLite::Database& db, const QString& column, const QString& definition);
+    // Adds a nullable or defaulted column to a table of an older file; a table without it stays as is.
+    static void addColumnIfMissing(SQLite::Database& db, const QString& table, const QString& column,
+                                   const QString& definition);
     static QString columnsOf(const QString& table);
 };

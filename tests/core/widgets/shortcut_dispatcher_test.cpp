@@ -62,7 +62,7 @@ private slots:
         qInstallMessageHandler(quietDebug);
         pos = std::make_unique<PosProvider>();
         for (int i = 0; i < 3; ++i) {
-            pos->appendLine({{QStringLiteral("name"), QStringLiteral("line %1").arg(i)}});
+            addLine(QStringLiteral("line %1").arg(i));
         }
         dispatcher = std::make_unique<ShortcutDispatcher>();
         // The till counts as shown: what is tested here is which keys reach the shortcuts at all.
@@ -101,7 +101,7 @@ private slots:
         QTest::keyClick(plain, Qt::Key_Backspace);
         QTest::keyClick(plain, Qt::Key_Delete);
         QCOMPARE(pos->itemCount(), 1);
-        QCOMPARE(pos->items().first().value(QStringLiteral("name")).toString(), QStringLiteral("line 0"));
+        QCOMPARE(pos->cartItems().first().product.name, QStringLiteral("line 0"));
     }
 
     void aFocusedTextFieldKeepsItsKeys() {
@@ -181,14 +181,16 @@ private slots:
         QCOMPARE(accepted, 1);
         QCOMPARE(entered, 0);
 
+        // The dialog does not use F1, Delete or F10 either; while it is over the till they leave the
+        // cart alone.
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QTest::keyClick(&dialog, Qt::Key_F1); // the dialog does not use F1
-        QCOMPARE(pos->itemCount(), 0);
-        pos->appendLine({});
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        QTest::keyClick(&dialog, Qt::Key_Delete);
+        QCOMPARE(pos->itemCount(), 3);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(pos->itemCount(), 1);
+        QCOMPARE(pos->itemCount(), 3);
     }
 
     void aDialogThatLeavesEnterToTheShellReachesTheHandler() {
@@ -241,6 +243,13 @@ private slots:
     }
 
 private:
+    void addLine(const QString& title) {
+        PosProvider::ServiceLine line;
+        line.title = title;
+        line.price = Money::fromWhole(10);
+        pos->addServiceToCart(line);
+    }
+
     // The key log lines are checked elsewhere; here they would only fill the output.
     static void quietDebug(QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type != QtDebugMsg) {

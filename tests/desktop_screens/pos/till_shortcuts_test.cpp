@@ -19,7 +19,10 @@ namespace {
 
 void fillCart(PosProvider& pos, int lines) {
     for (int i = 0; i < lines; ++i) {
-        pos.appendLine({{QStringLiteral("name"), QStringLiteral("line %1").arg(i)}});
+        PosProvider::ServiceLine line;
+        line.title = QStringLiteral("line %1").arg(i);
+        line.price = Money::fromWhole(10);
+        pos.addServiceToCart(line);
     }
 }
 
@@ -94,10 +97,10 @@ private slots:
         shown = true;
         till.removeLastItem();
         QCOMPARE(pos.itemCount(), 2);
-        QCOMPARE(pos.items().last().value(QStringLiteral("name")).toString(), QStringLiteral("line 1"));
+        QCOMPARE(pos.cartItems().last().product.name, QStringLiteral("line 1"));
         till.deleteItem(); // the last line too, never a selected one
         QCOMPARE(pos.itemCount(), 1);
-        QCOMPARE(pos.items().first().value(QStringLiteral("name")).toString(), QStringLiteral("line 0"));
+        QCOMPARE(pos.cartItems().first().product.name, QStringLiteral("line 0"));
         till.deleteItem();
         QSignalSpy changed(&pos, &PosProvider::changed);
         till.removeLastItem(); // empty cart: nothing, nobody told

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/money.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Takes the cash handed over for a cash sale: the amount to pay, the cash received (typed, or the
+// exact amount with one button), the change to return or the amount still missing. Confirming is
+// possible only while the cash covers the amount; the dialog then closes as accepted and
+// cashReceived() holds what was typed. Amounts are compared in minor units.
+class CashCalculatorDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CashCalculatorDialog(Money totalAmount, QWidget* parent = nullptr);
+
+    Money totalAmount() const { return _total; }
+    // The typed amount; 0 when the field is empty or holds no amount ("1,000" and letters included).
+    Money cashReceived() const { return _received; }
+    Money change() const { return _received - _total; }
+    bool canConfirm() const { return _received >= _total; }
+
+    QLineEdit* cashField() const { return _field; }
+    QPushButton* exactButton() const { return _exact; }
+    QPushButton* confirmButton() const { return _confirm; }
+    QLabel* changeLabel() const { return _changeValue; }
+
+private:
+    void _calculateChange();
+    void _setExactAmount();
+
+    Money _total;
+    Money _received;
+    QLineEdit* _field;
+    QPushButton* _exact;
+    QPushButton* _confirm;
+    QLabel* _changeValue;
+};

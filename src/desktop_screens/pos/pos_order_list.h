@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/pos_shortcut_targets.h"
+#include "models/order.h"
+
+#include <QWidget>
+
+class PosCartModel;
+class PosProvider;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class ShiftProvider;
+class UserProvider;
+
+// The till's order panel: the customer, the cart's lines, the order discount, the payment method,
+// the amounts and the Payment button. Payment (and F10) runs the checkout: the cart must hold lines
+// and the cashier a shift; the sale is charged without tax, shipping and round-off; cash goes
+// through the cash calculator. One checkout runs at a time.
+class PosOrderList : public QWidget, public PosOrderListTarget {
+    Q_OBJECT
+public:
+    PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider* users, QWidget* parent = nullptr);
+
+    // PosOrderListTarget
+    void placeOrder() override;
+    // The customer and service dialogs come with their own screens; until then these do nothing.
+    void showCustomerSelectionDialog() override {}
+    void openServiceDialogWithMode(ServiceMode) override {}
+
+    bool isCheckoutRunning() const { return _checkoutRunning; }
+    QTableView* cartView() const { return _cart; }
+    QPushButton* paymentButton() const { return _pay; }
+    QLineEdit* discountField() const { return _discount; }
+    QComboBox* paymentMethodBox() const { return _method; }
+
+signals:
+    // A sale was stored; the receipt preview starts from it.
+    void orderPlaced(const Order& order);
+
+private:
+    void _refresh();
+    void _saveOrder(Money cashReceived);
+    void _endCheckout();
+
+    PosProvider& _pos;
+    ShiftProvider& _shifts;
+    UserProvider* _users;
+    PosCartModel* _model;
+    QTableView* _cart;
+    QLabel* _customer;
+    QLineEdit* _discount;
+    QComboBox* _method;
+    QLabel* _subTotal;
+    QLabel* _tax;
+    QLabel* _discountShown;
+    QLabel* _total;
+    QPushButton* _pay;
+    QPushButton* _clear;
+    bool _checkoutRunning = false;
+};

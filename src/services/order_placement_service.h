@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/money.h"
+#include "models/digital_transaction.h"
+#include "models/order.h"
+#include "models/service_transaction.h"
+
+#include <QList>
+#include <QString>
+
+// Writes one sale of the till in a single immediate transaction: the order row, then the SIM debits
+// and the digital transfers of its service lines, then the stock of its product lines. The order
+// and the service effects stand or fall together; the stock of each line is lowered in a savepoint of
+// its own, so a line whose stock cannot be written is only logged and the sale stands.
+class OrderPlacementService {
+public:
+    // A load sold from a SIM: the SIM is debited by the amount only when its balance covers it.
+    struct SimDebit {
+        qint64 simId = 0;
+        Money amount;
+        ServiceTransaction record;
+    };
+    // A digital transfer; a "Cash Out" needs a balance that covers the transfer's total.
+    struct Transfer {
+        DigitalTransaction record;
+    };
+    // A product line: the stored stock goes down by the quantity, never below 0.
+    struct StockLine {
+        qint64 productId = 0;
+        qint64 quantity = 0;
+    };
+    struct Sale {
+        Order order;
+        QList<SimDebit> simDebits;
+        QList<Transfer> transfers;
+        QList<StockLine> stock;
+    };
+
+    // Stores the sale; answers the order's local id. Nothing of the order and its service effects
+    // stays when it raises. The refusals raise with their own text ("SIM not found", "Insufficient SIM
+    // balance for …", "Digital account not found", "Insufficient … balance..."), a store failure while
+    // a service line is written with the store's text, and any other failure (the order row, the
+    // commit) with "Order failed: " and the cause.
+    static qint64 place(const Sale& sale);
+};

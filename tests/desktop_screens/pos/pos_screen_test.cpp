@@ -1,0 +1,222 @@
+#include "core/app_routes.h"
+#include "core/iso_date_time.h"
+#include "core/token_store.h"
+#include "core/widgets/search_field.h"
+#include "desktop_screens/my_app.h"
+#include "desktop_screens/pos/cash_calculator_dialog.h"
+#include "desktop_screens/pos/pos_order_list.h"
+#include "desktop_screens/pos/pos_screen.h"
+#include "providers/app_providers.h"
+#include "providers/pos_provider.h"
+#include "providers/shift_provider.h"
+#include "providers/user_provider.h"
+#include "services/local_barcode_service.h"
+#include "services/local_product_service.h"
+#include "services/order_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/run_task.h"
+#include "support/shell_fixture.h"
+#include "support/signed_in_shop.h"
+#include "support/test_environment.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+qint64 tillShelfProduct(const QString& name, double price, qint64 stock) {
+    Product product;
+    product.name = name;
+    product.sku = QStringLiteral("SKU-") + name;
+    product.category = QStringLiteral("Drinks");
+    product.brand = QStringLiteral("House");
+    product.purchasePrice = 1;
+    product.salePrice = price;
+    product.unit = QStringLiteral("Pc");
+    product.quantity = stock;
+    product.quantityAlert = 0;
+    product.createdBy = QStringLiteral("owner");
+    product.productType = QStringLiteral("standard");
+    product.status = 1;
+    product.createdOn = IsoDateTime::now();
+    return LocalProductService::instance().addProduct(product);
+}
+
+CashCalculatorDialog* openCalculator(QWidget* screen) {
+    CashCalculatorDialog* found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        found = screen->findChild<CashCalculatorDialog*>();
+        return found != nullptr && found->isVisible();
+    });
+    return found;
+}
+} // namespace
+
+// The till screen against the development server: a whole cash sale from the grid to the server,
+// and the keys that must leave the cart alone while the cash calculator is open.
+class PosScreenTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    std::unique_ptr<ShellFixture> shell;
+    DevServerFixture::SignedIn account;
+
+    PosScreen* openTill() {
+        auto* screen = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
+        if (screen != nullptr) {
+            (void)QTest::qWaitFor([screen] { return screen->productGrid()->model()->rowCount() > 0; }, 5000);
+        }
+        return screen;
+    }
+
+    QModelIndex productRow(PosScreen* screen, const QString& name) {
+        QAbstractItemModel* model = screen->productGrid()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data(Qt::DisplayRole).toString().startsWith(name)) {
+                return model->index(row, 0);
+            }
+        }
+        return {};
+    }
+
+    void clickProduct(PosScreen* screen, const QString& name) {
+        const QModelIndex index = productRow(screen, name);
+        QVERIFY(index.isValid());
+        screen->productGrid()->scrollTo(index);
+        QTest::mouseClick(screen->productGrid()->viewport(), Qt::LeftButton, {},
+                          screen->productGrid()->visualRect(index).center());
+    }
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        monitor->setConnected(true);
+        shell = std::make_unique<ShellFixture>();
+        static int round = 0;
+        account = server.createAccount(QStringLiteral("till-screen%1@shop.test").arg(++round),
+                                       QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(account.token));
+        signInOwner(*shell);
+    }
+
+    // The pushes the sale and the shift started in the background end before the till goes.
+    void cleanup() {
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->providers().pos().isPushing() && !shell->providers().shift().isPushing(),
+                                 20000);
+        shell.reset();
+    }
+
+    // Two teas at 250 less a discount of 50: the calculator asks for 450, 500 gives 50 change, the
+    // order is stored without tax and reaches the server once.
+    void aWholeCashSale() {
+        tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        tillShelfProduct(QStringLiteral("Milk"), 80, 5);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        shell->root().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell->root()));
+
+        clickProduct(screen, QStringLiteral("Tea"));
+        QCOMPARE(shell->providers().pos().itemCount(), 1);
+        // Without a shift the sale is refused.
+        screen->orderList()->placeOrder();
+        QCOMPARE(lastToast()->message, QStringLiteral("Please start a shift first from Cash Register"));
+        QVERIFY(!screen->findChild<CashCalculatorDialog*>());
+
+        const qint64 userId = *shell->providers().user().currentUser()->id;
+        QVERIFY(runTask(shell->providers().shift().startShift(userId, QStringLiteral("Owner"), Money::fromWhole(1000))));
+        clickProduct(screen, QStringLiteral("Tea"));
+        QCOMPARE(shell->providers().pos().cartItems().first().quantity, 2);
+        QTest::keyClicks(screen->orderList()->discountField(), QStringLiteral("0"));
+        screen->orderList()->discountField()->selectAll();
+        QTest::keyClicks(screen->orderList()->discountField(), QStringLiteral("50"));
+
+        QTest::keyClick(screen, Qt::Key_F10);
+        CashCalculatorDialog* calculator = openCalculator(screen);
+        QVERIFY(calculator);
+        QCOMPARE(calculator->totalAmount(), Money::fromWhole(450));
+        QTest::keyClicks(calculator->cashField(), QStringLiteral("500"));
+        QCOMPARE(calculator->changeLabel()->text(), QStringLiteral("Rs 50.00"));
+        QTest::mouseClick(calculator->confirmButton(), Qt::LeftButton);
+
+        QCOMPARE(lastToast()->message, QStringLiteral("Order placed successfully!"));
+        QCOMPARE(shell->providers().pos().itemCount(), 0);
+        QCOMPARE(screen->orderList()->discountField()->text(), QStringLiteral("0"));
+        const QList<Order> orders = OrderService::instance().getAllOrders();
+        QCOMPARE(orders.size(), 1);
+        const Order& sale = orders.first();
+        QCOMPARE(Money::fromDouble(sale.totalAmount), Money::fromWhole(450));
+        QCOMPARE(Money::fromDouble(sale.cashReceived), Money::fromWhole(500));
+        QCOMPARE(Money::fromDouble(sale.changeAmount), Money::fromWhole(50));
+        QCOMPARE(sale.tax, 0.0);
+        QCOMPARE(sale.userId, userId);
+        QCOMPARE(shell->providers().shift().expectedCash(), Money::fromWhole(1450));
+        // The grid shows the new stock, and the order reaches the server.
+        QVERIFY(productRow(screen, QStringLiteral("Tea")).data().toString().endsWith(QStringLiteral(": 3")));
+        QTRY_COMPARE_WITH_TIMEOUT(OrderService::instance().getOrderById(*sale.id)->isSynced, 1, 20000);
+    }
+
+    // While the calculator is over the till, the till's keys leave the cart alone, and Enter in the
+    // calculator does not confirm a shortfall.
+    void keysUnderTheCalculator() {
+        tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        shell->root().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell->root()));
+        const qint64 userId = *shell->providers().user().currentUser()->id;
+        QVERIFY(runTask(shell->providers().shift().startShift(userId, QStringLiteral("Owner"), Money::fromWhole(0))));
+        clickProduct(screen, QStringLiteral("Tea"));
+
+        QTest::keyClick(screen, Qt::Key_F10);
+        CashCalculatorDialog* calculator = openCalculator(screen);
+        QVERIFY(calculator);
+        for (const Qt::Key key : {Qt::Key_F1, Qt::Key_Escape, Qt::Key_Delete, Qt::Key_F10}) {
+            QTest::keyClick(screen, key);
+        }
+        QCOMPARE(shell->providers().pos().itemCount(), 1);
+        QTest::keyClicks(calculator->cashField(), QStringLiteral("100"));
+        QTest::keyClick(calculator->cashField(), Qt::Key_Return);
+        QVERIFY(calculator->isVisible());
+        QCOMPARE(shell->providers().pos().itemCount(), 1);
+        QVERIFY(OrderService::instance().getAllOrders().isEmpty());
+        QTest::keyClick(calculator->cashField(), Qt::Key_Escape); // closes the calculator only
+        QTRY_VERIFY(!screen->findChild<CashCalculatorDialog*>());
+        QCOMPARE(shell->providers().pos().itemCount(), 1);
+        QVERIFY(!screen->orderList()->isCheckoutRunning());
+        QVERIFY(OrderService::instance().getAllOrders().isEmpty());
+    }
+
+    // A scanned barcode puts its product in the cart and selects the text for the next scan.
+    void scanningABarcode() {
+        const qint64 tea = tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        tillShelfProduct(QStringLiteral("Milk"), 80, 5);
+        GeneratedBarcode label;
+        label.productId = tea;
+        label.barcodeValue = QStringLiteral("8964000123");
+        label.productName = QStringLiteral("Tea");
+        label.sku = QStringLiteral("SKU-Tea");
+        label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
+        LocalBarcodeService::instance().addBarcodes({label});
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        screen->searchModeBox()->setCurrentIndex(1);
+        QTest::keyClicks(screen->searchField(), QStringLiteral("8964000123"));
+        QTest::keyClick(screen->searchField(), Qt::Key_Return);
+        QCOMPARE(shell->providers().pos().itemCount(), 1);
+        QCOMPARE(shell->providers().pos().cartItems().first().product.id, tea);
+        QCOMPARE(screen->searchField()->selectedText(), QStringLiteral("8964000123"));
+    }
+};
+
+QTEST_MAIN(PosScreenTest)
+#include "pos_screen_test.moc"

@@ -1,0 +1,437 @@
+#include "core/api_client.h"
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+#include "core/token_store.h"
+#include "providers/pos_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_digital_banking_service.h"
+#include "services/local_product_service.h"
+#include "services/local_service_module_service.h"
+#include "services/order_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
+#include "support/remote_failures.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+Money tillAmount(const char* text) {
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+qint64 storeTillProduct(const QString& sku, double price, qint64 stock) {
+    Product p;
+    p.name = QStringLiteral("Item ") + sku;
+    p.sku = sku;
+    p.category = QStringLiteral("Snacks");
+    p.brand = QStringLiteral("Royal");
+    p.purchasePrice = 1;
+    p.salePrice = price;
+    p.unit = QStringLiteral("pcs");
+    p.quantity = stock;
+    p.quantityAlert = 0;
+    p.createdBy = QStringLiteral("owner");
+    p.productType = QStringLiteral("standard");
+    p.status = 1;
+    p.createdOn = IsoDateTime::now();
+    return LocalProductService::instance().addProduct(p);
+}
+
+Product storedTillProduct(qint64 id) {
+    return *LocalProductService::instance().getProductById(id);
+}
+
+qint64 tillRowCount(const QString& table) {
+    return SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)
+        ->value(QStringLiteral("n"))
+        .toLongLong();
+}
+
+int orderPosts(const QList<DevRecordedRequest>& requests) {
+    int count = 0;
+    for (const DevRecordedRequest& request : requests) {
+        if (request.method == QLatin1String("POST") && request.path.endsWith(QLatin1String("/orders"))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Waits until the provider's order push has ended.
+void waitForOrderPush(PosProvider& provider) {
+    QTRY_VERIFY_WITH_TIMEOUT(!provider.isPushing(), 20000);
+}
+
+} // namespace
+
+// The till's state: the cart's amounts in minor units, the refusals of the cart, the sale stored
+// whole or not at all, and the order push against the development server.
+class PosProviderTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    DevServerFixture::SignedIn account;
+
+    QJsonArray serverOrders() {
+        QJsonArray list;
+        server.inServer([this, &list](DevAccountServer& dev) { list = dev.store().list(account.id, QStringLiteral("orders")); });
+        return list;
+    }
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        LocalProductService::instance().init();
+        OrderService::instance().init();
+        server.faults().clear();
+        server.clearRequests();
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+        monitor->setConnected(false); // a case that sends goes online itself
+        static int round = 0;
+        account = server.createAccount(QStringLiteral("till%1@shop.test").arg(++round), QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(account.token));
+    }
+
+    void cleanup() { ApiClient::setTimeLimit(ApiClient::defaultTimeLimit); }
+
+    // Lines as "price x quantity - line discount", then the typed order discount and the tax rate.
+    void totalsInMinorUnits_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("typedDiscount");
+        QTest::addColumn<double>("taxPercent"); // 0: tax off
+        QTest::addColumn<QString>("subTotal");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("roundoff");
+        QTest::addColumn<QString>("total");
+
+        QTest::newRow("plain") << QStringList{"100 x 3 - 0"} << "0" << 0.0 << "300" << "0" << "0" << "0" << "300";
+        QTest::newRow("tenths add up exactly")
+            << QStringList{"0.10 x 1 - 0", "0.20 x 1 - 0", "10.20 x 1 - 0"} << "0" << 0.0 << "10.50" << "0" << "0"
+            << "0.50" << "11";
+        QTest::newRow("discount above the subtotal counts as the subtotal")
+            << QStringList{"100 x 1 - 0"} << "150" << 0.0 << "100" << "100" << "0" << "0" << "0";
+        QTest::newRow("negative discount counts as none")
+            << QStringList{"100 x 1 - 0"} << "-20" << 0.0 << "100" << "0" << "0" << "0" << "100";
+        QTest::newRow("tax on the subtotal, then the discount")
+            << QStringList{"250 x 2 - 0"} << "50" << 17.0 << "500" << "50" << "85" << "0" << "535";
+        QTest::newRow("line discount kept within the line")
+            << QStringList{"10 x 2 - 50", "5 x 1 - 0"} << "0" << 0.0 << "5" << "0" << "0" << "0" << "5";
+        QTest::newRow("tax rounds half away from zero")
+            << QStringList{"0.50 x 1 - 0"} << "0" << 5.0 << "0.50" << "0" << "0.03" << "0.47" << "1";
+    }
+
+    void totalsInMinorUnits() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, typedDiscount);
+        QFETCH(double, taxPercent);
+        PosProvider till;
+        if (taxPercent > 0) {
+            Settings settings;
+            settings.enableTax = true;
+            settings.taxPercent = taxPercent;
+            till.setSettings(settings);
+        }
+        int index = 0;
+        for (const QString& line : lines) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            const qint64 id = storeTillProduct(QStringLiteral("T%1").arg(index), parts.at(0).toDouble(), 100);
+            till.addToCart(storedTillProduct(id));
+            till.updateQuantity(index, parts.at(2).toLongLong());
+            till.setLineDiscount(index, *Money::parse(parts.at(4)));
+            ++index;
+        }
+        till.updateDiscount(*Money::parse(typedDiscount));
+
+        QFETCH(QString, subTotal);
+        QCOMPARE(till.subTotal(), *Money::parse(subTotal));
+        QFETCH(QString, discount);
+        QCOMPARE(till.discount(), *Money::parse(discount));
+        QFETCH(QString, tax);
+        QFETCH(QString, roundoff);
+        QFETCH(QString, total);
+        QCOMPARE(till.tax(), *Money::parse(tax));
+        QCOMPARE(till.roundoff(), *Money::parse(roundoff));
+        QCOMPARE(till.totalPayable(), *Money::parse(total));
+
+        // The checkout's own figures: no tax, no shipping, no round-off; the rest stays.
+        till.updateTax(Money());
+        till.updateShipping();
+        till.toggleRoundoff();
+        QCOMPARE(till.totalPayable(), till.subTotal() - till.discount());
+        till.setCashReceived(till.totalPayable() + tillAmount("50"));
+        QCOMPARE(till.change(), tillAmount("50"));
+    }
+
+    // The cart refuses what the stock cannot cover; a refusal changes nothing.
+    void addToCartRefusals_data() {
+        QTest::addColumn<qint64>("stock");
+        QTest::addColumn<int>("adds");
+        QTest::addColumn<QString>("refusal"); // of the last add; empty: none
+        QTest::addColumn<qint64>("inCart");
+
+        QTest::newRow("out of stock") << qint64(0) << 1 << "Item A is out of stock" << qint64(0);
+        QTest::newRow("negative stock") << qint64(-2) << 1 << "Item A is out of stock" << qint64(0);
+        QTest::newRow("last one") << qint64(1) << 1 << "" << qint64(1);
+        QTest::newRow("one more than there is") << qint64(2) << 3 << "Only 2 available" << qint64(2);
+        QTest::newRow("within the stock") << qint64(5) << 3 << "" << qint64(3);
+    }
+
+    void addToCartRefusals() {
+        QFETCH(qint64, stock);
+        QFETCH(int, adds);
+        QFETCH(QString, refusal);
+        QFETCH(qint64, inCart);
+        PosProvider till;
+        const Product item = storedTillProduct(storeTillProduct(QStringLiteral("A"), 10, stock));
+        QString refused;
+        for (int i = 0; i < adds; ++i) {
+            try {
+                till.addToCart(item);
+            } catch (const AppError& error) {
+                refused = error.message();
+            }
+        }
+        QCOMPARE(refused, refusal);
+        QCOMPARE(till.itemCount(), inCart > 0 ? 1 : 0);
+        if (inCart > 0) {
+            QCOMPARE(till.cartItems().first().quantity, inCart);
+            QCOMPARE(till.subTotal(), Money::fromWhole(10).times(inCart));
+        }
+    }
+
+    // A sale of two products, a SIM load and a digital cash out is stored whole, or nothing of the
+    // order and its service lines stays; a stock line that cannot be written is only left out.
+    void placementAllOrNothing_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("nothing wrong") << "" << true << "";
+        QTest::newRow("order row refused") << "orders" << false << "Order failed: Add order failed: forced failure";
+        QTest::newRow("SIM load row refused") << "service_transactions" << false << "forced failure";
+        QTest::newRow("transfer row refused") << "digital_transactions" << false << "forced failure";
+        QTest::newRow("SIM too short") << "short SIM" << false
+                                       << "Insufficient SIM balance for Jazz. Required: Rs. 120, Available: Rs. 100";
+        QTest::newRow("account too short") << "short account" << false << "Insufficient Easypaisa balance...";
+        QTest::newRow("SIM gone") << "no SIM" << false << "SIM not found";
+        QTest::newRow("one stock line fails") << "stock" << true << "";
+    }
+
+    void placementAllOrNothing() {
+        QFETCH(QString, fault);
+        QFETCH(bool, placed);
+        QFETCH(QString, error);
+        const qint64 tea = storeTillProduct(QStringLiteral("TEA"), 100, 5);
+        const qint64 milk = storeTillProduct(QStringLiteral("MILK"), 50, 1);
+        Sim sim;
+        sim.name = QStringLiteral("Jazz");
+        sim.number = QStringLiteral("0300-1234567");
+        sim.balance = fault == QLatin1String("short SIM") ? 100 : 500;
+        const qint64 simId = LocalServiceModuleService::instance().addSim(sim);
+        DigitalAccount wallet;
+        wallet.bankName = QStringLiteral("Easypaisa");
+        wallet.accountTitle = QStringLiteral("Corner Shop");
+        wallet.accountNumber = QStringLiteral("03001234567");
+        wallet.balance = fault == QLatin1String("short account") ? 299.99 : 1000;
+        const qint64 walletId = LocalDigitalBankingService::instance().addAccount(wallet);
+
+        PosProvider till;
+        till.addToCart(storedTillProduct(tea));
+        till.addToCart(storedTillProduct(tea));
+        till.addToCart(storedTillProduct(milk));
+        PosProvider::ServiceLine load;
+        load.title = QStringLiteral("Jazz load");
+        load.price = tillAmount("120");
+        load.simId = fault == QLatin1String("no SIM") ? simId + 100 : simId;
+        till.addServiceToCart(load);
+        PosProvider::ServiceLine cashOut;
+        cashOut.title = QStringLiteral("Easypaisa cash out");
+        cashOut.price = tillAmount("300");
+        cashOut.accountId = walletId;
+        cashOut.digitalTxType = QStringLiteral("Cash Out");
+        till.addServiceToCart(cashOut);
+
+        SQLite::Database& db = DatabaseService::db();
+        if (fault == QLatin1String("stock")) {
+            db.exec(QStringLiteral("CREATE TEMP TRIGGER refuse_milk BEFORE UPDATE OF quantity ON products "
+                                   "WHEN OLD.id = %1 BEGIN SELECT RAISE(ABORT, 'forced failure'); END")
+                        .arg(milk)
+                        .toStdString());
+        } else if (!fault.isEmpty() && !fault.contains(QLatin1Char(' '))) {
+            failInsertsInto(db, fault, QStringLiteral("1"));
+        }
+
+        const std::optional<Order> order = till.placeOrder(7);
+        db.exec("DROP TRIGGER IF EXISTS refuse_milk");
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS forced_failure_%1").arg(fault.section(' ', 0, 0)).toStdString());
+        QCOMPARE(order.has_value(), placed);
+        QVERIFY(!till.isPlacingOrder());
+        if (!placed) {
+            QCOMPARE(till.error().value_or(QString()), error);
+            QCOMPARE(tillRowCount(QStringLiteral("orders")), 0);
+            QCOMPARE(tillRowCount(QStringLiteral("service_transactions")), 0);
+            QCOMPARE(tillRowCount(QStringLiteral("digital_transactions")), 0);
+            QCOMPARE(LocalServiceModuleService::instance().getSimById(simId)->balance, sim.balance);
+            QCOMPARE(LocalDigitalBankingService::instance().getAccountById(walletId)->balance, wallet.balance);
+            QCOMPARE(storedTillProduct(tea).quantity, 5);
+            QCOMPARE(storedTillProduct(milk).quantity, 1);
+            QCOMPARE(till.itemCount(), 4); // the cart stays for another try
+            return;
+        }
+        QCOMPARE(till.itemCount(), 0);
+        const Order stored = *OrderService::instance().getOrderById(*order->id);
+        QCOMPARE(stored.orderNumber, order->orderNumber);
+        QCOMPARE(stored.userId, 7);
+        QCOMPARE(stored.items.size(), 4);
+        QCOMPARE(Money::fromDouble(stored.subtotal), tillAmount("670"));
+        QCOMPARE(stored.isSynced, 0);
+        QCOMPARE(tillRowCount(QStringLiteral("service_transactions")), 1);
+        QCOMPARE(tillRowCount(QStringLiteral("digital_transactions")), 1);
+        QCOMPARE(Money::fromDouble(LocalServiceModuleService::instance().getSimById(simId)->balance), tillAmount("380"));
+        QCOMPARE(Money::fromDouble(LocalDigitalBankingService::instance().getAccountById(walletId)->balance),
+                 tillAmount("700"));
+        QCOMPARE(storedTillProduct(tea).quantity, 3);
+        QCOMPARE(storedTillProduct(milk).quantity, fault == QLatin1String("stock") ? 1 : 0);
+    }
+
+    void anEmptyCartIsNotPlaced() {
+        PosProvider till;
+        QVERIFY(!till.placeOrder(1));
+        QCOMPARE(till.error().value_or(QString()), QStringLiteral("Cart is empty"));
+        QCOMPARE(tillRowCount(QStringLiteral("orders")), 0);
+    }
+
+    // After a sale only the sold products are read again: the grid shows their new stock in place.
+    void aSaleRereadsTheSoldProducts() {
+        const qint64 tea = storeTillProduct(QStringLiteral("TEA"), 100, 5);
+        storeTillProduct(QStringLiteral("MILK"), 50, 4);
+        PosProvider till;
+        runTask(till.loadProducts());
+        QCOMPARE(till.filteredCount(), 2);
+        QSignalSpy reset(&till, &PosProvider::filteredReset);
+        QSignalSpy rowChanged(&till, &PosProvider::filteredRowChanged);
+        till.addToCart(storedTillProduct(tea));
+        QVERIFY(till.placeOrder(1));
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(rowChanged.size(), 1);
+        const int row = rowChanged.first().first().toInt();
+        QCOMPARE(till.filteredAt(row).id, tea);
+        QCOMPARE(till.filteredAt(row).quantity, 4);
+        waitForOrderPush(till);
+    }
+
+    // An order counts as sent only on 200 with "success" true and a numeric "id", which is stored.
+    void pushAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body"); // empty with status 0: the server answers itself
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("synced");
+        QTest::addColumn<qint64>("serverId"); // 0: the server's own
+
+        QTest::newRow("stored by the server") << 0 << QByteArray() << 0 << true << qint64(0);
+        QTest::newRow("already there") << 200 << QByteArray(R"({"success": true, "existing": true, "id": 77})") << 0
+                                       << true << qint64(77);
+        QTest::newRow("success false") << 200 << QByteArray(R"({"success": false, "id": 5})") << 0 << false
+                                       << qint64(0);
+        QTest::newRow("no id") << 200 << QByteArray(R"({"success": true})") << 0 << false << qint64(0);
+        QTest::newRow("id as text") << 200 << QByteArray(R"({"success": true, "id": "5"})") << 0 << false
+                                    << qint64(0);
+        QTest::newRow("server error") << 500 << QByteArray() << 0 << false << qint64(0);
+        QTest::newRow("session superseded")
+            << 401 << QByteArray(R"({"success": false, "code": "SESSION_SUPERSEDED"})") << 0 << false << qint64(0);
+        QTest::newRow("no answer in time") << 0 << QByteArray() << 1500 << false << qint64(0);
+    }
+
+    void pushAnswers() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, delayMs);
+        QFETCH(bool, synced);
+        QFETCH(qint64, serverId);
+        if (status != 0 || delayMs != 0) {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"), fault(status, body, delayMs));
+        }
+        if (delayMs != 0) {
+            ApiClient::setTimeLimit(std::chrono::milliseconds(300));
+        }
+        PosProvider till;
+        till.addToCart(storedTillProduct(storeTillProduct(QStringLiteral("TEA"), 100, 5)));
+        const std::optional<Order> order = till.placeOrder(1); // offline: stored, not sent
+        QVERIFY(order);
+        waitForOrderPush(till);
+        QCOMPARE(orderPosts(server.requests()), 0);
+
+        monitor->setConnected(true);
+        runTask(till.syncUnsyncedOrders());
+        const Order stored = *OrderService::instance().getOrderById(*order->id);
+        QCOMPARE(stored.isSynced, synced ? 1 : 0);
+        QCOMPARE(stored.serverId.has_value(), synced);
+        if (synced) {
+            const qint64 expected = serverId != 0 ? serverId : serverOrders().first().toObject().value("id").toInteger();
+            QCOMPARE(*stored.serverId, expected);
+        }
+    }
+
+    // The answer of the first send is lost after the server stored the order: the next push sends
+    // the same order number, the server answers the order it has, and there is one server order.
+    void aLostAnswerLeavesOneServerOrder() {
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"), [] {
+            DevFault lost = fault(0, {}, 1200);
+            lost.times = 1;
+            return lost;
+        }());
+        ApiClient::setTimeLimit(std::chrono::milliseconds(300));
+        monitor->setConnected(true);
+        PosProvider till;
+        till.addToCart(storedTillProduct(storeTillProduct(QStringLiteral("TEA"), 100, 5)));
+        const std::optional<Order> order = till.placeOrder(1);
+        QVERIFY(order);
+        waitForOrderPush(till);
+        QCOMPARE(OrderService::instance().getOrderById(*order->id)->isSynced, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(serverOrders().size(), 1, 5000); // the server did store it
+
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+        runTask(till.syncUnsyncedOrders());
+        const Order stored = *OrderService::instance().getOrderById(*order->id);
+        QCOMPARE(stored.isSynced, 1);
+        QCOMPARE(serverOrders().size(), 1);
+        QCOMPARE(*stored.serverId, serverOrders().first().toObject().value("id").toInteger());
+    }
+
+    // Pushes asked for while one runs join it: every order is posted once.
+    void pushesGoOneAtATime() {
+        PosProvider till;
+        const qint64 tea = storeTillProduct(QStringLiteral("TEA"), 100, 10);
+        for (int i = 0; i < 3; ++i) {
+            till.addToCart(storedTillProduct(tea));
+            QVERIFY(till.placeOrder(1));
+        }
+        waitForOrderPush(till);
+        monitor->setConnected(true);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"), fault(0, {}, 100));
+        QCoro::Task<void> first = till.syncUnsyncedOrders();
+        QCoro::Task<void> second = till.syncUnsyncedOrders();
+        till.addToCart(storedTillProduct(tea));
+        QVERIFY(till.placeOrder(1)); // its own push joins as well
+        runTask(std::move(second));
+        runTask(std::move(first));
+        waitForOrderPush(till);
+        QCOMPARE(orderPosts(server.requests()), 4);
+        QVERIFY(OrderService::instance().getUnsyncedOrders().isEmpty());
+        QCOMPARE(serverOrders().size(), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(PosProviderTest)
+#include "pos_provider_test.moc"

@@ -1,0 +1,235 @@
+#include "core/token_store.h"
+#include "models/order.h"
+#include "providers/shift_provider.h"
+#include "services/local_cash_transaction_service.h"
+#include "services/local_shift_service.h"
+#include "services/order_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/remote_failures.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+LocalShiftService& shiftRows() {
+    return LocalShiftService::instance();
+}
+
+int shiftPosts(const QList<DevRecordedRequest>& requests, const QString& path) {
+    int count = 0;
+    for (const DevRecordedRequest& request : requests) {
+        if (request.method == QLatin1String("POST") && request.path.endsWith(path)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void sellForShift(qint64 userId, double total, const QString& method) {
+    static int number = 0;
+    Order order;
+    order.orderNumber = QStringLiteral("SHIFT-ORD-%1").arg(++number);
+    order.userId = userId;
+    order.subtotal = total;
+    order.totalAmount = total;
+    order.paymentMethod = method;
+    order.status = QStringLiteral("completed");
+    order.createdOn = QDateTime::currentDateTime();
+    OrderService::instance().addOrder(order);
+}
+
+void drawerMove(const QString& type, double amount) {
+    CashTransaction entry;
+    entry.type = type;
+    entry.amount = amount;
+    entry.createdOn = QDateTime::currentDateTime();
+    LocalCashTransactionService::instance().addTransaction(entry);
+}
+
+} // namespace
+
+// The cash-register shifts: opening, the expected drawer, closing with the counted cash, and the
+// push of shifts to the development server, here or later.
+class ShiftProviderTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    DevServerFixture server;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    DevServerFixture::SignedIn account;
+    const qint64 cashier = 1;
+
+    QJsonArray serverShifts() {
+        QJsonArray list;
+        server.inServer([this, &list](DevAccountServer& dev) { list = dev.store().list(account.id, QStringLiteral("shifts")); });
+        return list;
+    }
+
+    void attach(ShiftProvider& provider) {
+        provider.init();
+        provider.setUserIdSource([this] { return std::optional<qint64>(cashier); });
+    }
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        OrderService::instance().init();
+        server.faults().clear();
+        server.clearRequests();
+        monitor->setConnected(true);
+        static int round = 0;
+        account = server.createAccount(QStringLiteral("shift%1@shop.test").arg(++round), QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(account.token));
+    }
+
+    void openingCash_data() {
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("some cash") << "1000.50" << true;
+        QTest::newRow("an empty drawer") << "0" << true;
+        QTest::newRow("negative") << "-0.01" << false;
+    }
+
+    void openingCash() {
+        QFETCH(QString, cash);
+        QFETCH(bool, started);
+        monitor->setConnected(false);
+        ShiftProvider provider;
+        attach(provider);
+        QCOMPARE(runTask(provider.startShift(cashier, QStringLiteral("Ali"), *Money::parse(cash))), started);
+        QCOMPARE(provider.activeShift().has_value(), started);
+        QCOMPARE(shiftRows().getActiveShift(cashier).has_value(), started);
+        if (!started) {
+            QCOMPARE(provider.error().value_or(QString()), QStringLiteral("Invalid amount"));
+        }
+    }
+
+    // The drawer should hold the opening cash, the cash sales and the cash put in, less the cash
+    // taken out; the close stores what was counted, and the difference is the variance.
+    void expectedDrawerAndTheClose() {
+        monitor->setConnected(false);
+        ShiftProvider provider;
+        attach(provider);
+        QVERIFY(runTask(provider.startShift(cashier, QStringLiteral("Ali"), Money::fromWhole(1000))));
+        sellForShift(cashier, 450, QStringLiteral("Cash"));
+        sellForShift(cashier, 300, QStringLiteral("Card"));
+        sellForShift(cashier + 1, 999, QStringLiteral("Cash")); // another cashier's
+        drawerMove(QStringLiteral("cash_in"), 200);
+        drawerMove(QStringLiteral("cash_out"), 75.5);
+        provider.refreshSummary();
+        QCOMPARE(provider.expectedCash(), *Money::parse(QStringLiteral("1574.50")));
+        QCOMPARE(provider.shiftSummary().totalOrders, 2);
+
+        // A provider made later computes the summary when it finds the open shift.
+        ShiftProvider later;
+        attach(later);
+        later.checkActiveShift(cashier);
+        QCOMPARE(later.expectedCash(), *Money::parse(QStringLiteral("1574.50")));
+
+        const qint64 id = *provider.activeShift()->id;
+        QVERIFY(runTask(provider.closeShift(*Money::parse(QStringLiteral("1570")))));
+        QVERIFY(!provider.activeShift());
+        const ShiftModel closed = *shiftRows().getShiftById(id);
+        QCOMPARE(closed.status, QStringLiteral("closed"));
+        QCOMPARE(closed.closingCash.value_or(-1), 1570.0);
+        QCOMPARE(Money::fromDouble(closed.totalSales), Money::fromWhole(750));
+        QVERIFY(!runTask(provider.closeShift())); // nothing open any more
+    }
+
+    // How a shift reaches the server, depending on the answer to its opening and on whether it was
+    // closed before the computer came online.
+    void shiftSyncRules_data() {
+        QTest::addColumn<bool>("closedOffline");
+        QTest::addColumn<int>("openStatus");  // 0: the server answers itself
+        QTest::addColumn<QByteArray>("openBody");
+        QTest::addColumn<QString>("serverStatus"); // empty: the server has no shift
+        QTest::addColumn<bool>("synced");
+
+        QTest::newRow("opened") << false << 0 << QByteArray() << "active" << true;
+        QTest::newRow("opened and closed offline") << true << 0 << QByteArray() << "closed" << true;
+        QTest::newRow("answer without an id") << false << 200 << QByteArray(R"({"success": true})") << "" << false;
+        QTest::newRow("closed, answer without an id")
+            << true << 200 << QByteArray(R"({"success": true})") << "" << false;
+        QTest::newRow("server error") << false << 500 << QByteArray() << "" << false;
+    }
+
+    void shiftSyncRules() {
+        QFETCH(bool, closedOffline);
+        QFETCH(int, openStatus);
+        QFETCH(QByteArray, openBody);
+        QFETCH(QString, serverStatus);
+        QFETCH(bool, synced);
+        if (openStatus != 0) {
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/shifts/open"), fault(openStatus, openBody));
+        }
+        monitor->setConnected(false);
+        ShiftProvider provider;
+        attach(provider);
+        QVERIFY(runTask(provider.startShift(cashier, QStringLiteral("Ali"), Money::fromWhole(500))));
+        const qint64 id = *provider.activeShift()->id;
+        if (closedOffline) {
+            QVERIFY(runTask(provider.closeShift(*Money::parse(QStringLiteral("612.25")))));
+        }
+        QCOMPARE(shiftPosts(server.requests(), QStringLiteral("/shifts/open")), 0);
+
+        monitor->setConnected(true);
+        runTask(provider.syncUnsyncedShifts());
+        const ShiftModel stored = *shiftRows().getShiftById(id);
+        QCOMPARE(stored.isSynced, synced ? 1 : 0);
+        const QJsonArray there = serverShifts();
+        if (serverStatus.isEmpty()) {
+            QVERIFY(there.isEmpty());
+            QVERIFY(!stored.serverId);
+            return;
+        }
+        QCOMPARE(there.size(), 1);
+        const QJsonObject shift = there.first().toObject();
+        QCOMPARE(shift.value("status").toString(), serverStatus);
+        QCOMPARE(*stored.serverId, shift.value("id").toInteger());
+        if (closedOffline) {
+            QCOMPARE(shift.value("closing_cash").toDouble(), 612.25);
+        }
+    }
+
+    // Only the signed-in user's shifts are sent, and an older shift never opened on the server waits
+    // while a newer one of the user is open there (opening the older would close the newer).
+    void whatThePushLeavesAlone() {
+        ShiftProvider provider;
+        attach(provider);
+        QVERIFY(runTask(provider.startShift(cashier, QStringLiteral("Ali"), Money::fromWhole(100))));
+        QTRY_VERIFY_WITH_TIMEOUT(!provider.isPushing(), 20000);
+        QVERIFY(provider.activeShift()->serverId);
+
+        ShiftModel other;
+        other.userId = cashier + 1;
+        other.userName = QStringLiteral("Sara");
+        other.cashInHand = 10;
+        other.startTime = QDateTime::currentDateTime().addSecs(-7200);
+        other.createdOn = other.startTime;
+        other.status = QStringLiteral("active");
+        const qint64 otherId = shiftRows().startShift(other);
+        ShiftModel older = other;
+        older.userId = cashier;
+        older.userName = QStringLiteral("Ali");
+        const qint64 olderId = shiftRows().startShift(older);
+
+        runTask(provider.syncUnsyncedShifts());
+        QCOMPARE(shiftPosts(server.requests(), QStringLiteral("/shifts/open")), 1);
+        const QJsonArray there = serverShifts();
+        QCOMPARE(there.size(), 1);
+        QCOMPARE(there.first().toObject().value("status").toString(), QStringLiteral("active"));
+        QCOMPARE(*provider.activeShift()->serverId, there.first().toObject().value("id").toInteger());
+        QVERIFY(!shiftRows().getShiftById(olderId)->serverId);
+        QVERIFY(!shiftRows().getShiftById(otherId)->serverId);
+    }
+};
+
+QTEST_GUILESS_MAIN(ShiftProviderTest)
+#include "shift_provider_test.moc"
