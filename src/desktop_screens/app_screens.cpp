@@ -8,8 +8,10 @@
 #include "desktop_screens/auth_screens/reset_password_screen.h"
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
+#include "desktop_screens/dashboard_screen/products/create_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
+#include "desktop_screens/dashboard_screen/products/products_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/standalone_placeholder_screen.h"
@@ -70,9 +72,9 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
             factory = screen<CategoryScreen>(name);
         } else if (route.name == AppRoutes::products) {
-            factory = management(name, "Products", "Products", "box");
+            factory = screen<ProductsScreen>(name);
         } else if (route.name == AppRoutes::createProduct) {
-            factory = management(name, "Add Product", "Add Product", "add_box");
+            factory = screen<CreateProductScreen>(name);
         } else if (route.name == AppRoutes::lowStocks) {
             factory = screen<LowStocksScreen>(name);
         } else if (route.name == AppRoutes::printBarcode) {

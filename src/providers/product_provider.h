@@ -1,46 +1,164 @@
 #pragma once
 
+#include "core/product_search.h"
 #include "models/product.h"
+#include "services/database/sql_rows.h"
+#include "services/server_side_services/remote_product_service.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class SettingsProvider;
 
-// The products' state holder, as far as the shell and the low-stock quick edit need it: an empty search text,
-// the category and brand filters "All", and the settings holder it reads prices and labels against. The
-// catalogue builds the rest of it.
+// The product catalogue: every product in memory with the view the products screen shows (the
+// search text and the category and brand filters), the SKU of a new product, and every change made
+// local first: written to the local store unsynced, then sent to the account server when the
+// computer is online and signed in; what cannot be sent waits for syncUnsyncedProducts. It also reads
+// one product's stock history and pushes the stock movement journal.
+//
+// loadProducts reads the whole table; every other write re-reads only its own row and patches it in
+// the list and the view (the *Row* signals), so a change never reloads 100,000 products. Product
+// requests go to the server one at a time; a push asked for while one runs joins it. A row is marked
+// synced only when the server confirmed it with its id stored, and stays unsynced when it was changed
+// here while its send was on the way.
+//
+// Operations with a truth value never raise: a failure ends in error() and false, or in the log.
+// init, generateSku and the local reads of getStockHistory and the pushes raise store failures.
 class ProductProvider : public QObject {
     Q_OBJECT
 public:
+    // The word of product deletions in the queue of deletions the server has not received.
+    static constexpr const char* pendingDeleteEntity = "product";
+    static constexpr const char* allFilter = "All";
+
     explicit ProductProvider(SettingsProvider* settings, QObject* parent = nullptr);
 
     // The root links the holder to the settings again whenever they change; no notification follows.
-    void setSettingsProvider(SettingsProvider* settings) { _settings = settings; }
-    SettingsProvider* settingsProvider() const { return _settings; }
+    void setSettingsProvider(SettingsProvider* settings);
+    SettingsProvider* settingsProvider() const;
 
-    QString searchText() const { return _searchText; }
-    QString categoryFilter() const { return _categoryFilter; }
-    QString brandFilter() const { return _brandFilter; }
+    // Every product as last loaded, in the store's order (or the server's after a first-run pull).
+    const QList<Product>& allProducts() const { return _search.products(); }
+    // The view: the products that pass the search and the two filters, in the order of allProducts.
+    int filteredCount() const { return static_cast<int>(_filtered.size()); }
+    const Product& filteredAt(int row) const { return _search.at(_filtered.at(row)); }
+    QList<Product> filteredProducts() const;
+    // The product with the local id in allProducts, or of exactly this SKU.
+    std::optional<Product> productWithId(qint64 id) const;
+    std::optional<Product> productWithSku(const QString& sku) const;
 
+    const QString& searchQuery() const { return _searchQuery; }
+    QString searchText() const { return _searchQuery; }
+    const QString& categoryFilter() const { return _categoryFilter; }
+    const QString& brandFilter() const { return _brandFilter; }
     bool isLoading() const { return _isLoading; }
+    bool isExporting() const { return _isExporting; }
     const std::optional<QString>& error() const { return _error; }
-    // Saves the product's fields over its stored row (its server link and creation time stay), as
-    // not yet synced. False with "Product not found" or "Failed to update product: " and the cause in
-    // error().
+    bool isPushing() const { return _pushRunning; }
+
+    // Readies the local store.
+    void init();
+    // Reads every product. When none is stored and the computer is online and signed in, the
+    // server's list is stored as synced and shown, leaving out products whose deletion still waits
+    // to reach the server. A failure keeps the lists and sets error(); nothing is raised.
+    QCoro::Task<void> loadProducts();
+
+    void setSearchQuery(const QString& query);
+    void setCategoryFilter(const QString& category);
+    void setBrandFilter(const QString& brand);
+    // "All", then each distinct category (brand) of allProducts in order of first appearance; kept
+    // until the list changes.
+    const QStringList& getCategories();
+    const QStringList& getBrands();
+
+    // A SKU for a new product of this name (nothing stored): the company prefix, up to three letters
+    // of the name and the number of stored products plus one; see ProductFormRules.
+    QString generateSku(const QString& name = QString());
+
+    // True when stored locally; "SKU already exists" or "Failed to add product: " and the cause.
+    QCoro::Task<bool> addProduct(Product product);
+    // The fields as given, the server link and creation time as stored. "Product not found", "SKU
+    // already exists" (a changed SKU held by another product) or "Failed to update product: ".
     QCoro::Task<bool> updateProduct(Product product);
+    // Deleted here, and on the server at once or through the queue of deletions. An id without a row
+    // still gives true.
+    QCoro::Task<bool> deleteProduct(qint64 id);
+    // Adds to the stored quantity (no stock movement). "Restock failed: " and the cause.
+    QCoro::Task<bool> restockProduct(qint64 id, qint64 quantity);
+    // The product's stock movements, newest first, at most 100; refreshed from the server first when
+    // the product is there and the computer is online and signed in.
+    QCoro::Task<QList<RowMap>> getStockHistory(Product product);
+    // Exports the view, or every product when the view is empty. "No products to export", "Failed to
+    // export CSV file" or "Export error: " and the cause.
+    QCoro::Task<bool> exportProductsToCSV();
+
+    // Sends every unsynced product: a create for one without a server id, else an update. Neither
+    // sets error() nor notifies.
+    QCoro::Task<void> syncUnsyncedProducts();
+    // Sends the unsynced stock movements whose product (and, for a purchase or a supplier return,
+    // whose purchase or return) the server has, in one request.
+    QCoro::Task<void> syncUnsyncedStockMovements();
 
 signals:
     void changed();
+    // The view is about to be / was replaced as a whole (a load, a filter).
+    void filteredAboutToReset();
+    void filteredReset();
+    // One row of the view is about to be inserted / was inserted, at this position of the view.
+    void filteredRowAboutToBeInserted(int row);
+    void filteredRowInserted(int row);
+    void filteredRowAboutToBeRemoved(int row);
+    void filteredRowRemoved(int row);
+    // The product shown at this row of the view changed in place.
+    void filteredRowChanged(int row);
+    // A push (of products or of stock movements) ended; one waiting for it goes on.
+    void pushFinished();
+    // A product request ended; the next one may go.
+    void sendReleased();
 
 private:
+    class PushSlot;
+    class SendSlot;
+
+    static QCoro::Task<bool> _canSync();
+    // Rebuilds the view from the search and the filters and tells it.
+    void _applyFilters();
+    void _rebuildFiltered();
+    bool _passes(const Product& product, const QString& loweredQuery) const;
+    void _fail(const QString& message);
+    // Puts the stored row of the id in the list in place of the one held (appending a new one) or
+    // takes it out when it is gone, and updates the view by that one row.
+    void _patchRow(qint64 id);
+    void _forgetNames();
+    // Waits for the product request before it, then holds the slot; false when the holder went away.
+    QCoro::Task<bool> _acquireSend();
+    // When online and signed in: sends the stored row of the id in its turn (a create without a
+    // server id when allowed, else an update) and records the answer. Failures are logged.
+    QCoro::Task<void> _sendNow(qint64 id, bool createIfNew, QString failureLead);
+    QCoro::Task<bool> _waitForOtherPush(bool stockMovements);
+
     QPointer<SettingsProvider> _settings;
-    QString _searchText;
-    QString _categoryFilter = QStringLiteral("All");
-    QString _brandFilter = QStringLiteral("All");
+    ProductSearch _search;
+    QList<int> _filtered; // positions in allProducts, ascending
+    QString _searchQuery;
+    QString _categoryFilter = QString::fromLatin1(allFilter);
+    QString _brandFilter = QString::fromLatin1(allFilter);
     bool _isLoading = false;
+    bool _isExporting = false;
     std::optional<QString> _error;
+
+    std::optional<QStringList> _categories;
+    std::optional<QStringList> _brands;
+
+    // The product request slot, given in the order asked for.
+    bool _sending = false;
+    quint64 _nextTicket = 0;
+    quint64 _nowServing = 0;
+    bool _pushRunning = false;
+    bool _movementPushRunning = false;
 };

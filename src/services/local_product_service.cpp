@@ -424,3 +424,21 @@ QList<RowMap> LocalProductService::getUnsyncedStockMovements() {
 void LocalProductService::markStockMovementSynced(qint64 id, qint64 serverId) {
     StoreErrors::wrap({}, [id, serverId] { movementsTable.markSynced(id, serverId); });
 }
+
+qint64 LocalProductService::countProducts() {
+    return StoreErrors::wrap(QStringLiteral("Count products failed: "), [] {
+        return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM products"));
+    });
+}
+
+QHash<qint64, qint64> LocalProductService::productServerIdsByLocalId() {
+    return StoreErrors::wrap({}, [] {
+        QHash<qint64, qint64> ids;
+        for (const RowMap& row :
+             SqlRows::query(DatabaseService::db(),
+                            QStringLiteral("SELECT id, serverId FROM products WHERE serverId IS NOT NULL"))) {
+            ids.insert(row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("serverId")).toLongLong());
+        }
+        return ids;
+    });
+}

@@ -89,6 +89,11 @@ public:
     QList<RowMap> getUnsyncedStockMovements();
     void markStockMovementSynced(qint64 id, qint64 serverId);
 
+    // The number of stored products (COUNT(*)).
+    qint64 countProducts();
+    // The server id of every product the server has, by local id.
+    QHash<qint64, qint64> productServerIdsByLocalId();
+
 private:
     LocalProductService() = default;
     QHash<QString, QString> localImagePaths();

@@ -181,3 +181,15 @@ void LocalPurchaseService::insertFullPurchases(const QList<Purchase>& list) {
         transaction.commit();
     });
 }
+
+QHash<qint64, qint64> LocalPurchaseService::purchaseServerIdsByLocalId() {
+    return StoreErrors::wrap({}, [] {
+        QHash<qint64, qint64> ids;
+        for (const RowMap& row :
+             SqlRows::query(DatabaseService::db(),
+                            QStringLiteral("SELECT id, serverId FROM purchases WHERE serverId IS NOT NULL"))) {
+            ids.insert(row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("serverId")).toLongLong());
+        }
+        return ids;
+    });
+}

@@ -2,6 +2,7 @@
 
 #include "models/purchase.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariantMap>
 #include <optional>
@@ -39,6 +40,8 @@ public:
     // that id or reference), all in one transaction; the lines are not stored. A failing row rolls
     // the whole pull back and the error reaches the caller.
     void insertFullPurchases(const QList<Purchase>& purchases);
+    // The server id of every purchase the server has, by local id.
+    QHash<qint64, qint64> purchaseServerIdsByLocalId();
 
 private:
     LocalPurchaseService() = default;

@@ -8,7 +8,8 @@ namespace ListCell {
 enum Kind {
     Text,      // one line, cut with an ellipsis; ColourRole and BoldRole apply
     Badge,     // a rounded badge: ColourRole is its colour (the ground a light tint of it), IconRole an icon
-    Actions,   // ActionsRole: the icons to show ("edit", "delete"); none shows "—"
+    Actions,   // ActionsRole: the icons to show ("edit", "delete"); none shows "—", and an entry "—" is a
+               // dash in its own place that answers no click
     Thumbnail, // PathRole a picture file shown as a small square before the text
     Check,     // an empty, faded check box without function
 };

@@ -21,7 +21,14 @@ int listPadding() {
 }
 
 QColor listActionColour(const QString& action) {
-    return action == QLatin1String("delete") ? AppTheme::danger() : AppTheme::primary();
+    if (action == QLatin1String("delete")) {
+        return AppTheme::danger();
+    }
+    return action == QLatin1String("add_box") ? AppTheme::success() : AppTheme::primary();
+}
+
+bool isListDash(const QString& action) {
+    return action == QStringLiteral("—");
 }
 
 void paintListText(QPainter* painter, const QRect& area, const QString& text, const QFont& font,
@@ -105,6 +112,10 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
         const QList<QRect> rects = actionRects(cell, static_cast<int>(actions.size()));
         for (int i = 0; i < actions.size(); ++i) {
+            if (isListDash(actions.at(i))) {
+                paintListText(painter, rects.at(i), actions.at(i), font, AppTheme::textMuted(), Qt::AlignCenter);
+                continue;
+            }
             painter->drawPixmap(rects.at(i), AppIcons::pixmap(actions.at(i), listActionColour(actions.at(i)),
                                                               rects.at(i).width()));
         }
@@ -156,7 +167,8 @@ bool ListCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         const QStringList actions = index.data(ListCell::ActionsRole).toStringList();
         const QList<QRect> rects = actionRects(option.rect, static_cast<int>(actions.size()));
         for (int i = 0; i < rects.size(); ++i) {
-            if (rects.at(i).adjusted(-4, -4, 4, 4).contains(mouse->position().toPoint())) {
+            if (!isListDash(actions.at(i)) &&
+                rects.at(i).adjusted(-4, -4, 4, 4).contains(mouse->position().toPoint())) {
                 emit actionTriggered(index.row(), actions.at(i));
                 return true;
             }

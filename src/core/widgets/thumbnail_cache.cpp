@@ -1,5 +1,7 @@
 #include "core/widgets/thumbnail_cache.h"
 
+#include "core/picture_file_check.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,20 +21,12 @@ constexpr qint64 retryAfterMs = 30000;
 } // namespace
 
 bool ThumbnailCache::isLocalPicture(const QString& path) {
-    if (path.isEmpty() || path.contains(QLatin1String("://")) || path.startsWith(QLatin1String("//")) ||
-        path.startsWith(QLatin1String("\\\\")) || !QDir::isAbsolutePath(path)) {
-        return false;
-    }
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= 0 || info.size() > maxBytes) {
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray head = file.read(8);
-    return head.startsWith("\xFF\xD8\xFF") || head.startsWith("\x89PNG\r\n\x1A\n");
+    return PictureFileCheck::isAcceptable(path);
+}
+
+void ThumbnailCache::forget(const QString& path, int size) {
+    QPixmapCache::remove(QStringLiteral("thumb:%1:%2").arg(size).arg(path));
+    unreadableThumbnails().remove(path);
 }
 
 QPixmap ThumbnailCache::thumbnail(const QString& path, int size) {

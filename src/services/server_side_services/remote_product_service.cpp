@@ -21,8 +21,7 @@ MultipartForm productForm(const ProductFormFields& fields, bool create) {
     form.addField(QStringLiteral("brand"), fields.brand);
     form.addField(QStringLiteral("purchasePrice"), fields.purchasePrice);
     form.addField(QStringLiteral("salePrice"), fields.salePrice);
-    form.addField(QStringLiteral("margin"),
-                  create ? fields.margin.value_or(QStringLiteral("0")) : QStringLiteral("0"));
+    form.addField(QStringLiteral("margin"), fields.margin.value_or(QStringLiteral("0")));
     form.addField(QStringLiteral("unit"), fields.unit);
     form.addField(QStringLiteral("quantity"), fields.quantity);
     form.addField(QStringLiteral("quantityAlert"), fields.quantityAlert);
@@ -31,9 +30,8 @@ MultipartForm productForm(const ProductFormFields& fields, bool create) {
     if (create) {
         form.addField(QStringLiteral("createdBy"), fields.createdBy);
     }
-    form.addField(QStringLiteral("description"), create ? fields.description.value_or(QString()) : QString());
-    form.addField(QStringLiteral("discountValue"),
-                  create ? fields.discountValue.value_or(QStringLiteral("0")) : QStringLiteral("0"));
+    form.addField(QStringLiteral("description"), fields.description.value_or(QString()));
+    form.addField(QStringLiteral("discountValue"), fields.discountValue.value_or(QStringLiteral("0")));
     return form;
 }
 } // namespace

@@ -21,9 +21,10 @@ struct ProductFormFields {
     QString productType;
     QString status;
     QString createdBy;                    // sent by the create only
-    std::optional<QString> margin;        // create: "0" when not given; the update always sends "0"
-    std::optional<QString> description;   // create: "" when not given; the update always sends ""
-    std::optional<QString> discountValue; // create: "0" when not given; the update always sends "0"
+    // Sent by the create and the update alike, so that an update never clears what is stored.
+    std::optional<QString> margin;        // "0" when not given
+    std::optional<QString> description;   // "" when not given
+    std::optional<QString> discountValue; // "0" when not given
 };
 
 // The account server's "/products" resource. Creates and updates send multipart forms of text

@@ -104,11 +104,15 @@ private slots:
                 .toInteger());
         ProductFormFields changed = fields(QStringLiteral("U-1"));
         changed.name = QStringLiteral("Green Tea");
-        changed.margin = QStringLiteral("7.0"); // the update always sends 0
+        changed.margin = QStringLiteral("7.0");
+        changed.description = QStringLiteral("Loose leaf");
         const QJsonObject updated = runTask(RemoteProductService::updateProduct(id, changed, owner.token));
         QCOMPARE(updated.value(QStringLiteral("name")).toString(), QStringLiteral("Green Tea"));
+        // The update sends what it is given, so the server keeps the stored margin and description.
+        QCOMPARE(updated.value(QStringLiteral("description")).toString(), QStringLiteral("Loose leaf"));
         const QByteArray body = server.requests().last().body;
-        QVERIFY(body.contains("name=\"margin\"\r\n\r\n0\r\n"));
+        QVERIFY(body.contains("name=\"margin\"\r\n\r\n7.0\r\n"));
+        QVERIFY(body.contains("name=\"discountValue\"\r\n\r\n0\r\n"));
         QVERIFY(!body.contains("name=\"createdBy\""));
 
         QVERIFY(runTask(RemoteProductService::deleteProduct(id.toLongLong(), owner.token)));

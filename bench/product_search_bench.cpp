@@ -1,0 +1,261 @@
+// The products screen's work at 100,000 products, each case beside the same work done on the same
+// file through the SQLite C API (statements prepared once, values read into plain C++ types):
+//  - a search keystroke: the first letter (a pass over every product) and the letters typed after
+//    it, against a LIKE over name, SKU and category;
+//  - an edit with the list shown again: the product state's update, which patches its one row of the
+//    view, and the rows of the view on screen read again, against an UPDATE and a re-read of the row;
+//  - a new SKU, against the COUNT(*) and the SKU lookup it needs;
+//  - the load of the screen's opening (every product read and its search key made), against reading
+//    every column of every row.
+#include "bench_support.h"
+#include "core/connectivity_monitor.h"
+#include "core/memory_secure_store.h"
+#include "core/secure_store.h"
+#include "providers/product_provider.h"
+#include "services/local_product_service.h"
+
+#include <QCoroTask>
+#include <SQLiteCpp/Database.h>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Offline, so that no case waits on a server.
+class OfflineMonitor : public ConnectivityMonitor {
+public:
+    using ConnectivityMonitor::ConnectivityMonitor;
+    bool isConnected() const override { return false; }
+};
+
+// A word the synthetic shop's product names hold, typed one letter at a time.
+const QString typedWord = QStringLiteral("kitchen king");
+// The rows of the view on screen after an edit.
+constexpr int visibleRows = 20;
+
+ProductProvider& catalogue() {
+    static std::unique_ptr<ProductProvider> holder;
+    if (!holder) {
+        static OfflineMonitor* monitor = new OfflineMonitor;
+        ConnectivityMonitor::setInstance(monitor);
+        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        holder = std::make_unique<ProductProvider>(nullptr);
+        holder->init();
+        QCoro::waitFor(holder->loadProducts());
+    }
+    return *holder;
+}
+
+const char* const rawLikeSql = "SELECT id FROM products WHERE name LIKE ?1 OR sku LIKE ?1 OR category LIKE ?1";
+
+std::vector<int64_t> rawLike(bench::RawStatement& query, const std::string& text) {
+    const std::string pattern = "%" + text + "%";
+    query.reset();
+    query.bind(1, pattern);
+    std::vector<int64_t> ids;
+    while (query.step()) {
+        ids.push_back(query.integer(0));
+    }
+    return ids;
+}
+
+// Every column of a product, as the state holds it.
+const char* const rawProductColumns =
+    "SELECT id, serverId, name, sku, category, brand, purchasePrice, salePrice, margin, unit, quantity, "
+    "createdBy, description, discountValue, quantityAlert, productType, status, imagePath, createdOn, isSynced "
+    "FROM products";
+
+struct RawProductRow {
+    int64_t id = 0, quantity = 0, quantityAlert = 0, status = 0, isSynced = 0;
+    std::optional<int64_t> serverId;
+    std::string name, sku, category, brand, unit, createdBy, productType, createdOn;
+    std::optional<std::string> description, imagePath;
+    double purchasePrice = 0, salePrice = 0;
+    std::optional<double> margin, discountValue;
+};
+
+RawProductRow rawProductRow(const bench::RawStatement& read) {
+    RawProductRow row;
+    row.id = read.integer(0);
+    row.serverId = read.optionalInteger(1);
+    row.name = read.text(2);
+    row.sku = read.text(3);
+    row.category = read.text(4);
+    row.brand = read.text(5);
+    row.purchasePrice = read.real(6);
+    row.salePrice = read.real(7);
+    row.margin = read.optionalReal(8);
+    row.unit = read.text(9);
+    row.quantity = read.integer(10);
+    row.createdBy = read.text(11);
+    row.description = read.optionalText(12);
+    row.discountValue = read.optionalReal(13);
+    row.quantityAlert = read.integer(14);
+    row.productType = read.text(15);
+    row.status = read.integer(16);
+    row.imagePath = read.optionalText(17);
+    row.createdOn = read.text(18);
+    row.isSynced = read.integer(19);
+    return row;
+}
+
+void firstKeystrokeStore(benchmark::State& state) {
+    ProductProvider& products = catalogue();
+    for (auto _ : state) {
+        state.PauseTiming();
+        products.setSearchQuery(QString());
+        state.ResumeTiming();
+        products.setSearchQuery(typedWord.left(1));
+        benchmark::DoNotOptimize(products.filteredCount());
+    }
+    state.counters["rows"] = products.filteredCount();
+}
+
+void firstKeystrokeRaw(benchmark::State& state) {
+    catalogue();
+    const std::string text = typedWord.left(1).toStdString();
+    bench::RawStatement query(rawLikeSql);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const std::vector<int64_t> ids = rawLike(query, text);
+        rows = ids.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void typingStore(benchmark::State& state) {
+    ProductProvider& products = catalogue();
+    int length = 1;
+    for (auto _ : state) {
+        if (++length > typedWord.size()) {
+            state.PauseTiming();
+            products.setSearchQuery(typedWord.left(1));
+            length = 2;
+            state.ResumeTiming();
+        }
+        products.setSearchQuery(typedWord.left(length));
+        benchmark::DoNotOptimize(products.filteredCount());
+    }
+    products.setSearchQuery(QString());
+}
+
+void typingRaw(benchmark::State& state) {
+    catalogue();
+    std::vector<std::string> prefixes;
+    for (int length = 2; length <= typedWord.size(); ++length) {
+        prefixes.push_back(typedWord.left(length).toStdString());
+    }
+    bench::RawStatement query(rawLikeSql);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::vector<int64_t> ids = rawLike(query, prefixes[next]);
+        next = (next + 1) % prefixes.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+}
+
+void editShownStore(benchmark::State& state) {
+    ProductProvider& products = catalogue();
+    products.setSearchQuery(QString());
+    const int row = products.filteredCount() / 2;
+    Product product = products.filteredAt(row);
+    for (auto _ : state) {
+        product.quantity += 1;
+        const bool saved = QCoro::waitFor(products.updateProduct(product));
+        // What the table paints again: the rows on screen around the edited one.
+        qint64 shown = 0;
+        for (int r = row; r < row + visibleRows && r < products.filteredCount(); ++r) {
+            shown += products.filteredAt(r).quantity;
+        }
+        benchmark::DoNotOptimize(saved);
+        benchmark::DoNotOptimize(shown);
+    }
+}
+
+void editShownRaw(benchmark::State& state) {
+    ProductProvider& products = catalogue();
+    const qint64 id = *products.filteredAt(products.filteredCount() / 2).id;
+    bench::RawStatement update("UPDATE products SET quantity = quantity + 1, isSynced = 0 WHERE id = ?");
+    bench::RawStatement reread(std::string(rawProductColumns) + " WHERE id = ?");
+    for (auto _ : state) {
+        update.reset();
+        update.bind(1, static_cast<int64_t>(id));
+        update.step();
+        reread.reset();
+        reread.bind(1, static_cast<int64_t>(id));
+        RawProductRow row;
+        if (reread.step()) {
+            row = rawProductRow(reread);
+        }
+        benchmark::DoNotOptimize(row);
+    }
+}
+
+void generateSkuStore(benchmark::State& state) {
+    ProductProvider& products = catalogue();
+    for (auto _ : state) {
+        const QString sku = products.generateSku(QStringLiteral("Green Tea"));
+        benchmark::DoNotOptimize(sku);
+    }
+}
+
+void generateSkuRaw(benchmark::State& state) {
+    catalogue();
+    bench::RawStatement count("SELECT COUNT(*) FROM products");
+    bench::RawStatement exists("SELECT 1 FROM products WHERE sku = ? LIMIT 1");
+    for (auto _ : state) {
+        count.reset();
+        count.step();
+        const int64_t stored = count.integer(0);
+        std::string sku = "PRD-GRE-" + std::to_string(stored + 1);
+        exists.reset();
+        exists.bind(1, sku);
+        const bool taken = exists.step();
+        benchmark::DoNotOptimize(taken);
+        benchmark::DoNotOptimize(sku);
+    }
+}
+
+void loadStore(benchmark::State& state) {
+    ProductProvider& products = catalogue();
+    for (auto _ : state) {
+        QCoro::waitFor(products.loadProducts());
+        benchmark::DoNotOptimize(products.filteredCount());
+    }
+    state.counters["rows"] = static_cast<double>(products.allProducts().size());
+}
+
+void loadRaw(benchmark::State& state) {
+    catalogue();
+    bench::RawStatement all(rawProductColumns);
+    for (auto _ : state) {
+        all.reset();
+        std::vector<RawProductRow> rows;
+        rows.reserve(static_cast<size_t>(bench::shop().size.products));
+        while (all.step()) {
+            rows.push_back(rawProductRow(all));
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(firstKeystrokeStore)->Name("SearchFirstKeystroke/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(firstKeystrokeRaw)->Name("SearchFirstKeystroke/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(typingStore)->Name("SearchTyping/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(typingRaw)->Name("SearchTyping/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(editShownStore)->Name("EditShownAgain/store")->Unit(benchmark::kMicrosecond);
+BENCHMARK(editShownRaw)->Name("EditShownAgain/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(generateSkuStore)->Name("GenerateSku/store")->Unit(benchmark::kMicrosecond);
+BENCHMARK(generateSkuRaw)->Name("GenerateSku/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(loadStore)->Name("LoadProducts/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(loadRaw)->Name("LoadProducts/raw")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return bench::run(argc, argv);
+}

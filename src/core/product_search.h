@@ -1,0 +1,72 @@
+#pragma once
+
+#include "models/product.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A list of products that answers the catalogue's search fast enough to run on every keystroke over
+// 100,000 products. A product matches a text when its name, its SKU or its category contains the
+// text, letter case ignored; the text is used as typed (not trimmed), and an empty text matches
+// every product. Matches come as positions in the list, ascending, so in the list's own order.
+//
+// Each product keeps one lower-cased key (name, SKU and category joined), made when it enters the
+// list. The last search is remembered: a text that extends it (the next keystroke) looks only at
+// the last matches. Products are also found by local id and by SKU. Changes of single products
+// keep the keys, the lookups and the remembered search up to date without going over the list.
+class ProductSearch {
+public:
+    ProductSearch() = default;
+
+    // Replaces the list.
+    void setProducts(QList<Product> products);
+    const QList<Product>& products() const { return _products; }
+    int size() const { return static_cast<int>(_products.size()); }
+    const Product& at(int position) const { return _products.at(position); }
+
+    // The positions of the products that match the text, ascending.
+    const QList<int>& find(const QString& text);
+    // Whether the product at the position matches the text.
+    bool matches(int position, const QString& text) const;
+    // Whether a product matches a text already lower-cased.
+    static bool productMatches(const Product& product, const QString& loweredText);
+
+    // The position of the product with this local id, or of the first with exactly this SKU.
+    std::optional<int> indexOfId(qint64 id) const;
+    std::optional<int> indexOfSku(const QString& sku) const;
+
+    // Puts a product in place of the one at the position.
+    void replace(int position, const Product& product);
+    // Adds a product at the end; answers its position.
+    int append(const Product& product);
+    // Removes the product at the position; the positions after it move down by one.
+    void removeAt(int position);
+
+private:
+    struct Key {
+        QString text;      // name, separator, SKU, separator, category, all lower-cased
+        int skuStart = 0;  // where the SKU begins in text
+        int categoryStart = 0;
+    };
+
+    static Key keyOf(const Product& product);
+    static bool keyMatches(const Key& key, const QString& loweredText);
+    void indexProduct(int position);
+    void unindexProduct(int position);
+    // The remembered matches after the product at the position changed.
+    void refreshRemembered(int position);
+
+    QList<Product> _products;
+    QList<Key> _keys;
+    QHash<qint64, int> _byId;
+    QHash<QString, int> _bySku;
+    // Whether two products ever shared an id or a SKU (only a list pulled from the server can).
+    bool _sharedKeys = false;
+
+    // The last search: its lower-cased text and its matches.
+    bool _remembered = false;
+    QString _lastText;
+    QList<int> _lastMatches;
+};

@@ -1,0 +1,243 @@
+#include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
+
+#include "core/app_error.h"
+#include "core/app_routes.h"
+#include "core/decimal_text.h"
+#include "core/localization/app_language.h"
+#include "core/product_form_rules.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/busy_button.h"
+#include "desktop_screens/dashboard_screen/products/barcode_preview.h"
+#include "desktop_screens/dashboard_screen/products/category_field.h"
+#include "desktop_screens/dashboard_screen/products/product_field_grid.h"
+#include "desktop_screens/dashboard_screen/products/product_form_parts.h"
+#include "desktop_screens/dashboard_screen/products/product_picture_box.h"
+#include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
+#include "desktop_screens/dashboard_screen/products/stock_history_dialog.h"
+#include "desktop_screens/dashboard_screen/products/unit_box.h"
+#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "providers/app_providers.h"
+#include "providers/barcode_provider.h"
+#include "providers/product_provider.h"
+#include "services/local_barcode_service.h"
+
+#include <QCoroTimer>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString editText(const char* text) {
+    return Lang::translate(QString::fromUtf8(text));
+}
+
+// A text field's value: as typed when not empty (not trimmed), else the stored one.
+QString typedOr(const QLineEdit* field, const QString& stored) {
+    return field->text().isEmpty() ? stored : field->text();
+}
+
+} // namespace
+
+EditProductScreen::EditProductScreen(const Product& product, QWidget* parent)
+    : QWidget(parent)
+    , _product(product) {
+    setObjectName(QStringLiteral("EditProductScreen"));
+    if (AppProviders* providers = AppProviders::current()) {
+        _products = &providers->product();
+        _barcodes = &providers->barcode();
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ManagementPage(QStringLiteral("Products"), editText("Edit Product"),
+                                    editText("Dashboard > Products > Edit"), this);
+    layout->addWidget(page);
+
+    _history = new QPushButton(editText("Restock history"));
+    _history->setObjectName(QStringLiteral("restockHistoryButton"));
+    _history->setIcon(AppIcons::icon(QStringLiteral("history"), AppTheme::primary()));
+    _history->setCursor(Qt::PointingHandCursor);
+    page->addHeadingAction(_history);
+    connect(_history, &QPushButton::clicked, this, [this] { showRestockHistory(); });
+    auto* back = new QPushButton(editText("Back to Products"));
+    back->setObjectName(QStringLiteral("backToProductsButton"));
+    back->setCursor(Qt::PointingHandCursor);
+    page->addHeadingAction(back);
+    connect(back, &QPushButton::clicked, this, &EditProductScreen::_backToProducts);
+
+    _form = new ProductFormParts(this, QStringLiteral("Product Name"), QStringLiteral("SKU"));
+    ProductFormParts& form = *_form;
+    form.name->setText(product.name);
+    form.sku->setText(product.sku);
+    form.purchasePrice->setText(DecimalText::of(product.purchasePrice));
+    form.salePrice->setText(DecimalText::of(product.salePrice));
+    form.quantity->setText(QString::number(product.quantity));
+    form.category->setText(product.category);
+    form.brand->setText(product.brand);
+    form.unit->setUnit(product.unit);
+    form.quantityAlert->setText(QString::number(product.quantityAlert));
+    form.picture->setPath(product.imagePath);
+
+    auto* grid = new ProductFieldGrid(editText("Product Information"));
+    grid->addPair(form.labelled(form.nameLabel, form.name), form.labelled(form.skuLabel, form.sku));
+    grid->addPair(form.labelled(QStringLiteral("Purchase Price"), form.purchasePrice),
+                  form.labelled(QStringLiteral("Sale Price"), form.salePrice));
+    grid->addPair(form.labelled(QStringLiteral("Margin (Amount & %)"), form.margin),
+                  form.labelled(QStringLiteral("Quantity"), form.quantity));
+    grid->addPair(form.labelled(QStringLiteral("Category"), form.category, form.newCategory),
+                  form.labelled(QStringLiteral("Brand"), form.brand));
+    grid->addPair(form.labelled(QStringLiteral("Unit"), form.unit),
+                  form.labelled(QStringLiteral("Quantity Alert"), form.quantityAlert));
+    grid->addFullRow(form.labelled(QStringLiteral("Barcode"), form.barcode, nullptr, form.barcodePreview));
+    grid->addFullRow(form.labelled(QStringLiteral("Created By"), form.createdBy));
+    page->body()->addWidget(grid);
+    page->body()->addWidget(form.picture);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(editText("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    _save = new BusyButton(editText("Save Changes"));
+    _save->setObjectName(QStringLiteral("saveChangesButton"));
+    _save->setProperty("variant", "primary");
+    _save->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(cancel);
+    buttons->addWidget(_save);
+    page->body()->addLayout(buttons);
+    page->body()->addStretch();
+
+    connect(cancel, &QPushButton::clicked, this, &EditProductScreen::_backToProducts);
+    connect(_save, &QPushButton::clicked, this, [this] { updateProduct(); });
+    form.followUser(product.createdBy);
+    form.updateMargin();
+    if (_products) {
+        connect(_products, &ProductProvider::changed, this, &EditProductScreen::_refreshSaveButton);
+    }
+    _refreshSaveButton();
+}
+
+void EditProductScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_started) {
+        return;
+    }
+    _started = true;
+    _form->followCategories();
+    QTimer::singleShot(0, this, &EditProductScreen::_loadExistingBarcode);
+}
+
+void EditProductScreen::_loadExistingBarcode() {
+    QString value = _product.sku;
+    try {
+        LocalBarcodeService::instance().init();
+        if (_product.id) {
+            if (const auto label = LocalBarcodeService::instance().getLatestBarcodeForProduct(*_product.id)) {
+                value = label->barcodeValue;
+            }
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Could not read the product's barcode: " + AppError::messageOf(error);
+    }
+    _loadedBarcode = value;
+    _form->barcode->setText(value);
+}
+
+void EditProductScreen::_refreshSaveButton() {
+    _save->setBusy(_saving || (_products && _products->isLoading()));
+}
+
+void EditProductScreen::_backToProducts() {
+    if (AppNavigator* navigator = AppNavigator::of(this)) {
+        navigator->pushReplacementNamed(AppRoutes::products);
+    }
+}
+
+Product EditProductScreen::editedProduct() const {
+    const ProductFormParts& form = *_form;
+    Product edited = _product; // id, server id, type, status, creation, description and discount
+    edited.name = typedOr(form.name, _product.name);
+    edited.sku = typedOr(form.sku, _product.sku);
+    edited.category = typedOr(form.category, _product.category);
+    edited.brand = typedOr(form.brand, _product.brand);
+    edited.unit = form.unit->unit().isEmpty() ? _product.unit : form.unit->unit();
+    if (const auto price = ProductFormRules::price(form.purchasePrice->text())) {
+        edited.purchasePrice = price->toDouble();
+    }
+    if (const auto price = ProductFormRules::price(form.salePrice->text())) {
+        edited.salePrice = price->toDouble();
+    }
+    edited.quantity = ProductFormRules::wholeNumber(form.quantity->text()).value_or(_product.quantity);
+    edited.quantityAlert = ProductFormRules::wholeNumber(form.quantityAlert->text()).value_or(_product.quantityAlert);
+    edited.createdBy = form.userName(_product.createdBy);
+    edited.margin.reset(); // the store records sale price less purchase price
+    edited.imagePath = form.picture->path();
+    edited.isSynced = 0;
+    return edited;
+}
+
+QCoro::Task<void> EditProductScreen::updateProduct() {
+    QPointer<EditProductScreen> self(this);
+    QPointer<ProductProvider> products = _products;
+    QPointer<BarcodeProvider> barcodes = _barcodes;
+    if (!products || _saving) {
+        co_return;
+    }
+    _saving = true;
+    _refreshSaveButton();
+    const Product edited = editedProduct();
+    const QString barcodeValue = _form->barcode->text().trimmed();
+    const bool barcodeChanged = !barcodeValue.isEmpty() && barcodeValue != _loadedBarcode;
+    const bool saved = co_await products->updateProduct(edited);
+    if (saved && barcodeChanged && barcodes) {
+        if (self) {
+            _loadedBarcode = barcodeValue;
+        }
+        co_await barcodes->generateForProduct(edited, barcodeValue);
+    }
+    if (!self) {
+        co_return;
+    }
+    _saving = false;
+    _refreshSaveButton();
+    if (!saved) {
+        const std::optional<QString> error = products ? products->error() : std::nullopt;
+        AppNotifier::error(this, error && !error->isEmpty() ? *error : editText("Failed to update product"));
+        co_return;
+    }
+    AppNotifier::success(this, editText("Product updated successfully!"));
+    co_await QCoro::sleepFor(ProductScreenTimings::afterSave);
+    if (self) {
+        _backToProducts();
+    }
+}
+
+QCoro::Task<void> EditProductScreen::showRestockHistory() {
+    QPointer<EditProductScreen> self(this);
+    QPointer<ProductProvider> products = _products;
+    if (!products) {
+        co_return;
+    }
+    QList<RowMap> movements;
+    try {
+        movements = co_await products->getStockHistory(_product);
+    } catch (const std::exception& error) {
+        if (self) {
+            AppNotifier::error(this, AppError::messageOf(error));
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    auto* dialog = new StockHistoryDialog(_product.name, movements, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}

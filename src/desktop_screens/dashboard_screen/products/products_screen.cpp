@@ -1,0 +1,403 @@
+#include "desktop_screens/dashboard_screen/products/products_screen.h"
+
+#include "core/app_error.h"
+#include "core/app_routes.h"
+#include "core/localization/app_language.h"
+#include "core/product_form_rules.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/list_cell_delegate.h"
+#include "core/widgets/list_table_view.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/search_field.h"
+#include "desktop_screens/dashboard_screen/products/busy_notice_dialog.h"
+#include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
+#include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
+#include "desktop_screens/dashboard_screen/products/product_table_model.h"
+#include "desktop_screens/dashboard_screen/products/restock_dialog.h"
+#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "providers/app_providers.h"
+#include "providers/barcode_provider.h"
+#include "providers/product_provider.h"
+#include "providers/user_provider.h"
+
+#include <QComboBox>
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDebug>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString productsText(const char* text) {
+    return Lang::translate(QString::fromUtf8(text));
+}
+
+// The check column and the action column (three marks) are as wide as their marks; the others share
+// the rest by weight.
+const QList<ListTableView::Column> productColumns{
+    {0, 44}, {1.3, 0}, {2.9, 0}, {1.3, 0}, {1.3, 0}, {1.2, 0}, {0.7, 0}, {1.7, 0}, {0, 120}};
+
+} // namespace
+
+ProductsScreen::ProductsScreen(QWidget* parent)
+    : QWidget(parent) {
+    if (AppProviders* providers = AppProviders::current()) {
+        _products = &providers->product();
+        _barcodes = &providers->barcode();
+        _users = &providers->user();
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ManagementPage(QStringLiteral("Products"), productsText("Products"),
+                                    productsText("Dashboard > Products"), this);
+    layout->addWidget(page);
+
+    _exportButton = new QPushButton(productsText("Export CSV"));
+    _exportButton->setObjectName(QStringLiteral("exportCsvButton"));
+    _exportButton->setProperty("variant", "success");
+    _exportButton->setIcon(AppIcons::icon(QStringLiteral("download"), Qt::white));
+    _exportButton->setCursor(Qt::PointingHandCursor);
+    page->addHeadingAction(_exportButton);
+    connect(_exportButton, &QPushButton::clicked, this, [this] { _export(); });
+
+    _addButton = new QPushButton(productsText("Add Product"));
+    _addButton->setObjectName(QStringLiteral("addProductButton"));
+    _addButton->setProperty("variant", "primary");
+    _addButton->setIcon(AppIcons::icon(QStringLiteral("plus"), Qt::white));
+    _addButton->setCursor(Qt::PointingHandCursor);
+    page->addHeadingAction(_addButton);
+    connect(_addButton, &QPushButton::clicked, this, [this] {
+        if (AppNavigator* navigator = AppNavigator::of(this)) {
+            navigator->pushReplacementNamed(AppRoutes::createProduct);
+        }
+    });
+
+    _syncButton = new QPushButton(productsText("Sync"));
+    _syncButton->setObjectName(QStringLiteral("productSyncButton"));
+    _syncButton->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
+    _syncButton->setCursor(Qt::PointingHandCursor);
+    page->addHeadingAction(_syncButton);
+    connect(_syncButton, &QPushButton::clicked, this, [this] { _sync(); });
+
+    auto* card = new QFrame;
+    card->setProperty("role", "card");
+    auto* cardColumn = new QVBoxLayout(card);
+    auto* tools = new QHBoxLayout;
+    _search = new SearchField(productsText("Search"));
+    _search->setObjectName(QStringLiteral("productSearch"));
+    _categoryBox = new QComboBox;
+    _categoryBox->setObjectName(QStringLiteral("categoryFilter"));
+    _brandBox = new QComboBox;
+    _brandBox->setObjectName(QStringLiteral("brandFilter"));
+    tools->addWidget(_search, 2);
+    tools->addStretch(1);
+    tools->addWidget(_categoryBox);
+    tools->addWidget(_brandBox);
+    cardColumn->addLayout(tools);
+
+    _area = new QStackedWidget;
+    _area->setObjectName(QStringLiteral("productArea"));
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), DesignScale::instance().r(40), loading), 0,
+                             Qt::AlignHCenter);
+    loadingColumn->addStretch();
+    _area->addWidget(loading);
+
+    auto* empty = new QLabel(productsText("No products found"));
+    empty->setObjectName(QStringLiteral("noProductsText"));
+    empty->setProperty("role", "muted");
+    empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _area->addWidget(empty);
+
+    _table = new ListTableView;
+    _table->setObjectName(QStringLiteral("productTable"));
+    _model = new ProductTableModel(_products, this);
+    _table->setModel(_model);
+    _table->setColumns(productColumns);
+    _area->addWidget(_table);
+    cardColumn->addWidget(_area, 1);
+
+    _footer = new QLabel;
+    _footer->setObjectName(QStringLiteral("productFooter"));
+    _footer->setProperty("role", "muted");
+    _footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cardColumn->addWidget(_footer);
+    page->body()->addWidget(card, 1);
+
+    // The search goes to the state once typing has paused.
+    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
+        if (_products && _products->searchQuery() != text) {
+            _products->setSearchQuery(text);
+        }
+    });
+    connect(_categoryBox, &QComboBox::activated, this, [this](int index) {
+        if (_products) {
+            _products->setCategoryFilter(_categoryBox->itemText(index));
+        }
+    });
+    connect(_brandBox, &QComboBox::activated, this, [this](int index) {
+        if (_products) {
+            _products->setBrandFilter(_brandBox->itemText(index));
+        }
+    });
+    connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this, &ProductsScreen::_onAction);
+
+    DesignScale::bind(this, [this, cardColumn, tools](const DesignScale& scale) {
+        cardColumn->setContentsMargins(scale.w(20), scale.h(18), scale.w(20), scale.h(14));
+        cardColumn->setSpacing(scale.h(14));
+        tools->setSpacing(scale.w(12));
+        _search->setMaximumWidth(scale.w(360));
+    });
+
+    if (_products) {
+        _search->setText(_products->searchQuery());
+        connect(_products, &ProductProvider::changed, this, &ProductsScreen::_refresh);
+        connect(_model, &QAbstractItemModel::rowsRemoved, this, &ProductsScreen::_refresh);
+        connect(_model, &QAbstractItemModel::rowsInserted, this, &ProductsScreen::_refresh);
+    }
+    if (_users) {
+        connect(_users, &UserProvider::changed, this, &ProductsScreen::_refresh);
+    }
+    _refresh();
+}
+
+ProductsScreen::Area ProductsScreen::area() const {
+    switch (_area->currentIndex()) {
+    case 0:
+        return Area::loading;
+    case 1:
+        return Area::empty;
+    default:
+        return Area::table;
+    }
+}
+
+void ProductsScreen::_refillBox(QComboBox* box, const QStringList& items, const QString& current) {
+    QStringList shown = items;
+    if (!shown.contains(current)) {
+        shown.append(current); // a filter whose last product is gone keeps filtering
+    }
+    QStringList held;
+    held.reserve(box->count());
+    for (int i = 0; i < box->count(); ++i) {
+        held.append(box->itemText(i));
+    }
+    if (held != shown) {
+        const QSignalBlocker blocker(box);
+        box->clear();
+        box->addItems(shown);
+    }
+    if (box->currentText() != current) {
+        const QSignalBlocker blocker(box);
+        box->setCurrentIndex(static_cast<int>(shown.indexOf(current)));
+    }
+}
+
+void ProductsScreen::_refresh() {
+    const bool canAdd = _users && _users->hasPermission(QStringLiteral("products"), QStringLiteral("add"));
+    const bool canEdit = _users && _users->hasPermission(QStringLiteral("products"), QStringLiteral("edit"));
+    const bool canDelete = _users && _users->hasPermission(QStringLiteral("products"), QStringLiteral("delete"));
+    _addButton->setVisible(canAdd);
+    _model->setPermissions(canEdit, canDelete);
+    if (!_products) {
+        _area->setCurrentIndex(1);
+        return;
+    }
+    if (_products->isLoading()) {
+        _area->setCurrentIndex(0);
+    } else if (_products->filteredCount() > 0) {
+        _area->setCurrentIndex(2);
+    } else {
+        _area->setCurrentIndex(1);
+    }
+    _refillBox(_categoryBox, _products->getCategories(), _products->categoryFilter());
+    _refillBox(_brandBox, _products->getBrands(), _products->brandFilter());
+    _exportButton->setEnabled(!_products->isExporting());
+    _exportButton->setText(_products->isExporting() ? productsText("Exporting...") : productsText("Export CSV"));
+    const int shown = _products->filteredCount();
+    _footer->setText(QStringLiteral("%1 - %2 of %2").arg(shown > 0 ? 1 : 0).arg(shown));
+}
+
+QTableView* ProductsScreen::table() const {
+    return _table;
+}
+
+void ProductsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_opened) {
+        return;
+    }
+    _opened = true;
+    // After the first frame.
+    QTimer::singleShot(0, this, [this] { _open(); });
+}
+
+QCoro::Task<void> ProductsScreen::_open() {
+    QPointer<ProductsScreen> self(this);
+    QPointer<ProductProvider> products = _products;
+    QPointer<BarcodeProvider> barcodes = _barcodes;
+    if (!products) {
+        co_return;
+    }
+    try {
+        products->init();
+        co_await products->loadProducts();
+        if (!self || !products) {
+            co_return;
+        }
+        co_await products->syncUnsyncedProducts();
+        if (!self || !products || !barcodes) {
+            co_return;
+        }
+        co_await barcodes->generateForProductsBulk(products->allProducts());
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Products screen: " + AppError::messageOf(error);
+    }
+}
+
+QCoro::Task<void> ProductsScreen::_sync() {
+    QPointer<ProductsScreen> self(this);
+    QPointer<ProductProvider> products = _products;
+    if (!products) {
+        co_return;
+    }
+    _syncButton->setEnabled(false);
+    try {
+        co_await products->syncUnsyncedProducts();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Product sync failed: " + AppError::messageOf(error);
+    }
+    if (products) {
+        co_await products->loadProducts();
+    }
+    if (self) {
+        _syncButton->setEnabled(true);
+    }
+}
+
+void ProductsScreen::_onAction(int row, const QString& action) {
+    if (row < 0 || row >= _model->rowCount()) {
+        return;
+    }
+    const Product product = _model->productAt(row);
+    if (action == ProductTableModel::restockAction) {
+        if (!_users || !_users->hasPermission(QStringLiteral("products"), QStringLiteral("edit"))) {
+            AppNotifier::warning(this, productsText("You don't have permission to edit products."));
+            return;
+        }
+        _showRestockDialog(product);
+    } else if (action == ProductTableModel::editAction) {
+        if (AppNavigator* navigator = AppNavigator::of(this)) {
+            navigator->push(new EditProductScreen(product));
+        }
+    } else if (action == ProductTableModel::deleteAction && product.id) {
+        _deleteProduct(*product.id);
+    }
+}
+
+QCoro::Task<void> ProductsScreen::_deleteProduct(qint64 id) {
+    QPointer<ProductsScreen> self(this);
+    if (!_users || !_users->hasPermission(QStringLiteral("products"), QStringLiteral("delete"))) {
+        AppNotifier::warning(this, productsText("You don't have permission to delete products."));
+        co_return;
+    }
+    QPointer<ProductProvider> products = _products;
+    if (!products) {
+        co_return;
+    }
+    const bool deleted = co_await products->deleteProduct(id);
+    if (!self) {
+        co_return;
+    }
+    if (deleted) {
+        AppNotifier::success(this, productsText("✓ Product deleted successfully"));
+    } else if (products && products->error()) {
+        AppNotifier::error(this, *products->error());
+    } else {
+        AppNotifier::error(this, productsText("Delete failed"));
+    }
+}
+
+void ProductsScreen::_showRestockDialog(const Product& product) {
+    auto* dialog = new RestockDialog(product, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const qint64 id = product.id.value_or(-1);
+    QPointer<QDialog> guard = dialog;
+    connect(dialog, &RestockDialog::updateRequested, this,
+            [this, guard, dialog, id] { _restock(guard, id, dialog->quantityField()->text()); });
+    dialog->open();
+}
+
+QCoro::Task<void> ProductsScreen::_restock(QPointer<QDialog> dialog, qint64 id, QString typed) {
+    QPointer<ProductsScreen> self(this);
+    const qint64 quantity = ProductFormRules::wholeNumber(typed).value_or(0);
+    if (quantity <= 0) {
+        AppNotifier::warning(this, productsText("Enter valid quantity"));
+        co_return;
+    }
+    QPointer<ProductProvider> products = _products;
+    if (!products) {
+        co_return;
+    }
+    if (dialog) {
+        dialog->setEnabled(false); // one restock per press
+    }
+    const bool restocked = co_await products->restockProduct(id, quantity);
+    if (!self) {
+        co_return;
+    }
+    if (dialog) {
+        dialog->close();
+    }
+    if (restocked) {
+        AppNotifier::success(this, QStringLiteral("Stock Updated!"));
+    } else {
+        AppNotifier::error(this, QStringLiteral("Failed"));
+    }
+}
+
+QCoro::Task<void> ProductsScreen::_export() {
+    QPointer<ProductsScreen> self(this);
+    QPointer<ProductProvider> products = _products;
+    if (!products) {
+        co_return;
+    }
+    QPointer<BusyNoticeDialog> notice = new BusyNoticeDialog(productsText("Preparing your CSV file..."), window());
+    notice->setObjectName(QStringLiteral("exportNotice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->open();
+    co_await QCoro::sleepFor(ProductScreenTimings::beforeExport);
+    bool exported = false;
+    if (products) {
+        exported = co_await products->exportProductsToCSV();
+    }
+    if (notice) {
+        notice->finish();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (exported) {
+        AppNotifier::success(this, productsText("✓ Downloaded! Check your Downloads folder"));
+    } else if (products && products->error()) {
+        AppNotifier::error(this, *products->error());
+    } else {
+        AppNotifier::error(this, productsText("Export failed"));
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "models/product.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class BarcodeProvider;
+class ListTableView;
+class ProductProvider;
+class ProductTableModel;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class SearchField;
+class QTableView;
+class UserProvider;
+
+// "Products": the catalogue's view as a table, with the search (sent 150 ms after the last
+// keystroke) and the category and brand filters, each row's restock, edit and delete, the CSV
+// export, a push of unsynced products and the way to a new product. Opening it loads the products,
+// pushes the unsynced ones and gives every product without a label one. Search text and filters live
+// in the product state, so they are still in force when the screen opens again.
+class ProductsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductsScreen(QWidget* parent = nullptr);
+
+    enum class Area { loading, empty, table };
+    Area area() const;
+    QTableView* table() const;
+    ProductTableModel* tableModel() const { return _model; }
+    SearchField* searchField() const { return _search; }
+    QComboBox* categoryBox() const { return _categoryBox; }
+    QComboBox* brandBox() const { return _brandBox; }
+    QPushButton* exportButton() const { return _exportButton; }
+    QPushButton* addButton() const { return _addButton; }
+    QPushButton* syncButton() const { return _syncButton; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> _open();
+    QCoro::Task<void> _sync();
+    QCoro::Task<void> _export();
+    QCoro::Task<void> _deleteProduct(qint64 id);
+    void _showRestockDialog(const Product& product);
+    QCoro::Task<void> _restock(QPointer<QDialog> dialog, qint64 id, QString typed);
+    void _onAction(int row, const QString& action);
+    void _refresh();
+    void _refillBox(QComboBox* box, const QStringList& items, const QString& current);
+
+    QPointer<ProductProvider> _products;
+    QPointer<BarcodeProvider> _barcodes;
+    QPointer<UserProvider> _users;
+    SearchField* _search = nullptr;
+    QComboBox* _categoryBox = nullptr;
+    QComboBox* _brandBox = nullptr;
+    QStackedWidget* _area = nullptr;
+    ListTableView* _table = nullptr;
+    ProductTableModel* _model = nullptr;
+    QLabel* _footer = nullptr;
+    QPushButton* _exportButton = nullptr;
+    QPushButton* _addButton = nullptr;
+    QPushButton* _syncButton = nullptr;
+    bool _opened = false;
+};

@@ -1,0 +1,251 @@
+#include "core/app_routes.h"
+#include "core/preferences.h"
+#include "core/token_store.h"
+#include "core/widgets/search_field.h"
+#include "core/widgets/list_cell.h"
+#include "core/widgets/list_cell_delegate.h"
+#include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
+#include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
+#include "desktop_screens/dashboard_screen/products/product_table_model.h"
+#include "desktop_screens/dashboard_screen/products/products_screen.h"
+#include "desktop_screens/dashboard_screen/products/restock_dialog.h"
+#include "desktop_screens/my_app.h"
+#include "providers/app_providers.h"
+#include "providers/product_provider.h"
+#include "services/local_product_service.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/product_rows.h"
+#include "support/run_task.h"
+#include "support/shell_fixture.h"
+#include "support/test_environment.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+class ProductsScreenTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    std::unique_ptr<ShellFixture> shell;
+
+    ProductsScreen* openScreen() {
+        auto* screen = qobject_cast<ProductsScreen*>(shell->open(AppRoutes::products));
+        if (screen == nullptr) {
+            return nullptr;
+        }
+        QTest::qWait(20);
+        ProductProvider& products = shell->providers().product();
+        if (!QTest::qWaitFor([&products] { return !products.isLoading() && !products.isPushing(); })) {
+            return nullptr;
+        }
+        return screen;
+    }
+
+    static QStringList rowActions(ProductsScreen* screen, int row) {
+        return screen->tableModel()
+            ->index(row, ProductTableModel::actionColumn)
+            .data(ListCell::ActionsRole)
+            .toStringList();
+    }
+
+    static void clickAction(ProductsScreen* screen, int row, const QString& action) {
+        QTableView* table = screen->table();
+        const QRect cell = table->visualRect(table->model()->index(row, ProductTableModel::actionColumn));
+        const QStringList shown = rowActions(screen, row);
+        QVERIFY(shown.contains(action));
+        const QRect icon =
+            ListCellDelegate::actionRects(cell, static_cast<int>(shown.size())).at(shown.indexOf(action));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, icon.center());
+    }
+
+    RestockDialog* restockDialog() const { return shell->root().findChild<RestockDialog*>(); }
+
+private slots:
+    void initTestCase() {
+        ConnectivityMonitor::setInstance(monitor);
+        ProductScreenTimings::beforeExport = std::chrono::milliseconds(5);
+        ProductScreenTimings::afterSave = std::chrono::milliseconds(5);
+    }
+
+    void init() {
+        env.resetDatabase();
+        Preferences::instance().clear();
+        runTask(TokenStore::clear());
+        monitor->setConnected(false);
+        LocalProductService::instance().init();
+        shell = std::make_unique<ShellFixture>();
+    }
+
+    void cleanup() { shell.reset(); }
+
+    // The row's icons follow the rights; restock asks for "edit" when pressed.
+    void actionsFollowTheRights_data() {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<bool>("canAdd");
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<bool>("canDelete");
+        QTest::newRow("owner") << true << true << true << true;
+        QTest::newRow("staff who may only view") << false << false << false << false;
+        QTest::newRow("staff who may edit") << false << false << true << false;
+        QTest::newRow("staff who may add and delete") << false << true << false << true;
+    }
+
+    void actionsFollowTheRights() {
+        QFETCH(bool, owner);
+        QFETCH(bool, canAdd);
+        QFETCH(bool, canEdit);
+        QFETCH(bool, canDelete);
+        storeShopProduct(QStringLiteral("Tea"));
+        QVERIFY(signInForProducts(*shell, owner, {canAdd, canEdit, canDelete}));
+        ProductsScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        QCOMPARE(screen->area(), ProductsScreen::Area::table);
+        QStringList expected{ProductTableModel::restockAction};
+        if (canEdit) {
+            expected.append(ProductTableModel::editAction);
+        }
+        if (canDelete) {
+            expected.append(ProductTableModel::deleteAction);
+        }
+        if (!canEdit && !canDelete) {
+            expected.append(QStringLiteral("—"));
+        }
+        QCOMPARE(rowActions(screen, 0), expected);
+        QCOMPARE(screen->addButton()->isVisible(), canAdd);
+
+        clickAction(screen, 0, ProductTableModel::restockAction);
+        if (canEdit) {
+            QTRY_VERIFY(restockDialog() != nullptr);
+            QCOMPARE(restockDialog()->findChild<QLabel*>(QStringLiteral("restockCurrentStock"))->text(),
+                     QStringLiteral("Current Stock: 10"));
+            restockDialog()->reject();
+        } else {
+            QTRY_COMPARE(ShellFixture::toastMessages(),
+                         QStringList{QStringLiteral("You don't have permission to edit products.")});
+            QVERIFY(restockDialog() == nullptr);
+        }
+    }
+
+    // Only whole numbers above 0 restock; anything else warns and leaves the dialog open.
+    void restockQuantities_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("stock");
+        QTest::newRow("zero") << "0" << qint64(10);
+        QTest::newRow("negative") << "-3" << qint64(10);
+        QTest::newRow("letters") << "abc" << qint64(10);
+        QTest::newRow("fraction") << "2.5" << qint64(10);
+        QTest::newRow("empty") << "" << qint64(10);
+        QTest::newRow("four") << "4" << qint64(14);
+    }
+
+    void restockQuantities() {
+        QFETCH(QString, typed);
+        QFETCH(qint64, stock);
+        const Product tea = storeShopProduct(QStringLiteral("Tea"));
+        QVERIFY(signInForProducts(*shell, true));
+        ProductsScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        clickAction(screen, 0, ProductTableModel::restockAction);
+        QTRY_VERIFY(restockDialog() != nullptr);
+        QTest::keyClicks(restockDialog()->quantityField(), typed);
+        QTest::mouseClick(restockDialog()->updateButton(), Qt::LeftButton);
+        if (stock == 10) {
+            QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Enter valid quantity")});
+            QVERIFY(restockDialog() != nullptr && restockDialog()->isVisible());
+        } else {
+            QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Stock Updated!")});
+            QTRY_VERIFY(restockDialog() == nullptr || !restockDialog()->isVisible());
+            QCOMPARE(screen->tableModel()->index(0, ProductTableModel::quantityColumn).data().toString(),
+                     QStringLiteral("14"));
+        }
+        QCOMPARE(LocalProductService::instance().getProductById(*tea.id)->quantity, stock);
+    }
+
+    // The bin deletes at once, without a question, and only that row leaves the table.
+    void deleteIsImmediate() {
+        storeShopProduct(QStringLiteral("Tea"));
+        storeShopProduct(QStringLiteral("Milk"));
+        QVERIFY(signInForProducts(*shell, true));
+        ProductsScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        QSignalSpy resets(screen->tableModel(), &QAbstractItemModel::modelReset);
+        clickAction(screen, 0, ProductTableModel::deleteAction);
+        QTRY_COMPARE(screen->tableModel()->rowCount(), 1);
+        QCOMPARE(screen->tableModel()->productAt(0).name, QStringLiteral("Milk"));
+        QCOMPARE(resets.count(), 0);
+        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("✓ Product deleted successfully")});
+        QCOMPARE(LocalProductService::instance().countProducts(), 1);
+    }
+
+    // The search reaches the state once typing pauses; clearing it shows every product again.
+    void searchWaitsForTheTypingToPause() {
+        storeShopProduct(QStringLiteral("Tea"));
+        storeShopProduct(QStringLiteral("Milk"));
+        storeShopProduct(QStringLiteral("Rice"));
+        QVERIFY(signInForProducts(*shell, true));
+        ProductsScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        ProductProvider& products = shell->providers().product();
+        QTest::keyClicks(screen->searchField(), QStringLiteral("MIL"));
+        QCOMPARE(products.searchQuery(), QString()); // not yet
+        QCOMPARE(screen->tableModel()->rowCount(), 3);
+        QTRY_COMPARE(screen->tableModel()->rowCount(), 1);
+        QCOMPARE(products.searchQuery(), QStringLiteral("MIL"));
+        screen->searchField()->clear();
+        QTRY_COMPARE(screen->tableModel()->rowCount(), 3);
+    }
+
+    // A category whose last product was deleted keeps filtering until another is chosen.
+    void categoryFilterOutlivesItsLastProduct() {
+        storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Beverages"));
+        const Product milk = storeShopProduct(QStringLiteral("Milk"), QStringLiteral("Dairy"));
+        QVERIFY(signInForProducts(*shell, true));
+        ProductsScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        QComboBox* box = screen->categoryBox();
+        QCOMPARE(box->count(), 3);
+        box->setCurrentIndex(box->findText(QStringLiteral("Dairy")));
+        emit box->activated(box->currentIndex());
+        QCOMPARE(screen->tableModel()->rowCount(), 1);
+        clickAction(screen, 0, ProductTableModel::deleteAction);
+        QTRY_COMPARE(screen->area(), ProductsScreen::Area::empty);
+        QCOMPARE(box->currentText(), QStringLiteral("Dairy"));
+        QVERIFY(!LocalProductService::instance().getProductById(*milk.id));
+
+        // The filter stays in the state: a new visit still filters.
+        auto* again = openScreen();
+        QVERIFY(again != nullptr);
+        QCOMPARE(again->categoryBox()->currentText(), QStringLiteral("Dairy"));
+        QCOMPARE(again->area(), ProductsScreen::Area::empty);
+    }
+
+    void exportOfNothingSaysSo() {
+        QVERIFY(signInForProducts(*shell, true));
+        ProductsScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        QCOMPARE(screen->area(), ProductsScreen::Area::empty);
+        QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("No products to export")});
+        QVERIFY(screen->exportButton()->isEnabled());
+    }
+
+    void editOpensTheProduct() {
+        storeShopProduct(QStringLiteral("Tea"));
+        QVERIFY(signInForProducts(*shell, true));
+        ProductsScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        clickAction(screen, 0, ProductTableModel::editAction);
+        EditProductScreen* edit = nullptr;
+        QTRY_VERIFY((edit = qobject_cast<EditProductScreen*>(shell->page())) != nullptr);
+        QCOMPARE(edit->product().sku, QStringLiteral("SKU-Tea"));
+    }
+};
+
+QTEST_MAIN(ProductsScreenTest)
+#include "products_screen_test.moc"
