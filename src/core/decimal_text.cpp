@@ -32,3 +32,14 @@ void DecimalText::appendTo(QString& text, Money amount) {
     }
     text.append(QLatin1StringView(first, end - first));
 }
+
+QString DecimalText::plain(Money amount) {
+    QString text = amount.toString();
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
+}

@@ -15,4 +15,9 @@ public:
     // The same text, added to the end of a longer one (a CSV export writes one per cell).
     static void appendTo(QString& text, Money amount);
     static void appendTo(QString& text, double value) { appendTo(text, Money::fromDouble(value)); }
+
+    // The amount as a person types it into a field: the shortest decimal text, without a point for
+    // whole amounts (1000, 999.6, 1234.56, -5).
+    static QString plain(Money amount);
+    static QString plain(double value) { return plain(Money::fromDouble(value)); }
 };

@@ -1,5 +1,7 @@
 #include "core/log_redaction.h"
 
+#include "core/app_error.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,4 +69,13 @@ QString LogRedaction::answerBody(const QByteArray& body) {
     }
     const QString text = hideSecretsInText(QString::fromUtf8(body).simplified());
     return text.size() > plainTextLimit ? text.left(plainTextLimit) + QStringLiteral("…") : text;
+}
+
+QString LogRedaction::failureForLog(const std::exception& error) {
+    if (dynamic_cast<const TransportError*>(&error) != nullptr || dynamic_cast<const TimeoutError*>(&error) != nullptr) {
+        return AppError::messageOf(error);
+    }
+    const QString message = AppError::messageOf(error);
+    const qsizetype colon = message.indexOf(QLatin1Char(':'));
+    return colon < 0 ? message : message.left(colon);
 }

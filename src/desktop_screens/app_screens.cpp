@@ -12,6 +12,7 @@
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
 #include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
 #include "desktop_screens/dashboard_screen/employees/employees_screen.h"
+#include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
@@ -99,7 +100,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::attendance) {
             factory = screen<AttendanceScreen>(name);
         } else if (route.name == AppRoutes::mobileLoad) {
-            factory = management(name, "Mobile Load", "Mobile Load", "mobile");
+            factory = screen<MobileLoadScreen>(name);
         } else if (route.name == AppRoutes::reportsHub) {
             factory = management(name, "Reports", "Reports", "report");
         } else if (route.name == AppRoutes::reportBuilder) {

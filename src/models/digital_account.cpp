@@ -5,24 +5,28 @@
 #include "models/row_values.h"
 
 DigitalAccount DigitalAccount::fromMap(const QVariantMap& map) {
+    return fromSource(MapValueSource(map));
+}
+
+DigitalAccount DigitalAccount::fromSource(const ValueSource& source) {
     DigitalAccount account;
-    account.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
+    account.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
     account.serverId =
-        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    account.bankName = ValueReader::text(map.value(QStringLiteral("bankName")), QStringLiteral("bankName"));
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    account.bankName = ValueReader::text(source.value(QStringLiteral("bankName")), QStringLiteral("bankName"));
     account.accountTitle =
-        ValueReader::text(map.value(QStringLiteral("accountTitle")), QStringLiteral("accountTitle"));
+        ValueReader::text(source.value(QStringLiteral("accountTitle")), QStringLiteral("accountTitle"));
     account.accountNumber =
-        ValueReader::text(map.value(QStringLiteral("accountNumber")), QStringLiteral("accountNumber"));
+        ValueReader::text(source.value(QStringLiteral("accountNumber")), QStringLiteral("accountNumber"));
     account.balance =
-        ValueReader::strictDouble(map.value(QStringLiteral("balance")), QStringLiteral("balance"))
+        ValueReader::strictDouble(source.value(QStringLiteral("balance")), QStringLiteral("balance"))
             .value_or(0);
     account.status = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("status")), QStringLiteral("status")).value_or(1));
+        ValueReader::strictInt(source.value(QStringLiteral("status")), QStringLiteral("status")).value_or(1));
     account.createdOn =
-        ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+        ValueReader::dateTimeOrNow(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     account.isSynced = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
             .value_or(0));
     return account;
 }
@@ -35,7 +39,7 @@ QVariantMap DigitalAccount::toMap() const {
                        {QStringLiteral("accountNumber"), accountNumber},
                        {QStringLiteral("balance"), balance},
                        {QStringLiteral("status"), status},
-                       {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
+                       {QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now()},
                        {QStringLiteral("isSynced"), isSynced}};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/value_source.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -14,10 +16,12 @@ struct DigitalAccount {
     QString accountNumber;
     double balance = 0;
     int status = 1;
-    QDateTime createdOn = QDateTime::currentDateTime();
+    QDateTime createdOn; // an unset time is written as the moment of writing
     int isSynced = 0;
 
     static DigitalAccount fromMap(const QVariantMap& map);
+    // The same, from a map or the current row of a query.
+    static DigitalAccount fromSource(const ValueSource& source);
     QVariantMap toMap() const;
     // A copy whose isSynced is replaced.
     DigitalAccount copyWith(int newIsSynced) const;

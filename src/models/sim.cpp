@@ -5,17 +5,21 @@
 #include "models/row_values.h"
 
 Sim Sim::fromMap(const QVariantMap& map) {
+    return fromSource(MapValueSource(map));
+}
+
+Sim Sim::fromSource(const ValueSource& source) {
     Sim sim;
-    sim.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
-    sim.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    sim.name = ValueReader::anyText(map.value(QStringLiteral("name"))).value_or(QString());
-    sim.number = ValueReader::anyText(map.value(QStringLiteral("number")));
-    sim.balance = ValueReader::lenientDouble(map.value(QStringLiteral("balance")));
-    sim.loadAmount = ValueReader::lenientDouble(map.value(QStringLiteral("loadAmount")));
-    sim.salePrice = ValueReader::lenientDouble(map.value(QStringLiteral("salePrice")));
-    sim.margin = ValueReader::lenientDouble(map.value(QStringLiteral("margin")));
-    sim.createdOn = ValueReader::lenientDateTime(map.value(QStringLiteral("createdOn")));
-    sim.isSynced = static_cast<int>(ValueReader::lenientInt(map.value(QStringLiteral("isSynced"))));
+    sim.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
+    sim.serverId = ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    sim.name = ValueReader::anyText(source.value(QStringLiteral("name"))).value_or(QString());
+    sim.number = ValueReader::anyText(source.value(QStringLiteral("number")));
+    sim.balance = ValueReader::lenientDouble(source.value(QStringLiteral("balance")));
+    sim.loadAmount = ValueReader::lenientDouble(source.value(QStringLiteral("loadAmount")));
+    sim.salePrice = ValueReader::lenientDouble(source.value(QStringLiteral("salePrice")));
+    sim.margin = ValueReader::lenientDouble(source.value(QStringLiteral("margin")));
+    sim.createdOn = ValueReader::lenientDateTime(source.value(QStringLiteral("createdOn")));
+    sim.isSynced = static_cast<int>(ValueReader::lenientInt(source.value(QStringLiteral("isSynced"))));
     return sim;
 }
 
@@ -28,7 +32,7 @@ QVariantMap Sim::toMap() const {
                        {QStringLiteral("loadAmount"), loadAmount},
                        {QStringLiteral("salePrice"), salePrice},
                        {QStringLiteral("margin"), margin},
-                       {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
+                       {QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now()},
                        {QStringLiteral("isSynced"), isSynced}};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/value_source.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -16,10 +18,12 @@ struct Sim {
     double loadAmount = 0;
     double salePrice = 0;
     double margin = 0;
-    QDateTime createdOn = QDateTime::currentDateTime();
+    QDateTime createdOn; // an unset time is written as the moment of writing
     int isSynced = 0;
 
     static Sim fromMap(const QVariantMap& map);
+    // The same, from a map or the current row of a query.
+    static Sim fromSource(const ValueSource& source);
     QVariantMap toMap() const;
 
     // The fields copyWith may replace; id, balance and createdOn are always kept.

@@ -5,20 +5,24 @@
 #include "models/row_values.h"
 
 SimPackage SimPackage::fromMap(const QVariantMap& map) {
+    return fromSource(MapValueSource(map));
+}
+
+SimPackage SimPackage::fromSource(const ValueSource& source) {
     SimPackage package;
-    package.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
+    package.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
     package.serverId =
-        ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    package.name = ValueReader::text(map.value(QStringLiteral("name")), QStringLiteral("name"));
+        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    package.name = ValueReader::text(source.value(QStringLiteral("name")), QStringLiteral("name"));
     package.price =
-        ValueReader::strictDouble(map.value(QStringLiteral("price")), QStringLiteral("price")).value_or(0);
+        ValueReader::strictDouble(source.value(QStringLiteral("price")), QStringLiteral("price")).value_or(0);
     package.description =
-        ValueReader::optionalText(map.value(QStringLiteral("description")), QStringLiteral("description"));
-    package.simId = ValueReader::strictInt(map.value(QStringLiteral("simId")), QStringLiteral("simId"));
+        ValueReader::optionalText(source.value(QStringLiteral("description")), QStringLiteral("description"));
+    package.simId = ValueReader::strictInt(source.value(QStringLiteral("simId")), QStringLiteral("simId"));
     package.createdOn =
-        ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+        ValueReader::dateTimeOrNow(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     package.isSynced = static_cast<int>(
-        ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
+        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
             .value_or(0));
     return package;
 }
@@ -30,6 +34,6 @@ QVariantMap SimPackage::toMap() const {
                        {QStringLiteral("price"), price},
                        {QStringLiteral("description"), RowValues::orNull(description)},
                        {QStringLiteral("simId"), RowValues::orNull(simId)},
-                       {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
+                       {QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now()},
                        {QStringLiteral("isSynced"), isSynced}};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/value_source.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -14,9 +16,11 @@ struct SimPackage {
     double price = 0;
     std::optional<QString> description;
     std::optional<qint64> simId;
-    QDateTime createdOn = QDateTime::currentDateTime();
+    QDateTime createdOn; // an unset time is written as the moment of writing
     int isSynced = 0;
 
     static SimPackage fromMap(const QVariantMap& map);
+    // The same, from a map or the current row of a query.
+    static SimPackage fromSource(const ValueSource& source);
     QVariantMap toMap() const;
 };

@@ -25,6 +25,8 @@
 #include "providers/sync_manager.h"
 #include "providers/sync_provider.h"
 #include "providers/user_provider.h"
+#include "services/server_side_services/remote_digital_banking_service.h"
+#include "services/server_side_services/remote_service_module_service.h"
 
 #include <QList>
 
@@ -224,7 +226,28 @@ AttendanceProvider& AppProviders::attendance() {
 }
 
 SyncManager& AppProviders::syncManager() {
-    return lazy(_syncManager, "SyncManager", [] { return new SyncManager; });
+    return lazy(_syncManager, "SyncManager", [this] {
+        auto* manager = new SyncManager;
+        // The finance families, in the order of the push; each holder is made when first needed.
+        manager->addPushStep(QStringLiteral("digital accounts"), [this] { return digitalBanking().syncAccounts(); });
+        manager->addPushStep(QStringLiteral("digital transactions"),
+                             [this] { return digitalBanking().syncTransactions(); });
+        manager->addPushStep(QStringLiteral("SIMs"), [this] { return serviceModule().syncSims(); });
+        manager->addPushStep(QStringLiteral("SIM packages"), [this] { return serviceModule().syncPackages(); });
+        manager->addDeletionSender(QString::fromLatin1(DigitalBankingProvider::accountEntity),
+                                   [](qint64 serverId, QString token) {
+                                       return RemoteDigitalBankingService::deleteAccount(serverId, token);
+                                   });
+        manager->addDeletionSender(QString::fromLatin1(ServiceModuleProvider::simEntity),
+                                   [](qint64 serverId, QString token) {
+                                       return RemoteServiceModuleService::deleteSim(serverId, token);
+                                   });
+        manager->addDeletionSender(QString::fromLatin1(ServiceModuleProvider::packageEntity),
+                                   [](qint64 serverId, QString token) {
+                                       return RemoteServiceModuleService::deletePackage(serverId, token);
+                                   });
+        return manager;
+    });
 }
 
 SyncProvider& AppProviders::sync() {

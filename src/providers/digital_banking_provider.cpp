@@ -1,4 +1,392 @@
 #include "providers/digital_banking_provider.h"
 
+#include "core/app_error.h"
+#include "core/log_redaction.h"
+#include "core/token_store.h"
+#include "providers/pulled_rows.h"
+#include "providers/serial_run.h"
+#include "services/local_digital_banking_service.h"
+#include "services/local_pending_delete_service.h"
+#include "services/pending_delete_rule.h"
+#include "services/server_side_services/remote_digital_banking_service.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QJsonArray>
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+LocalDigitalBankingService& bankingStore() {
+    return LocalDigitalBankingService::instance();
+}
+
+QString accountEntityWord() {
+    return QString::fromLatin1(DigitalBankingProvider::accountEntity);
+}
+
+bool endsTheBankingPush(const std::exception& error) {
+    return dynamic_cast<const TransportError*>(&error) != nullptr ||
+           dynamic_cast<const TimeoutError*>(&error) != nullptr;
+}
+
+QString accountIdText(const std::optional<qint64>& id) {
+    return id ? QString::number(*id) : QStringLiteral("none");
+}
+
+QCoro::Task<void> deleteAccountOnServer(qint64 serverId, QString token) {
+    const bool deleted = co_await RemoteDigitalBankingService::deleteAccount(serverId, token);
+    if (!deleted) {
+        throw AppError(QStringLiteral("The server did not delete account %1").arg(serverId));
+    }
+}
+
+} // namespace
+
 DigitalBankingProvider::DigitalBankingProvider(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , _accountPush(new SerialRun(this))
+    , _transactionPush(new SerialRun(this))
+    , _accountPull(new SerialRun(this)) {}
+
+QCoro::Task<void> DigitalBankingProvider::init() {
+    bankingStore().init();
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> DigitalBankingProvider::_getToken() {
+    std::optional<QString> token = co_await TokenStore::getToken();
+    if (token && token->isEmpty()) {
+        token.reset();
+    }
+    co_return token;
+}
+
+void DigitalBankingProvider::_fail(const QString& prefix, const std::exception& error) {
+    _errorMessage = prefix + AppError::messageOf(error);
+    qWarning().noquote() << "❌ " + prefix + LogRedaction::failureForLog(error);
+    emit changed();
+}
+
+std::optional<DigitalAccount> DigitalBankingProvider::accountById(qint64 id) const {
+    for (const DigitalAccount& account : _accounts) {
+        if (account.id == id) {
+            return account;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> DigitalBankingProvider::loadAccounts() {
+    co_await _loadAccounts(true);
+}
+
+QCoro::Task<void> DigitalBankingProvider::_loadAccounts(bool push) {
+    QPointer<DigitalBankingProvider> self(this);
+    ++_loading;
+    _errorMessage.reset();
+    emit changed();
+    bool loaded = false;
+    try {
+        bankingStore().init();
+        if (bankingStore().getAllAccounts().isEmpty()) {
+            co_await _accountPull->run([this] { return _pullAccounts(); });
+            if (!self) {
+                co_return;
+            }
+        }
+        loaded = true;
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        _errorMessage = QStringLiteral("Failed to load accounts: ") + AppError::messageOf(error);
+        qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
+    }
+    // The list shows what the table holds, also when the pull failed; it keeps its former content
+    // only when the table cannot be read.
+    try {
+        _accounts = bankingStore().getAllAccounts();
+    } catch (const std::exception& error) {
+        loaded = false;
+        _errorMessage = QStringLiteral("Failed to load accounts: ") + AppError::messageOf(error);
+        qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
+    }
+    // The list is ready before the push: nothing that reads it waits for the server.
+    --_loading;
+    emit changed();
+    if (!loaded || !push) {
+        co_return;
+    }
+    co_await syncAccounts();
+}
+
+QCoro::Task<void> DigitalBankingProvider::_pullAccounts() {
+    QPointer<DigitalBankingProvider> self(this);
+    if (!bankingStore().getAllAccounts().isEmpty()) {
+        co_return;
+    }
+    const std::optional<QString> token = co_await _getToken();
+    if (!self || !token) {
+        co_return;
+    }
+    const QJsonArray list = co_await RemoteDigitalBankingService::getAccounts(*token);
+    if (!self) {
+        co_return;
+    }
+    // Accounts deleted here whose deletion the server has not received stay deleted; accounts already
+    // here (sent by a push while the list was on its way) are not stored twice.
+    const QSet<qint64> queued = LocalPendingDeleteService::instance().serverIdsQueuedFor(accountEntityWord());
+    QSet<qint64> known;
+    for (const DigitalAccount& account : bankingStore().getAllAccounts()) {
+        if (account.serverId) {
+            known.insert(*account.serverId);
+        }
+    }
+    QList<DigitalAccount> pulled;
+    for (const QJsonValue& element : list) {
+        DigitalAccount account = DigitalAccount::fromMap(PulledRows::localForm(element.toObject()));
+        if (account.serverId && (queued.contains(*account.serverId) || known.contains(*account.serverId))) {
+            continue;
+        }
+        pulled.append(account);
+    }
+    if (!pulled.isEmpty()) {
+        bankingStore().insertFullAccounts(pulled);
+    }
+    qInfo().noquote() << QStringLiteral("✅ Pulled %1 account(s) from the server").arg(pulled.size());
+}
+
+bool DigitalBankingProvider::reloadFromStore() {
+    try {
+        bankingStore().init();
+        _accounts = bankingStore().getAllAccounts();
+    } catch (const std::exception& error) {
+        _fail(QStringLiteral("Failed to load accounts: "), error);
+        return false;
+    }
+    emit changed();
+    return true;
+}
+
+QCoro::Task<bool> DigitalBankingProvider::addAccount(QString bankName, QString accountTitle, QString accountNumber,
+                                                     double balance) {
+    QPointer<DigitalBankingProvider> self(this);
+    qint64 id = 0;
+    try {
+        DigitalAccount account;
+        account.bankName = bankName;
+        account.accountTitle = accountTitle;
+        account.accountNumber = accountNumber;
+        account.balance = balance;
+        account.status = 1;
+        account.createdOn = QDateTime::currentDateTime();
+        account.isSynced = 0;
+        bankingStore().init();
+        id = bankingStore().addAccount(account);
+    } catch (const std::exception& error) {
+        _fail(QStringLiteral("Failed to add account: "), error);
+        co_return false;
+    }
+    qInfo().noquote() << QStringLiteral("✅ Account %1 stored").arg(id);
+    co_await syncAccounts();
+    if (!self) {
+        co_return true;
+    }
+    co_await _loadAccounts(false);
+    co_return true;
+}
+
+QCoro::Task<bool> DigitalBankingProvider::updateAccount(DigitalAccount account) {
+    QPointer<DigitalBankingProvider> self(this);
+    try {
+        if (!account.id) {
+            throw AppError(QStringLiteral("The account has no local id"));
+        }
+        bankingStore().init();
+        if (bankingStore().updateAccount(account.copyWith(0)) == 0) {
+            throw AppError(QStringLiteral("The account no longer exists"));
+        }
+    } catch (const std::exception& error) {
+        _fail(QStringLiteral("Failed to update account: "), error);
+        co_return false;
+    }
+    qInfo().noquote() << QStringLiteral("✅ Account %1 updated").arg(*account.id);
+    co_await syncAccounts();
+    if (!self) {
+        co_return true;
+    }
+    co_await _loadAccounts(false);
+    co_return true;
+}
+
+QCoro::Task<bool> DigitalBankingProvider::deleteAccount(qint64 id) {
+    QPointer<DigitalBankingProvider> self(this);
+    const std::optional<DigitalAccount> account = accountById(id);
+    if (!account) {
+        _fail(QStringLiteral("Failed to delete account: "), AppError(QStringLiteral("Account not found")));
+        co_return false;
+    }
+    const std::optional<QString> token = co_await _getToken();
+    if (!self) {
+        co_return false;
+    }
+    bool queued = false;
+    try {
+        const std::optional<qint64> serverId = account->serverId;
+        queued = co_await PendingDeleteRule::deleteRow(
+            accountEntityWord(), serverId, token,
+            [serverId](QString t) { return deleteAccountOnServer(serverId.value_or(0), t); },
+            [id] { bankingStore().deleteAccount(id); });
+    } catch (const std::exception& error) {
+        if (self) {
+            _fail(QStringLiteral("Failed to delete account: "), error);
+        }
+        co_return false;
+    }
+    if (!self) {
+        co_return true;
+    }
+    qInfo().noquote() << QStringLiteral("✅ Account %1 deleted (server id %2, server deletion %3)")
+                             .arg(QString::number(id), accountIdText(account->serverId),
+                                  queued ? QStringLiteral("queued") : QStringLiteral("not needed or done"));
+    co_await _loadAccounts(false);
+    co_return true;
+}
+
+QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
+    QPointer<DigitalBankingProvider> self(this);
+    try {
+        co_await _accountPush->run([this] { return _pushAccountsRound(); });
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ ACCOUNT SYNC ERROR: " + LogRedaction::failureForLog(error);
+    }
+    if (self && _accountsSent) {
+        // The badges follow what reached the server.
+        _accountsSent = false;
+        try {
+            _accounts = bankingStore().getAllAccounts();
+            emit changed();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
+        }
+    }
+}
+
+QCoro::Task<void> DigitalBankingProvider::syncTransactions() {
+    try {
+        co_await _transactionPush->run([this] { return _pushTransactionsRound(); });
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ TX SYNC ERROR: " + LogRedaction::failureForLog(error);
+    }
+}
+
+QCoro::Task<void> DigitalBankingProvider::_pushAccountsRound() {
+    QPointer<DigitalBankingProvider> self(this);
+    const std::optional<QString> token = co_await _getToken();
+    if (!self || !token) {
+        co_return;
+    }
+    bankingStore().init();
+    const QList<DigitalAccount> unsynced = bankingStore().getUnsyncedAccounts();
+    for (const DigitalAccount& account : unsynced) {
+        const qint64 id = account.id.value_or(0);
+        try {
+            if (!account.serverId) {
+                const QJsonObject answer = co_await RemoteDigitalBankingService::createAccount(account, *token);
+                if (!self) {
+                    co_return;
+                }
+                const std::optional<qint64> serverId = PulledRows::answeredId(answer);
+                if (!serverId) {
+                    qWarning().noquote()
+                        << QStringLiteral("⚠️ Account %1 not given an id by the server: stays unsynced").arg(id);
+                    continue;
+                }
+                if (!bankingStore().getAccountById(id)) {
+                    // Deleted here while it was on its way: the server's copy goes too.
+                    LocalPendingDeleteService::instance().add(accountEntityWord(), *serverId);
+                    qInfo().noquote()
+                        << QStringLiteral("⚠️ Account %1 was deleted while sent: server account %2 queued for deletion")
+                               .arg(id)
+                               .arg(*serverId);
+                    continue;
+                }
+                const bool marked = bankingStore().markAccountSent(account, serverId);
+                _accountsSent = true;
+                qInfo().noquote() << QStringLiteral("✅ Account %1 created on the server as %2 (isSynced %3)")
+                                         .arg(id)
+                                         .arg(*serverId)
+                                         .arg(marked ? 1 : 0);
+            } else {
+                const bool taken = co_await RemoteDigitalBankingService::updateAccount(account, *token);
+                if (!self) {
+                    co_return;
+                }
+                if (!taken) {
+                    qWarning().noquote()
+                        << QStringLiteral("⚠️ Account %1 (server %2) refused by the server: stays unsynced")
+                               .arg(id)
+                               .arg(*account.serverId);
+                    continue;
+                }
+                const bool marked = bankingStore().markAccountSent(account, std::nullopt);
+                _accountsSent = true;
+                qInfo().noquote()
+                    << QStringLiteral("✅ Account %1 updated on the server (isSynced %2)").arg(id).arg(marked ? 1 : 0);
+            }
+        } catch (const std::exception& error) {
+            if (endsTheBankingPush(error)) {
+                throw;
+            }
+            qWarning().noquote() << QStringLiteral("❌ ACCOUNT SYNC ERROR: account %1: ").arg(id) +
+                                        LogRedaction::failureForLog(error);
+        }
+    }
+}
+
+QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {
+    QPointer<DigitalBankingProvider> self(this);
+    const std::optional<QString> token = co_await _getToken();
+    if (!self || !token) {
+        co_return;
+    }
+    bankingStore().init();
+    const QList<DigitalTransaction> unsynced = bankingStore().getUnsyncedTransactions();
+    QHash<qint64, std::optional<DigitalAccount>> accountsSeen;
+    for (const DigitalTransaction& transaction : unsynced) {
+        const qint64 id = transaction.id.value_or(0);
+        // The account as stored now: the holder's list may not be loaded yet, or be older.
+        auto seen = accountsSeen.find(transaction.accountId);
+        if (seen == accountsSeen.end()) {
+            seen = accountsSeen.insert(transaction.accountId, bankingStore().getAccountById(transaction.accountId));
+        }
+        const std::optional<DigitalAccount>& account = seen.value();
+        if (!account) {
+            qWarning().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT FOUND").arg(id).arg(transaction.accountId);
+            continue;
+        }
+        if (!account->serverId) {
+            qInfo().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT SYNCED").arg(id).arg(transaction.accountId);
+            continue;
+        }
+        try {
+            co_await RemoteDigitalBankingService::createTransaction(transaction, *account->serverId, *token);
+            if (!self) {
+                co_return;
+            }
+            bankingStore().updateTransactionSyncStatus(id);
+            qInfo().noquote() << QStringLiteral("✅ TX %1 sent for account %2 (server %3)")
+                                     .arg(id)
+                                     .arg(transaction.accountId)
+                                     .arg(*account->serverId);
+        } catch (const std::exception& error) {
+            if (endsTheBankingPush(error)) {
+                throw;
+            }
+            qWarning().noquote() << QStringLiteral("❌ TX SYNC ERROR: TX %1: ").arg(id) +
+                                        LogRedaction::failureForLog(error);
+        }
+    }
+}

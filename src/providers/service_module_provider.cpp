@@ -1,4 +1,657 @@
 #include "providers/service_module_provider.h"
 
+#include "core/app_error.h"
+#include "core/log_redaction.h"
+#include "core/token_store.h"
+#include "providers/pulled_rows.h"
+#include "providers/serial_run.h"
+#include "services/local_pending_delete_service.h"
+#include "services/local_service_module_service.h"
+#include "services/pending_delete_rule.h"
+#include "services/server_side_services/remote_service_module_service.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+LocalServiceModuleService& serviceModuleStore() {
+    return LocalServiceModuleService::instance();
+}
+
+QString simEntityWord() {
+    return QString::fromLatin1(ServiceModuleProvider::simEntity);
+}
+
+QString packageEntityWord() {
+    return QString::fromLatin1(ServiceModuleProvider::packageEntity);
+}
+
+bool endsTheSimPush(const std::exception& error) {
+    return dynamic_cast<const TransportError*>(&error) != nullptr ||
+           dynamic_cast<const TimeoutError*>(&error) != nullptr;
+}
+
+QString idText(const std::optional<qint64>& id) {
+    return id ? QString::number(*id) : QStringLiteral("none");
+}
+
+// The server deletions PendingDeleteRule tries: a refusal raises, so that the deletion is queued.
+QCoro::Task<void> deleteSimOnServer(qint64 serverId, QString token) {
+    const bool deleted = co_await RemoteServiceModuleService::deleteSim(serverId, token);
+    if (!deleted) {
+        throw AppError(QStringLiteral("The server did not delete SIM %1").arg(serverId));
+    }
+}
+
+QCoro::Task<void> deletePackageOnServer(qint64 serverId, QString token) {
+    const bool deleted = co_await RemoteServiceModuleService::deletePackage(serverId, token);
+    if (!deleted) {
+        throw AppError(QStringLiteral("The server did not delete package %1").arg(serverId));
+    }
+}
+
+} // namespace
+
 ServiceModuleProvider::ServiceModuleProvider(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , _simPush(new SerialRun(this))
+    , _packagePush(new SerialRun(this))
+    , _simPull(new SerialRun(this))
+    , _packagePull(new SerialRun(this)) {}
+
+QCoro::Task<void> ServiceModuleProvider::init() {
+    serviceModuleStore().init();
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> ServiceModuleProvider::_getToken() {
+    std::optional<QString> token = co_await TokenStore::getToken();
+    if (token && token->isEmpty()) {
+        token.reset();
+    }
+    co_return token;
+}
+
+void ServiceModuleProvider::_fail(const QString& prefix, const std::exception& error) {
+    _errorMessage = prefix + AppError::messageOf(error);
+    qWarning().noquote() << "❌ " + prefix + LogRedaction::failureForLog(error);
+    emit changed();
+}
+
+QCoro::Task<void> ServiceModuleProvider::loadSims() {
+    QPointer<ServiceModuleProvider> self(this);
+    ++_loading;
+    _errorMessage.reset();
+    emit changed();
+    try {
+        serviceModuleStore().init();
+        if (serviceModuleStore().getAllSims().isEmpty()) {
+            co_await _simPull->run([this] { return _pullSims(); });
+            if (!self) {
+                co_return;
+            }
+        }
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        _errorMessage = QStringLiteral("Failed to load SIMs: ") + AppError::messageOf(error);
+        qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
+    }
+    // The list shows what the table holds, also when the pull failed; it keeps its former content
+    // only when the table cannot be read.
+    try {
+        _sims = serviceModuleStore().getAllSims();
+    } catch (const std::exception& error) {
+        _errorMessage = QStringLiteral("Failed to load SIMs: ") + AppError::messageOf(error);
+        qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
+    }
+    --_loading;
+    emit changed();
+}
+
+QCoro::Task<void> ServiceModuleProvider::_pullSims() {
+    QPointer<ServiceModuleProvider> self(this);
+    if (!serviceModuleStore().getAllSims().isEmpty()) {
+        co_return;
+    }
+    const std::optional<QString> token = co_await _getToken();
+    if (!self || !token) {
+        co_return;
+    }
+    const QJsonArray list = co_await RemoteServiceModuleService::getSims(*token);
+    if (!self) {
+        co_return;
+    }
+    // Rows deleted here whose deletion the server has not received stay deleted; rows already here
+    // (sent by a push while the list was on its way) are not stored twice.
+    const QSet<qint64> queued = LocalPendingDeleteService::instance().serverIdsQueuedFor(simEntityWord());
+    QSet<qint64> known;
+    for (const Sim& sim : serviceModuleStore().getAllSims()) {
+        if (sim.serverId) {
+            known.insert(*sim.serverId);
+        }
+    }
+    QList<Sim> pulled;
+    for (const QJsonValue& element : list) {
+        Sim sim = Sim::fromMap(PulledRows::localForm(element.toObject()));
+        if (sim.serverId && (queued.contains(*sim.serverId) || known.contains(*sim.serverId))) {
+            continue;
+        }
+        pulled.append(sim);
+    }
+    if (!pulled.isEmpty()) {
+        serviceModuleStore().insertFullSims(pulled);
+    }
+    qInfo().noquote() << QStringLiteral("✅ Pulled %1 SIM(s) from the server").arg(pulled.size());
+}
+
+QCoro::Task<void> ServiceModuleProvider::loadPackages() {
+    co_await _loadPackages(true);
+}
+
+QCoro::Task<void> ServiceModuleProvider::_loadPackages(bool push) {
+    QPointer<ServiceModuleProvider> self(this);
+    ++_loading;
+    emit changed();
+    bool loaded = false;
+    try {
+        serviceModuleStore().init();
+        if (serviceModuleStore().getAllPackages().isEmpty()) {
+            co_await _packagePull->run([this] { return _pullPackages(); });
+            if (!self) {
+                co_return;
+            }
+        }
+        loaded = true;
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        _errorMessage = QStringLiteral("Failed to load packages: ") + AppError::messageOf(error);
+        qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
+    }
+    try {
+        _packages = serviceModuleStore().getAllPackages();
+    } catch (const std::exception& error) {
+        loaded = false;
+        _errorMessage = QStringLiteral("Failed to load packages: ") + AppError::messageOf(error);
+        qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
+    }
+    // The list is ready before the push: nothing that reads it waits for the server.
+    --_loading;
+    emit changed();
+    if (!loaded || !push) {
+        co_return;
+    }
+    co_await syncPackages();
+}
+
+QCoro::Task<void> ServiceModuleProvider::_pullPackages() {
+    QPointer<ServiceModuleProvider> self(this);
+    if (!serviceModuleStore().getAllPackages().isEmpty()) {
+        co_return;
+    }
+    const std::optional<QString> token = co_await _getToken();
+    if (!self || !token) {
+        co_return;
+    }
+    const QJsonArray list = co_await RemoteServiceModuleService::getPackages(*token);
+    if (!self) {
+        co_return;
+    }
+    const QSet<qint64> queued = LocalPendingDeleteService::instance().serverIdsQueuedFor(packageEntityWord());
+    QSet<qint64> known;
+    for (const SimPackage& package : serviceModuleStore().getAllPackages()) {
+        if (package.serverId) {
+            known.insert(*package.serverId);
+        }
+    }
+    // The server names a package's SIM by the SIM's server id; here it is the SIM's local id.
+    QHash<qint64, qint64> localSimIds;
+    for (const Sim& sim : serviceModuleStore().getAllSims()) {
+        if (sim.serverId && sim.id) {
+            localSimIds.insert(*sim.serverId, *sim.id);
+        }
+    }
+    QList<SimPackage> pulled;
+    for (const QJsonValue& element : list) {
+        SimPackage package = SimPackage::fromMap(PulledRows::localForm(element.toObject()));
+        if (package.serverId && (queued.contains(*package.serverId) || known.contains(*package.serverId))) {
+            continue;
+        }
+        if (package.simId) {
+            const auto local = localSimIds.constFind(*package.simId);
+            if (local == localSimIds.cend()) {
+                // Stored without its SIM it would be offered on every SIM.
+                qWarning().noquote() << QStringLiteral("⚠️ Pulled package %1 names SIM %2, unknown here: not stored")
+                                            .arg(idText(package.serverId), QString::number(*package.simId));
+                continue;
+            }
+            package.simId = local.value();
+        }
+        pulled.append(package);
+    }
+    if (!pulled.isEmpty()) {
+        serviceModuleStore().insertFullPackages(pulled);
+    }
+    qInfo().noquote() << QStringLiteral("✅ Pulled %1 package(s) from the server").arg(pulled.size());
+}
+
+bool ServiceModuleProvider::reloadFromStore() {
+    try {
+        serviceModuleStore().init();
+        QList<Sim> sims = serviceModuleStore().getAllSims();
+        QList<SimPackage> packages = serviceModuleStore().getAllPackages();
+        _sims = std::move(sims);
+        _packages = std::move(packages);
+    } catch (const std::exception& error) {
+        _fail(QStringLiteral("Failed to load SIMs: "), error);
+        return false;
+    }
+    emit changed();
+    return true;
+}
+
+QList<SimPackage> ServiceModuleProvider::getPackagesForSim(qint64 simId) const {
+    QList<SimPackage> offered;
+    for (const SimPackage& package : _packages) {
+        if (!package.simId || *package.simId == simId) {
+            offered.append(package);
+        }
+    }
+    return offered;
+}
+
+QHash<qint64, QList<SimPackage>> ServiceModuleProvider::packagesBySim() const {
+    // Counted first, so that every list is allocated once at its size.
+    qsizetype offeredOnAll = 0;
+    QHash<qint64, qsizetype> ownCounts;
+    ownCounts.reserve(_sims.size());
+    for (const Sim& sim : _sims) {
+        if (sim.id) {
+            ownCounts.insert(*sim.id, 0);
+        }
+    }
+    for (const SimPackage& package : _packages) {
+        if (!package.simId) {
+            ++offeredOnAll;
+        } else if (const auto own = ownCounts.find(*package.simId); own != ownCounts.end()) {
+            ++own.value();
+        }
+    }
+    QHash<qint64, QList<SimPackage>> offered;
+    offered.reserve(ownCounts.size());
+    for (auto it = ownCounts.cbegin(); it != ownCounts.cend(); ++it) {
+        offered[it.key()].reserve(it.value() + offeredOnAll);
+    }
+    for (const SimPackage& package : _packages) {
+        if (!package.simId) {
+            for (auto it = offered.begin(); it != offered.end(); ++it) {
+                it.value().append(package);
+            }
+        } else if (const auto own = offered.find(*package.simId); own != offered.end()) {
+            own.value().append(package);
+        }
+    }
+    return offered;
+}
+
+std::optional<Sim> ServiceModuleProvider::simById(qint64 id) const {
+    for (const Sim& sim : _sims) {
+        if (sim.id == id) {
+            return sim;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SimPackage> ServiceModuleProvider::packageById(qint64 id) const {
+    for (const SimPackage& package : _packages) {
+        if (package.id == id) {
+            return package;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> ServiceModuleProvider::addSim(QString name, std::optional<QString> number, double loadAmount,
+                                                double margin, double salePrice) {
+    QPointer<ServiceModuleProvider> self(this);
+    qint64 id = 0;
+    try {
+        Sim sim;
+        sim.name = name;
+        sim.number = number;
+        sim.balance = loadAmount;
+        sim.loadAmount = loadAmount;
+        sim.salePrice = salePrice;
+        sim.margin = margin;
+        sim.createdOn = QDateTime::currentDateTime();
+        sim.isSynced = 0;
+        serviceModuleStore().init();
+        id = serviceModuleStore().addSim(sim);
+    } catch (const std::exception& error) {
+        _fail(QStringLiteral("Failed to add SIM: "), error);
+        co_return false;
+    }
+    qInfo().noquote() << QStringLiteral("✅ SIM %1 stored").arg(id);
+    co_await syncSims();
+    if (!self) {
+        co_return true;
+    }
+    co_await loadSims();
+    co_return true;
+}
+
+QCoro::Task<bool> ServiceModuleProvider::updateSim(Sim sim) {
+    QPointer<ServiceModuleProvider> self(this);
+    try {
+        if (!sim.id) {
+            throw AppError(QStringLiteral("The SIM has no local id"));
+        }
+        // The balance is the till's: a sale may have lowered it since this copy was read.
+        const std::optional<Sim> stored = serviceModuleStore().getSimById(*sim.id);
+        if (!stored) {
+            throw AppError(QStringLiteral("The SIM no longer exists"));
+        }
+        sim.balance = stored->balance;
+        sim.isSynced = 0;
+        if (serviceModuleStore().updateSim(sim) == 0) {
+            throw AppError(QStringLiteral("The SIM no longer exists"));
+        }
+    } catch (const std::exception& error) {
+        _fail(QStringLiteral("Failed to update SIM: "), error);
+        co_return false;
+    }
+    qInfo().noquote() << QStringLiteral("✅ SIM %1 updated").arg(*sim.id);
+    co_await syncSims();
+    if (!self) {
+        co_return true;
+    }
+    try {
+        _sims = serviceModuleStore().getAllSims();
+        emit changed();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ServiceModuleProvider::addPackage(QString name, std::optional<qint64> simId, double price) {
+    QPointer<ServiceModuleProvider> self(this);
+    try {
+        SimPackage package;
+        package.name = name;
+        package.price = price;
+        package.simId = simId;
+        package.createdOn = QDateTime::currentDateTime();
+        package.isSynced = 0;
+        serviceModuleStore().init();
+        const qint64 id = serviceModuleStore().addPackage(package);
+        qInfo().noquote() << QStringLiteral("✅ Package %1 stored for SIM %2").arg(id).arg(idText(simId));
+    } catch (const std::exception& error) {
+        _fail(QStringLiteral("Failed to add package: "), error);
+        co_return false;
+    }
+    co_await loadPackages();
+    co_return true;
+}
+
+QCoro::Task<bool> ServiceModuleProvider::deleteSim(qint64 id) {
+    QPointer<ServiceModuleProvider> self(this);
+    const std::optional<Sim> sim = simById(id);
+    if (!sim) {
+        _fail(QStringLiteral("Failed to delete SIM: "), AppError(QStringLiteral("SIM not found")));
+        co_return false;
+    }
+    const std::optional<QString> token = co_await _getToken();
+    if (!self) {
+        co_return false;
+    }
+    bool queued = false;
+    try {
+        const std::optional<qint64> serverId = sim->serverId;
+        queued = co_await PendingDeleteRule::deleteRow(
+            simEntityWord(), serverId, token,
+            [serverId](QString t) { return deleteSimOnServer(serverId.value_or(0), t); },
+            [id] { serviceModuleStore().deleteSim(id); });
+    } catch (const std::exception& error) {
+        if (self) {
+            _fail(QStringLiteral("Failed to delete SIM: "), error);
+        }
+        co_return false;
+    }
+    if (!self) {
+        co_return true;
+    }
+    qInfo().noquote() << QStringLiteral("✅ SIM %1 deleted (server id %2, server deletion %3)")
+                             .arg(QString::number(id), idText(sim->serverId),
+                                  queued ? QStringLiteral("queued") : QStringLiteral("not needed or done"));
+    co_await loadSims();
+    co_return true;
+}
+
+QCoro::Task<bool> ServiceModuleProvider::deletePackage(qint64 id) {
+    QPointer<ServiceModuleProvider> self(this);
+    const std::optional<SimPackage> package = packageById(id);
+    if (!package) {
+        _fail(QStringLiteral("Failed to delete package: "), AppError(QStringLiteral("Package not found")));
+        co_return false;
+    }
+    const std::optional<QString> token = co_await _getToken();
+    if (!self) {
+        co_return false;
+    }
+    bool queued = false;
+    try {
+        const std::optional<qint64> serverId = package->serverId;
+        queued = co_await PendingDeleteRule::deleteRow(
+            packageEntityWord(), serverId, token,
+            [serverId](QString t) { return deletePackageOnServer(serverId.value_or(0), t); },
+            [id] { serviceModuleStore().deletePackage(id); });
+    } catch (const std::exception& error) {
+        if (self) {
+            _fail(QStringLiteral("Failed to delete package: "), error);
+        }
+        co_return false;
+    }
+    if (!self) {
+        co_return true;
+    }
+    qInfo().noquote() << QStringLiteral("✅ Package %1 deleted (server id %2, server deletion %3)")
+                             .arg(QString::number(id), idText(package->serverId),
+                                  queued ? QStringLiteral("queued") : QStringLiteral("not needed or done"));
+    co_await _loadPackages(false);
+    co_return true;
+}
+
+QCoro::Task<void> ServiceModuleProvider::syncSims() {
+    QPointer<ServiceModuleProvider> self(this);
+    try {
+        co_await _simPush->run([this] { return _pushSimsRound(); });
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ SIM SYNC ERROR: " + LogRedaction::failureForLog(error);
+    }
+    if (self && _simsSent) {
+        // The badges follow what reached the server.
+        _simsSent = false;
+        try {
+            _sims = serviceModuleStore().getAllSims();
+            emit changed();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
+        }
+    }
+}
+
+QCoro::Task<void> ServiceModuleProvider::syncPackages() {
+    QPointer<ServiceModuleProvider> self(this);
+    try {
+        co_await _packagePush->run([this] { return _pushPackagesRound(); });
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ PACKAGE SYNC ERROR: " + LogRedaction::failureForLog(error);
+    }
+    if (self && _packagesSent) {
+        _packagesSent = false;
+        try {
+            _packages = serviceModuleStore().getAllPackages();
+            emit changed();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
+        }
+    }
+}
+
+QCoro::Task<void> ServiceModuleProvider::_pushSimsRound() {
+    QPointer<ServiceModuleProvider> self(this);
+    const std::optional<QString> token = co_await _getToken();
+    if (!self || !token) {
+        co_return;
+    }
+    serviceModuleStore().init();
+    const QList<Sim> unsynced = serviceModuleStore().getUnsyncedSims();
+    for (const Sim& sim : unsynced) {
+        const qint64 id = sim.id.value_or(0);
+        try {
+            if (!sim.serverId) {
+                const QJsonObject answer = co_await RemoteServiceModuleService::createSim(sim, *token);
+                if (!self) {
+                    co_return;
+                }
+                const std::optional<qint64> serverId = PulledRows::answeredId(answer);
+                if (!serverId) {
+                    qWarning().noquote() << QStringLiteral("⚠️ SIM %1 not taken by the server: stays unsynced").arg(id);
+                    continue;
+                }
+                if (!serviceModuleStore().getSimById(id)) {
+                    // Deleted here while it was on its way: the server's copy goes too.
+                    LocalPendingDeleteService::instance().add(simEntityWord(), *serverId);
+                    qInfo().noquote()
+                        << QStringLiteral("⚠️ SIM %1 was deleted while sent: server SIM %2 queued for deletion")
+                               .arg(id)
+                               .arg(*serverId);
+                    continue;
+                }
+                const bool marked = serviceModuleStore().markSimSent(sim, serverId);
+                _simsSent = true;
+                qInfo().noquote() << QStringLiteral("✅ SIM %1 created on the server as %2 (isSynced %3)")
+                                         .arg(id)
+                                         .arg(*serverId)
+                                         .arg(marked ? 1 : 0);
+            } else {
+                const bool taken = co_await RemoteServiceModuleService::updateSim(sim, *token);
+                if (!self) {
+                    co_return;
+                }
+                if (!taken) {
+                    qWarning().noquote() << QStringLiteral("⚠️ SIM %1 (server %2) refused by the server: stays unsynced")
+                                                .arg(id)
+                                                .arg(*sim.serverId);
+                    continue;
+                }
+                const bool marked = serviceModuleStore().markSimSent(sim, std::nullopt);
+                _simsSent = true;
+                qInfo().noquote() << QStringLiteral("✅ SIM %1 updated on the server (isSynced %2)").arg(id).arg(marked ? 1 : 0);
+            }
+        } catch (const std::exception& error) {
+            if (endsTheSimPush(error)) {
+                throw;
+            }
+            qWarning().noquote() << QStringLiteral("❌ SIM SYNC ERROR: SIM %1: ").arg(id) +
+                                        LogRedaction::failureForLog(error);
+        }
+    }
+}
+
+QCoro::Task<void> ServiceModuleProvider::_pushPackagesRound() {
+    QPointer<ServiceModuleProvider> self(this);
+    const std::optional<QString> token = co_await _getToken();
+    if (!self || !token) {
+        co_return;
+    }
+    serviceModuleStore().init();
+    const QList<SimPackage> unsynced = serviceModuleStore().getUnsyncedPackages();
+    if (unsynced.isEmpty()) {
+        co_return;
+    }
+    QHash<qint64, std::optional<qint64>> simServerIds;
+    for (const Sim& sim : serviceModuleStore().getAllSims()) {
+        if (sim.id) {
+            simServerIds.insert(*sim.id, sim.serverId);
+        }
+    }
+    for (const SimPackage& package : unsynced) {
+        const qint64 id = package.id.value_or(0);
+        // The server knows the package's SIM by the SIM's server id.
+        SimPackage sent = package;
+        if (package.simId) {
+            const auto sim = simServerIds.constFind(*package.simId);
+            if (sim == simServerIds.cend()) {
+                qWarning().noquote() << QStringLiteral("⚠️ Package %1: its SIM %2 is deleted; not sent")
+                                            .arg(id)
+                                            .arg(*package.simId);
+                continue;
+            }
+            if (!sim.value()) {
+                qInfo().noquote() << QStringLiteral("⚠️ Package %1 waits for SIM %2 to reach the server")
+                                         .arg(id)
+                                         .arg(*package.simId);
+                continue;
+            }
+            sent.simId = *sim.value();
+        }
+        try {
+            if (!package.serverId) {
+                const QJsonObject answer = co_await RemoteServiceModuleService::createPackage(sent, *token);
+                if (!self) {
+                    co_return;
+                }
+                const std::optional<qint64> serverId = PulledRows::answeredId(answer);
+                if (!serverId) {
+                    qWarning().noquote()
+                        << QStringLiteral("⚠️ Package %1 not taken by the server: stays unsynced").arg(id);
+                    continue;
+                }
+                if (!serviceModuleStore().getPackageById(id)) {
+                    LocalPendingDeleteService::instance().add(packageEntityWord(), *serverId);
+                    qInfo().noquote()
+                        << QStringLiteral("⚠️ Package %1 was deleted while sent: server package %2 queued for deletion")
+                               .arg(id)
+                               .arg(*serverId);
+                    continue;
+                }
+                const bool marked = serviceModuleStore().markPackageSent(package, serverId);
+                _packagesSent = true;
+                qInfo().noquote() << QStringLiteral("✅ Package %1 created on the server as %2 (isSynced %3)")
+                                         .arg(id)
+                                         .arg(*serverId)
+                                         .arg(marked ? 1 : 0);
+            } else {
+                const bool taken = co_await RemoteServiceModuleService::updatePackage(sent, *token);
+                if (!self) {
+                    co_return;
+                }
+                if (!taken) {
+                    qWarning().noquote()
+                        << QStringLiteral("⚠️ Package %1 (server %2) refused by the server: stays unsynced")
+                               .arg(id)
+                               .arg(*package.serverId);
+                    continue;
+                }
+                serviceModuleStore().markPackageSent(package, std::nullopt);
+                _packagesSent = true;
+                qInfo().noquote() << QStringLiteral("✅ Package %1 updated on the server").arg(id);
+            }
+        } catch (const std::exception& error) {
+            if (endsTheSimPush(error)) {
+                throw;
+            }
+            qWarning().noquote() << QStringLiteral("❌ PACKAGE SYNC ERROR: package %1: ").arg(id) +
+                                        LogRedaction::failureForLog(error);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
@@ -24,8 +25,9 @@ void LocalDigitalBankingService::init() {
 
 QList<DigitalAccount> LocalDigitalBankingService::getAllAccounts() {
     return StoreErrors::wrap({}, [] {
-        return SqlRows::queryRecords<DigitalAccount>(
-            DatabaseService::db(), QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC"));
+        return RowCursor::readAll<DigitalAccount>(DatabaseService::db(),
+                                                   QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC"),
+                                                   {}, &DigitalAccount::fromSource);
     });
 }
 
@@ -61,6 +63,17 @@ void LocalDigitalBankingService::updateAccountSyncStatus(qint64 id) {
 
 void LocalDigitalBankingService::updateAccountServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap({}, [id, serverId] { accounts.setServerId(id, serverId); });
+}
+
+bool LocalDigitalBankingService::markAccountSent(const DigitalAccount& sent, std::optional<qint64> serverId) {
+    return StoreErrors::wrap({}, [&sent, serverId] {
+        const RowMap row = sent.toMap();
+        RowMap values;
+        for (const char* column : {"bankName", "accountTitle", "accountNumber", "balance", "status"}) {
+            values.insert(QLatin1String(column), row.value(QLatin1String(column)));
+        }
+        return accounts.markSyncedIfUnchanged(sent.id.value_or(0), serverId, values);
+    });
 }
 
 void LocalDigitalBankingService::insertFullAccounts(const QList<DigitalAccount>& list) {

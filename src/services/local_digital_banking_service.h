@@ -26,6 +26,9 @@ public:
     int deleteAccount(qint64 id);
     void updateAccountSyncStatus(qint64 id);
     void updateAccountServerId(qint64 id, qint64 serverId);
+    // The server took the account as sent: stores the server id it answered (when given) and marks
+    // the row synced unless it changed while the send was in flight. Answers whether it was marked.
+    bool markAccountSent(const DigitalAccount& sent, std::optional<qint64> serverId);
     // The first-run pull: every account as a new synced row, in one transaction; a row that fails
     // undoes the whole pull and raises.
     void insertFullAccounts(const QList<DigitalAccount>& accounts);

@@ -27,3 +27,13 @@ void LocalPendingDeleteService::remove(qint64 id) {
                      QStringLiteral("DELETE FROM pending_deletes WHERE id = ?"),
                      {QVariant::fromValue<qlonglong>(id)});
 }
+
+QSet<qint64> LocalPendingDeleteService::serverIdsQueuedFor(const QString& entity) {
+    QSet<qint64> ids;
+    for (const RowMap& row : SqlRows::query(DatabaseService::instance().database(),
+                                            QStringLiteral("SELECT serverId FROM pending_deletes WHERE entity = ?"),
+                                            {entity})) {
+        ids.insert(row.value(QStringLiteral("serverId")).toLongLong());
+    }
+    return ids;
+}

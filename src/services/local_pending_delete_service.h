@@ -3,6 +3,7 @@
 #include "models/pending_delete.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // The queue of deletions the account server has not yet received (the pending_deletes table). The
@@ -19,6 +20,8 @@ public:
     QList<PendingDelete> getAll();
     // Removes the entry with that id; an id that is not queued changes nothing.
     void remove(qint64 id);
+    // The server ids queued under the entity word.
+    QSet<qint64> serverIdsQueuedFor(const QString& entity);
 
 private:
     LocalPendingDeleteService() = default;

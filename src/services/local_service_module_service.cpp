@@ -1,6 +1,7 @@
 #include "services/local_service_module_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
@@ -24,7 +25,8 @@ void LocalServiceModuleService::init() {
 
 QList<Sim> LocalServiceModuleService::getAllSims() {
     return StoreErrors::wrap({}, [] {
-        return SqlRows::queryRecords<Sim>(DatabaseService::db(), QStringLiteral("SELECT * FROM sims ORDER BY name ASC"));
+        return RowCursor::readAll<Sim>(DatabaseService::db(), QStringLiteral("SELECT * FROM sims ORDER BY name ASC"), {},
+                                        &Sim::fromSource);
     });
 }
 
@@ -65,14 +67,26 @@ void LocalServiceModuleService::updateSimServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap({}, [id, serverId] { sims.setServerId(id, serverId); });
 }
 
+bool LocalServiceModuleService::markSimSent(const Sim& sent, std::optional<qint64> serverId) {
+    return StoreErrors::wrap({}, [&sent, serverId] {
+        const RowMap row = sent.toMap();
+        RowMap values;
+        for (const char* column : {"name", "number", "balance", "loadAmount", "salePrice", "margin"}) {
+            values.insert(QLatin1String(column), row.value(QLatin1String(column)));
+        }
+        return sims.markSyncedIfUnchanged(sent.id.value_or(0), serverId, values);
+    });
+}
+
 void LocalServiceModuleService::insertFullSims(const QList<Sim>& list) {
     StoreErrors::wrap({}, [&list] { sims.insertPulled(list); });
 }
 
 QList<SimPackage> LocalServiceModuleService::getAllPackages() {
     return StoreErrors::wrap({}, [] {
-        return SqlRows::queryRecords<SimPackage>(
-            DatabaseService::db(), QStringLiteral("SELECT * FROM sim_packages ORDER BY price ASC"));
+        return RowCursor::readAll<SimPackage>(DatabaseService::db(),
+                                               QStringLiteral("SELECT * FROM sim_packages ORDER BY price ASC"), {},
+                                               &SimPackage::fromSource);
     });
 }
 
@@ -81,6 +95,10 @@ QList<SimPackage> LocalServiceModuleService::getUnsyncedPackages() {
         return SqlRows::queryRecords<SimPackage>(
             DatabaseService::db(), QStringLiteral("SELECT * FROM sim_packages WHERE isSynced = 0 ORDER BY id"));
     });
+}
+
+std::optional<SimPackage> LocalServiceModuleService::getPackageById(qint64 id) {
+    return StoreErrors::wrap({}, [id] { return packages.readById<SimPackage>(id); });
 }
 
 qint64 LocalServiceModuleService::addPackage(const SimPackage& package) {
@@ -97,6 +115,17 @@ void LocalServiceModuleService::updatePackageSyncStatus(qint64 id) {
 
 void LocalServiceModuleService::updatePackageServerId(qint64 id, qint64 serverId) {
     StoreErrors::wrap({}, [id, serverId] { packages.setServerId(id, serverId); });
+}
+
+bool LocalServiceModuleService::markPackageSent(const SimPackage& sent, std::optional<qint64> serverId) {
+    return StoreErrors::wrap({}, [&sent, serverId] {
+        const RowMap row = sent.toMap();
+        RowMap values;
+        for (const char* column : {"name", "price", "description", "simId"}) {
+            values.insert(QLatin1String(column), row.value(QLatin1String(column)));
+        }
+        return packages.markSyncedIfUnchanged(sent.id.value_or(0), serverId, values);
+    });
 }
 
 void LocalServiceModuleService::insertFullPackages(const QList<SimPackage>& list) {

@@ -28,16 +28,22 @@ public:
     int deleteSim(qint64 id);
     void updateSimSyncStatus(qint64 id, int isSynced);
     void updateSimServerId(qint64 id, qint64 serverId);
+    // The server took the SIM as sent: stores the server id it answered (when given) and marks the
+    // row synced unless it changed while the send was in flight. Answers whether it was marked.
+    bool markSimSent(const Sim& sent, std::optional<qint64> serverId);
     // The first-run pulls: every SIM or package as a new synced row (the server id kept, a new local
     // id), in one transaction; a row that fails undoes the whole pull and raises.
     void insertFullSims(const QList<Sim>& sims);
 
     QList<SimPackage> getAllPackages(); // ordered by price
     QList<SimPackage> getUnsyncedPackages();
+    std::optional<SimPackage> getPackageById(qint64 id);
     qint64 addPackage(const SimPackage& package);
     int deletePackage(qint64 id);
     void updatePackageSyncStatus(qint64 id);
     void updatePackageServerId(qint64 id, qint64 serverId);
+    // As markSimSent, for a package.
+    bool markPackageSent(const SimPackage& sent, std::optional<qint64> serverId);
     void insertFullPackages(const QList<SimPackage>& packages);
 
     // Lowers the SIM's balance by the amount and marks it as changed, only when the balance covers the

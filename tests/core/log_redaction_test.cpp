@@ -1,3 +1,4 @@
+#include "core/app_error.h"
 #include "core/log_redaction.h"
 
 #include <QtTest>
@@ -35,6 +36,36 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, logged);
         QCOMPARE(LogRedaction::answerBody(body), logged);
+    }
+
+    // Of a failure the log keeps what the network said, or the operation's words: never the server's
+    // answer quoted after them.
+    void failuresForTheLog_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("refusal quoting the answer")
+            << "app" << R"(Create account failed: {"accountNumber":"0333"})" << "Create account failed";
+        QTest::newRow("answer that is no JSON") << "app" << "The server's answer is not valid JSON (illegal value): 0333"
+                                                << "The server's answer is not valid JSON (illegal value)";
+        QTest::newRow("plain words") << "app" << "SIM not found" << "SIM not found";
+        QTest::newRow("no answer") << "transport" << "Cannot reach the server: Connection refused"
+                                   << "Cannot reach the server: Connection refused";
+        QTest::newRow("too slow") << "timeout" << "The server did not answer within 12 seconds."
+                                  << "The server did not answer within 12 seconds.";
+    }
+
+    void failuresForTheLog() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, logged);
+        if (kind == QLatin1String("transport")) {
+            QCOMPARE(LogRedaction::failureForLog(TransportError(message)), logged);
+        } else if (kind == QLatin1String("timeout")) {
+            QCOMPARE(LogRedaction::failureForLog(TimeoutError(message)), logged);
+        } else {
+            QCOMPARE(LogRedaction::failureForLog(AppError(message)), logged);
+        }
     }
 
     void longPlainBodiesAreCut() {

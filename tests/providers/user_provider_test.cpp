@@ -9,12 +9,12 @@
 #include "services/database/sql_rows.h"
 #include "services/local_permission_service.h"
 #include "services/local_user_service.h"
+#include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
-#include <QTcpServer>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 
@@ -34,14 +34,6 @@ QCoro::Task<void> recordForcedSignOut(QString message) {
 void giveServerId(qint64 localId, qint64 serverId) {
     SqlRows::execute(DatabaseService::instance().database(), QStringLiteral("UPDATE users SET serverId = ? WHERE id = ?"),
                      {serverId, localId});
-}
-
-QString closedOrigin() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
 }
 
 qint64 addLocalUser(const QString& email, const QString& password, const QString& role,

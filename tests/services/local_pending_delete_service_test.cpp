@@ -79,6 +79,14 @@ private slots:
         QCOMPARE(queue().getAll().last().serverId, 41);
     }
 
+    void serverIdsAreFoundByEntity() {
+        queue().add(QStringLiteral("sim"), 4);
+        queue().add(QStringLiteral("sim_package"), 5);
+        queue().add(QStringLiteral("sim"), 6);
+        QCOMPARE(queue().serverIdsQueuedFor(QStringLiteral("sim")), (QSet<qint64>{4, 6}));
+        QCOMPARE(queue().serverIdsQueuedFor(QStringLiteral("digital_account")), QSet<qint64>());
+    }
+
     void queueingRule_data() {
         QTest::addColumn<QVariant>("serverId");
         QTest::addColumn<bool>("signedInOnline");

@@ -73,6 +73,57 @@ private slots:
         QVERIFY(!serviceModuleStore().getSimById(999));
     }
 
+    // The server took the SIM as it was sent: marked synced with its server id, unless the row changed
+    // meanwhile (the server id is kept all the same, so the next push updates instead of creating).
+    void sentRowsAreMarkedOnlyWhileUnchanged_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("unchanged") << QString() << true;
+        QTest::newRow("unchanged without a number") << "no number" << true;
+        QTest::newRow("balance lowered by a sale") << "balance" << false;
+        QTest::newRow("renamed") << "name" << false;
+        QTest::newRow("number removed") << "number removed" << false;
+    }
+
+    void sentRowsAreMarkedOnlyWhileUnchanged() {
+        QFETCH(QString, change);
+        QFETCH(bool, marked);
+        Sim original = sim(QStringLiteral("Jazz"), 1000);
+        if (change == QLatin1String("no number")) {
+            original.number.reset();
+        }
+        const qint64 id = serviceModuleStore().addSim(original);
+        const Sim sent = serviceModuleStore().getSimById(id).value();
+        Sim later = sent;
+        if (change == QLatin1String("balance")) {
+            later.balance = 850;
+        } else if (change == QLatin1String("name")) {
+            later.name = QStringLiteral("Jazz 2");
+        } else if (change == QLatin1String("number removed")) {
+            later.number.reset();
+        }
+        serviceModuleStore().updateSim(later);
+        QCOMPARE(serviceModuleStore().markSimSent(sent, 77), marked);
+        const Sim stored = serviceModuleStore().getSimById(id).value();
+        QCOMPARE(stored.serverId, std::optional<qint64>(77));
+        QCOMPARE(stored.isSynced, marked ? 1 : 0);
+    }
+
+    void sentPackagesAreMarkedOnlyWhileUnchanged() {
+        SimPackage package;
+        package.name = QStringLiteral("Daily");
+        package.price = 25;
+        package.simId = 3;
+        const qint64 id = serviceModuleStore().addPackage(package);
+        const SimPackage sent = serviceModuleStore().getPackageById(id).value();
+        QVERIFY(serviceModuleStore().markPackageSent(sent, 9));
+        QCOMPARE(serviceModuleStore().getPackageById(id)->isSynced, 1);
+        SimPackage other = sent;
+        other.price = 30;
+        QVERIFY(!serviceModuleStore().markPackageSent(other, std::nullopt));
+        QVERIFY(!serviceModuleStore().getPackageById(id + 1).has_value());
+    }
+
     void syncStatusCanBeSetBack() {
         const qint64 id = serviceModuleStore().addSim(sim(QStringLiteral("Ufone"), 10));
         serviceModuleStore().updateSimSyncStatus(id, 1);

@@ -35,7 +35,9 @@ QPushButton* MessageDialog::addButton(const QString& label, const QString& objec
     if (primary) {
         button->setProperty("variant", "primary");
     }
-    connect(button, &QPushButton::clicked, this, answer == Answer::accept ? &QDialog::accept : &QDialog::reject);
+    if (answer != Answer::none) {
+        connect(button, &QPushButton::clicked, this, answer == Answer::accept ? &QDialog::accept : &QDialog::reject);
+    }
     _buttons->addWidget(button);
     return button;
 }

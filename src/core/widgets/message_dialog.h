@@ -12,7 +12,9 @@ class MessageDialog : public QDialog {
 public:
     MessageDialog(QWidget* parent, const QString& title, const QString& text, double designWidth);
 
-    enum class Answer { accept, reject };
+    // none: the button neither accepts nor rejects; the caller connects it (a dialog that stays open
+    // while the work it asked for runs).
+    enum class Answer { accept, reject, none };
     QPushButton* addButton(const QString& label, const QString& objectName, Answer answer, bool primary);
 
 private:

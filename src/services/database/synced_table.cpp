@@ -47,6 +47,23 @@ void SyncedTable::setServerId(qint64 id, qint64 serverId) const {
         {serverId, id});
 }
 
+bool SyncedTable::markSyncedIfUnchanged(qint64 id, std::optional<qint64> serverId, const RowMap& sent) const {
+    if (serverId) {
+        setServerId(id, *serverId);
+    }
+    QStringList conditions{QStringLiteral("id = ?")};
+    QVariantList arguments{SqlRows::id(id)};
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
+        // IS compares NULL with NULL as equal.
+        conditions.append(SqlRows::identifier(it.key()) + QStringLiteral(" IS ?"));
+        arguments.append(it.value());
+    }
+    return SqlRows::execute(database(),
+                            QStringLiteral("UPDATE %1 SET isSynced = 1 WHERE %2")
+                                .arg(SqlRows::identifier(_name), conditions.join(QStringLiteral(" AND "))),
+                            arguments) > 0;
+}
+
 void SyncedTable::insertPulledRows(QList<RowMap> rows, SqlRows::Conflict conflict) const {
     for (RowMap& row : rows) {
         row.remove(QStringLiteral("id"));

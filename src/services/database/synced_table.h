@@ -39,6 +39,11 @@ public:
     // The server confirmed the row; the server id it answered is stored with the mark when given.
     void markSynced(qint64 id, std::optional<qint64> serverId = std::nullopt) const;
     void setServerId(qint64 id, qint64 serverId) const;
+    // The server confirmed the row as it was sent (the values of `sent`, by column): the server id it
+    // answered is stored when given, and the row is marked synced only while it still holds those
+    // values, so that a row changed while its send was in flight stays unsynced for the next push.
+    // Answers whether the row was marked.
+    bool markSyncedIfUnchanged(qint64 id, std::optional<qint64> serverId, const RowMap& sent) const;
 
     // Writes the record (which must have an id) over its row, unsent. A record without a server id
     // keeps the one stored, so that a record built afresh never clears it.
