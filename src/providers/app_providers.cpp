@@ -25,6 +25,7 @@
 #include "providers/sync_manager.h"
 #include "providers/sync_provider.h"
 #include "providers/user_provider.h"
+#include "services/server_side_services/remote_barcode_service.h"
 #include "services/server_side_services/remote_digital_banking_service.h"
 #include "services/server_side_services/remote_service_module_service.h"
 
@@ -245,6 +246,11 @@ SyncManager& AppProviders::syncManager() {
         manager->addDeletionSender(QString::fromLatin1(ServiceModuleProvider::packageEntity),
                                    [](qint64 serverId, QString token) {
                                        return RemoteServiceModuleService::deletePackage(serverId, token);
+                                   });
+        // Labels deleted while the server could not take it.
+        manager->addDeletionSender(QString::fromLatin1(BarcodeProvider::pendingDeleteEntity),
+                                   [](qint64 serverId, QString token) {
+                                       return RemoteBarcodeService::deleteBarcode(serverId, token);
                                    });
         return manager;
     });

@@ -16,6 +16,7 @@
 #include "support/test_environment.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QtTest>
 
 // The push of the synchronisation manager, with the steps and deletion senders the finance holders
@@ -78,6 +79,25 @@ private slots:
         const QList<PendingDelete> left = LocalPendingDeleteService::instance().getAll();
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first().entity, QStringLiteral("product"));
+    }
+
+    // A label deleted while offline leaves the server with the next push.
+    void queuedLabelDeletionReachesTheServer() {
+        QJsonObject label;
+        label.insert(QStringLiteral("barcodeValue"), QStringLiteral("AB-1"));
+        qint64 serverId = 0;
+        server.inServer([&](DevAccountServer& dev) {
+            serverId = dev.store().insert(owner.id, QStringLiteral("generated_barcodes"), label)
+                           .value(QStringLiteral("id"))
+                           .toInteger();
+        });
+        QVERIFY(serverId > 0);
+        LocalPendingDeleteService::instance().add(QStringLiteral("barcode"), serverId);
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        runTask(providers.syncManager().flush());
+        QVERIFY(serverRows(QStringLiteral("generated_barcodes")).isEmpty());
+        QVERIFY(LocalPendingDeleteService::instance().getAll().isEmpty());
     }
 
     // A deletion the server refuses stays queued; one that cannot reach the server ends the step.
