@@ -58,6 +58,8 @@ private slots:
             << write("notes.png", "just some words") << check(PictureFile::Check::notPicture);
         QTest::newRow("bmp named like a jpeg")
             << write("scan.jpg", encoded(QSize(8, 8), "BMP")) << check(PictureFile::Check::notPicture);
+        QTest::newRow("gif named like a png")
+            << write("anim.png", "GIF89a and more") << check(PictureFile::Check::notPicture);
         QTest::newRow("empty file") << write("empty.png", QByteArray())
                                     << check(PictureFile::Check::notPicture);
         QTest::newRow("exactly 2 MB")
@@ -68,6 +70,7 @@ private slots:
         QTest::newRow("a folder") << folder.path() << check(PictureFile::Check::missing);
         QTest::newRow("relative path") << "photo.png" << check(PictureFile::Check::notLocal);
         QTest::newRow("empty path") << "" << check(PictureFile::Check::notLocal);
+        QTest::newRow("blank path") << "  " << check(PictureFile::Check::notLocal);
         QTest::newRow("network share") << "//fileserver/photos/a.png" << check(PictureFile::Check::notLocal);
         QTest::newRow("network share, backslashes")
             << "\\\\fileserver\\photos\\a.png" << check(PictureFile::Check::notLocal);
@@ -75,6 +78,10 @@ private slots:
                                      << check(PictureFile::Check::notLocal);
         QTest::newRow("file address") << QStringLiteral("file://") + folder.filePath("photo.png")
                                       << check(PictureFile::Check::notLocal);
+        QTest::newRow("server address of its own scheme")
+            << "uploads://products/1.png" << check(PictureFile::Check::notLocal);
+        QTest::newRow("network share, mixed slashes")
+            << "\\/fileserver/photos/a.png" << check(PictureFile::Check::notLocal);
         QTest::newRow("server upload path")
             << "uploads/employees/17.png" << check(PictureFile::Check::notLocal);
     }

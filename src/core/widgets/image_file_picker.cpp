@@ -31,11 +31,15 @@ std::optional<QString> ImageFilePicker::chooseWithDialog(QWidget* parent) {
     return path;
 }
 
+std::optional<QString> ImageFilePicker::choose(QWidget* parent) {
+    return imageChooser() ? imageChooser()(parent) : chooseWithDialog(parent);
+}
+
 void ImageFilePicker::pickPicture(QWidget* context, const std::function<void(const QString&)>& accepted) {
     QPointer<QWidget> guard(context);
     std::optional<QString> path;
     try {
-        path = imageChooser() ? imageChooser()(context) : chooseWithDialog(context);
+        path = choose(context);
     } catch (const std::exception& error) {
         if (guard) {
             AppNotifier::error(context,

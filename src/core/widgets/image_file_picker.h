@@ -17,7 +17,11 @@ public:
     // Runs accepted with the path of an accepted file; nothing happens when the user cancels. A
     // failing chooser shows "Failed to pick image: " and the cause.
     static void pickPicture(QWidget* context, const std::function<void(const QString&)>& accepted);
+    // Only the choice: the chosen path, unchecked, or nothing when the user cancels; raises when the
+    // chooser cannot be shown. For callers that refuse a file in words of their own.
+    static std::optional<QString> choose(QWidget* parent);
 
+    // Replaces the system's dialog; an empty chooser brings it back.
     static void setChooser(Chooser chooser);
 
 private:

@@ -1,6 +1,6 @@
 #include "core/widgets/thumbnail_cache.h"
 
-#include "core/picture_file_check.h"
+#include "core/picture_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,7 +21,7 @@ constexpr qint64 retryAfterMs = 30000;
 } // namespace
 
 bool ThumbnailCache::isLocalPicture(const QString& path) {
-    return PictureFileCheck::isAcceptable(path);
+    return PictureFile::isUsable(path);
 }
 
 void ThumbnailCache::forget(const QString& path, int size) {

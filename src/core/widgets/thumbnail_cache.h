@@ -4,7 +4,7 @@
 #include <QString>
 
 // Small square pictures of product files for the lists, cropped to fill, read once and kept. Only a
-// picture that PictureFileCheck accepts is ever opened: an absolute path on this computer to a
+// picture that PictureFile accepts is ever opened: an absolute path on this computer to a
 // regular file of at most 2 MB whose content is a JPEG or PNG picture. A URL, a network or relative
 // path (as the server gives them), a larger file or anything else gives no picture.
 class ThumbnailCache {

@@ -7,13 +7,13 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/dialog_title_row.h"
+#include "core/widgets/image_file_picker.h"
 #include "core/widgets/thumbnail_cache.h"
 #include "core/widgets/toggle_switch.h"
 #include "providers/customer_provider.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,21 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-CustomerFormDialog::ImagePicker& customerImagePicker() {
-    static CustomerFormDialog::ImagePicker picker;
-    return picker;
-}
-
-std::optional<QString> pickCustomerImageFile() {
-    const QString path = QFileDialog::getOpenFileName(
-        QApplication::activeWindow(), Lang::translate(QStringLiteral("Upload Image")), QString(),
-        QStringLiteral("Images (*.png *.jpg *.jpeg)"));
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return path;
-}
-
 QFrame* customerFormRule(QWidget* parent) {
     auto* rule = new QFrame(parent);
     rule->setFrameShape(QFrame::HLine);
@@ -55,10 +40,6 @@ const QStringList& CustomerFormDialog::countries() {
         QStringLiteral("Japan"),     QStringLiteral("Australia"), QStringLiteral("Pakistan"),
         QStringLiteral("India"),     QStringLiteral("China"),    QStringLiteral("Brazil")};
     return names;
-}
-
-void CustomerFormDialog::setImagePicker(ImagePicker picker) {
-    customerImagePicker() = std::move(picker);
 }
 
 CustomerFormDialog::CustomerFormDialog(const std::optional<Customer>& editing, CustomerProvider* customers,
@@ -85,17 +66,7 @@ CustomerFormDialog::CustomerFormDialog(const std::optional<Customer>& editing, C
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(20));
     column->setSpacing(scale.h(12));
-    auto* titleRow = new QHBoxLayout;
-    auto* heading = new QLabel(title, this);
-    heading->setProperty("role", "heading");
-    titleRow->addWidget(heading);
-    titleRow->addStretch();
-    _close->setObjectName(QStringLiteral("closeDialog"));
-    _close->setProperty("variant", "closeCircle");
-    _close->setCursor(Qt::PointingHandCursor);
-    _close->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white));
-    titleRow->addWidget(_close);
-    column->addLayout(titleRow);
+    column->addLayout(DialogTitleRow::make(title, _close, this));
     column->addWidget(customerFormRule(this));
 
     auto* scroll = new QScrollArea(this);
@@ -242,8 +213,7 @@ void CustomerFormDialog::showPicture() {
 void CustomerFormDialog::pickImage() {
     std::optional<QString> path;
     try {
-        const ImagePicker& picker = customerImagePicker();
-        path = picker ? picker() : pickCustomerImageFile();
+        path = ImageFilePicker::choose(window());
     } catch (const std::exception& error) {
         AppNotifier::error(this, QStringLiteral("Failed to pick image: ") + AppError::messageOf(error));
         return;

@@ -23,13 +23,8 @@ class ToggleSwitch;
 class CustomerFormDialog : public QDialog {
     Q_OBJECT
 public:
-    // Chooses a picture file: its path, or nothing when cancelled. Raises AppError when it cannot.
-    using ImagePicker = std::function<std::optional<QString>()>;
-
     // The countries offered, in this order.
     static const QStringList& countries();
-    // The system's file dialog by default; tests put their own in its place (an empty one restores it).
-    static void setImagePicker(ImagePicker picker);
 
     QLineEdit* firstNameField() const { return _firstName; }
     QLineEdit* lastNameField() const { return _lastName; }

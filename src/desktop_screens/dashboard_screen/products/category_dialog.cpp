@@ -1,9 +1,9 @@
 #include "desktop_screens/dashboard_screen/products/category_dialog.h"
 
 #include "core/localization/app_language.h"
-#include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/dialog_title_row.h"
 #include "core/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
@@ -32,17 +32,7 @@ CategoryDialog::CategoryDialog(const std::optional<Category>& editing, QWidget* 
     setModal(true);
 
     auto* column = new QVBoxLayout(this);
-    auto* titleRow = new QHBoxLayout;
-    auto* heading = new QLabel(title, this);
-    heading->setProperty("role", "heading");
-    titleRow->addWidget(heading);
-    titleRow->addStretch();
-    _close->setObjectName(QStringLiteral("closeDialog"));
-    _close->setProperty("variant", "closeCircle");
-    _close->setCursor(Qt::PointingHandCursor);
-    _close->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white));
-    titleRow->addWidget(_close);
-    column->addLayout(titleRow);
+    column->addLayout(DialogTitleRow::make(title, _close, this));
 
     auto* nameLabel = new QLabel(requiredLabel(QStringLiteral("Category")), this);
     nameLabel->setTextFormat(Qt::RichText);

@@ -2,12 +2,12 @@
 
 #include "core/app_error.h"
 #include "core/localization/app_language.h"
-#include "core/picture_file_check.h"
+#include "core/picture_file.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/picture_file_picker.h"
+#include "core/widgets/image_file_picker.h"
 #include "core/widgets/thumbnail_cache.h"
 
 #include <QHBoxLayout>
@@ -96,7 +96,7 @@ void ProductPictureBox::showPath() {
 void ProductPictureBox::pickImage() {
     std::optional<QString> chosen;
     try {
-        chosen = PictureFilePicker::pick(window());
+        chosen = ImageFilePicker::choose(window());
     } catch (const std::exception& error) {
         AppNotifier::error(this, QStringLiteral("Failed to pick image: ") + AppError::messageOf(error));
         return;
@@ -104,7 +104,7 @@ void ProductPictureBox::pickImage() {
     if (!chosen) {
         return;
     }
-    if (!PictureFileCheck::isAcceptable(*chosen)) {
+    if (!PictureFile::isUsable(*chosen)) {
         AppNotifier::error(this, pictureText("JPEG, PNG up to 2 MB"));
         return;
     }

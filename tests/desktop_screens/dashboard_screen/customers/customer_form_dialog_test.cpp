@@ -3,6 +3,7 @@
 #include "core/token_store.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/image_file_picker.h"
 #include "core/widgets/toggle_switch.h"
 #include "desktop_screens/dashboard_screen/customers/customer_form_dialog.h"
 #include "desktop_screens/dashboard_screen/customers/customer_table_model.h"
@@ -58,10 +59,8 @@ class CustomerFormDialogTest : public QObject {
 
     void openScreen() {
         signInOwner(*shell);
-        screen = qobject_cast<CustomersScreen*>(shell->open(AppRoutes::customers));
+        screen = shell->openLoaded<CustomersScreen>(AppRoutes::customers);
         QVERIFY(screen);
-        QSignalSpy opened(screen, &CustomersScreen::opened);
-        QVERIFY(opened.wait(10000));
     }
 
     QPointer<CustomerFormDialog> openAdd() {
@@ -109,7 +108,7 @@ private slots:
     }
 
     void cleanup() {
-        CustomerFormDialog::setImagePicker({});
+        ImageFilePicker::setChooser({});
         shell.reset();
         screen = nullptr;
     }
@@ -300,7 +299,7 @@ private slots:
         } else if (file == QLatin1String("text")) {
             path = writeFile(QStringLiteral("notes.png"), "just text");
         }
-        CustomerFormDialog::setImagePicker([file, path]() -> std::optional<QString> {
+        ImageFilePicker::setChooser([file, path](QWidget*) -> std::optional<QString> {
             if (file == QLatin1String("fails")) {
                 throw AppError(QStringLiteral("no display"));
             }
@@ -347,7 +346,8 @@ private slots:
 
     // Cancel and the cross store nothing.
     void closingStoresNothing() {
-        CustomerFormDialog::setImagePicker([this] { return std::optional<QString>(writePng(QStringLiteral("a.png"))); });
+        ImageFilePicker::setChooser(
+            [this](QWidget*) { return std::optional<QString>(writePng(QStringLiteral("a.png"))); });
         for (const bool viaCross : {false, true}) {
             QPointer<CustomerFormDialog> dialog = openAdd();
             retype(dialog->firstNameField(), QStringLiteral("Sana"));

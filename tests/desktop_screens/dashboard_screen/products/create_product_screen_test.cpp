@@ -1,10 +1,10 @@
 #include "core/app_error.h"
 #include "core/app_routes.h"
-#include "core/picture_file_check.h"
+#include "core/picture_file.h"
 #include "core/preferences.h"
 #include "core/token_store.h"
 #include "core/widgets/busy_button.h"
-#include "core/widgets/picture_file_picker.h"
+#include "core/widgets/image_file_picker.h"
 #include "desktop_screens/dashboard_screen/products/barcode_preview.h"
 #include "desktop_screens/dashboard_screen/products/category_field.h"
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
@@ -88,7 +88,7 @@ private slots:
     }
 
     void cleanup() {
-        PictureFilePicker::setChooser({});
+        ImageFilePicker::setChooser({});
         shell.reset();
     }
 
@@ -344,13 +344,13 @@ private slots:
         if (kind == QLatin1String("png")) {
             path = pictureFile(QStringLiteral("tea.png"), QByteArray("\x89PNG\r\n\x1a\n", 8), 200);
         } else if (kind == QLatin1String("large")) {
-            path = pictureFile(QStringLiteral("big.jpg"), QByteArray("\xFF\xD8\xFF", 3), PictureFileCheck::maxBytes + 1);
+            path = pictureFile(QStringLiteral("big.jpg"), QByteArray("\xFF\xD8\xFF", 3), PictureFile::maxBytes + 1);
         } else if (kind == QLatin1String("text")) {
             path = pictureFile(QStringLiteral("note.jpg"), "hello", 10);
         } else if (kind == QLatin1String("url")) {
             path = QStringLiteral("https://shop.example/tea.png");
         }
-        PictureFilePicker::setChooser([kind, path](QWidget*) -> std::optional<QString> {
+        ImageFilePicker::setChooser([kind, path](QWidget*) -> std::optional<QString> {
             if (kind == QLatin1String("fail")) {
                 throw AppError(QStringLiteral("no dialog"));
             }
