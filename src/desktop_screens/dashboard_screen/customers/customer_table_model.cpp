@@ -1,13 +1,11 @@
 #include "desktop_screens/dashboard_screen/customers/customer_table_model.h"
 
 #include "core/localization/app_language.h"
-#include "core/widgets/app_icons.h"
-#include "core/widgets/app_theme.h"
 #include "core/widgets/list_cell.h"
 #include "providers/customer_provider.h"
 
 CustomerTableModel::CustomerTableModel(CustomerProvider* customers, QObject* parent)
-    : QAbstractTableModel(parent)
+    : ListTableModel({"", "Code", "Customer", "Email", "Phone", "Country", "Status", "Sync", "Action"}, parent)
     , _customers(customers) {
     if (_customers == nullptr) {
         return;
@@ -18,7 +16,7 @@ CustomerTableModel::CustomerTableModel(CustomerProvider* customers, QObject* par
     });
     connect(_customers, &CustomerProvider::filteredRowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount()) {
-            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+            rowChanged(row);
         }
     });
 }
@@ -34,9 +32,7 @@ void CustomerTableModel::setActions(const QStringList& actions) {
                                  : action == QLatin1String("edit") ? QStringLiteral("Edit")
                                                                    : QStringLiteral("Delete"));
     }
-    if (rowCount() > 0) {
-        emit dataChanged(index(0, ActionColumn), index(rowCount() - 1, ActionColumn));
-    }
+    actionsChanged();
 }
 
 const Customer& CustomerTableModel::customerAt(int row) const {
@@ -54,10 +50,6 @@ int CustomerTableModel::rowCount(const QModelIndex& parent) const {
     return static_cast<int>(_customers->filteredCount());
 }
 
-int CustomerTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
 QVariant CustomerTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
@@ -65,7 +57,7 @@ QVariant CustomerTableModel::data(const QModelIndex& index, int role) const {
     const Customer& customer = customerAt(index.row());
     switch (index.column()) {
     case CheckColumn:
-        return role == ListCell::KindRole ? QVariant(ListCell::Check) : QVariant();
+        return checkCell(role);
     case CodeColumn:
         return role == Qt::DisplayRole ? QVariant(codeOf(customer)) : QVariant();
     case NameColumn:
@@ -92,66 +84,13 @@ QVariant CustomerTableModel::data(const QModelIndex& index, int role) const {
     case CountryColumn:
         return role == Qt::DisplayRole ? QVariant(customer.country) : QVariant();
     case StatusColumn:
-        switch (role) {
-        case ListCell::KindRole:
-            return ListCell::Badge;
-        case ListCell::SolidRole:
-            return true;
-        case Qt::DisplayRole:
-            return Lang::translate(customer.status ? QStringLiteral("Active") : QStringLiteral("Inactive"));
-        case ListCell::ColourRole:
-            return QColor(QLatin1String(customer.status ? activeColour : inactiveColour));
-        default:
-            return {};
-        }
+        return statusCell(customer.status, role, QColor(QLatin1String(activeColour)),
+                          QColor(QLatin1String(inactiveColour)), true);
     case SyncColumn:
-        switch (role) {
-        case ListCell::KindRole:
-            return ListCell::Badge;
-        case ListCell::SolidRole:
-            return true;
-        case Qt::DisplayRole:
-            return Lang::translate(customer.isSynced == 1 ? QStringLiteral("Synced") : QStringLiteral("Pending"));
-        case ListCell::ColourRole:
-            return customer.isSynced == 1 ? AppTheme::success() : AppTheme::warning();
-        case ListCell::IconRole:
-            return customer.isSynced == 1 ? QStringLiteral("check") : QStringLiteral("sync_problem");
-        default:
-            return {};
-        }
+        return syncCell(customer.isSynced == 1, role, true);
     case ActionColumn:
-        if (role == ListCell::KindRole) {
-            return ListCell::Actions;
-        }
-        if (role == ListCell::ActionsRole) {
-            return _actions;
-        }
-        if (role == ListCell::ActionTipsRole) {
-            return _tips;
-        }
-        return {};
+        return actionsCell(role, _actions, _tips);
     default:
         return {};
     }
-}
-
-QVariant CustomerTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal) {
-        return {};
-    }
-    if (role == Qt::DecorationRole && section == CheckColumn) {
-        return AppIcons::icon(QStringLiteral("check_box_outline"), AppTheme::textMuted());
-    }
-    if (role == Qt::TextAlignmentRole && section == ActionColumn) {
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    if (role != Qt::DisplayRole) {
-        return {};
-    }
-    static const char* const headings[] = {"",        "Code",    "Customer", "Email", "Phone",
-                                           "Country", "Status", "Sync",     "Action"};
-    if (section <= CheckColumn || section >= ColumnCount) {
-        return QString();
-    }
-    return Lang::translate(QString::fromLatin1(headings[section]));
 }

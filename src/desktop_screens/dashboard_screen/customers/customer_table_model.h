@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/widgets/list_table_model.h"
 #include "models/customer.h"
 
-#include <QAbstractTableModel>
 #include <QStringList>
 
 class CustomerProvider;
@@ -11,7 +11,7 @@ class CustomerProvider;
 // so a register of 100,000 customers costs no more than its own list): check box, code, avatar and
 // name, e-mail, phone, country, status pill, sync pill and the row's actions. A new filter resets
 // the rows; one customer rewritten in place changes its row only.
-class CustomerTableModel : public QAbstractTableModel {
+class CustomerTableModel : public ListTableModel {
     Q_OBJECT
 public:
     enum Column {
@@ -39,9 +39,7 @@ public:
     static QString codeOf(const Customer& customer);
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     CustomerProvider* _customers;

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "core/widgets/list_table_model.h"
 #include "models/category.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
 
 // The rows of the categories table: check box, name, creation date, status badge, sync badge and
 // the row's actions. A new list with the same categories in the same order changes only the rows
 // that differ; any other list replaces the rows.
-class CategoryTableModel : public QAbstractTableModel {
+class CategoryTableModel : public ListTableModel {
     Q_OBJECT
 public:
     enum Column {
@@ -32,9 +32,7 @@ public:
     static QString createdOnText(const QDateTime& moment);
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     QList<Category> _categories;

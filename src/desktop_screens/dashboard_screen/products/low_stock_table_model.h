@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/widgets/list_table_model.h"
 #include "models/product.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 
 // The rows of the low-stock table: check box, picture and name, category, SKU, quantity, alert level,
 // the Low or Out badge and the edit action. A new list with the same products in the same order
 // changes only the rows that differ; any other list replaces the rows.
-class LowStockTableModel : public QAbstractTableModel {
+class LowStockTableModel : public ListTableModel {
     Q_OBJECT
 public:
     enum Column {
@@ -29,9 +29,7 @@ public:
     const Product& productAt(int row) const { return _products.at(row); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     QList<Product> _products;

@@ -1,0 +1,94 @@
+#include "core/widgets/list_table_model.h"
+
+#include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/list_cell.h"
+
+ListTableModel::ListTableModel(QList<const char*> titles, QObject* parent)
+    : QAbstractTableModel(parent)
+    , _titles(std::move(titles)) {}
+
+int ListTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_titles.size());
+}
+
+QVariant ListTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) {
+        return {};
+    }
+    if (role == Qt::DecorationRole && section == 0) {
+        return AppIcons::icon(QStringLiteral("check_box_outline"), AppTheme::textMuted());
+    }
+    if (role == Qt::TextAlignmentRole && section == _titles.size() - 1) {
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (section <= 0 || section >= _titles.size()) {
+        return QString();
+    }
+    return Lang::translate(QString::fromLatin1(_titles.at(section)));
+}
+
+QVariant ListTableModel::checkCell(int role) {
+    return role == ListCell::KindRole ? QVariant(ListCell::Check) : QVariant();
+}
+
+QVariant ListTableModel::syncCell(bool synced, int role, bool solid) {
+    switch (role) {
+    case ListCell::KindRole:
+        return ListCell::Badge;
+    case ListCell::SolidRole:
+        return solid ? QVariant(true) : QVariant();
+    case Qt::DisplayRole:
+        return Lang::translate(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
+    case ListCell::ColourRole:
+        return synced ? AppTheme::success() : AppTheme::warning();
+    case ListCell::IconRole:
+        return synced ? QStringLiteral("check") : QStringLiteral("sync_problem");
+    default:
+        return {};
+    }
+}
+
+QVariant ListTableModel::statusCell(bool active, int role, const QColor& activeColour,
+                                    const QColor& inactiveColour, bool solid) {
+    switch (role) {
+    case ListCell::KindRole:
+        return ListCell::Badge;
+    case ListCell::SolidRole:
+        return solid ? QVariant(true) : QVariant();
+    case Qt::DisplayRole:
+        return Lang::translate(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+    case ListCell::ColourRole:
+        return active ? activeColour : inactiveColour;
+    default:
+        return {};
+    }
+}
+
+QVariant ListTableModel::actionsCell(int role, const QStringList& actions, const QStringList& tips) {
+    switch (role) {
+    case ListCell::KindRole:
+        return ListCell::Actions;
+    case ListCell::ActionsRole:
+        return actions;
+    case ListCell::ActionTipsRole:
+        return tips.isEmpty() ? QVariant() : QVariant(tips);
+    default:
+        return {};
+    }
+}
+
+void ListTableModel::rowChanged(int row) {
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void ListTableModel::actionsChanged() {
+    const int rows = rowCount();
+    if (rows > 0) {
+        emit dataChanged(index(0, columnCount() - 1), index(rows - 1, columnCount() - 1));
+    }
+}
