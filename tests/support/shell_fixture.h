@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -27,6 +28,17 @@ public:
 
     // Opens a route as the only page.
     QWidget* open(const QString& route, const QVariantMap& arguments = {});
+    // Opens a route whose screen says opened() once its first load finished, and waits for that (ten
+    // seconds at most): the screen, or nothing when the route shows another one or never finished.
+    template <typename Screen>
+    Screen* openLoaded(const QString& route) {
+        auto* screen = qobject_cast<Screen*>(open(route));
+        if (screen == nullptr) {
+            return nullptr;
+        }
+        QSignalSpy opened(screen, &Screen::opened);
+        return opened.wait(10000) ? screen : nullptr;
+    }
 
     // Rows written straight to the local stores.
     static qint64 addUser(const QString& email, const QString& password, const QString& role,

@@ -1,9 +1,7 @@
 #include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 
 #include "core/localization/app_language.h"
-#include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
@@ -50,8 +48,8 @@ CustomersScreen::CustomersScreen(QWidget* parent)
     , _table(new ListTableView)
     , _search(new SearchField(Lang::translate(QStringLiteral("Search customers..."))))
     , _statusBox(new QComboBox)
-    , _add(new QPushButton(Lang::translate(QStringLiteral("Add Customer"))))
-    , _sync(new QPushButton(Lang::translate(QStringLiteral("Sync"))))
+    , _add(ListPageParts::addButton(Lang::translate(QStringLiteral("Add Customer")), QStringLiteral("addCustomer")))
+    , _sync(ListPageParts::syncButton(QStringLiteral("syncCustomers")))
     , _total(new QLabel)
     , _area(new QStackedWidget) {
     if (AppProviders* providers = AppProviders::current()) {
@@ -65,13 +63,6 @@ CustomersScreen::CustomersScreen(QWidget* parent)
                                     Lang::translate(QStringLiteral("Dashboard > Customers")), this);
     layout->addWidget(page);
 
-    _add->setObjectName(QStringLiteral("addCustomer"));
-    _add->setProperty("variant", "primary");
-    _add->setIcon(AppIcons::icon(QStringLiteral("plus"), Qt::white));
-    _add->setCursor(Qt::PointingHandCursor);
-    _sync->setObjectName(QStringLiteral("syncCustomers"));
-    _sync->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
-    _sync->setCursor(Qt::PointingHandCursor);
     page->addHeadingAction(_add);
     page->addHeadingAction(_sync);
 
@@ -194,16 +185,8 @@ QCoro::Task<void> CustomersScreen::start() {
     if (!self || !customers) {
         co_return;
     }
-    try {
-        co_await customers->syncUnsyncedCustomers();
-    } catch (const std::exception&) {
-        // A push that cannot list its rows leaves them Pending; the screen shows the list as it is.
-    }
-    if (!self || !customers) {
-        co_return;
-    }
-    co_await customers->loadCustomers();
-    if (self) {
+    const bool shown = co_await pushAndReload();
+    if (shown) {
         emit opened();
     }
 }
@@ -212,20 +195,25 @@ QCoro::Task<void> CustomersScreen::syncNow() {
     if (_customers == nullptr) {
         co_return;
     }
+    const bool shown = co_await pushAndReload();
+    if (shown) {
+        emit synced();
+    }
+}
+
+QCoro::Task<bool> CustomersScreen::pushAndReload() {
     QPointer<CustomersScreen> self(this);
     QPointer<CustomerProvider> customers(_customers);
     try {
         co_await customers->syncUnsyncedCustomers();
     } catch (const std::exception&) {
-        // Not shown: the rows keep "Pending".
+        // A push that cannot list its rows leaves them Pending; the screen shows the list as it is.
     }
     if (!self || !customers) {
-        co_return;
+        co_return false;
     }
     co_await customers->loadCustomers();
-    if (self) {
-        emit synced();
-    }
+    co_return !self.isNull();
 }
 
 void CustomersScreen::viewRow(int row) {
@@ -282,17 +270,10 @@ void CustomersScreen::deleteRow(int row) {
     if (!id) {
         return;
     }
-    auto* confirm = new MessageDialog(
+    MessageDialog* confirm = ListPageParts::deleteQuestion(
         this, Lang::translate(QStringLiteral("Delete Customer")),
-        Lang::translate(QStringLiteral("Are you sure you want to delete this customer?")), 420);
-    confirm->setObjectName(QStringLiteral("deleteCustomerDialog"));
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    confirm->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("cancelDelete"),
-                       MessageDialog::Answer::reject, false);
-    QPushButton* remove =
-        confirm->addButton(Lang::translate(QStringLiteral("Delete")), QStringLiteral("confirmDelete"),
-                           MessageDialog::Answer::accept, false);
-    remove->setProperty("variant", "destructive");
+        Lang::translate(QStringLiteral("Are you sure you want to delete this customer?")),
+        QStringLiteral("deleteCustomerDialog"));
     const qint64 customerId = *id;
     connect(confirm, &QDialog::accepted, this, [this, customerId] { deleteCustomer(customerId); });
     confirm->open();

@@ -54,6 +54,8 @@ private:
     void refresh();
     QCoro::Task<void> start();
     QCoro::Task<void> syncNow();
+    // Pushes what waits and reads the register again; false when the screen or the register is gone.
+    QCoro::Task<bool> pushAndReload();
     QCoro::Task<void> deleteCustomer(qint64 id);
     bool may(const QString& action) const;
 

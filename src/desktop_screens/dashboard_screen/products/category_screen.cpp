@@ -1,14 +1,11 @@
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 
 #include "core/localization/app_language.h"
-#include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
-#include "core/widgets/progress_ring.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/products/category_dialog.h"
 #include "desktop_screens/dashboard_screen/products/category_table_model.h"
@@ -36,8 +33,8 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     , _table(new ListTableView)
     , _search(new SearchField(Lang::translate(QStringLiteral("Search"))))
     , _statusBox(new QComboBox)
-    , _add(new QPushButton(Lang::translate(QStringLiteral("Add Category"))))
-    , _sync(new QPushButton(Lang::translate(QStringLiteral("Sync"))))
+    , _add(ListPageParts::addButton(Lang::translate(QStringLiteral("Add Category")), QStringLiteral("addCategory")))
+    , _sync(ListPageParts::syncButton(QStringLiteral("syncCategories")))
     , _area(new QStackedWidget) {
     if (AppProviders* providers = AppProviders::current()) {
         _categories = &providers->category();
@@ -49,13 +46,6 @@ CategoryScreen::CategoryScreen(QWidget* parent)
                                     Lang::translate(QStringLiteral("Manage your categories")), this);
     layout->addWidget(page);
 
-    _add->setObjectName(QStringLiteral("addCategory"));
-    _add->setProperty("variant", "primary");
-    _add->setIcon(AppIcons::icon(QStringLiteral("plus"), Qt::white));
-    _add->setCursor(Qt::PointingHandCursor);
-    _sync->setObjectName(QStringLiteral("syncCategories"));
-    _sync->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
-    _sync->setCursor(Qt::PointingHandCursor);
     page->addHeadingAction(_add);
     page->addHeadingAction(_sync);
 
@@ -242,17 +232,10 @@ void CategoryScreen::confirmDelete(qint64 id) {
             this, Lang::translate(QStringLiteral("You don't have permission to delete categories.")));
         return;
     }
-    auto* confirm = new MessageDialog(
+    MessageDialog* confirm = ListPageParts::deleteQuestion(
         this, Lang::translate(QStringLiteral("Delete Category")),
-        Lang::translate(QStringLiteral("Are you sure you want to delete this category?")), 420);
-    confirm->setObjectName(QStringLiteral("deleteCategoryDialog"));
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    confirm->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("cancelDelete"),
-                       MessageDialog::Answer::reject, false);
-    QPushButton* remove =
-        confirm->addButton(Lang::translate(QStringLiteral("Delete")), QStringLiteral("confirmDelete"),
-                           MessageDialog::Answer::accept, false);
-    remove->setProperty("variant", "destructive");
+        Lang::translate(QStringLiteral("Are you sure you want to delete this category?")),
+        QStringLiteral("deleteCategoryDialog"));
     connect(confirm, &QDialog::accepted, this, [this, id] { deleteCategory(id); });
     confirm->open();
 }

@@ -2,12 +2,15 @@
 
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/localization/app_language.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -92,4 +95,34 @@ QWidget* ListPageParts::pager() {
     row->addWidget(page);
     row->addWidget(next);
     return strip;
+}
+
+QPushButton* ListPageParts::addButton(const QString& text, const QString& objectName) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setProperty("variant", "primary");
+    button->setIcon(AppIcons::icon(QStringLiteral("plus"), Qt::white));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton* ListPageParts::syncButton(const QString& objectName) {
+    auto* button = new QPushButton(Lang::translate(QStringLiteral("Sync")));
+    button->setObjectName(objectName);
+    button->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+MessageDialog* ListPageParts::deleteQuestion(QWidget* parent, const QString& title, const QString& question,
+                                             const QString& objectName) {
+    auto* dialog = new MessageDialog(parent, title, question, 420);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("cancelDelete"),
+                      MessageDialog::Answer::reject, false);
+    QPushButton* remove = dialog->addButton(Lang::translate(QStringLiteral("Delete")), QStringLiteral("confirmDelete"),
+                                            MessageDialog::Answer::accept, false);
+    remove->setProperty("variant", "destructive");
+    return dialog;
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+class MessageDialog;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QWidget;
 
@@ -21,4 +23,12 @@ public:
                               QLabel** textLabel = nullptr);
     // A previous arrow, the page number "1" and a next arrow; nothing reacts to a click.
     static QWidget* pager();
+
+    // The heading's buttons: the primary one that adds (with a plus), and Sync.
+    static QPushButton* addButton(const QString& text, const QString& objectName);
+    static QPushButton* syncButton(const QString& objectName);
+    // Asks before a row is deleted: Cancel, and Delete in red. It deletes itself when closed; the
+    // caller connects accepted() and opens it. The texts arrive translated.
+    static MessageDialog* deleteQuestion(QWidget* parent, const QString& title, const QString& question,
+                                         const QString& objectName);
 };

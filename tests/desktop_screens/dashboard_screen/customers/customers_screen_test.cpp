@@ -69,14 +69,7 @@ class CustomersScreenTest : public QObject {
     std::unique_ptr<ShellFixture> shell;
     int accounts = 0;
 
-    CustomersScreen* openScreen() {
-        auto* screen = qobject_cast<CustomersScreen*>(shell->open(AppRoutes::customers));
-        if (screen == nullptr) {
-            return nullptr;
-        }
-        QSignalSpy opened(screen, &CustomersScreen::opened);
-        return opened.wait(10000) ? screen : nullptr;
-    }
+    CustomersScreen* openScreen() { return shell->openLoaded<CustomersScreen>(AppRoutes::customers); }
 
     qint64 signInOnServer() {
         const auto account = server.createAccount(QStringLiteral("cs%1@shop.test").arg(++accounts),

@@ -61,15 +61,8 @@ class CategoryScreenTest : public QObject {
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     std::unique_ptr<ShellFixture> shell;
 
-    CategoryScreen* openScreen() {
-        auto* screen = qobject_cast<CategoryScreen*>(shell->open(AppRoutes::category));
-        // The opening push and load run after the first frame.
-        if (screen == nullptr) {
-            return nullptr;
-        }
-        QSignalSpy opened(screen, &CategoryScreen::opened);
-        return opened.wait(10000) ? screen : nullptr;
-    }
+    // The opening push and load run after the first frame.
+    CategoryScreen* openScreen() { return shell->openLoaded<CategoryScreen>(AppRoutes::category); }
 
     void typeName(CategoryDialog* dialog, const QString& name) {
         dialog->nameField()->clear();

@@ -62,14 +62,7 @@ class LowStocksScreenTest : public QObject {
     TestEnvironment env;
     std::unique_ptr<ShellFixture> shell;
 
-    LowStocksScreen* openScreen() {
-        auto* screen = qobject_cast<LowStocksScreen*>(shell->open(AppRoutes::lowStocks));
-        if (screen == nullptr) {
-            return nullptr;
-        }
-        QSignalSpy opened(screen, &LowStocksScreen::opened);
-        return opened.wait(10000) ? screen : nullptr;
-    }
+    LowStocksScreen* openScreen() { return shell->openLoaded<LowStocksScreen>(AppRoutes::lowStocks); }
 
 private slots:
     void init() {
