@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QCoroTask>
+
 // A quick test whether the machine has a network connection; the server's reachability is not
 // tested. State holders ask it before each call to the account server.
 class NetworkHelper {
 public:
     static bool isConnected();
+    // Connected, and a user is signed in with a token to send: what every push asks first.
+    static QCoro::Task<bool> canSync();
 };

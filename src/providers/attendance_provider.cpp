@@ -5,7 +5,6 @@
 #include "services/server_side_services/attendance_gateway.h"
 
 #include <QPointer>
-#include <exception>
 
 namespace {
 QVariantMap sessionExpired() {
@@ -25,6 +24,33 @@ QCoro::Task<std::optional<QString>> attendanceToken() {
     co_return token;
 }
 } // namespace
+
+// While it lives, one more request of its kind counts as running (loading() or busy()); the count
+// drops and listeners hear of it when the request ends, also by an exception, unless the holder is
+// gone or another user signed in meanwhile.
+class AttendanceProvider::Running {
+public:
+    Running(AttendanceProvider* provider, int AttendanceProvider::*count)
+        : _provider(provider)
+        , _count(count)
+        , _session(provider->_session) {
+        ++(provider->*count);
+        emit provider->changed();
+    }
+    ~Running() {
+        if (_provider && _provider->sameSession(_session)) {
+            --(_provider.data()->*_count);
+            emit _provider->changed();
+        }
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    QPointer<AttendanceProvider> _provider;
+    int AttendanceProvider::*_count;
+    quint64 _session;
+};
 
 AttendanceProvider::AttendanceProvider(QObject* parent)
     : QObject(parent)
@@ -63,6 +89,33 @@ RegisterMember* AttendanceProvider::memberOf(qint64 employeeId) {
     return nullptr;
 }
 
+QCoro::Task<bool> AttendanceProvider::readRegister(std::shared_ptr<AttendanceGateway> gateway, QString token,
+                                                   QString from, QString to, quint64 session, quint64 request) {
+    QPointer<AttendanceProvider> self(this);
+    QList<RegisterMember> members = co_await gateway->staffRegister(token, from, to);
+    if (!self || !sameSession(session) || request != _registerRequest) {
+        co_return false;
+    }
+    _members = std::move(members);
+    _membersFrom = from;
+    _membersTo = to;
+    co_return true;
+}
+
+QCoro::Task<void> AttendanceProvider::readMine(std::shared_ptr<AttendanceGateway> gateway, QString token,
+                                               quint64 session, quint64 request) {
+    QPointer<AttendanceProvider> self(this);
+    std::optional<Attendance> today = co_await gateway->today(token);
+    if (!self || !sameSession(session) || request != _mineRequest) {
+        co_return;
+    }
+    _today = std::move(today);
+    QList<Attendance> mine = co_await gateway->list(token);
+    if (self && sameSession(session) && request == _mineRequest) {
+        _mine = std::move(mine);
+    }
+}
+
 QCoro::Task<void> AttendanceProvider::loadRegister(QString from, QString to) {
     QPointer<AttendanceProvider> self(this);
     const std::shared_ptr<AttendanceGateway> gateway = _gateway;
@@ -70,28 +123,10 @@ QCoro::Task<void> AttendanceProvider::loadRegister(QString from, QString to) {
     const quint64 request = ++_registerRequest;
     _from = from;
     _to = to;
-    ++_loadsRunning;
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> token = co_await attendanceToken();
-        if (self && sameSession(session) && token) {
-            QList<RegisterMember> members = co_await gateway->staffRegister(*token, from, to);
-            if (self && sameSession(session) && request == _registerRequest) {
-                _members = std::move(members);
-                _membersFrom = from;
-                _membersTo = to;
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && sameSession(session)) {
-        --_loadsRunning;
-        emit changed();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+    const Running running(this, &AttendanceProvider::_loadsRunning);
+    const std::optional<QString> token = co_await attendanceToken();
+    if (self && sameSession(session) && token) {
+        co_await readRegister(gateway, *token, from, to, session, request);
     }
 }
 
@@ -100,30 +135,10 @@ QCoro::Task<void> AttendanceProvider::loadMine() {
     const std::shared_ptr<AttendanceGateway> gateway = _gateway;
     const quint64 session = _session;
     const quint64 request = ++_mineRequest;
-    ++_loadsRunning;
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> token = co_await attendanceToken();
-        if (self && sameSession(session) && token) {
-            std::optional<Attendance> today = co_await gateway->today(*token);
-            if (self && sameSession(session) && request == _mineRequest) {
-                _today = std::move(today);
-                QList<Attendance> mine = co_await gateway->list(*token);
-                if (self && sameSession(session) && request == _mineRequest) {
-                    _mine = std::move(mine);
-                }
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && sameSession(session)) {
-        --_loadsRunning;
-        emit changed();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+    const Running running(this, &AttendanceProvider::_loadsRunning);
+    const std::optional<QString> token = co_await attendanceToken();
+    if (self && sameSession(session) && token) {
+        co_await readMine(gateway, *token, session, request);
     }
 }
 
@@ -188,16 +203,10 @@ QCoro::Task<void> AttendanceProvider::markCell(QString workDate, qint64 employee
         co_return;
     }
     if (_from && _to) {
-        const QString from = *_from;
-        const QString to = *_to;
-        const quint64 request = ++_registerRequest;
-        QList<RegisterMember> members = co_await gateway->staffRegister(*token, from, to);
-        if (!self || !sameSession(session) || request != _registerRequest) {
+        const bool taken = co_await readRegister(gateway, *token, *_from, *_to, session, ++_registerRequest);
+        if (!taken) {
             co_return;
         }
-        _members = std::move(members);
-        _membersFrom = from;
-        _membersTo = to;
     }
     emit changed();
 }
@@ -224,37 +233,17 @@ QCoro::Task<QVariantMap> AttendanceProvider::markAllToday() {
     QPointer<AttendanceProvider> self(this);
     const std::shared_ptr<AttendanceGateway> gateway = _gateway;
     const quint64 session = _session;
-    ++_punchesRunning;
-    emit changed();
+    const Running running(this, &AttendanceProvider::_punchesRunning);
+    const std::optional<QString> token = co_await attendanceToken();
+    if (!token) {
+        co_return sessionExpired();
+    }
     QVariantMap reply;
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> token = co_await attendanceToken();
-        if (!token) {
-            reply = sessionExpired();
-        } else if (self && sameSession(session)) {
-            reply = co_await gateway->markAllToday(*token);
-            if (self && sameSession(session) && succeeded(reply) && _from && _to) {
-                const QString from = *_from;
-                const QString to = *_to;
-                const quint64 request = ++_registerRequest;
-                QList<RegisterMember> members = co_await gateway->staffRegister(*token, from, to);
-                if (self && sameSession(session) && request == _registerRequest) {
-                    _members = std::move(members);
-                    _membersFrom = from;
-                    _membersTo = to;
-                }
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
     if (self && sameSession(session)) {
-        --_punchesRunning;
-        emit changed();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+        reply = co_await gateway->markAllToday(*token);
+        if (self && sameSession(session) && succeeded(reply) && _from && _to) {
+            co_await readRegister(gateway, *token, *_from, *_to, session, ++_registerRequest);
+        }
     }
     co_return reply;
 }
@@ -271,41 +260,21 @@ QCoro::Task<QVariantMap> AttendanceProvider::punch(bool checkingIn) {
     QPointer<AttendanceProvider> self(this);
     const std::shared_ptr<AttendanceGateway> gateway = _gateway;
     const quint64 session = _session;
-    ++_punchesRunning;
-    emit changed();
+    const Running running(this, &AttendanceProvider::_punchesRunning);
+    const std::optional<QString> token = co_await attendanceToken();
+    if (!token) {
+        co_return sessionExpired();
+    }
     QVariantMap reply;
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> token = co_await attendanceToken();
-        if (!token) {
-            reply = sessionExpired();
-        } else if (self && sameSession(session)) {
-            if (checkingIn) {
-                reply = co_await gateway->checkIn(*token);
-            } else {
-                reply = co_await gateway->checkOut(*token);
-            }
-            if (self && sameSession(session) && succeeded(reply)) {
-                const quint64 request = ++_mineRequest;
-                std::optional<Attendance> today = co_await gateway->today(*token);
-                if (self && sameSession(session) && request == _mineRequest) {
-                    _today = std::move(today);
-                    QList<Attendance> mine = co_await gateway->list(*token);
-                    if (self && sameSession(session) && request == _mineRequest) {
-                        _mine = std::move(mine);
-                    }
-                }
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
     if (self && sameSession(session)) {
-        --_punchesRunning;
-        emit changed();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+        if (checkingIn) {
+            reply = co_await gateway->checkIn(*token);
+        } else {
+            reply = co_await gateway->checkOut(*token);
+        }
+        if (self && sameSession(session) && succeeded(reply)) {
+            co_await readMine(gateway, *token, session, ++_mineRequest);
+        }
     }
     co_return reply;
 }

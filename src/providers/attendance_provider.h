@@ -71,7 +71,16 @@ signals:
     void changed();
 
 private:
+    class Running;
+
     QCoro::Task<QVariantMap> punch(bool checkingIn);
+    // Read the signed-in user's day and history, or the staff register of a span, into the holder,
+    // unless another user signed in or a newer read of the same kind started meanwhile (the register
+    // tells whether it took its rows).
+    QCoro::Task<void> readMine(std::shared_ptr<AttendanceGateway> gateway, QString token, quint64 session,
+                               quint64 request);
+    QCoro::Task<bool> readRegister(std::shared_ptr<AttendanceGateway> gateway, QString token, QString from,
+                                   QString to, quint64 session, quint64 request);
     // Whether a reply of a request started in this session may still change the holder.
     bool sameSession(quint64 session) const { return session == _session; }
     // Puts a day back to what it held before a mark, unless it changed since.

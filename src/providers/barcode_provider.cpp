@@ -4,6 +4,7 @@
 #include "core/iso_date_time.h"
 #include "core/network_helper.h"
 #include "core/token_store.h"
+#include "providers/push_slot.h"
 #include "providers/settings_provider.h"
 #include "services/local_barcode_service.h"
 #include "services/local_pending_delete_service.h"
@@ -56,29 +57,6 @@ QCoro::Task<void> sendLabelRows(QList<UnsentBarcode> rows, QString token) {
 }
 
 } // namespace
-
-// Holds the one push slot for as long as it lives.
-class BarcodeProvider::PushSlot {
-public:
-    explicit PushSlot(BarcodeProvider* holder)
-        : _holder(holder) {
-        _holder->_pushRunning = true;
-    }
-    ~PushSlot() {
-        if (_holder) {
-            _holder->_pushRunning = false;
-            // Told from the event loop, so that a waiting push never starts inside the one ending.
-            BarcodeProvider* holder = _holder;
-            QMetaObject::invokeMethod(
-                holder, [holder] { emit holder->pushFinished(); }, Qt::QueuedConnection);
-        }
-    }
-    PushSlot(const PushSlot&) = delete;
-    PushSlot& operator=(const PushSlot&) = delete;
-
-private:
-    QPointer<BarcodeProvider> _holder;
-};
 
 BarcodeProvider::BarcodeProvider(SettingsProvider* settings, QObject* parent)
     : QObject(parent)
@@ -152,14 +130,6 @@ GeneratedBarcode BarcodeProvider::_labelFor(const Product& product, const QStrin
     return label;
 }
 
-QCoro::Task<bool> BarcodeProvider::_canSync() {
-    if (!NetworkHelper::isConnected()) {
-        co_return false;
-    }
-    const std::optional<QString> token = co_await TokenStore::getToken();
-    co_return token.has_value() && !token->isEmpty();
-}
-
 QCoro::Task<bool> BarcodeProvider::_waitForOtherPush() {
     QPointer<BarcodeProvider> self(this);
     while (self && self->_pushRunning) {
@@ -188,7 +158,7 @@ QCoro::Task<void> BarcodeProvider::generateForProduct(Product product, QString b
         if (!self) {
             co_return;
         }
-        const bool canSync = co_await _canSync();
+        const bool canSync = co_await NetworkHelper::canSync();
         if (!self) {
             co_return;
         }
@@ -197,7 +167,7 @@ QCoro::Task<void> BarcodeProvider::generateForProduct(Product product, QString b
             if (!stillHere) {
                 co_return;
             }
-            const PushSlot slot(this);
+            const PushSlot slot(this, &BarcodeProvider::_pushRunning);
             // A push that ran meanwhile may have sent the row already.
             co_await sendLabelRows(labelStore().getUnsentBarcodesWithProducts(rowId), *token);
         }
@@ -250,7 +220,7 @@ QCoro::Task<bool> BarcodeProvider::deleteBarcode(qint64 id) {
         if (!self) {
             co_return false;
         }
-        const bool canSync = co_await _canSync();
+        const bool canSync = co_await NetworkHelper::canSync();
         if (!self) {
             co_return false;
         }
@@ -291,7 +261,7 @@ QCoro::Task<void> BarcodeProvider::_trySync() {
     if (!self) {
         co_return;
     }
-    const bool canSync = co_await _canSync();
+    const bool canSync = co_await NetworkHelper::canSync();
     if (!self || !canSync || !token) {
         co_return;
     }
@@ -299,7 +269,7 @@ QCoro::Task<void> BarcodeProvider::_trySync() {
     if (!stillHere) {
         co_return;
     }
-    const PushSlot slot(this);
+    const PushSlot slot(this, &BarcodeProvider::_pushRunning);
     const QList<UnsentBarcode> rows = labelStore().getUnsentBarcodesWithProducts();
     if (rows.isEmpty()) {
         co_return;

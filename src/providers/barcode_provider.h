@@ -81,10 +81,7 @@ signals:
     void pushFinished();
 
 private:
-    class PushSlot;
-
     void _loadCompanyName();
-    QCoro::Task<bool> _canSync();
     QCoro::Task<void> _trySync();
     // Waits while another push runs; false when the holder went away meanwhile.
     QCoro::Task<bool> _waitForOtherPush();

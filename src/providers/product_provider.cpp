@@ -6,6 +6,7 @@
 #include "core/product_form_rules.h"
 #include "core/token_store.h"
 #include "core/value_reader.h"
+#include "providers/push_slot.h"
 #include "providers/settings_provider.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
@@ -111,33 +112,6 @@ QCoro::Task<void> deleteProductOnServer(qint64 serverId, QString token) {
 
 } // namespace
 
-// Holds one of the two push slots (products, stock movements) for as long as it lives.
-class ProductProvider::PushSlot {
-public:
-    PushSlot(ProductProvider* holder, bool stockMovements)
-        : _holder(holder)
-        , _stockMovements(stockMovements) {
-        flag() = true;
-    }
-    ~PushSlot() {
-        if (_holder) {
-            flag() = false;
-            // Told from the event loop, so that a waiting push never goes on inside the one ending.
-            ProductProvider* holder = _holder;
-            QMetaObject::invokeMethod(
-                holder, [holder] { emit holder->pushFinished(); }, Qt::QueuedConnection);
-        }
-    }
-    PushSlot(const PushSlot&) = delete;
-    PushSlot& operator=(const PushSlot&) = delete;
-
-private:
-    bool& flag() { return _stockMovements ? _holder->_movementPushRunning : _holder->_pushRunning; }
-
-    QPointer<ProductProvider> _holder;
-    bool _stockMovements;
-};
-
 // Holds the one product request slot for as long as it lives.
 class ProductProvider::SendSlot {
 public:
@@ -198,14 +172,6 @@ void ProductProvider::init() {
     productStore().init();
 }
 
-QCoro::Task<bool> ProductProvider::_canSync() {
-    if (!NetworkHelper::isConnected()) {
-        co_return false;
-    }
-    const std::optional<QString> token = co_await TokenStore::getToken();
-    co_return token.has_value() && !token->isEmpty();
-}
-
 void ProductProvider::_fail(const QString& message) {
     _error = message;
     emit changed();
@@ -227,7 +193,7 @@ QCoro::Task<void> ProductProvider::loadProducts() {
             if (!self) {
                 co_return;
             }
-            const bool canSync = co_await _canSync();
+            const bool canSync = co_await NetworkHelper::canSync();
             if (!self) {
                 co_return;
             }
@@ -467,6 +433,16 @@ QCoro::Task<bool> ProductProvider::_acquireSend() {
     co_return true;
 }
 
+QCoro::Task<void> ProductProvider::_showAndSend(qint64 id, bool createIfNew, QString failureLead) {
+    QPointer<ProductProvider> self(this);
+    _patchRow(id);
+    co_await _sendNow(id, createIfNew, failureLead);
+    if (self) {
+        _patchRow(id);
+        emit changed();
+    }
+}
+
 QCoro::Task<void> ProductProvider::_sendNow(qint64 id, bool createIfNew, QString failureLead) {
     QPointer<ProductProvider> self(this);
     try {
@@ -474,7 +450,7 @@ QCoro::Task<void> ProductProvider::_sendNow(qint64 id, bool createIfNew, QString
         if (!self) {
             co_return;
         }
-        const bool canSync = co_await _canSync();
+        const bool canSync = co_await NetworkHelper::canSync();
         if (!self || !canSync || !token) {
             co_return;
         }
@@ -490,7 +466,6 @@ QCoro::Task<void> ProductProvider::_sendNow(qint64 id, bool createIfNew, QString
 }
 
 QCoro::Task<bool> ProductProvider::addProduct(Product product) {
-    QPointer<ProductProvider> self(this);
     _error.reset();
     emit changed();
     qint64 id = 0;
@@ -507,17 +482,11 @@ QCoro::Task<bool> ProductProvider::addProduct(Product product) {
         _fail(QStringLiteral("Failed to add product: ") + AppError::messageOf(error));
         co_return false;
     }
-    _patchRow(id);
-    co_await _sendNow(id, true, QStringLiteral("⚠️ Product sync failed: "));
-    if (self) {
-        _patchRow(id);
-        emit changed();
-    }
+    co_await _showAndSend(id, true, QStringLiteral("⚠️ Product sync failed: "));
     co_return true;
 }
 
 QCoro::Task<bool> ProductProvider::updateProduct(Product product) {
-    QPointer<ProductProvider> self(this);
     _error.reset();
     emit changed();
     try {
@@ -542,12 +511,7 @@ QCoro::Task<bool> ProductProvider::updateProduct(Product product) {
         co_return false;
     }
     const qint64 id = *product.id;
-    _patchRow(id);
-    co_await _sendNow(id, false, QStringLiteral("⚠️ Product update sync failed: "));
-    if (self) {
-        _patchRow(id);
-        emit changed();
-    }
+    co_await _showAndSend(id, false, QStringLiteral("⚠️ Product update sync failed: "));
     co_return true;
 }
 
@@ -560,7 +524,7 @@ QCoro::Task<bool> ProductProvider::deleteProduct(qint64 id) {
         if (!self) {
             co_return false;
         }
-        const bool canSync = co_await _canSync();
+        const bool canSync = co_await NetworkHelper::canSync();
         if (!self) {
             co_return false;
         }
@@ -589,19 +553,13 @@ QCoro::Task<bool> ProductProvider::deleteProduct(qint64 id) {
 }
 
 QCoro::Task<bool> ProductProvider::restockProduct(qint64 id, qint64 quantity) {
-    QPointer<ProductProvider> self(this);
     try {
         productStore().restockProduct(id, quantity);
     } catch (const std::exception& error) {
         _fail(QStringLiteral("Restock failed: ") + AppError::messageOf(error));
         co_return false;
     }
-    _patchRow(id);
-    co_await _sendNow(id, false, QStringLiteral("⚠️ Restock sync failed: "));
-    if (self) {
-        _patchRow(id);
-        emit changed();
-    }
+    co_await _showAndSend(id, false, QStringLiteral("⚠️ Restock sync failed: "));
     co_return true;
 }
 
@@ -610,7 +568,7 @@ QCoro::Task<bool> ProductProvider::restockProduct(qint64 id, qint64 quantity) {
 QCoro::Task<QList<RowMap>> ProductProvider::getStockHistory(Product product) {
     productStore().init();
     if (product.id && product.serverId) {
-        const bool canSync = co_await _canSync();
+        const bool canSync = co_await NetworkHelper::canSync();
         if (canSync) {
             try {
                 const std::optional<QString> token = co_await TokenStore::getToken();
@@ -669,7 +627,7 @@ QCoro::Task<void> ProductProvider::syncUnsyncedProducts() {
     if (!self) {
         co_return;
     }
-    const bool canSync = co_await _canSync();
+    const bool canSync = co_await NetworkHelper::canSync();
     if (!self || !canSync || !token) {
         co_return;
     }
@@ -678,7 +636,7 @@ QCoro::Task<void> ProductProvider::syncUnsyncedProducts() {
         co_await _waitForOtherPush(false);
         co_return;
     }
-    const PushSlot push(this, false);
+    const PushSlot push(this, &ProductProvider::_pushRunning);
     const QList<Product> unsynced = productStore().getUnsyncedProducts();
     for (const Product& product : unsynced) {
         if (!product.id) {
@@ -702,7 +660,7 @@ QCoro::Task<void> ProductProvider::syncUnsyncedProducts() {
 
 QCoro::Task<void> ProductProvider::syncUnsyncedStockMovements() {
     QPointer<ProductProvider> self(this);
-    const bool canSync = co_await _canSync();
+    const bool canSync = co_await NetworkHelper::canSync();
     if (!self || !canSync) {
         co_return;
     }
@@ -714,7 +672,7 @@ QCoro::Task<void> ProductProvider::syncUnsyncedStockMovements() {
         co_await _waitForOtherPush(true);
         co_return;
     }
-    const PushSlot push(this, true);
+    const PushSlot push(this, &ProductProvider::_movementPushRunning);
     productStore().init();
     const QList<RowMap> rows = productStore().getUnsyncedStockMovements();
     if (rows.isEmpty()) {

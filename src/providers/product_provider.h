@@ -122,10 +122,8 @@ signals:
     void sendReleased();
 
 private:
-    class PushSlot;
     class SendSlot;
 
-    static QCoro::Task<bool> _canSync();
     // Rebuilds the view from the search and the filters and tells it.
     void _applyFilters();
     void _rebuildFiltered();
@@ -140,6 +138,8 @@ private:
     // When online and signed in: sends the stored row of the id in its turn (a create without a
     // server id when allowed, else an update) and records the answer. Failures are logged.
     QCoro::Task<void> _sendNow(qint64 id, bool createIfNew, QString failureLead);
+    // A row just stored: shown at once, sent, and shown again with what the server answered.
+    QCoro::Task<void> _showAndSend(qint64 id, bool createIfNew, QString failureLead);
     QCoro::Task<bool> _waitForOtherPush(bool stockMovements);
 
     QPointer<SettingsProvider> _settings;

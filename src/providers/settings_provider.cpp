@@ -45,14 +45,6 @@ void SettingsProvider::init() {
     emit changed();
 }
 
-QCoro::Task<bool> SettingsProvider::canSync() {
-    if (!NetworkHelper::isConnected()) {
-        co_return false;
-    }
-    const std::optional<QString> token = co_await TokenStore::getToken();
-    co_return token.has_value() && !token->isEmpty();
-}
-
 QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
     QPointer<SettingsProvider> self(this);
     if (!silent) {
@@ -70,7 +62,7 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
             // Awaited as a statement of its own: the compiler mishandles co_await inside && or ?:.
             bool online = false;
             if (token.has_value()) {
-                online = co_await canSync();
+                online = co_await NetworkHelper::canSync();
                 if (!self) {
                     co_return;
                 }
@@ -242,27 +234,43 @@ QCoro::Task<bool> SettingsProvider::send(Section section, Settings settings, QSt
     co_return false;
 }
 
-QCoro::Task<bool> SettingsProvider::saveSection(Section section, std::optional<QString> currentPin) {
+QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, std::optional<QString> currentPin) {
     QPointer<SettingsProvider> self(this);
     _isSaving = true;
     _errorMessage.reset();
     emit changed();
     try {
-        // The row holds all four sections under one flag: it may only be marked sent after this
-        // section when nothing else in it was waiting to be sent before.
-        const std::optional<Settings> before = store().getSettings();
-        const bool restWasSent = before.has_value() && before->isSynced.value_or(0) == 1;
-        writeLocally(section, _editCopy);
+        const Settings edited = _editCopy;
+        bool restWasSent = true;
+        if (section) {
+            // The row holds all four sections under one flag: it may only be marked sent after this
+            // section when nothing else in it was waiting to be sent before.
+            const std::optional<Settings> before = store().getSettings();
+            restWasSent = before.has_value() && before->isSynced.value_or(0) == 1;
+            writeLocally(*section, edited);
+        } else {
+            // The four sections in one write, so that a failure leaves none of them half saved.
+            store().saveAllSections(edited);
+        }
         const std::optional<QString> token = co_await TokenStore::getToken();
         if (!self) {
             co_return false;
         }
-        const bool online = co_await canSync();
+        const bool online = co_await NetworkHelper::canSync();
         if (!self) {
             co_return false;
         }
         if (online && token.has_value()) {
-            const bool accepted = co_await send(section, _editCopy, *token, currentPin);
+            bool accepted = false;
+            if (section) {
+                accepted = co_await send(*section, edited, *token, currentPin);
+            } else {
+                try {
+                    accepted = co_await sendAllSections(edited, *token);
+                } catch (const std::exception& error) {
+                    qWarning().noquote() << "⚠️ Settings cloud sync failed (saved locally): " + AppError::messageOf(error);
+                }
+            }
             if (!self) {
                 co_return false;
             }
@@ -324,57 +332,12 @@ QCoro::Task<bool> SettingsProvider::sendAllSections(Settings settings, QString t
 }
 
 QCoro::Task<bool> SettingsProvider::saveAll() {
-    QPointer<SettingsProvider> self(this);
-    _isSaving = true;
-    _errorMessage.reset();
-    emit changed();
-    try {
-        const Settings edited = _editCopy;
-        // The four sections in one write, so that a failure leaves none of them half saved.
-        store().saveAllSections(edited);
-        const std::optional<QString> token = co_await TokenStore::getToken();
-        if (!self) {
-            co_return false;
-        }
-        const bool online = co_await canSync();
-        if (!self) {
-            co_return false;
-        }
-        if (online && token.has_value()) {
-            try {
-                const bool accepted = co_await sendAllSections(edited, *token);
-                if (!self) {
-                    co_return false;
-                }
-                const std::optional<Settings> row = store().getSettings();
-                if (accepted && row.has_value() && row->id.has_value()) {
-                    store().updateSyncStatus(*row->id);
-                }
-            } catch (const std::exception& error) {
-                qWarning().noquote() << "⚠️ Settings cloud sync failed (saved locally): " + AppError::messageOf(error);
-            }
-        }
-        co_await loadSettings(true);
-        if (!self) {
-            co_return false;
-        }
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return false;
-        }
-        _errorMessage = QStringLiteral("Save failed: ") + AppError::messageOf(error);
-        _isSaving = false;
-        emit changed();
-        co_return false;
-    }
-    _isSaving = false;
-    emit changed();
-    co_return true;
+    co_return co_await saveSection(std::nullopt, std::nullopt);
 }
 
 QCoro::Task<void> SettingsProvider::syncUnsyncedSettings() {
     QPointer<SettingsProvider> self(this);
-    const bool online = co_await canSync();
+    const bool online = co_await NetworkHelper::canSync();
     if (!online || !self) {
         co_return;
     }

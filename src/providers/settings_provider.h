@@ -78,11 +78,11 @@ signals:
 private:
     enum class Section { business, receipt, tax, security };
     void replaceEditCopy(const Settings& copy, bool notify);
-    QCoro::Task<bool> canSync();
     static void writeLocally(Section section, const Settings& settings);
     static QCoro::Task<bool> send(Section section, Settings settings, QString token,
                                   std::optional<QString> currentPin);
-    QCoro::Task<bool> saveSection(Section section, std::optional<QString> currentPin);
+    // Saves one section, or with none all four in one write, here and then on the server when online.
+    QCoro::Task<bool> saveSection(std::optional<Section> section, std::optional<QString> currentPin);
     // Sends the four sections of a row; true only when the server accepted all four.
     static QCoro::Task<bool> sendAllSections(Settings settings, QString token);
 

@@ -614,9 +614,5 @@ std::optional<UserPermission> UserProvider::getPermissionForModule(const QString
 }
 
 QCoro::Task<bool> UserProvider::canSync() {
-    if (!NetworkHelper::isConnected()) {
-        co_return false;
-    }
-    const std::optional<QString> token = co_await TokenStore::getToken();
-    co_return token.has_value() && !token->isEmpty();
+    co_return co_await NetworkHelper::canSync();
 }
