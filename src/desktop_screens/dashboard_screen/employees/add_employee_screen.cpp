@@ -316,9 +316,8 @@ QCoro::Task<void> AddEmployeeScreen::addEmployee() {
         AppNotifier::warning(this, addFormText("You don't have permission to add employees."));
         co_return;
     }
-    if (text(QStringLiteral("firstName"))->text().trimmed().isEmpty() ||
-        text(QStringLiteral("lastName"))->text().trimmed().isEmpty() ||
-        text(QStringLiteral("empCode"))->text().trimmed().isEmpty()) {
+    if (!EmployeeFormParts::requiredTyped(text(QStringLiteral("firstName")), text(QStringLiteral("lastName")),
+                                          text(QStringLiteral("empCode")))) {
         AppNotifier::error(this, addFormText("First name, last name and employee code are required"));
         co_return;
     }
@@ -331,17 +330,11 @@ QCoro::Task<void> AddEmployeeScreen::addEmployee() {
     _saving = true;
     _save->setBusy(true);
     try {
-        const QString email = text(QStringLiteral("email"))->text();
-        const QString code = text(QStringLiteral("empCode"))->text();
-        bool refused = false;
-        if (!email.isEmpty() && employees->emailExists(email)) {
-            AppNotifier::error(this, addFormText("Email already registered"));
-            refused = true;
-        } else if (!code.isEmpty() && employees->empCodeExists(code)) {
-            AppNotifier::error(this, addFormText("Employee code already exists"));
-            refused = true;
-        }
-        if (!refused) {
+        const QString clash = EmployeeFormParts::clashWithOthers(*employees, text(QStringLiteral("email"))->text(),
+                                                                 text(QStringLiteral("empCode"))->text());
+        if (!clash.isEmpty()) {
+            AppNotifier::error(this, clash);
+        } else {
             const bool added = co_await employees->addEmployee(buildEmployee(QDateTime::currentDateTime()));
             if (!self) {
                 co_return;

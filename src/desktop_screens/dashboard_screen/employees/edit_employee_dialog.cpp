@@ -347,9 +347,8 @@ QCoro::Task<void> EditEmployeeDialog::updateEmployee() {
     if (_saving) {
         co_return;
     }
-    if (field(QStringLiteral("firstName"))->text().trimmed().isEmpty() ||
-        field(QStringLiteral("lastName"))->text().trimmed().isEmpty() ||
-        field(QStringLiteral("empCode"))->text().trimmed().isEmpty()) {
+    if (!EmployeeFormParts::requiredTyped(field(QStringLiteral("firstName")), field(QStringLiteral("lastName")),
+                                          field(QStringLiteral("empCode")))) {
         AppNotifier::error(this, editText("First name, last name and employee code are required"));
         co_return;
     }
@@ -376,17 +375,12 @@ QCoro::Task<void> EditEmployeeDialog::updateEmployee() {
     _saving = true;
     _save->setBusy(true);
     try {
-        const QString email = field(QStringLiteral("email"))->text().trimmed();
-        const QString code = field(QStringLiteral("empCode"))->text().trimmed();
-        bool refused = false;
-        if (email != _employee.email && employees->emailExists(email)) {
-            AppNotifier::error(this, editText("Email already registered"));
-            refused = true;
-        } else if (code != _employee.empCode && employees->empCodeExists(code)) {
-            AppNotifier::error(this, editText("Employee code already exists"));
-            refused = true;
-        }
-        if (!refused) {
+        const QString clash = EmployeeFormParts::clashWithOthers(
+            *employees, field(QStringLiteral("email"))->text().trimmed(),
+            field(QStringLiteral("empCode"))->text().trimmed(), _employee.email, _employee.empCode);
+        if (!clash.isEmpty()) {
+            AppNotifier::error(this, clash);
+        } else {
             const bool updated = co_await employees->updateEmployee(editedEmployee());
             if (!self) {
                 co_return;

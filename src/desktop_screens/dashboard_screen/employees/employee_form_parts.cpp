@@ -4,6 +4,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "providers/employee_provider.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -124,4 +125,22 @@ std::optional<QString> EmployeeFormParts::chosen(const QComboBox* choice) {
         return std::nullopt;
     }
     return choice->currentText();
+}
+
+bool EmployeeFormParts::requiredTyped(const QLineEdit* firstName, const QLineEdit* lastName,
+                                      const QLineEdit* empCode) {
+    return !firstName->text().trimmed().isEmpty() && !lastName->text().trimmed().isEmpty() &&
+           !empCode->text().trimmed().isEmpty();
+}
+
+QString EmployeeFormParts::clashWithOthers(EmployeeProvider& employees, const QString& email,
+                                           const QString& empCode, const QString& ownEmail,
+                                           const QString& ownCode) {
+    if (email != ownEmail && employees.emailExists(email)) {
+        return Lang::translate(QStringLiteral("Email already registered"));
+    }
+    if (empCode != ownCode && employees.empCodeExists(empCode)) {
+        return Lang::translate(QStringLiteral("Employee code already exists"));
+    }
+    return QString();
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+class EmployeeProvider;
 class QComboBox;
 class QFrame;
 class QGridLayout;
@@ -35,4 +36,11 @@ public:
     static std::optional<QString> trimmedOrNone(const QString& text);
     // The picked option; nothing while the hint shows.
     static std::optional<QString> chosen(const QComboBox* choice);
+
+    // Whether first name, last name and employee code hold more than blanks.
+    static bool requiredTyped(const QLineEdit* firstName, const QLineEdit* lastName, const QLineEdit* empCode);
+    // Why the e-mail or the employee code cannot be taken: another employee has it (the employee's own,
+    // ownEmail and ownCode when editing, is no clash). Empty when both may be taken.
+    static QString clashWithOthers(EmployeeProvider& employees, const QString& email, const QString& empCode,
+                                   const QString& ownEmail = QString(), const QString& ownCode = QString());
 };

@@ -167,34 +167,16 @@ void CreateProductScreen::_buildForm() {
     _barcodeMode->setObjectName(QStringLiteral("barcodeModeSwitch"));
     _barcodeMode->setChecked(true);
 
-    auto* grid = new ProductFieldGrid(createText("Product Information"));
-    grid->addPair(form.labelled(form.nameLabel, form.name), form.labelled(form.skuLabel, skuRow, nullptr, _skuMode));
-    grid->addPair(form.labelled(QStringLiteral("Purchase Price"), form.purchasePrice),
-                  form.labelled(QStringLiteral("Sale Price"), form.salePrice));
-    grid->addPair(form.labelled(QStringLiteral("Margin (Amount & %)"), form.margin),
-                  form.labelled(QStringLiteral("Quantity"), form.quantity));
-    grid->addPair(form.labelled(QStringLiteral("Category"), form.category, form.newCategory),
-                  form.labelled(QStringLiteral("Brand"), form.brand));
-    grid->addPair(form.labelled(QStringLiteral("Unit"), form.unit),
-                  form.labelled(QStringLiteral("Quantity Alert"), form.quantityAlert));
+    ProductFieldGrid* grid = form.fieldGrid(skuRow, _skuMode);
     grid->addPair(form.labelled(QStringLiteral("Barcode"), form.barcode, nullptr, form.barcodePreview),
                   form.labelled(QStringLiteral("Barcode Mode"), _barcodeMode));
     grid->addFullRow(form.labelled(QStringLiteral("Created By"), form.createdBy));
     page->body()->addWidget(grid);
     page->body()->addWidget(form.picture);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(createText("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setCursor(Qt::PointingHandCursor);
-    _save = new BusyButton(createText("Add Product"));
-    _save->setObjectName(QStringLiteral("addProductSave"));
-    _save->setProperty("variant", "primary");
-    _save->setCursor(Qt::PointingHandCursor);
-    buttons->addWidget(cancel);
-    buttons->addWidget(_save);
-    page->body()->addLayout(buttons);
+    QPushButton* cancel = nullptr;
+    page->body()->addLayout(
+        form.buttonRow(createText("Add Product"), QStringLiteral("addProductSave"), cancel, _save));
     page->body()->addStretch();
 
     connect(cancel, &QPushButton::clicked, this, &CreateProductScreen::_backToProducts);

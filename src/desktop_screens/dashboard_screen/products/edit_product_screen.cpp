@@ -85,33 +85,15 @@ EditProductScreen::EditProductScreen(const Product& product, QWidget* parent)
     form.quantityAlert->setText(QString::number(product.quantityAlert));
     form.picture->setPath(product.imagePath);
 
-    auto* grid = new ProductFieldGrid(editText("Product Information"));
-    grid->addPair(form.labelled(form.nameLabel, form.name), form.labelled(form.skuLabel, form.sku));
-    grid->addPair(form.labelled(QStringLiteral("Purchase Price"), form.purchasePrice),
-                  form.labelled(QStringLiteral("Sale Price"), form.salePrice));
-    grid->addPair(form.labelled(QStringLiteral("Margin (Amount & %)"), form.margin),
-                  form.labelled(QStringLiteral("Quantity"), form.quantity));
-    grid->addPair(form.labelled(QStringLiteral("Category"), form.category, form.newCategory),
-                  form.labelled(QStringLiteral("Brand"), form.brand));
-    grid->addPair(form.labelled(QStringLiteral("Unit"), form.unit),
-                  form.labelled(QStringLiteral("Quantity Alert"), form.quantityAlert));
+    ProductFieldGrid* grid = form.fieldGrid(form.sku);
     grid->addFullRow(form.labelled(QStringLiteral("Barcode"), form.barcode, nullptr, form.barcodePreview));
     grid->addFullRow(form.labelled(QStringLiteral("Created By"), form.createdBy));
     page->body()->addWidget(grid);
     page->body()->addWidget(form.picture);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(editText("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setCursor(Qt::PointingHandCursor);
-    _save = new BusyButton(editText("Save Changes"));
-    _save->setObjectName(QStringLiteral("saveChangesButton"));
-    _save->setProperty("variant", "primary");
-    _save->setCursor(Qt::PointingHandCursor);
-    buttons->addWidget(cancel);
-    buttons->addWidget(_save);
-    page->body()->addLayout(buttons);
+    QPushButton* cancel = nullptr;
+    page->body()->addLayout(
+        form.buttonRow(editText("Save Changes"), QStringLiteral("saveChangesButton"), cancel, _save));
     page->body()->addStretch();
 
     connect(cancel, &QPushButton::clicked, this, &EditProductScreen::_backToProducts);

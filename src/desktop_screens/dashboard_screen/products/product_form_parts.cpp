@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/product_form_rules.h"
 #include "core/widgets/app_notifier.h"
+#include "core/widgets/busy_button.h"
 #include "desktop_screens/dashboard_screen/products/add_category_dialog.h"
 #include "desktop_screens/dashboard_screen/products/barcode_preview.h"
 #include "desktop_screens/dashboard_screen/products/category_field.h"
@@ -16,6 +17,7 @@
 
 #include <QCoroSignal>
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -155,4 +157,34 @@ QCoro::Task<void> ProductFormParts::addNewCategory() {
     } else {
         AppNotifier::error(_page, Lang::translate(QStringLiteral("Failed to add category")));
     }
+}
+
+ProductFieldGrid* ProductFormParts::fieldGrid(QWidget* skuField, QWidget* underSku) const {
+    auto* grid = new ProductFieldGrid(Lang::translate(QStringLiteral("Product Information")));
+    grid->addPair(labelled(nameLabel, name), labelled(skuLabel, skuField, nullptr, underSku));
+    grid->addPair(labelled(QStringLiteral("Purchase Price"), purchasePrice),
+                  labelled(QStringLiteral("Sale Price"), salePrice));
+    grid->addPair(labelled(QStringLiteral("Margin (Amount & %)"), margin),
+                  labelled(QStringLiteral("Quantity"), quantity));
+    grid->addPair(labelled(QStringLiteral("Category"), category, newCategory),
+                  labelled(QStringLiteral("Brand"), brand));
+    grid->addPair(labelled(QStringLiteral("Unit"), unit),
+                  labelled(QStringLiteral("Quantity Alert"), quantityAlert));
+    return grid;
+}
+
+QHBoxLayout* ProductFormParts::buttonRow(const QString& saveText, const QString& saveName, QPushButton*& cancel,
+                                         BusyButton*& save) const {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel = new QPushButton(Lang::translate(QStringLiteral("Cancel")));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    save = new BusyButton(saveText);
+    save->setObjectName(saveName);
+    save->setProperty("variant", "primary");
+    save->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    return buttons;
 }

@@ -6,10 +6,12 @@
 #include <QString>
 
 class BarcodePreview;
+class BusyButton;
 class CategoryField;
 class CategoryProvider;
 class ProductFieldGrid;
 class ProductPictureBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -61,6 +63,14 @@ public:
     QCoro::Task<void> addNewCategory();
     // The margin text of the two price fields, "0.00 (0.00%)" while it is empty.
     void updateMargin();
+
+    // The "Product Information" card with the rows both pages show first: name and SKU (skuField,
+    // the SKU field or a row around it, with underSku below it), the prices, margin and
+    // quantity, category and brand, unit and alert. The page adds its barcode rows and the rest.
+    ProductFieldGrid* fieldGrid(QWidget* skuField, QWidget* underSku = nullptr) const;
+    // The page's last row: Cancel and the primary save button (named saveName) at the right.
+    QHBoxLayout* buttonRow(const QString& saveText, const QString& saveName, QPushButton*& cancel,
+                           BusyButton*& save) const;
 
     QPointer<CategoryProvider> categories;
     QPointer<UserProvider> users;
