@@ -26,6 +26,8 @@ enum Role {
     SolidRole,   // bool: a badge filled with its colour
     RoundRole,   // bool: a round thumbnail
     ActionTipsRole, // QStringList: the tooltip of each action of ActionsRole, in its order
+    ActionColoursRole, // QVariantList of QColor: the colour of each action of ActionsRole, in its order;
+                       // without it an action's colour follows its name
 };
 
 } // namespace ListCell

@@ -123,13 +123,14 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             break;
         }
         const QList<QRect> rects = actionRects(cell, static_cast<int>(actions.size()));
+        const QVariantList colours = index.data(ListCell::ActionColoursRole).toList();
         for (int i = 0; i < actions.size(); ++i) {
             if (isListDash(actions.at(i))) {
                 paintListText(painter, rects.at(i), actions.at(i), font, AppTheme::textMuted(), Qt::AlignCenter);
                 continue;
             }
-            painter->drawPixmap(rects.at(i), AppIcons::pixmap(actions.at(i), listActionColour(actions.at(i)),
-                                                              rects.at(i).width()));
+            const QColor ink = i < colours.size() ? colours.at(i).value<QColor>() : listActionColour(actions.at(i));
+            painter->drawPixmap(rects.at(i), AppIcons::pixmap(actions.at(i), ink, rects.at(i).width()));
         }
         break;
     }

@@ -36,37 +36,36 @@ QVariant ListTableModel::checkCell(int role) {
     return role == ListCell::KindRole ? QVariant(ListCell::Check) : QVariant();
 }
 
-QVariant ListTableModel::syncCell(bool synced, int role, bool solid) {
+namespace {
+// A badge of the English text (translated when shown) in the colour, with the icon when one is named.
+QVariant listBadgeCell(int role, const QString& text, const QColor& colour, const QString& icon, bool solid) {
     switch (role) {
     case ListCell::KindRole:
         return ListCell::Badge;
     case ListCell::SolidRole:
         return solid ? QVariant(true) : QVariant();
     case Qt::DisplayRole:
-        return Lang::translate(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
+        return Lang::translate(text);
     case ListCell::ColourRole:
-        return synced ? AppTheme::success() : AppTheme::warning();
+        return colour;
     case ListCell::IconRole:
-        return synced ? QStringLiteral("check") : QStringLiteral("sync_problem");
+        return icon.isEmpty() ? QVariant() : QVariant(icon);
     default:
         return {};
     }
 }
+} // namespace
+
+QVariant ListTableModel::syncCell(bool synced, int role, bool solid) {
+    return listBadgeCell(role, synced ? QStringLiteral("Synced") : QStringLiteral("Pending"),
+                         synced ? AppTheme::success() : AppTheme::warning(),
+                         synced ? QStringLiteral("check") : QStringLiteral("sync_problem"), solid);
+}
 
 QVariant ListTableModel::statusCell(bool active, int role, const QColor& activeColour,
                                     const QColor& inactiveColour, bool solid) {
-    switch (role) {
-    case ListCell::KindRole:
-        return ListCell::Badge;
-    case ListCell::SolidRole:
-        return solid ? QVariant(true) : QVariant();
-    case Qt::DisplayRole:
-        return Lang::translate(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
-    case ListCell::ColourRole:
-        return active ? activeColour : inactiveColour;
-    default:
-        return {};
-    }
+    return listBadgeCell(role, active ? QStringLiteral("Active") : QStringLiteral("Inactive"),
+                         active ? activeColour : inactiveColour, QString(), solid);
 }
 
 QVariant ListTableModel::actionsCell(int role, const QStringList& actions, const QStringList& tips) {

@@ -18,7 +18,7 @@ public:
     // The check-box icon over the first column, the last column's heading at the right.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-protected:
+    // The cells many lists share, for models of their own too.
     // The empty check box of the first column.
     static QVariant checkCell(int role);
     // "Synced" with a tick or "Pending" with a warning sign; solid fills the badge with its colour.
@@ -29,6 +29,7 @@ protected:
     // The row's action icons and, when given, their tooltips.
     static QVariant actionsCell(int role, const QStringList& actions, const QStringList& tips = {});
 
+protected:
     // Every cell of a row changed.
     void rowChanged(int row);
     // The action column of every row changed.

@@ -1,7 +1,15 @@
 #include "desktop_screens/dashboard_screen/products/barcode_table_model.h"
 
 #include "core/localization/app_language.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/list_cell.h"
+#include "core/widgets/list_table_model.h"
 #include "providers/barcode_provider.h"
+
+const QString BarcodeTableModel::previewAction = QStringLiteral("eye");
+const QString BarcodeTableModel::downloadAction = QStringLiteral("download");
+const QString BarcodeTableModel::printAction = QStringLiteral("printer");
+const QString BarcodeTableModel::deleteAction = QStringLiteral("trash");
 
 BarcodeTableModel::BarcodeTableModel(BarcodeProvider* barcodes, QObject* parent)
     : QAbstractTableModel(parent)
@@ -29,6 +37,24 @@ void BarcodeTableModel::removeRow(int row) {
     endRemoveRows();
 }
 
+void BarcodeTableModel::setCanDelete(bool canDelete) {
+    if (canDelete == _canDelete) {
+        return;
+    }
+    _canDelete = canDelete;
+    if (!_rows.isEmpty()) {
+        emit dataChanged(index(0, actionColumn), index(static_cast<int>(_rows.size()) - 1, actionColumn));
+    }
+}
+
+QStringList BarcodeTableModel::actions() const {
+    QStringList shown{previewAction, downloadAction, printAction};
+    if (_canDelete) {
+        shown.append(deleteAction);
+    }
+    return shown;
+}
+
 int BarcodeTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(_rows.size());
 }
@@ -44,6 +70,28 @@ QVariant BarcodeTableModel::data(const QModelIndex& index, int role) const {
     const GeneratedBarcode& row = _rows.at(index.row());
     if (role == syncedRole) {
         return row.isSynced == 1;
+    }
+    if (index.column() == syncColumn) {
+        return ListTableModel::syncCell(row.isSynced == 1, role, true);
+    }
+    if (index.column() == actionColumn) {
+        const QStringList shown = actions();
+        if (role == ListCell::ActionTipsRole) {
+            QStringList tips{Lang::translate(QStringLiteral("Preview")), Lang::translate(QStringLiteral("Download PDF")),
+                             Lang::translate(QStringLiteral("Print"))};
+            if (_canDelete) {
+                tips.append(Lang::translate(QStringLiteral("Delete")));
+            }
+            return tips;
+        }
+        if (role == ListCell::ActionColoursRole) {
+            QVariantList colours{AppTheme::primary(), AppTheme::info(), AppTheme::textMuted()};
+            if (_canDelete) {
+                colours.append(AppTheme::danger());
+            }
+            return colours;
+        }
+        return ListTableModel::actionsCell(role, shown);
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {

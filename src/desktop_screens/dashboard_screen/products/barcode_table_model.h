@@ -5,17 +5,25 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 class BarcodeProvider;
 
-// The label rows of the barcode state as a table: product, SKU, barcode value, sync state and the
-// action icons. It follows the holder: a reload resets it, a deletion removes its one row.
+// The label rows of the barcode state as a table for ListCellDelegate: product, SKU, barcode value,
+// the sync badge ("Synced" on green, "Pending" on orange) and the action icons (preview, download,
+// print, and delete when the user may delete). It follows the holder: a reload resets it, a
+// deletion removes its one row.
 class BarcodeTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { productColumn, skuColumn, barcodeColumn, syncColumn, actionColumn, columnCount_ };
     // Whether the row is on the server (a bool), in every column.
     static constexpr int syncedRole = Qt::UserRole + 1;
+    // The names of the row's actions (their icons), as ListCellDelegate reports a click.
+    static const QString previewAction;
+    static const QString downloadAction;
+    static const QString printAction;
+    static const QString deleteAction;
 
     explicit BarcodeTableModel(BarcodeProvider* barcodes, QObject* parent = nullptr);
 
@@ -27,10 +35,17 @@ public:
     // The row at the position; the caller checks the position.
     const GeneratedBarcode& barcodeAt(int row) const { return _rows.at(row); }
 
+    // The bin only for a user who may delete.
+    void setCanDelete(bool canDelete);
+    bool canDelete() const { return _canDelete; }
+    // The icons of the action cells, left to right.
+    QStringList actions() const;
+
 private:
     void reset();
     void removeRow(int row);
 
     QPointer<BarcodeProvider> _barcodes;
     QList<GeneratedBarcode> _rows;
+    bool _canDelete = false;
 };

@@ -7,6 +7,8 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/list_cell_delegate.h"
+#include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/dashboard_screen/products/barcode_preview_dialog.h"
@@ -19,19 +21,14 @@
 
 #include <QCoroSignal>
 #include <QDebug>
-#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-// Relative widths of product, SKU, barcode and sync; the action column is as wide as its icons.
-constexpr double barcodeColumnWeights[] = {3, 2, 3, 1.5};
 
 QString printScreenText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
@@ -79,35 +76,21 @@ PrintBarcodeScreen::PrintBarcodeScreen(QWidget* parent)
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _area->addWidget(empty);
 
-    _table = new QTableView;
+    _table = new ListTableView;
     _table->setObjectName(QStringLiteral("barcodeTable"));
     _model = new BarcodeTableModel(_barcodes, this);
-    _delegate = new BarcodeRowDelegate(this);
     _table->setModel(_model);
-    _table->setItemDelegate(_delegate);
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
-    _table->setFocusPolicy(Qt::NoFocus);
-    _table->setShowGrid(false);
-    _table->setWordWrap(false);
-    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _table->verticalHeader()->hide();
-    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->horizontalHeader()->setStretchLastSection(false);
-    _table->horizontalHeader()->setHighlightSections(false);
-    _table->viewport()->installEventFilter(this);
+    // Product, SKU, barcode and sync share the width; the action column is as wide as four icons.
+    _table->setColumns({{3}, {2}, {3}, {1.5}, {0, ListCellDelegate::actionsWidth(4) + 8}});
     _area->addWidget(_table);
     page->body()->addWidget(_area, 1);
-    connect(_delegate, &BarcodeRowDelegate::actionRequested, this, &PrintBarcodeScreen::_onAction);
+    connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this, &PrintBarcodeScreen::_onAction);
 
     DesignScale::bind(this, [this, section](const DesignScale& scale) {
         section->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; margin-top: %2px;")
                                    .arg(scale.font(18))
                                    .arg(scale.h(12)));
         _table->verticalHeader()->setDefaultSectionSize(scale.h(52));
-        _table->horizontalHeader()->setFixedHeight(scale.h(44));
-        _fitColumns();
     });
 
     if (_barcodes) {
@@ -132,10 +115,7 @@ PrintBarcodeScreen::Area PrintBarcodeScreen::area() const {
 
 void PrintBarcodeScreen::_refresh() {
     const bool canDelete = _users && _users->hasPermission(QStringLiteral("barcode"), QStringLiteral("delete"));
-    if (canDelete != _delegate->canDelete()) {
-        _delegate->setCanDelete(canDelete);
-        _table->viewport()->update();
-    }
+    _model->setCanDelete(canDelete);
     if (_barcodes && _barcodes->isLoading()) {
         _area->setCurrentIndex(0);
     } else if (_model->rowCount() == 0) {
@@ -143,29 +123,6 @@ void PrintBarcodeScreen::_refresh() {
     } else {
         _area->setCurrentIndex(2);
     }
-}
-
-void PrintBarcodeScreen::_fitColumns() {
-    const int actionWidth = _delegate->actionColumnWidth();
-    const int rest = std::max(0, _table->viewport()->width() - actionWidth);
-    double total = 0;
-    for (const double weight : barcodeColumnWeights) {
-        total += weight;
-    }
-    int used = 0;
-    for (int column = 0; column < 4; ++column) {
-        const int width = column == 3 ? rest - used : static_cast<int>(rest * barcodeColumnWeights[column] / total);
-        _table->horizontalHeader()->resizeSection(column, std::max(0, width));
-        used += width;
-    }
-    _table->horizontalHeader()->resizeSection(BarcodeTableModel::actionColumn, actionWidth);
-}
-
-bool PrintBarcodeScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _table->viewport() && event->type() == QEvent::Resize) {
-        _fitColumns();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void PrintBarcodeScreen::showEvent(QShowEvent* event) {
@@ -224,24 +181,19 @@ QCoro::Task<void> PrintBarcodeScreen::_sync() {
     }
 }
 
-void PrintBarcodeScreen::_onAction(int row, BarcodeRowDelegate::Action action) {
+void PrintBarcodeScreen::_onAction(int row, const QString& action) {
     if (row < 0 || row >= _model->rowCount()) {
         return;
     }
     const GeneratedBarcode barcode = _model->barcodeAt(row);
-    switch (action) {
-    case BarcodeRowDelegate::Action::preview:
+    if (action == BarcodeTableModel::previewAction) {
         _showSingleBarcodePreview(barcode);
-        break;
-    case BarcodeRowDelegate::Action::download:
+    } else if (action == BarcodeTableModel::downloadAction) {
         _downloadPDF();
-        break;
-    case BarcodeRowDelegate::Action::print:
+    } else if (action == BarcodeTableModel::printAction) {
         _printBarcodes();
-        break;
-    case BarcodeRowDelegate::Action::remove:
+    } else if (action == BarcodeTableModel::deleteAction) {
         _deleteBarcode(barcode);
-        break;
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "desktop_screens/dashboard_screen/products/barcode_row_delegate.h"
 #include "models/generated_barcode.h"
 
 #include <QCoroTask>
@@ -9,9 +8,9 @@
 
 class BarcodeProvider;
 class BarcodeTableModel;
+class ListTableView;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
 class UserProvider;
 
 // The generated barcode labels ("Print Barcode"): every label row with its sync state, a preview of
@@ -26,14 +25,12 @@ public:
     enum class Area { loading, empty, table };
     // What the label area shows: the progress ring, "No barcodes generated yet" or the table.
     Area area() const;
-    QTableView* table() const { return _table; }
+    ListTableView* table() const { return _table; }
     BarcodeTableModel* tableModel() const { return _model; }
-    BarcodeRowDelegate* rowDelegate() const { return _delegate; }
     QPushButton* syncButton() const { return _syncButton; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> _open();
@@ -42,17 +39,15 @@ private:
     void _printBarcodes();
     QCoro::Task<void> _deleteBarcode(GeneratedBarcode row);
     void _showSingleBarcodePreview(const GeneratedBarcode& row);
-    void _onAction(int row, BarcodeRowDelegate::Action action);
+    void _onAction(int row, const QString& action);
     // Follows the state: the area shown and whether the bin is offered.
     void _refresh();
-    void _fitColumns();
 
     QPointer<BarcodeProvider> _barcodes;
     QPointer<UserProvider> _users;
     QStackedWidget* _area = nullptr;
-    QTableView* _table = nullptr;
+    ListTableView* _table = nullptr;
     BarcodeTableModel* _model = nullptr;
-    BarcodeRowDelegate* _delegate = nullptr;
     QPushButton* _syncButton = nullptr;
     bool _opened = false;
 };

@@ -1,6 +1,10 @@
 #include "core/app_routes.h"
 #include "core/preferences.h"
 #include "core/token_store.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/list_cell.h"
+#include "core/widgets/list_cell_delegate.h"
+#include "core/widgets/list_table_view.h"
 #include "desktop_screens/dashboard_screen/products/barcode_card_delegate.h"
 #include "desktop_screens/dashboard_screen/products/barcode_preview_dialog.h"
 #include "desktop_screens/dashboard_screen/products/barcode_table_model.h"
@@ -105,11 +109,12 @@ class PrintBarcodeScreenTest : public QObject {
     }
 
     // Clicks an action icon of a row.
-    static void clickAction(PrintBarcodeScreen* screen, int row, BarcodeRowDelegate::Action action) {
+    static void clickAction(PrintBarcodeScreen* screen, int row, const QString& action) {
         QTableView* table = screen->table();
         const QRect cell = table->visualRect(table->model()->index(row, BarcodeTableModel::actionColumn));
-        const QRect icon = screen->rowDelegate()->actionRect(cell, action);
-        QVERIFY(!icon.isEmpty());
+        const QStringList shown = screen->tableModel()->actions();
+        QVERIFY(shown.contains(action));
+        const QRect icon = ListCellDelegate::actionRects(cell, static_cast<int>(shown.size())).at(shown.indexOf(action));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, icon.center());
     }
 
@@ -165,13 +170,32 @@ private slots:
         monitor->setConnected(false);
         PrintBarcodeScreen* screen = openScreen();
         QVERIFY(screen != nullptr);
-        QCOMPARE(screen->rowDelegate()->actions().contains(BarcodeRowDelegate::Action::remove), canDelete);
-        QCOMPARE(screen->rowDelegate()->actionRect(QRect(0, 0, 200, 50), BarcodeRowDelegate::Action::remove).isEmpty(),
-                 !canDelete);
+        const QModelIndex actionCell = screen->tableModel()->index(0, BarcodeTableModel::actionColumn);
+        QCOMPARE(actionCell.data(ListCell::ActionsRole).toStringList().contains(BarcodeTableModel::deleteAction),
+                 canDelete);
+        QCOMPARE(actionCell.data(ListCell::ActionTipsRole).toStringList().contains(QStringLiteral("Delete")),
+                 canDelete);
 
-        // Where an owner's bin stands, a user without the right has the print icon: no question asked.
+        // Each icon is painted in its own colour: the download icon blue, the last one a red bin or the
+        // grey printer.
         QTableView* table = screen->table();
         const QRect cell = table->visualRect(table->model()->index(0, BarcodeTableModel::actionColumn));
+        const QList<QRect> icons = ListCellDelegate::actionRects(cell, canDelete ? 4 : 3);
+        const auto inks = [table](const QRect& icon, const QColor& colour) {
+            const QImage shot = table->viewport()->grab(icon).toImage();
+            int count = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    count += shot.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        QVERIFY(inks(icons.at(1), AppTheme::info()) > 10);
+        QCOMPARE(inks(icons.last(), AppTheme::danger()) > 10, canDelete);
+        QCOMPARE(inks(icons.last(), AppTheme::textMuted()) > 10, !canDelete);
+
+        // Where an owner's bin stands, a user without the right has the print icon: no question asked.
         const QPoint lastIcon(cell.right() - 20, cell.center().y());
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lastIcon);
         if (canDelete) {
@@ -196,7 +220,7 @@ private slots:
         QVERIFY(screen != nullptr);
         QSignalSpy resets(screen->tableModel(), &QAbstractItemModel::modelReset);
         QSignalSpy removals(screen->tableModel(), &QAbstractItemModel::rowsRemoved);
-        clickAction(screen, 1, BarcodeRowDelegate::Action::remove);
+        clickAction(screen, 1, BarcodeTableModel::deleteAction);
         QTRY_VERIFY(deleteDialog() != nullptr);
         QTest::mouseClick(deleteDialog()->findChild<QPushButton*>(QStringLiteral("deleteBarcodeConfirm")),
                           Qt::LeftButton);
@@ -232,7 +256,7 @@ private slots:
         monitor->setConnected(false);
         PrintBarcodeScreen* screen = openScreen();
         QVERIFY(screen != nullptr);
-        clickAction(screen, 0, BarcodeRowDelegate::Action::preview);
+        clickAction(screen, 0, BarcodeTableModel::previewAction);
         BarcodePreviewDialog* preview = nullptr;
         QTRY_VERIFY((preview = shell->root().findChild<BarcodePreviewDialog*>()) != nullptr);
         QCOMPARE(preview->cardCount(), static_cast<int>(quantity));
@@ -317,7 +341,7 @@ private slots:
         monitor->setConnected(false);
         PrintBarcodeScreen* screen = openScreen();
         QVERIFY(screen != nullptr);
-        clickAction(screen, 1, BarcodeRowDelegate::Action::download);
+        clickAction(screen, 1, BarcodeTableModel::downloadAction);
         QTRY_COMPARE(ShellFixture::toastMessages().size(), 1);
         const QString toast = ShellFixture::toastMessages().first();
         const QString prefix = QStringLiteral("✅ PDF downloaded: ");
