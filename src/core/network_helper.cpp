@@ -8,9 +8,17 @@ bool NetworkHelper::isConnected() {
 }
 
 QCoro::Task<bool> NetworkHelper::canSync() {
+    const std::optional<QString> token = co_await syncToken();
+    co_return token.has_value();
+}
+
+QCoro::Task<std::optional<QString>> NetworkHelper::syncToken() {
     if (!isConnected()) {
-        co_return false;
+        co_return std::nullopt;
     }
-    const std::optional<QString> token = co_await TokenStore::getToken();
-    co_return token.has_value() && !token->isEmpty();
+    std::optional<QString> token = co_await TokenStore::getToken();
+    if (token && token->isEmpty()) {
+        token.reset();
+    }
+    co_return token;
 }

@@ -154,15 +154,11 @@ QCoro::Task<void> BarcodeProvider::generateForProduct(Product product, QString b
     }
 
     try {
-        const std::optional<QString> token = co_await TokenStore::getToken();
+        const std::optional<QString> token = co_await NetworkHelper::syncToken();
         if (!self) {
             co_return;
         }
-        const bool canSync = co_await NetworkHelper::canSync();
-        if (!self) {
-            co_return;
-        }
-        if (canSync && token) {
+        if (token) {
             const bool stillHere = co_await _waitForOtherPush();
             if (!stillHere) {
                 co_return;
@@ -216,21 +212,13 @@ QCoro::Task<bool> BarcodeProvider::deleteBarcode(qint64 id) {
         if (!row) {
             throw AppError(QStringLiteral("No barcode has the id %1").arg(id));
         }
-        const std::optional<QString> token = co_await TokenStore::getToken();
-        if (!self) {
-            co_return false;
-        }
-        const bool canSync = co_await NetworkHelper::canSync();
+        const std::optional<QString> token = co_await NetworkHelper::syncToken();
         if (!self) {
             co_return false;
         }
         const std::optional<qint64> serverId = row->serverId;
-        std::optional<QString> sendWith;
-        if (canSync) {
-            sendWith = token;
-        }
         co_await PendingDeleteRule::deleteRow(
-            QString::fromLatin1(pendingDeleteEntity), serverId, sendWith,
+            QString::fromLatin1(pendingDeleteEntity), serverId, token,
             [serverId](QString bearer) { return removeLabelOnServer(serverId.value_or(0), bearer); },
             [id] { labelStore().deleteBarcode(id); });
         if (!self) {
@@ -257,12 +245,8 @@ QCoro::Task<void> BarcodeProvider::syncUnsyncedBarcodes() {
 
 QCoro::Task<void> BarcodeProvider::_trySync() {
     QPointer<BarcodeProvider> self(this);
-    const std::optional<QString> token = co_await TokenStore::getToken();
-    if (!self) {
-        co_return;
-    }
-    const bool canSync = co_await NetworkHelper::canSync();
-    if (!self || !canSync || !token) {
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
+    if (!self || !token) {
         co_return;
     }
     const bool stillHere = co_await _waitForOtherPush();

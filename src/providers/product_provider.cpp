@@ -189,15 +189,11 @@ QCoro::Task<void> ProductProvider::loadProducts() {
         if (!products.isEmpty()) {
             qInfo().noquote() << "✅ Loaded products from local DB";
         } else {
-            const std::optional<QString> token = co_await TokenStore::getToken();
+            const std::optional<QString> token = co_await NetworkHelper::syncToken();
             if (!self) {
                 co_return;
             }
-            const bool canSync = co_await NetworkHelper::canSync();
-            if (!self) {
-                co_return;
-            }
-            if (token && canSync) {
+            if (token) {
                 const QJsonArray items = co_await RemoteProductService::getProducts(*token);
                 if (!self) {
                     co_return;
@@ -446,12 +442,8 @@ QCoro::Task<void> ProductProvider::_showAndSend(qint64 id, bool createIfNew, QSt
 QCoro::Task<void> ProductProvider::_sendNow(qint64 id, bool createIfNew, QString failureLead) {
     QPointer<ProductProvider> self(this);
     try {
-        const std::optional<QString> token = co_await TokenStore::getToken();
-        if (!self) {
-            co_return;
-        }
-        const bool canSync = co_await NetworkHelper::canSync();
-        if (!self || !canSync || !token) {
+        const std::optional<QString> token = co_await NetworkHelper::syncToken();
+        if (!self || !token) {
             co_return;
         }
         const bool acquired = co_await _acquireSend();
@@ -520,23 +512,15 @@ QCoro::Task<bool> ProductProvider::deleteProduct(qint64 id) {
     _error.reset();
     emit changed();
     try {
-        const std::optional<QString> token = co_await TokenStore::getToken();
-        if (!self) {
-            co_return false;
-        }
-        const bool canSync = co_await NetworkHelper::canSync();
+        const std::optional<QString> token = co_await NetworkHelper::syncToken();
         if (!self) {
             co_return false;
         }
         // Read after the waits, so that a server id stored meanwhile is seen.
         const std::optional<Product> stored = productStore().getProductById(id);
         const std::optional<qint64> serverId = stored ? stored->serverId : std::nullopt;
-        std::optional<QString> sendWith;
-        if (canSync) {
-            sendWith = token;
-        }
         co_await PendingDeleteRule::deleteRow(
-            QString::fromLatin1(pendingDeleteEntity), serverId, sendWith,
+            QString::fromLatin1(pendingDeleteEntity), serverId, token,
             [serverId](QString bearer) { return deleteProductOnServer(serverId.value_or(0), bearer); },
             [id] { productStore().deleteProduct(id); });
     } catch (const std::exception& error) {
@@ -623,12 +607,8 @@ QCoro::Task<bool> ProductProvider::_waitForOtherPush(bool stockMovements) {
 
 QCoro::Task<void> ProductProvider::syncUnsyncedProducts() {
     QPointer<ProductProvider> self(this);
-    const std::optional<QString> token = co_await TokenStore::getToken();
-    if (!self) {
-        co_return;
-    }
-    const bool canSync = co_await NetworkHelper::canSync();
-    if (!self || !canSync || !token) {
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
+    if (!self || !token) {
         co_return;
     }
     if (_pushRunning) {
@@ -660,11 +640,7 @@ QCoro::Task<void> ProductProvider::syncUnsyncedProducts() {
 
 QCoro::Task<void> ProductProvider::syncUnsyncedStockMovements() {
     QPointer<ProductProvider> self(this);
-    const bool canSync = co_await NetworkHelper::canSync();
-    if (!self || !canSync) {
-        co_return;
-    }
-    const std::optional<QString> token = co_await TokenStore::getToken();
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!self || !token) {
         co_return;
     }
