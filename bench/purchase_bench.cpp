@@ -73,7 +73,7 @@ Purchase benchBill(int lines, int quantity) {
     Purchase purchase;
     purchase.supplierId = 1;
     purchase.supplierName = QStringLiteral("Bench Supplier");
-    purchase.purchaseDate = QDateTime::currentDateTime();
+    purchase.purchaseDate = IsoDateTime::now();
     purchase.createdOn = purchase.purchaseDate;
     purchase.status = QStringLiteral("Received");
     purchase.paymentStatus = QStringLiteral("Unpaid");
@@ -241,7 +241,7 @@ int64_t saveRaw(SQLite::Database& db, RawSave& statements, const Purchase& bill)
     bench::RawStatement& stock = statements.stock;
     bench::RawStatement& movement = statements.movement;
     const std::string supplier = bill.supplierName.toStdString();
-    const std::string when = IsoDateTime::format(bill.createdOn).toStdString();
+    const std::string when = bill.createdOn.toStdString();
     head.bind(1, static_cast<int64_t>(bill.supplierId));
     head.bind(2, supplier);
     head.bind(3, when);

@@ -126,7 +126,7 @@ QVariant PurchaseTableModel::data(const QModelIndex& index, int role) const {
         case reference:
             return purchase.reference;
         case date:
-            return purchase.purchaseDate.date().toString(QStringLiteral("yyyy-MM-dd"));
+            return purchase.purchaseDay().toString(QStringLiteral("yyyy-MM-dd"));
         case total:
             return purchaseAmountText(purchase.totalAmount);
         case paid:

@@ -58,8 +58,8 @@ qint64 listBill(const QString& reference, const QString& paymentStatus, int minu
     purchase.description = description;
     purchase.items = {item};
     purchase.subtotal = purchase.totalAmount = purchase.dueAmount = 10;
-    purchase.createdOn = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
-    purchase.purchaseDate = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+    purchase.createdOn = IsoDateTime::format(QDateTime::currentDateTime().addSecs(-60 * minutesAgo));
+    purchase.purchaseDate = QStringLiteral("2024-03-05T00:00:00.000");
     return LocalPurchaseService::instance().addPurchaseWithItems(purchase);
 }
 } // namespace
