@@ -73,7 +73,7 @@ Purchase benchBill(int lines, int quantity) {
     Purchase purchase;
     purchase.supplierId = 1;
     purchase.supplierName = QStringLiteral("Bench Supplier");
-    purchase.purchaseDate = QDateTime::currentDateTime();
+    purchase.purchaseDate = IsoDateTime::now();
     purchase.createdOn = purchase.purchaseDate;
     purchase.status = QStringLiteral("Received");
     purchase.paymentStatus = QStringLiteral("Unpaid");
@@ -92,21 +92,17 @@ Purchase benchBill(int lines, int quantity) {
     return purchase;
 }
 
-void allPurchasesStore(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(LocalPurchaseService::instance().getAllPurchases());
-    }
-}
-
-void allPurchasesRaw(benchmark::State& state) {
-    bench::RawStatement heads(
+// Every purchase with its lines read through the SQLite C API, as the floor does.
+struct RawPurchaseRead {
+    bench::RawStatement heads{
         "SELECT id, serverId, supplierId, supplierName, purchaseDate, reference, orderTax, discount, shipping, "
         "status, paymentStatus, description, subtotal, totalAmount, paidAmount, dueAmount, status_, createdOn, "
-        "isSynced FROM purchases ORDER BY createdOn DESC");
-    bench::RawStatement lines(
+        "isSynced FROM purchases ORDER BY createdOn DESC"};
+    bench::RawStatement lines{
         "SELECT id, purchaseId, productId, productName, quantity, purchasePrice, discount, taxPercentage, "
-        "taxAmount, unitCost, totalCost FROM purchase_items ORDER BY id");
-    for (auto _ : state) {
+        "taxAmount, unitCost, totalCost FROM purchase_items ORDER BY id"};
+
+    std::vector<RawPurchase> read() {
         std::vector<RawPurchase> purchases;
         std::unordered_map<int64_t, size_t> positions;
         while (heads.step()) {
@@ -153,6 +149,31 @@ void allPurchasesRaw(benchmark::State& state) {
             purchases[found->second].lines.push_back(std::move(line));
         }
         lines.reset();
+        return purchases;
+    }
+};
+
+void allPurchasesStore(benchmark::State& state) {
+    // The first reads of a run are slower whichever side makes them (the process takes its memory, the
+    // file's pages come in): a few untimed reads first, so that neither side pays for the other.
+    static const bool warmed = [] {
+        RawPurchaseRead raw;
+        for (int n = 0; n < 3; ++n) {
+            benchmark::DoNotOptimize(raw.read());
+            benchmark::DoNotOptimize(LocalPurchaseService::instance().getAllPurchases());
+        }
+        return true;
+    }();
+    benchmark::DoNotOptimize(warmed);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LocalPurchaseService::instance().getAllPurchases());
+    }
+}
+
+void allPurchasesRaw(benchmark::State& state) {
+    RawPurchaseRead raw;
+    for (auto _ : state) {
+        std::vector<RawPurchase> purchases = raw.read();
         benchmark::DoNotOptimize(purchases.data());
     }
 }
@@ -241,7 +262,7 @@ int64_t saveRaw(SQLite::Database& db, RawSave& statements, const Purchase& bill)
     bench::RawStatement& stock = statements.stock;
     bench::RawStatement& movement = statements.movement;
     const std::string supplier = bill.supplierName.toStdString();
-    const std::string when = IsoDateTime::format(bill.createdOn).toStdString();
+    const std::string when = bill.createdOn.toStdString();
     head.bind(1, static_cast<int64_t>(bill.supplierId));
     head.bind(2, supplier);
     head.bind(3, when);

@@ -555,7 +555,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
                     purchase.supplierId = *supplierId;
                     purchase.supplierName =
                         first.supplier.isEmpty() ? QStringLiteral("Unknown") : first.supplier;
-                    purchase.purchaseDate = parseDmy(first.date);
+                    purchase.purchaseDate = IsoDateTime::format(parseDmy(first.date));
                     purchase.reference = first.reference;
                     purchase.status = QStringLiteral("Received");
                     purchase.paymentStatus = QStringLiteral("Unpaid");
@@ -583,7 +583,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
                     purchase.dueAmount = sum.toDouble();
                     purchase.paidAmount = 0;
                     purchase.status_ = true;
-                    purchase.createdOn = QDateTime::currentDateTime();
+                    purchase.createdOn = IsoDateTime::now();
                     purchase.isSynced = 0;
                     const qint64 purchaseId = purchases.addPurchase(purchase);
                     for (PurchaseItem& item : items) {

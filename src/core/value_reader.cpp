@@ -231,6 +231,19 @@ QDateTime ValueReader::dateTimeOrNow(const QVariant& value, const QString& field
     return QDateTime::currentDateTime();
 }
 
+QString ValueReader::dateTimeTextOrNow(const QVariant& value, const QString& field) {
+    if (value.typeId() == QMetaType::QString) {
+        QString text = value.toString();
+        if (IsoDateTime::isCanonical(text)) {
+            return text;
+        }
+    }
+    if (auto moment = optionalDateTime(value, field)) {
+        return IsoDateTime::format(*moment);
+    }
+    return IsoDateTime::now();
+}
+
 QDateTime ValueReader::lenientDateTime(const QVariant& value) {
     if (isAbsent(value)) {
         return QDateTime::currentDateTime();

@@ -55,6 +55,9 @@ public:
     static QDateTime requiredDateTime(const QVariant& value, const QString& field);
     // Absent gives the current local time.
     static QDateTime dateTimeOrNow(const QVariant& value, const QString& field);
+    // The same as canonical text (IsoDateTime): a canonical text is kept as it is, without a zone
+    // lookup; another date is rewritten in that form.
+    static QString dateTimeTextOrNow(const QVariant& value, const QString& field);
     // Whether a stored or received value equals the number 1 (an integer, or a real 1.0); the text
     // "1" counts only when textCounts is set. A truth value never counts.
     static bool equalsOne(const QVariant& value, bool textCounts = false);

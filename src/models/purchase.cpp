@@ -7,6 +7,14 @@
 
 #include <QJsonArray>
 
+namespace {
+
+// A stored moment's text; an unset one is the moment of writing.
+QString purchaseMomentText(const QString& moment) {
+    return moment.isEmpty() ? IsoDateTime::now() : moment;
+}
+} // namespace
+
 Purchase Purchase::fromMap(const QVariantMap& map) {
     Purchase purchase;
     purchase.id = ValueReader::strictInt(map.value(QStringLiteral("id")), QStringLiteral("id"));
@@ -18,7 +26,7 @@ Purchase Purchase::fromMap(const QVariantMap& map) {
     purchase.supplierName =
         ValueReader::text(map.value(QStringLiteral("supplierName")), QStringLiteral("supplierName"));
     purchase.purchaseDate =
-        ValueReader::dateTimeOrNow(map.value(QStringLiteral("purchaseDate")), QStringLiteral("purchaseDate"));
+        ValueReader::dateTimeTextOrNow(map.value(QStringLiteral("purchaseDate")), QStringLiteral("purchaseDate"));
     purchase.reference =
         ValueReader::text(map.value(QStringLiteral("reference")), QStringLiteral("reference"));
     purchase.orderTax = ValueReader::strictDoubleOrZero(map, QStringLiteral("orderTax"));
@@ -38,7 +46,7 @@ Purchase Purchase::fromMap(const QVariantMap& map) {
     const QVariant flag = map.value(QStringLiteral("status_"));
     purchase.status_ = flag.typeId() != QMetaType::Bool && ValueReader::flag(flag);
     purchase.createdOn =
-        ValueReader::dateTimeOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
+        ValueReader::dateTimeTextOrNow(map.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
     purchase.isSynced = static_cast<int>(
         ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
             .value_or(0));
@@ -50,7 +58,7 @@ QVariantMap Purchase::toMap() const {
                        {QStringLiteral("serverId"), RowValues::orNull(serverId)},
                        {QStringLiteral("supplierId"), supplierId},
                        {QStringLiteral("supplierName"), supplierName},
-                       {QStringLiteral("purchaseDate"), IsoDateTime::format(purchaseDate)},
+                       {QStringLiteral("purchaseDate"), purchaseMomentText(purchaseDate)},
                        // No reference is NULL, so that any number of purchases may have none.
                        {QStringLiteral("reference"), reference.isEmpty() ? QVariant() : QVariant(reference)},
                        {QStringLiteral("orderTax"), orderTax},
@@ -64,7 +72,7 @@ QVariantMap Purchase::toMap() const {
                        {QStringLiteral("paidAmount"), paidAmount},
                        {QStringLiteral("dueAmount"), dueAmount},
                        {QStringLiteral("status_"), status_ ? 1 : 0},
-                       {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
+                       {QStringLiteral("createdOn"), purchaseMomentText(createdOn)},
                        {QStringLiteral("isSynced"), isSynced}};
 }
 
@@ -75,7 +83,7 @@ QJsonObject Purchase::toJson() const {
     }
     return QJsonObject{{QStringLiteral("supplierId"), supplierId},
                        {QStringLiteral("supplierName"), supplierName},
-                       {QStringLiteral("purchaseDate"), IsoDateTime::format(purchaseDate)},
+                       {QStringLiteral("purchaseDate"), purchaseMomentText(purchaseDate)},
                        {QStringLiteral("reference"), reference},
                        {QStringLiteral("orderTax"), orderTax},
                        {QStringLiteral("discount"), discount},
@@ -106,6 +114,19 @@ QJsonObject Purchase::toServerJson(std::optional<qint64> supplierServerId,
     }
     body.insert(QStringLiteral("items"), lines);
     return body;
+}
+
+QDate Purchase::purchaseDay() const {
+    if (purchaseDate.isEmpty()) {
+        return QDate::currentDate();
+    }
+    // The canonical text starts with the local day.
+    const QDate day = QDate::fromString(purchaseDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (day.isValid()) {
+        return day;
+    }
+    const std::optional<QDateTime> moment = IsoDateTime::parse(purchaseDate);
+    return moment ? moment->date() : QDate();
 }
 
 QString Purchase::referenceFor(qint64 number) {

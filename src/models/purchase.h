@@ -2,7 +2,7 @@
 
 #include "models/purchase_item.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -17,7 +17,9 @@ struct Purchase {
     std::optional<qint64> serverId;
     qint64 supplierId = 0;
     QString supplierName;
-    QDateTime purchaseDate = QDateTime::currentDateTime();
+    // The bill's date and the row's creation time as canonical local texts (IsoDateTime), kept as text
+    // until they are shown; an empty text is written as the moment of writing.
+    QString purchaseDate;
     QString reference; // empty when the bill has none (NULL in the row)
     QList<PurchaseItem> items;
     double orderTax = 0;
@@ -31,7 +33,7 @@ struct Purchase {
     double paidAmount = 0;
     double dueAmount = 0;
     bool status_ = true;
-    QDateTime createdOn = QDateTime::currentDateTime();
+    QString createdOn;
     int isSynced = 0;
 
     // A row or a server object; the lines are not read (the list starts empty).
@@ -45,6 +47,9 @@ struct Purchase {
     // server does not know).
     QJsonObject toServerJson(std::optional<qint64> supplierServerId,
                              const QHash<qint64, qint64>& productServerIds) const;
+
+    // The local day of the bill's date (today when it has none).
+    QDate purchaseDay() const;
 
     // "PUR-" followed by the number with at least eight digits ("PUR-00000042").
     static QString referenceFor(qint64 number);

@@ -1,6 +1,7 @@
 #include "providers/purchase_entry.h"
 
 #include "core/app_error.h"
+#include "core/iso_date_time.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
@@ -165,7 +166,7 @@ qint64 PurchaseEntry::save(const Form& form, QList<Supplier>& suppliers) const {
     Purchase purchase = _editing.value_or(Purchase());
     purchase.supplierId = *supplierId;
     purchase.supplierName = supplierName;
-    purchase.purchaseDate = parseDate(form.date);
+    purchase.purchaseDate = IsoDateTime::format(parseDate(form.date));
     purchase.reference = referenceOrNull(form.reference);
     purchase.orderTax = amountOf(form.orderTax).toDouble();
     purchase.discount = amountOf(form.discount).toDouble();
@@ -188,7 +189,7 @@ qint64 PurchaseEntry::save(const Form& form, QList<Supplier>& suppliers) const {
     purchase.paymentStatus = QStringLiteral("Unpaid");
     purchase.paidAmount = 0;
     purchase.dueAmount = purchase.totalAmount;
-    purchase.createdOn = QDateTime::currentDateTime();
+    purchase.createdOn = IsoDateTime::now();
     LocalProductService::instance().init();
     return purchases.addPurchaseWithItems(purchase);
 }

@@ -1,46 +1,21 @@
 #include "providers/purchase_provider.h"
 
 #include "core/app_error.h"
-#include "core/network_helper.h"
-#include "core/token_store.h"
+#include "providers/synced_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
-#include "services/pending_delete_rule.h"
 #include "services/server_side_services/remote_purchase_service.h"
 
 #include <QDebug>
 #include <QPointer>
 #include <QSet>
-#include <cmath>
 
 namespace {
 const QChar purchaseKeySeparator(0x1F);
 
 LocalPurchaseService& purchaseStore() {
     return LocalPurchaseService::instance();
-}
-
-// The token when the machine is online and a user is signed in.
-QCoro::Task<std::optional<QString>> purchaseSyncToken() {
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (!token || token->isEmpty() || !NetworkHelper::isConnected()) {
-        co_return std::nullopt;
-    }
-    co_return token;
-}
-
-// The server's id in a create's answer; an answer without one, or with one that is not a whole
-// number, is a failure: the purchase stays unsynced.
-qint64 serverIdOfPurchaseAnswer(const QJsonObject& answer) {
-    const QJsonValue id = answer.value(QStringLiteral("id"));
-    if (id.isUndefined() || id.isNull()) {
-        throw AppError(QStringLiteral("the server answered no id"));
-    }
-    if (!id.isDouble() || id.toDouble() != std::trunc(id.toDouble())) {
-        throw AppError(QStringLiteral("the server answered an id that is not a whole number"));
-    }
-    return id.toInteger();
 }
 
 QCoro::Task<void> deletePurchaseOnServer(qint64 serverId, QString token) {
@@ -50,12 +25,7 @@ QCoro::Task<void> deletePurchaseOnServer(qint64 serverId, QString token) {
 // The pulled purchases that may be stored: those whose deletion is not queued here, each under the
 // local id of its supplier (0 when the supplier is not known here yet).
 QList<Purchase> pulledPurchasesToKeep(const QJsonArray& answer) {
-    QSet<qint64> deleted;
-    for (const PendingDelete& queued : LocalPendingDeleteService::instance().getAll()) {
-        if (queued.entity == QLatin1String(PurchaseProvider::entity)) {
-            deleted.insert(queued.serverId);
-        }
-    }
+    const QSet<qint64> deleted = SyncedRows::queuedDeletions(QString::fromLatin1(PurchaseProvider::entity));
     QHash<qint64, qint64> supplierIds;
     for (const Supplier& supplier : LocalSupplierService::instance().getAllSuppliers()) {
         if (supplier.serverId && supplier.id) {
@@ -101,7 +71,7 @@ QCoro::Task<void> PurchaseProvider::loadPurchases() {
     try {
         QList<Purchase> list = purchaseStore().getAllPurchases();
         if (list.isEmpty()) {
-            const std::optional<QString> token = co_await purchaseSyncToken();
+            const std::optional<QString> token = co_await SyncedRows::tokenWhenOnline();
             if (!self) {
                 co_return;
             }
@@ -223,59 +193,37 @@ QCoro::Task<bool> PurchaseProvider::deletePurchase(qint64 id) {
     QPointer<PurchaseProvider> self(this);
     _errorMessage.reset();
     emit changed();
-    std::optional<qint64> serverId;
-    try {
-        if (const std::optional<Purchase> stored = purchaseStore().getPurchaseById(id)) {
-            serverId = stored->serverId;
-        }
-    } catch (const std::exception& error) {
-        _errorMessage = QStringLiteral("Failed to delete purchase: ") + AppError::messageOf(error);
-        emit changed();
-        co_return false;
-    }
-    std::optional<QString> token;
-    if (serverId) {
-        token = co_await purchaseSyncToken();
-        if (!self) {
-            co_return true;
-        }
-    }
-    const qint64 knownServerId = serverId.value_or(0);
-    try {
-        co_await PendingDeleteRule::deleteRow(
-            QString::fromLatin1(entity), serverId, token,
-            [knownServerId](QString bearer) { return deletePurchaseOnServer(knownServerId, bearer); },
-            [id] { purchaseStore().deletePurchase(id); });
-    } catch (const std::exception& error) {
-        if (self) {
-            _errorMessage = QStringLiteral("Failed to delete purchase: ") + AppError::messageOf(error);
-            emit changed();
-        }
-        co_return false;
-    }
+    const std::optional<QString> failure = co_await SyncedRows::deleteRow(
+        this, QString::fromLatin1(entity),
+        [id]() -> std::optional<qint64> {
+            const std::optional<Purchase> stored = purchaseStore().getPurchaseById(id);
+            return stored ? stored->serverId : std::nullopt;
+        },
+        &deletePurchaseOnServer, [id] { purchaseStore().deletePurchase(id); });
     if (!self) {
         co_return true;
+    }
+    if (failure) {
+        _errorMessage = QStringLiteral("Failed to delete purchase: ") + *failure;
+        emit changed();
+        co_return false;
     }
     refreshPurchase(id);
     co_return true;
 }
 
 QCoro::Task<SyncReport> PurchaseProvider::syncUnsyncedPurchases() {
-    if (_push.isRunning()) {
-        const SyncReport joined = co_await PushGate::Join(_push);
-        co_return joined;
-    }
     QPointer<PurchaseProvider> self(this);
-    _push.start();
-    SyncReport report;
+    // A caller that joins the running push leaves telling the screens to the one that runs it.
+    const bool joining = _push.isRunning();
     std::exception_ptr failure;
+    SyncReport report;
     try {
-        report = co_await pushUnsynced();
+        report = co_await SyncedRows::pushOnce(this, _push, [this] { return pushUnsynced(); });
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) {
-        _push.finish(report);
+    if (self && !joining) {
         emit changed();
     }
     if (failure) {
@@ -287,7 +235,7 @@ QCoro::Task<SyncReport> PurchaseProvider::syncUnsyncedPurchases() {
 QCoro::Task<SyncReport> PurchaseProvider::pushUnsynced() {
     QPointer<PurchaseProvider> self(this);
     SyncReport report;
-    const std::optional<QString> token = co_await purchaseSyncToken();
+    const std::optional<QString> token = co_await SyncedRows::tokenWhenOnline();
     if (!self) {
         co_return report;
     }
@@ -331,7 +279,7 @@ QCoro::Task<bool> PurchaseProvider::sendPurchase(Purchase purchase, QString toke
             if (!self) {
                 co_return false;
             }
-            serverId = serverIdOfPurchaseAnswer(answer);
+            serverId = SyncedRows::createdServerId(answer);
         } else {
             co_await RemotePurchaseService::updatePurchase(*purchase.serverId, body, token);
             if (!self) {

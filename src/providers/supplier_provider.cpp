@@ -1,16 +1,13 @@
 #include "providers/supplier_provider.h"
 
 #include "core/app_error.h"
-#include "core/network_helper.h"
-#include "core/token_store.h"
+#include "providers/synced_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_supplier_service.h"
-#include "services/pending_delete_rule.h"
 #include "services/server_side_services/remote_supplier_service.h"
 
 #include <QDebug>
 #include <QPointer>
-#include <cmath>
 
 namespace {
 const QChar supplierKeySeparator(0x1F);
@@ -19,40 +16,13 @@ LocalSupplierService& supplierStore() {
     return LocalSupplierService::instance();
 }
 
-// The token when the machine is online and a user is signed in.
-QCoro::Task<std::optional<QString>> supplierSyncToken() {
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (!token || token->isEmpty() || !NetworkHelper::isConnected()) {
-        co_return std::nullopt;
-    }
-    co_return token;
-}
-
-// The server's id in a create's answer; an answer without one, or with one that is not a whole
-// number, is a failure: the supplier stays unsynced.
-qint64 serverIdOfSupplierAnswer(const QJsonObject& answer) {
-    const QJsonValue id = answer.value(QStringLiteral("id"));
-    if (id.isUndefined() || id.isNull()) {
-        throw AppError(QStringLiteral("the server answered no id"));
-    }
-    if (!id.isDouble() || id.toDouble() != std::trunc(id.toDouble())) {
-        throw AppError(QStringLiteral("the server answered an id that is not a whole number"));
-    }
-    return id.toInteger();
-}
-
 QCoro::Task<void> deleteSupplierOnServer(qint64 serverId, QString token) {
     co_await RemoteSupplierService::deleteSupplier(serverId, token);
 }
 
 // The pulled suppliers whose deletion is not queued here.
 QList<Supplier> pulledSuppliersToKeep(const QList<Supplier>& pulled) {
-    QSet<qint64> deleted;
-    for (const PendingDelete& queued : LocalPendingDeleteService::instance().getAll()) {
-        if (queued.entity == QLatin1String(SupplierProvider::entity)) {
-            deleted.insert(queued.serverId);
-        }
-    }
+    const QSet<qint64> deleted = SyncedRows::queuedDeletions(QString::fromLatin1(SupplierProvider::entity));
     QList<Supplier> kept;
     for (const Supplier& supplier : pulled) {
         if (!supplier.serverId || !deleted.contains(*supplier.serverId)) {
@@ -91,7 +61,7 @@ QCoro::Task<void> SupplierProvider::loadSuppliers() {
             qInfo().noquote() << "✅ Loaded suppliers from local DB";
         } else {
             try {
-                const std::optional<QString> token = co_await supplierSyncToken();
+                const std::optional<QString> token = co_await SyncedRows::tokenWhenOnline();
                 if (!self) {
                     co_return;
                 }
@@ -193,7 +163,7 @@ QCoro::Task<bool> SupplierProvider::addSupplier(Supplier supplier) {
         emit changed();
         co_return false;
     }
-    const std::optional<QString> token = co_await supplierSyncToken();
+    const std::optional<QString> token = co_await SyncedRows::tokenWhenOnline();
     if (!self) {
         co_return true;
     }
@@ -225,7 +195,7 @@ QCoro::Task<bool> SupplierProvider::updateSupplier(Supplier supplier) {
     }
     // The stored row is what is sent: it holds every field, the e-mail included.
     if (written && written->serverId && !_sending.contains(*written->id)) {
-        const std::optional<QString> token = co_await supplierSyncToken();
+        const std::optional<QString> token = co_await SyncedRows::tokenWhenOnline();
         if (!self) {
             co_return true;
         }
@@ -243,38 +213,20 @@ QCoro::Task<bool> SupplierProvider::updateSupplier(Supplier supplier) {
 QCoro::Task<bool> SupplierProvider::deleteSupplier(qint64 id) {
     QPointer<SupplierProvider> self(this);
     _errorMessage.reset();
-    std::optional<qint64> serverId;
-    try {
-        if (const std::optional<Supplier> stored = supplierStore().getSupplierById(id)) {
-            serverId = stored->serverId;
-        }
-    } catch (const std::exception& error) {
-        _errorMessage = QStringLiteral("Failed to delete supplier: ") + AppError::messageOf(error);
-        emit changed();
-        co_return false;
-    }
-    std::optional<QString> token;
-    if (serverId) {
-        token = co_await supplierSyncToken();
-        if (!self) {
-            co_return true;
-        }
-    }
-    const qint64 knownServerId = serverId.value_or(0);
-    try {
-        co_await PendingDeleteRule::deleteRow(
-            QString::fromLatin1(entity), serverId, token,
-            [knownServerId](QString bearer) { return deleteSupplierOnServer(knownServerId, bearer); },
-            [id] { supplierStore().deleteSupplier(id); });
-    } catch (const std::exception& error) {
-        if (self) {
-            _errorMessage = QStringLiteral("Failed to delete supplier: ") + AppError::messageOf(error);
-            emit changed();
-        }
-        co_return false;
-    }
+    const std::optional<QString> failure = co_await SyncedRows::deleteRow(
+        this, QString::fromLatin1(entity),
+        [id]() -> std::optional<qint64> {
+            const std::optional<Supplier> stored = supplierStore().getSupplierById(id);
+            return stored ? stored->serverId : std::nullopt;
+        },
+        &deleteSupplierOnServer, [id] { supplierStore().deleteSupplier(id); });
     if (!self) {
         co_return true;
+    }
+    if (failure) {
+        _errorMessage = QStringLiteral("Failed to delete supplier: ") + *failure;
+        emit changed();
+        co_return false;
     }
     co_await loadSuppliers();
     co_return true;
@@ -289,7 +241,7 @@ QCoro::Task<void> SupplierProvider::sendCreate(Supplier row, QString token, QStr
         if (!self) {
             co_return;
         }
-        const qint64 serverId = serverIdOfSupplierAnswer(answer);
+        const qint64 serverId = SyncedRows::createdServerId(answer);
         if (supplierStore().markSyncedIfUnchanged(row, serverId) == LocalSupplierService::SyncMark::gone) {
             // Deleted here while the server was creating it: the server's copy goes too.
             LocalPendingDeleteService::instance().add(QString::fromLatin1(entity), serverId);
@@ -321,32 +273,13 @@ QCoro::Task<void> SupplierProvider::sendUpdate(Supplier row, QString token, QStr
 }
 
 QCoro::Task<SyncReport> SupplierProvider::syncUnsyncedSuppliers() {
-    if (_push.isRunning()) {
-        const SyncReport joined = co_await PushGate::Join(_push);
-        co_return joined;
-    }
-    QPointer<SupplierProvider> self(this);
-    _push.start();
-    SyncReport report;
-    std::exception_ptr failure;
-    try {
-        report = co_await pushUnsynced();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        _push.finish(report);
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    co_return report;
+    return SyncedRows::pushOnce(this, _push, [this] { return pushUnsynced(); });
 }
 
 QCoro::Task<SyncReport> SupplierProvider::pushUnsynced() {
     QPointer<SupplierProvider> self(this);
     SyncReport report;
-    const std::optional<QString> token = co_await supplierSyncToken();
+    const std::optional<QString> token = co_await SyncedRows::tokenWhenOnline();
     if (!self) {
         co_return report;
     }

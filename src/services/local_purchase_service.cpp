@@ -10,6 +10,9 @@
 #include "services/store_errors.h"
 
 #include <QMap>
+#include <algorithm>
+#include <limits>
+#include <vector>
 #include <SQLiteCpp/Database.h>
 
 namespace {
@@ -30,7 +33,7 @@ Purchase readPurchase(ColumnReader& row) {
     purchase.serverId = row.optionalInteger(1);
     purchase.supplierId = row.integer(2);
     purchase.supplierName = row.text(3);
-    purchase.purchaseDate = row.moment(4);
+    purchase.purchaseDate = row.momentText(4);
     purchase.reference = row.text(5);
     purchase.orderTax = row.real(6);
     purchase.discount = row.real(7);
@@ -44,7 +47,7 @@ Purchase readPurchase(ColumnReader& row) {
     purchase.dueAmount = row.real(15);
     // Only the integer 1 is true; a missing flag counts as 0.
     purchase.status_ = row.integer(16) == 1;
-    purchase.createdOn = row.moment(17);
+    purchase.createdOn = row.momentText(17);
     purchase.isSynced = static_cast<int>(row.integer(18));
     return purchase;
 }
@@ -75,18 +78,57 @@ QList<PurchaseItem> linesOf(SQLite::Database& db, qint64 purchaseId) {
     return lines;
 }
 
+// Where each purchase of a list stands, by id: a table indexed by id when the ids lie close together
+// (as row ids do), else a hash.
+class PurchasePositions {
+public:
+    explicit PurchasePositions(const QList<Purchase>& list) {
+        qint64 low = std::numeric_limits<qint64>::max();
+        qint64 high = std::numeric_limits<qint64>::min();
+        for (const Purchase& purchase : list) {
+            low = std::min(low, *purchase.id);
+            high = std::max(high, *purchase.id);
+        }
+        if (high - low < 4 * static_cast<qint64>(list.size()) + 1024) {
+            _low = low;
+            _table.assign(static_cast<size_t>(high - low + 1), -1);
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                _table[static_cast<size_t>(*list.at(i).id - low)] = i;
+            }
+            return;
+        }
+        _hash.reserve(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            _hash.insert(*list.at(i).id, i);
+        }
+    }
+
+    // -1 when no purchase of the list has the id.
+    qsizetype find(qint64 id) const {
+        if (_hash.isEmpty()) {
+            const qint64 offset = id - _low;
+            return offset < 0 || offset >= static_cast<qint64>(_table.size()) ? -1 : _table[static_cast<size_t>(offset)];
+        }
+        return _hash.value(id, -1);
+    }
+
+private:
+    qint64 _low = 0;
+    std::vector<qsizetype> _table;
+    QHash<qint64, qsizetype> _hash;
+};
+
 // The purchases of the query (which selects purchaseColumns), each with its stored lines.
 QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, const QVariantList& arguments,
                                    const QString& order) {
     QList<Purchase> list;
-    QHash<qint64, qsizetype> positions;
+    // The list is made at its full size at once rather than grown and moved while it is read.
+    list.reserve(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM purchases %1").arg(where), arguments));
     {
         ColumnReader row(db, QStringLiteral("SELECT %1 FROM purchases %2 ORDER BY %3").arg(purchaseColumns, where, order),
                          arguments);
         while (row.next()) {
-            Purchase purchase = readPurchase(row);
-            positions.insert(*purchase.id, list.size());
-            list.append(std::move(purchase));
+            list.append(readPurchase(row));
         }
     }
     if (list.isEmpty()) {
@@ -96,12 +138,25 @@ QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, c
         list.first().items = linesOf(db, *list.first().id);
         return list;
     }
-    // Every line in one pass in table order, handed to its purchase.
+    // Every line in one pass in table order, handed to its purchase. The lines of one bill are stored
+    // together, so the purchase of the line before is tried first.
+    const PurchasePositions positions(list);
     ColumnReader row(db, QStringLiteral("SELECT %1 FROM purchase_items ORDER BY id").arg(lineColumns));
+    std::optional<qint64> lastPurchase;
+    Purchase* owner = nullptr;
     while (row.next()) {
-        const auto position = positions.constFind(row.integer(1));
-        if (position != positions.cend()) {
-            list[position.value()].items.append(readLine(row));
+        const qint64 purchaseId = row.integer(1);
+        if (purchaseId != lastPurchase) {
+            lastPurchase = purchaseId;
+            const qsizetype position = positions.find(purchaseId);
+            owner = position < 0 ? nullptr : &list[position];
+            if (owner != nullptr && owner->items.isEmpty()) {
+                // Room for a usual bill's lines at once.
+                owner->items.reserve(4);
+            }
+        }
+        if (owner != nullptr) {
+            owner->items.append(readLine(row));
         }
     }
     return list;

@@ -23,7 +23,8 @@ QList<Supplier> readSuppliers(const QString& where, const QVariantList& argument
                      arguments);
     QList<Supplier> list;
     while (row.next()) {
-        Supplier supplier;
+        // Its creation time comes from the row: no clock reading per supplier.
+        Supplier supplier{Contact(Contact::FromStored{})};
         supplier.id = row.optionalInteger(0);
         supplier.serverId = row.optionalInteger(1);
         supplier.firstName = row.text(2);

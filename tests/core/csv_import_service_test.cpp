@@ -312,7 +312,7 @@ private slots:
         const Purchase r1 = byReference.value(QStringLiteral("R-1"));
         QCOMPARE(r1.supplierId, hamid);
         QCOMPARE(r1.supplierName, QStringLiteral("hamid traders"));
-        QCOMPARE(r1.purchaseDate, QDateTime(QDate(2024, 6, 5), QTime(0, 0)));
+        QCOMPARE(r1.purchaseDate, QStringLiteral("2024-06-05T00:00:00.000"));
         QCOMPARE(r1.items.size(), 2);
         QCOMPARE(r1.items.at(0).productId, sugar);
         QCOMPARE(r1.items.at(0).productName, QStringLiteral("Sugar"));

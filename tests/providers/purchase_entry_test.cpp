@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(stored.dueAmount, 40.25);
         QCOMPARE(stored.paidAmount, 0.0);
         QCOMPARE(stored.paymentStatus, QStringLiteral("Unpaid"));
-        QCOMPARE(stored.purchaseDate, QDateTime(QDate(2024, 5, 3), QTime(0, 0)));
+        QCOMPARE(stored.purchaseDate, QStringLiteral("2024-05-03T00:00:00.000"));
         QVERIFY(!stored.description);
         QCOMPARE(stored.isSynced, 0);
     }

@@ -46,7 +46,7 @@ qint64 storeBill(const QString& reference, const QString& supplierName, const QS
     purchase.subtotal = 50;
     purchase.totalAmount = 50;
     purchase.dueAmount = 50;
-    purchase.createdOn = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+    purchase.createdOn = IsoDateTime::format(QDateTime::currentDateTime().addSecs(-60 * minutesAgo));
     return purchaseRows().addPurchaseWithItems(purchase);
 }
 

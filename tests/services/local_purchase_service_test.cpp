@@ -45,7 +45,7 @@ Purchase bill(const QString& reference, const QList<PurchaseItem>& items, const 
     }
     purchase.totalAmount = purchase.subtotal;
     purchase.dueAmount = purchase.subtotal;
-    purchase.createdOn = createdOn;
+    purchase.createdOn = IsoDateTime::format(createdOn);
     return purchase;
 }
 
@@ -386,8 +386,45 @@ private slots:
         QCOMPARE(productsOf(all.at(1)), (QList<qint64>{1, 3, 5}));
         QVERIFY(all.at(2).items.isEmpty());
         // The times read back are the ones written, as local time.
-        QCOMPARE(IsoDateTime::format(all.at(0).createdOn), IsoDateTime::format(now));
-        QCOMPARE(all.at(0).createdOn, now);
+        QCOMPARE(all.at(0).createdOn, IsoDateTime::format(now));
+    }
+
+    // Times are read back as canonical text; a row written by another hand in another date form is
+    // rewritten in it, and one that is no date fails the read instead of showing a wrong day.
+    void storedTimesReadAsCanonicalText_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("read"); // empty: the read fails
+        QTest::newRow("canonical") << QVariant(QStringLiteral("2024-05-03T10:20:30.040"))
+                                   << QStringLiteral("2024-05-03T10:20:30.040");
+        QTest::newRow("day only") << QVariant(QStringLiteral("2024-05-03"))
+                                  << QStringLiteral("2024-05-03T00:00:00.000");
+        QTest::newRow("with zone") << QVariant(QStringLiteral("2024-05-03T10:20:30Z"))
+                                   << IsoDateTime::format(QDateTime(QDate(2024, 5, 3), QTime(10, 20, 30), Qt::UTC));
+        QTest::newRow("no date") << QVariant(QStringLiteral("soon")) << QString();
+    }
+
+    void storedTimesReadAsCanonicalText() {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, read);
+        const qint64 id = purchaseStore().addPurchase(bill(QStringLiteral("B-1"), {}, QDateTime::currentDateTime()));
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("UPDATE purchases SET purchaseDate = ?, createdOn = ? WHERE id = ?"),
+                         {stored, stored, id});
+        if (read.isEmpty()) {
+            try {
+                purchaseStore().getAllPurchases();
+                QFAIL("a stored time that is no date was read");
+            } catch (const AppError& error) {
+                QCOMPARE(error.message(), QStringLiteral("Get purchases failed: Invalid date format: soon"));
+            }
+            return;
+        }
+        const QList<Purchase> all = purchaseStore().getAllPurchases();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().purchaseDate, read);
+        QCOMPARE(all.first().createdOn, read);
+        // A second read comes from the kept statement and gives the same.
+        QCOMPARE(purchaseStore().getPurchaseById(id)->purchaseDate, read);
     }
 
     void syncMarkOnlyForWhatWasSent_data() {

@@ -93,6 +93,17 @@ void ShellFixture::grantActions(qint64 ownerId, qint64 subUserId, const QString&
     LocalPermissionService::instance().addPermissionsBulk({right});
 }
 
+bool ShellFixture::signInWithRights(const QString& role, const QString& module, const QStringList& actions) {
+    const qint64 owner =
+        addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+    qint64 id = owner;
+    if (role != QLatin1String("owner")) {
+        id = addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret1"), role, owner);
+        grantActions(owner, id, module, actions);
+    }
+    return signInAs(id);
+}
+
 bool ShellFixture::signInAs(qint64 userId) {
     if (providers().user().currentUser()) {
         runTask(providers().user().logout());

@@ -49,6 +49,9 @@ public:
     // Makes the user with this local id the signed-in one, as the PIN-only resume does (signing out
     // whoever was signed in, which forgets the token).
     bool signInAs(qint64 userId);
+    // Signs in the shop's owner ("owner@shop.test"), or for any other role a sub-user of the owner
+    // ("staff@shop.test") with only the named actions of the module allowed.
+    bool signInWithRights(const QString& role, const QString& module, const QStringList& actions);
     // The settings row with this POS PIN (an empty one stores none).
     static void setPin(const QString& pin);
 

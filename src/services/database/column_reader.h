@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/local_time_reader.h"
+#include "services/database/statement_cache.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,13 +13,14 @@
 namespace SQLite {
 class Database;
 }
-struct sqlite3_stmt;
+class PreparedStatement;
 
 // Walks the rows of one query and reads each column by position straight into the program's types,
-// for the long lists that are read whole (purchases with their lines, suppliers). A text that repeats
-// the one read from the same column of the row before (a status word, a supplier's name) shares that
-// row's string, and stored moments are read through one LocalTimeReader. Every value is a bound
-// argument; a failure raises AppError with the database's message.
+// for the long lists that are read whole (purchases with their lines, suppliers). The statement comes
+// from the connection's StatementCache, so a list read again skips parsing and planning. A text that
+// repeats the one read from the same column of the row before (a status word, a supplier's name)
+// shares that row's string. Every value is a bound argument; a failure raises with the database's
+// message.
 class ColumnReader {
 public:
     ColumnReader(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {});
@@ -38,7 +40,12 @@ public:
     // NULL gives the fallback.
     QString text(int column, const QString& fallback = QString());
     std::optional<QString> optionalText(int column);
-    // NULL gives the current time; a text that is not a date raises AppError("Invalid date format: ").
+    // A stored moment as its canonical text (IsoDateTime), without reading it into a moment when it
+    // is already in that form; another date form is rewritten in it. NULL gives the current time; a
+    // text that is not a date raises AppError("Invalid date format: ").
+    QString momentText(int column);
+    // A stored moment, read through one LocalTimeReader. NULL gives the current time; a text that is
+    // not a date raises AppError("Invalid date format: ").
     QDateTime moment(int column);
 
 private:
@@ -47,11 +54,8 @@ private:
         QString text;
     };
 
-    // Releases the statement and raises the database's message.
-    [[noreturn]] void failToPrepare() const;
-
-    SQLite::Database& _db;
-    sqlite3_stmt* _statement = nullptr;
+    StatementCache::Lease _lease;
+    PreparedStatement& _statement;
     LocalTimeReader _times;
     QVarLengthArray<LastText, 24> _last;
 };

@@ -280,7 +280,7 @@ AddPurchaseDialog::AddPurchaseDialog(OnSaved onSaved, std::optional<Purchase> pu
     // The state of the mode.
     if (purchase) {
         _supplier->setText(purchase->supplierName);
-        _date->setDate(purchase->purchaseDate.date());
+        _date->setDate(purchase->purchaseDay());
         _reference->setText(purchase->reference);
         _orderTax->setText(DecimalText::of(purchase->orderTax));
         _discount->setText(DecimalText::of(purchase->discount));

@@ -83,7 +83,7 @@ PurchaseDetailsDialog::PurchaseDetailsDialog(const Purchase& purchase, QWidget* 
     column->setContentsMargins(0, 0, 0, 0);
     addDetailRow(column, QStringLiteral("detailSupplier"), QStringLiteral("Supplier:"), detailText(purchase.supplierName));
     addDetailRow(column, QStringLiteral("detailDate"), QStringLiteral("Date:"),
-                 detailText(purchase.purchaseDate.date().toString(QStringLiteral("yyyy-MM-dd"))));
+                 detailText(purchase.purchaseDay().toString(QStringLiteral("yyyy-MM-dd"))));
     addDetailRow(column, QStringLiteral("detailStatus"), QStringLiteral("Status:"),
                  detailBadge(purchase.status, PurchaseTableModel::purchaseStatusColour(purchase.status), false));
     addDetailRow(column, QStringLiteral("detailPaymentStatus"), QStringLiteral("Payment Status:"),

@@ -8,6 +8,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
@@ -16,10 +17,8 @@
 #include "desktop_screens/dashboard_screen/purchase/purchase_details_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
-#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
+#include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
-#include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
-#include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
 #include "providers/app_providers.h"
 #include "providers/purchase_provider.h"
 #include "providers/user_provider.h"
@@ -138,33 +137,34 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
     _table = table;
     _table->setObjectName(QStringLiteral("purchaseTable"));
     _table->setModel(_model);
-    _delegate = new ListTableDelegate(_table);
-    QList<ListTableDelegate::Action> actions{
-        {QStringLiteral("view"), QStringLiteral("eye"), QColor(0xFF455A64), QStringLiteral("View")}};
+    QStringList actionIcons{QStringLiteral("eye")};
     if (mayEdit) {
-        actions.append({QStringLiteral("edit"), QStringLiteral("edit"), QColor(0xFF00ACC1), QStringLiteral("Edit")});
+        actionIcons << QStringLiteral("edit");
     }
     if (mayDelete) {
-        actions.append({QStringLiteral("delete"), QStringLiteral("trash"), QColor(0xFFEF4444), QStringLiteral("Delete")});
+        actionIcons << QStringLiteral("delete");
     }
-    _delegate->setActions(actions, mayEdit || mayDelete ? QString() : QStringLiteral("—"));
-    _table->setItemDelegate(_delegate);
+    if (!mayEdit && !mayDelete) {
+        actionIcons << QStringLiteral("—");
+    }
+    _model->setActions(actionIcons);
     _table->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: #E0F7FA; color: %1; }").arg(AppTheme::text().name()));
     _table->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
-    connect(_delegate, &ListTableDelegate::actionTriggered, this, [this](int row, const QString& action) {
-        if (!_purchases || row < 0 || row >= _purchases->filteredCount()) {
-            return;
-        }
-        const Purchase purchase = _purchases->filteredAt(row);
-        if (action == QLatin1String("view")) {
-            showPurchaseDetails(purchase);
-        } else if (action == QLatin1String("edit")) {
-            editPurchase(purchase);
-        } else if (action == QLatin1String("delete") && purchase.id) {
-            deletePurchase(*purchase.id);
-        }
-    });
+    connect(table->cellDelegate(), &ListCellDelegate::actionTriggered, this,
+            [this](int row, const QString& action) {
+                if (!_purchases || row < 0 || row >= _purchases->filteredCount()) {
+                    return;
+                }
+                const Purchase purchase = _purchases->filteredAt(row);
+                if (action == QLatin1String("eye")) {
+                    showPurchaseDetails(purchase);
+                } else if (action == QLatin1String("edit")) {
+                    editPurchase(purchase);
+                } else if (action == QLatin1String("delete") && purchase.id) {
+                    deletePurchase(*purchase.id);
+                }
+            });
     // Relative widths of the text columns; the check mark and the actions keep their width.
     table->setColumns({{0, 48},
                        {1.7, 0},
@@ -175,7 +175,7 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
                        {1.15, 0},
                        {1.4, 0},
                        {1.4, 0},
-                       {0, _delegate->actionsDesignWidth()}});
+                       {0, ListCellDelegate::actionsWidth(3) + 8}});
     _area->addWidget(loading);
     _area->addWidget(purchaseEmptyState());
     _area->addWidget(_table);
@@ -362,27 +362,10 @@ QCoro::Task<void> PurchaseListScreen::deleteConfirmed(qint64 id) {
 }
 
 QCoro::Task<void> PurchaseListScreen::syncNow() {
-    if (!_purchases) {
-        co_return;
-    }
-    QPointer<PurchaseListScreen> self(this);
-    QPointer<PurchaseProvider> purchases(_purchases);
-    SyncReport report;
-    try {
-        report = co_await purchases->syncUnsyncedPurchases();
-    } catch (const std::exception& error) {
-        if (self) {
-            AppNotifier::error(this, AppError::messageOf(error));
-        }
-        co_return;
-    }
-    if (!self || !purchases) {
-        co_return;
-    }
-    co_await purchases->loadPurchases();
-    if (self) {
-        SyncOutcome::notify(this, report);
-    }
+    PurchaseProvider* rows = _purchases;
+    return ListScreenActions::syncAndReload(
+        this, rows, [rows] { return rows->syncUnsyncedPurchases(); },
+        [rows] { return rows->loadPurchases(); });
 }
 
 QCoro::Task<void> PurchaseListScreen::importPurchasesCsv() {
@@ -390,40 +373,9 @@ QCoro::Task<void> PurchaseListScreen::importPurchasesCsv() {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to add purchases.")));
         co_return;
     }
-    QPointer<PurchaseListScreen> self(this);
-    QPointer<PurchaseProvider> purchases(_purchases);
-    QPointer<WorkingDialog> working(new WorkingDialog(Lang::translate(QStringLiteral("Importing...")), window()));
-    working->setAttribute(Qt::WA_DeleteOnClose);
-    working->open();
-    CsvImportResult summary;
-    try {
-        summary = co_await CsvImportService::instance().importPurchasesFromCsv();
-    } catch (const std::exception& error) {
-        if (working) {
-            working->finish();
-        }
-        if (self) {
-            AppNotifier::error(this, QStringLiteral("Import failed: ") + AppError::messageOf(error));
-        }
-        co_return;
-    }
-    if (working) {
-        working->finish();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (purchases) {
-        co_await purchases->loadPurchases();
-    }
-    if (!self) {
-        co_return;
-    }
-    auto* result = new MessageDialog(window(), Lang::translate(QStringLiteral("Import Result")),
-                                     purchaseImportText(summary), 460);
-    result->setObjectName(QStringLiteral("purchaseImportResult"));
-    result->setAttribute(Qt::WA_DeleteOnClose);
-    result->addButton(Lang::translate(QStringLiteral("OK")), QStringLiteral("purchaseImportOk"),
-                      MessageDialog::Answer::accept, true);
-    result->open();
+    PurchaseProvider* rows = _purchases;
+    co_await ListScreenActions::importAndReload(
+        this, rows, [] { return CsvImportService::instance().importPurchasesFromCsv(); },
+        [rows] { return rows->loadPurchases(); }, &purchaseImportText, QStringLiteral("purchaseImportResult"),
+        QStringLiteral("purchaseImportOk"));
 }

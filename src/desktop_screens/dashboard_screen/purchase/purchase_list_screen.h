@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class ListFooter;
-class ListTableDelegate;
 class ManagementPage;
 class PurchaseProvider;
 class PurchaseTableModel;
@@ -36,7 +35,6 @@ public:
     QCoro::Task<void> importPurchasesCsv();
 
     QTableView* table() const { return _table; }
-    ListTableDelegate* rowDelegate() const { return _delegate; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,7 +55,6 @@ private:
     QStackedWidget* _area = nullptr;
     QTableView* _table = nullptr;
     PurchaseTableModel* _model = nullptr;
-    ListTableDelegate* _delegate = nullptr;
     ListFooter* _footer = nullptr;
     bool _opened = false;
 };

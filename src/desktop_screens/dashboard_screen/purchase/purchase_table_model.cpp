@@ -4,10 +4,8 @@
 #include "core/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
-#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
+#include "core/widgets/list_cell.h"
 #include "providers/purchase_provider.h"
-
-#include <QFont>
 
 namespace {
 const QColor purchaseGreen(0xFF00C853);
@@ -39,6 +37,23 @@ int PurchaseTableModel::rowCount(const QModelIndex& parent) const {
 
 int PurchaseTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Column::columnTotal;
+}
+
+void PurchaseTableModel::setActions(const QStringList& icons) {
+    if (icons == _actions) {
+        return;
+    }
+    _actions = icons;
+    _tips.clear();
+    for (const QString& icon : icons) {
+        _tips << (icon == QLatin1String("eye")      ? Lang::translate(QStringLiteral("View"))
+                  : icon == QLatin1String("edit")   ? Lang::translate(QStringLiteral("Edit"))
+                  : icon == QLatin1String("delete") ? Lang::translate(QStringLiteral("Delete"))
+                                                    : QString());
+    }
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, actions), index(rowCount() - 1, actions));
+    }
 }
 
 const Purchase& PurchaseTableModel::purchaseAt(int row) const {
@@ -75,47 +90,51 @@ QVariant PurchaseTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !_purchases || index.row() >= _purchases->filteredCount()) {
         return {};
     }
-    using Kind = ListTableDelegate::Kind;
     const Purchase& purchase = purchaseAt(index.row());
     const int column = index.column();
-    if (role == ListTableDelegate::kindRole) {
+    if (role == ListCell::KindRole) {
         switch (column) {
         case check:
-            return int(Kind::checkMark);
+            return ListCell::Check;
         case paymentStatus:
         case sync:
-            return int(Kind::badge);
+            return ListCell::Badge;
         case actions:
-            return int(Kind::actions);
+            return ListCell::Actions;
         default:
-            return int(Kind::text);
+            return ListCell::Text;
         }
     }
     if (column == paymentStatus) {
         if (role == Qt::DisplayRole) {
             return purchase.paymentStatus;
         }
-        if (role == ListTableDelegate::badgeColourRole) {
+        if (role == ListCell::ColourRole) {
             return paymentStatusColour(purchase.paymentStatus);
-        }
-        if (role == ListTableDelegate::badgeStyleRole) {
-            return int(ListTableDelegate::BadgeStyle::outlined);
         }
         return {};
     }
     if (column == sync) {
         const bool synced = purchase.isSynced == 1;
-        if (role == Qt::DisplayRole) {
+        switch (role) {
+        case Qt::DisplayRole:
             return Lang::translate(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
-        }
-        if (role == ListTableDelegate::badgeColourRole) {
+        case ListCell::ColourRole:
             return synced ? purchaseGreen : purchaseOrange;
-        }
-        if (role == ListTableDelegate::badgeStyleRole) {
-            return int(ListTableDelegate::BadgeStyle::solid);
-        }
-        if (role == ListTableDelegate::badgeIconRole) {
+        case ListCell::SolidRole:
+            return true;
+        case ListCell::IconRole:
             return synced ? QStringLiteral("check") : QStringLiteral("sync_problem");
+        default:
+            return {};
+        }
+    }
+    if (column == actions) {
+        if (role == ListCell::ActionsRole) {
+            return _actions;
+        }
+        if (role == ListCell::ActionTipsRole) {
+            return _tips;
         }
         return {};
     }
@@ -126,7 +145,7 @@ QVariant PurchaseTableModel::data(const QModelIndex& index, int role) const {
         case reference:
             return purchase.reference;
         case date:
-            return purchase.purchaseDate.date().toString(QStringLiteral("yyyy-MM-dd"));
+            return purchase.purchaseDay().toString(QStringLiteral("yyyy-MM-dd"));
         case total:
             return purchaseAmountText(purchase.totalAmount);
         case paid:
@@ -137,13 +156,11 @@ QVariant PurchaseTableModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     }
-    if (column == due && role == Qt::ForegroundRole) {
+    if (column == due && role == ListCell::ColourRole) {
         return Money::fromDouble(purchase.dueAmount).isPositive() ? purchaseRed : purchaseGreen;
     }
-    if (column == due && role == Qt::FontRole) {
-        QFont font;
-        font.setWeight(QFont::DemiBold);
-        return font;
+    if (column == due && role == ListCell::BoldRole) {
+        return true;
     }
     if (role == Qt::TextAlignmentRole) {
         return int(Qt::AlignVCenter | Qt::AlignLeft);

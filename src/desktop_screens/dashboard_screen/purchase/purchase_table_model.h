@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
+#include <QStringList>
 
 class PurchaseProvider;
 struct Purchase;
@@ -24,6 +25,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     const Purchase& purchaseAt(int row) const;
+    // The action icons of every row ("eye", "edit", "delete"; "—" for a dash), as ListCellDelegate
+    // shows them and reports their clicks.
+    void setActions(const QStringList& icons);
 
     // The colour of a payment status word ("Paid" green, "Unpaid" red, "Overdue" amber, any other
     // blue-grey) and of a purchase status word ("Received" green, "Ordered" amber, "Pending" cyan, any
@@ -33,4 +37,6 @@ public:
 
 private:
     QPointer<PurchaseProvider> _purchases;
+    QStringList _actions;
+    QStringList _tips;
 };

@@ -1,10 +1,9 @@
 #include "desktop_screens/dashboard_screen/suppliers/supplier_table_model.h"
 
 #include "core/localization/app_language.h"
-#include "core/picture_file.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
-#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
+#include "core/widgets/list_cell.h"
 #include "providers/supplier_provider.h"
 
 namespace {
@@ -12,8 +11,6 @@ const QColor supplierActiveGreen(0xFF00C853);
 const QColor supplierInactiveRed(0xFFEF4444);
 const QColor supplierSyncedGreen(0xFF4CAF50);
 const QColor supplierPendingOrange(0xFFFF9800);
-// Avatars are decoded at this size, enough for the row's circle on any screen.
-constexpr int supplierAvatarPixels = 96;
 } // namespace
 
 SupplierTableModel::SupplierTableModel(SupplierProvider* suppliers, QObject* parent)
@@ -22,7 +19,6 @@ SupplierTableModel::SupplierTableModel(SupplierProvider* suppliers, QObject* par
     if (suppliers != nullptr) {
         connect(suppliers, &SupplierProvider::changed, this, [this] {
             beginResetModel();
-            _avatars.clear();
             endResetModel();
         });
     }
@@ -44,65 +40,88 @@ QString SupplierTableModel::codeOf(const Supplier& supplier) {
     return QStringLiteral("SU") + QString::number(supplier.id.value_or(0));
 }
 
-QPixmap SupplierTableModel::avatarOf(const Supplier& supplier) const {
-    if (!supplier.imagePath || supplier.imagePath->isEmpty()) {
-        return {};
+void SupplierTableModel::setActions(const QStringList& icons) {
+    if (icons == _actions) {
+        return;
     }
-    const QString& path = *supplier.imagePath;
-    auto known = _avatars.constFind(path);
-    if (known == _avatars.cend()) {
-        const QImage picture = PictureFile::read(path, QSize(supplierAvatarPixels, supplierAvatarPixels));
-        known = _avatars.insert(path, picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+    _actions = icons;
+    _tips.clear();
+    for (const QString& icon : icons) {
+        _tips << Lang::translate(icon == QLatin1String("eye")      ? QStringLiteral("View")
+                                 : icon == QLatin1String("ledger") ? QStringLiteral("Ledger")
+                                 : icon == QLatin1String("edit")   ? QStringLiteral("Edit")
+                                                                   : QStringLiteral("Delete"));
     }
-    return known.value();
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, actions), index(rowCount() - 1, actions));
+    }
 }
 
 QVariant SupplierTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !_suppliers || index.row() >= _suppliers->filteredSuppliers().size()) {
         return {};
     }
-    using Kind = ListTableDelegate::Kind;
     const Supplier& row = supplierAt(index.row());
     const int column = index.column();
-    if (role == ListTableDelegate::kindRole) {
+    if (role == ListCell::KindRole) {
         switch (column) {
         case check:
-            return int(Kind::checkMark);
+            return ListCell::Check;
         case supplier:
-            return int(Kind::avatar);
+            return ListCell::Thumbnail;
         case status:
         case sync:
-            return int(Kind::badge);
+            return ListCell::Badge;
         case actions:
-            return int(Kind::actions);
+            return ListCell::Actions;
         default:
-            return int(Kind::text);
+            return ListCell::Text;
         }
     }
     if (column == status || column == sync) {
         const bool on = column == status ? row.status : row.isSynced == 1;
-        if (role == Qt::DisplayRole) {
+        switch (role) {
+        case Qt::DisplayRole:
             if (column == status) {
                 return Lang::translate(on ? QStringLiteral("Active") : QStringLiteral("Inactive"));
             }
             return Lang::translate(on ? QStringLiteral("Synced") : QStringLiteral("Pending"));
-        }
-        if (role == ListTableDelegate::badgeColourRole) {
+        case ListCell::ColourRole:
             if (column == status) {
                 return on ? supplierActiveGreen : supplierInactiveRed;
             }
             return on ? supplierSyncedGreen : supplierPendingOrange;
+        case ListCell::SolidRole:
+            return true;
+        case ListCell::IconRole:
+            if (column == sync) {
+                return on ? QStringLiteral("check") : QStringLiteral("sync_problem");
+            }
+            return {};
+        default:
+            return {};
         }
-        if (role == ListTableDelegate::badgeStyleRole) {
-            return int(ListTableDelegate::BadgeStyle::solid);
+    }
+    if (column == supplier) {
+        switch (role) {
+        case ListCell::PathRole:
+            return row.imagePath.value_or(QString());
+        case ListCell::IconRole:
+            return QStringLiteral("store");
+        case ListCell::RoundRole:
+            return true;
+        default:
+            break;
         }
-        if (role == ListTableDelegate::badgeIconRole && column == sync) {
-            return on ? QStringLiteral("check") : QStringLiteral("sync_problem");
+    }
+    if (column == actions) {
+        if (role == ListCell::ActionsRole) {
+            return _actions;
+        }
+        if (role == ListCell::ActionTipsRole) {
+            return _tips;
         }
         return {};
-    }
-    if (column == supplier && role == Qt::DecorationRole) {
-        return avatarOf(row);
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (column) {

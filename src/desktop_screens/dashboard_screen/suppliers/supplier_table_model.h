@@ -1,17 +1,16 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QHash>
-#include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 
 class SupplierProvider;
 struct Supplier;
 
 // The suppliers screen's table over the suppliers that pass the state holder's search and status
 // filter, in its order: check-box mark, code ("SU" and the local id), the supplier with a small
-// round picture, e-mail, phone, status, sync state and the action icons. A picture is read only from
-// a picture file on this computer (PictureFile) and kept, scaled down, until the list changes.
+// round picture, e-mail, phone, status, sync state and the action icons, as ListCellDelegate paints
+// them. A picture is shown only from a picture file on this computer (ThumbnailCache).
 class SupplierTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,10 +26,11 @@ public:
     const Supplier& supplierAt(int row) const;
     // "SU" followed by the local id.
     static QString codeOf(const Supplier& supplier);
+    // The action icons of every row ("eye", "ledger", "edit", "delete").
+    void setActions(const QStringList& icons);
 
 private:
-    QPixmap avatarOf(const Supplier& supplier) const;
-
     QPointer<SupplierProvider> _suppliers;
-    mutable QHash<QString, QPixmap> _avatars;
+    QStringList _actions;
+    QStringList _tips;
 };

@@ -7,6 +7,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
@@ -16,10 +17,8 @@
 #include "desktop_screens/dashboard_screen/suppliers/supplier_details_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
-#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
+#include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
-#include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
-#include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
 #include "providers/app_providers.h"
 #include "providers/supplier_provider.h"
 #include "providers/user_provider.h"
@@ -142,34 +141,31 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
     _table = table;
     _table->setObjectName(QStringLiteral("supplierTable"));
     _table->setModel(_model);
-    _delegate = new ListTableDelegate(_table);
-    QList<ListTableDelegate::Action> actions{
-        {QStringLiteral("view"), QStringLiteral("eye"), QColor(0xFF455A64), QStringLiteral("View")},
-        {QStringLiteral("ledger"), QStringLiteral("ledger"), AppTheme::primary(), QStringLiteral("Ledger")}};
+    QStringList actionIcons{QStringLiteral("eye"), QStringLiteral("ledger")};
     if (mayEdit) {
-        actions.append({QStringLiteral("edit"), QStringLiteral("edit"), QColor(0xFF00ACC1), QStringLiteral("Edit")});
+        actionIcons << QStringLiteral("edit");
     }
     if (mayDelete) {
-        actions.append({QStringLiteral("delete"), QStringLiteral("trash"), QColor(0xFFEF4444), QStringLiteral("Delete")});
+        actionIcons << QStringLiteral("delete");
     }
-    _delegate->setActions(actions);
-    _table->setItemDelegate(_delegate);
+    _model->setActions(actionIcons);
     _table->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
-    connect(_delegate, &ListTableDelegate::actionTriggered, this, [this](int row, const QString& action) {
-        if (!_suppliers || row < 0 || row >= _suppliers->filteredSuppliers().size()) {
-            return;
-        }
-        const Supplier supplier = _suppliers->filteredSuppliers().at(row);
-        if (action == QLatin1String("view")) {
-            showSupplierDetails(supplier);
-        } else if (action == QLatin1String("ledger")) {
-            openLedger(supplier);
-        } else if (action == QLatin1String("edit")) {
-            showEditSupplierDialog(supplier);
-        } else if (action == QLatin1String("delete") && supplier.id) {
-            deleteSupplier(*supplier.id);
-        }
-    });
+    connect(table->cellDelegate(), &ListCellDelegate::actionTriggered, this,
+            [this](int row, const QString& action) {
+                if (!_suppliers || row < 0 || row >= _suppliers->filteredSuppliers().size()) {
+                    return;
+                }
+                const Supplier supplier = _suppliers->filteredSuppliers().at(row);
+                if (action == QLatin1String("eye")) {
+                    showSupplierDetails(supplier);
+                } else if (action == QLatin1String("ledger")) {
+                    openLedger(supplier);
+                } else if (action == QLatin1String("edit")) {
+                    showEditSupplierDialog(supplier);
+                } else if (action == QLatin1String("delete") && supplier.id) {
+                    deleteSupplier(*supplier.id);
+                }
+            });
     _area->addWidget(loading);
     _area->addWidget(supplierEmptyState());
     _area->addWidget(_table);
@@ -199,7 +195,7 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
                        {1.8, 0},
                        {1.2, 0},
                        {1.4, 0},
-                       {0, _delegate->actionsDesignWidth()}});
+                       {0, ListCellDelegate::actionsWidth(4) + 8}});
 
     if (_suppliers) {
         // The field shows the search the holder kept, so the list and the field agree.
@@ -359,27 +355,10 @@ QCoro::Task<void> SuppliersScreen::deleteConfirmed(qint64 id) {
 }
 
 QCoro::Task<void> SuppliersScreen::syncNow() {
-    if (!_suppliers) {
-        co_return;
-    }
-    QPointer<SuppliersScreen> self(this);
-    QPointer<SupplierProvider> suppliers(_suppliers);
-    SyncReport report;
-    try {
-        report = co_await suppliers->syncUnsyncedSuppliers();
-    } catch (const std::exception& error) {
-        if (self) {
-            AppNotifier::error(this, AppError::messageOf(error));
-        }
-        co_return;
-    }
-    if (!self || !suppliers) {
-        co_return;
-    }
-    co_await suppliers->loadSuppliers();
-    if (self) {
-        SyncOutcome::notify(this, report);
-    }
+    SupplierProvider* rows = _suppliers;
+    return ListScreenActions::syncAndReload(
+        this, rows, [rows] { return rows->syncUnsyncedSuppliers(); },
+        [rows] { return rows->loadSuppliers(); });
 }
 
 QCoro::Task<void> SuppliersScreen::importSuppliersCsv() {
@@ -387,40 +366,9 @@ QCoro::Task<void> SuppliersScreen::importSuppliersCsv() {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to add suppliers.")));
         co_return;
     }
-    QPointer<SuppliersScreen> self(this);
-    QPointer<SupplierProvider> suppliers(_suppliers);
-    QPointer<WorkingDialog> working(new WorkingDialog(Lang::translate(QStringLiteral("Importing...")), window()));
-    working->setAttribute(Qt::WA_DeleteOnClose);
-    working->open();
-    CsvImportResult summary;
-    try {
-        summary = co_await CsvImportService::instance().importSuppliersFromCsv();
-    } catch (const std::exception& error) {
-        if (working) {
-            working->finish();
-        }
-        if (self) {
-            AppNotifier::error(this, QStringLiteral("Import failed: ") + AppError::messageOf(error));
-        }
-        co_return;
-    }
-    if (working) {
-        working->finish();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (suppliers) {
-        co_await suppliers->loadSuppliers();
-    }
-    if (!self) {
-        co_return;
-    }
-    auto* result = new MessageDialog(window(), Lang::translate(QStringLiteral("Import Result")),
-                                     supplierImportText(summary), 460);
-    result->setObjectName(QStringLiteral("supplierImportResult"));
-    result->setAttribute(Qt::WA_DeleteOnClose);
-    result->addButton(Lang::translate(QStringLiteral("OK")), QStringLiteral("supplierImportOk"),
-                      MessageDialog::Answer::accept, true);
-    result->open();
+    SupplierProvider* rows = _suppliers;
+    co_await ListScreenActions::importAndReload(
+        this, rows, [] { return CsvImportService::instance().importSuppliersFromCsv(); },
+        [rows] { return rows->loadSuppliers(); }, &supplierImportText, QStringLiteral("supplierImportResult"),
+        QStringLiteral("supplierImportOk"));
 }

@@ -6,7 +6,6 @@
 #include <functional>
 
 class ListFooter;
-class ListTableDelegate;
 class ManagementPage;
 class QComboBox;
 class QPushButton;
@@ -41,7 +40,6 @@ public:
     QCoro::Task<void> importSuppliersCsv();
 
     QTableView* table() const { return _table; }
-    ListTableDelegate* rowDelegate() const { return _delegate; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,7 +60,6 @@ private:
     QStackedWidget* _area = nullptr;
     QTableView* _table = nullptr;
     SupplierTableModel* _model = nullptr;
-    ListTableDelegate* _delegate = nullptr;
     ListFooter* _footer = nullptr;
     bool _opened = false;
 };

@@ -253,7 +253,7 @@ private slots:
         Purchase purchase;
         purchase.supplierName = QStringLiteral("Acme");
         purchase.reference = QStringLiteral("INV-4");
-        purchase.purchaseDate = QDateTime(QDate(2024, 5, 3), QTime(0, 0));
+        purchase.purchaseDate = QStringLiteral("2024-05-03T00:00:00.000");
         purchase.orderTax = 12;
         purchase.discount = 2.5;
         purchase.status = QStringLiteral("Checked");

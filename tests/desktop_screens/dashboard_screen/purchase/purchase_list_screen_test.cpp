@@ -4,6 +4,7 @@
 #include "core/iso_date_time.h"
 #include "core/token_store.h"
 #include "core/widgets/date_field.h"
+#include "core/widgets/list_cell.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_details_dialog.h"
@@ -11,7 +12,6 @@
 #include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"
 #include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
-#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
 #include "providers/app_providers.h"
 #include "providers/purchase_provider.h"
 #include "providers/user_provider.h"
@@ -22,6 +22,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/list_actions.h"
 #include "support/run_task.h"
 #include "support/scripted_file_picker.h"
 #include "support/shell_fixture.h"
@@ -58,8 +59,8 @@ qint64 listBill(const QString& reference, const QString& paymentStatus, int minu
     purchase.description = description;
     purchase.items = {item};
     purchase.subtotal = purchase.totalAmount = purchase.dueAmount = 10;
-    purchase.createdOn = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
-    purchase.purchaseDate = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+    purchase.createdOn = IsoDateTime::format(QDateTime::currentDateTime().addSecs(-60 * minutesAgo));
+    purchase.purchaseDate = QStringLiteral("2024-03-05T00:00:00.000");
     return LocalPurchaseService::instance().addPurchaseWithItems(purchase);
 }
 } // namespace
@@ -85,14 +86,7 @@ class PurchaseListScreenTest : public QObject {
     QPushButton* button(const char* name) const { return screen()->findChild<QPushButton*>(QLatin1String(name)); }
 
     void signIn(const QString& role, const QStringList& actions) {
-        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"),
-                                                   QStringLiteral("owner"));
-        qint64 id = owner;
-        if (role != QLatin1String("owner")) {
-            id = ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret1"), role, owner);
-            ShellFixture::grantActions(owner, id, QStringLiteral("purchases"), actions);
-        }
-        QVERIFY(shell->signInAs(id));
+        QVERIFY(shell->signInWithRights(role, QStringLiteral("purchases"), actions));
     }
 
     void openScreen() {
@@ -104,11 +98,8 @@ class PurchaseListScreenTest : public QObject {
 
     // Clicks the named action icon of a row.
     void clickAction(int row, const QString& action) {
-        QTableView* table = screen()->table();
-        const QRect cellRect = table->visualRect(table->model()->index(row, PurchaseTableModel::actions));
-        const QRect icon = screen()->rowDelegate()->actionRect(cellRect, action);
-        QVERIFY2(!icon.isEmpty(), qPrintable(action));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, icon.center());
+        QVERIFY2(ListActions::click(screen()->table(), row, PurchaseTableModel::actions, action),
+                 qPrintable(action));
     }
 
     QString writeImportFile(const QByteArray& bytes) {
@@ -127,14 +118,6 @@ class PurchaseListScreenTest : public QObject {
             }
         }
         return nullptr;
-    }
-
-    static QStringList actionNames(const ListTableDelegate* delegate) {
-        QStringList names;
-        for (const ListTableDelegate::Action& action : delegate->actions()) {
-            names << action.name;
-        }
-        return names;
     }
 
 private slots:
@@ -167,12 +150,13 @@ private slots:
         QTest::addColumn<QStringList>("rights");
         QTest::addColumn<bool>("addShown");
         QTest::addColumn<QStringList>("actions");
-        QTest::addColumn<QString>("trailing");
-        QTest::newRow("owner") << "owner" << QStringList() << true << QStringList{"view", "edit", "delete"} << "";
-        QTest::newRow("view only") << "staff" << QStringList{"view"} << false << QStringList{"view"} << "—";
-        QTest::newRow("view and add") << "staff" << QStringList{"view", "add"} << true << QStringList{"view"} << "—";
+        // "—" follows the View icon when neither edit nor delete is allowed.
+        QTest::newRow("owner") << "owner" << QStringList() << true << QStringList{"eye", "edit", "delete"};
+        QTest::newRow("view only") << "staff" << QStringList{"view"} << false << QStringList{"eye", "—"};
+        QTest::newRow("view and add")
+            << "staff" << QStringList{"view", "add"} << true << QStringList{"eye", "—"};
         QTest::newRow("edit and delete") << "admin" << QStringList{"view", "edit", "delete"} << false
-                                         << QStringList{"view", "edit", "delete"} << "";
+                                         << QStringList{"eye", "edit", "delete"};
     }
 
     void rightsDecideWhatIsOffered() {
@@ -180,16 +164,13 @@ private slots:
         QFETCH(QStringList, rights);
         QFETCH(bool, addShown);
         QFETCH(QStringList, actions);
-        QFETCH(QString, trailing);
         signIn(role, rights);
         listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1);
         openScreen();
         QCOMPARE(button("addPurchaseButton")->isVisible(), addShown);
         QCOMPARE(button("importPurchasesButton")->isVisible(), addShown);
         QVERIFY(button("syncPurchasesButton")->isVisible());
-        QCOMPARE(actionNames(screen()->rowDelegate()), actions);
-        // "—" follows the View icon when neither edit nor delete is allowed.
-        QCOMPARE(screen()->rowDelegate()->trailingText(), trailing);
+        QCOMPARE(ListActions::of(screen()->table(), 0, PurchaseTableModel::actions), actions);
     }
 
     // A right withdrawn while the page is open is caught when its control is used.
@@ -234,10 +215,13 @@ private slots:
         QCOMPARE(cell(0, PurchaseTableModel::sync), QStringLiteral("Synced"));
         QCOMPARE(cell(1, PurchaseTableModel::sync), QStringLiteral("Pending"));
         const QAbstractItemModel* model = screen()->table()->model();
-        QCOMPARE(model->index(0, PurchaseTableModel::due).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFF00C853));
-        QCOMPARE(model->index(1, PurchaseTableModel::due).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFFEF4444));
-        QCOMPARE(model->index(0, PurchaseTableModel::paymentStatus).data(ListTableDelegate::badgeColourRole).value<QColor>(),
-                 QColor(0xFF455A64));
+        QCOMPARE(model->index(0, PurchaseTableModel::due).data(ListCell::ColourRole).value<QColor>(),
+                 QColor(0xFF00C853));
+        QCOMPARE(model->index(1, PurchaseTableModel::due).data(ListCell::ColourRole).value<QColor>(),
+                 QColor(0xFFEF4444));
+        QCOMPARE(
+            model->index(0, PurchaseTableModel::paymentStatus).data(ListCell::ColourRole).value<QColor>(),
+            QColor(0xFF455A64));
         QCOMPARE(footer(), QStringLiteral("Total Purchases: 2"));
 
         // The search applies once typing pauses; the footer still counts every purchase.
@@ -272,7 +256,7 @@ private slots:
         listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 1, 1,
                  withDescription ? std::optional<QString>(QStringLiteral("Half by cheque")) : std::nullopt);
         openScreen();
-        clickAction(0, QStringLiteral("view"));
+        clickAction(0, QStringLiteral("eye"));
         PurchaseDetailsDialog* details = nullptr;
         QTRY_VERIFY((details = openDialog<PurchaseDetailsDialog>()) != nullptr);
         QCOMPARE(details->windowTitle(), QStringLiteral("Purchase PUR-00000001"));

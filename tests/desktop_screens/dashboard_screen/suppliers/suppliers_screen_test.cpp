@@ -10,7 +10,6 @@
 #include "desktop_screens/dashboard_screen/suppliers/supplier_table_model.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
-#include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
 #include "providers/app_providers.h"
 #include "providers/supplier_provider.h"
 #include "services/database/database_service.h"
@@ -19,6 +18,7 @@
 #include "services/local_supplier_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/list_actions.h"
 #include "support/run_task.h"
 #include "support/scripted_file_picker.h"
 #include "support/shell_fixture.h"
@@ -69,14 +69,7 @@ class SuppliersScreenTest : public QObject {
     QPushButton* button(const char* name) const { return screen()->findChild<QPushButton*>(QLatin1String(name)); }
 
     void signIn(const QString& role, const QStringList& actions) {
-        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"),
-                                                   QStringLiteral("owner"));
-        qint64 id = owner;
-        if (role != QLatin1String("owner")) {
-            id = ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret1"), role, owner);
-            ShellFixture::grantActions(owner, id, QStringLiteral("suppliers"), actions);
-        }
-        QVERIFY(shell->signInAs(id));
+        QVERIFY(shell->signInWithRights(role, QStringLiteral("suppliers"), actions));
     }
 
     void openScreen() {
@@ -87,11 +80,8 @@ class SuppliersScreenTest : public QObject {
     }
 
     void clickAction(int row, const QString& action) {
-        QTableView* table = screen()->table();
-        const QRect cellRect = table->visualRect(table->model()->index(row, SupplierTableModel::actions));
-        const QRect icon = screen()->rowDelegate()->actionRect(cellRect, action);
-        QVERIFY2(!icon.isEmpty(), qPrintable(action));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, icon.center());
+        QVERIFY2(ListActions::click(screen()->table(), row, SupplierTableModel::actions, action),
+                 qPrintable(action));
     }
 
     template <typename Dialog> Dialog* openDialog() const {
@@ -133,11 +123,12 @@ private slots:
         QTest::addColumn<QStringList>("rights");
         QTest::addColumn<bool>("addShown");
         QTest::addColumn<QStringList>("actions");
-        QTest::newRow("owner") << "owner" << QStringList() << true << QStringList{"view", "ledger", "edit", "delete"};
-        QTest::newRow("view only") << "staff" << QStringList{"view"} << false << QStringList{"view", "ledger"};
-        QTest::newRow("add") << "staff" << QStringList{"view", "add"} << true << QStringList{"view", "ledger"};
+        QTest::newRow("owner") << "owner" << QStringList() << true
+                               << QStringList{"eye", "ledger", "edit", "delete"};
+        QTest::newRow("view only") << "staff" << QStringList{"view"} << false << QStringList{"eye", "ledger"};
+        QTest::newRow("add") << "staff" << QStringList{"view", "add"} << true << QStringList{"eye", "ledger"};
         QTest::newRow("edit, delete") << "admin" << QStringList{"view", "edit", "delete"} << false
-                                      << QStringList{"view", "ledger", "edit", "delete"};
+                                      << QStringList{"eye", "ledger", "edit", "delete"};
     }
 
     void rightsDecideWhatIsOffered() {
@@ -151,11 +142,7 @@ private slots:
         QCOMPARE(button("addSupplierButton")->isVisible(), addShown);
         QCOMPARE(button("importSuppliersButton")->isVisible(), addShown);
         QVERIFY(button("syncSuppliersButton")->isVisible());
-        QStringList names;
-        for (const ListTableDelegate::Action& action : screen()->rowDelegate()->actions()) {
-            names << action.name;
-        }
-        QCOMPARE(names, actions);
+        QCOMPARE(ListActions::of(screen()->table(), 0, SupplierTableModel::actions), actions);
     }
 
     void anEmptyRegister() {
@@ -220,7 +207,7 @@ private slots:
         signIn(QStringLiteral("owner"), {});
         storedSupplier(QStringLiteral("Ali"), QVariant());
         openScreen();
-        clickAction(0, QStringLiteral("view"));
+        clickAction(0, QStringLiteral("eye"));
         SupplierDetailsDialog* details = nullptr;
         QTRY_VERIFY((details = openDialog<SupplierDetailsDialog>()) != nullptr);
         QCOMPARE(details->windowTitle(), QStringLiteral("Ali Traders"));

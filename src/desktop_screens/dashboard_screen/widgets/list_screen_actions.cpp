@@ -1,0 +1,77 @@
+#include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
+
+#include "core/app_error.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/message_dialog.h"
+#include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
+#include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
+
+#include <QPointer>
+#include <QWidget>
+
+QCoro::Task<void> ListScreenActions::syncAndReload(QWidget* screen, QObject* holder, Push push,
+                                                   Reload reload) {
+    QPointer<QWidget> self(screen);
+    QPointer<QObject> rows(holder);
+    if (!rows) {
+        co_return;
+    }
+    SyncReport report;
+    try {
+        report = co_await push();
+    } catch (const std::exception& error) {
+        if (self) {
+            AppNotifier::error(self, AppError::messageOf(error));
+        }
+        co_return;
+    }
+    if (!self || !rows) {
+        co_return;
+    }
+    co_await reload();
+    if (self) {
+        SyncOutcome::notify(self, report);
+    }
+}
+
+QCoro::Task<void> ListScreenActions::importAndReload(QWidget* screen, QObject* holder, Import import,
+                                                     Reload reload, ResultText resultText, QString resultName,
+                                                     QString okName) {
+    QPointer<QWidget> self(screen);
+    QPointer<QObject> rows(holder);
+    QPointer<WorkingDialog> working(
+        new WorkingDialog(Lang::translate(QStringLiteral("Importing...")), screen->window()));
+    working->setAttribute(Qt::WA_DeleteOnClose);
+    working->open();
+    CsvImportResult summary;
+    try {
+        summary = co_await import();
+    } catch (const std::exception& error) {
+        if (working) {
+            working->finish();
+        }
+        if (self) {
+            AppNotifier::error(self, QStringLiteral("Import failed: ") + AppError::messageOf(error));
+        }
+        co_return;
+    }
+    if (working) {
+        working->finish();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (rows) {
+        co_await reload();
+    }
+    if (!self) {
+        co_return;
+    }
+    auto* result = new MessageDialog(self->window(), Lang::translate(QStringLiteral("Import Result")),
+                                     resultText(summary), 460);
+    result->setObjectName(resultName);
+    result->setAttribute(Qt::WA_DeleteOnClose);
+    result->addButton(Lang::translate(QStringLiteral("OK")), okName, MessageDialog::Answer::accept, true);
+    result->open();
+}
