@@ -75,9 +75,11 @@ QList<PurchaseItem> linesOf(SQLite::Database& db, qint64 purchaseId) {
     return lines;
 }
 
-// The purchases of the query (which selects purchaseColumns), each with its stored lines.
+// The purchases of the query (which selects purchaseColumns), each with its stored lines. With
+// linesOfWhere, only the lines of the purchases that it selects (by the same arguments) are read,
+// through the lines' purchase index; otherwise every line in one pass.
 QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, const QVariantList& arguments,
-                                   const QString& order) {
+                                   const QString& order, const QString& linesOfWhere = QString()) {
     QList<Purchase> list;
     QHash<qint64, qsizetype> positions;
     {
@@ -96,8 +98,13 @@ QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, c
         list.first().items = linesOf(db, *list.first().id);
         return list;
     }
-    // Every line in one pass in table order, handed to its purchase.
-    ColumnReader row(db, QStringLiteral("SELECT %1 FROM purchase_items ORDER BY id").arg(lineColumns));
+    // Every line in one pass, handed to its purchase.
+    ColumnReader row(db, linesOfWhere.isEmpty()
+                             ? QStringLiteral("SELECT %1 FROM purchase_items ORDER BY id").arg(lineColumns)
+                             : QStringLiteral("SELECT %1 FROM purchase_items WHERE purchaseId IN (SELECT id FROM "
+                                              "purchases %2) ORDER BY purchaseId, id")
+                                   .arg(lineColumns, linesOfWhere),
+                     linesOfWhere.isEmpty() ? QVariantList() : arguments);
     while (row.next()) {
         const auto position = positions.constFind(row.integer(1));
         if (position != positions.cend()) {
@@ -202,6 +209,13 @@ void LocalPurchaseService::init() {
 QList<Purchase> LocalPurchaseService::getAllPurchases() {
     return StoreErrors::wrap(QStringLiteral("Get purchases failed: "), [] {
         return purchasesWithLines(DatabaseService::db(), QString(), {}, QStringLiteral("createdOn DESC"));
+    });
+}
+
+QList<Purchase> LocalPurchaseService::getPurchasesOfSupplier(qint64 supplierId) {
+    return StoreErrors::wrap(QStringLiteral("Get purchases failed: "), [supplierId] {
+        const QString where = QStringLiteral("WHERE supplierId = ?");
+        return purchasesWithLines(DatabaseService::db(), where, {supplierId}, QStringLiteral("createdOn DESC"), where);
     });
 }
 

@@ -69,6 +69,19 @@ void applyToPurchase(SQLite::Database& db, qint64 purchaseId, Money amount) {
                      {newPaid.toDouble(), newDue.toDouble(), status, purchaseId});
 }
 
+// Refuses a row of one supplier that names a bill of another. A bill that does not exist is left to
+// the caller (a payment then stays on account).
+void checkBillBelongsTo(SQLite::Database& db, std::optional<qint64> purchaseId, qint64 supplierId) {
+    if (!purchaseId) {
+        return;
+    }
+    const auto bill =
+        SqlRows::queryOne(db, QStringLiteral("SELECT supplierId FROM purchases WHERE id = ? LIMIT 1"), {*purchaseId});
+    if (bill && bill->value(QStringLiteral("supplierId")).toLongLong() != supplierId) {
+        throw AppError(QStringLiteral("The bill belongs to another supplier"));
+    }
+}
+
 const SyncedTable& tableOf(LocalSupplierLedgerService::LedgerTable table) {
     switch (table) {
     case LocalSupplierLedgerService::LedgerTable::creditNotes:
@@ -150,6 +163,7 @@ qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
         SQLite::Database& db = DatabaseService::db();
         NestedTransaction transaction(db);
         // The payment is kept as the amount it adds to the bill.
+        checkBillBelongsTo(db, payment.purchaseId, payment.supplierId);
         QVariantMap row = payment.toMap();
         row.insert(QStringLiteral("amount"), amount.toDouble());
         const qint64 paymentId = paymentsTable.insertUnsent(row);
@@ -168,6 +182,7 @@ qint64 LocalSupplierLedgerService::addCreditNote(const SupplierCreditNote& note)
 qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierReturn) {
     return StoreErrors::wrap({}, [&supplierReturn] {
         SQLite::Database& db = DatabaseService::db();
+        checkBillBelongsTo(db, supplierReturn.purchaseId, supplierReturn.supplierId);
         NestedTransaction transaction(db);
         const qint64 returnId = returnsTable.insertUnsent(supplierReturn.toMap());
         const QString note =
@@ -255,5 +270,36 @@ QHash<qint64, qint64> LocalSupplierLedgerService::returnServerIdsByLocalId() {
                        row.value(QStringLiteral("serverId")).toLongLong());
         }
         return ids;
+    });
+}
+
+QString LocalSupplierLedgerService::referencePrefix(LedgerTable table) {
+    switch (table) {
+    case LedgerTable::creditNotes:
+        return QStringLiteral("CN-");
+    case LedgerTable::returns:
+        return QStringLiteral("SR-");
+    case LedgerTable::payments:
+        break;
+    }
+    return QStringLiteral("SP-");
+}
+
+QString LocalSupplierLedgerService::nextReference(LedgerTable table, qint64 millisecondsSinceEpoch) {
+    constexpr qint64 numbers = 1000000;
+    const QString prefix = referencePrefix(table);
+    const QString sql = QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE reference = ?)")
+                            .arg(SqlRows::identifier(tableOf(table).name()));
+    return StoreErrors::wrap({}, [&] {
+        SQLite::Database& db = DatabaseService::db();
+        qint64 number = ((millisecondsSinceEpoch % numbers) + numbers) % numbers;
+        for (qint64 tried = 0; tried < numbers; ++tried) {
+            const QString reference = prefix + QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+            if (SqlRows::scalar(db, sql, {reference}) == 0) {
+                return reference;
+            }
+            number = (number + 1) % numbers;
+        }
+        throw AppError(QStringLiteral("Every %1 number is taken").arg(prefix));
     });
 }
