@@ -41,6 +41,15 @@ const SyncedTable paymentsTable(QStringLiteral("supplier_payments"));
 const SyncedTable creditNotesTable(QStringLiteral("supplier_credit_notes"));
 const SyncedTable returnsTable(QStringLiteral("supplier_returns"));
 
+// Local id to server id from a query that selects the two.
+QHash<qint64, qint64> ledgerIdPairs(SQLite::Database& db, const QString& sql) {
+    QHash<qint64, qint64> ids;
+    for (const RowMap& row : SqlRows::query(db, sql)) {
+        ids.insert(row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("serverId")).toLongLong());
+    }
+    return ids;
+}
+
 // Applies a payment to the bill it names: paid raised (never below 0), due the rest of the total
 // (never below 0), and the payment status that follows. The amounts are added as money, so payments
 // that make up the bill leave a due of exactly 0 and the bill "Paid".
@@ -301,5 +310,78 @@ QString LocalSupplierLedgerService::nextReference(LedgerTable table, qint64 mill
             number = (number + 1) % numbers;
         }
         throw AppError(QStringLiteral("Every %1 number is taken").arg(prefix));
+    });
+}
+
+int PendingLedger::rowCount() const {
+    qsizetype rows = 0;
+    for (const Group& group : groups) {
+        rows += group.payments.size() + group.creditNotes.size() + group.returns.size();
+    }
+    return static_cast<int>(rows);
+}
+
+PendingLedger LocalSupplierLedgerService::pendingBySupplier() {
+    return StoreErrors::wrap({}, [this] {
+        SQLite::Database& db = DatabaseService::db();
+        PendingLedger pending;
+        QHash<qint64, qsizetype> groupOf;
+        const auto groupFor = [&pending, &groupOf](qint64 supplierId) -> PendingLedger::Group& {
+            auto found = groupOf.constFind(supplierId);
+            if (found == groupOf.cend()) {
+                found = groupOf.insert(supplierId, pending.groups.size());
+                pending.groups.append(PendingLedger::Group{supplierId, std::nullopt, {}, {}, {}});
+            }
+            return pending.groups[found.value()];
+        };
+        for (SupplierPayment& payment : getUnsyncedPayments()) {
+            groupFor(payment.supplierId).payments.append(std::move(payment));
+        }
+        for (SupplierCreditNote& note : getUnsyncedCreditNotes()) {
+            groupFor(note.supplierId).creditNotes.append(std::move(note));
+        }
+        for (SupplierReturn& back : getUnsyncedReturns()) {
+            groupFor(back.supplierId).returns.append(std::move(back));
+        }
+        if (pending.groups.isEmpty()) {
+            return pending;
+        }
+        const QHash<qint64, qint64> suppliers = ledgerIdPairs(
+            db, QStringLiteral("SELECT id, serverId FROM suppliers WHERE serverId IS NOT NULL AND id IN (SELECT "
+                               "supplierId FROM supplier_payments WHERE isSynced = 0 UNION SELECT supplierId FROM "
+                               "supplier_credit_notes WHERE isSynced = 0 UNION SELECT supplierId FROM "
+                               "supplier_returns WHERE isSynced = 0)"));
+        for (PendingLedger::Group& group : pending.groups) {
+            const auto serverId = suppliers.constFind(group.supplierId);
+            if (serverId != suppliers.cend()) {
+                group.supplierServerId = serverId.value();
+            }
+        }
+        for (const RowMap& row : SqlRows::query(
+                 db, QStringLiteral("SELECT id, serverId FROM purchases WHERE id IN (SELECT purchaseId FROM "
+                                    "supplier_payments WHERE isSynced = 0 UNION SELECT purchaseId FROM "
+                                    "supplier_returns WHERE isSynced = 0)"))) {
+            const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+            pending.billsHere.insert(id);
+            const QVariant serverId = row.value(QStringLiteral("serverId"));
+            if (!serverId.isNull()) {
+                pending.billServerIds.insert(id, serverId.toLongLong());
+            }
+        }
+        pending.productServerIds = ledgerIdPairs(
+            db, QStringLiteral("SELECT id, serverId FROM products WHERE serverId IS NOT NULL AND id IN (SELECT "
+                               "i.productId FROM supplier_return_items i JOIN supplier_returns r ON r.id = "
+                               "i.returnId WHERE r.isSynced = 0)"));
+        for (const RowMap& row : SqlRows::query(
+                 db, QStringLiteral("SELECT id, serverId FROM supplier_returns WHERE isSynced = 1 AND id IN "
+                                    "(SELECT returnId FROM supplier_credit_notes WHERE isSynced = 0)"))) {
+            const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+            pending.returnsSent.insert(id);
+            const QVariant serverId = row.value(QStringLiteral("serverId"));
+            if (!serverId.isNull()) {
+                pending.returnServerIds.insert(id, serverId.toLongLong());
+            }
+        }
+        return pending;
     });
 }

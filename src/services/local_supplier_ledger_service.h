@@ -7,7 +7,33 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <optional>
+
+// The unsynced ledger rows of every supplier, grouped by supplier, with the server ids that their
+// server bodies name instead of local ids.
+struct PendingLedger {
+    struct Group {
+        qint64 supplierId = 0;
+        std::optional<qint64> supplierServerId; // nothing while the server does not know the supplier
+        QList<SupplierPayment> payments;        // each list in id order
+        QList<SupplierCreditNote> creditNotes;
+        QList<SupplierReturn> returns;          // with their lines
+    };
+    // Suppliers in the order first met among the payments, then the credit notes, then the returns.
+    QList<Group> groups;
+    // The bills that the rows name and that exist here; those the server knows, with their server ids.
+    QSet<qint64> billsHere;
+    QHash<qint64, qint64> billServerIds;
+    // The products of the returns' lines that the server knows.
+    QHash<qint64, qint64> productServerIds;
+    // The returns that raised the credit notes and that reached the server; those it answered an id
+    // for, with that id.
+    QSet<qint64> returnsSent;
+    QHash<qint64, qint64> returnServerIds;
+
+    int rowCount() const;
+};
 
 // The supplier ledger: payments, credit notes and returns ("supplier_payments",
 // "supplier_credit_notes", "supplier_returns", "supplier_return_items"), a supplier's balance, and
@@ -49,6 +75,8 @@ public:
     // Marks a row synced, storing the server id with it when one is given (an absent one keeps the
     // stored id).
     void markSynced(LedgerTable table, qint64 id, std::optional<qint64> serverId);
+    // Every unsynced ledger row, read once and grouped by supplier.
+    PendingLedger pendingBySupplier();
     // Local return id to server id, for the returns the server has.
     QHash<qint64, qint64> returnServerIdsByLocalId();
 
