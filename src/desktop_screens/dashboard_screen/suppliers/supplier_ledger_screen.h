@@ -1,0 +1,83 @@
+#pragma once
+
+#include "models/settings.h"
+#include "models/supplier.h"
+#include "models/supplier_balance.h"
+#include "models/supplier_payment.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class SupplierLedgerHistoryModel;
+class SupplierLedgerProvider;
+
+// What the receipt of one payment is printed from.
+struct LedgerReceiptRequest {
+    // The supplier's figures after the payment; nothing when the ledger on hand is not this supplier's.
+    std::optional<SupplierBalance> balance;
+    SupplierPayment payment;
+    std::optional<Settings> settings;
+    QString supplierName;
+};
+
+// The account of one supplier, pushed by the suppliers screen: five figures, the actions (record a
+// payment, return goods, raise a credit note) for users who may edit suppliers, and the statement
+// with its running balance. It shows only its own supplier's ledger: while the holder holds another
+// one (or none yet), it shows the loading state.
+class SupplierLedgerScreen : public QWidget {
+    Q_OBJECT
+public:
+    // Prints a payment's receipt; raises what went wrong.
+    using ReceiptPrinter = std::function<void(const LedgerReceiptRequest& request)>;
+    static void setReceiptPrinter(ReceiptPrinter printer);
+
+    // ledger: the holder to show (the running program's when none is given).
+    explicit SupplierLedgerScreen(const Supplier& supplier, SupplierLedgerProvider* ledger = nullptr,
+                                  QWidget* parent = nullptr);
+
+    const Supplier& supplier() const { return _supplier; }
+    QStackedWidget* area() const { return _area; }
+    QLabel* figure(int card) const;
+    QLabel* directionLabel() const { return _directionLabel; }
+    QPushButton* paymentButton() const { return _payment; }
+    QPushButton* returnButton() const { return _return; }
+    QPushButton* creditNoteButton() const { return _creditNote; }
+    QTableView* historyTable() const { return _history; }
+    SupplierLedgerHistoryModel* historyModel() const { return _historyModel; }
+
+    // The actions, as their buttons start them.
+    QCoro::Task<void> recordPayment();
+    QCoro::Task<void> recordReturn();
+    QCoro::Task<void> addCreditNote();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool mayEdit() const;
+    bool refuseWithoutRight();
+    void refresh();
+    QCoro::Task<void> open();
+    QCoro::Task<void> offerReceipt(SupplierPayment payment);
+    void printReceipt(const SupplierPayment& payment);
+
+    Supplier _supplier;
+    SupplierLedgerProvider* _ledger = nullptr;
+    bool _opened = false;
+    QStackedWidget* _area;
+    QList<QLabel*> _figures;
+    QLabel* _directionLabel;
+    QWidget* _directionCard;
+    QPushButton* _payment;
+    QPushButton* _return;
+    QPushButton* _creditNote;
+    QStackedWidget* _historyArea;
+    QTableView* _history;
+    SupplierLedgerHistoryModel* _historyModel;
+};
