@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "core/value_reader.h"
 #include "services/database/database_schema.h"
+#include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
@@ -16,18 +17,136 @@
 
 namespace {
 
-template <typename Record> QList<Record> readAll(const QString& sql, const QVariantList& arguments = {}) {
-    return SqlRows::queryRecords<Record>(DatabaseService::db(), sql, arguments);
+// Reads ledger rows by column, leniently as their records do: a date that does not read gives the
+// current time, a missing word its default. The days of a list repeat, so each day's text is read
+// once per list.
+class LedgerRows {
+public:
+    LedgerRows(const QString& sql, const QVariantList& arguments)
+        : row(DatabaseService::db(), sql, arguments) {}
+
+    ColumnReader row;
+
+    QDateTime day(int column) {
+        if (row.isNull(column)) {
+            return QDateTime::currentDateTime();
+        }
+        const QString text = row.text(column);
+        auto found = _days.constFind(text);
+        if (found == _days.cend()) {
+            found = _days.insert(text, IsoDateTime::parse(text).value_or(QDateTime::currentDateTime()));
+        }
+        return found.value();
+    }
+
+    QDateTime moment(int column) {
+        try {
+            return row.moment(column);
+        } catch (const std::exception&) {
+            return QDateTime::currentDateTime();
+        }
+    }
+
+private:
+    QHash<QString, QDateTime> _days;
+};
+
+const QString paymentColumns = QStringLiteral(
+    "id, serverId, supplierId, purchaseId, amount, paymentDate, method, reference, note, createdOn, isSynced");
+const QString creditNoteColumns = QStringLiteral(
+    "id, serverId, supplierId, returnId, amount, noteDate, reason, reference, status, createdOn, isSynced");
+const QString returnColumns = QStringLiteral("id, serverId, supplierId, purchaseId, reference, returnDate, totalAmount, "
+                                             "settlement, status, note, createdOn, isSynced");
+
+QList<SupplierPayment> paymentRows(const QString& where, const QVariantList& arguments) {
+    LedgerRows rows(QStringLiteral("SELECT %1 FROM supplier_payments %2").arg(paymentColumns, where), arguments);
+    QList<SupplierPayment> payments;
+    while (rows.row.next()) {
+        SupplierPayment payment;
+        payment.id = rows.row.optionalInteger(0);
+        payment.serverId = rows.row.optionalInteger(1);
+        payment.supplierId = rows.row.integer(2);
+        payment.purchaseId = rows.row.optionalInteger(3);
+        payment.amount = rows.row.real(4);
+        payment.paymentDate = rows.day(5);
+        payment.method = rows.row.text(6, QStringLiteral("Cash"));
+        payment.reference = rows.row.optionalText(7);
+        payment.note = rows.row.optionalText(8);
+        payment.createdOn = rows.moment(9);
+        payment.isSynced = static_cast<int>(rows.row.integer(10));
+        payments.append(std::move(payment));
+    }
+    return payments;
 }
 
-QList<SupplierReturn> returnsWithItems(SQLite::Database& db, const QString& sql,
-                                       const QVariantList& arguments = {}) {
+QList<SupplierCreditNote> creditNoteRows(const QString& where, const QVariantList& arguments) {
+    LedgerRows rows(QStringLiteral("SELECT %1 FROM supplier_credit_notes %2").arg(creditNoteColumns, where), arguments);
+    QList<SupplierCreditNote> notes;
+    while (rows.row.next()) {
+        SupplierCreditNote note;
+        note.id = rows.row.optionalInteger(0);
+        note.serverId = rows.row.optionalInteger(1);
+        note.supplierId = rows.row.integer(2);
+        note.returnId = rows.row.optionalInteger(3);
+        note.amount = rows.row.real(4);
+        note.noteDate = rows.day(5);
+        note.reason = rows.row.optionalText(6);
+        note.reference = rows.row.optionalText(7);
+        note.status = rows.row.text(8, QStringLiteral("Open"));
+        note.createdOn = rows.moment(9);
+        note.isSynced = static_cast<int>(rows.row.integer(10));
+        notes.append(std::move(note));
+    }
+    return notes;
+}
+
+// The returns that the condition selects, in its order, each with its lines (read in one pass).
+QList<SupplierReturn> returnRows(const QString& where, const QString& order, const QVariantList& arguments) {
     QList<SupplierReturn> returns;
-    for (const RowMap& row : SqlRows::query(db, sql, arguments)) {
-        const QList<SupplierReturnItem> items = SqlRows::queryRecords<SupplierReturnItem>(
-            db, QStringLiteral("SELECT * FROM supplier_return_items WHERE returnId = ? ORDER BY id"),
-            {row.value(QStringLiteral("id"))});
-        returns.append(SupplierReturn::fromMap(row, items));
+    QHash<qint64, qsizetype> positions;
+    {
+        LedgerRows rows(QStringLiteral("SELECT %1 FROM supplier_returns %2 ORDER BY %3").arg(returnColumns, where, order),
+                        arguments);
+        while (rows.row.next()) {
+            SupplierReturn back;
+            back.id = rows.row.optionalInteger(0);
+            back.serverId = rows.row.optionalInteger(1);
+            back.supplierId = rows.row.integer(2);
+            back.purchaseId = rows.row.optionalInteger(3);
+            back.reference = rows.row.optionalText(4);
+            back.returnDate = rows.day(5);
+            back.totalAmount = rows.row.real(6);
+            back.settlement = ReturnSettlements::fromWord(rows.row.text(7));
+            back.status = rows.row.text(8, QStringLiteral("Completed"));
+            back.note = rows.row.optionalText(9);
+            back.createdOn = rows.moment(10);
+            back.isSynced = static_cast<int>(rows.row.integer(11));
+            positions.insert(back.id.value_or(0), returns.size());
+            returns.append(std::move(back));
+        }
+    }
+    if (returns.isEmpty()) {
+        return returns;
+    }
+    ColumnReader line(DatabaseService::db(),
+                      QStringLiteral("SELECT id, returnId, productId, productName, quantity, unitCost FROM "
+                                     "supplier_return_items WHERE returnId IN (SELECT id FROM supplier_returns %1) "
+                                     "ORDER BY returnId, id")
+                          .arg(where),
+                      arguments);
+    while (line.next()) {
+        const auto position = positions.constFind(line.integer(1));
+        if (position == positions.cend()) {
+            continue;
+        }
+        SupplierReturnItem item;
+        item.id = line.optionalInteger(0);
+        item.returnId = line.optionalInteger(1);
+        item.productId = line.integer(2);
+        item.productName = line.text(3);
+        item.quantity = static_cast<int>(line.integer(4));
+        item.unitCost = line.real(5);
+        returns[position.value()].items.append(std::move(item));
     }
     return returns;
 }
@@ -115,26 +234,19 @@ void LocalSupplierLedgerService::init() {
 
 QList<SupplierPayment> LocalSupplierLedgerService::getPayments(qint64 supplierId) {
     return StoreErrors::wrap({}, [supplierId] {
-        return readAll<SupplierPayment>(
-            QStringLiteral("SELECT * FROM supplier_payments WHERE supplierId = ? ORDER BY id DESC"),
-            {supplierId});
+        return paymentRows(QStringLiteral("WHERE supplierId = ? ORDER BY id DESC"), {supplierId});
     });
 }
 
 QList<SupplierCreditNote> LocalSupplierLedgerService::getCreditNotes(qint64 supplierId) {
     return StoreErrors::wrap({}, [supplierId] {
-        return readAll<SupplierCreditNote>(
-            QStringLiteral("SELECT * FROM supplier_credit_notes WHERE supplierId = ? ORDER BY id DESC"),
-            {supplierId});
+        return creditNoteRows(QStringLiteral("WHERE supplierId = ? ORDER BY id DESC"), {supplierId});
     });
 }
 
 QList<SupplierReturn> LocalSupplierLedgerService::getReturns(qint64 supplierId) {
     return StoreErrors::wrap({}, [supplierId] {
-        return returnsWithItems(
-            DatabaseService::db(),
-            QStringLiteral("SELECT * FROM supplier_returns WHERE supplierId = ? ORDER BY id DESC"),
-            {supplierId});
+        return returnRows(QStringLiteral("WHERE supplierId = ?"), QStringLiteral("id DESC"), {supplierId});
     });
 }
 
@@ -142,13 +254,11 @@ SupplierBalance LocalSupplierLedgerService::getBalance(qint64 supplierId) {
     return StoreErrors::wrap({}, [supplierId] {
         SQLite::Database& db = DatabaseService::db();
         SupplierBalance balance;
-        balance.purchased =
-            supplierSum(db, QStringLiteral("SELECT totalAmount FROM purchases WHERE supplierId = ?"),
-                        supplierId)
-                .toDouble();
-        balance.due = supplierSum(db, QStringLiteral("SELECT dueAmount FROM purchases WHERE supplierId = ?"),
-                                  supplierId)
-                          .toDouble();
+        // The bills' two sums in one pass.
+        const MoneyTotals bills = MoneyTotals::of(
+            db, QStringLiteral("SELECT totalAmount, dueAmount FROM purchases WHERE supplierId = ?"), {supplierId});
+        balance.purchased = bills.sums.value(0).toDouble();
+        balance.due = bills.sums.value(1).toDouble();
         balance.paid =
             supplierSum(db, QStringLiteral("SELECT amount FROM supplier_payments WHERE supplierId = ?"),
                         supplierId)
@@ -246,22 +356,19 @@ qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierRetur
 
 QList<SupplierPayment> LocalSupplierLedgerService::getUnsyncedPayments() {
     return StoreErrors::wrap({}, [] {
-        return readAll<SupplierPayment>(
-            QStringLiteral("SELECT * FROM supplier_payments WHERE isSynced = 0 ORDER BY id"));
+        return paymentRows(QStringLiteral("WHERE isSynced = 0 ORDER BY id"), {});
     });
 }
 
 QList<SupplierCreditNote> LocalSupplierLedgerService::getUnsyncedCreditNotes() {
     return StoreErrors::wrap({}, [] {
-        return readAll<SupplierCreditNote>(
-            QStringLiteral("SELECT * FROM supplier_credit_notes WHERE isSynced = 0 ORDER BY id"));
+        return creditNoteRows(QStringLiteral("WHERE isSynced = 0 ORDER BY id"), {});
     });
 }
 
 QList<SupplierReturn> LocalSupplierLedgerService::getUnsyncedReturns() {
     return StoreErrors::wrap({}, [] {
-        return returnsWithItems(
-            DatabaseService::db(), QStringLiteral("SELECT * FROM supplier_returns WHERE isSynced = 0 ORDER BY id"));
+        return returnRows(QStringLiteral("WHERE isSynced = 0"), QStringLiteral("id"), {});
     });
 }
 

@@ -457,6 +457,54 @@ private slots:
         QCOMPARE(sum.minorUnits(), balance.netAmount().minorUnits());
     }
 
+    void returnsReadBackWithTheirOwnLines() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        const qint64 soap = addProduct(QStringLiteral("Soap"), 10);
+        const qint64 first = ledger().addReturn(goodsBack(
+            {line(tea, QStringLiteral("Tea"), 1), line(soap, QStringLiteral("Soap"), 2)}, ReturnSettlement::refund, 30));
+        const qint64 second =
+            ledger().addReturn(goodsBack({line(soap, QStringLiteral("Soap"), 3)}, ReturnSettlement::replacement, 30));
+        ledger().addReturn(goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement::refund, 10));
+        ledger().markSynced(LocalSupplierLedgerService::LedgerTable::returns, first + 2, 5);
+        for (const QList<SupplierReturn>& read : {ledger().getReturns(supplierId), ledger().getUnsyncedReturns()}) {
+            const auto byId = [&read](qint64 id) {
+                return *std::find_if(read.cbegin(), read.cend(), [id](const SupplierReturn& back) { return back.id == id; });
+            };
+            const SupplierReturn older = byId(first);
+            const SupplierReturn newer = byId(second);
+            QCOMPARE(older.items.size(), 2);
+            QCOMPARE(older.items.at(1).productId, soap);
+            QCOMPARE(older.items.at(1).quantity, 2);
+            QCOMPARE(newer.items.size(), 1);
+            QCOMPARE(newer.items.first().quantity, 3);
+            QCOMPARE(newer.settlement, ReturnSettlement::replacement);
+        }
+        QCOMPARE(ledger().getReturns(supplierId).size(), 3);
+        QCOMPARE(ledger().getReturns(supplierId).first().id, first + 2);
+        QCOMPARE(ledger().getUnsyncedReturns().size(), 2);
+    }
+
+    void rowsAreReadLeniently() {
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("INSERT INTO supplier_payments (supplierId, amount, paymentDate, method, "
+                                        "createdOn) VALUES (?, '12.5', 'not a day', 'Bank', 'never')"),
+                         {supplierId});
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("INSERT INTO supplier_credit_notes (supplierId, amount, noteDate, createdOn) "
+                                        "VALUES (?, 4, '2025-03-05', '2025-03-05T10:00:00.000')"),
+                         {supplierId});
+        const SupplierPayment payment = ledger().getPayments(supplierId).first();
+        QCOMPARE(payment.amount, 12.5);
+        QCOMPARE(payment.method, QStringLiteral("Bank"));
+        QCOMPARE(payment.paymentDate.date(), QDate::currentDate());
+        QCOMPARE(payment.createdOn.date(), QDate::currentDate());
+        QVERIFY(!payment.reference);
+        const SupplierCreditNote note = ledger().getCreditNotes(supplierId).first();
+        QCOMPARE(note.noteDate, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+        QCOMPARE(note.createdOn, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+        QCOMPARE(note.status, QStringLiteral("Open"));
+    }
+
     void aPulledBillsPaidAmountWithoutPaymentsCountsAsOwed() {
         Purchase bill;
         bill.supplierId = supplierId;

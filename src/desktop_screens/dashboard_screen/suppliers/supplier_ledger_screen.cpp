@@ -97,7 +97,15 @@ SupplierLedgerScreen::SupplierLedgerScreen(const Supplier& supplier, SupplierLed
     auto* loading = new QWidget;
     loading->setObjectName(QStringLiteral("ledgerLoading"));
     auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addStretch();
     loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), 36, loading), 0, Qt::AlignCenter);
+    // A load of this supplier that failed says so instead of spinning on.
+    _loadFailure = new QLabel(loading);
+    _loadFailure->setObjectName(QStringLiteral("ledgerLoadFailure"));
+    _loadFailure->setAlignment(Qt::AlignCenter);
+    _loadFailure->setProperty("role", "muted");
+    loadingColumn->addWidget(_loadFailure);
+    loadingColumn->addStretch();
     _area->addWidget(loading);
 
     auto* content = new QWidget;
@@ -238,6 +246,7 @@ QCoro::Task<void> SupplierLedgerScreen::open() {
 void SupplierLedgerScreen::refresh() {
     // Figures of another supplier, left from an earlier ledger, are never shown here.
     if (!_ledger || !_supplier.id || !_ledger->holds(*_supplier.id)) {
+        _loadFailure->setText(_ledger && !_ledger->isLoading() ? _ledger->errorMessage().value_or(QString()) : QString());
         _area->setCurrentIndex(0);
         return;
     }

@@ -71,6 +71,7 @@ private:
     SupplierLedgerProvider* _ledger = nullptr;
     bool _opened = false;
     QStackedWidget* _area;
+    QLabel* _loadFailure;
     QList<QLabel*> _figures;
     QLabel* _directionLabel;
     QWidget* _directionCard;
