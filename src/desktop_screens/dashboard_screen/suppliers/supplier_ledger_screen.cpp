@@ -132,6 +132,7 @@ SupplierLedgerScreen::SupplierLedgerScreen(const Supplier& supplier, SupplierLed
             _directionLabel = label;
             _directionLabel->setObjectName(QStringLiteral("ledgerDirection"));
             _directionCard = frame;
+            _directionCard->setObjectName(QStringLiteral("ledgerDirectionCard"));
         }
         // Two rows of three on any width the page allows.
         cards->addWidget(frame, card / 3, card % 3);
@@ -273,7 +274,7 @@ void SupplierLedgerScreen::refresh() {
                                        .arg(colour.name()));
     QColor tint = colour;
     tint.setAlpha(24);
-    _directionCard->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 10px; }")
+    _directionCard->setStyleSheet(QStringLiteral("QFrame#ledgerDirectionCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
                                       .arg(tint.name(QColor::HexArgb), colour.name()));
     _historyModel->setLines(_ledger->history(), net);
     _historyArea->setCurrentIndex(_ledger->history().isEmpty() ? 0 : 1);
