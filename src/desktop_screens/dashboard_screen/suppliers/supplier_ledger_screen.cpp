@@ -9,6 +9,7 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/system_supplier_receipt_printer.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_history_model.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_credit_note_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_payment_dialog.h"
@@ -17,6 +18,7 @@
 #include "providers/settings_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/user_provider.h"
+#include "services/supplier_receipt_service.h"
 
 #include <QCoroSignal>
 #include <QFrame>
@@ -34,11 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-SupplierLedgerScreen::ReceiptPrinter& ledgerReceiptPrinter() {
-    static SupplierLedgerScreen::ReceiptPrinter printer;
-    return printer;
-}
-
 const QStringList ledgerCardLabels{QStringLiteral("Total purchased"), QStringLiteral("Unpaid on bills"),
                                    QStringLiteral("Payments made"), QStringLiteral("Open credit notes")};
 
@@ -55,10 +52,6 @@ QCoro::Task<std::optional<int>> ledgerDialogOutcome(QDialog* dialog, QWidget* sh
     co_return code;
 }
 } // namespace
-
-void SupplierLedgerScreen::setReceiptPrinter(ReceiptPrinter printer) {
-    ledgerReceiptPrinter() = std::move(printer);
-}
 
 SupplierLedgerScreen::SupplierLedgerScreen(const Supplier& supplier, SupplierLedgerProvider* ledger, QWidget* parent)
     : QWidget(parent)
@@ -333,27 +326,29 @@ QCoro::Task<void> SupplierLedgerScreen::offerReceipt(SupplierPayment payment) {
         question->deleteLater();
     }
     if (self && outcome == QDialog::Accepted) {
-        printReceipt(payment);
+        co_await printReceipt(payment);
     }
 }
 
-void SupplierLedgerScreen::printReceipt(const SupplierPayment& payment) {
-    LedgerReceiptRequest request;
+QCoro::Task<void> SupplierLedgerScreen::printReceipt(SupplierPayment payment) {
+    QPointer<SupplierLedgerScreen> self(this);
+    // The figures after the payment, when the ledger on hand is this supplier's.
+    std::optional<SupplierBalance> balance;
     if (_ledger && _supplier.id && _ledger->holds(*_supplier.id)) {
-        request.balance = _ledger->balance();
+        balance = _ledger->balance();
     }
-    request.payment = payment;
+    std::optional<Settings> settings;
     if (AppProviders* providers = AppProviders::current()) {
-        request.settings = providers->settings().settings();
+        settings = providers->settings().settings();
     }
-    request.supplierName = _supplier.fullName();
+    const SupplierPaymentReceipt receipt = SupplierPaymentReceipt::of(balance, payment, settings, _supplier.fullName());
+    SystemSupplierReceiptPrinter::installIfNone();
     try {
-        if (!ledgerReceiptPrinter()) {
-            throw AppError(QStringLiteral("no receipt printer is set up"));
-        }
-        ledgerReceiptPrinter()(request);
+        co_await SupplierReceiptService::printPaymentReceipt(receipt);
     } catch (const std::exception& error) {
-        AppNotifier::error(this, QStringLiteral("Failed to print receipt: ") + AppError::messageOf(error));
+        if (self) {
+            AppNotifier::error(this, QStringLiteral("Failed to print receipt: ") + AppError::messageOf(error));
+        }
     }
 }
 

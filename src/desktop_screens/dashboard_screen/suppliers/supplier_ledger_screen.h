@@ -1,13 +1,10 @@
 #pragma once
 
-#include "models/settings.h"
 #include "models/supplier.h"
-#include "models/supplier_balance.h"
 #include "models/supplier_payment.h"
 
 #include <QCoroTask>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -17,26 +14,15 @@ class QTableView;
 class SupplierLedgerHistoryModel;
 class SupplierLedgerProvider;
 
-// What the receipt of one payment is printed from.
-struct LedgerReceiptRequest {
-    // The supplier's figures after the payment; nothing when the ledger on hand is not this supplier's.
-    std::optional<SupplierBalance> balance;
-    SupplierPayment payment;
-    std::optional<Settings> settings;
-    QString supplierName;
-};
-
 // The account of one supplier, pushed by the suppliers screen: five figures, the actions (record a
 // payment, return goods, raise a credit note) for users who may edit suppliers, and the statement
-// with its running balance. It shows only its own supplier's ledger: while the holder holds another
+// with its running balance. After a payment it offers the payment's receipt, printed by
+// SupplierReceiptService (through the system print dialog unless another printer is set). It shows
+// only its own supplier's ledger: while the holder holds another
 // one (or none yet), it shows the loading state.
 class SupplierLedgerScreen : public QWidget {
     Q_OBJECT
 public:
-    // Prints a payment's receipt; raises what went wrong.
-    using ReceiptPrinter = std::function<void(const LedgerReceiptRequest& request)>;
-    static void setReceiptPrinter(ReceiptPrinter printer);
-
     // ledger: the holder to show (the running program's when none is given).
     explicit SupplierLedgerScreen(const Supplier& supplier, SupplierLedgerProvider* ledger = nullptr,
                                   QWidget* parent = nullptr);
@@ -65,7 +51,7 @@ private:
     void refresh();
     QCoro::Task<void> open();
     QCoro::Task<void> offerReceipt(SupplierPayment payment);
-    void printReceipt(const SupplierPayment& payment);
+    QCoro::Task<void> printReceipt(SupplierPayment payment);
 
     Supplier _supplier;
     SupplierLedgerProvider* _ledger = nullptr;

@@ -13,6 +13,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_ledger_service.h"
+#include "services/supplier_receipt_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/run_task.h"
@@ -30,6 +31,16 @@
 #include <memory>
 
 namespace {
+// Keeps the receipts it is asked to print.
+class KeptReceipts : public SupplierReceiptPrinter {
+public:
+    QList<SupplierPaymentReceipt> printed;
+    QCoro::Task<> print(QByteArray, SupplierPaymentReceipt receipt) override {
+        printed << receipt;
+        co_return;
+    }
+};
+
 Supplier screenSupplier(qint64 id, const QString& firstName) {
     Supplier supplier;
     supplier.id = SqlRows::insert(DatabaseService::db(), QStringLiteral("suppliers"),
@@ -62,7 +73,7 @@ class SupplierLedgerScreenTest : public QObject {
     DevServerFixture server;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     std::unique_ptr<ShellFixture> shell;
-    QList<LedgerReceiptRequest> printed;
+    std::shared_ptr<KeptReceipts> printer;
 
     SupplierLedgerProvider& ledger() const { return shell->providers().supplierLedger(); }
 
@@ -120,8 +131,8 @@ private slots:
         runTask(TokenStore::clear());
         monitor->setConnected(false);
         shell = std::make_unique<ShellFixture>();
-        printed.clear();
-        SupplierLedgerScreen::setReceiptPrinter([this](const LedgerReceiptRequest& request) { printed << request; });
+        printer = std::make_shared<KeptReceipts>();
+        SupplierReceiptService::setPrinter(printer);
     }
 
     void cleanup() {
@@ -131,7 +142,7 @@ private slots:
             }
         }
         shell.reset();
-        SupplierLedgerScreen::setReceiptPrinter(nullptr);
+        SupplierReceiptService::setPrinter(nullptr);
     }
 
     void figuresAndDirection_data() {
@@ -262,15 +273,16 @@ private slots:
         }
         QVERIFY2(texts.contains(QStringLiteral("Payment of 40.00 to Hamid Traders")), qPrintable(texts.join(u'|')));
         answerReceiptQuestion("receiptNotNow");
-        QVERIFY(printed.isEmpty());
+        QVERIFY(printer->printed.isEmpty());
         QCOMPARE(screen->figure(2)->text(), QStringLiteral("40.00"));
 
         payThroughTheDialog(screen, QStringLiteral("70"));
         answerReceiptQuestion("receiptPrint");
-        QTRY_COMPARE(printed.size(), 1);
-        QCOMPARE(printed.first().payment.amount, 70.0);
-        QCOMPARE(printed.first().supplierName, QStringLiteral("Hamid Traders"));
-        QCOMPARE(printed.first().balance->net(), -10.0);
+        QTRY_COMPARE(printer->printed.size(), 1);
+        const SupplierPaymentReceipt receipt = printer->printed.first();
+        QCOMPARE(receipt.amount.minorUnits(), qint64(7000));
+        QCOMPARE(receipt.supplierName, QStringLiteral("Hamid Traders"));
+        QCOMPARE(receipt.balanceAfter.value().minorUnits(), qint64(-1000));
         QCOMPARE(screen->directionLabel()->text(), QStringLiteral("Supplier owes us"));
     }
 
