@@ -188,7 +188,7 @@ private slots:
         // These rows are never edited, so posting again would only duplicate it.
         QTest::newRow("200 without id") << 200 << QByteArray(R"({"success": true})") << 0 << true << false;
         QTest::newRow("422") << 422 << QByteArray() << 0 << false << false;
-        QTest::newRow("no answer in time") << 0 << QByteArray() << 600 << false << false;
+        QTest::newRow("no answer in time") << 0 << QByteArray() << 3000 << false << false;
     }
 
     void postsByAnswer() {
@@ -197,7 +197,9 @@ private slots:
         QFETCH(int, delayMs);
         QFETCH(bool, synced);
         QFETCH(bool, serverIdKept);
-        ApiClient::setTimeLimit(200ms);
+        if (delayMs > 0) {
+            ApiClient::setTimeLimit(1s);
+        }
         const qint64 acme = ledgerSupplier(QStringLiteral("Acme"));
         DevFault fault;
         fault.status = status;
@@ -245,10 +247,10 @@ private slots:
         const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
         SupplierLedgerProvider ledger;
         runTask(ledger.loadLedger(acme));
-        ApiClient::setTimeLimit(300ms);
+        ApiClient::setTimeLimit(1500ms);
         // The note's first answer is lost: the server took it but answered too late.
         DevFault late;
-        late.delayMs = 600;
+        late.delayMs = 3000;
         late.times = 1;
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/credit-notes"), late);
         QVERIFY(runTask(ledger.addReturn(creditReturnOf(acme, tea, 2))));
@@ -259,7 +261,7 @@ private slots:
         const qint64 returnServerId = serverRows(QStringLiteral("supplier_returns")).first()[QStringLiteral("id")].toInteger();
         QCOMPARE(ledgerRows().getReturns(acme).first().serverId, returnServerId);
         QCOMPARE(unsyncedLedgerRows(), 1);
-        QTest::qWait(400);
+        QTRY_COMPARE_WITH_TIMEOUT(serverRows(QStringLiteral("supplier_credit_notes")).size(), 1, 5000);
         runTask(ledger.syncAllPending());
         const QList<DevRecordedRequest> notes = ledgerPosts(server.requests(), QStringLiteral("/credit-notes"));
         QCOMPARE(notes.size(), 2);
