@@ -19,6 +19,7 @@
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
+#include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/pos/pos_screen.h"
@@ -48,6 +49,12 @@ ScreenFactory management(const QString& screenName, const char* sideMenuLabel, c
 
 QHash<QString, ScreenFactory> AppScreens::getRoutes() {
     QHash<QString, ScreenFactory> routes;
+    // A supplier's ledger is a page of its own over the suppliers screen.
+    SuppliersScreen::setLedgerOpener([](QWidget* page, const Supplier& supplier) {
+        if (AppNavigator* navigator = AppNavigator::of(page)) {
+            navigator->push(new SupplierLedgerScreen(supplier));
+        }
+    });
     for (const AppRoute& route : AppRoutes::table()) {
         const QString& name = route.screen;
         ScreenFactory factory;

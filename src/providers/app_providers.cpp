@@ -235,6 +235,7 @@ SyncManager& AppProviders::syncManager() {
                              [this] { return digitalBanking().syncTransactions(); });
         manager->addPushStep(QStringLiteral("SIMs"), [this] { return serviceModule().syncSims(); });
         manager->addPushStep(QStringLiteral("SIM packages"), [this] { return serviceModule().syncPackages(); });
+        manager->addPushStep(QStringLiteral("supplier ledger"), [this] { return supplierLedger().syncAllPending(); });
         manager->addDeletionSender(QString::fromLatin1(DigitalBankingProvider::accountEntity),
                                    [](qint64 serverId, QString token) {
                                        return RemoteDigitalBankingService::deleteAccount(serverId, token);

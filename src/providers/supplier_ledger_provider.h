@@ -1,14 +1,93 @@
 #pragma once
 
-#include <QObject>
+#include "models/purchase.h"
+#include "models/supplier_balance.h"
+#include "models/supplier_credit_note.h"
+#include "models/supplier_ledger_model.h"
+#include "models/supplier_payment.h"
+#include "models/supplier_return.h"
 
-// The supplier ledger's state holder, as far as the shell needs it: it starts with nothing loaded.
-// The supplier ledger builds the rest of it.
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+struct PendingLedger;
+class SerialRun;
+
+// The ledger of one supplier at a time (the one last loaded, whose local id it keeps): the bills,
+// payments, credit notes and returns, the balance and the statement built from them. Payments,
+// credit notes and returns are written to the local store first and then sent to the account
+// server when the machine is online and a user is signed in.
+//
+// Sending rules: one push runs at a time and takes every unsynced ledger row, read once and grouped
+// by supplier; a caller that comes while it runs is served by one more round, so that no row is
+// posted twice. A supplier the server does not know yet keeps its rows. A row names bills, products
+// and returns by their server ids: a row whose bill is not on the server yet waits for it, a line
+// of a product the server does not know sends null, and the credit note of a return goes once its
+// return has a server id. A row is marked synced when the server took it (with the id it answered;
+// these rows are never edited afterwards, so an answer without an id still marks it). A push that
+// changed rows of the supplier on screen reloads that supplier only.
 class SupplierLedgerProvider : public QObject {
     Q_OBJECT
 public:
     explicit SupplierLedgerProvider(QObject* parent = nullptr);
+    ~SupplierLedgerProvider() override;
+
+    // Opens the stores.
+    void init();
+
+    // Reads the supplier's ledger and makes it the one held. Never raises: a failure keeps what was
+    // held and sets errorMessage() to "Failed to load ledger: " and the cause. A load overtaken by a
+    // newer one is dropped.
+    QCoro::Task<void> loadLedger(qint64 supplierId);
+
+    // Local writes, then the push. True when the local write succeeded, whatever the server did;
+    // false with errorMessage() ("Failed to record payment: ", "Failed to create credit note: ",
+    // "Failed to record return: " and the cause) otherwise.
+    QCoro::Task<bool> addPayment(SupplierPayment payment);
+    QCoro::Task<bool> addCreditNote(SupplierCreditNote note);
+    QCoro::Task<bool> addReturn(SupplierReturn supplierReturn);
+
+    // Posts every unsynced ledger row of the suppliers the server knows. Never raises.
+    QCoro::Task<void> syncAllPending();
+
+    // The supplier whose ledger is held; nothing before the first load.
+    std::optional<qint64> supplierId() const { return _supplierId; }
+    bool holds(qint64 supplierId) const { return _supplierId == supplierId && _balance.has_value(); }
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    const std::optional<SupplierBalance>& balance() const { return _balance; }
+    const QList<Purchase>& purchases() const { return _purchases; }
+    const QList<SupplierPayment>& payments() const { return _payments; }
+    const QList<SupplierCreditNote>& creditNotes() const { return _creditNotes; }
+    const QList<SupplierReturn>& returns() const { return _returns; }
+    // The statement of the held ledger, built once per load.
+    const QList<LedgerEntry>& history() const { return _history; }
+    // The held bills with something still due (a paisa or more), in the held order.
+    QList<Purchase> outstandingPurchases() const;
 
 signals:
     void changed();
+
+private:
+    QCoro::Task<bool> afterWrite(qint64 supplierId);
+    QCoro::Task<void> pushRound();
+    QCoro::Task<void> postGroup(const PendingLedger& pending, qsizetype group, QString token,
+                                QSet<qint64>* changedSuppliers);
+    void failWrite(const QString& prefix, const std::exception& error);
+
+    std::optional<qint64> _supplierId;
+    quint64 _loadGeneration = 0;
+    bool _isLoading = false;
+    std::optional<QString> _errorMessage;
+    std::optional<SupplierBalance> _balance;
+    QList<Purchase> _purchases;
+    QList<SupplierPayment> _payments;
+    QList<SupplierCreditNote> _creditNotes;
+    QList<SupplierReturn> _returns;
+    QList<LedgerEntry> _history;
+    SerialRun* _push;
 };

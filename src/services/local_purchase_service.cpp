@@ -118,9 +118,11 @@ private:
     QHash<qint64, qsizetype> _hash;
 };
 
-// The purchases of the query (which selects purchaseColumns), each with its stored lines.
+// The purchases of the query (which selects purchaseColumns), each with its stored lines. With
+// linesOfWhere, only the lines of the purchases that it selects (by the same arguments) are read,
+// through the lines' purchase index; otherwise every line in one pass.
 QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, const QVariantList& arguments,
-                                   const QString& order) {
+                                   const QString& order, const QString& linesOfWhere = QString()) {
     QList<Purchase> list;
     // The list is made at its full size at once rather than grown and moved while it is read.
     list.reserve(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM purchases %1").arg(where), arguments));
@@ -138,10 +140,15 @@ QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, c
         list.first().items = linesOf(db, *list.first().id);
         return list;
     }
-    // Every line in one pass in table order, handed to its purchase. The lines of one bill are stored
-    // together, so the purchase of the line before is tried first.
+    // The lines in one pass, handed to their purchase. The lines of one bill are stored together, so
+    // the purchase of the line before is tried first.
     const PurchasePositions positions(list);
-    ColumnReader row(db, QStringLiteral("SELECT %1 FROM purchase_items ORDER BY id").arg(lineColumns));
+    ColumnReader row(db, linesOfWhere.isEmpty()
+                             ? QStringLiteral("SELECT %1 FROM purchase_items ORDER BY id").arg(lineColumns)
+                             : QStringLiteral("SELECT %1 FROM purchase_items WHERE purchaseId IN (SELECT id FROM "
+                                              "purchases %2) ORDER BY purchaseId, id")
+                                   .arg(lineColumns, linesOfWhere),
+                     linesOfWhere.isEmpty() ? QVariantList() : arguments);
     std::optional<qint64> lastPurchase;
     Purchase* owner = nullptr;
     while (row.next()) {
@@ -257,6 +264,13 @@ void LocalPurchaseService::init() {
 QList<Purchase> LocalPurchaseService::getAllPurchases() {
     return StoreErrors::wrap(QStringLiteral("Get purchases failed: "), [] {
         return purchasesWithLines(DatabaseService::db(), QString(), {}, QStringLiteral("createdOn DESC"));
+    });
+}
+
+QList<Purchase> LocalPurchaseService::getPurchasesOfSupplier(qint64 supplierId) {
+    return StoreErrors::wrap(QStringLiteral("Get purchases failed: "), [supplierId] {
+        const QString where = QStringLiteral("WHERE supplierId = ?");
+        return purchasesWithLines(DatabaseService::db(), where, {supplierId}, QStringLiteral("createdOn DESC"), where);
     });
 }
 

@@ -18,6 +18,9 @@ public:
     // Newest first, each with its lines in the order they were stored. The lines of all purchases
     // are read in one pass.
     QList<Purchase> getAllPurchases();
+    // The purchases of one supplier (by its local id), newest first, each with its lines; only
+    // those purchases' lines are read.
+    QList<Purchase> getPurchasesOfSupplier(qint64 supplierId);
     QList<PurchaseItem> getPurchaseItems(qint64 purchaseId);
     std::optional<Purchase> getPurchaseById(qint64 id);
     // The purchase row alone, unsynced; answers the new id.

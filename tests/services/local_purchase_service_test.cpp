@@ -427,6 +427,29 @@ private slots:
         QCOMPARE(purchaseStore().getPurchaseById(id)->purchaseDate, read);
     }
 
+    void purchasesOfOneSupplierWithTheirOwnLines() {
+        const QDateTime now = QDateTime::currentDateTime();
+        Purchase other = bill(QStringLiteral("O-1"), {line(9, 1, 2)}, now.addSecs(60));
+        other.supplierId = 4;
+        purchaseStore().addPurchaseWithItems(other);
+        const qint64 older = purchaseStore().addPurchaseWithItems(
+            bill(QStringLiteral("B-1"), {line(1, 1, 2), line(2, 1, 2)}, now.addSecs(-60)));
+        const qint64 newer = purchaseStore().addPurchaseWithItems(bill(QStringLiteral("B-2"), {line(3, 1, 2)}, now));
+        const qint64 empty = purchaseStore().addPurchase(bill(QStringLiteral("B-3"), {}, now.addSecs(-120)));
+        const QList<Purchase> ofThree = purchaseStore().getPurchasesOfSupplier(3);
+        QCOMPARE(ofThree.size(), 3);
+        QCOMPARE(ofThree.at(0).id, newer);
+        QCOMPARE(ofThree.at(1).id, older);
+        QCOMPARE(ofThree.at(2).id, empty);
+        QCOMPARE(ofThree.at(0).items.size(), 1);
+        QCOMPARE(ofThree.at(0).items.first().productId, 3);
+        QCOMPARE(ofThree.at(1).items.size(), 2);
+        QCOMPARE(ofThree.at(1).items.at(1).productId, 2);
+        QVERIFY(ofThree.at(2).items.isEmpty());
+        QCOMPARE(purchaseStore().getPurchasesOfSupplier(4).first().items.first().productId, 9);
+        QVERIFY(purchaseStore().getPurchasesOfSupplier(5).isEmpty());
+    }
+
     void syncMarkOnlyForWhatWasSent_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("mark");

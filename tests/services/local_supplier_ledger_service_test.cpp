@@ -4,6 +4,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_ledger_service.h"
+#include "models/supplier_ledger_model.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
@@ -298,6 +299,225 @@ private slots:
         ledger().markSynced(LocalSupplierLedgerService::LedgerTable::returns, back, 77);
         QCOMPARE(ledger().returnServerIdsByLocalId().value(back), 77);
         QVERIFY(ledger().getUnsyncedReturns().isEmpty());
+    }
+
+    void aBillOfAnotherSupplierIsRefused_data() {
+        QTest::addColumn<bool>("asReturn");
+        QTest::newRow("payment") << false;
+        QTest::newRow("return") << true;
+    }
+
+    void aBillOfAnotherSupplierIsRefused() {
+        QFETCH(bool, asReturn);
+        const qint64 billOfA = addBill(100);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        constexpr qint64 supplierB = supplierId + 1;
+        if (asReturn) {
+            SupplierReturn back = goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement::creditNote, 10);
+            back.supplierId = supplierB;
+            back.purchaseId = billOfA;
+            QVERIFY_THROWS_EXCEPTION(AppError, ledger().addReturn(back));
+        } else {
+            SupplierPayment paid = payment(40, billOfA);
+            paid.supplierId = supplierB;
+            QVERIFY_THROWS_EXCEPTION(AppError, ledger().addPayment(paid));
+        }
+        for (const QString& table : {QStringLiteral("supplier_payments"), QStringLiteral("supplier_returns"),
+                                     QStringLiteral("supplier_credit_notes"), QStringLiteral("stock_movements")}) {
+            QCOMPARE(tableRows(table), 0);
+        }
+        QCOMPARE(quantityOf(tea), 10);
+        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(billOfA)->dueAmount, 100.0);
+        // The bill's own supplier may still pay it.
+        ledger().addPayment(payment(40, billOfA));
+        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(billOfA)->dueAmount, 60.0);
+    }
+
+    void nextFreeReference_data() {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<qint64>("milliseconds");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected");
+        using Table = LocalSupplierLedgerService::LedgerTable;
+        QTest::newRow("payment, free") << int(Table::payments) << qint64(1741132800123) << QStringList()
+                                       << "SP-800123";
+        QTest::newRow("leading zeros") << int(Table::creditNotes) << qint64(1741130000042) << QStringList()
+                                       << "CN-000042";
+        // The same number comes round every 1,000 seconds.
+        QTest::newRow("taken 1,000 s ago") << int(Table::returns) << qint64(1741132800123)
+                                           << QStringList{"SR-800123", "SR-800124"} << "SR-800125";
+        QTest::newRow("after the last number") << int(Table::payments) << qint64(1741132999999)
+                                               << QStringList{"SP-999999"} << "SP-000000";
+        QTest::newRow("another table's number is no hindrance")
+            << int(Table::payments) << qint64(1741132800123) << QStringList{"CN-800123"} << "SP-800123";
+    }
+
+    void nextFreeReference() {
+        QFETCH(int, table);
+        QFETCH(qint64, milliseconds);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        for (const QString& reference : taken) {
+            if (reference.startsWith(QLatin1String("SP-"))) {
+                SupplierPayment paid = payment(1, std::nullopt);
+                paid.reference = reference;
+                ledger().addPayment(paid);
+            } else if (reference.startsWith(QLatin1String("SR-"))) {
+                SupplierReturn back = goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement::refund, 10);
+                back.reference = reference;
+                ledger().addReturn(back);
+            } else {
+                SupplierCreditNote note;
+                note.supplierId = supplierId;
+                note.reference = reference;
+                ledger().addCreditNote(note);
+            }
+        }
+        QCOMPARE(ledger().nextReference(LocalSupplierLedgerService::LedgerTable(table), milliseconds), expected);
+    }
+
+    // The figures and the statement of one supplier as the store gives them: the statement's lines
+    // add up to the net balance, whose sign says who owes whom.
+    void balanceAndStatement_data() {
+        QTest::addColumn<QList<double>>("bills");       // totals, nothing paid
+        QTest::addColumn<QList<double>>("onFirstBill"); // payments against the first bill
+        QTest::addColumn<QList<double>>("onAccount");
+        QTest::addColumn<QStringList>("notes");         // statuses of notes of 10
+        QTest::addColumn<int>("returnSettlement");      // -1: none; a return of 2 × 10
+        QTest::addColumn<double>("net");
+        QTest::addColumn<int>("direction");             // 1 we owe, -1 they owe, 0 settled
+        const QList<double> none;
+        QTest::newRow("no rows") << none << none << none << QStringList() << -1 << 0.0 << 0;
+        QTest::newRow("bill 100, payment 150")
+            << QList<double>{100} << QList<double>{150} << none << QStringList() << -1 << -50.0 << -1;
+        QTest::newRow("on account") << QList<double>{100} << none << QList<double>{30} << QStringList() << -1
+                                    << 70.0 << 1;
+        QTest::newRow("open and closed notes") << QList<double>{100} << none << none
+                                               << QStringList{"Open", "Closed", "Open"} << -1 << 80.0 << 1;
+        QTest::newRow("credit-note return") << QList<double>{100} << none << none << QStringList()
+                                            << int(ReturnSettlement::creditNote) << 80.0 << 1;
+        QTest::newRow("refund return") << QList<double>{100} << none << none << QStringList()
+                                       << int(ReturnSettlement::refund) << 100.0 << 1;
+        QTest::newRow("replacement return") << QList<double>{100} << none << none << QStringList()
+                                            << int(ReturnSettlement::replacement) << 100.0 << 1;
+        QTest::newRow("0.004 is settled") << QList<double>{0.004} << none << none << QStringList() << -1 << 0.0 << 0;
+        // Stored amounts are read as money: half a paisa is a paisa.
+        QTest::newRow("0.005 is a paisa") << QList<double>{0.005} << none << none << QStringList() << -1 << 0.01 << 1;
+        QTest::newRow("-0.005 is a paisa owed to us")
+            << QList<double>{10} << none << QList<double>{10.005} << QStringList() << -1 << -0.01 << -1;
+        QTest::newRow("0.0051") << QList<double>{0.0051} << none << none << QStringList() << -1 << 0.01 << 1;
+        QTest::newRow("bills in paisa paid in full on account")
+            << QList<double>{10.10, 20.20, 30.30} << none << QList<double>{60.60} << QStringList() << -1 << 0.0 << 0;
+    }
+
+    void balanceAndStatement() {
+        QFETCH(QList<double>, bills);
+        QFETCH(QList<double>, onFirstBill);
+        QFETCH(QList<double>, onAccount);
+        QFETCH(QStringList, notes);
+        QFETCH(int, returnSettlement);
+        QFETCH(double, net);
+        QFETCH(int, direction);
+        std::optional<qint64> firstBill;
+        for (const double total : bills) {
+            const qint64 id = addBill(total);
+            firstBill = firstBill.value_or(id);
+        }
+        for (const double amount : onFirstBill) {
+            ledger().addPayment(payment(amount, firstBill));
+        }
+        for (const double amount : onAccount) {
+            ledger().addPayment(payment(amount, std::nullopt));
+        }
+        for (const QString& status : notes) {
+            SupplierCreditNote note;
+            note.supplierId = supplierId;
+            note.amount = 10;
+            note.status = status;
+            ledger().addCreditNote(note);
+        }
+        if (returnSettlement >= 0) {
+            const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+            ledger().addReturn(
+                goodsBack({line(tea, QStringLiteral("Tea"), 2)}, ReturnSettlement(returnSettlement), 20));
+        }
+        const SupplierBalance balance = ledger().getBalance(supplierId);
+        QCOMPARE_EQ(balance.net(), net);
+        QCOMPARE(balance.weOwe(), direction > 0);
+        QCOMPARE(balance.theyOwe(), direction < 0);
+        QCOMPARE(balance.settled(), direction == 0);
+        const QList<LedgerEntry> lines = SupplierLedgerHistory::build(
+            LocalPurchaseService::instance().getPurchasesOfSupplier(supplierId), ledger().getPayments(supplierId),
+            ledger().getCreditNotes(supplierId), ledger().getReturns(supplierId));
+        Money sum;
+        for (const LedgerEntry& entry : lines) {
+            sum += entry.amount;
+        }
+        QCOMPARE(sum.minorUnits(), balance.netAmount().minorUnits());
+    }
+
+    void returnsReadBackWithTheirOwnLines() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        const qint64 soap = addProduct(QStringLiteral("Soap"), 10);
+        const qint64 first = ledger().addReturn(goodsBack(
+            {line(tea, QStringLiteral("Tea"), 1), line(soap, QStringLiteral("Soap"), 2)}, ReturnSettlement::refund, 30));
+        const qint64 second =
+            ledger().addReturn(goodsBack({line(soap, QStringLiteral("Soap"), 3)}, ReturnSettlement::replacement, 30));
+        ledger().addReturn(goodsBack({line(tea, QStringLiteral("Tea"), 1)}, ReturnSettlement::refund, 10));
+        ledger().markSynced(LocalSupplierLedgerService::LedgerTable::returns, first + 2, 5);
+        for (const QList<SupplierReturn>& read : {ledger().getReturns(supplierId), ledger().getUnsyncedReturns()}) {
+            const auto byId = [&read](qint64 id) {
+                return *std::find_if(read.cbegin(), read.cend(), [id](const SupplierReturn& back) { return back.id == id; });
+            };
+            const SupplierReturn older = byId(first);
+            const SupplierReturn newer = byId(second);
+            QCOMPARE(older.items.size(), 2);
+            QCOMPARE(older.items.at(1).productId, soap);
+            QCOMPARE(older.items.at(1).quantity, 2);
+            QCOMPARE(newer.items.size(), 1);
+            QCOMPARE(newer.items.first().quantity, 3);
+            QCOMPARE(newer.settlement, ReturnSettlement::replacement);
+        }
+        QCOMPARE(ledger().getReturns(supplierId).size(), 3);
+        QCOMPARE(ledger().getReturns(supplierId).first().id, first + 2);
+        QCOMPARE(ledger().getUnsyncedReturns().size(), 2);
+    }
+
+    void rowsAreReadLeniently() {
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("INSERT INTO supplier_payments (supplierId, amount, paymentDate, method, "
+                                        "createdOn) VALUES (?, '12.5', 'not a day', 'Bank', 'never')"),
+                         {supplierId});
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("INSERT INTO supplier_credit_notes (supplierId, amount, noteDate, createdOn) "
+                                        "VALUES (?, 4, '2025-03-05', '2025-03-05T10:00:00.000')"),
+                         {supplierId});
+        const SupplierPayment payment = ledger().getPayments(supplierId).first();
+        QCOMPARE(payment.amount, 12.5);
+        QCOMPARE(payment.method, QStringLiteral("Bank"));
+        QCOMPARE(payment.paymentDate.date(), QDate::currentDate());
+        QCOMPARE(payment.createdOn.date(), QDate::currentDate());
+        QVERIFY(!payment.reference);
+        const SupplierCreditNote note = ledger().getCreditNotes(supplierId).first();
+        QCOMPARE(note.noteDate, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+        QCOMPARE(note.createdOn, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+        QCOMPARE(note.status, QStringLiteral("Open"));
+    }
+
+    void aPulledBillsPaidAmountWithoutPaymentsCountsAsOwed() {
+        Purchase bill;
+        bill.supplierId = supplierId;
+        bill.reference = QStringLiteral("S-1");
+        bill.totalAmount = 100;
+        bill.paidAmount = 40;
+        bill.dueAmount = 60;
+        bill.isSynced = 1;
+        bill.serverId = 9;
+        LocalPurchaseService::instance().insertFullPurchases({bill});
+        const SupplierBalance balance = ledger().getBalance(supplierId);
+        QCOMPARE(balance.due, 60.0);
+        QCOMPARE(balance.net(), 100.0);
     }
 };
 

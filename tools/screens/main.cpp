@@ -18,6 +18,7 @@
 #include "desktop_screens/app_screens.h"
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/my_app.h"
 #include "models/user.h"
 #include "models/user_permission.h"
@@ -29,6 +30,7 @@
 #include "sample_attendance_gateway.h"
 #include "services/database/database_service.h"
 #include "services/local_permission_service.h"
+#include "services/local_supplier_service.h"
 #include "services/local_user_service.h"
 
 #include <QApplication>
@@ -224,6 +226,14 @@ int main(int argc, char* argv[]) {
         root.navigator().pushAndRemoveAll(new PinLockScreen(AppRoutes::dashboard));
         settle(250);
         allSaved &= shoot(root, QStringLiteral("%1/%2/pin-lock.png").arg(out, language));
+        // A supplier's ledger, the page the suppliers screen pushes for one supplier.
+        AppNotifier::reset();
+        LocalSupplierService::instance().init();
+        if (const std::optional<Supplier> supplier = LocalSupplierService::instance().getSupplierById(1)) {
+            root.navigator().pushAndRemoveAll(new SupplierLedgerScreen(*supplier));
+            settle(250);
+            allSaved &= shoot(root, QStringLiteral("%1/%2/supplier-ledger.png").arg(out, language));
+        }
     }
     return allSaved ? 0 : 1;
 }

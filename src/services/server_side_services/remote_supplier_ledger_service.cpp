@@ -38,3 +38,21 @@ RemoteSupplierLedgerService::createPayment(SupplierPayment payment, qint64 serve
     co_return co_await post(ApiConstants::supplierPayments(serverId), payment.toJson(), token,
                             QStringLiteral("Failed to record payment"));
 }
+
+QCoro::Task<std::optional<qint64>> RemoteSupplierLedgerService::postReturn(QJsonObject body, qint64 serverId,
+                                                                           QString token) {
+    co_return co_await post(ApiConstants::supplierReturns(serverId), body, token,
+                            QStringLiteral("Failed to record return"));
+}
+
+QCoro::Task<std::optional<qint64>> RemoteSupplierLedgerService::postCreditNote(QJsonObject body, qint64 serverId,
+                                                                               QString token) {
+    co_return co_await post(ApiConstants::supplierCreditNotes(serverId), body, token,
+                            QStringLiteral("Failed to create credit note"));
+}
+
+QCoro::Task<std::optional<qint64>> RemoteSupplierLedgerService::postPayment(QJsonObject body, qint64 serverId,
+                                                                            QString token) {
+    co_return co_await post(ApiConstants::supplierPayments(serverId), body, token,
+                            QStringLiteral("Failed to record payment"));
+}

@@ -5,6 +5,7 @@
 #include "models/supplier_return.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -22,4 +23,9 @@ public:
     // "Failed to record payment (<status>)".
     static QCoro::Task<std::optional<qint64>> createPayment(SupplierPayment payment, qint64 serverId,
                                                             QString token);
+
+    // The same posts with a body made by the caller (one that names server ids).
+    static QCoro::Task<std::optional<qint64>> postReturn(QJsonObject body, qint64 serverId, QString token);
+    static QCoro::Task<std::optional<qint64>> postCreditNote(QJsonObject body, qint64 serverId, QString token);
+    static QCoro::Task<std::optional<qint64>> postPayment(QJsonObject body, qint64 serverId, QString token);
 };

@@ -91,6 +91,19 @@ DevResponse addLedgerRow(DevAccountServer& server, DevRequest& request, const QS
         }
     } else if (collection == QLatin1String("supplier_credit_notes")) {
         row = creditNoteFrom(body);
+        // The note of a return is made once: sent again (its answer was lost), it answers the first.
+        const QJsonValue returnId = row.value(QStringLiteral("returnId"));
+        if (!returnId.isNull()) {
+            for (const QJsonValue& stored : server.store().list(owner, collection)) {
+                const QJsonObject note = stored.toObject();
+                if (note.value(QStringLiteral("returnId")).toInteger() == returnId.toInteger() &&
+                    note.value(QStringLiteral("supplierId")).toInteger() == *supplierId) {
+                    QJsonObject answer = note;
+                    answer.insert(QStringLiteral("success"), true);
+                    return DevResponse::json(200, answer);
+                }
+            }
+        }
     } else {
         row = returnFrom(body);
     }

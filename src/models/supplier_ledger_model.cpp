@@ -1,0 +1,67 @@
+#include "models/supplier_ledger_model.h"
+
+#include <algorithm>
+
+namespace {
+QString ledgerAmountText(double amount) {
+    return Money::fromDouble(amount).toString();
+}
+
+QString titleWithReference(const QString& title, const std::optional<QString>& reference) {
+    if (!reference || reference->isEmpty()) {
+        return title;
+    }
+    return title + QLatin1Char(' ') + *reference;
+}
+} // namespace
+
+QString SupplierLedgerHistory::settlementWord(ReturnSettlement settlement) {
+    switch (settlement) {
+    case ReturnSettlement::refund:
+        return QStringLiteral("Refund");
+    case ReturnSettlement::replacement:
+        return QStringLiteral("Replacement");
+    case ReturnSettlement::creditNote:
+        break;
+    }
+    return QStringLiteral("Credit note");
+}
+
+QList<LedgerEntry> SupplierLedgerHistory::build(const QList<Purchase>& purchases,
+                                                const QList<SupplierPayment>& payments,
+                                                const QList<SupplierCreditNote>& creditNotes,
+                                                const QList<SupplierReturn>& returns) {
+    QList<LedgerEntry> lines;
+    lines.reserve(purchases.size() + payments.size() + creditNotes.size() + returns.size());
+    for (const Purchase& bill : purchases) {
+        lines.append({LedgerEntryKind::purchase, bill.purchaseDate, QStringLiteral("Purchase ") + bill.reference,
+                      QStringLiteral("Total ") + ledgerAmountText(bill.totalAmount) + QStringLiteral(" · Paid ") +
+                          ledgerAmountText(bill.paidAmount),
+                      Money::fromDouble(bill.totalAmount)});
+    }
+    for (const SupplierPayment& payment : payments) {
+        lines.append({LedgerEntryKind::payment, payment.paymentDate,
+                      titleWithReference(QStringLiteral("Payment"), payment.reference), payment.method,
+                      -Money::fromDouble(payment.amount)});
+    }
+    for (const SupplierCreditNote& note : creditNotes) {
+        const bool open = note.status == QLatin1String("Open");
+        lines.append({LedgerEntryKind::creditNote, note.noteDate,
+                      titleWithReference(QStringLiteral("Credit note"), note.reference),
+                      (note.reason.value_or(QString()) + QStringLiteral(" (") + note.status + QLatin1Char(')'))
+                          .trimmed(),
+                      open ? -Money::fromDouble(note.amount) : Money()});
+    }
+    for (const SupplierReturn& back : returns) {
+        lines.append({LedgerEntryKind::returned, back.returnDate,
+                      titleWithReference(QStringLiteral("Return"), back.reference),
+                      QString::number(back.items.size()) + QStringLiteral(" item(s) · ") +
+                          settlementWord(back.settlement) + QStringLiteral(" · ") +
+                          ledgerAmountText(back.totalAmount),
+                      Money()});
+    }
+    // Stable, so that lines of one date keep the order they were collected in, however many there are.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const LedgerEntry& a, const LedgerEntry& b) { return a.date > b.date; });
+    return lines;
+}

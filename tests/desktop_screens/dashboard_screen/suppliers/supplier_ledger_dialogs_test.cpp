@@ -1,0 +1,288 @@
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/date_field.h"
+#include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
+#include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_credit_note_dialog.h"
+#include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_payment_dialog.h"
+#include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_return_dialog.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "support/stock_rows.h"
+#include "support/test_environment.h"
+#include "support/toast_texts.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+Supplier ledgerDialogSupplier() {
+    Supplier supplier;
+    supplier.id = 4;
+    supplier.firstName = QStringLiteral("Hamid");
+    supplier.lastName = QStringLiteral("Traders");
+    return supplier;
+}
+
+Purchase dialogBill(qint64 id, const QString& reference, double due, const QList<PurchaseItem>& items = {}) {
+    Purchase bill;
+    bill.id = id;
+    bill.supplierId = 4;
+    bill.reference = reference;
+    bill.totalAmount = due;
+    bill.dueAmount = due;
+    bill.items = items;
+    return bill;
+}
+
+PurchaseItem dialogBillLine(qint64 productId, int quantity, double price) {
+    PurchaseItem item;
+    item.productId = productId;
+    item.productName = QStringLiteral("P%1").arg(productId);
+    item.quantity = quantity;
+    item.purchasePrice = price;
+    return item;
+}
+} // namespace
+
+class SupplierLedgerDialogsTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+
+    // A return dialog whose catalogue has been read.
+    std::unique_ptr<SupplierReturnDialog> returnDialog(const QList<Purchase>& bills = {}) {
+        auto dialog = std::make_unique<SupplierReturnDialog>(ledgerDialogSupplier(), bills);
+        dialog->show();
+        if (!QTest::qWaitFor([&] { return dialog->productsLoaded(); })) {
+            return nullptr;
+        }
+        return dialog;
+    }
+
+    // Picks the first suggestion for the text.
+    static void pick(SupplierReturnDialog& dialog, const QString& text) {
+        dialog.productField()->clear();
+        QTest::keyClicks(dialog.productField(), text);
+        dialog.productField()->pickRow(0);
+    }
+
+private slots:
+    void init() {
+        env.resetDatabase();
+        AppNotifier::reset();
+    }
+
+    void cleanup() { AppNotifier::reset(); }
+
+    void amountMustBeAboveZero_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("0") << "0" << false << 0.0;
+        QTest::newRow("-5") << "-5" << false << 0.0;
+        QTest::newRow("letters") << "abc" << false << 0.0;
+        QTest::newRow("less than a paisa") << "0.001" << false << 0.0;
+        QTest::newRow("blanks around 12.5") << " 12.5 " << true << 12.5;
+    }
+
+    // The payment and the credit note dialogs read the amount alike.
+    void amountMustBeAboveZero() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(double, amount);
+        SupplierPaymentDialog payment(ledgerDialogSupplier(), {}, Money());
+        payment.amountField()->setText(typed);
+        payment.submit();
+        QCOMPARE(payment.result().has_value(), accepted);
+        QCOMPARE(payment.amountErrorLabel()->isHidden(), accepted);
+        QCOMPARE(payment.amountErrorLabel()->text(), QStringLiteral("Enter an amount greater than 0"));
+        SupplierCreditNoteDialog note(ledgerDialogSupplier());
+        note.amountField()->setText(typed);
+        note.submit();
+        QCOMPARE(note.result().has_value(), accepted);
+        QCOMPARE(note.amountErrorLabel()->isHidden(), accepted);
+        if (accepted) {
+            QCOMPARE(payment.result()->amount, amount);
+            QCOMPARE(payment.result()->supplierId, 4);
+            QCOMPARE(note.result()->amount, amount);
+        }
+    }
+
+    void paymentPrefillFollowsTheBalance_data() {
+        QTest::addColumn<qint64>("paisa");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("we owe 250") << qint64(25000) << "250.00";
+        QTest::newRow("we owe 1234.5") << qint64(123450) << "1234.50";
+        QTest::newRow("settled") << qint64(0) << "";
+        QTest::newRow("they owe") << qint64(-1000) << "";
+    }
+
+    void paymentPrefillFollowsTheBalance() {
+        QFETCH(qint64, paisa);
+        QFETCH(QString, shown);
+        SupplierPaymentDialog dialog(ledgerDialogSupplier(), {}, Money::fromMinorUnits(paisa));
+        QCOMPARE(dialog.amountField()->text(), shown);
+    }
+
+    void aChosenBillSetsItsDue() {
+        SupplierPaymentDialog dialog(ledgerDialogSupplier(),
+                                     {dialogBill(12, QStringLiteral("PUR-00000012"), 1500), dialogBill(9, QStringLiteral("PUR-9"), 20.5)},
+                                     Money::fromWhole(300));
+        QCOMPARE(dialog.billChoice()->count(), 3);
+        QCOMPARE(dialog.billChoice()->itemText(0), QStringLiteral("On account (no specific bill)"));
+        QCOMPARE(dialog.billChoice()->itemText(1), QStringLiteral("PUR-00000012 · due 1500.00"));
+        dialog.billChoice()->setCurrentIndex(1);
+        emit dialog.billChoice()->activated(1);
+        QCOMPARE(dialog.amountField()->text(), QStringLiteral("1500.00"));
+        // Paying more than is due is accepted here.
+        dialog.amountField()->setText(QStringLiteral("1600"));
+        dialog.methodChoice()->setCurrentIndex(1);
+        dialog.noteField()->setPlainText(QStringLiteral("  "));
+        dialog.submit();
+        QCOMPARE(dialog.result()->purchaseId, 12);
+        QCOMPARE(dialog.result()->amount, 1600.0);
+        QCOMPARE(dialog.result()->method, QStringLiteral("Bank"));
+        QVERIFY(!dialog.result()->note);
+        QVERIFY(dialog.result()->reference->startsWith(QLatin1String("SP-")));
+        QCOMPARE(dialog.result()->reference->size(), 9);
+
+        SupplierPaymentDialog onAccount(ledgerDialogSupplier(), {dialogBill(12, QStringLiteral("PUR-00000012"), 1500)},
+                                        Money());
+        emit onAccount.billChoice()->activated(1);
+        emit onAccount.billChoice()->activated(0);
+        QCOMPARE(onAccount.amountField()->text(), QStringLiteral("1500.00"));
+        onAccount.referenceField()->clear();
+        onAccount.submit();
+        QVERIFY(!onAccount.result()->purchaseId);
+        QVERIFY(!onAccount.result()->reference);
+    }
+
+    void creditNoteAsSaved() {
+        SupplierCreditNoteDialog dialog(ledgerDialogSupplier());
+        const QString reference = dialog.referenceField()->text();
+        QVERIFY(reference.startsWith(QLatin1String("CN-")));
+        dialog.amountField()->setText(QStringLiteral("40"));
+        dialog.dateField()->setDate(QDate(2025, 3, 3));
+        QCOMPARE(dialog.dateField()->text(), QStringLiteral("03/03/2025"));
+        dialog.submit();
+        const SupplierCreditNote note = *dialog.result();
+        QCOMPARE(note.amount, 40.0);
+        QVERIFY(!note.reason);
+        QCOMPARE(note.reference, reference);
+        QCOMPARE(note.status, QStringLiteral("Open"));
+        QVERIFY(!note.returnId);
+        QCOMPARE(note.noteDate, QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
+        QCOMPARE(note.supplierId, 4);
+    }
+
+    void returnLinesAreCheckedOneByOne_data() {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("0") << "0" << "Quantity must be greater than 0";
+        QTest::newRow("-1") << "-1" << "Quantity must be greater than 0";
+        QTest::newRow("1.5") << "1.5" << "Quantity must be greater than 0";
+        QTest::newRow("letters") << "ab" << "Quantity must be greater than 0";
+        QTest::newRow("more than the stock") << "6" << "Only 5 in stock";
+        QTest::newRow("the whole stock") << "5" << "";
+    }
+
+    void returnLinesAreCheckedOneByOne() {
+        QFETCH(QString, quantity);
+        QFETCH(QString, refusal);
+        addProduct(QStringLiteral("Tea"), 5);
+        auto dialog = returnDialog();
+        QVERIFY(dialog);
+        dialog->addLine();
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("Select a product first")});
+        AppNotifier::reset();
+        pick(*dialog, QStringLiteral("tea"));
+        dialog->quantityField()->setText(quantity);
+        dialog->addLine();
+        QCOMPARE(toastTexts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(dialog->lines().size(), refusal.isEmpty() ? 1 : 0);
+    }
+
+    void returnLinesAndTheirTotal() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 5);
+        const qint64 soap = addProduct(QStringLiteral("Soap Bar"), 5);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET purchasePrice = 12.5 WHERE id = ?"),
+                         {soap});
+        auto dialog = returnDialog();
+        QVERIFY(dialog);
+        // Lines of one product are checked each on its own: 3 and 3 of a stock of 5 both pass.
+        for (int i = 0; i < 2; ++i) {
+            pick(*dialog, QStringLiteral("TEA"));
+            dialog->quantityField()->setText(QStringLiteral("3"));
+            dialog->unitCostField()->setText(QStringLiteral("10"));
+            dialog->addLine();
+            QCOMPARE(dialog->quantityField()->text(), QStringLiteral("1"));
+            QCOMPARE(dialog->unitCostField()->text(), QStringLiteral("0"));
+            QVERIFY(dialog->productField()->text().isEmpty());
+        }
+        pick(*dialog, QStringLiteral("ap b"));
+        QCOMPARE(dialog->unitCostField()->text(), QStringLiteral("12.50"));
+        dialog->unitCostField()->setText(QStringLiteral("none"));
+        dialog->addLine();
+        QCOMPARE(dialog->lines().size(), 3);
+        QCOMPARE(dialog->lines().at(2).unitCost, 12.5);
+        QCOMPARE(dialog->totalLabel()->text(), QStringLiteral("72.50"));
+        QCOMPARE(dialog->linesTable()->item(2, 3)->text(), QStringLiteral("12.50"));
+        dialog->removeLine(0);
+        QCOMPARE(dialog->totalLabel()->text(), QStringLiteral("42.50"));
+        QVERIFY(toastTexts().isEmpty());
+        dialog->settlementChip(ReturnSettlement::refund)->click();
+        dialog->submit();
+        const SupplierReturn back = *dialog->result();
+        QCOMPARE(back.items.size(), 2);
+        QCOMPARE(back.items.at(0).productId, tea);
+        QCOMPARE(back.totalAmount, 42.5);
+        QCOMPARE(back.settlement, ReturnSettlement::refund);
+        QCOMPARE(back.supplierId, 4);
+        QVERIFY(back.reference->startsWith(QLatin1String("SR-")));
+    }
+
+    void aBillReplacesTheLines() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 1);
+        auto dialog = returnDialog({dialogBill(31, QStringLiteral("PUR-31"), 0,
+                                               {dialogBillLine(tea, 2, 10), dialogBillLine(tea, 1, 5.5),
+                                                dialogBillLine(99, 9, 1)})});
+        QVERIFY(dialog);
+        pick(*dialog, QStringLiteral("tea"));
+        dialog->addLine();
+        QCOMPARE(dialog->lines().size(), 1);
+        emit dialog->billChoice()->activated(1);
+        // The bill's quantities stand, even beyond the stock.
+        QCOMPARE(dialog->lines().size(), 3);
+        QCOMPARE(dialog->lines().at(0).quantity, 2);
+        QCOMPARE(dialog->totalLabel()->text(), QStringLiteral("34.50"));
+        emit dialog->billChoice()->activated(0);
+        QCOMPARE(dialog->lines().size(), 3);
+        dialog->submit();
+        QVERIFY(!dialog->result()->purchaseId);
+        QCOMPARE(dialog->result()->settlement, ReturnSettlement::creditNote);
+
+        auto linked = returnDialog({dialogBill(31, QStringLiteral("PUR-31"), 0, {dialogBillLine(tea, 2, 10)})});
+        emit linked->billChoice()->activated(1);
+        linked->submit();
+        QCOMPARE(linked->result()->purchaseId, 31);
+    }
+
+    void aReturnNeedsALine() {
+        auto dialog = returnDialog();
+        QVERIFY(dialog);
+        dialog->submit();
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("Add at least one product")});
+        QVERIFY(!dialog->result());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->productField()->suggestions().isEmpty());
+    }
+};
+
+QTEST_MAIN(SupplierLedgerDialogsTest)
+#include "supplier_ledger_dialogs_test.moc"
