@@ -488,6 +488,17 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
 
     _resetOrderState();
     _refreshProducts(soldProducts);
+    QList<qint64> debitedSims;
+    for (const OrderPlacementService::SimDebit& debit : std::as_const(sale.simDebits)) {
+        debitedSims.append(debit.simId);
+    }
+    QList<qint64> movedAccounts;
+    for (const OrderPlacementService::Transfer& transfer : std::as_const(sale.transfers)) {
+        movedAccounts.append(transfer.record.accountId);
+    }
+    if (!debitedSims.isEmpty() || !movedAccounts.isEmpty()) {
+        emit serviceBalancesChanged(debitedSims, movedAccounts);
+    }
     _isPlacingOrder = false;
     emit changed();
 

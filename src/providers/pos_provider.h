@@ -158,6 +158,8 @@ signals:
     void filteredRowChanged(int row);
     // The order push ended; a push that joined it goes on.
     void pushFinished();
+    // A stored sale debited these SIMs and moved money on these digital accounts.
+    void serviceBalancesChanged(const QList<qint64>& simIds, const QList<qint64>& accountIds);
 
 private:
     void _resetOrderState();
