@@ -467,8 +467,14 @@ BENCHMARK(tillScanPartStore)->Name("TillScanPart/store")->Unit(benchmark::kMilli
 BENCHMARK(tillScanPartRaw)->Name("TillScanPart/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(tillSaleStore)->Name("TillSaleFiveLines/store")->Unit(benchmark::kMicrosecond);
 BENCHMARK(tillSaleRaw)->Name("TillSaleFiveLines/raw")->Unit(benchmark::kMicrosecond);
-BENCHMARK(tillLoadStore)->Name("TillLoadProducts/store")->Unit(benchmark::kMillisecond);
-BENCHMARK(tillLoadRaw)->Name("TillLoadProducts/raw")->Unit(benchmark::kMillisecond);
+// A warm-up first, then several runs each: the first run of a long case also pays for the growth of
+// the allocator, whichever side comes first.
+BENCHMARK(tillLoadStore)
+    ->Name("TillLoadProducts/store")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
+BENCHMARK(tillLoadRaw)->Name("TillLoadProducts/raw")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(tillNextScanReady)->Name("TillNextScanReadyServerUnreachable")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
