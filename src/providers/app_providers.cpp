@@ -147,7 +147,21 @@ SupplierLedgerProvider& AppProviders::supplierLedger() {
 }
 
 PosProvider& AppProviders::pos() {
-    return lazy(_pos, "PosProvider", [] { return new PosProvider; });
+    return lazy(_pos, "PosProvider", [this] {
+        auto* holder = new PosProvider;
+        // A sale's SIM and account debits show at once in the lists already read; a holder made later
+        // reads them anyway.
+        connect(holder, &PosProvider::serviceBalancesChanged, this,
+                [this](const QList<qint64>& simIds, const QList<qint64>& accountIds) {
+                    if (_serviceModule != nullptr) {
+                        _serviceModule->refreshSims(simIds);
+                    }
+                    if (_digitalBanking != nullptr) {
+                        _digitalBanking->refreshAccounts(accountIds);
+                    }
+                });
+        return holder;
+    });
 }
 
 ShiftProvider& AppProviders::shift() {

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -164,6 +165,37 @@ bool DigitalBankingProvider::reloadFromStore() {
         _accounts = bankingStore().getAllAccounts();
     } catch (const std::exception& error) {
         _fail(QStringLiteral("Failed to load accounts: "), error);
+        return false;
+    }
+    emit changed();
+    return true;
+}
+
+bool DigitalBankingProvider::refreshAccounts(const QList<qint64>& ids) {
+    if (ids.isEmpty()) {
+        return true;
+    }
+    try {
+        bankingStore().init();
+        QList<DigitalAccount> accounts = _accounts;
+        for (const qint64 id : QSet<qint64>(ids.cbegin(), ids.cend())) {
+            const auto listed = std::find_if(accounts.begin(), accounts.end(),
+                                             [id](const DigitalAccount& account) { return account.id == id; });
+            const std::optional<DigitalAccount> stored = bankingStore().getAccountById(id);
+            if (listed == accounts.end() && stored) {
+                // The list is older than the store: read it whole.
+                accounts = bankingStore().getAllAccounts();
+                break;
+            }
+            if (listed != accounts.end() && stored) {
+                *listed = *stored;
+            } else if (listed != accounts.end()) {
+                accounts.erase(listed);
+            }
+        }
+        _accounts = std::move(accounts);
+    } catch (const std::exception& error) {
+        _fail(QStringLiteral("Failed to refresh digital accounts: "), error);
         return false;
     }
     emit changed();

@@ -37,6 +37,11 @@ public:
     // Reads the account list from the local store again, without a server call (the till after a
     // sale). Answers false, with the error text set, when the store cannot be read.
     bool reloadFromStore();
+    // Reads only these accounts again (the till after a sale that moved money on them) and puts them
+    // in place in the list; an account gone from the store leaves the list, one the list never held
+    // makes it read the whole list. Answers false, with the error text set, when the store cannot be
+    // read.
+    bool refreshAccounts(const QList<qint64>& ids);
 
     const QList<DigitalAccount>& accounts() const { return _accounts; }
     bool isLoading() const { return _loading > 0; }

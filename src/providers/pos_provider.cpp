@@ -488,6 +488,17 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
 
     _resetOrderState();
     _refreshProducts(soldProducts);
+    QList<qint64> debitedSims;
+    for (const OrderPlacementService::SimDebit& debit : std::as_const(sale.simDebits)) {
+        debitedSims.append(debit.simId);
+    }
+    QList<qint64> movedAccounts;
+    for (const OrderPlacementService::Transfer& transfer : std::as_const(sale.transfers)) {
+        movedAccounts.append(transfer.record.accountId);
+    }
+    if (!debitedSims.isEmpty() || !movedAccounts.isEmpty()) {
+        emit serviceBalancesChanged(debitedSims, movedAccounts);
+    }
     _isPlacingOrder = false;
     emit changed();
 
@@ -543,44 +554,61 @@ QCoro::Task<void> PosProvider::syncUnsyncedOrders() {
 
 QCoro::Task<void> PosProvider::_pushOnce(QString token) {
     QPointer<PosProvider> self(this);
-    QList<Order> unsynced;
-    try {
-        OrderService::instance().init();
-        unsynced = OrderService::instance().getUnsyncedOrders();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Unsynced orders not read: " + AppError::messageOf(error);
-        co_return;
-    }
-    bool failed = false;
-    for (const Order& order : unsynced) {
-        if (!order.id) {
-            continue;
-        }
+    // The unsent orders are read a page at a time: a long backlog never holds up the till.
+    constexpr int pushPage = 50;
+    qint64 afterId = 0;
+    while (true) {
+        QList<Order> unsynced;
         try {
-            const QJsonObject answer = co_await RemoteOrderService::createOrder(orderBodyOf(order), token);
-            if (!self) {
-                co_return;
-            }
-            const QJsonValue serverId = answer.value(QStringLiteral("id"));
-            if (answer.value(QStringLiteral("success")).toBool() && serverId.isDouble() &&
-                serverId.toDouble() == static_cast<double>(serverId.toInteger())) {
-                OrderService::instance().markSynced(*order.id, serverId.toInteger());
-            } else {
-                qWarning().noquote() << "⚠️ Order " + order.orderNumber + " not taken by the server; it stays unsent";
-            }
+            OrderService::instance().init();
+            unsynced = OrderService::instance().getUnsyncedOrdersAfter(afterId, pushPage);
         } catch (const std::exception& error) {
-            qWarning().noquote() << "Sync failed for " + order.orderNumber + ": " + AppError::messageOf(error);
-            failed = true;
-        }
-        if (!self) {
+            qWarning().noquote() << "❌ Unsynced orders not read: " + AppError::messageOf(error);
             co_return;
         }
-        if (failed) {
-            // A sign-out (a superseded session) or a lost connection ends the push; the rest waits.
-            failed = false;
-            const bool canGoOn = co_await _canSync();
-            if (!self || !canGoOn) {
+        if (unsynced.isEmpty()) {
+            co_return;
+        }
+        bool failed = false;
+        bool unreachable = false;
+        for (const Order& order : unsynced) {
+            if (!order.id) {
+                continue;
+            }
+            afterId = *order.id;
+            try {
+                const QJsonObject answer = co_await RemoteOrderService::createOrder(orderBodyOf(order), token);
+                if (!self) {
+                    co_return;
+                }
+                const QJsonValue serverId = answer.value(QStringLiteral("id"));
+                if (answer.value(QStringLiteral("success")).toBool() && serverId.isDouble() &&
+                    serverId.toDouble() == static_cast<double>(serverId.toInteger())) {
+                    OrderService::instance().markSynced(*order.id, serverId.toInteger());
+                } else {
+                    qWarning().noquote() << "⚠️ Order " + order.orderNumber + " not taken by the server; it stays unsent";
+                }
+            } catch (const TransportError& error) {
+                qWarning().noquote() << "Sync failed for " + order.orderNumber + ": " + AppError::messageOf(error);
+                unreachable = true;
+            } catch (const TimeoutError& error) {
+                qWarning().noquote() << "Sync failed for " + order.orderNumber + ": " + AppError::messageOf(error);
+                unreachable = true;
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "Sync failed for " + order.orderNumber + ": " + AppError::messageOf(error);
+                failed = true;
+            }
+            if (!self || unreachable) {
+                // A server that does not answer gets the rest at the next push.
                 co_return;
+            }
+            if (failed) {
+                // A sign-out (a superseded session) or a lost connection ends the push; the rest waits.
+                failed = false;
+                const bool canGoOn = co_await _canSync();
+                if (!self || !canGoOn) {
+                    co_return;
+                }
             }
         }
     }

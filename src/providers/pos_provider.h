@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/money.h"
+#include "core/product_search.h"
 #include "models/cart_item.h"
 #include "models/customer.h"
 #include "models/order.h"
 #include "models/product.h"
 #include "models/settings.h"
-#include "providers/till_product_search.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -158,6 +158,8 @@ signals:
     void filteredRowChanged(int row);
     // The order push ended; a push that joined it goes on.
     void pushFinished();
+    // A stored sale debited these SIMs and moved money on these digital accounts.
+    void serviceBalancesChanged(const QList<qint64>& simIds, const QList<qint64>& accountIds);
 
 private:
     void _resetOrderState();
@@ -169,7 +171,7 @@ private:
     static QCoro::Task<bool> _canSync();
     QCoro::Task<void> _pushOnce(QString token);
 
-    TillProductSearch _search;
+    ProductSearch _search;
     QList<int> _filtered; // positions in products(), ascending
     QString _selectedCategory = QString::fromLatin1(allCategories);
     std::optional<QStringList> _categories;

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -250,6 +251,36 @@ bool ServiceModuleProvider::reloadFromStore() {
         _packages = std::move(packages);
     } catch (const std::exception& error) {
         _fail(QStringLiteral("Failed to load SIMs: "), error);
+        return false;
+    }
+    emit changed();
+    return true;
+}
+
+bool ServiceModuleProvider::refreshSims(const QList<qint64>& ids) {
+    if (ids.isEmpty()) {
+        return true;
+    }
+    try {
+        serviceModuleStore().init();
+        QList<Sim> sims = _sims;
+        for (const qint64 id : QSet<qint64>(ids.cbegin(), ids.cend())) {
+            const auto listed = std::find_if(sims.begin(), sims.end(), [id](const Sim& sim) { return sim.id == id; });
+            const std::optional<Sim> stored = serviceModuleStore().getSimById(id);
+            if (listed == sims.end() && stored) {
+                // The list is older than the store: read it whole.
+                sims = serviceModuleStore().getAllSims();
+                break;
+            }
+            if (listed != sims.end() && stored) {
+                *listed = *stored;
+            } else if (listed != sims.end()) {
+                sims.erase(listed);
+            }
+        }
+        _sims = std::move(sims);
+    } catch (const std::exception& error) {
+        _fail(QStringLiteral("Failed to refresh SIMs: "), error);
         return false;
     }
     emit changed();

@@ -41,6 +41,10 @@ public:
     // Reads both lists from the local store again, without a server call (the till after a sale).
     // Answers false, with the error text set, when the store cannot be read.
     bool reloadFromStore();
+    // Reads only these SIMs again (the till after a sale that debited them) and puts them in place in
+    // the list; a SIM gone from the store leaves the list, one the list never held makes it read the
+    // whole SIM list. Answers false, with the error text set, when the store cannot be read.
+    bool refreshSims(const QList<qint64>& ids);
 
     const QList<Sim>& sims() const { return _sims; }
     const QList<SimPackage>& packages() const { return _packages; }

@@ -54,6 +54,15 @@ QList<Order> OrderService::getUnsyncedOrders() {
     });
 }
 
+QList<Order> OrderService::getUnsyncedOrdersAfter(qint64 afterId, int limit) {
+    return StoreErrors::wrap(QStringLiteral("Get unsynced orders failed: "), [afterId, limit] {
+        return RowCursor::readAll<Order>(DatabaseService::db(),
+                                         QStringLiteral("SELECT * FROM orders WHERE isSynced = 0 AND id > ? "
+                                                        "ORDER BY id LIMIT ?"),
+                                         {QVariant::fromValue<qlonglong>(afterId), limit}, &Order::fromSource);
+    });
+}
+
 std::optional<Order> OrderService::getOrderById(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Get order failed: "), [id] {
         return RowCursor::readOne<Order>(DatabaseService::db(), QStringLiteral("SELECT * FROM orders WHERE id = ?"),

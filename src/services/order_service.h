@@ -22,6 +22,8 @@ public:
     QList<Order> getAllOrders();
     qint64 getOrdersCount();
     QList<Order> getUnsyncedOrders();
+    // At most `limit` unsynced orders whose local id is above `afterId`, by id.
+    QList<Order> getUnsyncedOrdersAfter(qint64 afterId, int limit);
     std::optional<Order> getOrderById(qint64 id);
     void updateSyncStatus(qint64 id);
     // The server confirmed the order under its own id: both are stored together.

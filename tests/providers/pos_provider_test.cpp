@@ -431,6 +431,30 @@ private slots:
         QVERIFY(OrderService::instance().getUnsyncedOrders().isEmpty());
         QCOMPARE(serverOrders().size(), 4);
     }
+
+    // A server that does not answer ends the push at its first order: the others wait for the next
+    // push instead of each waiting out the time limit. A backlog longer than one read goes out whole.
+    void pushOfABacklog() {
+        PosProvider till;
+        const qint64 tea = storeTillProduct(QStringLiteral("TEA"), 100, 500);
+        for (int i = 0; i < 120; ++i) {
+            till.addToCart(storedTillProduct(tea));
+            QVERIFY(till.placeOrder(1)); // offline: stored, not sent
+        }
+        waitForOrderPush(till);
+        monitor->setConnected(true);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/orders"), fault(0, {}, 1500));
+        ApiClient::setTimeLimit(std::chrono::milliseconds(300));
+        runTask(till.syncUnsyncedOrders());
+        QCOMPARE(orderPosts(server.requests()), 1);
+        QCOMPARE(OrderService::instance().getUnsyncedOrders().size(), 120);
+
+        server.faults().clear();
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+        runTask(till.syncUnsyncedOrders());
+        QVERIFY(OrderService::instance().getUnsyncedOrders().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(serverOrders().size(), 120, 5000);
+    }
 };
 
 QTEST_GUILESS_MAIN(PosProviderTest)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money.h"
 #include "core/pos_shortcut_targets.h"
 #include "models/cart_item.h"
 #include "models/order.h"

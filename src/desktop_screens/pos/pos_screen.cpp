@@ -11,6 +11,8 @@
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/cash_register_dialog.h"
 #include "desktop_screens/pos/cash_transaction_dialog.h"
+#include "desktop_screens/pos/header_calculator_dialog.h"
+#include "desktop_screens/pos/pos_header_brand.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_product_grid_model.h"
 #include "desktop_screens/pos/receipt_dialog.h"
@@ -62,8 +64,7 @@ PosScreen::PosScreen(QWidget* parent)
 
     // Header.
     auto* header = new QHBoxLayout;
-    auto* heading = new QLabel(Lang::translate(QStringLiteral("POS")));
-    heading->setProperty("role", "heading");
+    auto* brand = new PosHeaderBrand(&providers->settings());
     auto* shiftButton = new QPushButton(Lang::translate(QStringLiteral("Cash Register")));
     shiftButton->setObjectName(QStringLiteral("shiftButton"));
     auto* logout = new QPushButton(Lang::translate(QStringLiteral("Logout")));
@@ -71,10 +72,14 @@ PosScreen::PosScreen(QWidget* parent)
     logout->setIcon(AppIcons::icon(QStringLiteral("logout"), AppTheme::danger()));
     auto* cashButton = new QPushButton(Lang::translate(QStringLiteral("Cash In / Out")));
     cashButton->setObjectName(QStringLiteral("cashInOutButton"));
-    header->addWidget(heading);
+    auto* calculatorButton = new QPushButton;
+    calculatorButton->setObjectName(QStringLiteral("headerCalculatorButton"));
+    calculatorButton->setIcon(AppIcons::icon(QStringLiteral("calculator"), AppTheme::textMuted()));
+    header->addWidget(brand);
     header->addStretch();
     header->addWidget(cashButton);
     header->addWidget(shiftButton);
+    header->addWidget(calculatorButton);
     header->addWidget(logout);
     column->addLayout(header);
 
@@ -139,6 +144,7 @@ PosScreen::PosScreen(QWidget* parent)
     connect(_grid, &QListView::activated, this, [this](const QModelIndex& index) { _addProductAt(index.row()); });
     connect(shiftButton, &QPushButton::clicked, this, [this] { openShiftDialogShortcut(); });
     connect(logout, &QPushButton::clicked, this, [this] { _logout(); });
+    connect(calculatorButton, &QPushButton::clicked, this, [this] { openCalculatorShortcut(); });
     connect(_pos, &PosProvider::filteredReset, this, [this] { _refreshCategories(); });
 
     DetachedTask::start(_pos->loadProducts(), QStringLiteral("Load products"));
@@ -214,6 +220,13 @@ void PosScreen::openShiftDialogShortcut() {
         return;
     }
     auto* dialog = new CashRegisterDialog(*_shifts, *_users->currentUser()->id, _users->currentUser()->name, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void PosScreen::openCalculatorShortcut() {
+    _calculator.reset();
+    auto* dialog = new HeaderCalculatorDialog(_calculator, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

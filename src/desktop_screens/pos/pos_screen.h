@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pos_shortcut_targets.h"
+#include "desktop_screens/pos/header_calculator.h"
 
 #include <QWidget>
 
@@ -23,8 +24,8 @@ public:
 
     // PosScreenTarget
     void focusSearch() override;
-    // PosHeaderTarget: the header calculator is not part of this screen yet.
-    void openCalculatorShortcut() override {}
+    // PosHeaderTarget: the calculator opens afresh, as from the header's calculator icon.
+    void openCalculatorShortcut() override;
     void openShiftDialogShortcut() override;
 
     SearchField* searchField() const { return _search; }
@@ -50,4 +51,5 @@ private:
     QListView* _grid = nullptr;
     PosProductGridModel* _model = nullptr;
     PosOrderList* _orderList = nullptr;
+    HeaderCalculator _calculator;
 };

@@ -1,0 +1,482 @@
+// The till's work at 100,000 products and 1,000,000 orders, each case beside the same work done on
+// the same file through the SQLite C API (statements prepared once, values read into plain C++ types):
+//  - a search keystroke over the till's products (the first letter, and the letters typed after
+//    it), against instr over the lower-cased name, SKU and category of the active products;
+//  - a scan: the exact label lookup, and a part of a label's value (the exact lookup misses, then
+//    the oldest label containing it), against the same statements;
+//  - a sale of five lines: the order row and the five stock decrements in one transaction, each
+//    decrement in its savepoint, against the same statements;
+//  - the till's product load (every active product read and its search key made), against reading
+//    every column of the active rows.
+// And one case without a floor: from placing a five-line sale to the next scanned product in the
+// cart, with the network up and the account server unreachable, what the sale queued on the interface
+// thread included (its time must stay under 100 ms).
+#include "bench_support.h"
+#include "core/app_config.h"
+#include "core/connectivity_monitor.h"
+#include "core/memory_secure_store.h"
+#include "core/secure_store.h"
+#include "core/token_store.h"
+#include "providers/pos_provider.h"
+#include "services/local_barcode_service.h"
+#include "services/local_product_service.h"
+#include "services/order_placement_service.h"
+#include "services/order_service.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <charconv>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Online or not as the case needs; the server address points where nothing answers.
+class TillBenchMonitor : public ConnectivityMonitor {
+public:
+    using ConnectivityMonitor::ConnectivityMonitor;
+    bool isConnected() const override { return online; }
+    bool online = false;
+};
+
+TillBenchMonitor& tillMonitor() {
+    static TillBenchMonitor* monitor = [] {
+        auto* made = new TillBenchMonitor;
+        ConnectivityMonitor::setInstance(made);
+        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        return made;
+    }();
+    return *monitor;
+}
+
+// A word the synthetic shop's product names hold, typed one letter at a time.
+const QString tillTypedWord = QStringLiteral("kitchen king");
+
+PosProvider& till() {
+    static std::unique_ptr<PosProvider> holder;
+    if (!holder) {
+        tillMonitor();
+        holder = std::make_unique<PosProvider>();
+        QCoro::waitFor(holder->loadProducts());
+    }
+    return *holder;
+}
+
+const char* const rawTillInstrSql =
+    "SELECT id FROM products WHERE status = 1 AND (instr(lower(name), ?1) > 0 OR instr(lower(sku), ?1) > 0 "
+    "OR instr(lower(category), ?1) > 0)";
+
+std::vector<int64_t> rawTillInstr(bench::RawStatement& query, const std::string& loweredText) {
+    query.reset();
+    query.bind(1, loweredText);
+    std::vector<int64_t> ids;
+    while (query.step()) {
+        ids.push_back(query.integer(0));
+    }
+    return ids;
+}
+
+void tillFirstKeystrokeStore(benchmark::State& state) {
+    PosProvider& pos = till();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A text the first letter does not hold: the keystroke below looks at every product.
+        pos.searchProducts(QStringLiteral("q"));
+        pos.searchProducts(QString());
+        state.ResumeTiming();
+        pos.searchProducts(tillTypedWord.left(1));
+        benchmark::DoNotOptimize(pos.filteredCount());
+    }
+    state.counters["rows"] = pos.filteredCount();
+    pos.searchProducts(QString());
+}
+
+void tillFirstKeystrokeRaw(benchmark::State& state) {
+    till();
+    const std::string text = tillTypedWord.left(1).toStdString();
+    bench::RawStatement query(rawTillInstrSql);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const std::vector<int64_t> ids = rawTillInstr(query, text);
+        rows = ids.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void tillTypingStore(benchmark::State& state) {
+    PosProvider& pos = till();
+    int length = 1;
+    pos.searchProducts(tillTypedWord.left(1));
+    for (auto _ : state) {
+        if (++length > tillTypedWord.size()) {
+            state.PauseTiming();
+            pos.searchProducts(tillTypedWord.left(1));
+            length = 2;
+            state.ResumeTiming();
+        }
+        pos.searchProducts(tillTypedWord.left(length));
+        benchmark::DoNotOptimize(pos.filteredCount());
+    }
+    pos.searchProducts(QString());
+}
+
+void tillTypingRaw(benchmark::State& state) {
+    till();
+    std::vector<std::string> prefixes;
+    for (int length = 2; length <= tillTypedWord.size(); ++length) {
+        prefixes.push_back(tillTypedWord.left(length).toStdString());
+    }
+    bench::RawStatement query(rawTillInstrSql);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::vector<int64_t> ids = rawTillInstr(query, prefixes[next]);
+        next = (next + 1) % prefixes.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+}
+
+// Label values of random products, whole or their last eight digits.
+std::vector<std::string> tillLabelTexts(bool whole) {
+    std::vector<std::string> texts;
+    for (const int number : bench::randomProductNumbers()) {
+        const std::string value = DatasetBuilder::barcodeValueOf(number).toStdString();
+        texts.push_back(whole ? value : value.substr(value.size() - 8));
+    }
+    return texts;
+}
+
+void tillScanStore(benchmark::State& state, bool whole) {
+    PosProvider& pos = till();
+    std::vector<QString> texts;
+    for (const std::string& text : tillLabelTexts(whole)) {
+        texts.push_back(QString::fromStdString(text));
+    }
+    std::size_t next = 0;
+    int found = 0;
+    for (auto _ : state) {
+        pos.searchByBarcode(texts[next++ % texts.size()]);
+        found += pos.filteredCount();
+    }
+    state.counters["found"] = found / static_cast<double>(std::max<std::size_t>(1, next));
+    pos.searchProducts(QString());
+}
+
+void tillScanRaw(benchmark::State& state, bool whole) {
+    till();
+    const std::vector<std::string> texts = tillLabelTexts(whole);
+    bench::RawStatement exact("SELECT productId FROM generated_barcodes WHERE barcodeValue = ? ORDER BY id LIMIT 1");
+    bench::RawStatement part("SELECT productId FROM generated_barcodes WHERE instr(lower(barcodeValue), lower(?)) > 0 "
+                             "ORDER BY id LIMIT 1");
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& text = texts[next++ % texts.size()];
+        exact.reset();
+        exact.bind(1, text);
+        std::optional<int64_t> productId;
+        if (exact.step()) {
+            productId = exact.optionalInteger(0);
+        } else {
+            part.reset();
+            part.bind(1, text);
+            if (part.step()) {
+                productId = part.optionalInteger(0);
+            }
+        }
+        benchmark::DoNotOptimize(productId);
+    }
+}
+
+void tillScanExactStore(benchmark::State& state) {
+    tillScanStore(state, true);
+}
+void tillScanExactRaw(benchmark::State& state) {
+    tillScanRaw(state, true);
+}
+void tillScanPartStore(benchmark::State& state) {
+    tillScanStore(state, false);
+}
+void tillScanPartRaw(benchmark::State& state) {
+    tillScanRaw(state, false);
+}
+
+int tillSaleNumber = 0;
+constexpr int saleLines = 5;
+
+// The five products of the next sale, spread over the shop.
+std::vector<int64_t> tillSaleProducts() {
+    std::vector<int64_t> ids;
+    const int products = bench::shop().size.products;
+    for (int line = 0; line < saleLines; ++line) {
+        ids.push_back(1 + (tillSaleNumber * 7919 + line * 104729) % products);
+    }
+    return ids;
+}
+
+OrderPlacementService::Sale tillSale() {
+    ++tillSaleNumber;
+    OrderPlacementService::Sale sale;
+    Order& order = sale.order;
+    order.userId = 1;
+    order.orderNumber = QStringLiteral("TILL-%1").arg(tillSaleNumber, 8, 10, QLatin1Char('0'));
+    order.customerName = QStringLiteral("Walk in Customer");
+    for (const int64_t id : tillSaleProducts()) {
+        order.items.append(QVariantMap{{QStringLiteral("productId"), QVariant::fromValue<qlonglong>(id)},
+                                       {QStringLiteral("productName"), QStringLiteral("Product %1").arg(id)},
+                                       {QStringLiteral("price"), 120.5},
+                                       {QStringLiteral("quantity"), 1},
+                                       {QStringLiteral("lineDiscount"), 0},
+                                       {QStringLiteral("total"), 120.5},
+                                       {QStringLiteral("type"), QStringLiteral("standard")}});
+        sale.stock.append({id, 1});
+    }
+    order.subtotal = 602.5;
+    order.totalAmount = 602.5;
+    order.cashReceived = 1000;
+    order.changeAmount = 397.5;
+    order.paymentMethod = QStringLiteral("Cash");
+    order.status = QStringLiteral("completed");
+    order.createdOn = QDateTime::currentDateTime();
+    return sale;
+}
+
+void tillSaleStore(benchmark::State& state) {
+    till();
+    for (auto _ : state) {
+        const OrderPlacementService::Sale sale = tillSale();
+        benchmark::DoNotOptimize(OrderPlacementService::place(sale));
+    }
+}
+
+void appendTillNumber(std::string& text, double value) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+std::string tillPlainNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char text[40];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    std::snprintf(text + length, sizeof text - length, ".%03ld", now.tv_nsec / 1000000);
+    return text;
+}
+
+void tillSaleRaw(benchmark::State& state) {
+    till();
+    bench::RawStatement begin("BEGIN IMMEDIATE");
+    bench::RawStatement commit("COMMIT");
+    bench::RawStatement insert(
+        "INSERT INTO orders (userId, orderNumber, customerName, items, subtotal, shipping, tax, discount, "
+        "roundoff, totalAmount, cashReceived, changeAmount, paymentMethod, status, createdOn, isSynced) "
+        "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, ?, ?, ?, 0)");
+    bench::RawStatement savepoint("SAVEPOINT till_line");
+    bench::RawStatement release("RELEASE till_line");
+    bench::RawStatement decrease(
+        "UPDATE products SET quantity = MAX(COALESCE(quantity, 0) - ?, 0), isSynced = 0 WHERE id = ?");
+    for (auto _ : state) {
+        ++tillSaleNumber;
+        char number[32];
+        std::snprintf(number, sizeof number, "TILL-%08d", tillSaleNumber);
+        const std::string orderNumber = number;
+        const std::vector<int64_t> products = tillSaleProducts();
+        std::string items(1, '[');
+        for (const int64_t id : products) {
+            if (items.size() > 1) {
+                items += ',';
+            }
+            items += "{\"lineDiscount\":0,\"price\":";
+            appendTillNumber(items, 120.5);
+            items += ",\"productId\":" + std::to_string(id) + ",\"productName\":\"Product " + std::to_string(id) +
+                     "\",\"quantity\":1,\"total\":";
+            appendTillNumber(items, 120.5);
+            items += ",\"type\":\"standard\"}";
+        }
+        items += ']';
+        const std::string createdOn = tillPlainNow();
+        const std::string customer = "Walk in Customer";
+        const std::string method = "Cash";
+        const std::string status = "completed";
+
+        begin.step();
+        begin.reset();
+        insert.bind(1, int64_t{1});
+        insert.bind(2, orderNumber);
+        insert.bind(3, customer);
+        insert.bind(4, items);
+        insert.bind(5, 602.5);
+        insert.bind(6, 602.5);
+        insert.bind(7, 1000.0);
+        insert.bind(8, 397.5);
+        insert.bind(9, method);
+        insert.bind(10, status);
+        insert.bind(11, createdOn);
+        insert.step();
+        insert.reset();
+        for (const int64_t id : products) {
+            savepoint.step();
+            savepoint.reset();
+            decrease.bind(1, int64_t{1});
+            decrease.bind(2, id);
+            decrease.step();
+            decrease.reset();
+            release.step();
+            release.reset();
+        }
+        commit.step();
+        commit.reset();
+        benchmark::DoNotOptimize(sqlite3_last_insert_rowid(DatabaseService::instance().database().getHandle()));
+    }
+}
+
+// Every column of a product, as the till holds it.
+const char* const rawTillProductColumns =
+    "SELECT id, serverId, name, sku, category, brand, purchasePrice, salePrice, margin, unit, quantity, "
+    "createdBy, description, discountValue, quantityAlert, productType, status, imagePath, createdOn, isSynced "
+    "FROM products WHERE status = 1";
+
+struct RawTillProduct {
+    int64_t id = 0, quantity = 0, quantityAlert = 0, status = 0, isSynced = 0;
+    std::optional<int64_t> serverId;
+    std::string name, sku, category, brand, unit, createdBy, productType, createdOn;
+    std::optional<std::string> description, imagePath;
+    double purchasePrice = 0, salePrice = 0;
+    std::optional<double> margin, discountValue;
+};
+
+void tillLoadStore(benchmark::State& state) {
+    PosProvider& pos = till();
+    for (auto _ : state) {
+        QCoro::waitFor(pos.loadProducts());
+        benchmark::DoNotOptimize(pos.filteredCount());
+    }
+    state.counters["rows"] = static_cast<double>(pos.products().size());
+}
+
+void tillLoadRaw(benchmark::State& state) {
+    till();
+    bench::RawStatement all(rawTillProductColumns);
+    for (auto _ : state) {
+        all.reset();
+        std::vector<RawTillProduct> rows;
+        rows.reserve(static_cast<size_t>(bench::shop().size.products));
+        while (all.step()) {
+            RawTillProduct row;
+            row.id = all.integer(0);
+            row.serverId = all.optionalInteger(1);
+            row.name = all.text(2);
+            row.sku = all.text(3);
+            row.category = all.text(4);
+            row.brand = all.text(5);
+            row.purchasePrice = all.real(6);
+            row.salePrice = all.real(7);
+            row.margin = all.optionalReal(8);
+            row.unit = all.text(9);
+            row.quantity = all.integer(10);
+            row.createdBy = all.text(11);
+            row.description = all.optionalText(12);
+            row.discountValue = all.optionalReal(13);
+            row.quantityAlert = all.integer(14);
+            row.productType = all.text(15);
+            row.status = all.integer(16);
+            row.imagePath = all.optionalText(17);
+            row.createdOn = all.text(18);
+            row.isSynced = all.integer(19);
+            rows.push_back(std::move(row));
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+// Lets the background order push run for a moment (untimed): with nothing answering, its request
+// fails at once and the orders stay unsent.
+void tillLetThePushRun() {
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void tillNextScanReady(benchmark::State& state) {
+    PosProvider& pos = till();
+    AppConfig::instance().setServerUrl(QStringLiteral("http://127.0.0.1:9"));
+    QCoro::waitFor(TokenStore::setToken(QStringLiteral("bench-token")));
+    tillMonitor().online = true;
+    std::vector<int64_t> products;
+    std::vector<QString> scans;
+    for (const int number : bench::randomProductNumbers()) {
+        products.push_back(number);
+        scans.push_back(DatasetBuilder::barcodeValueOf(number));
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pos.searchProducts(QString());
+        for (int line = 0; line < saleLines; ++line) {
+            const std::optional<int> position = [&pos, &products, &next]() -> std::optional<int> {
+                const int64_t id = products[next++ % products.size()];
+                for (int row = 0; row < pos.filteredCount(); ++row) {
+                    if (pos.filteredAt(row).id == id) {
+                        return row;
+                    }
+                }
+                return std::nullopt;
+            }();
+            if (position && pos.filteredAt(*position).quantity > 0) {
+                pos.addToCart(pos.filteredAt(*position));
+            }
+        }
+        state.ResumeTiming();
+        const std::optional<Order> order = pos.placeOrder(1);
+        // What the sale queued on the interface thread runs before the next key is taken.
+        QCoreApplication::processEvents();
+        pos.searchByBarcode(scans[next++ % scans.size()]);
+        if (pos.filteredCount() == 1 && pos.filteredAt(0).quantity > 0) {
+            pos.addToCart(pos.filteredAt(0));
+        }
+        benchmark::DoNotOptimize(order);
+        state.PauseTiming();
+        pos.clearCart();
+        tillLetThePushRun();
+        state.ResumeTiming();
+    }
+    tillMonitor().online = false;
+    for (int round = 0; round < 400 && pos.isPushing(); ++round) {
+        tillLetThePushRun();
+    }
+}
+
+} // namespace
+
+BENCHMARK(tillFirstKeystrokeStore)->Name("TillFirstKeystroke/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(tillFirstKeystrokeRaw)->Name("TillFirstKeystroke/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(tillTypingStore)->Name("TillTyping/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(tillTypingRaw)->Name("TillTyping/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(tillScanExactStore)->Name("TillScanExact/store")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tillScanExactRaw)->Name("TillScanExact/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tillScanPartStore)->Name("TillScanPart/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(tillScanPartRaw)->Name("TillScanPart/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(tillSaleStore)->Name("TillSaleFiveLines/store")->Unit(benchmark::kMicrosecond);
+BENCHMARK(tillSaleRaw)->Name("TillSaleFiveLines/raw")->Unit(benchmark::kMicrosecond);
+// A warm-up first, then several runs each: the first run of a long case also pays for the growth of
+// the allocator, whichever side comes first.
+BENCHMARK(tillLoadStore)
+    ->Name("TillLoadProducts/store")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
+BENCHMARK(tillLoadRaw)->Name("TillLoadProducts/raw")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(tillNextScanReady)->Name("TillNextScanReadyServerUnreachable")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return bench::run(argc, argv);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+
+class HeaderCalculator;
+class QLabel;
+class QPushButton;
+
+// The till header's pop-up calculator: the display line over a grid of twenty keys. The keys work
+// on the header's calculator, which outlives the dialog; nothing reads a result outside it, and the
+// keyboard does not type into it (Esc closes it).
+class HeaderCalculatorDialog : public QDialog {
+    Q_OBJECT
+public:
+    HeaderCalculatorDialog(HeaderCalculator& calculator, QWidget* parent = nullptr);
+
+    QLabel* displayLabel() const { return _display; }
+    // The key with this label, or nothing.
+    QPushButton* key(const QString& label) const { return _keys.value(label); }
+    // Shows the calculator's display again.
+    void refresh();
+
+private:
+    HeaderCalculator& _calculator;
+    QLabel* _display;
+    QHash<QString, QPushButton*> _keys;
+};
