@@ -17,6 +17,12 @@ public:
     CustomerFilter(const QString& searchQuery, const QString& status);
 
     bool passes(const Customer& customer) const;
+    // The same answer from the customer's search key (searchKeyOf), which a list folds once per row so
+    // that a keystroke over a long list compares plain text.
+    bool passes(const Customer& customer, const QString& searchKey) const;
+    // The names and the e-mail in one text, case-folded, each after a separator that keeps a search
+    // text within one field.
+    static QString searchKeyOf(const Customer& customer);
     // Whether everyone this filter lets through is also let through by the other one, so that this
     // one needs to look only at the other's result (a search text typed further, the same status).
     bool narrows(const CustomerFilter& other) const;
@@ -24,6 +30,9 @@ public:
 private:
     enum class StatusRule { everyone, active, inactive, nobody };
 
+    bool _statusPasses(const Customer& customer) const;
+
     QString _query;
+    QString _foldedQuery;
     StatusRule _status;
 };
