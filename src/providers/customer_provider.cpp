@@ -392,8 +392,12 @@ QCoro::Task<void> CustomerProvider::_insertRow(qint64 id) {
     const auto after = std::partition_point(_customers.cbegin(), _customers.cend(),
                                             [&createdOn](const Customer& listed) { return listed.createdOn > createdOn; });
     const qsizetype position = after - _customers.cbegin();
-    _customers.insert(position, std::move(*fresh));
-    _searchKeys.insert(position, CustomerFilter::searchKeyOf(_customers.at(position)));
+    // Added at the end and turned into place: growing at the end reuses the list's memory, where an
+    // insert before the first row would copy the whole list to a new block.
+    _searchKeys.append(CustomerFilter::searchKeyOf(*fresh));
+    _customers.append(std::move(*fresh));
+    std::rotate(_customers.begin() + position, _customers.end() - 1, _customers.end());
+    std::rotate(_searchKeys.begin() + position, _searchKeys.end() - 1, _searchKeys.end());
     for (qsizetype& shown : _filtered) {
         if (shown >= position) {
             ++shown;

@@ -98,7 +98,7 @@ private:
     void _setCustomers(QList<Customer> rows);
 
     QList<Customer> _customers;
-    QList<QString> _searchKeys; // CustomerFilter::searchKeyOf of each of _customers
+    QList<CustomerFilter::SearchKey> _searchKeys; // of each of _customers, in its order
     bool _loaded = false;
     QList<qsizetype> _filtered; // positions in _customers
     int _loadsRunning = 0;

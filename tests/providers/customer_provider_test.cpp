@@ -202,34 +202,41 @@ private slots:
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<QString>("lastName");
         QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("search");
         QTest::addColumn<bool>("found");
-        QTest::newRow("plain") << "Sana" << "Khan" << "" << "ANA" << true;
-        QTest::newRow("across first and last name") << "Sana" << "Khan" << "" << "ak" << false;
-        QTest::newRow("across the blank of the full name") << "Sana" << "Khan" << "" << "a k" << false;
-        QTest::newRow("across last name and e-mail") << "Sana" << "Khan" << "x@y.pk" << "nx" << false;
-        QTest::newRow("sharp s") << QString::fromUtf8("Straße") << "" << "" << "s" << true;
-        QTest::newRow("sharp s is not ss") << QString::fromUtf8("Straße") << "" << "" << "SS" << false;
-        QTest::newRow("capital sharp s") << QString::fromUtf8("STRAẞE") << "" << "" << QString::fromUtf8("ß") << true;
-        QTest::newRow("final sigma") << QString::fromUtf8("Οδυσσεύς") << "" << "" << QString::fromUtf8("ΣΕΎΣ") << true;
-        QTest::newRow("dotted capital I") << QString::fromUtf8("İlhan") << "" << "" << "il" << false;
-        QTest::newRow("dotless i") << QString::fromUtf8("Işık") << "" << "" << "ISI" << false;
-        QTest::newRow("kelvin sign") << QString::fromUtf8("\u212Aamal") << "" << "" << "kam" << true;
-        QTest::newRow("urdu letters") << QString::fromUtf8("عائشہ") << "" << "" << QString::fromUtf8("ائش") << true;
-        QTest::newRow("outside the basic plane") << QString::fromUtf8("𐐀bc") << "" << "" << QString::fromUtf8("𐐨B") << true;
-        QTest::newRow("ligature") << QString::fromUtf8("ﬁn") << "" << "" << "fi" << false;
-        QTest::newRow("e-mail in capitals") << "Ali" << "" << "ALI@MAIL.PK" << "@mail" << true;
-        QTest::newRow("a separator typed") << "Sana" << "Khan" << "" << QString(QChar(0)) << false;
+        QTest::newRow("plain") << "Sana" << "Khan" << "" << "" << "ANA" << true;
+        QTest::newRow("across first and last name") << "Sana" << "Khan" << "" << "" << "ak" << false;
+        QTest::newRow("across the blank of the full name") << "Sana" << "Khan" << "" << "" << "a k" << false;
+        QTest::newRow("across last name and e-mail") << "Sana" << "Khan" << "x@y.pk" << "" << "nx" << false;
+        QTest::newRow("sharp s") << QString::fromUtf8("Straße") << "" << "" << "" << "s" << true;
+        QTest::newRow("sharp s is not ss") << QString::fromUtf8("Straße") << "" << "" << "" << "SS" << false;
+        QTest::newRow("capital sharp s") << QString::fromUtf8("STRAẞE") << "" << "" << "" << QString::fromUtf8("ß") << true;
+        QTest::newRow("final sigma") << QString::fromUtf8("Οδυσσεύς") << "" << "" << "" << QString::fromUtf8("ΣΕΎΣ") << true;
+        QTest::newRow("dotted capital I") << QString::fromUtf8("İlhan") << "" << "" << "" << "il" << false;
+        QTest::newRow("dotless i") << QString::fromUtf8("Işık") << "" << "" << "" << "ISI" << false;
+        QTest::newRow("kelvin sign") << QString::fromUtf8("\u212Aamal") << "" << "" << "" << "kam" << true;
+        QTest::newRow("urdu letters") << QString::fromUtf8("عائشہ") << "" << "" << "" << QString::fromUtf8("ائش") << true;
+        QTest::newRow("outside the basic plane") << QString::fromUtf8("𐐀bc") << "" << "" << "" << QString::fromUtf8("𐐨B") << true;
+        QTest::newRow("ligature") << QString::fromUtf8("ﬁn") << "" << "" << "" << "fi" << false;
+        QTest::newRow("e-mail in capitals") << "Ali" << "" << "ALI@MAIL.PK" << "" << "@mail" << true;
+        QTest::newRow("a repeated first letter") << "Aaab" << "" << "" << "" << "AAB" << true;
+        QTest::newRow("at the very end") << "Sana" << "" << "x@y.pk" << "" << "PK" << true;
+        QTest::newRow("longer than the field") << "Sana" << "" << "" << "" << "Sanaa" << false;
+        QTest::newRow("the phone as typed") << "Sana" << "" << "" << "0300 EXT 5" << "EXT" << true;
+        QTest::newRow("the phone in another case") << "Sana" << "" << "" << "0300 EXT 5" << "ext" << false;
+        QTest::newRow("a separator typed") << "Sana" << "Khan" << "" << "" << QString(QChar(0)) << false;
     }
 
     void searchKeyAnswersAsTheFields() {
         QFETCH(QString, firstName);
         QFETCH(QString, lastName);
         QFETCH(QString, email);
+        QFETCH(QString, phone);
         QFETCH(QString, search);
         QFETCH(bool, found);
         const Customer customer =
-            customerNamed(firstName, lastName, email.isEmpty() ? std::nullopt : std::optional<QString>(email));
+            customerNamed(firstName, lastName, email.isEmpty() ? std::nullopt : std::optional<QString>(email), phone);
         const CustomerFilter filter(search, QStringLiteral("All"));
         QCOMPARE(filter.passes(customer), found);
         QCOMPARE(filter.passes(customer, CustomerFilter::searchKeyOf(customer)), found);
