@@ -18,3 +18,6 @@ struct Customer : Contact {
     // One object of the server's list: its "id" is the server id, and the customer counts as synced.
     static Customer fromServerJson(const QJsonObject& object);
 };
+
+// Lists of customers grow by moving their bytes, as Qt's own value types do.
+Q_DECLARE_TYPEINFO(Customer, Q_RELOCATABLE_TYPE);

@@ -17,6 +17,19 @@ public:
     CustomerFilter(const QString& searchQuery, const QString& status);
 
     bool passes(const Customer& customer) const;
+
+    // What the filter reads of a customer, made once per row by a list, so that a keystroke over a
+    // long list compares plain text in one piece of memory: the names and the e-mail case-folded
+    // (each after a separator that keeps a search text within one field), then the phone as stored;
+    // and the status.
+    struct SearchKey {
+        QString text;
+        qsizetype phoneAt = 0;
+        bool active = true;
+    };
+    static SearchKey searchKeyOf(const Customer& customer);
+    // The same answer as passes(customer), from the customer's key.
+    bool passes(const Customer& customer, const SearchKey& key) const;
     // Whether everyone this filter lets through is also let through by the other one, so that this
     // one needs to look only at the other's result (a search text typed further, the same status).
     bool narrows(const CustomerFilter& other) const;
@@ -24,6 +37,11 @@ public:
 private:
     enum class StatusRule { everyone, active, inactive, nobody };
 
+    bool _statusPasses(bool active) const;
+
     QString _query;
+    QString _foldedQuery;
     StatusRule _status;
 };
+
+Q_DECLARE_TYPEINFO(CustomerFilter::SearchKey, Q_RELOCATABLE_TYPE);

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -117,14 +118,14 @@ void CustomerProvider::_applyFilter(bool fromScratch) {
     if (!fromScratch && _appliedFilter && filter.narrows(*_appliedFilter)) {
         kept.reserve(_filtered.size());
         for (const qsizetype position : std::as_const(_filtered)) {
-            if (filter.passes(_customers.at(position))) {
+            if (filter.passes(_customers.at(position), _searchKeys.at(position))) {
                 kept.append(position);
             }
         }
     } else {
         kept.reserve(_customers.size());
         for (qsizetype position = 0; position < _customers.size(); ++position) {
-            if (filter.passes(_customers.at(position))) {
+            if (filter.passes(_customers.at(position), _searchKeys.at(position))) {
                 kept.append(position);
             }
         }
@@ -160,6 +161,15 @@ void CustomerProvider::showEveryone() {
 
 // ---- Load ----
 
+void CustomerProvider::_setCustomers(QList<Customer> rows) {
+    _customers = std::move(rows);
+    _searchKeys.clear();
+    _searchKeys.reserve(_customers.size());
+    for (const Customer& customer : std::as_const(_customers)) {
+        _searchKeys.append(CustomerFilter::searchKeyOf(customer));
+    }
+}
+
 void CustomerProvider::_storePulled(const QList<Customer>& pulled) {
     // Another load may have filled the table while this one waited for the server.
     if (!customerStore().isEmpty()) {
@@ -194,14 +204,14 @@ QCoro::Task<void> CustomerProvider::loadCustomers() {
         QList<Customer> rows = customerStore().getAllCustomers();
         if (!rows.isEmpty()) {
             qInfo().noquote() << "✅ Loaded customers from local DB";
-            _customers = std::move(rows);
+            _setCustomers(std::move(rows));
         } else {
             const std::optional<QString> token = co_await _tokenToSend();
             if (!self) {
                 co_return;
             }
             if (!token) {
-                _customers.clear();
+                _setCustomers({});
             } else {
                 try {
                     const QList<Customer> pulled = co_await RemoteCustomerService::getCustomers(*token);
@@ -211,12 +221,13 @@ QCoro::Task<void> CustomerProvider::loadCustomers() {
                     if (!pulled.isEmpty()) {
                         _storePulled(pulled);
                     }
-                    _customers = customerStore().getAllCustomers();
+                    _setCustomers(customerStore().getAllCustomers());
                 } catch (const std::exception& error) {
                     qWarning().noquote() << "❌ Remote fetch failed: " + AppError::messageOf(error);
                 }
             }
         }
+        _loaded = true;
         _applyFilter(true);
     } catch (const std::exception& error) {
         _errorMessage = QStringLiteral("Failed to load customers: ") + AppError::messageOf(error);
@@ -279,7 +290,7 @@ QCoro::Task<bool> CustomerProvider::addCustomer(Customer& customer) {
             co_return true;
         }
     }
-    co_await loadCustomers();
+    co_await _insertRow(*stored.id);
     co_return true;
 }
 
@@ -348,13 +359,55 @@ QCoro::Task<void> CustomerProvider::_replaceRow(qint64 id) {
         co_return;
     }
     _customers[position] = std::move(*fresh);
+    _searchKeys[position] = CustomerFilter::searchKeyOf(_customers.at(position));
     const qsizetype shown = _filtered.indexOf(position);
-    const bool passes = _appliedFilter && _appliedFilter->passes(_customers.at(position));
+    const bool passes = _appliedFilter && _appliedFilter->passes(_customers.at(position), _searchKeys.at(position));
     if (passes && shown >= 0) {
         emit filteredRowChanged(static_cast<int>(shown));
     } else if (passes || shown >= 0) {
         _applyFilter(true);
     }
+    emit changed();
+}
+
+QCoro::Task<void> CustomerProvider::_insertRow(qint64 id) {
+    std::optional<Customer> fresh;
+    try {
+        fresh = customerStore().getCustomerById(id);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Customer reread failed: " + AppError::messageOf(error);
+    }
+    if (!fresh || !_loaded) {
+        co_await loadCustomers();
+        co_return;
+    }
+    for (const Customer& listed : std::as_const(_customers)) {
+        if (listed.id == id) {
+            // A load that ran meanwhile already listed it.
+            co_await _replaceRow(id);
+            co_return;
+        }
+    }
+    const QDateTime createdOn = fresh->createdOn;
+    const auto after = std::partition_point(_customers.cbegin(), _customers.cend(),
+                                            [&createdOn](const Customer& listed) { return listed.createdOn > createdOn; });
+    const qsizetype position = after - _customers.cbegin();
+    // Added at the end and turned into place: growing at the end reuses the list's memory, where an
+    // insert before the first row would copy the whole list to a new block.
+    _searchKeys.append(CustomerFilter::searchKeyOf(*fresh));
+    _customers.append(std::move(*fresh));
+    std::rotate(_customers.begin() + position, _customers.end() - 1, _customers.end());
+    std::rotate(_searchKeys.begin() + position, _searchKeys.end() - 1, _searchKeys.end());
+    for (qsizetype& shown : _filtered) {
+        if (shown >= position) {
+            ++shown;
+        }
+    }
+    if (_appliedFilter && _appliedFilter->passes(_customers.at(position), _searchKeys.at(position))) {
+        _filtered.insert(std::lower_bound(_filtered.cbegin(), _filtered.cend(), position) - _filtered.cbegin(),
+                         position);
+    }
+    emit filteredReset();
     emit changed();
 }
 

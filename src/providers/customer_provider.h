@@ -92,8 +92,14 @@ private:
     void _applyFilter(bool fromScratch);
     // Reads the row back and puts it in place of the one with its id; reloads when it is not listed.
     QCoro::Task<void> _replaceRow(qint64 id);
+    // Reads a new row back and puts it where a reload would (newest first), in the filtered customers
+    // too when it passes the filter; reloads when the register was never loaded.
+    QCoro::Task<void> _insertRow(qint64 id);
+    void _setCustomers(QList<Customer> rows);
 
     QList<Customer> _customers;
+    QList<CustomerFilter::SearchKey> _searchKeys; // of each of _customers, in its order
+    bool _loaded = false;
     QList<qsizetype> _filtered; // positions in _customers
     int _loadsRunning = 0;
     std::optional<QString> _errorMessage;

@@ -2,6 +2,7 @@
 #include "core/iso_date_time.h"
 #include "core/preferences.h"
 #include "core/token_store.h"
+#include "providers/customer_filter.h"
 #include "providers/customer_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -192,6 +193,53 @@ private slots:
             fresh.filterCustomers();
             QCOMPARE(customerFirstNames(holder.filteredCustomers()), customerFirstNames(fresh.filteredCustomers()));
         }
+    }
+
+    // A long list compares each row's folded key instead of every field: the answer must stay the
+    // one of the fields compared case-insensitively, for letters whose case is not plain ASCII too,
+    // and a search text must not run from one field into the next.
+    void searchKeyAnswersAsTheFields_data() {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("lastName");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("plain") << "Sana" << "Khan" << "" << "" << "ANA" << true;
+        QTest::newRow("across first and last name") << "Sana" << "Khan" << "" << "" << "ak" << false;
+        QTest::newRow("across the blank of the full name") << "Sana" << "Khan" << "" << "" << "a k" << false;
+        QTest::newRow("across last name and e-mail") << "Sana" << "Khan" << "x@y.pk" << "" << "nx" << false;
+        QTest::newRow("sharp s") << QString::fromUtf8("Straße") << "" << "" << "" << "s" << true;
+        QTest::newRow("sharp s is not ss") << QString::fromUtf8("Straße") << "" << "" << "" << "SS" << false;
+        QTest::newRow("capital sharp s") << QString::fromUtf8("STRAẞE") << "" << "" << "" << QString::fromUtf8("ß") << true;
+        QTest::newRow("final sigma") << QString::fromUtf8("Οδυσσεύς") << "" << "" << "" << QString::fromUtf8("ΣΕΎΣ") << true;
+        QTest::newRow("dotted capital I") << QString::fromUtf8("İlhan") << "" << "" << "" << "il" << false;
+        QTest::newRow("dotless i") << QString::fromUtf8("Işık") << "" << "" << "" << "ISI" << false;
+        QTest::newRow("kelvin sign") << QString::fromUtf8("\u212Aamal") << "" << "" << "" << "kam" << true;
+        QTest::newRow("urdu letters") << QString::fromUtf8("عائشہ") << "" << "" << "" << QString::fromUtf8("ائش") << true;
+        QTest::newRow("outside the basic plane") << QString::fromUtf8("𐐀bc") << "" << "" << "" << QString::fromUtf8("𐐨B") << true;
+        QTest::newRow("ligature") << QString::fromUtf8("ﬁn") << "" << "" << "" << "fi" << false;
+        QTest::newRow("e-mail in capitals") << "Ali" << "" << "ALI@MAIL.PK" << "" << "@mail" << true;
+        QTest::newRow("a repeated first letter") << "Aaab" << "" << "" << "" << "AAB" << true;
+        QTest::newRow("at the very end") << "Sana" << "" << "x@y.pk" << "" << "PK" << true;
+        QTest::newRow("longer than the field") << "Sana" << "" << "" << "" << "Sanaa" << false;
+        QTest::newRow("the phone as typed") << "Sana" << "" << "" << "0300 EXT 5" << "EXT" << true;
+        QTest::newRow("the phone in another case") << "Sana" << "" << "" << "0300 EXT 5" << "ext" << false;
+        QTest::newRow("a separator typed") << "Sana" << "Khan" << "" << "" << QString(QChar(0)) << false;
+    }
+
+    void searchKeyAnswersAsTheFields() {
+        QFETCH(QString, firstName);
+        QFETCH(QString, lastName);
+        QFETCH(QString, email);
+        QFETCH(QString, phone);
+        QFETCH(QString, search);
+        QFETCH(bool, found);
+        const Customer customer =
+            customerNamed(firstName, lastName, email.isEmpty() ? std::nullopt : std::optional<QString>(email), phone);
+        const CustomerFilter filter(search, QStringLiteral("All"));
+        QCOMPARE(filter.passes(customer), found);
+        QCOMPARE(filter.passes(customer, CustomerFilter::searchKeyOf(customer)), found);
     }
 
     // The till's choice opens on everyone whatever the back office chose.
@@ -560,6 +608,79 @@ private slots:
         Customer other = customerNamed("Omar");
         QVERIFY(runTask(holder.addCustomer(other)));
         QVERIFY(!holder.errorMessage());
+    }
+
+    // An add to a loaded register puts the new row where a fresh load and filter would, without
+    // reading the whole table again: newest first (also when created between older rows), in the
+    // filtered list only when it passes the search and status.
+    void addToALoadedRegisterPlacesTheRow_data() {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QStringList>("all");
+        QTest::addColumn<QStringList>("shown");
+        // Stored: Kamal 9:40, Noor 9:30, Salma 9:20, Ali 9:10; filter "al", active.
+        QTest::newRow("newest, passes") << "Walk" << 50 << true
+                                        << QStringList{"Walk", "Kamal", "Noor", "Salma", "Ali"}
+                                        << QStringList{"Walk", "Kamal", "Salma", "Ali"};
+        QTest::newRow("between older rows, passes") << "Halima" << 25 << true
+                                                    << QStringList{"Kamal", "Noor", "Halima", "Salma", "Ali"}
+                                                    << QStringList{"Kamal", "Halima", "Salma", "Ali"};
+        QTest::newRow("oldest, passes") << "Alvi" << 5 << true
+                                        << QStringList{"Kamal", "Noor", "Salma", "Ali", "Alvi"}
+                                        << QStringList{"Kamal", "Salma", "Ali", "Alvi"};
+        QTest::newRow("misses the search") << "Zeb" << 35 << true
+                                           << QStringList{"Kamal", "Zeb", "Noor", "Salma", "Ali"}
+                                           << QStringList{"Kamal", "Salma", "Ali"};
+        QTest::newRow("misses the status") << "Alina" << 15 << false
+                                           << QStringList{"Kamal", "Noor", "Salma", "Alina", "Ali"}
+                                           << QStringList{"Kamal", "Salma", "Ali"};
+    }
+
+    void addToALoadedRegisterPlacesTheRow() {
+        QFETCH(QString, firstName);
+        QFETCH(int, minute);
+        QFETCH(bool, active);
+        QFETCH(QStringList, all);
+        QFETCH(QStringList, shown);
+        monitor->setConnected(false);
+        storeCustomerAt(customerNamed("Ali"), 10);
+        storeCustomerAt(customerNamed("Salma"), 20);
+        storeCustomerAt(customerNamed("Noor"), 30);
+        storeCustomerAt(customerNamed("Kamal"), 40);
+        CustomerProvider holder;
+        runTask(holder.loadCustomers());
+        holder.setSelectedStatus(QStringLiteral("Active"));
+        holder.setSearchQuery(QStringLiteral("al"));
+        Customer added = customerNamed(firstName, QStringLiteral("Shah"), std::nullopt, QString(), active);
+        added.createdOn = QDateTime(QDate(2026, 3, 1), QTime(9, minute));
+        QVERIFY(runTask(holder.addCustomer(added)));
+        QCOMPARE(customerFirstNames(holder.customers()), all);
+        QCOMPARE(customerFirstNames(holder.filteredCustomers()), shown);
+        QVERIFY(!holder.isLoading());
+        // The held row is the stored one, with its id.
+        for (const Customer& listed : holder.customers()) {
+            if (listed.firstName == firstName) {
+                QCOMPARE(listed.id, added.id);
+            }
+        }
+        // Typing on from here still narrows correctly.
+        holder.setSearchQuery(QStringLiteral("ali"));
+        CustomerProvider fresh;
+        runTask(fresh.loadCustomers());
+        fresh.setSelectedStatus(QStringLiteral("Active"));
+        fresh.setSearchQuery(QStringLiteral("ali"));
+        QCOMPARE(customerFirstNames(holder.filteredCustomers()), customerFirstNames(fresh.filteredCustomers()));
+    }
+
+    // An add to a register that was never loaded shows the whole table, not the new row alone.
+    void addToAnUnloadedRegisterLoadsIt() {
+        monitor->setConnected(false);
+        storeCustomerAt(customerNamed("Ali"), 10);
+        CustomerProvider holder;
+        Customer added = customerNamed("Sana");
+        QVERIFY(runTask(holder.addCustomer(added)));
+        QCOMPARE(customerFirstNames(holder.customers()), (QStringList{"Sana", "Ali"}));
     }
 
     // ---- Update ----

@@ -4,9 +4,12 @@
 #include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
+#include "desktop_screens/pos/customer_selection_dialog.h"
 #include "desktop_screens/pos/held_sales_dialog.h"
 #include "desktop_screens/pos/hold_sale_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"
+#include "desktop_screens/pos/pos_customer_section.h"
+#include "providers/app_providers.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
@@ -36,7 +39,7 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
     , _users(users)
     , _model(new PosCartModel(pos, this))
     , _cart(new QTableView)
-    , _customer(new QLabel)
+    , _customer(new PosCustomerSection(pos))
     , _discount(new QLineEdit(QStringLiteral("0")))
     , _method(new QComboBox)
     , _subTotal(new QLabel)
@@ -49,8 +52,8 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
     PosShortcutTargets::attachOrderList(this, this);
 
     auto* layout = new QVBoxLayout(this);
-    _customer->setObjectName(QStringLiteral("customerName"));
     layout->addWidget(_customer);
+    connect(_customer, &PosCustomerSection::selectRequested, this, [this] { showCustomerSelectionDialog(); });
     _cart->setObjectName(QStringLiteral("cartView"));
     _cart->setModel(_model);
     _cart->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -110,8 +113,6 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
 }
 
 void PosOrderList::_refresh() {
-    _customer->setText(_pos.customer() ? _pos.customer()->fullName()
-                                       : Lang::translate(QStringLiteral("Walk in Customer")));
     _subTotal->setText(orderRupees(_pos.subTotal()));
     _tax->setText(orderRupees(_pos.tax()));
     _discountShown->setText(orderRupees(_pos.discount()));
@@ -128,6 +129,22 @@ void PosOrderList::_refresh() {
         const Money typed = _pos.typedDiscount();
         _discount->setText(typed.minorUnits() % Money::minorUnitsPerUnit == 0 ? typed.toString(0) : typed.toString());
     }
+}
+
+void PosOrderList::showCustomerSelectionDialog() {
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr) {
+        return;
+    }
+    if (_customerDialog) {
+        _customerDialog->raise();
+        return;
+    }
+    auto* dialog = new CustomerSelectionDialog(
+        &providers->customer(), [pos = &_pos](const Customer& customer) { pos->setCustomer(customer); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    _customerDialog = dialog;
+    dialog->open();
 }
 
 void PosOrderList::placeOrder() {

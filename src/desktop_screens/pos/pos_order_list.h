@@ -5,9 +5,12 @@
 #include "models/cart_item.h"
 #include "models/order.h"
 
+#include <QPointer>
 #include <QWidget>
 
+class CustomerSelectionDialog;
 class PosCartModel;
+class PosCustomerSection;
 class PosProvider;
 class QComboBox;
 class QLabel;
@@ -28,8 +31,9 @@ public:
 
     // PosOrderListTarget
     void placeOrder() override;
-    // The customer and service dialogs come with their own screens; until then these do nothing.
-    void showCustomerSelectionDialog() override {}
+    // Opens the choice of the sale's customer (the section's button and F2); once only at a time.
+    void showCustomerSelectionDialog() override;
+    // The service dialog comes with its own screen; until then this does nothing.
     void openServiceDialogWithMode(ServiceMode) override {}
 
     bool isCheckoutRunning() const { return _checkoutRunning; }
@@ -39,6 +43,8 @@ public:
     QComboBox* paymentMethodBox() const { return _method; }
     QPushButton* holdButton() const { return _hold; }
     QPushButton* heldButton() const { return _held; }
+    PosCustomerSection* customerSection() const { return _customer; }
+    CustomerSelectionDialog* customerDialog() const { return _customerDialog.data(); }
 
 signals:
     // A sale was stored; the receipt preview starts from it.
@@ -56,7 +62,8 @@ private:
     UserProvider* _users;
     PosCartModel* _model;
     QTableView* _cart;
-    QLabel* _customer;
+    PosCustomerSection* _customer;
+    QPointer<CustomerSelectionDialog> _customerDialog;
     QLineEdit* _discount;
     QComboBox* _method;
     QLabel* _subTotal;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "models/customer.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+class CustomerPickerModel;
+class CustomerProvider;
+class POSCustomerDialog;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class SearchField;
+
+// The till's choice of a customer: a search over the register, its customers as a list, and the
+// quick add. A picked row is handed to the selection action and closes the dialog; a quick-added
+// customer is handed over too, and the dialog stays open. Every opening reads the register afresh
+// and starts with an empty search over every status.
+class CustomerSelectionDialog : public QDialog {
+    Q_OBJECT
+public:
+    using SelectionAction = std::function<void(const Customer&)>;
+
+    CustomerSelectionDialog(CustomerProvider* customers, SelectionAction onSelected, QWidget* parent = nullptr);
+
+    SearchField* searchField() const { return _search; }
+    QListView* listView() const { return _list; }
+    QPushButton* addButton() const { return _add; }
+    QPushButton* closeButton() const { return _close; }
+    QLabel* emptyText() const { return _emptyText; }
+    // The list, the spinner or the empty text, whichever is shown.
+    QWidget* shownArea() const;
+    POSCustomerDialog* quickAddDialog() const { return _quickAdd.data(); }
+
+    void showAddCustomerDialog();
+    // Hands the customer of this row to the selection action and closes.
+    void pickRow(int row);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+    void refresh();
+
+    CustomerProvider* _customers;
+    SelectionAction _onSelected;
+    CustomerPickerModel* _model;
+    SearchField* _search;
+    QPushButton* _add;
+    QPushButton* _close;
+    QStackedWidget* _area;
+    QWidget* _loading = nullptr;
+    QWidget* _empty = nullptr;
+    QLabel* _emptyText = nullptr;
+    QListView* _list;
+    QPointer<POSCustomerDialog> _quickAdd;
+    bool _started = false;
+};

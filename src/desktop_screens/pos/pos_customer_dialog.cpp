@@ -1,0 +1,160 @@
+#include "desktop_screens/pos/pos_customer_dialog.h"
+
+#include "core/app_error.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/design_scale.h"
+#include "providers/customer_provider.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QFrame* quickAddRule(QWidget* parent) {
+    auto* rule = new QFrame(parent);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color:%1").arg(AppTheme::border().name()));
+    return rule;
+}
+} // namespace
+
+POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* parent)
+    : QDialog(parent)
+    , _customers(customers)
+    , _add(new BusyButton(Lang::translate(QStringLiteral("Add Customer"))))
+    , _cancel(new QPushButton(Lang::translate(QStringLiteral("Cancel"))))
+    , _close(new QPushButton) {
+    const DesignScale& scale = DesignScale::instance();
+    setObjectName(QStringLiteral("posCustomerDialog"));
+    setWindowTitle(Lang::translate(QStringLiteral("Add Customer")));
+    setModal(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(20));
+    column->setSpacing(scale.h(12));
+    auto* titleRow = new QHBoxLayout;
+    auto* heading = new QLabel(Lang::translate(QStringLiteral("Add Customer")), this);
+    heading->setProperty("role", "heading");
+    titleRow->addWidget(heading);
+    titleRow->addStretch();
+    _close->setObjectName(QStringLiteral("closeQuickAdd"));
+    _close->setProperty("variant", "closeCircle");
+    _close->setCursor(Qt::PointingHandCursor);
+    _close->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white));
+    titleRow->addWidget(_close);
+    column->addLayout(titleRow);
+    column->addWidget(quickAddRule(this));
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(scale.w(16));
+    grid->setVerticalSpacing(scale.h(4));
+    _firstName = buildField(grid, 0, 0, QStringLiteral("First Name *"), QStringLiteral("quickFirstName"));
+    _lastName = buildField(grid, 1, 0, QStringLiteral("Last Name"), QStringLiteral("quickLastName"));
+    _phone = buildField(grid, 0, 2, QStringLiteral("Phone"), QStringLiteral("quickPhone"));
+    _address = buildField(grid, 1, 2, QStringLiteral("Address"), QStringLiteral("quickAddress"));
+    column->addLayout(grid);
+    column->addWidget(quickAddRule(this));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    _cancel->setObjectName(QStringLiteral("cancelQuickAdd"));
+    _cancel->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(_cancel);
+    _add->setObjectName(QStringLiteral("saveQuickAdd"));
+    _add->setProperty("variant", "primary");
+    _add->setDefault(true);
+    buttons->addWidget(_add);
+    column->addLayout(buttons);
+
+    connect(_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_add, &QPushButton::clicked, this, [this] { saveCustomer(); });
+
+    setFixedWidth(scale.w(750));
+}
+
+QLineEdit* POSCustomerDialog::buildField(QGridLayout* grid, int column, int row, const QString& label,
+                                         const QString& objectName) {
+    auto* caption = new QLabel(Lang::translate(label), this);
+    caption->setProperty("role", "fieldLabel");
+    grid->addWidget(caption, row, column);
+    auto* field = new QLineEdit(this);
+    field->setObjectName(objectName);
+    // The hint names the field in English whatever the language.
+    field->setPlaceholderText(QStringLiteral("Enter ") + label.toLower());
+    grid->addWidget(field, row + 1, column);
+    return field;
+}
+
+Customer POSCustomerDialog::typedCustomer() const {
+    Customer customer;
+    customer.firstName = _firstName->text().trimmed();
+    customer.lastName = _lastName->text().trimmed();
+    customer.phone = _phone->text().trimmed();
+    customer.address = _address->text().trimmed();
+    customer.status = true;
+    customer.imagePath = QString();
+    customer.createdOn = QDateTime::currentDateTime();
+    customer.isSynced = 0;
+    return customer;
+}
+
+void POSCustomerDialog::setSaving(bool saving) {
+    _saving = saving;
+    _add->setBusy(saving);
+}
+
+QCoro::Task<void> POSCustomerDialog::saveCustomer() {
+    if (!isVisible() || _saving) {
+        co_return;
+    }
+    if (_firstName->text().trimmed().isEmpty()) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral("First name is required")));
+        co_return;
+    }
+    QPointer<POSCustomerDialog> self(this);
+    QPointer<CustomerProvider> customers(_customers);
+    setSaving(true);
+    Customer customer = typedCustomer();
+    std::optional<QString> failure;
+    bool stored = false;
+    if (!customers) {
+        failure = QStringLiteral("the customer register is not available");
+    } else {
+        try {
+            stored = co_await customers->addCustomer(customer);
+        } catch (const std::exception& error) {
+            failure = AppError::messageOf(error);
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    setSaving(false);
+    if (!isVisible()) {
+        // Closed while saving: the customer stays stored, the sale keeps its customer.
+        co_return;
+    }
+    if (failure) {
+        AppNotifier::error(this, QStringLiteral("Error: ") + *failure);
+        co_return;
+    }
+    if (!stored) {
+        // The register keeps why the store refused it; the dialog stays for another try.
+        AppNotifier::error(this, customers && customers->errorMessage()
+                                     ? *customers->errorMessage()
+                                     : Lang::translate(QStringLiteral("Add failed")));
+        co_return;
+    }
+    accept();
+    emit customerAdded(customer);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "models/customer.h"
+
+#include <QCoroTask>
+#include <QDialog>
+
+class BusyButton;
+class CustomerProvider;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+
+// The till's quick add of a customer: first and last name, phone and address. "Add Customer" stores
+// the customer through the register (trimmed, active, without e-mail) and, once stored, closes and
+// hands it on with its new local id. Cancel and the close icon work during the save too: the
+// customer is then stored but handed to nobody.
+class POSCustomerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit POSCustomerDialog(CustomerProvider* customers, QWidget* parent = nullptr);
+
+    QLineEdit* firstNameField() const { return _firstName; }
+    QLineEdit* lastNameField() const { return _lastName; }
+    QLineEdit* phoneField() const { return _phone; }
+    QLineEdit* addressField() const { return _address; }
+    BusyButton* addButton() const { return _add; }
+    QPushButton* cancelButton() const { return _cancel; }
+    QPushButton* closeButton() const { return _close; }
+    bool isSaving() const { return _saving; }
+
+    // The customer made of the fields as the quick add stores it.
+    Customer typedCustomer() const;
+    QCoro::Task<void> saveCustomer();
+
+signals:
+    // Stored, with its local id; the dialog has closed.
+    void customerAdded(const Customer& customer);
+
+private:
+    QLineEdit* buildField(QGridLayout* grid, int column, int row, const QString& label, const QString& objectName);
+    void setSaving(bool saving);
+
+    CustomerProvider* _customers;
+    QLineEdit* _firstName = nullptr;
+    QLineEdit* _lastName = nullptr;
+    QLineEdit* _phone = nullptr;
+    QLineEdit* _address = nullptr;
+    BusyButton* _add;
+    QPushButton* _cancel;
+    QPushButton* _close;
+    bool _saving = false;
+};
