@@ -1,5 +1,7 @@
 #include "models/supplier_ledger_model.h"
 
+#include "core/iso_date_time.h"
+
 #include <algorithm>
 
 namespace {
@@ -34,7 +36,7 @@ QList<LedgerEntry> SupplierLedgerHistory::build(const QList<Purchase>& purchases
     QList<LedgerEntry> lines;
     lines.reserve(purchases.size() + payments.size() + creditNotes.size() + returns.size());
     for (const Purchase& bill : purchases) {
-        lines.append({LedgerEntryKind::purchase, bill.purchaseDate, QStringLiteral("Purchase ") + bill.reference,
+        lines.append({LedgerEntryKind::purchase, IsoDateTime::parse(bill.purchaseDate).value_or(QDateTime()), QStringLiteral("Purchase ") + bill.reference,
                       QStringLiteral("Total ") + ledgerAmountText(bill.totalAmount) + QStringLiteral(" · Paid ") +
                           ledgerAmountText(bill.paidAmount),
                       Money::fromDouble(bill.totalAmount)});

@@ -1,3 +1,4 @@
+#include "core/iso_date_time.h"
 #include "models/supplier_ledger_model.h"
 
 #include <QtTest>
@@ -11,7 +12,7 @@ Purchase ledgerBill(const QString& reference, double total, double paid, const Q
     bill.totalAmount = total;
     bill.paidAmount = paid;
     bill.dueAmount = total - paid;
-    bill.purchaseDate = date;
+    bill.purchaseDate = IsoDateTime::format(date);
     return bill;
 }
 

@@ -31,7 +31,7 @@ qint64 ledgerBill(qint64 supplierId, const QString& reference, double total, int
     bill.totalAmount = total;
     bill.subtotal = total;
     bill.dueAmount = total;
-    bill.purchaseDate = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+    bill.purchaseDate = IsoDateTime::format(QDateTime::currentDateTime().addSecs(-60 * minutesAgo));
     bill.createdOn = bill.purchaseDate;
     return LocalPurchaseService::instance().addPurchase(bill);
 }

@@ -9,7 +9,7 @@
 
 class CustomerPickerModel;
 class CustomerProvider;
-class POSCustomerDialog;
+#include "desktop_screens/pos/pos_customer_dialog.h"
 class QLabel;
 class QListView;
 class QPushButton;

@@ -2,13 +2,13 @@
 
 #include "core/money.h"
 #include "core/pos_shortcut_targets.h"
+#include "desktop_screens/pos/customer_selection_dialog.h"
 #include "models/cart_item.h"
 #include "models/order.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class CustomerSelectionDialog;
 class PosCartModel;
 class PosCustomerSection;
 class PosProvider;

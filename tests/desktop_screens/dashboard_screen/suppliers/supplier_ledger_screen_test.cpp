@@ -61,7 +61,7 @@ qint64 screenBill(qint64 supplierId, const QString& reference, double total, con
     bill.reference = reference;
     bill.totalAmount = total;
     bill.dueAmount = total;
-    bill.purchaseDate = QDateTime(day, QTime(9, 0));
+    bill.purchaseDate = IsoDateTime::format(QDateTime(day, QTime(9, 0)));
     return LocalPurchaseService::instance().addPurchase(bill);
 }
 } // namespace
