@@ -57,23 +57,27 @@ FinanceDialog::FinanceDialog(QWidget* parent, const QString& title, const QStrin
     _content->setSpacing(scale.h(14));
 }
 
+QVBoxLayout* FinanceDialog::labelledColumn(const QString& label, QWidget* field) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(DesignScale::instance().h(6));
+    auto* caption = new QLabel(label, this);
+    caption->setProperty("role", "fieldLabel");
+    caption->setBuddy(field);
+    column->addWidget(caption);
+    column->addWidget(field);
+    return column;
+}
+
 QLineEdit* FinanceDialog::addField(QGridLayout* grid, int row, int column, const QString& label,
                                    const QString& hint, const QString& objectName, bool numeric,
                                    const QString& note) {
-    const DesignScale& scale = DesignScale::instance();
-    auto* cell = new QVBoxLayout;
-    cell->setSpacing(scale.h(6));
-    auto* caption = new QLabel(label, this);
-    caption->setProperty("role", "fieldLabel");
     auto* field = new QLineEdit(this);
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
     if (numeric) {
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     }
-    caption->setBuddy(field);
-    cell->addWidget(caption);
-    cell->addWidget(field);
+    QVBoxLayout* cell = labelledColumn(label, field);
     if (!note.isEmpty()) {
         auto* under = new QLabel(note, this);
         under->setProperty("role", "caption");

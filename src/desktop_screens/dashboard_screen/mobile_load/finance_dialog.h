@@ -25,6 +25,8 @@ public:
     BusyButton* saveButton() const { return _save; }
     QLabel* titleLabel() const { return _title; }
 
+    // A caption over a field (the caption's buddy), as one column for the dialog's own layouts.
+    QVBoxLayout* labelledColumn(const QString& label, QWidget* field);
     // A labelled text field (with a grey note under it when given) in the grid's cell; answers the
     // field. numeric: the field is for numbers (its input method is told so).
     QLineEdit* addField(QGridLayout* grid, int row, int column, const QString& label, const QString& hint,

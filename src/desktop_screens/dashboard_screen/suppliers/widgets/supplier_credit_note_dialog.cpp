@@ -12,19 +12,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-QVBoxLayout* creditNoteFieldColumn(const QString& label, QWidget* field, QWidget* parent) {
-    auto* column = new QVBoxLayout;
-    column->setSpacing(DesignScale::instance().h(6));
-    auto* caption = new QLabel(label, parent);
-    caption->setProperty("role", "fieldLabel");
-    caption->setBuddy(field);
-    column->addWidget(caption);
-    column->addWidget(field);
-    return column;
-}
-} // namespace
-
 SupplierCreditNoteDialog::SupplierCreditNoteDialog(const Supplier& supplier, QWidget* parent)
     : FinanceDialog(parent, Lang::translate(QStringLiteral("New credit note")),
                     Lang::translate(QStringLiteral("Value ") + supplier.fullName() +
@@ -39,17 +26,17 @@ SupplierCreditNoteDialog::SupplierCreditNoteDialog(const Supplier& supplier, QWi
     _amountError = LedgerDialogFields::amountError(this);
     grid->addWidget(_amountError, 1, 0, 1, 2);
     _dateField = LedgerDialogFields::dateField(&_date, this);
-    grid->addLayout(creditNoteFieldColumn(Lang::translate(QStringLiteral("Date")), _dateField, this), 2, 0);
+    grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Date")), _dateField), 2, 0);
     _reference =
         new QLineEdit(LedgerDialogFields::nextReference(LocalSupplierLedgerService::LedgerTable::creditNotes), this);
     _reference->setObjectName(QStringLiteral("creditNoteReference"));
     _reference->setPlaceholderText(QStringLiteral("CN-0001"));
-    grid->addLayout(creditNoteFieldColumn(Lang::translate(QStringLiteral("Reference")), _reference, this), 2, 1);
+    grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Reference")), _reference), 2, 1);
     _reason = new QPlainTextEdit(this);
     _reason->setObjectName(QStringLiteral("creditNoteReason"));
     _reason->setPlaceholderText(Lang::translate(QStringLiteral("Damaged stock, overpayment…")));
     _reason->setFixedHeight(DesignScale::instance().h(64));
-    grid->addLayout(creditNoteFieldColumn(Lang::translate(QStringLiteral("Reason")), _reason, this), 3, 0, 1, 2);
+    grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Reason")), _reason), 3, 0, 1, 2);
     content()->addLayout(grid);
     addButtons(Lang::translate(QStringLiteral("Cancel")), Lang::translate(QStringLiteral("Save credit note")));
     connect(saveButton(), &QPushButton::clicked, this, &SupplierCreditNoteDialog::submit);

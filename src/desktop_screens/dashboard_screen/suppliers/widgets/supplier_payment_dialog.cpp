@@ -13,19 +13,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-QVBoxLayout* paymentFieldColumn(const QString& label, QWidget* field, QWidget* parent) {
-    auto* column = new QVBoxLayout;
-    column->setSpacing(DesignScale::instance().h(6));
-    auto* caption = new QLabel(label, parent);
-    caption->setProperty("role", "fieldLabel");
-    caption->setBuddy(field);
-    column->addWidget(caption);
-    column->addWidget(field);
-    return column;
-}
-} // namespace
-
 const QStringList SupplierPaymentDialog::methods{QStringLiteral("Cash"), QStringLiteral("Bank"),
                                                  QStringLiteral("JazzCash"), QStringLiteral("Easypaisa"),
                                                  QStringLiteral("Cheque")};
@@ -52,8 +39,8 @@ SupplierPaymentDialog::SupplierPaymentDialog(const Supplier& supplier, const QLi
     _method->setObjectName(QStringLiteral("paymentMethod"));
     _method->addItems(methods);
     _dateField = LedgerDialogFields::dateField(&_date, this);
-    grid->addLayout(paymentFieldColumn(Lang::translate(QStringLiteral("Method")), _method, this), 2, 0);
-    grid->addLayout(paymentFieldColumn(Lang::translate(QStringLiteral("Date")), _dateField, this), 2, 1);
+    grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Method")), _method), 2, 0);
+    grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Date")), _dateField), 2, 1);
 
     _bill = new QComboBox(this);
     _bill->setObjectName(QStringLiteral("paymentBill"));
@@ -65,19 +52,19 @@ SupplierPaymentDialog::SupplierPaymentDialog(const Supplier& supplier, const QLi
     }
     _bill->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _bill->setMinimumContentsLength(24);
-    grid->addLayout(paymentFieldColumn(Lang::translate(QStringLiteral("Against bill (optional)")), _bill, this), 3, 0,
+    grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Against bill (optional)")), _bill), 3, 0,
                     1, 2);
 
     _reference = new QLineEdit(LedgerDialogFields::nextReference(LocalSupplierLedgerService::LedgerTable::payments), this);
     _reference->setObjectName(QStringLiteral("paymentReference"));
     _reference->setPlaceholderText(QStringLiteral("SP-0001"));
-    grid->addLayout(paymentFieldColumn(Lang::translate(QStringLiteral("Receipt #")), _reference, this), 4, 0, 1, 2);
+    grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Receipt #")), _reference), 4, 0, 1, 2);
 
     _note = new QPlainTextEdit(this);
     _note->setObjectName(QStringLiteral("paymentNote"));
     _note->setPlaceholderText(Lang::translate(QStringLiteral("Optional")));
     _note->setFixedHeight(DesignScale::instance().h(64));
-    grid->addLayout(paymentFieldColumn(Lang::translate(QStringLiteral("Note")), _note, this), 5, 0, 1, 2);
+    grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Note")), _note), 5, 0, 1, 2);
     content()->addLayout(grid);
     addButtons(Lang::translate(QStringLiteral("Cancel")), Lang::translate(QStringLiteral("Save payment")));
 

@@ -28,17 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QVBoxLayout* returnFieldColumn(const QString& label, QWidget* field, QWidget* parent) {
-    auto* column = new QVBoxLayout;
-    column->setSpacing(DesignScale::instance().h(6));
-    auto* caption = new QLabel(label, parent);
-    caption->setProperty("role", "fieldLabel");
-    caption->setBuddy(field);
-    column->addWidget(caption);
-    column->addWidget(field);
-    return column;
-}
-
 QString settlementExplanationOf(ReturnSettlement settlement) {
     switch (settlement) {
     case ReturnSettlement::refund:
@@ -86,9 +75,9 @@ SupplierReturnDialog::SupplierReturnDialog(const Supplier& supplier, const QList
     _reference = new QLineEdit(LedgerDialogFields::nextReference(LocalSupplierLedgerService::LedgerTable::returns), body);
     _reference->setObjectName(QStringLiteral("returnReference"));
     _reference->setPlaceholderText(QStringLiteral("SR-0001"));
-    head->addLayout(returnFieldColumn(Lang::translate(QStringLiteral("From purchase (optional)")), _bill, body), 0, 0);
-    head->addLayout(returnFieldColumn(Lang::translate(QStringLiteral("Date")), _dateField, body), 0, 1);
-    head->addLayout(returnFieldColumn(Lang::translate(QStringLiteral("Reference")), _reference, body), 0, 2);
+    head->addLayout(labelledColumn(Lang::translate(QStringLiteral("From purchase (optional)")), _bill), 0, 0);
+    head->addLayout(labelledColumn(Lang::translate(QStringLiteral("Date")), _dateField), 0, 1);
+    head->addLayout(labelledColumn(Lang::translate(QStringLiteral("Reference")), _reference), 0, 2);
     column->addLayout(head);
 
     auto* settlementCaption = new QLabel(Lang::translate(QStringLiteral("Settlement")), body);
@@ -168,7 +157,7 @@ SupplierReturnDialog::SupplierReturnDialog(const Supplier& supplier, const QList
     _note->setObjectName(QStringLiteral("returnNote"));
     _note->setPlaceholderText(Lang::translate(QStringLiteral("Optional")));
     _note->setFixedHeight(scale.h(56));
-    column->addLayout(returnFieldColumn(Lang::translate(QStringLiteral("Note")), _note, body));
+    column->addLayout(labelledColumn(Lang::translate(QStringLiteral("Note")), _note));
 
     auto* totalBar = new QHBoxLayout;
     totalBar->addWidget(new QLabel(Lang::translate(QStringLiteral("Return value")), body));
