@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class ServiceSaleLauncher;
 class ShiftProvider;
 class UserProvider;
 
@@ -27,9 +28,10 @@ public:
 
     // PosOrderListTarget
     void placeOrder() override;
-    // The customer and service dialogs come with their own screens; until then these do nothing.
+    // The customer dialog comes with its own screen; until then this does nothing.
     void showCustomerSelectionDialog() override {}
-    void openServiceDialogWithMode(ServiceMode) override {}
+    // Ctrl+1 to Ctrl+8: the service sale dialog preset to the mode.
+    void openServiceDialogWithMode(ServiceMode mode) override;
 
     bool isCheckoutRunning() const { return _checkoutRunning; }
     QTableView* cartView() const { return _cart; }
@@ -38,6 +40,8 @@ public:
     QComboBox* paymentMethodBox() const { return _method; }
     QPushButton* holdButton() const { return _hold; }
     QPushButton* heldButton() const { return _held; }
+    QPushButton* addServiceButton() const { return _addService; }
+    ServiceSaleLauncher* serviceLauncher() const { return _services; }
 
 signals:
     // A sale was stored; the receipt preview starts from it.
@@ -66,5 +70,7 @@ private:
     QPushButton* _clear;
     QPushButton* _hold;
     QPushButton* _held;
+    QPushButton* _addService = nullptr;
+    ServiceSaleLauncher* _services = nullptr;
     bool _checkoutRunning = false;
 };
