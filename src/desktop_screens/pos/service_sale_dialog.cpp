@@ -162,6 +162,7 @@ ServiceSaleDialog::ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* pare
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -265,6 +266,8 @@ QWidget* ServiceSaleDialog::_buildEasyLoadForm() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 8, 0, 0);
     _simBox = new QComboBox(page);
+    _simBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _simBox->setMinimumContentsLength(10);
     _simBox->setObjectName(QStringLiteral("serviceSimBox"));
     _simBox->setPlaceholderText(Lang::translate(QStringLiteral("Choose SIM")));
     // SIM names and numbers are data: shown as they are.
@@ -277,6 +280,8 @@ QWidget* ServiceSaleDialog::_buildEasyLoadForm() {
     }
     _simBox->setCurrentIndex(-1);
     _packageBox = new QComboBox(page);
+    _packageBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _packageBox->setMinimumContentsLength(10);
     _packageBox->setObjectName(QStringLiteral("servicePackageBox"));
     _packageBox->setPlaceholderText(Lang::translate(QStringLiteral("Custom Amount")));
     connect(_simBox, &QComboBox::currentIndexChanged, this, [this](int index) { _chooseSim(index); });
@@ -289,6 +294,7 @@ QWidget* ServiceSaleDialog::_buildEasyLoadForm() {
     _easyLoadAmountSlot = new QVBoxLayout;
     _easyLoadAmountSlot->setSpacing(4);
     column->addLayout(_easyLoadAmountSlot);
+    column->addStretch();
     return page;
 }
 
@@ -297,6 +303,8 @@ QWidget* ServiceSaleDialog::_buildTransferForm() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 8, 0, 0);
     _accountBox = new QComboBox(page);
+    _accountBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _accountBox->setMinimumContentsLength(10);
     _accountBox->setObjectName(QStringLiteral("serviceAccountBox"));
     _accountBox->setPlaceholderText(Lang::translate(QStringLiteral("Choose Account")));
     for (const DigitalAccount& account : std::as_const(_offer.accounts)) {
@@ -349,6 +357,7 @@ QWidget* ServiceSaleDialog::_buildTransferForm() {
     _transferNote->setStyleSheet(QStringLiteral("QLabel { background: #EFF6FF; color: #1E3A8A; border: 1px solid #BFDBFE;"
                                                 " border-radius: 8px; padding: 10px; }"));
     column->addWidget(_transferNote);
+    column->addStretch();
     return page;
 }
 
@@ -363,6 +372,7 @@ QWidget* ServiceSaleDialog::_buildPlainForm() {
     row->addLayout(_plainAmountSlot, 1);
     column->addLayout(row);
     column->addLayout(serviceLabelled("Description (Optional)", _description, page));
+    column->addStretch();
     return page;
 }
 
