@@ -1,0 +1,269 @@
+#include "services/supplier_receipt_service.h"
+
+#include "core/app_error.h"
+#include "services/receipt_sheet.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double supplierReceiptLineWidth = 0.8;
+constexpr double supplierReceiptSignatureLength = 110;
+
+// The text broken into the lines it takes at the width, at most maxLines of them; the last is cut
+// short with "…" when more would follow. A word longer than the width breaks anywhere, so nothing
+// reaches past the width. Line breaks and runs of blanks in the text count as one blank.
+QString supplierReceiptFitted(const QFont& font, QPaintDevice* device, double width, const QString& text,
+                              int maxLines) {
+    const QString flat = text.simplified();
+    if (flat.isEmpty() || maxLines < 1) {
+        return QString();
+    }
+    // One point to spare, so that drawing the lines again at the full width wraps none of them.
+    const double fitWidth = std::max(1.0, width - 1);
+    QTextLayout layout(flat, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(fitWidth);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = flat.mid(line.textStart());
+            lines << QFontMetricsF(font, device).elidedText(rest, Qt::ElideRight, fitWidth);
+            break;
+        }
+        lines << flat.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
+class SupplierReceiptPage {
+public:
+    SupplierReceiptPage(QPainter& painter, QPaintDevice* device, const SupplierPaymentReceipt& receipt)
+        : _sheet(device, &painter, SupplierReceiptService::pageWidth)
+        , _device(device)
+        , _receipt(receipt) {}
+
+    void paint() {
+        _sheet.y = SupplierReceiptService::margin;
+        header();
+        _sheet.y += 14;
+        _sheet.hline(left(), right(), _sheet.y, supplierReceiptLineWidth, Qt::black);
+        _sheet.y += 8;
+        details();
+        _sheet.y += 12;
+        amountBox();
+        if (_receipt.balanceAfter) {
+            _sheet.y += 12;
+            balance(*_receipt.balanceAfter);
+        }
+        const double lineAt = signatureLineAt();
+        if (_receipt.note && !_receipt.note->trimmed().isEmpty()) {
+            _sheet.y += 12;
+            note(*_receipt.note, lineAt - supplierReceiptLineWidth / 2 - 12);
+        }
+        signatures(lineAt);
+    }
+
+private:
+    // The writer's default face alone: the fallback faces the interface adds for Urdu would take
+    // over digits and punctuation of this English page.
+    QFont font(double size, bool bold = false) const {
+        QFont face = _sheet.font(size, bold);
+        face.setFamilies({face.family()});
+        return face;
+    }
+
+    static double left() { return SupplierReceiptService::margin; }
+    static double right() { return SupplierReceiptService::pageWidth - SupplierReceiptService::margin; }
+    static double span() { return right() - left(); }
+
+    // A block across the full width, cut to at most maxLines lines.
+    void block(const QFont& font, const QString& text, int maxLines, Qt::Alignment align) {
+        const QString fitted = supplierReceiptFitted(font, _device, span(), text, maxLines);
+        _sheet.line(left(), span(), font, fitted, align);
+    }
+
+    void header() {
+        const QString name = _receipt.shopName.value_or(QStringLiteral("Vazurir POS"));
+        // An empty name still takes its line.
+        block(font(18, true), name, 2, Qt::AlignHCenter);
+        if (!_receipt.shopAddress.trimmed().isEmpty()) {
+            block(font(9), _receipt.shopAddress, 2, Qt::AlignHCenter);
+        }
+        if (!_receipt.shopPhone.trimmed().isEmpty()) {
+            block(font(9), _receipt.shopPhone, 1, Qt::AlignHCenter);
+        }
+        _sheet.y += 10;
+        block(font(12, true), QStringLiteral("SUPPLIER PAYMENT RECEIPT"), 1, Qt::AlignHCenter);
+    }
+
+    // The label at the left, the value at the right in bold, 3 pt above and below.
+    void row(const QString& label, const QString& value, int maxLines) {
+        _sheet.y += 3;
+        const QFont labelFont = font(10);
+        const QFont valueFont = font(10, true);
+        const double labelWidth = std::min(span() / 2, _sheet.widthOf(labelFont, label) + 1);
+        const double valueWidth = span() - labelWidth - 12;
+        const QString fitted = supplierReceiptFitted(valueFont, _device, valueWidth, value, maxLines);
+        const double height =
+            std::max(_sheet.textAt(left(), labelWidth, labelFont, label, Qt::AlignLeft),
+                     _sheet.textAt(right() - valueWidth, valueWidth, valueFont, fitted, Qt::AlignRight));
+        _sheet.y += height + 3;
+    }
+
+    void details() {
+        const std::optional<QString>& reference = _receipt.reference;
+        const bool hasReference = reference && !reference->trimmed().isEmpty();
+        row(QStringLiteral("Receipt #"), hasReference ? *reference : QStringLiteral("\u2014"), 2);
+        row(QStringLiteral("Date"), SupplierReceiptService::dateText(_receipt.paymentDate), 1);
+        row(QStringLiteral("Paid to"), _receipt.supplierName, 3);
+        row(QStringLiteral("Method"), _receipt.method, 2);
+        if (_receipt.purchaseId) {
+            row(QStringLiteral("Against purchase"),
+                QStringLiteral("#") + QString::number(*_receipt.purchaseId), 1);
+        }
+    }
+
+    void amountBox() {
+        constexpr double inner = 10;
+        const double top = _sheet.y;
+        _sheet.y += inner;
+        const QFont labelFont = font(12, true);
+        const QFont amountFont = font(14, true);
+        const double width = span() - 2 * inner;
+        const double height = std::max(
+            _sheet.textAt(left() + inner, width, labelFont, QStringLiteral("Amount paid"), Qt::AlignLeft),
+            _sheet.textAt(left() + inner, width, amountFont, _receipt.amount.toString(), Qt::AlignRight));
+        _sheet.y += height + inner;
+        if (QPainter* painter = _sheet.painter()) {
+            painter->setPen(QPen(Qt::black, supplierReceiptLineWidth));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(left(), top, span(), _sheet.y - top));
+        }
+    }
+
+    void balance(Money net) {
+        row(QStringLiteral("Balance after payment"), net.toString(), 1);
+        block(font(8), SupplierReceiptService::balanceCaption(net), 1, Qt::AlignLeft);
+    }
+
+    // The note in the space left above the signatures.
+    void note(const QString& text, double bottom) {
+        const QFont noteFont = font(9);
+        const double lineHeight = QFontMetricsF(noteFont, _device).lineSpacing();
+        const int lines = std::max(1, static_cast<int>(std::floor((bottom - _sheet.y) / lineHeight)));
+        block(noteFont, QStringLiteral("Note: ") + text.simplified(), lines, Qt::AlignLeft);
+    }
+
+    QFont captionFont() const { return font(8); }
+
+    // Where the signature lines stand: their captions end on the bottom margin.
+    double signatureLineAt() const {
+        const double captionHeight =
+            _sheet.heightOf(captionFont(), supplierReceiptSignatureLength, QStringLiteral("Received by"));
+        return SupplierReceiptService::pageHeight - SupplierReceiptService::margin - captionHeight - 3;
+    }
+
+    // The two signature lines at the page's foot, each with its caption centred under it.
+    void signatures(double lineAt) {
+        const auto signature = [&](double x, const QString& caption) {
+            _sheet.hline(x, x + supplierReceiptSignatureLength, lineAt, supplierReceiptLineWidth, Qt::black);
+            _sheet.y = lineAt + 3;
+            _sheet.textAt(x, supplierReceiptSignatureLength, captionFont(), caption, Qt::AlignHCenter);
+        };
+        signature(left(), QStringLiteral("Received by"));
+        signature(right() - supplierReceiptSignatureLength, QStringLiteral("Authorised by"));
+    }
+
+    ReceiptSheet _sheet;
+    QPaintDevice* _device;
+    const SupplierPaymentReceipt& _receipt;
+};
+
+std::shared_ptr<SupplierReceiptPrinter>& supplierReceiptPrinterSlot() {
+    static std::shared_ptr<SupplierReceiptPrinter> printer;
+    return printer;
+}
+
+} // namespace
+
+QString SupplierReceiptService::dateText(const QDate& date) {
+    return QLocale(QLocale::English).toString(date, QStringLiteral("dd/MM/yyyy"));
+}
+
+QString SupplierReceiptService::balanceCaption(Money balance) {
+    if (balance.isPositive()) {
+        return QStringLiteral("(we still owe the supplier)");
+    }
+    if (balance.isNegative()) {
+        return QStringLiteral("(supplier owes us)");
+    }
+    return QStringLiteral("(settled)");
+}
+
+void SupplierReceiptService::paint(QPainter& painter, QPaintDevice* device,
+                                   const SupplierPaymentReceipt& receipt) {
+    painter.save();
+    // English and left to right whatever the interface shows.
+    painter.setLayoutDirection(Qt::LeftToRight);
+    painter.setRenderHint(QPainter::Antialiasing);
+    SupplierReceiptPage page(painter, device, receipt);
+    page.paint();
+    painter.restore();
+}
+
+QByteArray SupplierReceiptService::buildPaymentReceipt(const SupplierPaymentReceipt& receipt) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setCreator(QStringLiteral("Vazurir"));
+        writer.setTitle(QStringLiteral("Supplier payment receipt"));
+        if (!writer.setPageLayout(ReceiptSheet::pageLayout(pageSize()))) {
+            throw AppError(QStringLiteral("The page size cannot be set"));
+        }
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            throw AppError(QStringLiteral("The PDF cannot be written"));
+        }
+        paint(painter, &writer, receipt);
+        painter.end();
+    }
+    if (buffer.data().isEmpty()) {
+        throw AppError(QStringLiteral("The PDF came out empty"));
+    }
+    QByteArray pdf = buffer.data();
+    ReceiptSheet::writeExactMediaBoxes(pdf, pageSize());
+    return pdf;
+}
+
+void SupplierReceiptService::setPrinter(std::shared_ptr<SupplierReceiptPrinter> printer) {
+    supplierReceiptPrinterSlot() = std::move(printer);
+}
+
+bool SupplierReceiptService::hasPrinter() {
+    return supplierReceiptPrinterSlot() != nullptr;
+}
+
+QCoro::Task<> SupplierReceiptService::printPaymentReceipt(SupplierPaymentReceipt receipt) {
+    QByteArray pdf = buildPaymentReceipt(receipt);
+    const std::shared_ptr<SupplierReceiptPrinter> printer = supplierReceiptPrinterSlot();
+    if (!printer) {
+        throw AppError(QStringLiteral("No printer is set up for supplier receipts"));
+    }
+    co_await printer->print(std::move(pdf), std::move(receipt));
+}
