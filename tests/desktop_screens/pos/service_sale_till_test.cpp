@@ -15,6 +15,7 @@
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
+#include "services/database/database_service.h"
 #include "services/local_digital_banking_service.h"
 #include "services/local_service_module_service.h"
 #include "support/dev_server_fixture.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 #include <memory>
 
 namespace {
@@ -232,8 +234,12 @@ private slots:
             server.createAccount(QStringLiteral("service-till@shop.test"), QStringLiteral("secret1"));
         runTask(TokenStore::setToken(account.token));
         monitor->setConnected(true);
-        // An empty SIM table makes the load ask the server, which takes its time.
-        LocalServiceModuleService::instance().deleteSim(simId);
+        // An empty SIM table makes the load ask the server, which takes its time. Nothing else is
+        // left to send, so no push is still on its way when the till goes.
+        SQLite::Database& db = DatabaseService::db();
+        db.exec("DELETE FROM sim_packages");
+        db.exec("DELETE FROM sims");
+        db.exec("DELETE FROM digital_accounts");
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/finance/sims"), fault(0, {}, 1500));
         shell->providers().settings().setFinanceEnabled(true);
         PosScreen* screen = openTill();
