@@ -27,6 +27,21 @@ QObject* ShortcutContextManager::enterHandlerOwner() {
     return hasEnterHandler() ? _owner.data() : nullptr;
 }
 
+ShortcutContextManager::Saved ShortcutContextManager::save() {
+    if (!hasEnterHandler()) {
+        return {};
+    }
+    return Saved{_handler, _owner, _owned};
+}
+
+void ShortcutContextManager::restore(const Saved& saved) {
+    if (saved.owned && !saved.owner) {
+        clearEnterHandler();
+        return;
+    }
+    setEnterHandler(saved.handler, saved.owned ? saved.owner.data() : nullptr);
+}
+
 void ShortcutContextManager::triggerEnter() {
     if (!hasEnterHandler()) {
         qDebug().noquote() << "⚠️ No Enter handler registered";

@@ -19,6 +19,16 @@ public:
     // The object that owns the handler; nothing for a handler set without an owner.
     static QObject* enterHandlerOwner();
 
+    // The handler and its owner as they stand, for whoever takes Enter for a while (a dialog) and
+    // hands it back afterwards with restore(). A saved owner that is gone by then restores nothing.
+    struct Saved {
+        Handler handler;
+        QPointer<QObject> owner;
+        bool owned = false;
+    };
+    static Saved save();
+    static void restore(const Saved& saved);
+
     // Runs the handler; without one, only logs "⚠️ No Enter handler registered".
     static void triggerEnter();
 

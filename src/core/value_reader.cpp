@@ -267,6 +267,19 @@ QString ValueReader::lenientDateTimeText(const QVariant& value) {
     return IsoDateTime::format(lenientDateTime(value));
 }
 
+QString ValueReader::dateTimeTextOrNow(const QVariant& value, const QString& field) {
+    if (value.typeId() == QMetaType::QString) {
+        QString text = value.toString();
+        if (IsoDateTime::isCanonical(text)) {
+            return text;
+        }
+    }
+    if (isAbsent(value)) {
+        return IsoDateTime::now();
+    }
+    return IsoDateTime::format(dateTimeOrNow(value, field));
+}
+
 std::optional<QString> ValueReader::anyText(const QVariant& value) {
     if (isAbsent(value)) {
         return std::nullopt;
@@ -365,4 +378,38 @@ QString ValueReader::lenientDateTimeText(const ValueSource& source, const QStrin
         return std::move(cell.text);
     }
     return lenientDateTimeText(source.valueOf(cell, key));
+}
+
+std::optional<double> ValueReader::strictDouble(const ValueSource& source, const QString& key) {
+    const ValueSource::Cell cell = source.cell(key);
+    switch (cell.kind) {
+    case ValueSource::Cell::Kind::Absent:
+        return std::nullopt;
+    case ValueSource::Cell::Kind::Integer:
+        return static_cast<double>(cell.integer);
+    case ValueSource::Cell::Kind::Real:
+        return cell.real;
+    default:
+        return strictDouble(source.valueOf(cell, key), key);
+    }
+}
+
+std::optional<QString> ValueReader::anyText(const ValueSource& source, const QString& key) {
+    ValueSource::Cell cell = source.cell(key);
+    switch (cell.kind) {
+    case ValueSource::Cell::Kind::Absent:
+        return std::nullopt;
+    case ValueSource::Cell::Kind::Text:
+        return std::move(cell.text);
+    default:
+        return anyText(source.valueOf(cell, key));
+    }
+}
+
+QString ValueReader::dateTimeTextOrNow(const ValueSource& source, const QString& key) {
+    ValueSource::Cell cell = source.cell(key);
+    if (cell.kind == ValueSource::Cell::Kind::Text && IsoDateTime::isCanonical(cell.text)) {
+        return std::move(cell.text);
+    }
+    return dateTimeTextOrNow(source.valueOf(cell, key), key);
 }

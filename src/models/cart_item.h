@@ -19,6 +19,8 @@ struct CartItem {
     std::optional<double> fee;
     std::optional<QString> paymentMode;
     std::optional<QString> feePaymentMethod;
+    // The phone typed for a digital transfer; its transaction takes it over the sale's customer's.
+    std::optional<QString> customerPhone;
 
     // The unit price (typed or the product's) times the quantity, in money; the line discount is not
     // taken off.

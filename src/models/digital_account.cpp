@@ -10,24 +10,15 @@ DigitalAccount DigitalAccount::fromMap(const QVariantMap& map) {
 
 DigitalAccount DigitalAccount::fromSource(const ValueSource& source) {
     DigitalAccount account;
-    account.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    account.serverId =
-        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    account.bankName = ValueReader::text(source.value(QStringLiteral("bankName")), QStringLiteral("bankName"));
-    account.accountTitle =
-        ValueReader::text(source.value(QStringLiteral("accountTitle")), QStringLiteral("accountTitle"));
-    account.accountNumber =
-        ValueReader::text(source.value(QStringLiteral("accountNumber")), QStringLiteral("accountNumber"));
-    account.balance =
-        ValueReader::strictDouble(source.value(QStringLiteral("balance")), QStringLiteral("balance"))
-            .value_or(0);
-    account.status = static_cast<int>(
-        ValueReader::strictInt(source.value(QStringLiteral("status")), QStringLiteral("status")).value_or(1));
-    account.createdOn =
-        ValueReader::dateTimeOrNow(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
-    account.isSynced = static_cast<int>(
-        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
-            .value_or(0));
+    account.id = ValueReader::strictInt(source, QStringLiteral("id"));
+    account.serverId = ValueReader::strictInt(source, QStringLiteral("serverId"));
+    account.bankName = ValueReader::text(source, QStringLiteral("bankName"));
+    account.accountTitle = ValueReader::text(source, QStringLiteral("accountTitle"));
+    account.accountNumber = ValueReader::text(source, QStringLiteral("accountNumber"));
+    account.balance = ValueReader::strictDouble(source, QStringLiteral("balance")).value_or(0);
+    account.status = static_cast<int>(ValueReader::strictInt(source, QStringLiteral("status")).value_or(1));
+    account.createdOn = ValueReader::dateTimeTextOrNow(source, QStringLiteral("createdOn"));
+    account.isSynced = static_cast<int>(ValueReader::strictInt(source, QStringLiteral("isSynced")).value_or(0));
     return account;
 }
 
@@ -39,7 +30,7 @@ QVariantMap DigitalAccount::toMap() const {
                        {QStringLiteral("accountNumber"), accountNumber},
                        {QStringLiteral("balance"), balance},
                        {QStringLiteral("status"), status},
-                       {QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now()},
+                       {QStringLiteral("createdOn"), createdOn.isEmpty() ? IsoDateTime::now() : createdOn},
                        {QStringLiteral("isSynced"), isSynced}};
 }
 

@@ -32,7 +32,8 @@ QJsonObject heldLineJson(const CartItem& item) {
                        {QStringLiteral("digitalTxType"), heldOptional(item.digitalTxType)},
                        {QStringLiteral("fee"), heldOptional(item.fee)},
                        {QStringLiteral("paymentMode"), heldOptional(item.paymentMode)},
-                       {QStringLiteral("feePaymentMethod"), heldOptional(item.feePaymentMethod)}};
+                       {QStringLiteral("feePaymentMethod"), heldOptional(item.feePaymentMethod)},
+                       {QStringLiteral("customerPhone"), heldOptional(item.customerPhone)}};
 }
 
 CartItem heldLineOf(const QJsonValue& value) {
@@ -58,6 +59,8 @@ CartItem heldLineOf(const QJsonValue& value) {
     item.paymentMode = ValueReader::optionalText(line.value(QStringLiteral("paymentMode")), QStringLiteral("paymentMode"));
     item.feePaymentMethod =
         ValueReader::optionalText(line.value(QStringLiteral("feePaymentMethod")), QStringLiteral("feePaymentMethod"));
+    item.customerPhone =
+        ValueReader::optionalText(line.value(QStringLiteral("customerPhone")), QStringLiteral("customerPhone"));
     return item;
 }
 

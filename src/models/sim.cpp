@@ -10,16 +10,16 @@ Sim Sim::fromMap(const QVariantMap& map) {
 
 Sim Sim::fromSource(const ValueSource& source) {
     Sim sim;
-    sim.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    sim.serverId = ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    sim.name = ValueReader::anyText(source.value(QStringLiteral("name"))).value_or(QString());
-    sim.number = ValueReader::anyText(source.value(QStringLiteral("number")));
-    sim.balance = ValueReader::lenientDouble(source.value(QStringLiteral("balance")));
-    sim.loadAmount = ValueReader::lenientDouble(source.value(QStringLiteral("loadAmount")));
-    sim.salePrice = ValueReader::lenientDouble(source.value(QStringLiteral("salePrice")));
-    sim.margin = ValueReader::lenientDouble(source.value(QStringLiteral("margin")));
-    sim.createdOn = ValueReader::lenientDateTime(source.value(QStringLiteral("createdOn")));
-    sim.isSynced = static_cast<int>(ValueReader::lenientInt(source.value(QStringLiteral("isSynced"))));
+    sim.id = ValueReader::strictInt(source, QStringLiteral("id"));
+    sim.serverId = ValueReader::strictInt(source, QStringLiteral("serverId"));
+    sim.name = ValueReader::anyText(source, QStringLiteral("name")).value_or(QString());
+    sim.number = ValueReader::anyText(source, QStringLiteral("number"));
+    sim.balance = ValueReader::lenientDouble(source, QStringLiteral("balance"));
+    sim.loadAmount = ValueReader::lenientDouble(source, QStringLiteral("loadAmount"));
+    sim.salePrice = ValueReader::lenientDouble(source, QStringLiteral("salePrice"));
+    sim.margin = ValueReader::lenientDouble(source, QStringLiteral("margin"));
+    sim.createdOn = ValueReader::lenientDateTimeText(source, QStringLiteral("createdOn"));
+    sim.isSynced = static_cast<int>(ValueReader::lenientInt(source, QStringLiteral("isSynced")));
     return sim;
 }
 
@@ -32,7 +32,7 @@ QVariantMap Sim::toMap() const {
                        {QStringLiteral("loadAmount"), loadAmount},
                        {QStringLiteral("salePrice"), salePrice},
                        {QStringLiteral("margin"), margin},
-                       {QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now()},
+                       {QStringLiteral("createdOn"), createdOn.isEmpty() ? IsoDateTime::now() : createdOn},
                        {QStringLiteral("isSynced"), isSynced}};
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/value_source.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -18,7 +17,7 @@ struct Sim {
     double loadAmount = 0;
     double salePrice = 0;
     double margin = 0;
-    QDateTime createdOn; // an unset time is written as the moment of writing
+    QString createdOn; // canonical local time (IsoDateTime); empty is written as the moment of writing
     int isSynced = 0;
 
     static Sim fromMap(const QVariantMap& map);

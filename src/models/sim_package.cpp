@@ -10,20 +10,14 @@ SimPackage SimPackage::fromMap(const QVariantMap& map) {
 
 SimPackage SimPackage::fromSource(const ValueSource& source) {
     SimPackage package;
-    package.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    package.serverId =
-        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
-    package.name = ValueReader::text(source.value(QStringLiteral("name")), QStringLiteral("name"));
-    package.price =
-        ValueReader::strictDouble(source.value(QStringLiteral("price")), QStringLiteral("price")).value_or(0);
-    package.description =
-        ValueReader::optionalText(source.value(QStringLiteral("description")), QStringLiteral("description"));
-    package.simId = ValueReader::strictInt(source.value(QStringLiteral("simId")), QStringLiteral("simId"));
-    package.createdOn =
-        ValueReader::dateTimeOrNow(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));
-    package.isSynced = static_cast<int>(
-        ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
-            .value_or(0));
+    package.id = ValueReader::strictInt(source, QStringLiteral("id"));
+    package.serverId = ValueReader::strictInt(source, QStringLiteral("serverId"));
+    package.name = ValueReader::text(source, QStringLiteral("name"));
+    package.price = ValueReader::strictDouble(source, QStringLiteral("price")).value_or(0);
+    package.description = ValueReader::optionalText(source, QStringLiteral("description"));
+    package.simId = ValueReader::strictInt(source, QStringLiteral("simId"));
+    package.createdOn = ValueReader::dateTimeTextOrNow(source, QStringLiteral("createdOn"));
+    package.isSynced = static_cast<int>(ValueReader::strictInt(source, QStringLiteral("isSynced")).value_or(0));
     return package;
 }
 
@@ -34,6 +28,6 @@ QVariantMap SimPackage::toMap() const {
                        {QStringLiteral("price"), price},
                        {QStringLiteral("description"), RowValues::orNull(description)},
                        {QStringLiteral("simId"), RowValues::orNull(simId)},
-                       {QStringLiteral("createdOn"), createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now()},
+                       {QStringLiteral("createdOn"), createdOn.isEmpty() ? IsoDateTime::now() : createdOn},
                        {QStringLiteral("isSynced"), isSynced}};
 }

@@ -2,7 +2,6 @@
 
 #include "core/value_source.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -16,7 +15,7 @@ struct SimPackage {
     double price = 0;
     std::optional<QString> description;
     std::optional<qint64> simId;
-    QDateTime createdOn; // an unset time is written as the moment of writing
+    QString createdOn; // canonical local time (IsoDateTime); empty is written as the moment of writing
     int isSynced = 0;
 
     static SimPackage fromMap(const QVariantMap& map);

@@ -1,6 +1,7 @@
 #include "providers/digital_banking_provider.h"
 
 #include "core/app_error.h"
+#include "core/iso_date_time.h"
 #include "core/log_redaction.h"
 #include "core/token_store.h"
 #include "providers/pulled_rows.h"
@@ -213,7 +214,7 @@ QCoro::Task<bool> DigitalBankingProvider::addAccount(QString bankName, QString a
         account.accountNumber = accountNumber;
         account.balance = balance;
         account.status = 1;
-        account.createdOn = QDateTime::currentDateTime();
+        account.createdOn = IsoDateTime::now();
         account.isSynced = 0;
         bankingStore().init();
         id = bankingStore().addAccount(account);

@@ -252,6 +252,7 @@ void PosProvider::addServiceToCart(const ServiceLine& line) {
     }
     item.paymentMode = line.paymentMode;
     item.feePaymentMethod = line.feePaymentMethod;
+    item.customerPhone = line.customerPhone;
     _items.append(item);
     recalculateTax();
     emit changed();
@@ -461,7 +462,11 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
                 transfer.amount = (total - fee).toDouble();
                 transfer.fee = fee.toDouble();
                 transfer.totalAmount = (feeMethod == QLatin1String("Account") ? total : total - fee).toDouble();
-                transfer.customerPhone = _customer ? std::optional<QString>(_customer->phone) : std::nullopt;
+                if (item.customerPhone && !item.customerPhone->isEmpty()) {
+                    transfer.customerPhone = item.customerPhone;
+                } else if (_customer) {
+                    transfer.customerPhone = _customer->phone;
+                }
                 transfer.description = item.product.description.value_or(item.product.name);
                 transfer.paymentMode = QStringLiteral("Account");
                 transfer.feePaymentMethod = feeMethod;

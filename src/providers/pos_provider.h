@@ -70,6 +70,8 @@ public:
         std::optional<Money> fee;
         std::optional<QString> paymentMode;
         std::optional<QString> feePaymentMethod;
+        // A digital transfer's phone, over the sale's customer's.
+        std::optional<QString> customerPhone;
     };
     void addServiceToCart(const ServiceLine& line);
     // 0 or less removes the line.

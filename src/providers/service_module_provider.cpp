@@ -1,6 +1,7 @@
 #include "providers/service_module_provider.h"
 
 #include "core/app_error.h"
+#include "core/iso_date_time.h"
 #include "core/log_redaction.h"
 #include "core/token_store.h"
 #include "providers/pulled_rows.h"
@@ -361,7 +362,7 @@ QCoro::Task<bool> ServiceModuleProvider::addSim(QString name, std::optional<QStr
         sim.loadAmount = loadAmount;
         sim.salePrice = salePrice;
         sim.margin = margin;
-        sim.createdOn = QDateTime::currentDateTime();
+        sim.createdOn = IsoDateTime::now();
         sim.isSynced = 0;
         serviceModuleStore().init();
         id = serviceModuleStore().addSim(sim);
@@ -419,7 +420,7 @@ QCoro::Task<bool> ServiceModuleProvider::addPackage(QString name, std::optional<
         package.name = name;
         package.price = price;
         package.simId = simId;
-        package.createdOn = QDateTime::currentDateTime();
+        package.createdOn = IsoDateTime::now();
         package.isSynced = 0;
         serviceModuleStore().init();
         const qint64 id = serviceModuleStore().addPackage(package);

@@ -185,6 +185,44 @@ private slots:
         QCOMPARE(moment.time(), read.toLocalTime().time());
     }
 
+    // Records that are read strictly keep their time as text too: a canonical text as it is, another
+    // date in the canonical form, nothing the current time; a value that is not a date refuses the
+    // read. A row and a map give the same.
+    void strictDatesKeptAsText_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected"); // "now", "raises", or the text read
+        QTest::newRow("canonical") << fromJson("\"2026-02-03T04:05:06.007\"") << "2026-02-03T04:05:06.007";
+        QTest::newRow("no fraction") << fromJson("\"2026-02-03T04:05:06\"") << "2026-02-03T04:05:06.000";
+        QTest::newRow("date only") << fromJson("\"2026-02-03\"") << "2026-02-03T00:00:00.000";
+        QTest::newRow("missing") << QVariant() << "now";
+        QTest::newRow("json null") << fromJson("null") << "now";
+        QTest::newRow("word") << fromJson("\"yesterday\"") << "raises";
+        QTest::newRow("canonical shape, no such day") << fromJson("\"2026-02-30T10:00:00.000\"") << "raises";
+        QTest::newRow("number") << fromJson("20260203") << "raises";
+    }
+
+    void strictDatesKeptAsText() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        const QVariantMap map{{QStringLiteral("createdOn"), value}};
+        const MapValueSource source(map);
+        if (expected == QLatin1String("raises")) {
+            QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::dateTimeTextOrNow(value, QStringLiteral("createdOn")));
+            QVERIFY_THROWS_EXCEPTION(AppError, ValueReader::dateTimeTextOrNow(source, QStringLiteral("createdOn")));
+            return;
+        }
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const QString byValue = ValueReader::dateTimeTextOrNow(value, QStringLiteral("createdOn"));
+        const QString bySource = ValueReader::dateTimeTextOrNow(source, QStringLiteral("createdOn"));
+        if (expected == QLatin1String("now")) {
+            QVERIFY(IsoDateTime::parseOrThrow(byValue) >= before);
+            QVERIFY(IsoDateTime::parseOrThrow(bySource) >= before);
+            return;
+        }
+        QCOMPARE(byValue, expected);
+        QCOMPARE(bySource, expected);
+    }
+
     // Records read a map through the same readers as a row: by key, each value of a plain kind taken
     // without a QVariant. Whatever the value, the outcome is the one of the reader given the value.
     void readersOfASource_data() {

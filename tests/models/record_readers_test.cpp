@@ -1,5 +1,6 @@
 #include "core/app_error.h"
 #include "core/decimal_text.h"
+#include "core/iso_date_time.h"
 #include "models/digital_account.h"
 #include "models/digital_transaction.h"
 #include "models/purchase.h"
@@ -105,13 +106,13 @@ private slots:
         const auto read = [&]() -> QDateTime {
             switch (Record(record)) {
             case Record::sim:
-                return Sim::fromMap(map).createdOn;
+                return IsoDateTime::parseOrThrow(Sim::fromMap(map).createdOn);
             case Record::payment:
                 return SupplierPayment::fromMap(map).createdOn;
             case Record::simPackage:
-                return SimPackage::fromMap(map).createdOn;
+                return IsoDateTime::parseOrThrow(SimPackage::fromMap(map).createdOn);
             default:
-                return DigitalAccount::fromMap(map).createdOn;
+                return IsoDateTime::parseOrThrow(DigitalAccount::fromMap(map).createdOn);
             }
         };
         if (fails) {

@@ -40,6 +40,7 @@ PosProvider::ServiceLine heldServiceLine() {
     line.fee = Money::fromWhole(10);
     line.paymentMode = QStringLiteral("Account");
     line.feePaymentMethod = QStringLiteral("Cash");
+    line.customerPhone = QStringLiteral("0333-7654321");
     return line;
 }
 
@@ -104,6 +105,7 @@ private slots:
         QCOMPARE(service.fee, std::optional<double>(10));
         QCOMPARE(service.paymentMode, std::optional<QString>(QStringLiteral("Account")));
         QCOMPARE(service.feePaymentMethod, std::optional<QString>(QStringLiteral("Cash")));
+        QCOMPARE(service.customerPhone, std::optional<QString>(QStringLiteral("0333-7654321")));
         QCOMPARE(later.customer()->fullName(), QStringLiteral("Sana Mir"));
         QCOMPARE(later.typedDiscount(), Money::fromWhole(5));
         QCOMPARE(later.paymentMethod(), QStringLiteral("Card"));

@@ -305,6 +305,180 @@ private slots:
         QCOMPARE(storedTillProduct(milk).quantity, fault == QLatin1String("stock") ? 1 : 0);
     }
 
+    // A service line is a product made up for the line: each add is a line of its own at the exact
+    // price, and the tax follows it at once.
+    void serviceLinesAreLinesOfTheirOwn() {
+        PosProvider till;
+        Settings settings;
+        settings.enableTax = true;
+        settings.taxPercent = 10;
+        till.setSettings(settings);
+        QSignalSpy changed(&till, &PosProvider::changed);
+        PosProvider::ServiceLine bag;
+        bag.title = QStringLiteral("Bag");
+        bag.description = QStringLiteral("Shopping bag");
+        bag.price = tillAmount("149.50");
+        till.addServiceToCart(bag);
+        till.addServiceToCart(bag);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(till.itemCount(), 2);
+        for (const CartItem& line : till.cartItems()) {
+            QCOMPARE(line.quantity, 1);
+            QCOMPARE(line.product.productType, QStringLiteral("service"));
+            QCOMPARE(line.product.category, QStringLiteral("Service"));
+            QCOMPARE(line.product.unit, QStringLiteral("service"));
+            QVERIFY(line.product.sku.startsWith(QStringLiteral("SVC-")));
+            QCOMPARE(line.product.description, std::optional<QString>(QStringLiteral("Shopping bag")));
+            QCOMPARE(PosProvider::unitPrice(line), tillAmount("149.50"));
+            QVERIFY(!line.simId && !line.accountId && !line.fee && !line.customerPhone);
+        }
+        QCOMPARE(till.subTotal(), tillAmount("299"));
+        QCOMPARE(till.tax(), tillAmount("29.90"));
+        // A service line never touches the catalogue.
+        QCOMPARE(tillRowCount(QStringLiteral("products")), 0);
+    }
+
+    // One service line placed on its own: the SIM or account balance it needs and moves, and the
+    // digital transaction it records (the fee, who pays it, and whose phone it carries).
+    void serviceLinePlacement_data() {
+        QTest::addColumn<QString>("type"); // "load", or the transfer type
+        QTest::addColumn<QString>("price"); // the line's price, the fee included
+        QTest::addColumn<QString>("fee"); // empty: none
+        QTest::addColumn<QString>("feeMethod"); // empty: none
+        QTest::addColumn<QString>("balance"); // empty: the line's SIM or account is gone
+        QTest::addColumn<QString>("phone"); // typed in the dialog; empty: none
+        QTest::addColumn<QString>("error"); // empty: placed
+        QTest::addColumn<QString>("balanceAfter");
+        QTest::addColumn<QString>("recordedAmount");
+        QTest::addColumn<QString>("recordedTotal");
+        QTest::addColumn<QString>("recordedFeeMethod");
+        QTest::addColumn<QString>("recordedPhone");
+
+        QTest::newRow("load of the whole SIM balance")
+            << "load" << "500" << "" << "" << "500" << "" << "" << "0" << "" << "" << "" << "";
+        QTest::newRow("load one rupee over the balance")
+            << "load" << "101" << "" << "" << "100" << ""
+            << "Insufficient SIM balance for Jazz. Required: Rs. 101, Available: Rs. 100" << "100" << "" << ""
+            << "" << "";
+        QTest::newRow("package load at its exact price")
+            << "load" << "149.50" << "" << "" << "200" << "" << "" << "50.50" << "" << "" << "" << "";
+        QTest::newRow("load from a SIM that is gone")
+            << "load" << "50" << "" << "" << "" << "" << "SIM not found" << "" << "" << "" << "" << "";
+        QTest::newRow("cash out, fee in cash")
+            << "Cash Out" << "1020" << "20" << "Cash" << "1000" << "" << "" << "0" << "1000" << "1000" << "Cash"
+            << "0300-2222222";
+        QTest::newRow("cash out, fee from the account, one paisa short")
+            << "Cash Out" << "1020" << "20" << "Account" << "1019.99" << "" << "Insufficient Easypaisa balance..."
+            << "1019.99" << "" << "" << "" << "";
+        QTest::newRow("cash out, fee from the account")
+            << "Cash Out" << "1020" << "20" << "Account" << "1020" << "" << "" << "40" << "1000" << "1020"
+            << "Account" << "0300-2222222";
+        QTest::newRow("cash out without a fee")
+            << "Cash Out" << "500" << "" << "" << "600" << "" << "" << "100" << "500" << "500" << "Cash"
+            << "0300-2222222";
+        QTest::newRow("cash in is never short, the typed phone wins")
+            << "Cash In" << "1010" << "10" << "Cash" << "0" << "0333-1111111" << "" << "1000" << "1000" << "1000"
+            << "Cash" << "0333-1111111";
+        QTest::newRow("cash in through an account that is gone")
+            << "Cash In" << "1010" << "10" << "Cash" << "" << "" << "Digital account not found" << "" << "" << ""
+            << "" << "";
+    }
+
+    void serviceLinePlacement() {
+        QFETCH(QString, type);
+        QFETCH(QString, price);
+        QFETCH(QString, fee);
+        QFETCH(QString, feeMethod);
+        QFETCH(QString, balance);
+        QFETCH(QString, phone);
+        QFETCH(QString, error);
+        const bool isLoad = type == QLatin1String("load");
+        const bool gone = balance.isEmpty();
+        const Money startBalance = gone ? Money() : *Money::parse(balance);
+        qint64 holderId = 0;
+        if (isLoad) {
+            Sim sim;
+            sim.name = QStringLiteral("Jazz");
+            sim.balance = startBalance.toDouble();
+            holderId = LocalServiceModuleService::instance().addSim(sim);
+        } else {
+            DigitalAccount wallet;
+            wallet.bankName = QStringLiteral("Easypaisa");
+            wallet.accountTitle = QStringLiteral("Corner Shop");
+            wallet.accountNumber = QStringLiteral("03001234567");
+            wallet.balance = startBalance.toDouble();
+            holderId = LocalDigitalBankingService::instance().addAccount(wallet);
+        }
+
+        PosProvider till;
+        Customer buyer;
+        buyer.id = 5;
+        buyer.firstName = QStringLiteral("Sana");
+        buyer.phone = QStringLiteral("0300-2222222");
+        till.setCustomer(buyer);
+        PosProvider::ServiceLine line;
+        line.title = type + QStringLiteral(" line");
+        line.price = *Money::parse(price);
+        const qint64 lineHolder = gone ? holderId + 100 : holderId;
+        if (isLoad) {
+            line.simId = lineHolder;
+        } else {
+            line.accountId = lineHolder;
+            line.digitalTxType = type;
+            line.paymentMode = QStringLiteral("Cash");
+            if (!fee.isEmpty()) {
+                line.fee = *Money::parse(fee);
+            }
+            if (!feeMethod.isEmpty()) {
+                line.feePaymentMethod = feeMethod;
+            }
+            if (!phone.isEmpty()) {
+                line.customerPhone = phone;
+            }
+        }
+        till.addServiceToCart(line);
+
+        const std::optional<Order> order = till.placeOrder(1);
+        QCOMPARE(order.has_value(), error.isEmpty());
+        QCOMPARE(till.error().value_or(QString()), error);
+        if (!gone) {
+            const double stored = isLoad ? LocalServiceModuleService::instance().getSimById(holderId)->balance
+                                         : LocalDigitalBankingService::instance().getAccountById(holderId)->balance;
+            QFETCH(QString, balanceAfter);
+            QCOMPARE(Money::fromDouble(stored), *Money::parse(balanceAfter));
+        }
+        if (!error.isEmpty()) {
+            QCOMPARE(tillRowCount(QStringLiteral("orders")), 0);
+            QCOMPARE(till.itemCount(), 1);
+            return;
+        }
+        // The order's line is the service at its price, never a product.
+        QCOMPARE(order->items.size(), 1);
+        QCOMPARE(order->items.first().value(QStringLiteral("type")).toString(), QStringLiteral("service"));
+        QVERIFY(order->items.first().value(QStringLiteral("productId")).isNull());
+        QCOMPARE(Money::fromDouble(order->items.first().value(QStringLiteral("total")).toDouble()), *Money::parse(price));
+        QCOMPARE(tillRowCount(QStringLiteral("service_transactions")), isLoad ? 1 : 0);
+        QCOMPARE(tillRowCount(QStringLiteral("digital_transactions")), isLoad ? 0 : 1);
+        if (isLoad) {
+            return;
+        }
+        const RowMap transfer =
+            *SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM digital_transactions"));
+        QFETCH(QString, recordedAmount);
+        QFETCH(QString, recordedTotal);
+        QFETCH(QString, recordedFeeMethod);
+        QFETCH(QString, recordedPhone);
+        QCOMPARE(Money::fromDouble(transfer.value(QStringLiteral("amount")).toDouble()), *Money::parse(recordedAmount));
+        QCOMPARE(Money::fromDouble(transfer.value(QStringLiteral("totalAmount")).toDouble()),
+                 *Money::parse(recordedTotal));
+        QCOMPARE(Money::fromDouble(transfer.value(QStringLiteral("fee")).toDouble()),
+                 fee.isEmpty() ? Money() : *Money::parse(fee));
+        QCOMPARE(transfer.value(QStringLiteral("type")).toString(), type);
+        QCOMPARE(transfer.value(QStringLiteral("feePaymentMethod")).toString(), recordedFeeMethod);
+        QCOMPARE(transfer.value(QStringLiteral("paymentMode")).toString(), QStringLiteral("Account"));
+        QCOMPARE(transfer.value(QStringLiteral("customerPhone")).toString(), recordedPhone);
+    }
+
     void anEmptyCartIsNotPlaced() {
         PosProvider till;
         QVERIFY(!till.placeOrder(1));

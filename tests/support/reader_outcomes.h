@@ -44,6 +44,8 @@ inline QString outcomesOfValue(const QVariant& value, const QString& key) {
         readerOutcome([&] { return ValueReader::lenientDouble(value); }),
         readerOutcome([&] { return ValueReader::optionalText(value, key); }),
         readerOutcome([&] { return ValueReader::text(value, key, QStringLiteral("fallback")); }),
+        readerOutcome([&] { return ValueReader::strictDouble(value, key); }),
+        readerOutcome([&] { return ValueReader::anyText(value); }),
     };
     return outcomes.join(QStringLiteral(" | "));
 }
@@ -57,6 +59,8 @@ inline QString outcomesOfSource(const ValueSource& source, const QString& key) {
         readerOutcome([&] { return ValueReader::lenientDouble(source, key); }),
         readerOutcome([&] { return ValueReader::optionalText(source, key); }),
         readerOutcome([&] { return ValueReader::text(source, key, QStringLiteral("fallback")); }),
+        readerOutcome([&] { return ValueReader::strictDouble(source, key); }),
+        readerOutcome([&] { return ValueReader::anyText(source, key); }),
     };
     return outcomes.join(QStringLiteral(" | "));
 }

@@ -2,13 +2,16 @@
 
 #include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/customer_selection_dialog.h"
 #include "desktop_screens/pos/held_sales_dialog.h"
 #include "desktop_screens/pos/hold_sale_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_customer_section.h"
+#include "desktop_screens/pos/service_sale_launcher.h"
 #include "providers/app_providers.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
@@ -100,6 +103,16 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
         qWarning().noquote() << "⚠️ Held sales not counted: " + AppError::messageOf(error);
     }
     layout->addWidget(_clear);
+    // Services sold at the till: "Add Service" with every kind, Ctrl+1 to Ctrl+8 preset.
+    AppProviders* holders = AppProviders::current();
+    _services = new ServiceSaleLauncher(_pos, holders ? &holders->serviceModule() : nullptr,
+                                        holders ? &holders->digitalBanking() : nullptr,
+                                        holders ? &holders->settings() : nullptr, this);
+    _addService = new QPushButton(Lang::translate(QStringLiteral("Add Service")));
+    _addService->setObjectName(QStringLiteral("addServiceButton"));
+    _addService->setIcon(AppIcons::icon(QStringLiteral("add_circle"), AppTheme::primary()));
+    connect(_addService, &QPushButton::clicked, this, [this] { _services->openChooser(); });
+    layout->addWidget(_addService);
     layout->addWidget(_pay);
 
     connect(&_pos, &PosProvider::changed, this, [this] { _refresh(); });
@@ -199,11 +212,17 @@ void PosOrderList::_saveOrder(Money cashReceived) {
         return;
     }
     _shifts.refreshSummary();
+    // The SIM and account balances the sale lowered.
+    _services->reloadLists();
     _discount->setText(QStringLiteral("0"));
     _endCheckout();
     AppNotifier::success(this, Lang::translate(QStringLiteral("Order placed successfully!")));
     emit orderPlaced(*order);
     emit receiptRequested(*order, lines);
+}
+
+void PosOrderList::openServiceDialogWithMode(ServiceMode mode) {
+    _services->openWithMode(mode);
 }
 
 void PosOrderList::_endCheckout() {

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class ServiceSaleLauncher;
 class ShiftProvider;
 class UserProvider;
 
@@ -33,8 +34,8 @@ public:
     void placeOrder() override;
     // Opens the choice of the sale's customer (the section's button and F2); once only at a time.
     void showCustomerSelectionDialog() override;
-    // The service dialog comes with its own screen; until then this does nothing.
-    void openServiceDialogWithMode(ServiceMode) override {}
+    // Ctrl+1 to Ctrl+8: the service sale dialog preset to the mode.
+    void openServiceDialogWithMode(ServiceMode mode) override;
 
     bool isCheckoutRunning() const { return _checkoutRunning; }
     QTableView* cartView() const { return _cart; }
@@ -45,6 +46,8 @@ public:
     QPushButton* heldButton() const { return _held; }
     PosCustomerSection* customerSection() const { return _customer; }
     CustomerSelectionDialog* customerDialog() const { return _customerDialog.data(); }
+    QPushButton* addServiceButton() const { return _addService; }
+    ServiceSaleLauncher* serviceLauncher() const { return _services; }
 
 signals:
     // A sale was stored; the receipt preview starts from it.
@@ -74,5 +77,7 @@ private:
     QPushButton* _clear;
     QPushButton* _hold;
     QPushButton* _held;
+    QPushButton* _addService = nullptr;
+    ServiceSaleLauncher* _services = nullptr;
     bool _checkoutRunning = false;
 };
