@@ -267,19 +267,6 @@ QString ValueReader::lenientDateTimeText(const QVariant& value) {
     return IsoDateTime::format(lenientDateTime(value));
 }
 
-QString ValueReader::dateTimeTextOrNow(const QVariant& value, const QString& field) {
-    if (value.typeId() == QMetaType::QString) {
-        QString text = value.toString();
-        if (IsoDateTime::isCanonical(text)) {
-            return text;
-        }
-    }
-    if (isAbsent(value)) {
-        return IsoDateTime::now();
-    }
-    return IsoDateTime::format(dateTimeOrNow(value, field));
-}
-
 std::optional<QString> ValueReader::anyText(const QVariant& value) {
     if (isAbsent(value)) {
         return std::nullopt;

@@ -69,9 +69,6 @@ public:
     // until it is shown: a canonical text is taken as it is, without a zone lookup; any other value
     // is read as lenientDateTime reads it and written in the canonical form.
     static QString lenientDateTimeText(const QVariant& value);
-    // The strict moment as canonical text: absent gives the current local time, a canonical text is
-    // taken as it is, a text that is not a date raises as optionalDateTime does.
-    static QString dateTimeTextOrNow(const QVariant& value, const QString& field);
 
     // The text form of any value (a number's digits included); nothing when absent.
     static std::optional<QString> anyText(const QVariant& value);
