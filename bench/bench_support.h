@@ -154,6 +154,41 @@ private:
 
 // Prints every case as usual, then for each "<case>/store" with a "<case>/raw" beside it the ratio
 // of their times (store / floor); with repetitions, of their medians.
+// One keystroke of a search box per iteration: word typed letter by letter from its second letter
+// to its end, then again (the return to the first letter untimed). search gets the text typed so
+// far and answers something the compiler must keep.
+template <typename Search>
+void typeLetterByLetter(benchmark::State& state, const QString& word, Search search) {
+    int length = 1;
+    search(word.left(1));
+    for (auto _ : state) {
+        if (++length > word.size()) {
+            state.PauseTiming();
+            search(word.left(1));
+            length = 2;
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(search(word.left(length)));
+    }
+    search(QString());
+}
+
+// The floor of typeLetterByLetter: one query per prefix of word from its second letter, in turn.
+// query gets the prefix and answers the matching ids.
+template <typename Query>
+void queryEachPrefix(benchmark::State& state, const QString& word, Query query) {
+    std::vector<std::string> prefixes;
+    for (int length = 2; length <= word.size(); ++length) {
+        prefixes.push_back(word.left(length).toStdString());
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::vector<int64_t> ids = query(prefixes[next]);
+        next = (next + 1) % prefixes.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {

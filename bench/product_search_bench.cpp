@@ -129,33 +129,16 @@ void firstKeystrokeRaw(benchmark::State& state) {
 
 void typingStore(benchmark::State& state) {
     ProductProvider& products = catalogue();
-    int length = 1;
-    for (auto _ : state) {
-        if (++length > typedWord.size()) {
-            state.PauseTiming();
-            products.setSearchQuery(typedWord.left(1));
-            length = 2;
-            state.ResumeTiming();
-        }
-        products.setSearchQuery(typedWord.left(length));
-        benchmark::DoNotOptimize(products.filteredCount());
-    }
-    products.setSearchQuery(QString());
+    bench::typeLetterByLetter(state, typedWord, [&products](const QString& text) {
+        products.setSearchQuery(text);
+        return products.filteredCount();
+    });
 }
 
 void typingRaw(benchmark::State& state) {
     catalogue();
-    std::vector<std::string> prefixes;
-    for (int length = 2; length <= typedWord.size(); ++length) {
-        prefixes.push_back(typedWord.left(length).toStdString());
-    }
     bench::RawStatement query(rawLikeSql);
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const std::vector<int64_t> ids = rawLike(query, prefixes[next]);
-        next = (next + 1) % prefixes.size();
-        benchmark::DoNotOptimize(ids.data());
-    }
+    bench::queryEachPrefix(state, typedWord, [&query](const std::string& prefix) { return rawLike(query, prefix); });
 }
 
 void editShownStore(benchmark::State& state) {

@@ -113,34 +113,17 @@ void tillFirstKeystrokeRaw(benchmark::State& state) {
 
 void tillTypingStore(benchmark::State& state) {
     PosProvider& pos = till();
-    int length = 1;
-    pos.searchProducts(tillTypedWord.left(1));
-    for (auto _ : state) {
-        if (++length > tillTypedWord.size()) {
-            state.PauseTiming();
-            pos.searchProducts(tillTypedWord.left(1));
-            length = 2;
-            state.ResumeTiming();
-        }
-        pos.searchProducts(tillTypedWord.left(length));
-        benchmark::DoNotOptimize(pos.filteredCount());
-    }
-    pos.searchProducts(QString());
+    bench::typeLetterByLetter(state, tillTypedWord, [&pos](const QString& text) {
+        pos.searchProducts(text);
+        return pos.filteredCount();
+    });
 }
 
 void tillTypingRaw(benchmark::State& state) {
     till();
-    std::vector<std::string> prefixes;
-    for (int length = 2; length <= tillTypedWord.size(); ++length) {
-        prefixes.push_back(tillTypedWord.left(length).toStdString());
-    }
     bench::RawStatement query(rawTillInstrSql);
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const std::vector<int64_t> ids = rawTillInstr(query, prefixes[next]);
-        next = (next + 1) % prefixes.size();
-        benchmark::DoNotOptimize(ids.data());
-    }
+    bench::queryEachPrefix(state, tillTypedWord,
+                           [&query](const std::string& prefix) { return rawTillInstr(query, prefix); });
 }
 
 // Label values of random products, whole or their last eight digits.
