@@ -211,9 +211,9 @@ void PosOrderList::_saveOrder(Money cashReceived) {
         _endCheckout();
         return;
     }
+    // The SIM and account balances the sale lowered are patched into their holders by the till state
+    // (AppProviders), row by row.
     _shifts.refreshSummary();
-    // The SIM and account balances the sale lowered.
-    _services->reloadLists();
     _discount->setText(QStringLiteral("0"));
     _endCheckout();
     AppNotifier::success(this, Lang::translate(QStringLiteral("Order placed successfully!")));
