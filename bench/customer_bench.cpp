@@ -22,43 +22,6 @@ public:
     bool isConnected() const override { return false; }
 };
 
-sqlite3* peopleHandle() {
-    return DatabaseService::instance().database().getHandle();
-}
-
-class PeopleStatement {
-public:
-    explicit PeopleStatement(const char* sql) {
-        if (sqlite3_prepare_v2(peopleHandle(), sql, -1, &_statement, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(peopleHandle()));
-            std::abort();
-        }
-    }
-    ~PeopleStatement() { sqlite3_finalize(_statement); }
-    PeopleStatement(const PeopleStatement&) = delete;
-    PeopleStatement& operator=(const PeopleStatement&) = delete;
-    sqlite3_stmt* get() const { return _statement; }
-    void done() const {
-        sqlite3_reset(_statement);
-        sqlite3_clear_bindings(_statement);
-    }
-
-private:
-    sqlite3_stmt* _statement = nullptr;
-};
-
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return bytes == nullptr ? std::string() : std::string(bytes, sqlite3_column_bytes(statement, column));
-}
-
-std::optional<std::string> columnOptionalText(sqlite3_stmt* statement, int column) {
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
-        return std::nullopt;
-    }
-    return columnText(statement, column);
-}
-
 // A customers row in plain C++ types.
 struct PlainCustomer {
     long long id = 0;
@@ -112,18 +75,19 @@ void keystrokeRaw(benchmark::State& state, int which) {
     const Keystroke& key = keystrokes[which];
     loadedRegister();
     // The same match: the names and the e-mail whatever the case, the phone as typed.
-    const PeopleStatement query(
+    bench::RawStatement query(
         "SELECT id FROM customers WHERE instr(lower(firstName), lower(?1)) > 0 OR "
         "instr(lower(lastName), lower(?1)) > 0 OR instr(lower(ifnull(email, '')), lower(?1)) > 0 OR "
         "instr(phone, ?1) > 0 ORDER BY createdOn DESC");
+    const std::string typed = key.after;
     std::vector<long long> ids;
     for (auto _ : state) {
         ids.clear();
-        sqlite3_bind_text(query.get(), 1, key.after, -1, SQLITE_STATIC);
-        while (sqlite3_step(query.get()) == SQLITE_ROW) {
-            ids.push_back(sqlite3_column_int64(query.get(), 0));
+        query.bind(1, typed);
+        while (query.step()) {
+            ids.push_back(query.integer(0));
         }
-        query.done();
+        query.reset();
         benchmark::DoNotOptimize(ids.data());
     }
     state.counters["rows"] = static_cast<double>(ids.size());
@@ -142,35 +106,32 @@ void loadStore(benchmark::State& state) {
 
 void loadRaw(benchmark::State& state) {
     loadedRegister();
-    const PeopleStatement query("SELECT id, serverId, firstName, lastName, email, phone, address, city, state, "
-                                "country, postalCode, status, imagePath, createdOn, isSynced FROM customers "
-                                "ORDER BY createdOn DESC");
+    bench::RawStatement query("SELECT id, serverId, firstName, lastName, email, phone, address, city, state, "
+                              "country, postalCode, status, imagePath, createdOn, isSynced FROM customers "
+                              "ORDER BY createdOn DESC");
     std::vector<PlainCustomer> rows;
     for (auto _ : state) {
         rows.clear();
-        sqlite3_stmt* row = query.get();
-        while (sqlite3_step(row) == SQLITE_ROW) {
+        while (query.step()) {
             PlainCustomer customer;
-            customer.id = sqlite3_column_int64(row, 0);
-            if (sqlite3_column_type(row, 1) != SQLITE_NULL) {
-                customer.serverId = sqlite3_column_int64(row, 1);
-            }
-            customer.firstName = columnText(row, 2);
-            customer.lastName = columnText(row, 3);
-            customer.email = columnOptionalText(row, 4);
-            customer.phone = columnText(row, 5);
-            customer.address = columnText(row, 6);
-            customer.city = columnText(row, 7);
-            customer.state = columnText(row, 8);
-            customer.country = columnText(row, 9);
-            customer.postalCode = columnText(row, 10);
-            customer.status = sqlite3_column_int64(row, 11);
-            customer.imagePath = columnOptionalText(row, 12);
-            customer.createdOn = columnText(row, 13);
-            customer.isSynced = sqlite3_column_int64(row, 14);
+            customer.id = query.integer(0);
+            customer.serverId = query.optionalInteger(1);
+            customer.firstName = query.text(2);
+            customer.lastName = query.text(3);
+            customer.email = query.optionalText(4);
+            customer.phone = query.text(5);
+            customer.address = query.text(6);
+            customer.city = query.text(7);
+            customer.state = query.text(8);
+            customer.country = query.text(9);
+            customer.postalCode = query.text(10);
+            customer.status = query.integer(11);
+            customer.imagePath = query.optionalText(12);
+            customer.createdOn = query.text(13);
+            customer.isSynced = query.integer(14);
             rows.push_back(std::move(customer));
         }
-        query.done();
+        query.reset();
         benchmark::DoNotOptimize(rows.data());
     }
     state.counters["rows"] = static_cast<double>(rows.size());
