@@ -6,19 +6,39 @@
 namespace {
 // Joins the three parts of a key; a typed text never holds it, so a match never spans two parts.
 constexpr QChar keySeparator(0x1F);
+
+// Appends the text lower-cased exactly as QString::toLower() does it. Plain ASCII (nearly every
+// name, SKU and category) is lowered letter by letter into the key's own memory; a text with any
+// other letter goes through the library, whose mapping may change its length.
+void appendLowered(QString& key, const QString& text) {
+    const qsizetype start = key.size();
+    const qsizetype length = text.size();
+    key.resize(start + length);
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t* to = reinterpret_cast<char16_t*>(key.data()) + start;
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = from[i];
+        seen |= unit;
+        to[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+    }
+    if (seen >= 0x80) {
+        key.truncate(start);
+        key.append(text.toLower());
+    }
+}
 } // namespace
 
 ProductSearch::Key ProductSearch::keyOf(const Product& product) {
     Key key;
-    const QString name = product.name.toLower();
-    const QString sku = product.sku.toLower();
-    const QString category = product.category.toLower();
-    key.text.reserve(name.size() + sku.size() + category.size() + 2);
-    key.text.append(name).append(keySeparator);
+    key.text.reserve(product.name.size() + product.sku.size() + product.category.size() + 2);
+    appendLowered(key.text, product.name);
+    key.text.append(keySeparator);
     key.skuStart = static_cast<int>(key.text.size());
-    key.text.append(sku).append(keySeparator);
+    appendLowered(key.text, product.sku);
+    key.text.append(keySeparator);
     key.categoryStart = static_cast<int>(key.text.size());
-    key.text.append(category);
+    appendLowered(key.text, product.category);
     return key;
 }
 
@@ -108,18 +128,20 @@ std::optional<int> ProductSearch::indexOfSku(const QString& sku) const {
 
 void ProductSearch::indexProduct(int position) {
     const Product& product = _products.at(position);
-    if (product.id) {
-        if (_byId.contains(*product.id)) {
+    // One lookup each: a new entry is what makes the lookup grow; an existing one keeps its product.
+    auto claim = [this, position](auto& lookup, const auto& value) {
+        const qsizetype before = lookup.size();
+        int& slot = lookup[value];
+        if (lookup.size() == before) {
             _sharedKeys = true;
         } else {
-            _byId.insert(*product.id, position);
+            slot = position;
         }
+    };
+    if (product.id) {
+        claim(_byId, *product.id);
     }
-    if (_bySku.contains(product.sku)) {
-        _sharedKeys = true;
-    } else {
-        _bySku.insert(product.sku, position);
-    }
+    claim(_bySku, product.sku);
 }
 
 void ProductSearch::unindexProduct(int position) {
@@ -176,10 +198,17 @@ void ProductSearch::replace(int position, const Product& product) {
     refreshRemembered(position);
 }
 
-int ProductSearch::append(const Product& product) {
-    _products.append(product);
-    _keys.append(keyOf(product));
+void ProductSearch::reserve(qsizetype size) {
+    _products.reserve(size);
+    _keys.reserve(size);
+    _byId.reserve(size);
+    _bySku.reserve(size);
+}
+
+int ProductSearch::append(Product product) {
+    _products.append(std::move(product));
     const int position = size() - 1;
+    _keys.append(keyOf(_products.at(position)));
     indexProduct(position);
     if (_remembered && keyMatches(_keys.at(position), _lastText)) {
         _lastMatches.append(position);

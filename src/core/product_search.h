@@ -39,8 +39,11 @@ public:
 
     // Puts a product in place of the one at the position.
     void replace(int position, const Product& product);
-    // Adds a product at the end; answers its position.
-    int append(const Product& product);
+    // Adds a product at the end; answers its position. A list read row by row is best made this way:
+    // each product's key is made while the product is still fresh in memory.
+    int append(Product product);
+    // Room for this many products, so that a list made by append() does not grow on the way.
+    void reserve(qsizetype size);
     // Removes the product at the position; the positions after it move down by one.
     void removeAt(int position);
 

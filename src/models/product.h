@@ -50,3 +50,6 @@ struct Product {
     static Product fromMap(const QVariantMap& map);
     static Product fromSource(const ValueSource& source);
 };
+
+// Lists of products grow by moving their bytes, as Qt's own value types do.
+Q_DECLARE_TYPEINFO(Product, Q_RELOCATABLE_TYPE);
