@@ -68,7 +68,13 @@ QCoro::Task<void> PosProvider::loadProducts() {
     emit changed();
     try {
         LocalProductService::instance().init();
-        _search.setProducts(LocalProductService::instance().getActiveProducts());
+        // Each product is indexed as it is read (a reload is about as long as the list it replaces);
+        // the list in use stays until the read has succeeded.
+        ProductSearch loaded;
+        loaded.reserve(_search.size());
+        LocalProductService::instance().forEachActiveProduct(
+            [&loaded](Product&& product) { loaded.append(std::move(product)); });
+        _search = std::move(loaded);
         _categories.reset();
         QList<int> all(_search.size());
         std::iota(all.begin(), all.end(), 0);

@@ -185,8 +185,13 @@ QCoro::Task<void> ProductProvider::loadProducts() {
     _error.reset();
     emit changed();
     try {
-        QList<Product> products = productStore().getAllProducts();
-        if (!products.isEmpty()) {
+        // Each product is indexed as it is read (a reload is about as long as the list it replaces);
+        // the list shown stays until the read has succeeded.
+        ProductSearch loaded;
+        loaded.reserve(_search.size());
+        const auto keep = [&loaded](Product&& product) { loaded.append(std::move(product)); };
+        productStore().forEachProduct(keep);
+        if (loaded.size() > 0) {
             qInfo().noquote() << "✅ Loaded products from local DB";
         } else {
             const std::optional<QString> token = co_await NetworkHelper::syncToken();
@@ -220,12 +225,12 @@ QCoro::Task<void> ProductProvider::loadProducts() {
                 if (!pulled.isEmpty()) {
                     productStore().bulkInsertProducts(pulled);
                     // Read back, so that every product shown has its local id.
-                    products = productStore().getAllProducts();
+                    productStore().forEachProduct(keep);
                 }
             }
         }
         emit filteredAboutToReset();
-        _search.setProducts(std::move(products));
+        _search = std::move(loaded);
         _forgetNames();
         _rebuildFiltered();
         emit filteredReset();

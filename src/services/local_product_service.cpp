@@ -24,6 +24,14 @@ QList<Product> readProducts(const QString& sql, const QVariantList& arguments = 
     return RowCursor::readAll<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
 
+void readEachProduct(const QString& sql, const QVariantList& arguments,
+                     const std::function<void(Product&&)>& take) {
+    RowCursor cursor(DatabaseService::db(), sql, arguments);
+    while (cursor.next()) {
+        take(Product::fromSource(cursor));
+    }
+}
+
 std::optional<Product> readProduct(const QString& sql, const QVariantList& arguments) {
     return RowCursor::readOne<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
@@ -49,13 +57,25 @@ void LocalProductService::init() {
 }
 
 QList<Product> LocalProductService::getAllProducts() {
-    return StoreErrors::wrap(QStringLiteral("Get all products failed: "),
-                             [] { return readProducts(QStringLiteral("SELECT * FROM products")); });
+    QList<Product> products;
+    forEachProduct([&products](Product&& product) { products.append(std::move(product)); });
+    return products;
+}
+
+void LocalProductService::forEachProduct(const std::function<void(Product&&)>& take) {
+    StoreErrors::wrap(QStringLiteral("Get all products failed: "),
+                      [&take] { readEachProduct(QStringLiteral("SELECT * FROM products"), {}, take); });
 }
 
 QList<Product> LocalProductService::getActiveProducts() {
-    return StoreErrors::wrap(QStringLiteral("Get active products failed: "), [] {
-        return readProducts(QStringLiteral("SELECT * FROM products WHERE status = ?"), {1});
+    QList<Product> products;
+    forEachActiveProduct([&products](Product&& product) { products.append(std::move(product)); });
+    return products;
+}
+
+void LocalProductService::forEachActiveProduct(const std::function<void(Product&&)>& take) {
+    StoreErrors::wrap(QStringLiteral("Get active products failed: "), [&take] {
+        readEachProduct(QStringLiteral("SELECT * FROM products WHERE status = ?"), {1}, take);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // What the purchase import matches a line against: a product's id, SKU, name and purchase price.
@@ -29,6 +30,11 @@ public:
 
     QList<Product> getAllProducts();
     QList<Product> getActiveProducts();
+    // The same products handed to take one at a time as they are read, for a caller that keeps them
+    // in a structure of its own (each is still fresh in memory when it arrives). What take raises
+    // ends the read and is raised as a read failure.
+    void forEachProduct(const std::function<void(Product&&)>& take);
+    void forEachActiveProduct(const std::function<void(Product&&)>& take);
     std::optional<Product> getProductById(qint64 id);
     // The product with exactly this SKU, for the scanner and the search of the till.
     std::optional<Product> getProductBySku(const QString& sku);
