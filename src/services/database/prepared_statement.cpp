@@ -172,3 +172,27 @@ QVariant PreparedStatement::value(int column) const {
         return {};
     }
 }
+
+PreparedStatement::ColumnValue PreparedStatement::columnValue(int column) const {
+    return ColumnValue(sqlite3_column_value(_statement, column));
+}
+
+int PreparedStatement::ColumnValue::type() const {
+    return sqlite3_value_type(_value);
+}
+
+qint64 PreparedStatement::ColumnValue::integer() const {
+    return sqlite3_value_int64(_value);
+}
+
+double PreparedStatement::ColumnValue::real() const {
+    return sqlite3_value_double(_value);
+}
+
+const char* PreparedStatement::ColumnValue::textBytes() const {
+    return reinterpret_cast<const char*>(sqlite3_value_text(_value));
+}
+
+int PreparedStatement::ColumnValue::textSize() const {
+    return sqlite3_value_bytes(_value);
+}

@@ -6,6 +6,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace SQLite {
 class Database;
@@ -54,6 +55,26 @@ public:
     // As a QVariant: integers as qlonglong, reals as double, texts as QString, blobs as QByteArray,
     // NULL as an invalid QVariant.
     QVariant value(int column) const;
+
+    // The current row's value in a column, taken with one call into the connection: the readers of
+    // the value itself take no lock, where each column reader above takes the connection's (the
+    // connection is only used from the interface thread). Valid until the next step or reset.
+    class ColumnValue {
+    public:
+        explicit ColumnValue(sqlite3_value* value)
+            : _value(value) {}
+        // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+        int type() const;
+        qint64 integer() const;
+        double real() const;
+        // The text's bytes (UTF-8); their count by textSize, asked after them.
+        const char* textBytes() const;
+        int textSize() const;
+
+    private:
+        sqlite3_value* _value;
+    };
+    ColumnValue columnValue(int column) const;
 
 private:
     [[noreturn]] void fail(int result) const;

@@ -94,18 +94,19 @@ ValueSource::Cell RowCursor::cell(const QString& key) const {
     if (column < 0) {
         return cell;
     }
-    switch (_statement.type(column)) {
+    const PreparedStatement::ColumnValue value = _statement.columnValue(column);
+    switch (value.type()) {
     case SQLITE_INTEGER:
         cell.kind = Cell::Kind::Integer;
-        cell.integer = _statement.integer(column);
+        cell.integer = value.integer();
         break;
     case SQLITE_FLOAT:
         cell.kind = Cell::Kind::Real;
-        cell.real = _statement.real(column);
+        cell.real = value.real();
         break;
     case SQLITE_TEXT:
         cell.kind = Cell::Kind::Text;
-        cell.text = textAt(column);
+        cell.text = textAt(column, value);
         break;
     case SQLITE_NULL:
         break;
@@ -116,9 +117,9 @@ ValueSource::Cell RowCursor::cell(const QString& key) const {
     return cell;
 }
 
-QString RowCursor::textAt(int column) const {
-    const char* bytes = _statement.textBytes(column);
-    const int size = _statement.textSize(column);
+QString RowCursor::textAt(int column, const PreparedStatement::ColumnValue& value) const {
+    const char* bytes = value.textBytes();
+    const int size = value.textSize();
     if (_rowsRead < 2) {
         return QString::fromUtf8(bytes, size);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/value_source.h"
+#include "services/database/prepared_statement.h"
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"
 
@@ -14,7 +15,6 @@
 namespace SQLite {
 class Database;
 }
-class PreparedStatement;
 
 // Walks the rows of one query and lets a record read the current row by column name, so that a long
 // list is read straight into records without a map per row. Every value is a bound argument.
@@ -62,7 +62,7 @@ private:
 
     // The column of a key, -1 when the query has none.
     int columnOf(const QString& key) const;
-    QString textAt(int column) const;
+    QString textAt(int column, const PreparedStatement::ColumnValue& value) const;
 
     StatementCache::Lease _lease;
     PreparedStatement& _statement;
