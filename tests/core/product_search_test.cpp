@@ -77,6 +77,44 @@ private slots:
         }
     }
 
+    // Every part is lowered as QString::toLower() lowers it, plain ASCII or not, a letter whose lower
+    // case is longer (the dotted capital I) included. A list made product by product answers as one
+    // set at once.
+    void lettersBeyondAscii_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::newRow("dotted capital I, two letters lower-cased") << QStringLiteral("i\u0307stanbul") << QList<int>{0};
+        QTest::newRow("SKU after a longer name") << QStringLiteral("sku-06") << QList<int>{0};
+        QTest::newRow("category after a longer name") << QStringLiteral("çay") << QList<int>{0};
+        QTest::newRow("SKU beyond ASCII") << QStringLiteral("i\u0307k-9") << QList<int>{1};
+        QTest::newRow("category after a longer SKU") << QStringLiteral("beverages") << QList<int>{1};
+        QTest::newRow("Greek") << QStringLiteral("σοκολάτα") << QList<int>{2};
+        QTest::newRow("category beyond ASCII") << QStringLiteral("özel") << QList<int>{3};
+        QTest::newRow("plain ASCII beside them") << QStringLiteral("tea") << QList<int>{0, 1};
+        QTest::newRow("never across two parts") << QStringLiteral("06çay") << QList<int>{};
+    }
+
+    void lettersBeyondAscii() {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, positions);
+        const QList<Product> products{
+            searchable(1, QStringLiteral("İSTANBUL Tea"), QStringLiteral("SKU-06"), QStringLiteral("Çay")),
+            searchable(2, QStringLiteral("Green Tea"), QStringLiteral("İK-9"), QStringLiteral("Beverages")),
+            searchable(3, QStringLiteral("ΣΟΚΟΛΆΤΑ"), QStringLiteral("GR-1"), QStringLiteral("Sweets")),
+            searchable(4, QStringLiteral("Plain"), QStringLiteral("PLAIN-1"), QStringLiteral("ÖZEL"))};
+        QCOMPARE(plainMatches(products, text), positions);
+        ProductSearch atOnce;
+        atOnce.setProducts(products);
+        QCOMPARE(atOnce.find(text), positions);
+        ProductSearch oneByOne;
+        oneByOne.reserve(products.size());
+        for (const Product& product : products) {
+            oneByOne.append(product);
+        }
+        QCOMPARE(oneByOne.find(text), positions);
+        QCOMPARE(oneByOne.indexOfSku(QStringLiteral("İK-9")), std::optional<int>(1));
+    }
+
     // A text holding the character that joins a key's parts still looks at each part alone.
     void separatorInTheTextMatchesNoJoin() {
         ProductSearch search;
