@@ -29,44 +29,83 @@ void appendLowered(QString& key, const QString& text) {
 }
 } // namespace
 
-ProductSearch::Key ProductSearch::keyOf(const Product& product) {
+ProductSearch::Key ProductSearch::appendKey(QString& keys, const Product& product) {
     Key key;
-    key.text.reserve(product.name.size() + product.sku.size() + product.category.size() + 2);
-    appendLowered(key.text, product.name);
-    key.text.append(keySeparator);
-    key.skuStart = static_cast<int>(key.text.size());
-    appendLowered(key.text, product.sku);
-    key.text.append(keySeparator);
-    key.categoryStart = static_cast<int>(key.text.size());
-    appendLowered(key.text, product.category);
+    key.start = keys.size();
+    appendLowered(keys, product.name);
+    keys.append(keySeparator);
+    key.skuStart = static_cast<int>(keys.size() - key.start);
+    appendLowered(keys, product.sku);
+    keys.append(keySeparator);
+    key.categoryStart = static_cast<int>(keys.size() - key.start);
+    appendLowered(keys, product.category);
+    key.length = static_cast<int>(keys.size() - key.start);
     return key;
 }
 
-bool ProductSearch::keyMatches(const Key& key, const QString& loweredText) {
+bool ProductSearch::keyMatches(QStringView keys, const Key& key, const QString& loweredText) {
     if (loweredText.isEmpty()) {
         return true;
     }
+    const QStringView text = keys.sliced(key.start, key.length);
     if (!loweredText.contains(keySeparator)) {
-        return key.text.contains(loweredText);
+        return text.contains(loweredText);
     }
     // A text holding the separator itself: each part on its own.
-    const QStringView text(key.text);
     return text.first(key.skuStart - 1).contains(loweredText) ||
            text.sliced(key.skuStart, key.categoryStart - 1 - key.skuStart).contains(loweredText) ||
            text.sliced(key.categoryStart).contains(loweredText);
+}
+
+bool ProductSearch::keyMatches(int position, const QString& loweredText) const {
+    return keyMatches(_keyText, _keys.at(position), loweredText);
+}
+
+void ProductSearch::rekey(int position) {
+    Key& old = _keys[position];
+    const qsizetype end = _keyText.size();
+    Key fresh = appendKey(_keyText, _products.at(position));
+    if (fresh.length <= old.length) {
+        // It fits where the old key was (a product read again after a sale keeps its key).
+        char16_t* text = reinterpret_cast<char16_t*>(_keyText.data());
+        std::copy(text + fresh.start, text + fresh.start + fresh.length, text + old.start);
+        _keyText.truncate(end);
+        _unusedKeyText += old.length - fresh.length;
+        fresh.start = old.start;
+    } else {
+        _unusedKeyText += old.length;
+    }
+    old = fresh;
+    if (_unusedKeyText > _keyText.size() / 2) {
+        compactKeys();
+    }
+}
+
+void ProductSearch::compactKeys() {
+    QString keys;
+    keys.reserve(_keyText.size() - _unusedKeyText);
+    for (Key& key : _keys) {
+        const qsizetype start = keys.size();
+        keys.append(QStringView(_keyText).sliced(key.start, key.length));
+        key.start = start;
+    }
+    _keyText = std::move(keys);
+    _unusedKeyText = 0;
 }
 
 void ProductSearch::setProducts(QList<Product> products) {
     _products = std::move(products);
     _keys.clear();
     _keys.reserve(_products.size());
+    _keyText.clear();
+    _unusedKeyText = 0;
     _byId.clear();
     _byId.reserve(_products.size());
     _bySku.clear();
     _bySku.reserve(_products.size());
     _sharedKeys = false;
     for (int position = 0; position < size(); ++position) {
-        _keys.append(keyOf(_products.at(position)));
+        _keys.append(appendKey(_keyText, _products.at(position)));
         indexProduct(position);
     }
     _remembered = false;
@@ -80,18 +119,19 @@ const QList<int>& ProductSearch::find(const QString& text) {
         return _lastMatches;
     }
     QList<int> matches;
+    const QStringView keys(_keyText);
     if (_remembered && lowered.contains(_lastText)) {
         // Whatever holds the longer text holds the shorter one too.
         matches.reserve(_lastMatches.size());
         for (const int position : std::as_const(_lastMatches)) {
-            if (keyMatches(_keys.at(position), lowered)) {
+            if (keyMatches(keys, _keys.at(position), lowered)) {
                 matches.append(position);
             }
         }
     } else {
         matches.reserve(lowered.isEmpty() ? size() : 64);
         for (int position = 0; position < size(); ++position) {
-            if (keyMatches(_keys.at(position), lowered)) {
+            if (keyMatches(keys, _keys.at(position), lowered)) {
                 matches.append(position);
             }
         }
@@ -103,11 +143,16 @@ const QList<int>& ProductSearch::find(const QString& text) {
 }
 
 bool ProductSearch::matches(int position, const QString& text) const {
-    return keyMatches(_keys.at(position), text.toLower());
+    return keyMatches(position, text.toLower());
 }
 
 bool ProductSearch::productMatches(const Product& product, const QString& loweredText) {
-    return loweredText.isEmpty() || keyMatches(keyOf(product), loweredText);
+    if (loweredText.isEmpty()) {
+        return true;
+    }
+    QString text;
+    const Key key = appendKey(text, product);
+    return keyMatches(text, key, loweredText);
 }
 
 std::optional<int> ProductSearch::indexOfId(qint64 id) const {
@@ -175,7 +220,7 @@ void ProductSearch::refreshRemembered(int position) {
     if (!_remembered) {
         return;
     }
-    const bool matching = keyMatches(_keys.at(position), _lastText);
+    const bool matching = keyMatches(position, _lastText);
     const auto place = std::lower_bound(_lastMatches.begin(), _lastMatches.end(), position);
     const bool listed = place != _lastMatches.end() && *place == position;
     if (matching && !listed) {
@@ -191,7 +236,7 @@ void ProductSearch::replace(int position, const Product& product) {
         unindexProduct(position);
     }
     _products[position] = product;
-    _keys[position] = keyOf(product);
+    rekey(position);
     if (!sameLookups) {
         indexProduct(position);
     }
@@ -208,9 +253,9 @@ void ProductSearch::reserve(qsizetype size) {
 int ProductSearch::append(Product product) {
     _products.append(std::move(product));
     const int position = size() - 1;
-    _keys.append(keyOf(_products.at(position)));
+    _keys.append(appendKey(_keyText, _products.at(position)));
     indexProduct(position);
-    if (_remembered && keyMatches(_keys.at(position), _lastText)) {
+    if (_remembered && keyMatches(position, _lastText)) {
         _lastMatches.append(position);
     }
     return position;
@@ -219,7 +264,11 @@ int ProductSearch::append(Product product) {
 void ProductSearch::removeAt(int position) {
     unindexProduct(position);
     _products.removeAt(position);
+    _unusedKeyText += _keys.at(position).length;
     _keys.removeAt(position);
+    if (_unusedKeyText > _keyText.size() / 2) {
+        compactKeys();
+    }
     for (auto it = _byId.begin(); it != _byId.end(); ++it) {
         if (*it > position) {
             --*it;

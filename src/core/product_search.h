@@ -13,7 +13,7 @@
 // every product. Matches come as positions in the list, ascending, so in the list's own order.
 //
 // Each product keeps one lower-cased key (name, SKU and category joined), made when it enters the
-// list. The last search is remembered: a text that extends it (the next keystroke) looks only at
+// list; the keys lie one after the other in one text, so that a search reads them in one sweep. The last search is remembered: a text that extends it (the next keystroke) looks only at
 // the last matches. Products are also found by local id and by SKU. Changes of single products
 // keep the keys, the lookups and the remembered search up to date without going over the list.
 class ProductSearch {
@@ -48,14 +48,23 @@ public:
     void removeAt(int position);
 
 private:
+    // Where a key lies in the text of the keys: name, separator, SKU, separator, category, all
+    // lower-cased.
     struct Key {
-        QString text;      // name, separator, SKU, separator, category, all lower-cased
-        int skuStart = 0;  // where the SKU begins in text
+        qsizetype start = 0;
+        int length = 0;
+        int skuStart = 0; // where the SKU begins, from start
         int categoryStart = 0;
     };
 
-    static Key keyOf(const Product& product);
-    static bool keyMatches(const Key& key, const QString& loweredText);
+    // Adds the product's key at the end of keys; answers where it lies.
+    static Key appendKey(QString& keys, const Product& product);
+    static bool keyMatches(QStringView keys, const Key& key, const QString& loweredText);
+    bool keyMatches(int position, const QString& loweredText) const;
+    // Makes the key of the product at the position again: in the old key's place when it fits,
+    // else at the end. The text left unused is dropped once it is half of the whole.
+    void rekey(int position);
+    void compactKeys();
     void indexProduct(int position);
     void unindexProduct(int position);
     // The remembered matches after the product at the position changed.
@@ -63,6 +72,8 @@ private:
 
     QList<Product> _products;
     QList<Key> _keys;
+    QString _keyText;
+    qsizetype _unusedKeyText = 0;
     QHash<qint64, int> _byId;
     QHash<QString, int> _bySku;
     // Whether two products ever shared an id or a SKU (only a list pulled from the server can).

@@ -159,6 +159,36 @@ private slots:
         QCOMPARE(search.indexOfSku(QStringLiteral("TEA-7")), std::optional<int>()); // exact
     }
 
+    // Many edits in a row, keys growing and shrinking and products going, as a long day at the till
+    // brings them: every search still answers as the plain rule does.
+    void longRunOfEditsKeepsEveryKeyRight() {
+        QList<Product> products = shelf();
+        ProductSearch search;
+        search.setProducts(products);
+        const QStringList texts{QStringLiteral("tea"), QStringLiteral("sta-"), QStringLiteral("x"),
+                                QStringLiteral("grocery"), QStringLiteral("-0")};
+        for (int round = 0; round < 60; ++round) {
+            const int position = round % static_cast<int>(products.size());
+            Product& product = products[position];
+            // Longer, then shorter, then the same again.
+            product.name = QStringLiteral("Tea ") + QString(round % 3 == 0 ? 40 : round % 3, QLatin1Char('x'));
+            product.sku = QStringLiteral("STA-%1").arg(round);
+            search.replace(position, product);
+            if (round % 20 == 19) {
+                products.removeAt(0);
+                search.removeAt(0);
+                const Product added = searchable(100 + round, QStringLiteral("Grocery Tea %1").arg(round),
+                                                 QStringLiteral("NEW-%1").arg(round), QStringLiteral("Grocery"));
+                products.append(added);
+                search.append(added);
+            }
+            for (const QString& text : texts) {
+                QCOMPARE(search.find(text), plainMatches(products, text));
+                QCOMPARE(search.matches(position, text), plainMatches(products, text).contains(position));
+            }
+        }
+    }
+
     // A list pulled from the server may hold one SKU twice: removing the first lets the second be found.
     void sharedSkuPassesToTheNextHolder() {
         ProductSearch search;
