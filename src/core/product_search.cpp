@@ -8,8 +8,8 @@ namespace {
 constexpr QChar keySeparator(0x1F);
 
 // Appends the text lower-cased exactly as QString::toLower() does it. Plain ASCII (nearly every
-// name, SKU and category) is lowered letter by letter into the key's own memory; a text with any
-// other letter goes through the library, whose mapping may change its length.
+// name, SKU and category) is lowered letter by letter straight into the keys; a text with any other
+// letter goes through the library, whose mapping may change its length.
 void appendLowered(QString& key, const QString& text) {
     const qsizetype start = key.size();
     const qsizetype length = text.size();
