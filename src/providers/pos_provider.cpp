@@ -300,6 +300,18 @@ void PosProvider::updateItemPrice(int index, Money price) {
     emit changed();
 }
 
+std::optional<Money> PosProvider::typedUnitPrice(QStringView text) {
+    const std::optional<Money> price = Money::parse(text);
+    if (!price || price->isNegative()) {
+        return std::nullopt;
+    }
+    return price;
+}
+
+Money PosProvider::typedDiscountAmount(QStringView text) {
+    return Money::parse(text).value_or(Money());
+}
+
 void PosProvider::clearCart() {
     _items.clear();
     recalculateTax();

@@ -81,6 +81,12 @@ public:
     void setLineDiscount(int index, Money amount);
     // A price below 0 changes nothing.
     void updateItemPrice(int index, Money price);
+    // What a unit price typed at the till means: the amount when the text reads as one of 0 or more;
+    // nothing otherwise (empty, a lone sign, letters, below 0), and the price stays as it was.
+    static std::optional<Money> typedUnitPrice(QStringView text);
+    // What a typed line or order discount means: the amount, or 0 when the text does not read as one
+    // (so emptying the field removes the discount). Bounds are the operations' own.
+    static Money typedDiscountAmount(QStringView text);
     // Empties the lines; the customer, the discount and the payment method stay.
     void clearCart();
 
