@@ -95,7 +95,7 @@ QString orderPanelSheet(const DesignScale& s) {
         .arg(AppTheme::border().name(), size(s.r(24)), QString::number(s.font(18)) + px,
              QString::number(s.font(15)) + px, AppTheme::primarySoft().name(), AppTheme::primaryDark().name(),
              size(s.r(8)), size(s.h(3)), size(s.w(8)))
-        .arg(QString::number(s.font(12)) + px, AppTheme::danger().name(), size(s.r(28) / 2), size(s.h(26)),
+        .arg(QString::number(s.font(12)) + px, AppTheme::danger().name(), size(s.r(28) / 2 - 1), size(s.h(26)),
              size(s.w(10)), AppTheme::info().name(), size(s.r(4)), QString::number(s.font(11)) + px,
              AppTheme::textMuted().name())
         .arg(size(s.h(30)), size(s.h(45)), size(s.w(12)), size(s.r(10)), AppTheme::primaryLight().name(),
@@ -188,6 +188,12 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
 
     connect(&_pos, &PosProvider::changed, this, [this] { _refresh(); });
     _refresh();
+}
+
+PosOrderList::~PosOrderList() {
+    // A field still being typed in hands its text over while the children go; this panel no longer
+    // follows the till by then.
+    disconnect(&_pos, nullptr, this, nullptr);
 }
 
 QWidget* PosOrderList::_buildHeader() {

@@ -38,6 +38,7 @@ class PosOrderList : public QWidget, public PosOrderListTarget {
     Q_OBJECT
 public:
     PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider* users, QWidget* parent = nullptr);
+    ~PosOrderList() override;
 
     // PosOrderListTarget
     void placeOrder() override;

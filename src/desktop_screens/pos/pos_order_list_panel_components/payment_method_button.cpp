@@ -41,9 +41,11 @@ void PaymentMethodButton::_paint() {
     fill.setAlpha(28);
     setIcon(AppIcons::icon(_icon, ink));
     setIconSize(QSize(scale.r(18), scale.r(18)));
+    // One height whatever the border, so that a row stays in line.
+    setFixedHeight(scale.h(42));
     setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; padding: 0 %2px; border-radius: %3px;"
                                  " border: %4px solid %5; background: %6; color: %7; font-weight: %8; }")
-                      .arg(scale.h(40))
+                      .arg(scale.h(38))
                       .arg(scale.w(6))
                       .arg(scale.r(10))
                       .arg(_selected ? 2 : 1)
