@@ -6,11 +6,11 @@
 
 PosCartModel::PosCartModel(PosProvider& pos, QObject* parent)
     : QAbstractTableModel(parent)
-    , _pos(pos) {
-    for (const CartItem& item : _pos.cartItems()) {
+    , _pos(&pos) {
+    for (const CartItem& item : pos.cartItems()) {
         _lines.append(textsOf(item));
     }
-    connect(&_pos, &PosProvider::changed, this, [this] { _follow(); });
+    connect(&pos, &PosProvider::changed, this, [this] { _follow(); });
 }
 
 QString PosCartModel::keyOf(const CartItem& item) {
@@ -26,7 +26,10 @@ PosCartModel::LineTexts PosCartModel::textsOf(const CartItem& item) {
 }
 
 void PosCartModel::_follow() {
-    const QList<CartItem>& items = _pos.cartItems();
+    if (!_pos) {
+        return;
+    }
+    const QList<CartItem>& items = _pos->cartItems();
     QList<LineTexts> next;
     next.reserve(items.size());
     bool sameRows = items.size() == _lines.size();
@@ -70,10 +73,10 @@ int PosCartModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PosCartModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _lines.size() || index.row() >= _pos.itemCount()) {
+    if (!_pos || !index.isValid() || index.row() >= _lines.size() || index.row() >= _pos->itemCount()) {
         return {};
     }
-    const CartItem& item = _pos.cartItems().at(index.row());
+    const CartItem& item = _pos->cartItems().at(index.row());
     const LineTexts& texts = _lines.at(index.row());
     switch (role) {
     case NameRole:
@@ -137,8 +140,8 @@ Qt::ItemFlags PosCartModel::flags(const QModelIndex& index) const {
 }
 
 bool PosCartModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= _lines.size() ||
-        index.row() >= _pos.itemCount()) {
+    if (!_pos || role != Qt::EditRole || !index.isValid() || index.row() >= _lines.size() ||
+        index.row() >= _pos->itemCount()) {
         return false;
     }
     const int row = index.row();
@@ -147,7 +150,7 @@ bool PosCartModel::setData(const QModelIndex& index, const QVariant& value, int 
         const QString text = value.toString();
         _lines[row].price = text;
         if (const std::optional<Money> price = PosProvider::typedUnitPrice(text)) {
-            _pos.updateItemPrice(row, *price);
+            _pos->updateItemPrice(row, *price);
         } else {
             emit dataChanged(index, index);
         }
@@ -156,7 +159,7 @@ bool PosCartModel::setData(const QModelIndex& index, const QVariant& value, int 
     case itemColumn: {
         const QString text = value.toString();
         _lines[row].discount = text;
-        _pos.setLineDiscount(row, PosProvider::typedDiscountAmount(text));
+        _pos->setLineDiscount(row, PosProvider::typedDiscountAmount(text));
         return true;
     }
     case quantityColumn: {
@@ -165,7 +168,7 @@ bool PosCartModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (!ok) {
             return false;
         }
-        _pos.updateQuantity(row, quantity);
+        _pos->updateQuantity(row, quantity);
         return true;
     }
     default:
@@ -174,12 +177,14 @@ bool PosCartModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 void PosCartModel::removeLine(int row) {
-    _pos.removeItem(row);
+    if (_pos) {
+        _pos->removeItem(row);
+    }
 }
 
 void PosCartModel::stepQuantity(int row, int step) {
-    if (row < 0 || row >= _pos.itemCount()) {
+    if (!_pos || row < 0 || row >= _pos->itemCount()) {
         return;
     }
-    _pos.updateQuantity(row, _pos.cartItems().at(row).quantity + step);
+    _pos->updateQuantity(row, _pos->cartItems().at(row).quantity + step);
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 class PosProvider;
@@ -61,6 +62,7 @@ private:
     // Matches the cart's lines with the texts kept so far, in order.
     void _follow();
 
-    PosProvider& _pos;
+    // The till may go before the panel; a field closed during teardown then changes nothing.
+    QPointer<PosProvider> _pos;
     QList<LineTexts> _lines;
 };

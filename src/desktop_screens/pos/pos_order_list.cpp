@@ -186,14 +186,14 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
         _pos.toggleRoundoff();
     });
 
-    connect(&_pos, &PosProvider::changed, this, [this] { _refresh(); });
+    _following = connect(&_pos, &PosProvider::changed, this, [this] { _refresh(); });
     _refresh();
 }
 
 PosOrderList::~PosOrderList() {
     // A field still being typed in hands its text over while the children go; this panel no longer
-    // follows the till by then.
-    disconnect(&_pos, nullptr, this, nullptr);
+    // follows the till by then (which may already be gone).
+    disconnect(_following);
 }
 
 QWidget* PosOrderList::_buildHeader() {

@@ -116,4 +116,5 @@ private:
     QPointer<MessageDialog> _clearDialog;
     ServiceSaleLauncher* _services = nullptr;
     bool _checkoutRunning = false;
+    QMetaObject::Connection _following;
 };
