@@ -14,6 +14,7 @@
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_customer_section.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/cart_table_view.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/chip_header_row.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/clear_cart_dialog.h"
 #include "desktop_screens/pos/service_sale_launcher.h"
 #include "providers/app_providers.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,8 +72,9 @@ QString orderPanelSheet(const DesignScale& s) {
                "#orderPanelHeading { font-size: %4; font-weight: 700; }"
                "#orderBadge, #itemsBadge { background: %5; color: %6; border-radius: %7; padding: %8 %9;"
                " font-size: %10; font-weight: 600; }"
-               "#orderListClear { background: %11; border: none; border-radius: %12; min-height: 0px; padding: 0px; }"
-               "#orderListClear:hover { background: #B91C1C; }"
+               "#orderListClear { background: transparent; border: none; border-radius: %12; min-height: 0px;"
+               " padding: 0px; }"
+               "#orderListClear:hover { background: transparent; }"
                "#holdChip, #heldChip, #clearAllChip { color: #FFFFFF; font-weight: 700; font-size: %10;"
                " border: none; border-radius: %7; min-height: %13; padding: 0 %14; }"
                "#holdChip { background: #F59E0B; }"
@@ -96,7 +99,7 @@ QString orderPanelSheet(const DesignScale& s) {
              QString::number(s.font(15)) + px, AppTheme::primarySoft().name(), AppTheme::primaryDark().name(),
              size(s.r(8)), size(s.h(3)), size(s.w(8)))
         .arg(QString::number(s.font(12)) + px, AppTheme::danger().name(), size(s.r(28) / 2 - 1), size(s.h(26)),
-             size(s.w(10)), AppTheme::info().name(), size(s.r(4)), QString::number(s.font(11)) + px,
+             size(s.w(8)), AppTheme::info().name(), size(s.r(4)), QString::number(s.font(11)) + px,
              AppTheme::textMuted().name())
         .arg(size(s.h(30)), size(s.h(45)), size(s.w(12)), size(s.r(10)), AppTheme::primaryLight().name(),
              AppTheme::primary().name(), AppTheme::primarySoft().name());
@@ -209,10 +212,25 @@ QWidget* PosOrderList::_buildHeader() {
     _headerClear->setObjectName(QStringLiteral("orderListClear"));
     _headerClear->setCursor(Qt::PointingHandCursor);
     _headerClear->setToolTip(Lang::translate(QStringLiteral("Clear Cart")));
-    _headerClear->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor(Qt::white)));
     DesignScale::bind(_headerClear, [button = _headerClear](const DesignScale& scale) {
-        button->setFixedSize(scale.r(28), scale.r(28));
-        button->setIconSize(QSize(scale.r(16), scale.r(16)));
+        // A red disc with the white bin, drawn whole: the button itself stays clear.
+        const int size = scale.r(28);
+        const qreal ratio = button->devicePixelRatioF();
+        QPixmap disc(QSize(size, size) * ratio);
+        disc.setDevicePixelRatio(ratio);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::danger());
+        painter.drawEllipse(QRectF(0, 0, size, size));
+        const int glyph = size * 6 / 10;
+        painter.drawPixmap((size - glyph) / 2, (size - glyph) / 2,
+                           AppIcons::pixmap(QStringLiteral("delete"), QColor(Qt::white), glyph));
+        painter.end();
+        button->setIcon(QIcon(disc));
+        button->setIconSize(QSize(size, size));
+        button->setFixedSize(size, size);
     });
     row->addWidget(_headerClear);
     connect(_headerClear, &QPushButton::clicked, this, [this] { askToClearCart(); });
@@ -220,28 +238,34 @@ QWidget* PosOrderList::_buildHeader() {
 }
 
 QWidget* PosOrderList::_buildOrderDetailsHeader() {
-    auto* details = new QWidget;
-    auto* row = new QHBoxLayout(details);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(orderPanelText(Lang::translate(QStringLiteral("Order Details")), QStringLiteral("orderPanelHeading"), details));
-    _itemsBadge = orderPanelText(QString(), QStringLiteral("itemsBadge"), details);
-    row->addWidget(_itemsBadge);
-    row->addStretch(1);
+    auto* heading = new QWidget;
+    auto* left = new QHBoxLayout(heading);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(orderPanelText(Lang::translate(QStringLiteral("Order Details")), QStringLiteral("orderPanelHeading"), heading));
+    _itemsBadge = orderPanelText(QString(), QStringLiteral("itemsBadge"), heading);
+    left->addWidget(_itemsBadge);
+    auto* chips = new QWidget;
+    auto* right = new QHBoxLayout(chips);
+    right->setContentsMargins(0, 0, 0, 0);
     // Held sales: park the cart, or take a parked one up again.
-    _hold = new QPushButton(Lang::translate(QStringLiteral("Hold")), details);
+    _hold = new QPushButton(Lang::translate(QStringLiteral("Hold")), chips);
     _hold->setObjectName(QStringLiteral("holdChip"));
-    _held = new QPushButton(details);
+    _held = new QPushButton(chips);
     _held->setObjectName(QStringLiteral("heldChip"));
-    _clearAll = new PanelActionButton(Lang::translate(QStringLiteral("Clear all")), QStringLiteral("ESC"), details);
+    _clearAll = new PanelActionButton(Lang::translate(QStringLiteral("Clear all")), QStringLiteral("ESC"), chips);
     _clearAll->setObjectName(QStringLiteral("clearAllChip"));
     for (QPushButton* chip : {_hold, _held, static_cast<QPushButton*>(_clearAll)}) {
         chip->setCursor(Qt::PointingHandCursor);
-        row->addWidget(chip);
+        right->addWidget(chip);
     }
+    DesignScale::bind(chips, [left, right](const DesignScale& scale) {
+        left->setSpacing(scale.w(6));
+        right->setSpacing(scale.w(5));
+    });
     connect(_hold, &QPushButton::clicked, this, [this] { HoldSaleDialog::holdSale(this, _pos); });
     connect(_held, &QPushButton::clicked, this, [this] { HeldSalesDialog::showHeldSales(this, _pos); });
     connect(_clearAll, &QPushButton::clicked, this, [this] { askToClearCart(); });
-    return details;
+    return new ChipHeaderRow(heading, chips);
 }
 
 QWidget* PosOrderList::_buildPaymentSummary() {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -292,6 +293,28 @@ private slots:
         QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 15.00"));
         QCOMPARE(cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartPriceEditor")), editor);
         QCOMPARE(editor->text(), QStringLiteral("15"));
+
+        // Another field clicked meanwhile takes over.
+        clickPart(0, PosCartModel::itemColumn, CartLineDelegate::discountField);
+        QTRY_VERIFY(cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartPriceEditor")) == nullptr);
+        auto* discount = cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartDiscountEditor"));
+        QVERIFY(discount);
+        QTest::keyClicks(discount, QStringLiteral("4"));
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 11.00"));
+        QCOMPARE(cartText(0, PosCartModel::PriceTextRole), QStringLiteral("15"));
+    }
+
+    // The narrowest panel the till gives (or longer translations) puts the chips under the heading:
+    // nothing of the column is cut at its right edge.
+    void narrowPanelKeepsItsColumnInside() {
+        addLines(1);
+        for (const int width : {450, 380}) {
+            panel->resize(width, 1000);
+            QTRY_COMPARE(panel->scrollArea()->widget()->width(), panel->scrollArea()->viewport()->width());
+            QWidget* column = panel->scrollArea()->widget();
+            const int chipsRight = panel->clearAllButton()->mapTo(column, QPoint(panel->clearAllButton()->width(), 0)).x();
+            QVERIFY2(chipsRight <= column->width(), qPrintable(QString::number(width)));
+        }
     }
 
     // A line shown again (a resumed sale) takes its fields from the line: the price it was sold at and

@@ -264,6 +264,11 @@ bool CartLineDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
         break;
     case priceField:
     case discountField:
+        if (_openEditor) {
+            QWidget* open = _openEditor;
+            emit commitData(open);
+            emit closeEditor(open, QAbstractItemDelegate::NoHint);
+        }
         if (_view != nullptr) {
             _view->edit(index);
         }
@@ -292,6 +297,7 @@ QWidget* CartLineDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                              .arg(AppTheme::primary().name(), AppTheme::surface().name()));
     // Every change of the text counts at once, not only when the field is left.
     auto* self = const_cast<CartLineDelegate*>(this);
+    _openEditor = field;
     connect(field, &QLineEdit::textEdited, self, [self, field] { emit self->commitData(field); });
     return field;
 }

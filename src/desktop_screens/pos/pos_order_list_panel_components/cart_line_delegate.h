@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
@@ -62,4 +63,6 @@ public:
 
 private:
     QAbstractItemView* _view;
+    // The field being typed in, closed when another one is clicked.
+    mutable QPointer<QWidget> _openEditor;
 };
