@@ -77,6 +77,13 @@ RupeeAmountEdit::RupeeAmountEdit(QWidget* parent)
     setTextMargins(fontMetrics().horizontalAdvance(rupeePrefix), 0, 0, 0);
 }
 
+void RupeeAmountEdit::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        setTextMargins(fontMetrics().horizontalAdvance(rupeePrefix), 0, 0, 0);
+    }
+}
+
 void RupeeAmountEdit::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     QStyleOptionFrame option;

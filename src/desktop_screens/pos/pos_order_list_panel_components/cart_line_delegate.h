@@ -14,6 +14,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The prefix's room follows the font the style sheet gives.
+    void changeEvent(QEvent* event) override;
 };
 
 // Paints the till's cart lines over PosCartModel, each row on two lines, and handles their buttons
