@@ -80,29 +80,25 @@ QString orderPanelSheet(const DesignScale& s) {
                "#holdChip { background: #F59E0B; }"
                "#holdChip:disabled { background: #B0BEC5; color: #FFFFFF; }"
                "#heldChip { background: %15; }"
-               "#clearAllChip { background: %11; text-align: left; }"
-               "#clearAllChip QLabel#keyBadge { background: rgba(255,255,255,70); color: #FFFFFF; }"
-               "QLabel#keyBadge { border-radius: %16; padding: 0 %16; font-size: %17; font-weight: 700; }"
+               "#clearAllChip { background: %11; padding: 0px; }"
+               "#clearAllChip:hover { background: #B91C1C; }"
                "#emptyCartText { color: %18; font-size: %4; }"
                "#discountCaption { color: %11; }"
                "#discountField { min-height: %19; padding: 0 %16; border-radius: %16; }"
                "#totalPayableCaption, #totalPayable { font-size: %3; font-weight: 700; }"
-               "#addServiceButton, #paymentButton { min-height: %20; text-align: left; padding-left: %21;"
-               " border-radius: %22; font-weight: 700; }"
-               "#addServiceButton { background: %23; color: %24; border: 1px solid %25; }"
-               "#addServiceButton QLabel#keyBadge { background: %25; color: %24; }"
-               "#paymentButton { background: %24; color: #FFFFFF; border: none; }"
+               "#addServiceButton, #paymentButton { min-height: %20; padding: 0px; border-radius: %21; }"
+               "#addServiceButton { background: %22; border: 1px solid %24; }"
+               "#paymentButton { background: %23; border: none; }"
                "#paymentButton:hover { background: %6; }"
-               "#paymentButton:disabled { background: #67C3D6; }"
-               "#paymentButton QLabel#keyBadge { background: rgba(255,255,255,60); color: #FFFFFF; }")
+               "#paymentButton:disabled { background: #67C3D6; }")
         .arg(AppTheme::border().name(), size(s.r(24)), QString::number(s.font(18)) + px,
              QString::number(s.font(15)) + px, AppTheme::primarySoft().name(), AppTheme::primaryDark().name(),
              size(s.r(8)), size(s.h(3)), size(s.w(8)))
         .arg(QString::number(s.font(12)) + px, AppTheme::danger().name(), size(s.r(28) / 2 - 1), size(s.h(26)),
              size(s.w(8)), AppTheme::info().name(), size(s.r(4)), QString::number(s.font(11)) + px,
              AppTheme::textMuted().name())
-        .arg(size(s.h(30)), size(s.h(45)), size(s.w(12)), size(s.r(10)), AppTheme::primaryLight().name(),
-             AppTheme::primary().name(), AppTheme::primarySoft().name());
+        .arg(size(s.h(30)), size(s.h(45)), size(s.r(10)), AppTheme::primaryLight().name(), AppTheme::primary().name(),
+             AppTheme::primarySoft().name());
 }
 
 } // namespace
@@ -252,15 +248,20 @@ QWidget* PosOrderList::_buildOrderDetailsHeader() {
     _hold->setObjectName(QStringLiteral("holdChip"));
     _held = new QPushButton(chips);
     _held->setObjectName(QStringLiteral("heldChip"));
-    _clearAll = new PanelActionButton(Lang::translate(QStringLiteral("Clear all")), QStringLiteral("ESC"), chips);
+    _clearAll = new BadgeButton(QStringLiteral("delete"), Lang::translate(QStringLiteral("Clear all")), QStringLiteral("ESC"),
+                                chips);
     _clearAll->setObjectName(QStringLiteral("clearAllChip"));
+    const QColor white(Qt::white);
+    _clearAll->setColours(white, white, white, QColor(255, 255, 255, 70));
     for (QPushButton* chip : {_hold, _held, static_cast<QPushButton*>(_clearAll)}) {
         chip->setCursor(Qt::PointingHandCursor);
         right->addWidget(chip);
     }
-    DesignScale::bind(chips, [left, right](const DesignScale& scale) {
+    DesignScale::bind(chips, [this, left, right](const DesignScale& scale) {
         left->setSpacing(scale.w(6));
         right->setSpacing(scale.w(5));
+        _clearAll->setSizes(scale.r(12), scale.font(12), scale.font(10));
+        _clearAll->setFixedHeight(scale.h(26));
     });
     connect(_hold, &QPushButton::clicked, this, [this] { HoldSaleDialog::holdSale(this, _pos); });
     connect(_held, &QPushButton::clicked, this, [this] { HeldSalesDialog::showHeldSales(this, _pos); });
@@ -322,24 +323,25 @@ QWidget* PosOrderList::_buildPaymentSelection() {
 QWidget* PosOrderList::_buildFooterButtons() {
     auto* footer = new QWidget;
     auto* row = new QHBoxLayout(footer);
-    _addService = new PanelActionButton(Lang::translate(QStringLiteral("Add Service")), QStringLiteral("Ctrl+1 - 8"), footer);
+    _addService = new BadgeButton(QStringLiteral("add_circle"), Lang::translate(QStringLiteral("Add Service")),
+                                  QStringLiteral("Ctrl+1 - 8"), footer);
     _addService->setObjectName(QStringLiteral("addServiceButton"));
-    _addService->setIcon(AppIcons::icon(QStringLiteral("add_circle"), AppTheme::primary()));
-    _pay = new PanelActionButton(Lang::translate(QStringLiteral("Payment")), QStringLiteral("F10"), footer);
+    _addService->setColours(AppTheme::primary(), AppTheme::primary(), AppTheme::primaryDark(), AppTheme::primarySoft());
+    _pay = new BadgeButton(QStringLiteral("cart"), Lang::translate(QStringLiteral("Payment")), QStringLiteral("F10"), footer);
     _pay->setObjectName(QStringLiteral("paymentButton"));
-    _pay->setIcon(AppIcons::icon(QStringLiteral("cart"), QColor(Qt::white)));
-    for (PanelActionButton* button : {_addService, _pay}) {
+    const QColor white(Qt::white);
+    _pay->setColours(white, white, white, QColor(255, 255, 255, 60));
+    for (BadgeButton* button : {_addService, _pay}) {
+        // Two halves of the footer, whatever their texts.
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(button, 1);
     }
     DesignScale::bind(footer, [this, row](const DesignScale& scale) {
         row->setContentsMargins(scale.w(16), 0, scale.w(12), 0);
         row->setSpacing(scale.w(10));
-        for (PanelActionButton* button : {_addService, _pay}) {
+        for (BadgeButton* button : {_addService, _pay}) {
             button->setFixedHeight(scale.h(45));
-            button->setIconSize(QSize(scale.r(18), scale.r(18)));
-            // The sheet's left padding and the border.
-            button->setIconLeft(scale.w(12) + 1);
+            button->setSizes(scale.r(18), scale.font(14), scale.font(10));
         }
     });
     connect(_addService, &QPushButton::clicked, this, [this] { _services->openChooser(); });
@@ -385,8 +387,8 @@ void PosOrderList::_refresh() {
     for (PaymentMethodButton* button : std::as_const(_methods)) {
         button->setSelected(button->method() == _pos.paymentMethod());
     }
-    _pay->setReady(!_checkoutRunning);
     _pay->setBusy(_pos.isPlacingOrder(), Lang::translate(QStringLiteral("Processing...")));
+    _pay->setEnabled(!_pos.isPlacingOrder() && !_checkoutRunning);
 
     // The discount field follows a hold (back to 0) and a resume (the held discount).
     if (!_discount->hasFocus() && PosProvider::typedDiscountAmount(_discount->text()) != _pos.typedDiscount()) {
@@ -437,7 +439,7 @@ void PosOrderList::placeOrder() {
         return;
     }
     _checkoutRunning = true;
-    _pay->setReady(false);
+    _pay->setEnabled(false);
     // The sale is charged without tax, shipping and round-off.
     _pos.updateShipping();
     _pos.updateTax(Money());

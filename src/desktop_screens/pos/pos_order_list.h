@@ -2,9 +2,9 @@
 
 #include "core/money.h"
 #include "core/pos_shortcut_targets.h"
+#include "core/widgets/badge_button.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/pos/customer_selection_dialog.h"
-#include "desktop_screens/pos/pos_order_list_panel_components/panel_action_button.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/payment_method_button.h"
 #include "models/cart_item.h"
 #include "models/order.h"
@@ -56,7 +56,7 @@ public:
     QLabel* itemsBadge() const { return _itemsBadge; }
     QPushButton* holdButton() const { return _hold; }
     QPushButton* heldButton() const { return _held; }
-    PanelActionButton* clearAllButton() const { return _clearAll; }
+    BadgeButton* clearAllButton() const { return _clearAll; }
     QTableView* cartView() const;
     PosCartModel* cartModel() const { return _model; }
     QWidget* emptyCartState() const { return _empty; }
@@ -67,8 +67,8 @@ public:
     QLabel* totalLabel() const { return _total; }
     // The payment method button of the English name; none for another name.
     PaymentMethodButton* methodButton(const QString& method) const;
-    PanelActionButton* paymentButton() const { return _pay; }
-    PanelActionButton* addServiceButton() const { return _addService; }
+    BadgeButton* paymentButton() const { return _pay; }
+    BadgeButton* addServiceButton() const { return _addService; }
     PosCustomerSection* customerSection() const { return _customer; }
     CustomerSelectionDialog* customerDialog() const { return _customerDialog.data(); }
     MessageDialog* clearCartDialog() const { return _clearDialog.data(); }
@@ -102,7 +102,7 @@ private:
     QLabel* _itemsBadge = nullptr;
     QPushButton* _hold = nullptr;
     QPushButton* _held = nullptr;
-    PanelActionButton* _clearAll = nullptr;
+    BadgeButton* _clearAll = nullptr;
     CartTableView* _cart = nullptr;
     QWidget* _empty = nullptr;
     QLineEdit* _discount = nullptr;
@@ -111,8 +111,8 @@ private:
     QLabel* _tax = nullptr;
     QLabel* _total = nullptr;
     QList<PaymentMethodButton*> _methods;
-    PanelActionButton* _addService = nullptr;
-    PanelActionButton* _pay = nullptr;
+    BadgeButton* _addService = nullptr;
+    BadgeButton* _pay = nullptr;
     QPointer<MessageDialog> _clearDialog;
     ServiceSaleLauncher* _services = nullptr;
     bool _checkoutRunning = false;

@@ -1,6 +1,5 @@
 #include "core/connectivity_monitor.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/progress_ring.h"
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
@@ -477,7 +476,7 @@ private slots:
     // An empty cart still asks.
     void clearAllOnAnEmptyCartAsks() {
         QVERIFY(panel->clearAllButton()->isEnabled());
-        QCOMPARE(panel->clearAllButton()->badge()->text(), QStringLiteral("ESC"));
+        QCOMPARE(panel->clearAllButton()->badgeText(), QStringLiteral("ESC"));
         QTest::mouseClick(panel->clearAllButton(), Qt::LeftButton);
         QVERIFY(panel->clearCartDialog());
         panel->clearCartDialog()->reject();
@@ -500,9 +499,9 @@ private slots:
         shifts->init();
         QVERIFY(runTask(shifts->startShift(1, QStringLiteral("Owner"), Money())));
         addLines(1, 40);
-        PanelActionButton* pay = panel->paymentButton();
-        QCOMPARE(pay->badge()->text(), QStringLiteral("F10"));
-        QCOMPARE(panel->addServiceButton()->badge()->text(), QStringLiteral("Ctrl+1 - 8"));
+        BadgeButton* pay = panel->paymentButton();
+        QCOMPARE(pay->badgeText(), QStringLiteral("F10"));
+        QCOMPARE(panel->addServiceButton()->badgeText(), QStringLiteral("Ctrl+1 - 8"));
         QCOMPARE(panel->addServiceButton()->width(), pay->width());
 
         struct Seen {
@@ -514,7 +513,7 @@ private slots:
         } seen;
         connect(pos.get(), &PosProvider::changed, this, [&seen, pay, this] {
             if (pos->isPlacingOrder() && !seen.placing) {
-                seen = {true, pay->text(), pay->badge()->isVisible(), pay->isEnabled(), pay->ring()->isVisible()};
+                seen = {true, pay->labelText(), pay->showsBadge(), pay->isEnabled(), pay->showsSpinner()};
                 QTest::mouseClick(pay, Qt::LeftButton); // refused: one sale at a time
             }
         });
@@ -529,9 +528,9 @@ private slots:
         QCOMPARE(OrderService::instance().getAllOrders().first().paymentMethod, QStringLiteral("Card"));
         QCOMPARE(pos->itemCount(), 0);
         QCOMPARE(selectedMethods(), QStringList{QStringLiteral("Cash")});
-        QCOMPARE(pay->text(), QStringLiteral("Payment"));
-        QVERIFY(pay->badge()->isVisible());
-        QVERIFY(!pay->ring()->isVisible());
+        QCOMPARE(pay->labelText(), QStringLiteral("Payment"));
+        QVERIFY(pay->showsBadge());
+        QVERIFY(!pay->showsSpinner());
         QVERIFY(pay->isEnabled());
     }
 
