@@ -59,46 +59,65 @@ QFrame* orderPanelDivider(QWidget* parent) {
     return line;
 }
 
-// The panel's own look, by object name only: the dialogs it opens inherit the sheet.
+// The panel's own look, by object name only: the dialogs it opens inherit the sheet. "$name" are
+// colours and sizes filled in for the current scale.
 QString orderPanelSheet(const DesignScale& s) {
-    const QString px = QStringLiteral("px");
-    auto size = [&](int pixels) { return QString::number(pixels) + px; };
-    return QStringLiteral(
-               "#posOrderList { background: rgba(255,255,255,235); border-left: 1px solid %1;"
-               " border-top-left-radius: %2; border-bottom-left-radius: %2; }"
-               "#orderListScroll, #orderListColumn { background: transparent; }"
-               "#orderPanelDivider { background: %1; }"
-               "#orderListTitle { font-size: %3; font-weight: 700; }"
-               "#orderPanelHeading { font-size: %4; font-weight: 700; }"
-               "#orderBadge, #itemsBadge { background: %5; color: %6; border-radius: %7; padding: %8 %9;"
-               " font-size: %10; font-weight: 600; }"
-               "#orderListClear { background: transparent; border: none; border-radius: %12; min-height: 0px;"
-               " padding: 0px; }"
-               "#orderListClear:hover { background: transparent; }"
-               "#holdChip, #heldChip, #clearAllChip { color: #FFFFFF; font-weight: 700; font-size: %10;"
-               " border: none; border-radius: %7; min-height: %13; padding: 0 %14; }"
-               "#holdChip { background: #F59E0B; }"
-               "#holdChip:disabled { background: #B0BEC5; color: #FFFFFF; }"
-               "#heldChip { background: %15; }"
-               "#clearAllChip { background: %11; padding: 0px; }"
-               "#clearAllChip:hover { background: #B91C1C; }"
-               "#emptyCartText { color: %18; font-size: %4; }"
-               "#discountCaption { color: %11; }"
-               "#discountField { min-height: %19; padding: 0 %16; border-radius: %16; }"
-               "#totalPayableCaption, #totalPayable { font-size: %3; font-weight: 700; }"
-               "#addServiceButton, #paymentButton { min-height: %20; padding: 0px; border-radius: %21; }"
-               "#addServiceButton { background: %22; border: 1px solid %24; }"
-               "#paymentButton { background: %23; border: none; }"
-               "#paymentButton:hover { background: %6; }"
-               "#paymentButton:disabled { background: #67C3D6; }")
-        .arg(AppTheme::border().name(), size(s.r(24)), QString::number(s.font(18)) + px,
-             QString::number(s.font(15)) + px, AppTheme::primarySoft().name(), AppTheme::primaryDark().name(),
-             size(s.r(8)), size(s.h(3)), size(s.w(8)))
-        .arg(QString::number(s.font(12)) + px, AppTheme::danger().name(), size(s.r(28) / 2 - 1), size(s.h(26)),
-             size(s.w(8)), AppTheme::info().name(), size(s.r(4)), QString::number(s.font(11)) + px,
-             AppTheme::textMuted().name())
-        .arg(size(s.h(30)), size(s.h(45)), size(s.r(10)), AppTheme::primaryLight().name(), AppTheme::primary().name(),
-             AppTheme::primarySoft().name());
+    auto px = [](int pixels) { return QString::number(pixels) + QStringLiteral("px"); };
+    QString sheet = QStringLiteral(
+        "#posOrderList { background: rgba(255,255,255,235); border-left: 1px solid $border;"
+        " border-top-left-radius: $panelRadius; border-bottom-left-radius: $panelRadius; }"
+        "#orderListScroll, #orderListColumn { background: transparent; }"
+        "#orderPanelDivider { background: $border; }"
+        "#orderListTitle { font-size: $titleFont; font-weight: 700; }"
+        "#orderPanelHeading { font-size: $headingFont; font-weight: 700; }"
+        "#orderBadge, #itemsBadge { background: $primarySoft; color: $primaryDark; border-radius: $chipRadius;"
+        " padding: $badgePadV $badgePadH; font-size: $chipFont; font-weight: 600; }"
+        "#orderListClear, #orderListClear:hover { background: transparent; border: none; min-height: 0px;"
+        " padding: 0px; }"
+        "#holdChip, #heldChip, #clearAllChip { color: #FFFFFF; font-weight: 700; font-size: $chipFont;"
+        " border: none; border-radius: $chipRadius; min-height: $chipHeight; padding: 0 $chipPadH; }"
+        "#holdChip { background: #F59E0B; }"
+        "#holdChip:disabled { background: #B0BEC5; color: #FFFFFF; }"
+        "#heldChip { background: $info; }"
+        "#clearAllChip { background: $danger; padding: 0px; }"
+        "#clearAllChip:hover { background: #B91C1C; }"
+        "#emptyCartText { color: $textMuted; font-size: $headingFont; }"
+        "#discountCaption { color: $danger; }"
+        "#discountField { min-height: $fieldHeight; padding: 0 $fieldPad; border-radius: $fieldPad; }"
+        "#totalPayableCaption, #totalPayable { font-size: $titleFont; font-weight: 700; }"
+        "#addServiceButton, #paymentButton { min-height: $footerHeight; padding: 0px; border-radius: $footerRadius; }"
+        "#addServiceButton { background: $primaryLight; border: 1px solid $primarySoft; }"
+        "#paymentButton { background: $primary; border: none; }"
+        "#paymentButton:hover { background: $primaryDark; }"
+        "#paymentButton:disabled { background: #67C3D6; }");
+    // Longer names first, so that "$primary" does not eat "$primaryDark".
+    const QList<std::pair<QString, QString>> values{
+        {QStringLiteral("$primaryLight"), AppTheme::primaryLight().name()},
+        {QStringLiteral("$primarySoft"), AppTheme::primarySoft().name()},
+        {QStringLiteral("$primaryDark"), AppTheme::primaryDark().name()},
+        {QStringLiteral("$primary"), AppTheme::primary().name()},
+        {QStringLiteral("$border"), AppTheme::border().name()},
+        {QStringLiteral("$danger"), AppTheme::danger().name()},
+        {QStringLiteral("$info"), AppTheme::info().name()},
+        {QStringLiteral("$textMuted"), AppTheme::textMuted().name()},
+        {QStringLiteral("$panelRadius"), px(s.r(24))},
+        {QStringLiteral("$titleFont"), px(s.font(18))},
+        {QStringLiteral("$headingFont"), px(s.font(15))},
+        {QStringLiteral("$chipRadius"), px(s.r(8))},
+        {QStringLiteral("$chipFont"), px(s.font(12))},
+        {QStringLiteral("$chipHeight"), px(s.h(26))},
+        {QStringLiteral("$chipPadH"), px(s.w(8))},
+        {QStringLiteral("$badgePadV"), px(s.h(3))},
+        {QStringLiteral("$badgePadH"), px(s.w(8))},
+        {QStringLiteral("$fieldHeight"), px(s.h(30))},
+        {QStringLiteral("$fieldPad"), px(s.r(4))},
+        {QStringLiteral("$footerHeight"), px(s.h(45))},
+        {QStringLiteral("$footerRadius"), px(s.r(10))},
+    };
+    for (const auto& [name, value] : values) {
+        sheet.replace(name, value);
+    }
+    return sheet;
 }
 
 } // namespace
