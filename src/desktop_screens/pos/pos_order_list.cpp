@@ -29,6 +29,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -361,6 +362,9 @@ QWidget* PosOrderList::_buildFooterButtons() {
         for (BadgeButton* button : {_addService, _pay}) {
             button->setFixedHeight(scale.h(45));
             button->setSizes(scale.r(18), scale.font(14), scale.font(10));
+            // Half the footer each: little room around the parts, for the longer translations.
+            button->layout()->setContentsMargins(scale.w(8), 0, scale.w(8), 0);
+            button->layout()->setSpacing(scale.w(6));
         }
     });
     connect(_addService, &QPushButton::clicked, this, [this] { _services->openChooser(); });
