@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,7 +97,10 @@ class PosOrderListTest : public QObject {
             QTest::keyClicks(editor, text);
         }
         QCOMPARE(editor->text(), text);
-        QTest::keyClick(editor, Qt::Key_Return);
+        // Enter ends the typing and is taken there: it does not go on to the till's own Enter.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &enter);
+        QVERIFY(enter.isAccepted());
         QTRY_VERIFY(cart()->viewport()->findChild<QLineEdit*>(name) == nullptr);
     }
 

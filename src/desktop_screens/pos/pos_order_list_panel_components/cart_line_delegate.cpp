@@ -7,6 +7,7 @@
 #include "desktop_screens/pos/pos_cart_model.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
@@ -75,6 +76,13 @@ RupeeAmountEdit::RupeeAmountEdit(QWidget* parent)
     : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextMargins(fontMetrics().horizontalAdvance(rupeePrefix), 0, 0, 0);
+}
+
+void RupeeAmountEdit::keyPressEvent(QKeyEvent* event) {
+    QLineEdit::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+    }
 }
 
 void RupeeAmountEdit::changeEvent(QEvent* event) {

@@ -6,7 +6,8 @@
 
 class QAbstractItemView;
 
-// A money field with a fixed "Rs " drawn before the text.
+// A money field with a fixed "Rs " drawn before the text. Enter ends the typing there and goes no
+// further (the till's own Enter would add a product).
 class RupeeAmountEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -14,6 +15,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The prefix's room follows the font the style sheet gives.
     void changeEvent(QEvent* event) override;
 };
