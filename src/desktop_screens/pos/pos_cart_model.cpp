@@ -15,8 +15,8 @@ PosCartModel::PosCartModel(PosProvider& pos, QObject* parent)
 
 QString PosCartModel::keyOf(const CartItem& item) {
     // A product stands once in the cart; a service line has a product of its own.
-    return QString::number(item.product.id.value_or(-1)) + QChar(0x1f) + item.product.productType + QChar(0x1f) +
-           item.product.sku + QChar(0x1f) + item.product.name;
+    return QString::number(item.product.id.value_or(-1)) + QChar(0x1f) + item.product.productType +
+           QChar(0x1f) + item.product.sku + QChar(0x1f) + item.product.name;
 }
 
 PosCartModel::LineTexts PosCartModel::textsOf(const CartItem& item) {

@@ -63,7 +63,9 @@ QFrame* orderPanelDivider(QWidget* parent) {
 // The panel's own look, by object name only: the dialogs it opens inherit the sheet. "$name" are
 // colours and sizes filled in for the current scale.
 QString orderPanelSheet(const DesignScale& s) {
-    auto px = [](int pixels) { return QString::number(pixels) + QStringLiteral("px"); };
+    auto px = [](int pixels) {
+        return QString::number(pixels) + QStringLiteral("px");
+    };
     QString sheet = QStringLiteral(
         "#posOrderList { background: rgba(255,255,255,235); border-left: 1px solid $border;"
         " border-top-left-radius: $panelRadius; border-bottom-left-radius: $panelRadius; }"
@@ -71,8 +73,8 @@ QString orderPanelSheet(const DesignScale& s) {
         "#orderPanelDivider { background: $border; }"
         "#orderListTitle { font-size: $titleFont; font-weight: 700; }"
         "#orderPanelHeading { font-size: $headingFont; font-weight: 700; }"
-        "#orderBadge, #itemsBadge { background: $primarySoft; color: $primaryDark; border-radius: $chipRadius;"
-        " padding: $badgePadV $badgePadH; font-size: $chipFont; font-weight: 600; }"
+        "#orderBadge, #itemsBadge { background: $primarySoft; color: $primaryDark;"
+        " border-radius: $chipRadius; padding: $badgePadV $badgePadH; font-size: $chipFont; font-weight: 600; }"
         "#orderListClear, #orderListClear:hover { background: transparent; border: none; min-height: 0px;"
         " padding: 0px; }"
         "#holdChip, #heldChip, #clearAllChip { color: #FFFFFF; font-weight: 700; font-size: $chipFont;"
@@ -86,7 +88,8 @@ QString orderPanelSheet(const DesignScale& s) {
         "#discountCaption { color: $danger; }"
         "#discountField { min-height: $fieldHeight; padding: 0 $fieldPad; border-radius: $fieldPad; }"
         "#totalPayableCaption, #totalPayable { font-size: $titleFont; font-weight: 700; }"
-        "#addServiceButton, #paymentButton { min-height: $footerHeight; padding: 0px; border-radius: $footerRadius; }"
+        "#addServiceButton, #paymentButton { min-height: $footerHeight; padding: 0px;"
+        " border-radius: $footerRadius; }"
         "#addServiceButton { background: $primaryLight; border: 1px solid $primarySoft; }"
         "#paymentButton { background: $primary; border: none; }"
         "#paymentButton:hover { background: $primaryDark; }"
@@ -152,7 +155,8 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
     auto* emptyIcon = new QLabel(_empty);
     emptyIcon->setObjectName(QStringLiteral("emptyCartIcon"));
     emptyIcon->setAlignment(Qt::AlignCenter);
-    auto* emptyText = orderPanelText(Lang::translate(QStringLiteral("No items in cart")), QStringLiteral("emptyCartText"), _empty);
+    auto* emptyText = orderPanelText(Lang::translate(QStringLiteral("No items in cart")),
+                                     QStringLiteral("emptyCartText"), _empty);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyLines->addWidget(emptyIcon);
     emptyLines->addWidget(emptyText);
@@ -219,7 +223,8 @@ QWidget* PosOrderList::_buildHeader() {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(orderPanelText(Lang::translate(QStringLiteral("Order List")), QStringLiteral("orderListTitle"), header));
+    row->addWidget(orderPanelText(Lang::translate(QStringLiteral("Order List")),
+                                  QStringLiteral("orderListTitle"), header));
     // Shown only: the stored order gets its own number when it is placed.
     _orderBadge = orderPanelText(QString(), QStringLiteral("orderBadge"), header);
     row->addWidget(_orderBadge);
@@ -257,7 +262,8 @@ QWidget* PosOrderList::_buildOrderDetailsHeader() {
     auto* heading = new QWidget;
     auto* left = new QHBoxLayout(heading);
     left->setContentsMargins(0, 0, 0, 0);
-    left->addWidget(orderPanelText(Lang::translate(QStringLiteral("Order Details")), QStringLiteral("orderPanelHeading"), heading));
+    left->addWidget(orderPanelText(Lang::translate(QStringLiteral("Order Details")),
+                                   QStringLiteral("orderPanelHeading"), heading));
     _itemsBadge = orderPanelText(QString(), QStringLiteral("itemsBadge"), heading);
     left->addWidget(_itemsBadge);
     auto* chips = new QWidget;
@@ -268,8 +274,8 @@ QWidget* PosOrderList::_buildOrderDetailsHeader() {
     _hold->setObjectName(QStringLiteral("holdChip"));
     _held = new QPushButton(chips);
     _held->setObjectName(QStringLiteral("heldChip"));
-    _clearAll = new BadgeButton(QStringLiteral("delete"), Lang::translate(QStringLiteral("Clear all")), QStringLiteral("ESC"),
-                                chips);
+    _clearAll = new BadgeButton(QStringLiteral("delete"), Lang::translate(QStringLiteral("Clear all")),
+                                QStringLiteral("ESC"), chips);
     _clearAll->setObjectName(QStringLiteral("clearAllChip"));
     const QColor white(Qt::white);
     _clearAll->setColours(white, white, white, QColor(255, 255, 255, 70));
@@ -294,15 +300,21 @@ QWidget* PosOrderList::_buildPaymentSummary() {
     auto* rows = new QGridLayout(summary);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setColumnStretch(0, 1);
-    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Payment Summary")), QStringLiteral("orderPanelHeading"), summary),
+    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Payment Summary")),
+                                   QStringLiteral("orderPanelHeading"), summary),
                     0, 0, 1, 2);
-    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Discount")), QStringLiteral("discountCaption"), summary), 1, 0);
+    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Discount")),
+                                   QStringLiteral("discountCaption"), summary),
+                    1, 0);
     _discount = new QLineEdit(QStringLiteral("0"), summary);
     _discount->setObjectName(QStringLiteral("discountField"));
     _discount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DesignScale::bind(_discount, [field = _discount](const DesignScale& scale) { field->setFixedWidth(scale.w(80)); });
+    DesignScale::bind(_discount,
+                      [field = _discount](const DesignScale& scale) { field->setFixedWidth(scale.w(80)); });
     rows->addWidget(_discount, 1, 1, Qt::AlignRight);
-    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Sub Total")), QStringLiteral("subTotalCaption"), summary), 2, 0);
+    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Sub Total")),
+                                   QStringLiteral("subTotalCaption"), summary),
+                    2, 0);
     _subTotal = orderPanelText(QString(), QStringLiteral("subTotal"), summary);
     rows->addWidget(_subTotal, 2, 1, Qt::AlignRight);
     _taxCaption = orderPanelText(QString(), QStringLiteral("taxCaption"), summary);
@@ -310,7 +322,8 @@ QWidget* PosOrderList::_buildPaymentSummary() {
     rows->addWidget(_taxCaption, 3, 0);
     rows->addWidget(_tax, 3, 1, Qt::AlignRight);
     rows->addWidget(orderPanelDivider(summary), 4, 0, 1, 2);
-    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Total Payable")), QStringLiteral("totalPayableCaption"), summary),
+    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Total Payable")),
+                                   QStringLiteral("totalPayableCaption"), summary),
                     5, 0);
     _total = orderPanelText(QString(), QStringLiteral("totalPayable"), summary);
     rows->addWidget(_total, 5, 1, Qt::AlignRight);
@@ -323,14 +336,16 @@ QWidget* PosOrderList::_buildPaymentSelection() {
     auto* selection = new QWidget;
     auto* column = new QVBoxLayout(selection);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(orderPanelText(Lang::translate(QStringLiteral("Select Payment")), QStringLiteral("orderPanelHeading"), selection));
+    column->addWidget(orderPanelText(Lang::translate(QStringLiteral("Select Payment")),
+                                     QStringLiteral("orderPanelHeading"), selection));
     auto* grid = new QGridLayout;
     const QList<PaymentMethodButton::Method>& methods = PaymentMethodButton::methods();
     for (int i = 0; i < methods.size(); ++i) {
         auto* button = new PaymentMethodButton(methods.at(i), selection);
         // Three per row.
         grid->addWidget(button, i / 3, i % 3);
-        connect(button, &QPushButton::clicked, this, [this, button] { _pos.setPaymentMethod(button->method()); });
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { _pos.setPaymentMethod(button->method()); });
         _methods.append(button);
     }
     for (int i = 0; i < 3; ++i) {
@@ -343,11 +358,14 @@ QWidget* PosOrderList::_buildPaymentSelection() {
 QWidget* PosOrderList::_buildFooterButtons() {
     auto* footer = new QWidget;
     auto* row = new QHBoxLayout(footer);
-    _addService = new BadgeButton(QStringLiteral("add_circle"), Lang::translate(QStringLiteral("Add Service")),
-                                  QStringLiteral("Ctrl+1 - 8"), footer);
+    _addService =
+        new BadgeButton(QStringLiteral("add_circle"), Lang::translate(QStringLiteral("Add Service")),
+                        QStringLiteral("Ctrl+1 - 8"), footer);
     _addService->setObjectName(QStringLiteral("addServiceButton"));
-    _addService->setColours(AppTheme::primary(), AppTheme::primary(), AppTheme::primaryDark(), AppTheme::primarySoft());
-    _pay = new BadgeButton(QStringLiteral("cart"), Lang::translate(QStringLiteral("Payment")), QStringLiteral("F10"), footer);
+    _addService->setColours(AppTheme::primary(), AppTheme::primary(), AppTheme::primaryDark(),
+                            AppTheme::primarySoft());
+    _pay = new BadgeButton(QStringLiteral("cart"), Lang::translate(QStringLiteral("Payment")),
+                           QStringLiteral("F10"), footer);
     _pay->setObjectName(QStringLiteral("paymentButton"));
     const QColor white(Qt::white);
     _pay->setColours(white, white, white, QColor(255, 255, 255, 60));
@@ -391,7 +409,8 @@ void PosOrderList::_refresh() {
     _itemsBadge->setText(QStringLiteral("Items : %1").arg(lines));
     _hold->setEnabled(lines > 0);
     const int held = _pos.heldCount();
-    _held->setText(held < 1 ? Lang::translate(QStringLiteral("Held")) : QStringLiteral("Held (%1)").arg(held));
+    _held->setText(held < 1 ? Lang::translate(QStringLiteral("Held"))
+                            : QStringLiteral("Held (%1)").arg(held));
     _empty->setVisible(lines == 0);
 
     _subTotal->setText(orderRupees(_pos.subTotal()));
@@ -414,9 +433,11 @@ void PosOrderList::_refresh() {
     _pay->setEnabled(!_pos.isPlacingOrder() && !_checkoutRunning);
 
     // The discount field follows a hold (back to 0) and a resume (the held discount).
-    if (!_discount->hasFocus() && PosProvider::typedDiscountAmount(_discount->text()) != _pos.typedDiscount()) {
+    if (!_discount->hasFocus() &&
+        PosProvider::typedDiscountAmount(_discount->text()) != _pos.typedDiscount()) {
         const Money typed = _pos.typedDiscount();
-        _discount->setText(typed.minorUnits() % Money::minorUnitsPerUnit == 0 ? typed.toString(0) : typed.toString());
+        _discount->setText(typed.minorUnits() % Money::minorUnitsPerUnit == 0 ? typed.toString(0)
+                                                                              : typed.toString());
     }
 }
 
@@ -443,7 +464,8 @@ void PosOrderList::showCustomerSelectionDialog() {
         return;
     }
     auto* dialog = new CustomerSelectionDialog(
-        &providers->customer(), [pos = &_pos](const Customer& customer) { pos->setCustomer(customer); }, this);
+        &providers->customer(), [pos = &_pos](const Customer& customer) { pos->setCustomer(customer); },
+        this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     _customerDialog = dialog;
     dialog->open();
@@ -458,7 +480,8 @@ void PosOrderList::placeOrder() {
         return;
     }
     if (!_shifts.activeShift()) {
-        AppNotifier::error(this, Lang::translate(QStringLiteral("Please start a shift first from Cash Register")));
+        AppNotifier::error(this,
+                           Lang::translate(QStringLiteral("Please start a shift first from Cash Register")));
         return;
     }
     _checkoutRunning = true;

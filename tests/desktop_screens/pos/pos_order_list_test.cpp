@@ -69,7 +69,8 @@ class PosOrderListTest : public QObject {
     QTableView* cart() const { return panel->cartView(); }
 
     QRect partOf(int row, int column, CartLineDelegate::Part part) const {
-        return CartLineDelegate::partRect(part, column, cart()->visualRect(cart()->model()->index(row, column)));
+        return CartLineDelegate::partRect(part, column,
+                                          cart()->visualRect(cart()->model()->index(row, column)));
     }
 
     void clickPart(int row, int column, CartLineDelegate::Part part) {
@@ -182,17 +183,15 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::addColumn<qint64>("quantityAfter");
         QTest::newRow("minus at 1 removes the line")
-            << qint64(1) << qint64(5) << int(PosCartModel::quantityColumn) << int(CartLineDelegate::minusButton) << 0
-            << qint64(0);
+            << qint64(1) << qint64(5) << int(PosCartModel::quantityColumn)
+            << int(CartLineDelegate::minusButton) << 0 << qint64(0);
         QTest::newRow("minus lowers the quantity")
-            << qint64(3) << qint64(5) << int(PosCartModel::quantityColumn) << int(CartLineDelegate::minusButton) << 1
-            << qint64(2);
-        QTest::newRow("plus past the stock")
-            << qint64(1) << qint64(1) << int(PosCartModel::quantityColumn) << int(CartLineDelegate::plusButton) << 1
-            << qint64(2);
-        QTest::newRow("delete removes the line")
-            << qint64(4) << qint64(5) << int(PosCartModel::itemColumn) << int(CartLineDelegate::deleteButton) << 0
-            << qint64(0);
+            << qint64(3) << qint64(5) << int(PosCartModel::quantityColumn)
+            << int(CartLineDelegate::minusButton) << 1 << qint64(2);
+        QTest::newRow("plus past the stock") << qint64(1) << qint64(1) << int(PosCartModel::quantityColumn)
+                                             << int(CartLineDelegate::plusButton) << 1 << qint64(2);
+        QTest::newRow("delete removes the line") << qint64(4) << qint64(5) << int(PosCartModel::itemColumn)
+                                                 << int(CartLineDelegate::deleteButton) << 0 << qint64(0);
     }
 
     void lineButtons() {
@@ -210,7 +209,11 @@ private slots:
         QFETCH(qint64, quantityAfter);
         if (lines > 0) {
             QCOMPARE(pos->cartItems().first().quantity, quantityAfter);
-            QCOMPARE(cart()->model()->index(0, PosCartModel::quantityColumn).data(PosCartModel::QuantityRole).toLongLong(),
+            QCOMPARE(cart()
+                         ->model()
+                         ->index(0, PosCartModel::quantityColumn)
+                         .data(PosCartModel::QuantityRole)
+                         .toLongLong(),
                      quantityAfter);
         }
         QVERIFY(toastTexts().isEmpty());
@@ -226,17 +229,56 @@ private slots:
         QTest::addColumn<QString>("lineTotal");
         const int discount = CartLineDelegate::discountField;
         const int price = CartLineDelegate::priceField;
-        QTest::newRow("discount above the gross stores the gross")
-            << discount << "" << "500" << "60" << "120" << "Rs 0.00";
-        QTest::newRow("a discount") << discount << "" << "20.5" << "60" << "20.50" << "Rs 99.50";
-        QTest::newRow("emptied discount is none") << discount << "20" << "" << "60" << "0" << "Rs 120.00";
-        QTest::newRow("letters as discount are none") << discount << "20" << "abc" << "60" << "0" << "Rs 120.00";
-        QTest::newRow("negative discount is none") << discount << "20" << "-5" << "60" << "0" << "Rs 120.00";
-        QTest::newRow("a price") << price << "" << "45.5" << "45.50" << "0" << "Rs 91.00";
-        QTest::newRow("emptied price leaves it") << price << "" << "" << "60" << "0" << "Rs 120.00";
-        QTest::newRow("a lone minus leaves it") << price << "" << "-" << "60" << "0" << "Rs 120.00";
-        QTest::newRow("negative price leaves it") << price << "" << "-3" << "60" << "0" << "Rs 120.00";
-        QTest::newRow("zero makes the line free") << price << "10" << "0" << "0" << "10" << "Rs 0.00";
+        QTest::newRow("discount above the gross stores the gross") << discount << ""
+                                                                   << "500"
+                                                                   << "60"
+                                                                   << "120"
+                                                                   << "Rs 0.00";
+        QTest::newRow("a discount") << discount << ""
+                                    << "20.5"
+                                    << "60"
+                                    << "20.50"
+                                    << "Rs 99.50";
+        QTest::newRow("emptied discount is none") << discount << "20"
+                                                  << ""
+                                                  << "60"
+                                                  << "0"
+                                                  << "Rs 120.00";
+        QTest::newRow("letters as discount are none") << discount << "20"
+                                                      << "abc"
+                                                      << "60"
+                                                      << "0"
+                                                      << "Rs 120.00";
+        QTest::newRow("negative discount is none") << discount << "20"
+                                                   << "-5"
+                                                   << "60"
+                                                   << "0"
+                                                   << "Rs 120.00";
+        QTest::newRow("a price") << price << ""
+                                 << "45.5"
+                                 << "45.50"
+                                 << "0"
+                                 << "Rs 91.00";
+        QTest::newRow("emptied price leaves it") << price << ""
+                                                 << ""
+                                                 << "60"
+                                                 << "0"
+                                                 << "Rs 120.00";
+        QTest::newRow("a lone minus leaves it") << price << ""
+                                                << "-"
+                                                << "60"
+                                                << "0"
+                                                << "Rs 120.00";
+        QTest::newRow("negative price leaves it") << price << ""
+                                                  << "-3"
+                                                  << "60"
+                                                  << "0"
+                                                  << "Rs 120.00";
+        QTest::newRow("zero makes the line free") << price << "10"
+                                                  << "0"
+                                                  << "0"
+                                                  << "10"
+                                                  << "Rs 0.00";
     }
 
     void typedLineAmounts() {
@@ -254,8 +296,8 @@ private slots:
         }
 
         typeInCartField(0, CartLineDelegate::Part(field), typed);
-        const int shownRole =
-            field == CartLineDelegate::priceField ? PosCartModel::PriceTextRole : PosCartModel::DiscountTextRole;
+        const int shownRole = field == CartLineDelegate::priceField ? PosCartModel::PriceTextRole
+                                                                    : PosCartModel::DiscountTextRole;
         QCOMPARE(cartText(0, shownRole), typed);
         QFETCH(QString, unitPrice);
         QCOMPARE(PosProvider::unitPrice(pos->cartItems().first()), *Money::parse(unitPrice));
@@ -315,7 +357,8 @@ private slots:
             panel->resize(width, 1000);
             QTRY_COMPARE(panel->scrollArea()->widget()->width(), panel->scrollArea()->viewport()->width());
             QWidget* column = panel->scrollArea()->widget();
-            const int chipsRight = panel->clearAllButton()->mapTo(column, QPoint(panel->clearAllButton()->width(), 0)).x();
+            const int chipsRight =
+                panel->clearAllButton()->mapTo(column, QPoint(panel->clearAllButton()->width(), 0)).x();
             QVERIFY2(chipsRight <= column->width(), qPrintable(QString::number(width)));
         }
     }
@@ -341,11 +384,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("discount");
-        QTest::newRow("a discount") << "30" << "Rs 90.00" << "30";
-        QTest::newRow("emptied is none") << "" << "Rs 120.00" << "0";
-        QTest::newRow("negative counts as none") << "-5" << "Rs 120.00" << "0";
-        QTest::newRow("above the subtotal stops at it") << "500" << "Rs 0.00" << "120";
-        QTest::newRow("letters are none") << "x" << "Rs 120.00" << "0";
+        QTest::newRow("a discount") << "30"
+                                    << "Rs 90.00"
+                                    << "30";
+        QTest::newRow("emptied is none") << ""
+                                         << "Rs 120.00"
+                                         << "0";
+        QTest::newRow("negative counts as none") << "-5"
+                                                 << "Rs 120.00"
+                                                 << "0";
+        QTest::newRow("above the subtotal stops at it") << "500"
+                                                        << "Rs 0.00"
+                                                        << "120";
+        QTest::newRow("letters are none") << "x"
+                                          << "Rs 120.00"
+                                          << "0";
     }
 
     void orderDiscountField() {
@@ -374,11 +427,16 @@ private slots:
         QTest::addColumn<double>("percent");
         QTest::addColumn<QString>("caption"); // empty: no row
         QTest::addColumn<QString>("total");
-        QTest::newRow("no settings") << false << false << 0.0 << "" << "Rs 120.00";
-        QTest::newRow("tax off") << true << false << 10.0 << "" << "Rs 120.00";
-        QTest::newRow("a rate of 0") << true << true << 0.0 << "" << "Rs 120.00";
-        QTest::newRow("10 %") << true << true << 10.0 << "Tax (10%)" << "Rs 132.00";
-        QTest::newRow("a rate shown without decimals") << true << true << 17.5 << "Tax (18%)" << "Rs 141.00";
+        QTest::newRow("no settings") << false << false << 0.0 << ""
+                                     << "Rs 120.00";
+        QTest::newRow("tax off") << true << false << 10.0 << ""
+                                 << "Rs 120.00";
+        QTest::newRow("a rate of 0") << true << true << 0.0 << ""
+                                     << "Rs 120.00";
+        QTest::newRow("10 %") << true << true << 10.0 << "Tax (10%)"
+                              << "Rs 132.00";
+        QTest::newRow("a rate shown without decimals") << true << true << 17.5 << "Tax (18%)"
+                                                       << "Rs 141.00";
     }
 
     void taxRow() {

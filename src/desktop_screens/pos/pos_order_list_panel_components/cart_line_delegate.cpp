@@ -35,8 +35,8 @@ QFont cartFont(const QFont& base, double units, bool bold) {
     return font;
 }
 
-void paintCartText(QPainter* painter, const QRect& area, const QString& text, const QFont& font, const QColor& ink,
-                   Qt::Alignment alignment) {
+void paintCartText(QPainter* painter, const QRect& area, const QString& text, const QFont& font,
+                   const QColor& ink, Qt::Alignment alignment) {
     if (area.isEmpty()) {
         return;
     }
@@ -47,7 +47,8 @@ void paintCartText(QPainter* painter, const QRect& area, const QString& text, co
 }
 
 // A round button: a filled disc with a white glyph, or a ring with a glyph in the ring's colour.
-void paintRoundButton(QPainter* painter, const QRect& box, const QColor& colour, bool filled, const QString& glyph) {
+void paintRoundButton(QPainter* painter, const QRect& box, const QColor& colour, bool filled,
+                      const QString& glyph) {
     painter->setPen(filled ? Qt::NoPen : QPen(colour, 1.5));
     painter->setBrush(filled ? colour : QColor(Qt::white));
     painter->drawEllipse(QRectF(box).adjusted(0.75, 0.75, -0.75, -0.75));
@@ -100,8 +101,9 @@ void RupeeAmountEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(AppTheme::textMuted());
     painter.setFont(font());
-    painter.drawText(QRect(text.left(), text.top(), fontMetrics().horizontalAdvance(rupeePrefix), text.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, rupeePrefix);
+    painter.drawText(
+        QRect(text.left(), text.top(), fontMetrics().horizontalAdvance(rupeePrefix), text.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, rupeePrefix);
 }
 
 // --- The delegate -----------------------------------------------------------------------------------
@@ -133,7 +135,8 @@ QRect CartLineDelegate::partRect(Part part, int column, const QRect& cell) {
         case nameText:
             return name;
         case serviceBadge:
-            return QRect(nameLeft, top.center().y() + scale.h(2), std::min(name.width(), scale.w(56)), badgeHeight);
+            return QRect(nameLeft, top.center().y() + scale.h(2), std::min(name.width(), scale.w(56)),
+                         badgeHeight);
         case discountLabel:
             return QRect(bottom.left(), bottom.top(), scale.w(34), bottom.height());
         case discountField: {
@@ -191,7 +194,8 @@ QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return QSize(QStyledItemDelegate::sizeHint(option, index).width(), rowHeight());
 }
 
-void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect cell = option.rect;
@@ -205,17 +209,19 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QString name = index.data(PosCartModel::NameRole).toString();
         if (index.data(PosCartModel::ServiceRole).toBool()) {
             const QRect nameArea = partRect(nameText, column, cell);
-            paintCartText(painter, QRect(nameArea.left(), nameArea.top() + DesignScale::instance().h(4), nameArea.width(),
-                                         nameArea.height() / 2 - DesignScale::instance().h(2)),
+            paintCartText(painter,
+                          QRect(nameArea.left(), nameArea.top() + DesignScale::instance().h(4),
+                                nameArea.width(), nameArea.height() / 2 - DesignScale::instance().h(2)),
                           name, bold, AppTheme::text(), Qt::AlignLeft);
             const QRect badge = partRect(serviceBadge, column, cell);
             painter->setPen(Qt::NoPen);
             painter->setBrush(AppTheme::primarySoft());
             painter->drawRoundedRect(badge, badge.height() / 2.0, badge.height() / 2.0);
-            paintCartText(painter, badge, Lang::translate(QStringLiteral("Service")), cartFont(option.font, 10, true),
-                          AppTheme::primaryDark(), Qt::AlignHCenter);
+            paintCartText(painter, badge, Lang::translate(QStringLiteral("Service")),
+                          cartFont(option.font, 10, true), AppTheme::primaryDark(), Qt::AlignHCenter);
         } else {
-            paintCartText(painter, partRect(nameText, column, cell), name, bold, AppTheme::text(), Qt::AlignLeft);
+            paintCartText(painter, partRect(nameText, column, cell), name, bold, AppTheme::text(),
+                          Qt::AlignLeft);
         }
         paintCartText(painter, partRect(discountLabel, column, cell), Lang::translate(QStringLiteral("Disc")),
                       cartFont(option.font, 12, false), AppTheme::textMuted(), Qt::AlignLeft);
@@ -227,16 +233,17 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         paintRoundButton(painter, partRect(minusButton, column, cell), AppTheme::primary(), false,
                          QStringLiteral("minus"));
         paintCartText(painter, partRect(quantityText, column, cell),
-                      QString::number(index.data(PosCartModel::QuantityRole).toLongLong()), bold, AppTheme::text(),
-                      Qt::AlignHCenter);
+                      QString::number(index.data(PosCartModel::QuantityRole).toLongLong()), bold,
+                      AppTheme::text(), Qt::AlignHCenter);
         paintRoundButton(painter, partRect(plusButton, column, cell), AppTheme::primary(), false,
                          QStringLiteral("plus"));
         break;
     case PosCartModel::costColumn:
-        paintAmountBox(painter, partRect(priceField, column, cell), index.data(PosCartModel::PriceTextRole).toString(),
-                       text);
-        paintCartText(painter, partRect(lineTotal, column, cell), index.data(PosCartModel::LineTotalRole).toString(),
-                      bold, AppTheme::text(), Qt::AlignRight);
+        paintAmountBox(painter, partRect(priceField, column, cell),
+                       index.data(PosCartModel::PriceTextRole).toString(), text);
+        paintCartText(painter, partRect(lineTotal, column, cell),
+                      index.data(PosCartModel::LineTotalRole).toString(), bold, AppTheme::text(),
+                      Qt::AlignRight);
         break;
     default:
         break;
@@ -247,8 +254,8 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
-bool CartLineDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) {
+bool CartLineDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseButtonDblClick) {
@@ -302,7 +309,7 @@ QWidget* CartLineDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     }
     auto* field = new RupeeAmountEdit(parent);
     field->setObjectName(index.column() == PosCartModel::costColumn ? QStringLiteral("cartPriceEditor")
-                                                                     : QStringLiteral("cartDiscountEditor"));
+                                                                    : QStringLiteral("cartDiscountEditor"));
     const DesignScale& scale = DesignScale::instance();
     field->setStyleSheet(QStringLiteral("QLineEdit { min-height: 0px; padding: 0 %1px; border-radius: %2px;"
                                         " font-size: %3px; border: 2px solid %4; background: %5; }")
@@ -326,7 +333,8 @@ void CartLineDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     }
 }
 
-void CartLineDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void CartLineDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
     if (auto* field = qobject_cast<QLineEdit*>(editor)) {
         model->setData(index, field->text(), Qt::EditRole);
     }

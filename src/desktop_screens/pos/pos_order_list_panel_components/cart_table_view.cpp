@@ -39,7 +39,8 @@ CartTableView::CartTableView(PosCartModel* model, QWidget* parent)
 QSize CartTableView::sizeHint() const {
     const int rows = model() != nullptr ? model()->rowCount() : 0;
     const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
-    return QSize(QTableView::sizeHint().width(), header + rows * CartLineDelegate::rowHeight() + 2 * frameWidth());
+    return QSize(QTableView::sizeHint().width(),
+                 header + rows * CartLineDelegate::rowHeight() + 2 * frameWidth());
 }
 
 QSize CartTableView::minimumSizeHint() const {

@@ -27,7 +27,8 @@ void ChipHeaderRow::resizeEvent(QResizeEvent* event) {
 }
 
 void ChipHeaderRow::_arrange(int width) {
-    const bool wrap = _heading->sizeHint().width() + _grid->horizontalSpacing() + _chips->sizeHint().width() > width;
+    const bool wrap =
+        _heading->sizeHint().width() + _grid->horizontalSpacing() + _chips->sizeHint().width() > width;
     if (wrap == _wrapped) {
         return;
     }

@@ -6,14 +6,16 @@
 #include <QPushButton>
 
 MessageDialog* ClearCartDialog::ask(QWidget* parent, std::function<void()> clear) {
-    auto* dialog = new MessageDialog(parent, Lang::translate(QStringLiteral("Clear Cart")),
-                                     Lang::translate(QStringLiteral("Are you sure you want to clear the cart?")), 420);
+    auto* dialog =
+        new MessageDialog(parent, Lang::translate(QStringLiteral("Clear Cart")),
+                          Lang::translate(QStringLiteral("Are you sure you want to clear the cart?")), 420);
     dialog->setObjectName(QStringLiteral("clearCartDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("cancelClearCart"),
                       MessageDialog::Answer::reject, false);
-    QPushButton* confirm = dialog->addButton(Lang::translate(QStringLiteral("Clear")), QStringLiteral("confirmClearCart"),
-                                             MessageDialog::Answer::none, false);
+    QPushButton* confirm =
+        dialog->addButton(Lang::translate(QStringLiteral("Clear")), QStringLiteral("confirmClearCart"),
+                          MessageDialog::Answer::none, false);
     confirm->setProperty("variant", "destructive");
     confirm->setStyleSheet(QStringLiteral("font-weight: 700;"));
     QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, clear = std::move(clear)] {
