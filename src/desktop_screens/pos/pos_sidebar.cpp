@@ -1,0 +1,28 @@
+#include "desktop_screens/pos/pos_sidebar.h"
+
+#include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "desktop_screens/pos/pos_category_delegate.h"
+#include "desktop_screens/pos/pos_category_model.h"
+#include "providers/pos_provider.h"
+
+PosSidebar::PosSidebar(PosProvider& pos, QWidget* parent)
+    : QListView(parent)
+    , _model(new PosCategoryModel(pos, this)) {
+    setObjectName(QStringLiteral("posSidebar"));
+    setModel(_model);
+    setItemDelegate(new PosCategoryDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("QListView#posSidebar { background: #FFFFFF; border: none; border-right: 1px solid %1; "
+                                 "padding-top: 8px; }")
+                      .arg(AppTheme::border().name()));
+    DesignScale::bind(this, [this](const DesignScale& scale) { setFixedWidth(scale.w(designWidth)); });
+    connect(this, &QListView::clicked, this, [this, &pos](const QModelIndex& index) {
+        pos.filterByCategory(index.data(Qt::DisplayRole).toString());
+    });
+}
