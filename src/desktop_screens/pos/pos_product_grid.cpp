@@ -63,13 +63,15 @@ void PosProductGrid::resizeEvent(QResizeEvent* event) {
     _placeSpinner();
 }
 
-// As many columns as fit, five at most, each card at least tall enough for its content.
+// Five columns where the width allows (fewer when a card would get narrower than its least width),
+// each card 0.9 times as wide as high unless its content needs more height.
 void PosProductGrid::_layoutCards() {
     const int width = std::max(1, viewport()->width() - 1);
-    const int minimumWidth = static_cast<int>(std::ceil(PosProductCardDelegate::minimumCardHeight(font()) * cardAspect));
-    _columns = std::clamp(width / std::max(1, minimumWidth), 1, maxColumns);
+    _columns = std::clamp(width / DesignScale::instance().w(minimumCardWidth), 1, maxColumns);
     const int cellWidth = width / _columns;
-    const QSize cell(cellWidth, static_cast<int>(std::lround(cellWidth / cardAspect)));
+    const int height = std::max(static_cast<int>(std::lround(cellWidth / cardAspect)),
+                                PosProductCardDelegate::minimumCardHeight(font()));
+    const QSize cell(cellWidth, height);
     _delegate->setCellSize(cell);
     if (gridSize() != cell) {
         setGridSize(cell);

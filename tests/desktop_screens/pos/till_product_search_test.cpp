@@ -3,6 +3,7 @@
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/marked_products.h"
 #include "desktop_screens/pos/pos_category_model.h"
+#include "desktop_screens/pos/pos_product_card_delegate.h"
 #include "desktop_screens/pos/pos_product_grid.h"
 #include "desktop_screens/pos/pos_product_grid_model.h"
 #include "desktop_screens/pos/pos_screen.h"
@@ -381,6 +382,42 @@ private slots:
         QCOMPARE(screen->searchField()->selectedText(), QStringLiteral("12345"));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("678"));
         QCOMPARE(screen->searchField()->text(), QStringLiteral("678"));
+    }
+
+    // Five cards to a row where the width allows, fewer when they would get too narrow; a card is 0.9
+    // times as wide as high unless its content needs more height.
+    void gridColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("wide") << 1400 << 5;
+        QTest::newRow("the till at its design size") << 700 << 5;
+        QTest::newRow("narrow") << 400 << 3;
+        QTest::newRow("narrower than one card") << 60 << 1;
+    }
+
+    void gridColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        PosProductGrid grid;
+        grid.resize(width, 600);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.columns(), columns);
+        const QSize cell = grid.gridSize();
+        QVERIFY(cell.width() * columns <= grid.viewport()->width());
+        QVERIFY(cell.width() * (columns + 1) > grid.viewport()->width() || columns == PosProductGrid::maxColumns);
+        QVERIFY(cell.height() >= PosProductCardDelegate::minimumCardHeight(grid.font()));
+        QVERIFY(cell.height() >= qRound(cell.width() / PosProductGrid::cardAspect) - 1);
+    }
+
+    // The spinner hides the empty message while the products load.
+    void loadingHidesTheMessage() {
+        PosProductGrid grid;
+        grid.setEmptyMessage(QStringLiteral("No products found in All"));
+        grid.setLoading(true);
+        QVERIFY(grid.shownMessage().isEmpty());
+        grid.setLoading(false);
+        QCOMPARE(grid.shownMessage(), QStringLiteral("No products found in All"));
     }
 
     // The column lists "All" and then each category once, in the order the products first show it,
