@@ -15,8 +15,9 @@ QString ElidedLines::of(const QString& text, const QFont& font, int width, int m
         }
         line.setLineWidth(width);
         const bool last = lines.size() == maxLines - 1;
-        lines.append(last ? QFontMetrics(font).elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width)
-                          : text.mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(
+            last ? QFontMetrics(font).elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width)
+                 : text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return lines.join(QLatin1Char('\n'));

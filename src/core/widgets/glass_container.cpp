@@ -19,8 +19,8 @@ GlassContainer::GlassContainer(QWidget* child, double padding, QWidget* parent)
     layout->addWidget(child);
     DesignScale::bind(this, [layout, padding](const DesignScale& scale) {
         const int inner = scale.r(padding);
-        layout->setContentsMargins(glassShadowRoom + inner, glassShadowRoom / 2 + inner, glassShadowRoom + inner,
-                                   glassShadowRoom * 3 / 2 + inner);
+        layout->setContentsMargins(glassShadowRoom + inner, glassShadowRoom / 2 + inner,
+                                   glassShadowRoom + inner, glassShadowRoom * 3 / 2 + inner);
     });
 }
 

@@ -44,11 +44,13 @@ QPixmap PosCategoryDelegate::_icon(const QString& name, const QColor& colour, in
     return *found;
 }
 
-void PosCategoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void PosCategoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
     const DesignScale& scale = DesignScale::instance();
     const bool selected = index.data(PosCategoryModel::selectedRole).toBool();
-    const QRectF tile = QRectF(option.rect).adjusted(scale.w(tileMarginX), scale.h(tileMarginY), -scale.w(tileMarginX),
-                                                     -scale.h(tileMarginY));
+    const QRectF tile = QRectF(option.rect)
+                            .adjusted(scale.w(tileMarginX), scale.h(tileMarginY), -scale.w(tileMarginX),
+                                      -scale.h(tileMarginY));
     const qreal radius = scale.r(12);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -57,7 +59,8 @@ void PosCategoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->setBrush(Qt::NoBrush);
         for (int step = 1; step <= 3; ++step) {
             painter->setPen(QPen(QColor(8, 145, 178, 28 - 8 * step), 1));
-            painter->drawRoundedRect(tile.adjusted(-step, -step + 1, step, step + 1), radius + step, radius + step);
+            painter->drawRoundedRect(tile.adjusted(-step, -step + 1, step, step + 1), radius + step,
+                                     radius + step);
         }
         painter->setBrush(AppTheme::surface());
         painter->setPen(QPen(AppTheme::primary(), 1.5));

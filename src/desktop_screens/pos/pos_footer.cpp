@@ -17,7 +17,8 @@ const QColor footerChatGreen(0x25, 0xD3, 0x66);
 
 PosFooter::PosFooter(QWidget* parent)
     : QWidget(parent)
-    , _copyright(new QLabel(QStringLiteral("© 2026 ") + Lang::translate(QString::fromLatin1(AppConfig::makerName)), this))
+    , _copyright(new QLabel(
+          QStringLiteral("© 2026 ") + Lang::translate(QString::fromLatin1(AppConfig::makerName)), this))
     , _developer(new QLabel(this)) {
     setObjectName(QStringLiteral("posFooter"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -45,7 +46,8 @@ PosFooter::PosFooter(QWidget* parent)
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::border().name()));
     contacts->addWidget(divider);
-    _phones = _addContactItem(contacts, QStringLiteral("chat"), footerChatGreen, AppConfig::makerPhoneLine(), true);
+    _phones =
+        _addContactItem(contacts, QStringLiteral("chat"), footerChatGreen, AppConfig::makerPhoneLine(), true);
     _phones->setObjectName(QStringLiteral("footerPhones"));
 
     auto* row = new QHBoxLayout(this);
@@ -57,14 +59,15 @@ PosFooter::PosFooter(QWidget* parent)
         row->setContentsMargins(scale.w(24), scale.h(10), scale.w(24), scale.h(10));
         contacts->setSpacing(scale.w(16));
         divider->setFixedHeight(scale.h(24));
-        setStyleSheet(QStringLiteral("#posFooter { background: #FFFFFF; border-top: 1px solid %1; }"
-                                     "#footerCopyright { color: %2; font-size: %3px; }"
-                                     "#footerDeveloper { color: %2; font-size: %3px; }"
-                                     "QLabel[contact=\"plain\"] { color: %2; font-size: %3px; }"
-                                     "QLabel[contact=\"bold\"] { color: %4; font-size: %3px; font-weight: 700; }")
-                          .arg(AppTheme::border().name(), AppTheme::textMuted().name())
-                          .arg(scale.font(13))
-                          .arg(AppTheme::text().name()));
+        setStyleSheet(
+            QStringLiteral("#posFooter { background: #FFFFFF; border-top: 1px solid %1; }"
+                           "#footerCopyright { color: %2; font-size: %3px; }"
+                           "#footerDeveloper { color: %2; font-size: %3px; }"
+                           "QLabel[contact=\"plain\"] { color: %2; font-size: %3px; }"
+                           "QLabel[contact=\"bold\"] { color: %4; font-size: %3px; font-weight: 700; }")
+                .arg(AppTheme::border().name(), AppTheme::textMuted().name())
+                .arg(scale.font(13))
+                .arg(AppTheme::text().name()));
     });
 }
 

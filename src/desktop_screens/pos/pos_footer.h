@@ -21,8 +21,8 @@ public:
 
 private:
     // An icon and its text side by side; bold draws the text bold and darker.
-    QLabel* _addContactItem(QHBoxLayout* row, const QString& icon, const QColor& iconColour, const QString& text,
-                            bool isBold);
+    QLabel* _addContactItem(QHBoxLayout* row, const QString& icon, const QColor& iconColour,
+                            const QString& text, bool isBold);
 
     QLabel* _copyright;
     QLabel* _developer;

@@ -72,10 +72,12 @@ void PosProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath outline;
     outline.addRoundedRect(card, radius, radius);
-    painter->fillPath(outline, (option.state & QStyle::State_MouseOver) ? AppTheme::primaryLight() : AppTheme::surface());
+    painter->fillPath(outline, (option.state & QStyle::State_MouseOver) ? AppTheme::primaryLight()
+                                                                        : AppTheme::surface());
 
     // The picture across the top, inside the card's rounded outline.
-    const QRect picture(card.toRect().left(), card.toRect().top(), card.toRect().width(), scale.h(pictureHeight));
+    const QRect picture(card.toRect().left(), card.toRect().top(), card.toRect().width(),
+                        scale.h(pictureHeight));
     painter->save();
     painter->setClipPath(outline);
     const QString path = index.data(PosProductGridModel::imagePathRole).toString();
@@ -88,8 +90,8 @@ void PosProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     } else {
         painter->fillRect(picture, AppTheme::primaryLight());
         const int iconSize = scale.r(32);
-        painter->drawPixmap(QRect(picture.center().x() - iconSize / 2, picture.center().y() - iconSize / 2, iconSize,
-                                  iconSize),
+        painter->drawPixmap(QRect(picture.center().x() - iconSize / 2, picture.center().y() - iconSize / 2,
+                                  iconSize, iconSize),
                             _icon(QStringLiteral("image"), AppTheme::borderStrong(), iconSize));
     }
     painter->restore();
@@ -109,18 +111,22 @@ void PosProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QFont priceFont = cardPriceFont(option.font);
     painter->setFont(priceFont);
     painter->setPen(AppTheme::danger());
-    painter->drawText(QRect(text.left(), badgeBox.top(), badgeBox.left() - text.left() - scale.w(4), badge),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(priceFont).elidedText(index.data(PosProductGridModel::priceTextRole).toString(),
-                                                         Qt::ElideRight, badgeBox.left() - text.left()));
+    painter->drawText(
+        QRect(text.left(), badgeBox.top(), badgeBox.left() - text.left() - scale.w(4), badge),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(priceFont).elidedText(index.data(PosProductGridModel::priceTextRole).toString(),
+                                           Qt::ElideRight, badgeBox.left() - text.left()));
 
-    const QColor badgeColour = marked ? AppTheme::success() : stock <= 0 ? AppTheme::textMuted() : AppTheme::primary();
+    const QColor badgeColour = marked       ? AppTheme::success()
+                               : stock <= 0 ? AppTheme::textMuted()
+                                            : AppTheme::primary();
     painter->setPen(Qt::NoPen);
     painter->setBrush(badgeColour);
     painter->drawEllipse(badgeBox);
     const int mark = badge * 2 / 3;
-    painter->drawPixmap(QRect(badgeBox.center().x() - mark / 2 + 1, badgeBox.center().y() - mark / 2 + 1, mark, mark),
-                        _icon(marked ? QStringLiteral("check") : QStringLiteral("plus"), Qt::white, mark));
+    painter->drawPixmap(
+        QRect(badgeBox.center().x() - mark / 2 + 1, badgeBox.center().y() - mark / 2 + 1, mark, mark),
+        _icon(marked ? QStringLiteral("check") : QStringLiteral("plus"), Qt::white, mark));
 
     // The border last, over the picture's edge.
     painter->setBrush(Qt::NoBrush);

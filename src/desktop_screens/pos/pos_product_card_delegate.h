@@ -22,7 +22,8 @@ public:
     // The least height a card needs for its picture, two lines of name and the price.
     static int minimumCardHeight(const QFont& font);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

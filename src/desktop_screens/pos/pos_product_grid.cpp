@@ -79,7 +79,8 @@ void PosProductGrid::_layoutCards() {
 }
 
 void PosProductGrid::_placeSpinner() {
-    _spinner->move((viewport()->width() - _spinner->width()) / 2, (viewport()->height() - _spinner->height()) / 2);
+    _spinner->move((viewport()->width() - _spinner->width()) / 2,
+                   (viewport()->height() - _spinner->height()) / 2);
 }
 
 void PosProductGrid::paintEvent(QPaintEvent* event) {
@@ -93,5 +94,6 @@ void PosProductGrid::paintEvent(QPaintEvent* event) {
     font.setPixelSize(DesignScale::instance().font(16));
     painter.setFont(font);
     painter.setPen(AppTheme::textMuted());
-    painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, message);
+    painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                     message);
 }

@@ -6,8 +6,8 @@ class PosProductCardDelegate;
 class ProgressRing;
 
 // The till's grid of product cards: five to a row where the width allows (fewer on a narrow window),
-// each card 0.9 times as wide as high (taller when its content needs it). While the products load it shows a spinner in the middle;
-// without products, a grey message in the middle.
+// each card 0.9 times as wide as high (taller when its content needs it). While the products load it shows a
+// spinner in the middle; without products, a grey message in the middle.
 class PosProductGrid : public QListView {
     Q_OBJECT
 public:

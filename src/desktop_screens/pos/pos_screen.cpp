@@ -82,14 +82,16 @@ PosScreen::PosScreen(QWidget* parent)
 
     // Typing searches in the current mode once it pauses; the clear icon shows the category again at
     // once. Changing the mode keeps the text and the grid.
-    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) { _applySearch(text); });
+    connect(_search, &SearchField::searchRequested, this,
+            [this](const QString& text) { _applySearch(text); });
     connect(_search, &QLineEdit::returnPressed, this, [this] { _scan(); });
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     connect(_searchBar, &PosSearchBar::cleared, this, [this] {
         _search->cancelPendingSearch();
         _applySearch(QString());
     });
-    connect(_grid, &QListView::clicked, this, [this](const QModelIndex& index) { _addProductToCart(index.row()); });
+    connect(_grid, &QListView::clicked, this,
+            [this](const QModelIndex& index) { _addProductToCart(index.row()); });
     // The keyboard's activation of a card; a double click already counted as two clicks.
     connect(_grid, &QListView::activated, this, [this](const QModelIndex& index) {
         if (QGuiApplication::mouseButtons() == Qt::NoButton) {

@@ -55,7 +55,8 @@ PosSearchBar::PosSearchBar(QWidget* parent)
     _clear->setObjectName(QStringLiteral("clearSearch"));
     _clear->setToolTip(Lang::translate(QStringLiteral("Clear")));
     _clear->setVisible(false);
-    connect(_field, &QLineEdit::textChanged, this, [this](const QString& text) { _clear->setVisible(!text.isEmpty()); });
+    connect(_field, &QLineEdit::textChanged, this,
+            [this](const QString& text) { _clear->setVisible(!text.isEmpty()); });
     connect(_clear, &QAction::triggered, this, [this] {
         _field->clear();
         emit cleared();
@@ -81,16 +82,17 @@ PosSearchBar::PosSearchBar(QWidget* parent)
             button->setFixedSize(side, side);
             button->setIconSize(QSize(scale.r(22), scale.r(22)));
         }
-        setStyleSheet(QStringLiteral("QPushButton[role=\"searchMode\"] { background: #FFFFFF; border: 1px solid %1; "
-                                     "border-radius: %2px; padding: 0; min-height: 0; }"
-                                     "QPushButton[role=\"searchMode\"]:checked { background: %3; border-color: %3; }"
-                                     "QLineEdit#posSearch { background: transparent; border: none; "
-                                     "min-height: %4px; font-size: %5px; }")
-                          .arg(AppTheme::border().name())
-                          .arg(radius)
-                          .arg(AppTheme::primary().name())
-                          .arg(scale.r(searchBarHeight) - 4)
-                          .arg(scale.font(15)));
+        setStyleSheet(
+            QStringLiteral("QPushButton[role=\"searchMode\"] { background: #FFFFFF; border: 1px solid %1; "
+                           "border-radius: %2px; padding: 0; min-height: 0; }"
+                           "QPushButton[role=\"searchMode\"]:checked { background: %3; border-color: %3; }"
+                           "QLineEdit#posSearch { background: transparent; border: none; "
+                           "min-height: %4px; font-size: %5px; }")
+                .arg(AppTheme::border().name())
+                .arg(radius)
+                .arg(AppTheme::primary().name())
+                .arg(scale.r(searchBarHeight) - 4)
+                .arg(scale.font(15)));
     });
     _showMode();
 }
@@ -110,5 +112,6 @@ void PosSearchBar::_showMode() {
     _barcodeMode->setChecked(barcode);
     _field->setPlaceholderText(Lang::translate(barcode ? QStringLiteral("Scan / Enter Barcode (F3)")
                                                        : QStringLiteral("Search Product (F3)")));
-    _leading->setIcon(AppIcons::icon(barcode ? QStringLiteral("qr") : QStringLiteral("search"), AppTheme::textMuted()));
+    _leading->setIcon(
+        AppIcons::icon(barcode ? QStringLiteral("qr") : QStringLiteral("search"), AppTheme::textMuted()));
 }

@@ -18,14 +18,15 @@ PosSidebar::PosSidebar(PosProvider& pos, QWidget* parent)
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QListView#posSidebar { background: #FFFFFF; border: none; border-right: 1px solid %1; "
-                                 "padding-top: 8px; }"
-                                 "QListView#posSidebar QScrollBar:vertical { width: 4px; background: transparent; "
-                                 "border: none; margin: 0; }"
-                                 "QListView#posSidebar QScrollBar::handle:vertical { background: %2; "
-                                 "border-radius: 2px; min-height: 24px; }"
-                                 "QListView#posSidebar QScrollBar::add-line:vertical, "
-                                 "QListView#posSidebar QScrollBar::sub-line:vertical { height: 0; }")
+    setStyleSheet(QStringLiteral(
+                      "QListView#posSidebar { background: #FFFFFF; border: none; border-right: 1px solid %1; "
+                      "padding-top: 8px; }"
+                      "QListView#posSidebar QScrollBar:vertical { width: 4px; background: transparent; "
+                      "border: none; margin: 0; }"
+                      "QListView#posSidebar QScrollBar::handle:vertical { background: %2; "
+                      "border-radius: 2px; min-height: 24px; }"
+                      "QListView#posSidebar QScrollBar::add-line:vertical, "
+                      "QListView#posSidebar QScrollBar::sub-line:vertical { height: 0; }")
                       .arg(AppTheme::border().name(), AppTheme::borderStrong().name()));
     DesignScale::bind(this, [this](const DesignScale& scale) { setFixedWidth(scale.w(designWidth)); });
     connect(this, &QListView::clicked, this, [this, &pos](const QModelIndex& index) {

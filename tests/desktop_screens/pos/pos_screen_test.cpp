@@ -163,7 +163,8 @@ private slots:
         QCOMPARE(sale.userId, userId);
         QCOMPARE(shell->providers().shift().expectedCash(), Money::fromWhole(1450));
         // The grid shows the new stock, and the order reaches the server.
-        QCOMPARE(productRow(screen, QStringLiteral("Tea")).data(PosProductGridModel::stockRole).toLongLong(), 3);
+        QCOMPARE(productRow(screen, QStringLiteral("Tea")).data(PosProductGridModel::stockRole).toLongLong(),
+                 3);
         QTRY_COMPARE_WITH_TIMEOUT(OrderService::instance().getOrderById(*sale.id)->isSynced, 1, 20000);
     }
 

@@ -172,12 +172,16 @@ private slots:
         QTest::addColumn<bool>("barcode");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no products at all") << false << false << "" << "No products found in All";
-        QTest::newRow("no name matches") << true << false << "zzz" << "No products found for 'zzz'";
-        QTest::newRow("no label matches") << true << true << "999" << "No products found for '999'";
-        QTest::newRow("label of an inactive product")
-            << true << true << "4400" << "No products found for '4400'";
-        QTest::newRow("products found") << true << false << "pen" << "";
+        QTest::newRow("no products at all") << false << false << ""
+                                            << "No products found in All";
+        QTest::newRow("no name matches") << true << false << "zzz"
+                                         << "No products found for 'zzz'";
+        QTest::newRow("no label matches") << true << true << "999"
+                                          << "No products found for '999'";
+        QTest::newRow("label of an inactive product") << true << true << "4400"
+                                                      << "No products found for '4400'";
+        QTest::newRow("products found") << true << false << "pen"
+                                        << "";
     }
 
     void emptyGridMessages() {
@@ -257,7 +261,8 @@ private slots:
     // follows the mode.
     void switchingModeKeepsTextAndGrid() {
         stockStationery();
-        labelProduct(*LocalProductService::instance().getAllProducts().first().id, QStringLiteral("55120001"));
+        labelProduct(*LocalProductService::instance().getAllProducts().first().id,
+                     QStringLiteral("55120001"));
         PosScreen* screen = openTill();
         QVERIFY(screen);
         type(screen, QStringLiteral("pen"));
@@ -291,12 +296,12 @@ private slots:
         QTest::addColumn<bool>("marked");
         QTest::newRow("in stock") << qint64(5) << 1 << "Pen Drive added to cart" << int(AppNotifType::success)
                                   << qint64(1) << true;
-        QTest::newRow("out of stock") << qint64(0) << 1 << "Pen Drive is out of stock" << int(AppNotifType::warning)
-                                      << qint64(0) << false;
-        QTest::newRow("below zero") << qint64(-2) << 1 << "Pen Drive is out of stock" << int(AppNotifType::warning)
-                                    << qint64(0) << false;
-        QTest::newRow("past the stock") << qint64(2) << 3 << "Only 2 available" << int(AppNotifType::error) << qint64(2)
-                                        << true;
+        QTest::newRow("out of stock") << qint64(0) << 1 << "Pen Drive is out of stock"
+                                      << int(AppNotifType::warning) << qint64(0) << false;
+        QTest::newRow("below zero") << qint64(-2) << 1 << "Pen Drive is out of stock"
+                                    << int(AppNotifType::warning) << qint64(0) << false;
+        QTest::newRow("past the stock")
+            << qint64(2) << 3 << "Only 2 available" << int(AppNotifType::error) << qint64(2) << true;
     }
 
     void cardClicks() {
@@ -405,7 +410,8 @@ private slots:
         QCOMPARE(grid.columns(), columns);
         const QSize cell = grid.gridSize();
         QVERIFY(cell.width() * columns <= grid.viewport()->width());
-        QVERIFY(cell.width() * (columns + 1) > grid.viewport()->width() || columns == PosProductGrid::maxColumns);
+        QVERIFY(cell.width() * (columns + 1) > grid.viewport()->width() ||
+                columns == PosProductGrid::maxColumns);
         QVERIFY(cell.height() >= PosProductCardDelegate::minimumCardHeight(grid.font()));
         QVERIFY(cell.height() >= qRound(cell.width() / PosProductGrid::cardAspect) - 1);
     }
@@ -430,7 +436,8 @@ private slots:
         PosScreen* screen = openTill();
         QVERIFY(screen);
         const QStringList expected{"All", "Shoes", "shoes", "Watches", "Appliance", "Mobiles", "Toys"};
-        const QStringList icons{"dashboard", "footprint_off", "category", "watch", "fridge", "mobile", "category"};
+        const QStringList icons{"dashboard", "footprint_off", "category", "watch",
+                                "fridge",    "mobile",        "category"};
         const QAbstractItemModel* model = screen->sidebar()->model();
         QCOMPARE(model->rowCount(), expected.size());
         for (int row = 0; row < model->rowCount(); ++row) {
