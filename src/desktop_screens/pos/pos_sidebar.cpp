@@ -6,6 +6,8 @@
 #include "desktop_screens/pos/pos_category_model.h"
 #include "providers/pos_provider.h"
 
+#include <QGuiApplication>
+
 PosSidebar::PosSidebar(PosProvider& pos, QWidget* parent)
     : QListView(parent)
     , _model(new PosCategoryModel(pos, this)) {
@@ -29,7 +31,13 @@ PosSidebar::PosSidebar(PosProvider& pos, QWidget* parent)
                       "QListView#posSidebar QScrollBar::sub-line:vertical { height: 0; }")
                       .arg(AppTheme::border().name(), AppTheme::borderStrong().name()));
     DesignScale::bind(this, [this](const DesignScale& scale) { setFixedWidth(scale.w(designWidth)); });
-    connect(this, &QListView::clicked, this, [this, &pos](const QModelIndex& index) {
+    connect(this, &QListView::clicked, this, [&pos](const QModelIndex& index) {
         pos.filterByCategory(index.data(Qt::DisplayRole).toString());
+    });
+    // Chosen from the keyboard; a mouse choice came as a click already.
+    connect(this, &QListView::activated, this, [&pos](const QModelIndex& index) {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+            pos.filterByCategory(index.data(Qt::DisplayRole).toString());
+        }
     });
 }
