@@ -5,7 +5,10 @@
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/pos_order_list.h"
+#include "desktop_screens/pos/pos_product_grid.h"
+#include "desktop_screens/pos/pos_product_grid_model.h"
 #include "desktop_screens/pos/pos_screen.h"
+#include "desktop_screens/pos/pos_search_bar.h"
 #include "providers/app_providers.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
@@ -20,7 +23,6 @@
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -79,7 +81,7 @@ class PosScreenTest : public QObject {
     QModelIndex productRow(PosScreen* screen, const QString& name) {
         QAbstractItemModel* model = screen->productGrid()->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->index(row, 0).data(Qt::DisplayRole).toString().startsWith(name)) {
+            if (model->index(row, 0).data(Qt::DisplayRole).toString() == name) {
                 return model->index(row, 0);
             }
         }
@@ -161,7 +163,8 @@ private slots:
         QCOMPARE(sale.userId, userId);
         QCOMPARE(shell->providers().shift().expectedCash(), Money::fromWhole(1450));
         // The grid shows the new stock, and the order reaches the server.
-        QVERIFY(productRow(screen, QStringLiteral("Tea")).data().toString().endsWith(QStringLiteral(": 3")));
+        QCOMPARE(productRow(screen, QStringLiteral("Tea")).data(PosProductGridModel::stockRole).toLongLong(),
+                 3);
         QTRY_COMPARE_WITH_TIMEOUT(OrderService::instance().getOrderById(*sale.id)->isSynced, 1, 20000);
     }
 
@@ -209,7 +212,7 @@ private slots:
         LocalBarcodeService::instance().addBarcodes({label});
         PosScreen* screen = openTill();
         QVERIFY(screen);
-        screen->searchModeBox()->setCurrentIndex(1);
+        QTest::mouseClick(screen->searchBar()->barcodeModeButton(), Qt::LeftButton);
         QTest::keyClicks(screen->searchField(), QStringLiteral("8964000123"));
         QTest::keyClick(screen->searchField(), Qt::Key_Return);
         QCOMPARE(shell->providers().pos().itemCount(), 1);
