@@ -288,6 +288,8 @@ QWidget* PosOrderList::_buildOrderDetailsHeader() {
         right->setSpacing(scale.w(5));
         _clearAll->setSizes(scale.r(12), scale.font(12), scale.font(10));
         _clearAll->setFixedHeight(scale.h(26));
+        _clearAll->layout()->setContentsMargins(scale.w(8), 0, scale.w(6), 0);
+        _clearAll->layout()->setSpacing(scale.w(4));
     });
     connect(_hold, &QPushButton::clicked, this, [this] { HoldSaleDialog::holdSale(this, _pos); });
     connect(_held, &QPushButton::clicked, this, [this] { HeldSalesDialog::showHeldSales(this, _pos); });
