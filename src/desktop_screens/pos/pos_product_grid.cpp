@@ -5,6 +5,7 @@
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/pos/pos_product_card_delegate.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
@@ -96,4 +97,15 @@ void PosProductGrid::paintEvent(QPaintEvent* event) {
     painter.setPen(AppTheme::textMuted());
     painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
                      message);
+}
+
+void PosProductGrid::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        if (currentIndex().isValid()) {
+            emit activated(currentIndex());
+        }
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }

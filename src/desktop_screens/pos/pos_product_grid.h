@@ -26,6 +26,9 @@ public:
     int columns() const { return _columns; }
 
 protected:
+    // Enter on the focused grid activates the current card only: the key goes no further, so the
+    // till's own Enter (the first product of the grid) does not run as well.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

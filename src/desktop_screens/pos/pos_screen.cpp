@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/detached_task.h"
 #include "core/localization/app_language.h"
+#include "core/shortcut_context_manager.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/search_field.h"
@@ -20,6 +21,7 @@
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +86,9 @@ PosScreen::PosScreen(QWidget* parent)
     // once. Changing the mode keeps the text and the grid.
     connect(_search, &SearchField::searchRequested, this,
             [this](const QString& text) { _applySearch(text); });
-    connect(_search, &QLineEdit::returnPressed, this, [this] { _scan(); });
+    // Enter (a scanner ends each code with it) reaches the till through the shell's one Enter slot,
+    // wherever the focus is; the service sale dialog holds the slot while it is open.
+    ShortcutContextManager::setEnterHandler([this] { _scan(); }, this);
     connect(_search, &QLineEdit::textChanged, this, [this] { _showGridState(); });
     connect(_searchBar, &PosSearchBar::cleared, this, [this] {
         _search->cancelPendingSearch();
@@ -123,27 +127,20 @@ void PosScreen::_applySearch(const QString& text) {
     }
 }
 
-// Enter applies what is typed at once (the pause is not waited for); a barcode that finds one
-// product puts it in the cart, and the text is selected for the next scan.
+// Enter applies what is typed at once (the pause is not waited for; in barcode mode the exact value
+// comes first) and puts the grid's first product in the cart; the text is selected for the next
+// scan. An empty grid adds nothing; a refused product leaves the cart as it was, without a message.
 void PosScreen::_scan() {
     _search->cancelPendingSearch();
-    const QString text = _search->text().trimmed();
-    _applySearch(text);
-    if (_isBarcodeMode() && !text.isEmpty() && _pos->filteredCount() == 1) {
-        _addProductAt(0);
+    _applySearch(_search->text().trimmed());
+    if (_pos->filteredCount() > 0) {
+        try {
+            _pos->addToCart(_pos->filteredAt(0));
+        } catch (const std::exception& error) {
+            qInfo().noquote() << "Enter: " + AppError::messageOf(error);
+        }
     }
     _search->selectAll();
-}
-
-void PosScreen::_addProductAt(int row) {
-    if (row < 0 || row >= _pos->filteredCount()) {
-        return;
-    }
-    try {
-        _pos->addToCart(_pos->filteredAt(row));
-    } catch (const std::exception& error) {
-        AppNotifier::error(this, AppError::messageOf(error));
-    }
 }
 
 void PosScreen::_addProductToCart(int row) {

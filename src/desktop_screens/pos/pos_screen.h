@@ -42,7 +42,6 @@ private:
     bool _isBarcodeMode() const;
     void _applySearch(const QString& text);
     void _scan();
-    void _addProductAt(int row);
     // A click on a card: refused with a toast when out of stock, else added and marked.
     void _addProductToCart(int row);
     void _showGridState();
