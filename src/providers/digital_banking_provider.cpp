@@ -25,6 +25,11 @@ QString accountEntityWord() {
     return QString::fromLatin1(DigitalBankingProvider::accountEntity);
 }
 
+bool accountTableEmpty() {
+    bankingStore().init();
+    return bankingStore().getAllAccounts().isEmpty();
+}
+
 QCoro::Task<void> deleteAccountOnServer(qint64 serverId, QString token) {
     const bool deleted = co_await RemoteDigitalBankingService::deleteAccount(serverId, token);
     if (!deleted) {
@@ -65,60 +70,38 @@ QCoro::Task<void> DigitalBankingProvider::loadAccounts() {
 }
 
 QCoro::Task<void> DigitalBankingProvider::_loadAccounts(bool push) {
-    QPointer<DigitalBankingProvider> self(this);
     ++_loading;
     _errorMessage.reset();
     emit changed();
-    bool loaded = false;
-    try {
-        bankingStore().init();
-        if (bankingStore().getAllAccounts().isEmpty()) {
-            co_await _accountPull->run([this] { return _pullAccounts(); });
-            if (!self) {
-                co_return;
-            }
-        }
-        loaded = true;
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        _errorMessage = QStringLiteral("Failed to load accounts: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
-    }
-    // The list shows what the table holds, also when the pull failed; it keeps its former content
-    // only when the table cannot be read.
-    try {
-        _accounts = bankingStore().getAllAccounts();
-    } catch (const std::exception& error) {
-        loaded = false;
-        _errorMessage = QStringLiteral("Failed to load accounts: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
+    SyncedRows::ListLoad load;
+    load.tableEmpty = accountTableEmpty;
+    load.pull = _accountPull;
+    load.pullRound = [this] { return _pullAccounts(); };
+    load.readList = [this] { _accounts = bankingStore().getAllAccounts(); };
+    load.failurePrefix = QStringLiteral("Failed to load accounts: ");
+    load.setError = [this](const QString& message) { _errorMessage = message; };
+    SyncedRows::LoadOutcome outcome = SyncedRows::LoadOutcome::failed;
+    outcome = co_await SyncedRows::loadList(this, load);
+    if (outcome == SyncedRows::LoadOutcome::holderGone) {
+        co_return;
     }
     // The list is ready before the push: nothing that reads it waits for the server.
     --_loading;
     emit changed();
-    if (!loaded || !push) {
+    if (outcome != SyncedRows::LoadOutcome::loaded || !push) {
         co_return;
     }
     co_await syncAccounts();
 }
 
 QCoro::Task<void> DigitalBankingProvider::_pullAccounts() {
-    QPointer<DigitalBankingProvider> self(this);
-    if (!bankingStore().getAllAccounts().isEmpty()) {
-        co_return;
-    }
-    const std::optional<QString> token = co_await SyncedRows::storedToken();
-    if (!self || !token) {
-        co_return;
-    }
-    const QJsonArray list = co_await RemoteDigitalBankingService::getAccounts(*token);
-    if (!self) {
+    std::optional<QJsonArray> list;
+    list = co_await SyncedRows::pulledList(this, accountTableEmpty, RemoteDigitalBankingService::getAccounts);
+    if (!list) {
         co_return;
     }
     const QList<DigitalAccount> pulled =
-        SyncedRows::rowsToStore(accountEntityWord(), bankingStore().getAllAccounts(), list);
+        SyncedRows::rowsToStore(accountEntityWord(), bankingStore().getAllAccounts(), *list);
     if (!pulled.isEmpty()) {
         bankingStore().insertFullAccounts(pulled);
     }
@@ -241,13 +224,10 @@ QCoro::Task<bool> DigitalBankingProvider::deleteAccount(qint64 id) {
 }
 
 QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
-    QPointer<DigitalBankingProvider> self(this);
-    try {
-        co_await _accountPush->run([this] { return _pushAccountsRound(); });
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ ACCOUNT SYNC ERROR: " + LogRedaction::failureForLog(error);
-    }
-    if (self && _accountsSent) {
+    bool present = false;
+    present = co_await SyncedRows::runPush(this, _accountPush, [this] { return _pushAccountsRound(); },
+                                           QStringLiteral("❌ ACCOUNT SYNC ERROR: "));
+    if (present && _accountsSent) {
         // The badges follow what reached the server.
         _accountsSent = false;
         try {
@@ -260,11 +240,8 @@ QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
 }
 
 QCoro::Task<void> DigitalBankingProvider::syncTransactions() {
-    try {
-        co_await _transactionPush->run([this] { return _pushTransactionsRound(); });
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ TX SYNC ERROR: " + LogRedaction::failureForLog(error);
-    }
+    co_await SyncedRows::runPush(this, _transactionPush, [this] { return _pushTransactionsRound(); },
+                                 QStringLiteral("❌ TX SYNC ERROR: "));
 }
 
 QCoro::Task<void> DigitalBankingProvider::_pushAccountsRound() {

@@ -32,6 +32,16 @@ QString idText(const std::optional<qint64>& id) {
     return id ? QString::number(*id) : QStringLiteral("none");
 }
 
+bool simTableEmpty() {
+    serviceModuleStore().init();
+    return serviceModuleStore().getAllSims().isEmpty();
+}
+
+bool packageTableEmpty() {
+    serviceModuleStore().init();
+    return serviceModuleStore().getAllPackages().isEmpty();
+}
+
 // The server deletions PendingDeleteRule tries: a refusal raises, so that the deletion is queued.
 QCoro::Task<void> deleteSimOnServer(qint64 serverId, QString token) {
     const bool deleted = co_await RemoteServiceModuleService::deleteSim(serverId, token);
@@ -68,53 +78,32 @@ void ServiceModuleProvider::_fail(const QString& prefix, const std::exception& e
 }
 
 QCoro::Task<void> ServiceModuleProvider::loadSims() {
-    QPointer<ServiceModuleProvider> self(this);
     ++_loading;
     _errorMessage.reset();
     emit changed();
-    try {
-        serviceModuleStore().init();
-        if (serviceModuleStore().getAllSims().isEmpty()) {
-            co_await _simPull->run([this] { return _pullSims(); });
-            if (!self) {
-                co_return;
-            }
-        }
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        _errorMessage = QStringLiteral("Failed to load SIMs: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
-    }
-    // The list shows what the table holds, also when the pull failed; it keeps its former content
-    // only when the table cannot be read.
-    try {
-        _sims = serviceModuleStore().getAllSims();
-    } catch (const std::exception& error) {
-        _errorMessage = QStringLiteral("Failed to load SIMs: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
+    SyncedRows::ListLoad load;
+    load.tableEmpty = simTableEmpty;
+    load.pull = _simPull;
+    load.pullRound = [this] { return _pullSims(); };
+    load.readList = [this] { _sims = serviceModuleStore().getAllSims(); };
+    load.failurePrefix = QStringLiteral("Failed to load SIMs: ");
+    load.setError = [this](const QString& message) { _errorMessage = message; };
+    SyncedRows::LoadOutcome outcome = SyncedRows::LoadOutcome::failed;
+    outcome = co_await SyncedRows::loadList(this, load);
+    if (outcome == SyncedRows::LoadOutcome::holderGone) {
+        co_return;
     }
     --_loading;
     emit changed();
 }
 
 QCoro::Task<void> ServiceModuleProvider::_pullSims() {
-    QPointer<ServiceModuleProvider> self(this);
-    if (!serviceModuleStore().getAllSims().isEmpty()) {
+    std::optional<QJsonArray> list;
+    list = co_await SyncedRows::pulledList(this, simTableEmpty, RemoteServiceModuleService::getSims);
+    if (!list) {
         co_return;
     }
-    const std::optional<QString> token = co_await SyncedRows::storedToken();
-    if (!self || !token) {
-        co_return;
-    }
-    const QJsonArray list = co_await RemoteServiceModuleService::getSims(*token);
-    if (!self) {
-        co_return;
-    }
-    // Rows deleted here whose deletion the server has not received stay deleted; rows already here
-    // (sent by a push while the list was on its way) are not stored twice.
-    const QList<Sim> pulled = SyncedRows::rowsToStore(simEntityWord(), serviceModuleStore().getAllSims(), list);
+    const QList<Sim> pulled = SyncedRows::rowsToStore(simEntityWord(), serviceModuleStore().getAllSims(), *list);
     if (!pulled.isEmpty()) {
         serviceModuleStore().insertFullSims(pulled);
     }
@@ -126,57 +115,37 @@ QCoro::Task<void> ServiceModuleProvider::loadPackages() {
 }
 
 QCoro::Task<void> ServiceModuleProvider::_loadPackages(bool push) {
-    QPointer<ServiceModuleProvider> self(this);
     ++_loading;
     emit changed();
-    bool loaded = false;
-    try {
-        serviceModuleStore().init();
-        if (serviceModuleStore().getAllPackages().isEmpty()) {
-            co_await _packagePull->run([this] { return _pullPackages(); });
-            if (!self) {
-                co_return;
-            }
-        }
-        loaded = true;
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        _errorMessage = QStringLiteral("Failed to load packages: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
-    }
-    try {
-        _packages = serviceModuleStore().getAllPackages();
-    } catch (const std::exception& error) {
-        loaded = false;
-        _errorMessage = QStringLiteral("Failed to load packages: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
+    SyncedRows::ListLoad load;
+    load.tableEmpty = packageTableEmpty;
+    load.pull = _packagePull;
+    load.pullRound = [this] { return _pullPackages(); };
+    load.readList = [this] { _packages = serviceModuleStore().getAllPackages(); };
+    load.failurePrefix = QStringLiteral("Failed to load packages: ");
+    load.setError = [this](const QString& message) { _errorMessage = message; };
+    SyncedRows::LoadOutcome outcome = SyncedRows::LoadOutcome::failed;
+    outcome = co_await SyncedRows::loadList(this, load);
+    if (outcome == SyncedRows::LoadOutcome::holderGone) {
+        co_return;
     }
     // The list is ready before the push: nothing that reads it waits for the server.
     --_loading;
     emit changed();
-    if (!loaded || !push) {
+    if (outcome != SyncedRows::LoadOutcome::loaded || !push) {
         co_return;
     }
     co_await syncPackages();
 }
 
 QCoro::Task<void> ServiceModuleProvider::_pullPackages() {
-    QPointer<ServiceModuleProvider> self(this);
-    if (!serviceModuleStore().getAllPackages().isEmpty()) {
-        co_return;
-    }
-    const std::optional<QString> token = co_await SyncedRows::storedToken();
-    if (!self || !token) {
-        co_return;
-    }
-    const QJsonArray list = co_await RemoteServiceModuleService::getPackages(*token);
-    if (!self) {
+    std::optional<QJsonArray> list;
+    list = co_await SyncedRows::pulledList(this, packageTableEmpty, RemoteServiceModuleService::getPackages);
+    if (!list) {
         co_return;
     }
     const QList<SimPackage> fresh =
-        SyncedRows::rowsToStore(packageEntityWord(), serviceModuleStore().getAllPackages(), list);
+        SyncedRows::rowsToStore(packageEntityWord(), serviceModuleStore().getAllPackages(), *list);
     // The server names a package's SIM by the SIM's server id; here it is the SIM's local id.
     QHash<qint64, qint64> localSimIds;
     for (const Sim& sim : serviceModuleStore().getAllSims()) {
@@ -437,13 +406,10 @@ QCoro::Task<bool> ServiceModuleProvider::deletePackage(qint64 id) {
 }
 
 QCoro::Task<void> ServiceModuleProvider::syncSims() {
-    QPointer<ServiceModuleProvider> self(this);
-    try {
-        co_await _simPush->run([this] { return _pushSimsRound(); });
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ SIM SYNC ERROR: " + LogRedaction::failureForLog(error);
-    }
-    if (self && _simsSent) {
+    bool present = false;
+    present = co_await SyncedRows::runPush(this, _simPush, [this] { return _pushSimsRound(); },
+                                           QStringLiteral("❌ SIM SYNC ERROR: "));
+    if (present && _simsSent) {
         // The badges follow what reached the server.
         _simsSent = false;
         try {
@@ -456,13 +422,10 @@ QCoro::Task<void> ServiceModuleProvider::syncSims() {
 }
 
 QCoro::Task<void> ServiceModuleProvider::syncPackages() {
-    QPointer<ServiceModuleProvider> self(this);
-    try {
-        co_await _packagePush->run([this] { return _pushPackagesRound(); });
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ PACKAGE SYNC ERROR: " + LogRedaction::failureForLog(error);
-    }
-    if (self && _packagesSent) {
+    bool present = false;
+    present = co_await SyncedRows::runPush(this, _packagePush, [this] { return _pushPackagesRound(); },
+                                           QStringLiteral("❌ PACKAGE SYNC ERROR: "));
+    if (present && _packagesSent) {
         _packagesSent = false;
         try {
             _packages = serviceModuleStore().getAllPackages();

@@ -207,3 +207,64 @@ QCoro::Task<SyncedRows::SendOutcome> SyncedRows::sendRow(QObject* holder, RowSen
     }
     co_return SendOutcome::unsent;
 }
+
+QCoro::Task<SyncedRows::LoadOutcome> SyncedRows::loadList(QObject* holder, ListLoad load) {
+    QPointer<QObject> self(holder);
+    const auto failed = [&load](const std::exception& error) {
+        load.setError(load.failurePrefix + AppError::messageOf(error));
+        qWarning().noquote() << "❌ " + load.failurePrefix + LogRedaction::failureForLog(error);
+    };
+    bool loaded = false;
+    try {
+        if (load.tableEmpty()) {
+            co_await load.pull->run(load.pullRound);
+            if (!self) {
+                co_return LoadOutcome::holderGone;
+            }
+        }
+        loaded = true;
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return LoadOutcome::holderGone;
+        }
+        failed(error);
+    }
+    try {
+        load.readList();
+    } catch (const std::exception& error) {
+        loaded = false;
+        failed(error);
+    }
+    co_return loaded ? LoadOutcome::loaded : LoadOutcome::failed;
+}
+
+QCoro::Task<std::optional<QJsonArray>>
+SyncedRows::pulledList(QObject* holder, std::function<bool()> tableEmpty,
+                       std::function<QCoro::Task<QJsonArray>(QString token)> getList) {
+    QPointer<QObject> self(holder);
+    if (!tableEmpty()) {
+        co_return std::nullopt;
+    }
+    std::optional<QString> token;
+    token = co_await storedToken();
+    if (!self || !token) {
+        co_return std::nullopt;
+    }
+    QJsonArray list;
+    list = co_await getList(*token);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    co_return list;
+}
+
+QCoro::Task<bool> SyncedRows::runPush(QObject* holder, SerialRun* push, SerialRun::Round round,
+                                      QString failureLabel) {
+    QPointer<QObject> self(holder);
+    try {
+        co_await push->run(round);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << failureLabel + LogRedaction::failureForLog(error);
+    }
+    co_return !self.isNull();
+}

@@ -2,6 +2,7 @@
 
 #include "providers/pulled_rows.h"
 #include "providers/push_gate.h"
+#include "providers/serial_run.h"
 #include "providers/sync_report.h"
 #include "services/local_pending_delete_service.h"
 
@@ -109,6 +110,38 @@ enum class SendOutcome { sent, unsent, holderGone };
 // while its create was on its way has the server's copy queued for deletion. A failure that ends the
 // push (endsThePush) raises; any other is logged under the row's label and leaves it unsynced.
 QCoro::Task<SendOutcome> sendRow(QObject* holder, RowSend send);
+
+// A holder's read of one list, with the first-run pull when its table is empty.
+struct ListLoad {
+    // Opens the store and answers whether the table is empty.
+    std::function<bool()> tableEmpty;
+    // The pull, run through its SerialRun so that two loads of an empty table store the rows once.
+    SerialRun* pull = nullptr;
+    SerialRun::Round pullRound;
+    // Reads the table into the holder's list.
+    std::function<void()> readList;
+    // How a failure is told and logged ("Failed to load SIMs: "), and where the holder keeps its text.
+    QString failurePrefix;
+    std::function<void(const QString& message)> setError;
+};
+
+enum class LoadOutcome { loaded, failed, holderGone };
+
+// Pulls when the table is empty, then reads the table; the list shows what the table holds also
+// when the pull failed, and keeps its former content only when the table cannot be read. A failure
+// sets the holder's error text and is logged. Answers failed after any failure, holderGone when the
+// holder went during the pull (nothing read).
+QCoro::Task<LoadOutcome> loadList(QObject* holder, ListLoad load);
+
+// The server's list for a first-run pull, asked with the stored token; nothing when the table has
+// rows by now, no token is stored, or the holder went meanwhile.
+QCoro::Task<std::optional<QJsonArray>> pulledList(QObject* holder, std::function<bool()> tableEmpty,
+                                                  std::function<QCoro::Task<QJsonArray>(QString token)> getList);
+
+// Runs a push through its SerialRun (a second caller joins the running one); a failure is logged
+// after failureLabel ("❌ SIM SYNC ERROR: ") and goes no further. Answers whether the holder still
+// exists.
+QCoro::Task<bool> runPush(QObject* holder, SerialRun* push, SerialRun::Round round, QString failureLabel);
 
 // Of the rows a pull read, those to store: not those whose deletion is queued here, nor those that a
 // stored row holds already (sent by a push while the list was on its way). Row needs fromMap and an
