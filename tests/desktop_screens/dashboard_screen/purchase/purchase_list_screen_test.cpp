@@ -23,6 +23,7 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
 #include "support/list_actions.h"
+#include "support/open_dialogs.h"
 #include "support/run_task.h"
 #include "support/scripted_file_picker.h"
 #include "support/shell_fixture.h"
@@ -111,15 +112,6 @@ class PurchaseListScreenTest : public QObject {
         return path;
     }
 
-    template <typename Dialog> Dialog* openDialog() const {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
-                return dialog;
-            }
-        }
-        return nullptr;
-    }
-
 private slots:
     void initTestCase() {
         ConnectivityMonitor::setInstance(monitor);
@@ -136,11 +128,7 @@ private slots:
     }
 
     void cleanup() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(widget)) {
-                widget->close();
-            }
-        }
+        closeOpenDialogs();
         shell.reset();
         picker->path.reset();
     }

@@ -19,6 +19,7 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/list_actions.h"
+#include "support/open_dialogs.h"
 #include "support/run_task.h"
 #include "support/scripted_file_picker.h"
 #include "support/shell_fixture.h"
@@ -84,15 +85,6 @@ class SuppliersScreenTest : public QObject {
                  qPrintable(action));
     }
 
-    template <typename Dialog> Dialog* openDialog() const {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
-                return dialog;
-            }
-        }
-        return nullptr;
-    }
-
 private slots:
     void initTestCase() {
         ConnectivityMonitor::setInstance(monitor);
@@ -108,11 +100,7 @@ private slots:
     }
 
     void cleanup() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(widget)) {
-                widget->close();
-            }
-        }
+        closeOpenDialogs();
         shell.reset();
         picker->path.reset();
         SuppliersScreen::setLedgerOpener(nullptr);
