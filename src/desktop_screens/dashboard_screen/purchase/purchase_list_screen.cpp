@@ -225,16 +225,7 @@ void PurchaseListScreen::addPurchase() {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to add purchases.")));
         return;
     }
-    QPointer<PurchaseProvider> purchases(_purchases);
-    auto* dialog = new AddPurchaseDialog(
-        [purchases](qint64 id) {
-            if (purchases) {
-                purchases->refreshPurchase(id);
-            }
-        },
-        std::nullopt, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    openPurchaseDialog(std::nullopt);
 }
 
 void PurchaseListScreen::editPurchase(const Purchase& purchase) {
@@ -242,6 +233,11 @@ void PurchaseListScreen::editPurchase(const Purchase& purchase) {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to edit purchases.")));
         return;
     }
+    openPurchaseDialog(purchase);
+}
+
+void PurchaseListScreen::openPurchaseDialog(const std::optional<Purchase>& purchase) {
+    // The saved bill is patched into the holder's list.
     QPointer<PurchaseProvider> purchases(_purchases);
     auto* dialog = new AddPurchaseDialog(
         [purchases](qint64 id) {

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class ManagementPage;
 class PurchaseProvider;
@@ -39,6 +40,8 @@ protected:
 private:
     QCoro::Task<void> openList();
     QCoro::Task<void> deleteConfirmed(qint64 id);
+    // The purchase dialog for a new bill (none) or for this one.
+    void openPurchaseDialog(const std::optional<Purchase>& purchase);
     void refresh();
     static bool may(const QString& action);
 
