@@ -5,6 +5,8 @@
 #include "core/network_helper.h"
 #include "core/token_store.h"
 #include "models/held_cart.h"
+#include "providers/serial_run.h"
+#include "providers/synced_rows.h"
 #include "services/local_barcode_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
@@ -12,7 +14,6 @@
 #include "services/order_service.h"
 #include "services/server_side_services/remote_order_service.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
@@ -59,7 +60,10 @@ QString customerNameOf(const std::optional<Customer>& customer) {
 } // namespace
 
 PosProvider::PosProvider(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , _push(new SerialRun(this)) {
+    connect(_push, &SerialRun::finished, this, &PosProvider::pushFinished);
+}
 
 // --- Products -----------------------------------------------------------------------------------
 
@@ -527,34 +531,23 @@ QCoro::Task<bool> PosProvider::_canSync() {
 }
 
 QCoro::Task<void> PosProvider::syncUnsyncedOrders() {
+    // A caller that comes while a push runs joins it: it goes round once more for what was stored
+    // meanwhile.
+    co_await _push->run([this] { return _pushRound(); });
+}
+
+bool PosProvider::isPushing() const {
+    return _push->isRunning();
+}
+
+QCoro::Task<void> PosProvider::_pushRound() {
     QPointer<PosProvider> self(this);
-    if (_pushRunning) {
-        // Joins the running push: it goes round once more for what was stored meanwhile.
-        _pushAgain = true;
-        co_await qCoro(this, &PosProvider::pushFinished);
+    std::optional<QString> token;
+    token = co_await SyncedRows::tokenWhenOnline();
+    if (!self || !token) {
         co_return;
     }
-    _pushRunning = true;
-    do {
-        _pushAgain = false;
-        const bool online = NetworkHelper::isConnected();
-        std::optional<QString> token;
-        if (online) {
-            token = co_await TokenStore::getToken();
-        }
-        if (!self) {
-            co_return;
-        }
-        if (!online || !token || token->isEmpty()) {
-            break;
-        }
-        co_await _pushOnce(*token);
-        if (!self) {
-            co_return;
-        }
-    } while (_pushAgain);
-    _pushRunning = false;
-    emit pushFinished();
+    co_await _pushOnce(*token);
 }
 
 QCoro::Task<void> PosProvider::_pushOnce(QString token) {
