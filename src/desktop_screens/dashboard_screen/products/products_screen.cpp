@@ -18,6 +18,7 @@
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
 #include "desktop_screens/dashboard_screen/products/product_table_model.h"
 #include "desktop_screens/dashboard_screen/products/restock_dialog.h"
+#include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
@@ -272,23 +273,10 @@ QCoro::Task<void> ProductsScreen::_open() {
 }
 
 QCoro::Task<void> ProductsScreen::_sync() {
-    QPointer<ProductsScreen> self(this);
-    QPointer<ProductProvider> products = _products;
-    if (!products) {
-        co_return;
-    }
-    _syncButton->setEnabled(false);
-    try {
-        co_await products->syncUnsyncedProducts();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Product sync failed: " + AppError::messageOf(error);
-    }
-    if (products) {
-        co_await products->loadProducts();
-    }
-    if (self) {
-        _syncButton->setEnabled(true);
-    }
+    ProductProvider* products = _products;
+    co_await ListScreenActions::sendThenReload(
+        this, products, _syncButton, [products] { return products->syncUnsyncedProducts(); },
+        [products] { return products->loadProducts(); }, QStringLiteral("⚠️ Product sync failed: "));
 }
 
 void ProductsScreen::_onAction(int row, const QString& action) {

@@ -136,3 +136,25 @@ QCoro::Task<void> ListScreenActions::deleteAndTell(QWidget* screen, QObject* hol
         AppNotifier::error(self, errorText().value_or(failedText));
     }
 }
+
+QCoro::Task<bool> ListScreenActions::sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Send send,
+                                                    Load reload, QString logLabel) {
+    QPointer<QWidget> self(screen);
+    QPointer<QObject> rows(holder);
+    if (!rows) {
+        co_return false;
+    }
+    button->setEnabled(false);
+    try {
+        co_await send();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << logLabel + AppError::messageOf(error);
+    }
+    if (rows) {
+        co_await reload();
+    }
+    if (self) {
+        button->setEnabled(true);
+    }
+    co_return self && rows;
+}

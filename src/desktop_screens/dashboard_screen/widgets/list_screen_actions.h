@@ -9,6 +9,7 @@
 #include <optional>
 
 class QObject;
+class QPushButton;
 class QWidget;
 
 // What the "Sync", "Import CSV" and delete actions of a list screen, and its first showing, do alike,
@@ -31,6 +32,13 @@ QCoro::Task<void> importAndReload(QWidget* screen, QObject* holder, Import impor
                                   ResultText resultText, QString resultName, QString okName);
 
 using Load = std::function<QCoro::Task<void>()>;
+using Send = std::function<QCoro::Task<void>()>;
+
+// A "Sync" button's push: the button is disabled while the holder sends (a failure is logged after
+// logLabel, "⚠️ Sync failed: ") and the list is read again; the button comes back while the screen
+// exists. Answers whether the screen and the holder still exist.
+QCoro::Task<bool> sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Send send, Load reload,
+                                 QString logLabel);
 using Remove = std::function<QCoro::Task<bool>()>;
 using ErrorText = std::function<std::optional<QString>()>;
 
