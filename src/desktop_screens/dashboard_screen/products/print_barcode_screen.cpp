@@ -49,12 +49,8 @@ PrintBarcodeScreen::PrintBarcodeScreen(QWidget* parent)
                                     printScreenText("Dashboard > Print Barcode"), this);
     layout->addWidget(page);
 
-    _syncButton = new QPushButton(printScreenText("Sync"));
-    _syncButton->setObjectName(QStringLiteral("barcodeSyncButton"));
-    _syncButton->setProperty("variant", "primary");
-    _syncButton->setCursor(Qt::PointingHandCursor);
-    _syncButton->setIcon(AppIcons::icon(QStringLiteral("sync"), Qt::white));
-    page->addHeadingAction(_syncButton);
+    _syncButton = page->addHeadingButton(printScreenText("Sync"), QStringLiteral("barcodeSyncButton"),
+                                         QStringLiteral("primary"), QStringLiteral("sync"), Qt::white);
     connect(_syncButton, &QPushButton::clicked, this, [this] { _sync(); });
 
     auto* section = new QLabel(printScreenText("Generated Barcodes"));

@@ -1,7 +1,6 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page_parts.h"
 
 #include "core/localization/app_language.h"
-#include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"
@@ -20,25 +19,14 @@
 
 ListPageParts::Parts ListPageParts::build(ManagementPage* page, const Names& names, bool mayAdd) {
     Parts parts;
-    parts.importButton = new QPushButton(Lang::translate(QStringLiteral("Import CSV")));
-    parts.importButton->setObjectName(names.importButton);
-    parts.importButton->setIcon(AppIcons::icon(QStringLiteral("upload"), AppTheme::primary()));
-    parts.addButton = new QPushButton(Lang::translate(names.addText));
-    parts.addButton->setObjectName(names.addButton);
-    parts.addButton->setProperty("variant", "primary");
-    parts.addButton->setIcon(AppIcons::icon(QStringLiteral("add_circle"), Qt::white));
-    parts.syncButton = new QPushButton(Lang::translate(QStringLiteral("Sync")));
-    parts.syncButton->setObjectName(names.syncButton);
-    if (names.filledSync) {
-        parts.syncButton->setProperty("variant", "primary");
-        parts.syncButton->setIcon(AppIcons::icon(QStringLiteral("sync"), Qt::white));
-    } else {
-        parts.syncButton->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
-    }
-    for (QPushButton* button : {parts.importButton, parts.addButton, parts.syncButton}) {
-        button->setCursor(Qt::PointingHandCursor);
-        page->addHeadingAction(button);
-    }
+    parts.importButton = page->addHeadingButton(Lang::translate(QStringLiteral("Import CSV")), names.importButton,
+                                                QString(), QStringLiteral("upload"), AppTheme::primary());
+    parts.addButton = page->addHeadingButton(Lang::translate(names.addText), names.addButton,
+                                             QStringLiteral("primary"), QStringLiteral("add_circle"), Qt::white);
+    parts.syncButton =
+        page->addHeadingButton(Lang::translate(QStringLiteral("Sync")), names.syncButton,
+                               names.filledSync ? QStringLiteral("primary") : QString(), QStringLiteral("sync"),
+                               names.filledSync ? QColor(Qt::white) : AppTheme::primary());
     parts.importButton->setVisible(mayAdd);
     parts.addButton->setVisible(mayAdd);
 
