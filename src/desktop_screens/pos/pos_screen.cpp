@@ -1,23 +1,15 @@
 #include "desktop_screens/pos/pos_screen.h"
 
 #include "core/app_error.h"
-#include "core/app_routes.h"
 #include "core/detached_task.h"
 #include "core/localization/app_language.h"
-#include "core/widgets/app_icons.h"
-#include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/app_theme.h"
 #include "core/widgets/search_field.h"
-#include "desktop_screens/pos/cash_register_dialog.h"
-#include "desktop_screens/pos/cash_transaction_dialog.h"
-#include "desktop_screens/pos/header_calculator_dialog.h"
-#include "desktop_screens/pos/pos_header_brand.h"
+#include "desktop_screens/pos/pos_header.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_product_grid_model.h"
 #include "desktop_screens/pos/receipt_dialog.h"
 #include "providers/app_providers.h"
-#include "providers/cash_transaction_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
@@ -26,24 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The cashier's open shift is closed with the expected cash before the sign-out.
-QCoro::Task<void> closeShiftAndSignOut(ShiftProvider* shifts, UserProvider* users, QPointer<AppNavigator> pages) {
-    if (shifts->activeShift()) {
-        co_await shifts->closeShift();
-    }
-    co_await users->logoutSwitchAccount();
-    if (pages) {
-        pages->pushNamedAndRemoveAll(AppRoutes::login);
-    }
-}
-
-} // namespace
 
 PosScreen::PosScreen(QWidget* parent)
     : QWidget(parent) {
@@ -60,28 +35,9 @@ PosScreen::PosScreen(QWidget* parent)
     _shifts = &providers->shift();
     _users = &providers->user();
     PosShortcutTargets::attachScreen(this, this);
-    PosShortcutTargets::attachHeader(this, this);
 
-    // Header.
-    auto* header = new QHBoxLayout;
-    auto* brand = new PosHeaderBrand(&providers->settings());
-    auto* shiftButton = new QPushButton(Lang::translate(QStringLiteral("Cash Register")));
-    shiftButton->setObjectName(QStringLiteral("shiftButton"));
-    auto* logout = new QPushButton(Lang::translate(QStringLiteral("Logout")));
-    logout->setObjectName(QStringLiteral("logoutButton"));
-    logout->setIcon(AppIcons::icon(QStringLiteral("logout"), AppTheme::danger()));
-    auto* cashButton = new QPushButton(Lang::translate(QStringLiteral("Cash In / Out")));
-    cashButton->setObjectName(QStringLiteral("cashInOutButton"));
-    auto* calculatorButton = new QPushButton;
-    calculatorButton->setObjectName(QStringLiteral("headerCalculatorButton"));
-    calculatorButton->setIcon(AppIcons::icon(QStringLiteral("calculator"), AppTheme::textMuted()));
-    header->addWidget(brand);
-    header->addStretch();
-    header->addWidget(cashButton);
-    header->addWidget(shiftButton);
-    header->addWidget(calculatorButton);
-    header->addWidget(logout);
-    column->addLayout(header);
+    _header = new PosHeader(*providers, this);
+    column->addWidget(_header);
 
     // Search and categories.
     auto* filters = new QHBoxLayout;
@@ -120,11 +76,6 @@ PosScreen::PosScreen(QWidget* parent)
                 receipt->setAttribute(Qt::WA_DeleteOnClose);
                 receipt->open();
             });
-    connect(cashButton, &QPushButton::clicked, this, [this, cash = &providers->cashTransaction()] {
-        auto* dialog = new CashTransactionDialog(*cash, this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-    });
     _orderList->setMinimumWidth(380);
     body->addWidget(_grid, 3);
     body->addWidget(_orderList, 2);
@@ -142,21 +93,10 @@ PosScreen::PosScreen(QWidget* parent)
     });
     connect(_grid, &QListView::clicked, this, [this](const QModelIndex& index) { _addProductAt(index.row()); });
     connect(_grid, &QListView::activated, this, [this](const QModelIndex& index) { _addProductAt(index.row()); });
-    connect(shiftButton, &QPushButton::clicked, this, [this] { openShiftDialogShortcut(); });
-    connect(logout, &QPushButton::clicked, this, [this] { _logout(); });
-    connect(calculatorButton, &QPushButton::clicked, this, [this] { openCalculatorShortcut(); });
     connect(_pos, &PosProvider::filteredReset, this, [this] { _refreshCategories(); });
 
     DetachedTask::start(_pos->loadProducts(), QStringLiteral("Load products"));
     _refreshCategories();
-    if (_users->currentUser() && _users->currentUser()->id) {
-        try {
-            _shifts->init();
-            _shifts->checkActiveShift(*_users->currentUser()->id);
-        } catch (const std::exception& error) {
-            AppNotifier::error(this, AppError::messageOf(error));
-        }
-    }
 }
 
 bool PosScreen::_isBarcodeMode() const {
@@ -212,25 +152,4 @@ void PosScreen::_refreshCategories() {
     }
     const int selected = _category->findData(_pos->selectedCategory());
     _category->setCurrentIndex(selected >= 0 ? selected : 0);
-}
-
-void PosScreen::openShiftDialogShortcut() {
-    if (!_users || !_users->currentUser() || !_users->currentUser()->id) {
-        AppNotifier::error(this, Lang::translate(QStringLiteral("Please start a shift first from Cash Register")));
-        return;
-    }
-    auto* dialog = new CashRegisterDialog(*_shifts, *_users->currentUser()->id, _users->currentUser()->name, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-}
-
-void PosScreen::openCalculatorShortcut() {
-    _calculator.reset();
-    auto* dialog = new HeaderCalculatorDialog(_calculator, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-}
-
-void PosScreen::_logout() {
-    DetachedTask::start(closeShiftAndSignOut(_shifts, _users, AppNavigator::of(this)), QStringLiteral("Logout"));
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/pos_shortcut_targets.h"
-#include "desktop_screens/pos/header_calculator.h"
 
 #include <QWidget>
 
+class PosHeader;
 class PosOrderList;
 class PosProductGridModel;
 class PosProvider;
@@ -14,24 +14,22 @@ class SearchField;
 class ShiftProvider;
 class UserProvider;
 
-// The till: a header (shift, logout), the product search by name or barcode, the categories, the
+// The till: its header, the product search by name or barcode, the categories, the
 // product grid and the order panel. A product is added by a click, or by Enter on a scanned barcode.
 // The screen only shows the till state and hands the cashier's actions to it.
-class PosScreen : public QWidget, public PosScreenTarget, public PosHeaderTarget {
+class PosScreen : public QWidget, public PosScreenTarget {
     Q_OBJECT
 public:
     explicit PosScreen(QWidget* parent = nullptr);
 
     // PosScreenTarget
     void focusSearch() override;
-    // PosHeaderTarget: the calculator opens afresh, as from the header's calculator icon.
-    void openCalculatorShortcut() override;
-    void openShiftDialogShortcut() override;
 
     SearchField* searchField() const { return _search; }
     QComboBox* searchModeBox() const { return _mode; }
     QComboBox* categoryBox() const { return _category; }
     QListView* productGrid() const { return _grid; }
+    PosHeader* header() const { return _header; }
     PosOrderList* orderList() const { return _orderList; }
 
 private:
@@ -40,7 +38,6 @@ private:
     void _scan();
     void _addProductAt(int row);
     void _refreshCategories();
-    void _logout();
 
     PosProvider* _pos = nullptr;
     ShiftProvider* _shifts = nullptr;
@@ -51,5 +48,5 @@ private:
     QListView* _grid = nullptr;
     PosProductGridModel* _model = nullptr;
     PosOrderList* _orderList = nullptr;
-    HeaderCalculator _calculator;
+    PosHeader* _header = nullptr;
 };
