@@ -1,8 +1,8 @@
 #include "providers/cash_transaction_provider.h"
 
 #include "core/app_error.h"
+#include "core/network_helper.h"
 #include "providers/serial_run.h"
-#include "providers/synced_rows.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
 
@@ -49,7 +49,7 @@ QCoro::Task<void> CashTransactionProvider::load() {
         QList<CashTransaction> rows = cashStore().getAll();
         if (rows.isEmpty()) {
             // First run on this computer: the server's entries, stored as sent.
-            const std::optional<QString> token = co_await SyncedRows::tokenWhenOnline();
+            const std::optional<QString> token = co_await NetworkHelper::syncToken();
             if (!self) {
                 co_return;
             }
@@ -125,7 +125,7 @@ QCoro::Task<void> CashTransactionProvider::syncUnsynced() {
 QCoro::Task<void> CashTransactionProvider::_pushRound() {
     QPointer<CashTransactionProvider> self(this);
     std::optional<QString> token;
-    token = co_await SyncedRows::tokenWhenOnline();
+    token = co_await NetworkHelper::syncToken();
     if (!self) {
         co_return;
     }

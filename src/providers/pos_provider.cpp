@@ -6,7 +6,6 @@
 #include "core/token_store.h"
 #include "models/held_cart.h"
 #include "providers/serial_run.h"
-#include "providers/synced_rows.h"
 #include "services/local_barcode_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
@@ -522,14 +521,6 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
 
 // --- The order push -----------------------------------------------------------------------------
 
-QCoro::Task<bool> PosProvider::_canSync() {
-    if (!NetworkHelper::isConnected()) {
-        co_return false;
-    }
-    const std::optional<QString> token = co_await TokenStore::getToken();
-    co_return token.has_value() && !token->isEmpty();
-}
-
 QCoro::Task<void> PosProvider::syncUnsyncedOrders() {
     // A caller that comes while a push runs joins it: it goes round once more for what was stored
     // meanwhile.
@@ -543,7 +534,7 @@ bool PosProvider::isPushing() const {
 QCoro::Task<void> PosProvider::_pushRound() {
     QPointer<PosProvider> self(this);
     std::optional<QString> token;
-    token = co_await SyncedRows::tokenWhenOnline();
+    token = co_await NetworkHelper::syncToken();
     if (!self || !token) {
         co_return;
     }
@@ -603,7 +594,7 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
             if (failed) {
                 // A sign-out (a superseded session) or a lost connection ends the push; the rest waits.
                 failed = false;
-                const bool canGoOn = co_await _canSync();
+                const bool canGoOn = co_await NetworkHelper::canSync();
                 if (!self || !canGoOn) {
                     co_return;
                 }

@@ -172,7 +172,6 @@ private:
     // Reads the sold products again and puts them in place in the list and the grid.
     void _refreshProducts(const QList<qint64>& ids);
     QString _nextOrderNumber();
-    static QCoro::Task<bool> _canSync();
     // One round of the order push, while online and signed in.
     QCoro::Task<void> _pushRound();
     QCoro::Task<void> _pushOnce(QString token);

@@ -1,8 +1,8 @@
 #include "providers/shift_provider.h"
 
 #include "core/app_error.h"
+#include "core/network_helper.h"
 #include "providers/serial_run.h"
-#include "providers/synced_rows.h"
 #include "services/local_shift_service.h"
 #include "services/server_side_services/remote_shift_service.h"
 
@@ -88,7 +88,7 @@ QCoro::Task<void> ShiftProvider::loadShifts() {
         const QList<ShiftModel> local = shiftStore().getAllShifts();
         std::optional<QString> token;
         if (local.isEmpty()) {
-            token = co_await SyncedRows::tokenWhenOnline();
+            token = co_await NetworkHelper::syncToken();
             if (!self) {
                 co_return;
             }
@@ -192,7 +192,7 @@ QCoro::Task<void> ShiftProvider::syncUnsyncedShifts() {
 QCoro::Task<void> ShiftProvider::_pushRound() {
     QPointer<ShiftProvider> self(this);
     std::optional<QString> token;
-    token = co_await SyncedRows::tokenWhenOnline();
+    token = co_await NetworkHelper::syncToken();
     if (!self) {
         co_return;
     }
@@ -238,7 +238,7 @@ QCoro::Task<void> ShiftProvider::_pushOnce(QString token, qint64 userId) {
         }
         if (failed) {
             // A sign-out or a lost connection ends the push; the rest waits.
-            const std::optional<QString> stillSignedIn = co_await SyncedRows::tokenWhenOnline();
+            const std::optional<QString> stillSignedIn = co_await NetworkHelper::syncToken();
             if (!self || !stillSignedIn) {
                 co_return;
             }

@@ -14,11 +14,7 @@
 #include <exception>
 
 QCoro::Task<std::optional<QString>> SyncedRows::tokenWhenOnline() {
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (!token || token->isEmpty() || !NetworkHelper::isConnected()) {
-        co_return std::nullopt;
-    }
-    co_return token;
+    return NetworkHelper::syncToken();
 }
 
 QCoro::Task<std::optional<QString>> SyncedRows::storedToken() {
