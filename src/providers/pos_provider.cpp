@@ -366,6 +366,7 @@ Money PosProvider::totalPayable() const {
 void PosProvider::setSettings(const std::optional<Settings>& settings) {
     _settings = settings;
     recalculateTax();
+    emit changed();
 }
 
 void PosProvider::recalculateTax() {

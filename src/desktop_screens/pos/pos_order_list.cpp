@@ -209,7 +209,7 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
         _pos.toggleRoundoff();
     });
 
-    _following = connect(&_pos, &PosProvider::changed, this, [this] { _refresh(); });
+    _following = connect(&_pos, &PosProvider::changed, this, [this] { _followTill(); });
     _refresh();
 }
 
@@ -541,5 +541,15 @@ void PosOrderList::openServiceDialogWithMode(ServiceMode mode) {
 
 void PosOrderList::_endCheckout() {
     _checkoutRunning = false;
+    _followTill();
+}
+
+// The till's reset after a sale or a hold turns round-off on again; the panel keeps it off, so the
+// total it shows is the one the checkout charges.
+void PosOrderList::_followTill() {
+    if (_pos.roundoffEnabled() && !_checkoutRunning && !_pos.isPlacingOrder()) {
+        _pos.toggleRoundoff(); // notifies again, and the panel redraws then
+        return;
+    }
     _refresh();
 }

@@ -87,6 +87,7 @@ private:
     QWidget* _buildPaymentSelection();
     QWidget* _buildFooterButtons();
     void _refresh();
+    void _followTill();
     void _saveOrder(Money cashReceived);
     void _endCheckout();
 

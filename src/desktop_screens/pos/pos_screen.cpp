@@ -18,6 +18,7 @@
 #include "desktop_screens/pos/receipt_dialog.h"
 #include "providers/app_providers.h"
 #include "providers/pos_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 
@@ -104,6 +105,10 @@ PosScreen::PosScreen(QWidget* parent)
     });
     connect(_pos, &PosProvider::changed, this, [this] { _showGridState(); });
 
+    // The saved settings (tax) go to the till now and whenever they change.
+    SettingsProvider* settings = &providers->settings();
+    _pos->setSettings(settings->settings());
+    connect(settings, &SettingsProvider::changed, this, [this, settings] { _pos->setSettings(settings->settings()); });
     DetachedTask::start(_pos->loadProducts(), QStringLiteral("Load products"));
     _showGridState();
 }

@@ -596,6 +596,35 @@ private slots:
         QVERIFY(pay->isEnabled());
     }
 
+    // After a hold or a sale the till starts afresh with round-off on; the panel switches it off
+    // again, so the total it shows (10.50) is the one the checkout asks for, not a rounded 11.
+    void totalStaysUnroundedAfterTheTillResets_data() {
+        QTest::addColumn<bool>("bySale");
+        QTest::newRow("after a hold") << false;
+        QTest::newRow("after a sale") << true;
+    }
+
+    void totalStaysUnroundedAfterTheTillResets() {
+        QFETCH(bool, bySale);
+        QTRY_VERIFY(!pos->roundoffEnabled());
+        addLines(1, 10.5);
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 10.50"));
+        if (bySale) {
+            shifts->init();
+            QVERIFY(runTask(shifts->startShift(1, QStringLiteral("Owner"), Money())));
+            pos->setPaymentMethod(QStringLiteral("Card"));
+            QTest::mouseClick(panel->paymentButton(), Qt::LeftButton);
+            QCOMPARE(OrderService::instance().getAllOrders().size(), 1);
+        } else {
+            QVERIFY(pos->holdCurrentCart(QStringLiteral("Later")));
+        }
+        QCOMPARE(pos->itemCount(), 0);
+        QVERIFY(!pos->roundoffEnabled());
+        addLines(1, 10.5);
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 10.50"));
+        QCOMPARE(pos->totalPayable(), Money::parse(QStringLiteral("10.50")).value());
+    }
+
     // The header's badge is the time of the last change, read when the panel was redrawn.
     void orderBadgeFollowsChanges() {
         const qint64 before = QDateTime::currentMSecsSinceEpoch();

@@ -11,6 +11,7 @@
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "providers/app_providers.h"
 #include "providers/pos_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 #include "services/local_barcode_service.h"
@@ -274,6 +275,27 @@ private slots:
         QCOMPARE(pos.itemCount(), 1);
         QCOMPARE(pos.cartItems().first().product.name, QStringLiteral("Milk"));
         QCOMPARE(pos.cartItems().first().quantity, 1);
+    }
+
+    // The till takes the saved settings when it opens and when they are saved again: the panel's
+    // tax row follows them.
+    void savedTaxReachesTheTill() {
+        tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        clickProduct(screen, QStringLiteral("Tea"));
+        PosOrderList* panel = screen->orderList();
+        QVERIFY(!panel->taxCaption()->isVisibleTo(panel));
+
+        SettingsProvider& settings = shell->providers().settings();
+        SettingsProvider::TaxEdit tax;
+        tax.enableTax = true;
+        tax.taxPercent = 10;
+        settings.updateTax(tax);
+        QVERIFY(runTask(settings.saveTax()));
+        QVERIFY(panel->taxCaption()->isVisibleTo(panel));
+        QCOMPARE(panel->taxCaption()->text(), QStringLiteral("Tax (10%)"));
+        QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs 25.00"));
     }
 
     // A scanned barcode puts its product in the cart and selects the text for the next scan.
