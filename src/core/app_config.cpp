@@ -158,3 +158,7 @@ QString AppConfig::checkedServerUrl(const QString& url) {
                            QUrl::RemoveUserInfo | QUrl::StripTrailingSlash)
         .toString();
 }
+
+QString AppConfig::makerPhoneLine() {
+    return QString::fromLatin1(makerPhones[0]) + QStringLiteral(" | ") + QString::fromLatin1(makerPhones[1]);
+}

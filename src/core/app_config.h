@@ -40,6 +40,14 @@ public:
     static constexpr const char* defaultInitialPassword = "123456";
     static constexpr const char* defaultProtectedAdminEmail = "admin@vazurir.com";
 
+    // The program's maker and how shops reach its support, as the till's credit strip and the receipts
+    // show them.
+    static constexpr const char* makerName = "Zazodor";
+    static constexpr const char* makerEmail = "support@zazodor.example";
+    static constexpr const char* makerPhones[] = {"+92 300 0000000", "+92 321 0000000"};
+    // The two numbers as one line: "first | second".
+    static QString makerPhoneLine();
+
 private:
     AppConfig();
 

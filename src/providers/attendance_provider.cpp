@@ -1,7 +1,7 @@
 #include "providers/attendance_provider.h"
 
-#include "core/token_store.h"
 #include "providers/attendance_week.h"
+#include "providers/synced_rows.h"
 #include "services/server_side_services/attendance_gateway.h"
 
 #include <QPointer>
@@ -16,13 +16,6 @@ bool succeeded(const QVariantMap& reply) {
     return reply.value(QStringLiteral("success")).toBool();
 }
 
-QCoro::Task<std::optional<QString>> attendanceToken() {
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (token && token->isEmpty()) {
-        token.reset();
-    }
-    co_return token;
-}
 } // namespace
 
 // While it lives, one more request of its kind counts as running (loading() or busy()); the count
@@ -124,7 +117,7 @@ QCoro::Task<void> AttendanceProvider::loadRegister(QString from, QString to) {
     _from = from;
     _to = to;
     const Running running(this, &AttendanceProvider::_loadsRunning);
-    const std::optional<QString> token = co_await attendanceToken();
+    const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (self && sameSession(session) && token) {
         co_await readRegister(gateway, *token, from, to, session, request);
     }
@@ -136,7 +129,7 @@ QCoro::Task<void> AttendanceProvider::loadMine() {
     const quint64 session = _session;
     const quint64 request = ++_mineRequest;
     const Running running(this, &AttendanceProvider::_loadsRunning);
-    const std::optional<QString> token = co_await attendanceToken();
+    const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (self && sameSession(session) && token) {
         co_await readMine(gateway, *token, session, request);
     }
@@ -182,7 +175,7 @@ QCoro::Task<void> AttendanceProvider::markCell(QString workDate, qint64 employee
         }
         emit changed();
     }
-    const std::optional<QString> token = co_await attendanceToken();
+    const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (!self || !sameSession(session)) {
         co_return;
     }
@@ -234,7 +227,7 @@ QCoro::Task<QVariantMap> AttendanceProvider::markAllToday() {
     const std::shared_ptr<AttendanceGateway> gateway = _gateway;
     const quint64 session = _session;
     const Running running(this, &AttendanceProvider::_punchesRunning);
-    const std::optional<QString> token = co_await attendanceToken();
+    const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (!token) {
         co_return sessionExpired();
     }
@@ -261,7 +254,7 @@ QCoro::Task<QVariantMap> AttendanceProvider::punch(bool checkingIn) {
     const std::shared_ptr<AttendanceGateway> gateway = _gateway;
     const quint64 session = _session;
     const Running running(this, &AttendanceProvider::_punchesRunning);
-    const std::optional<QString> token = co_await attendanceToken();
+    const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (!token) {
         co_return sessionExpired();
     }

@@ -2,11 +2,10 @@
 
 #include "core/app_error.h"
 #include "core/network_helper.h"
-#include "core/token_store.h"
+#include "providers/serial_run.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 #include <QJsonArray>
 #include <QPointer>
@@ -29,21 +28,17 @@ std::optional<qint64> createdCashId(const QJsonObject& answer) {
 } // namespace
 
 CashTransactionProvider::CashTransactionProvider(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , _push(new SerialRun(this)) {
+    connect(_push, &SerialRun::finished, this, &CashTransactionProvider::pushFinished);
+}
+
+bool CashTransactionProvider::isPushing() const {
+    return _push->isRunning();
+}
 
 void CashTransactionProvider::init() {
     cashStore().init();
-}
-
-QCoro::Task<std::optional<QString>> CashTransactionProvider::_syncToken() {
-    if (!NetworkHelper::isConnected()) {
-        co_return std::nullopt;
-    }
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (!token || token->isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return token;
 }
 
 QCoro::Task<void> CashTransactionProvider::load() {
@@ -54,7 +49,7 @@ QCoro::Task<void> CashTransactionProvider::load() {
         QList<CashTransaction> rows = cashStore().getAll();
         if (rows.isEmpty()) {
             // First run on this computer: the server's entries, stored as sent.
-            const std::optional<QString> token = co_await _syncToken();
+            const std::optional<QString> token = co_await NetworkHelper::syncToken();
             if (!self) {
                 co_return;
             }
@@ -124,29 +119,20 @@ QCoro::Task<bool> CashTransactionProvider::add(CashTransaction entry) {
 }
 
 QCoro::Task<void> CashTransactionProvider::syncUnsynced() {
+    co_await _push->run([this] { return _pushRound(); });
+}
+
+QCoro::Task<void> CashTransactionProvider::_pushRound() {
     QPointer<CashTransactionProvider> self(this);
-    if (_pushRunning) {
-        _pushAgain = true;
-        co_await qCoro(this, &CashTransactionProvider::pushFinished);
+    std::optional<QString> token;
+    token = co_await NetworkHelper::syncToken();
+    if (!self) {
         co_return;
     }
-    _pushRunning = true;
-    do {
-        _pushAgain = false;
-        const std::optional<QString> token = co_await _syncToken();
-        if (!self) {
-            co_return;
-        }
-        if (!token) {
-            break;
-        }
-        co_await _pushOnce(*token);
-        if (!self) {
-            co_return;
-        }
-    } while (_pushAgain);
-    _pushRunning = false;
-    emit pushFinished();
+    if (!token) {
+        co_return;
+    }
+    co_await _pushOnce(*token);
 }
 
 QCoro::Task<void> CashTransactionProvider::_pushOnce(QString token) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class SerialRun;
+
 // The drawer's cash in and cash out entries: the list shown (newest first), recording an entry, the
 // first-run pull of the server's entries and the push of the unsent ones.
 //
@@ -44,7 +46,7 @@ public:
 
     const QList<CashTransaction>& transactions() const { return _transactions; }
     const std::optional<QString>& error() const { return _error; }
-    bool isPushing() const { return _pushRunning; }
+    bool isPushing() const;
 
 signals:
     void changed();
@@ -52,12 +54,12 @@ signals:
     void pushFinished();
 
 private:
-    static QCoro::Task<std::optional<QString>> _syncToken();
+    // One round of the push: every unsent entry, while online and signed in.
+    QCoro::Task<void> _pushRound();
     QCoro::Task<void> _pushOnce(QString token);
 
     QList<CashTransaction> _transactions;
     std::optional<QString> _error;
     EntryGate _gate;
-    bool _pushRunning = false;
-    bool _pushAgain = false;
+    SerialRun* _push;
 };

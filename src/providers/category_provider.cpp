@@ -2,7 +2,6 @@
 
 #include "core/app_error.h"
 #include "core/network_helper.h"
-#include "core/token_store.h"
 #include "services/local_category_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
@@ -38,18 +37,6 @@ std::optional<qint64> createdCategoryId(const QJsonObject& answer) {
     return static_cast<qint64>(value);
 }
 
-// The bearer token when the computer is online and signed in; nothing otherwise.
-QCoro::Task<std::optional<QString>> categorySyncToken() {
-    if (!NetworkHelper::isConnected()) {
-        co_return std::nullopt;
-    }
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (token && token->isEmpty()) {
-        token.reset();
-    }
-    co_return token;
-}
-
 QCoro::Task<void> deleteCategoryOnServer(qint64 serverId, QString token) {
     co_await RemoteCategoryService::deleteCategory(serverId, token);
 }
@@ -74,7 +61,7 @@ void CategoryProvider::init() {
 }
 
 QCoro::Task<bool> CategoryProvider::canSync() {
-    const std::optional<QString> token = co_await categorySyncToken();
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
     co_return token.has_value();
 }
 
@@ -87,7 +74,7 @@ QCoro::Task<void> CategoryProvider::loadCategories() {
     try {
         QList<Category> stored = categoryStore().getAllCategories();
         if (stored.isEmpty()) {
-            const std::optional<QString> token = co_await categorySyncToken();
+            const std::optional<QString> token = co_await NetworkHelper::syncToken();
             if (!self) {
                 co_return;
             }
@@ -256,7 +243,7 @@ QCoro::Task<bool> CategoryProvider::addCategory(Category category) {
         fail(QStringLiteral("Failed to add category: ") + AppError::messageOf(error));
         co_return false;
     }
-    const std::optional<QString> token = co_await categorySyncToken();
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (self && token) {
         co_await send(id, *token, QStringLiteral("⚠️ Category sync failed: "));
     }
@@ -304,7 +291,7 @@ QCoro::Task<bool> CategoryProvider::updateCategory(Category category) {
     }
     // A category the server does not know yet goes out with the next push.
     if (serverId) {
-        const std::optional<QString> token = co_await categorySyncToken();
+        const std::optional<QString> token = co_await NetworkHelper::syncToken();
         if (self && token) {
             co_await send(*category.id, *token, QStringLiteral("⚠️ Category update sync failed: "));
         }
@@ -329,7 +316,7 @@ QCoro::Task<bool> CategoryProvider::deleteCategory(qint64 id) {
         const std::optional<qint64> serverId = stored ? stored->serverId : std::nullopt;
         std::optional<QString> token;
         if (serverId) {
-            token = co_await categorySyncToken();
+            token = co_await NetworkHelper::syncToken();
         }
         const qint64 sid = serverId.value_or(0);
         co_await PendingDeleteRule::deleteRow(
@@ -367,7 +354,7 @@ QCoro::Task<void> CategoryProvider::syncUnsyncedCategories() {
 
 QCoro::Task<void> CategoryProvider::push() {
     QPointer<CategoryProvider> self(this);
-    const std::optional<QString> token = co_await categorySyncToken();
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!token || !self) {
         co_return;
     }

@@ -3,12 +3,9 @@
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
 #include "core/log_redaction.h"
-#include "core/token_store.h"
-#include "providers/pulled_rows.h"
 #include "providers/serial_run.h"
+#include "providers/synced_rows.h"
 #include "services/local_digital_banking_service.h"
-#include "services/local_pending_delete_service.h"
-#include "services/pending_delete_rule.h"
 #include "services/server_side_services/remote_digital_banking_service.h"
 
 #include <QDebug>
@@ -28,13 +25,9 @@ QString accountEntityWord() {
     return QString::fromLatin1(DigitalBankingProvider::accountEntity);
 }
 
-bool endsTheBankingPush(const std::exception& error) {
-    return dynamic_cast<const TransportError*>(&error) != nullptr ||
-           dynamic_cast<const TimeoutError*>(&error) != nullptr;
-}
-
-QString accountIdText(const std::optional<qint64>& id) {
-    return id ? QString::number(*id) : QStringLiteral("none");
+bool accountTableEmpty() {
+    bankingStore().init();
+    return bankingStore().getAllAccounts().isEmpty();
 }
 
 QCoro::Task<void> deleteAccountOnServer(qint64 serverId, QString token) {
@@ -57,14 +50,6 @@ QCoro::Task<void> DigitalBankingProvider::init() {
     co_return;
 }
 
-QCoro::Task<std::optional<QString>> DigitalBankingProvider::_getToken() {
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (token && token->isEmpty()) {
-        token.reset();
-    }
-    co_return token;
-}
-
 void DigitalBankingProvider::_fail(const QString& prefix, const std::exception& error) {
     _errorMessage = prefix + AppError::messageOf(error);
     qWarning().noquote() << "❌ " + prefix + LogRedaction::failureForLog(error);
@@ -85,75 +70,38 @@ QCoro::Task<void> DigitalBankingProvider::loadAccounts() {
 }
 
 QCoro::Task<void> DigitalBankingProvider::_loadAccounts(bool push) {
-    QPointer<DigitalBankingProvider> self(this);
     ++_loading;
     _errorMessage.reset();
     emit changed();
-    bool loaded = false;
-    try {
-        bankingStore().init();
-        if (bankingStore().getAllAccounts().isEmpty()) {
-            co_await _accountPull->run([this] { return _pullAccounts(); });
-            if (!self) {
-                co_return;
-            }
-        }
-        loaded = true;
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        _errorMessage = QStringLiteral("Failed to load accounts: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
-    }
-    // The list shows what the table holds, also when the pull failed; it keeps its former content
-    // only when the table cannot be read.
-    try {
-        _accounts = bankingStore().getAllAccounts();
-    } catch (const std::exception& error) {
-        loaded = false;
-        _errorMessage = QStringLiteral("Failed to load accounts: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
+    SyncedRows::ListLoad load;
+    load.tableEmpty = accountTableEmpty;
+    load.pull = _accountPull;
+    load.pullRound = [this] { return _pullAccounts(); };
+    load.readList = [this] { _accounts = bankingStore().getAllAccounts(); };
+    load.failurePrefix = QStringLiteral("Failed to load accounts: ");
+    load.setError = [this](const QString& message) { _errorMessage = message; };
+    SyncedRows::LoadOutcome outcome = SyncedRows::LoadOutcome::failed;
+    outcome = co_await SyncedRows::loadList(this, load);
+    if (outcome == SyncedRows::LoadOutcome::holderGone) {
+        co_return;
     }
     // The list is ready before the push: nothing that reads it waits for the server.
     --_loading;
     emit changed();
-    if (!loaded || !push) {
+    if (outcome != SyncedRows::LoadOutcome::loaded || !push) {
         co_return;
     }
     co_await syncAccounts();
 }
 
 QCoro::Task<void> DigitalBankingProvider::_pullAccounts() {
-    QPointer<DigitalBankingProvider> self(this);
-    if (!bankingStore().getAllAccounts().isEmpty()) {
+    std::optional<QJsonArray> list;
+    list = co_await SyncedRows::pulledList(this, accountTableEmpty, RemoteDigitalBankingService::getAccounts);
+    if (!list) {
         co_return;
     }
-    const std::optional<QString> token = co_await _getToken();
-    if (!self || !token) {
-        co_return;
-    }
-    const QJsonArray list = co_await RemoteDigitalBankingService::getAccounts(*token);
-    if (!self) {
-        co_return;
-    }
-    // Accounts deleted here whose deletion the server has not received stay deleted; accounts already
-    // here (sent by a push while the list was on its way) are not stored twice.
-    const QSet<qint64> queued = LocalPendingDeleteService::instance().serverIdsQueuedFor(accountEntityWord());
-    QSet<qint64> known;
-    for (const DigitalAccount& account : bankingStore().getAllAccounts()) {
-        if (account.serverId) {
-            known.insert(*account.serverId);
-        }
-    }
-    QList<DigitalAccount> pulled;
-    for (const QJsonValue& element : list) {
-        DigitalAccount account = DigitalAccount::fromMap(PulledRows::localForm(element.toObject()));
-        if (account.serverId && (queued.contains(*account.serverId) || known.contains(*account.serverId))) {
-            continue;
-        }
-        pulled.append(account);
-    }
+    const QList<DigitalAccount> pulled =
+        SyncedRows::rowsToStore(accountEntityWord(), bankingStore().getAllAccounts(), *list);
     if (!pulled.isEmpty()) {
         bankingStore().insertFullAccounts(pulled);
     }
@@ -261,41 +209,25 @@ QCoro::Task<bool> DigitalBankingProvider::deleteAccount(qint64 id) {
         _fail(QStringLiteral("Failed to delete account: "), AppError(QStringLiteral("Account not found")));
         co_return false;
     }
-    const std::optional<QString> token = co_await _getToken();
-    if (!self) {
-        co_return false;
+    SyncedRows::ListedDeletion deletion;
+    deletion.row = {QStringLiteral("Account"), accountEntityWord(), id, account->serverId};
+    deletion.deleteOnServer = deleteAccountOnServer;
+    deletion.deleteLocally = [id] { bankingStore().deleteAccount(id); };
+    deletion.fail = [this](const std::exception& error) { _fail(QStringLiteral("Failed to delete account: "), error); };
+    bool deleted = false;
+    deleted = co_await SyncedRows::deleteListedRow(this, deletion);
+    if (!deleted || !self) {
+        co_return deleted;
     }
-    bool queued = false;
-    try {
-        const std::optional<qint64> serverId = account->serverId;
-        queued = co_await PendingDeleteRule::deleteRow(
-            accountEntityWord(), serverId, token,
-            [serverId](QString t) { return deleteAccountOnServer(serverId.value_or(0), t); },
-            [id] { bankingStore().deleteAccount(id); });
-    } catch (const std::exception& error) {
-        if (self) {
-            _fail(QStringLiteral("Failed to delete account: "), error);
-        }
-        co_return false;
-    }
-    if (!self) {
-        co_return true;
-    }
-    qInfo().noquote() << QStringLiteral("✅ Account %1 deleted (server id %2, server deletion %3)")
-                             .arg(QString::number(id), accountIdText(account->serverId),
-                                  queued ? QStringLiteral("queued") : QStringLiteral("not needed or done"));
     co_await _loadAccounts(false);
     co_return true;
 }
 
 QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
-    QPointer<DigitalBankingProvider> self(this);
-    try {
-        co_await _accountPush->run([this] { return _pushAccountsRound(); });
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ ACCOUNT SYNC ERROR: " + LogRedaction::failureForLog(error);
-    }
-    if (self && _accountsSent) {
+    bool present = false;
+    present = co_await SyncedRows::runPush(this, _accountPush, [this] { return _pushAccountsRound(); },
+                                           QStringLiteral("❌ ACCOUNT SYNC ERROR: "));
+    if (present && _accountsSent) {
         // The badges follow what reached the server.
         _accountsSent = false;
         try {
@@ -308,16 +240,13 @@ QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
 }
 
 QCoro::Task<void> DigitalBankingProvider::syncTransactions() {
-    try {
-        co_await _transactionPush->run([this] { return _pushTransactionsRound(); });
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ TX SYNC ERROR: " + LogRedaction::failureForLog(error);
-    }
+    co_await SyncedRows::runPush(this, _transactionPush, [this] { return _pushTransactionsRound(); },
+                                 QStringLiteral("❌ TX SYNC ERROR: "));
 }
 
 QCoro::Task<void> DigitalBankingProvider::_pushAccountsRound() {
     QPointer<DigitalBankingProvider> self(this);
-    const std::optional<QString> token = co_await _getToken();
+    const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (!self || !token) {
         co_return;
     }
@@ -325,63 +254,29 @@ QCoro::Task<void> DigitalBankingProvider::_pushAccountsRound() {
     const QList<DigitalAccount> unsynced = bankingStore().getUnsyncedAccounts();
     for (const DigitalAccount& account : unsynced) {
         const qint64 id = account.id.value_or(0);
-        try {
-            if (!account.serverId) {
-                const QJsonObject answer = co_await RemoteDigitalBankingService::createAccount(account, *token);
-                if (!self) {
-                    co_return;
-                }
-                const std::optional<qint64> serverId = PulledRows::answeredId(answer);
-                if (!serverId) {
-                    qWarning().noquote()
-                        << QStringLiteral("⚠️ Account %1 not given an id by the server: stays unsynced").arg(id);
-                    continue;
-                }
-                if (!bankingStore().getAccountById(id)) {
-                    // Deleted here while it was on its way: the server's copy goes too.
-                    LocalPendingDeleteService::instance().add(accountEntityWord(), *serverId);
-                    qInfo().noquote()
-                        << QStringLiteral("⚠️ Account %1 was deleted while sent: server account %2 queued for deletion")
-                               .arg(id)
-                               .arg(*serverId);
-                    continue;
-                }
-                const bool marked = bankingStore().markAccountSent(account, serverId);
-                _accountsSent = true;
-                qInfo().noquote() << QStringLiteral("✅ Account %1 created on the server as %2 (isSynced %3)")
-                                         .arg(id)
-                                         .arg(*serverId)
-                                         .arg(marked ? 1 : 0);
-            } else {
-                const bool taken = co_await RemoteDigitalBankingService::updateAccount(account, *token);
-                if (!self) {
-                    co_return;
-                }
-                if (!taken) {
-                    qWarning().noquote()
-                        << QStringLiteral("⚠️ Account %1 (server %2) refused by the server: stays unsynced")
-                               .arg(id)
-                               .arg(*account.serverId);
-                    continue;
-                }
-                const bool marked = bankingStore().markAccountSent(account, std::nullopt);
-                _accountsSent = true;
-                qInfo().noquote()
-                    << QStringLiteral("✅ Account %1 updated on the server (isSynced %2)").arg(id).arg(marked ? 1 : 0);
-            }
-        } catch (const std::exception& error) {
-            if (endsTheBankingPush(error)) {
-                throw;
-            }
-            qWarning().noquote() << QStringLiteral("❌ ACCOUNT SYNC ERROR: account %1: ").arg(id) +
-                                        LogRedaction::failureForLog(error);
+        SyncedRows::RowSend send;
+        send.row = {QStringLiteral("Account"), accountEntityWord(), id, account.serverId};
+        send.failureLabel = QStringLiteral("❌ ACCOUNT SYNC ERROR: account %1: ").arg(id);
+        send.create = [account, bearer = *token] { return RemoteDigitalBankingService::createAccount(account, bearer); };
+        send.update = [account, bearer = *token] { return RemoteDigitalBankingService::updateAccount(account, bearer); };
+        send.stillStored = [id] { return bankingStore().getAccountById(id).has_value(); };
+        send.markSent = [account](std::optional<qint64> serverId) {
+            return bankingStore().markAccountSent(account, serverId);
+        };
+        SyncedRows::SendOutcome outcome = SyncedRows::SendOutcome::unsent;
+        outcome = co_await SyncedRows::sendRow(this, send);
+        if (outcome == SyncedRows::SendOutcome::holderGone) {
+            co_return;
+        }
+        if (outcome == SyncedRows::SendOutcome::sent) {
+            _accountsSent = true;
         }
     }
 }
 
 QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {
     QPointer<DigitalBankingProvider> self(this);
-    const std::optional<QString> token = co_await _getToken();
+    const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (!self || !token) {
         co_return;
     }
@@ -415,7 +310,7 @@ QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {
                                      .arg(transaction.accountId)
                                      .arg(*account->serverId);
         } catch (const std::exception& error) {
-            if (endsTheBankingPush(error)) {
+            if (SyncedRows::endsThePush(error)) {
                 throw;
             }
             qWarning().noquote() << QStringLiteral("❌ TX SYNC ERROR: TX %1: ").arg(id) +

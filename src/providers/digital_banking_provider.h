@@ -69,7 +69,6 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<std::optional<QString>> _getToken();
     // loadAccounts, with or without the push that follows the read.
     QCoro::Task<void> _loadAccounts(bool push);
     QCoro::Task<void> _pullAccounts();

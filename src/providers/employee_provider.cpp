@@ -3,7 +3,6 @@
 #include "core/app_error.h"
 #include "core/log_redaction.h"
 #include "core/network_helper.h"
-#include "core/token_store.h"
 #include "services/local_employee_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
@@ -206,17 +205,6 @@ bool EmployeeProvider::empCodeExists(const QString& code) {
     return employeeStore().empCodeExists(code);
 }
 
-QCoro::Task<std::optional<QString>> EmployeeProvider::syncToken() {
-    if (!NetworkHelper::isConnected()) {
-        co_return std::nullopt;
-    }
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (token && token->isEmpty()) {
-        token.reset();
-    }
-    co_return token;
-}
-
 QCoro::Task<bool> EmployeeProvider::addEmployee(Employee employee) {
     QPointer<EmployeeProvider> self(this);
     _errorMessage.reset();
@@ -242,7 +230,7 @@ QCoro::Task<bool> EmployeeProvider::addEmployee(Employee employee) {
         co_return false;
     }
 
-    const std::optional<QString> token = co_await syncToken();
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!self) {
         co_return true;
     }
@@ -278,7 +266,7 @@ QCoro::Task<bool> EmployeeProvider::updateEmployee(Employee employee) {
     }
 
     if (written && written->serverId && !_sending.contains(*written->id)) {
-        const std::optional<QString> token = co_await syncToken();
+        const std::optional<QString> token = co_await NetworkHelper::syncToken();
         if (!self) {
             co_return true;
         }
@@ -310,7 +298,7 @@ QCoro::Task<bool> EmployeeProvider::deleteEmployee(qint64 id) {
     }
     std::optional<QString> token;
     if (serverId) {
-        token = co_await syncToken();
+        token = co_await NetworkHelper::syncToken();
         if (!self) {
             co_return true;
         }
@@ -404,7 +392,7 @@ QCoro::Task<void> EmployeeProvider::syncUnsyncedEmployees() {
 
 QCoro::Task<void> EmployeeProvider::pushUnsynced() {
     QPointer<EmployeeProvider> self(this);
-    const std::optional<QString> token = co_await syncToken();
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!self || !token) {
         co_return;
     }

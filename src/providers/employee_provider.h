@@ -91,8 +91,6 @@ private:
 
     void applyFilters();
     QCoro::Task<void> pushUnsynced();
-    // The token when the machine is online and a user is signed in.
-    static QCoro::Task<std::optional<QString>> syncToken();
     // The create of a stored row; the failure is logged with the prefix. Answers whether the server
     // took it.
     QCoro::Task<void> sendCreate(Employee row, QString token, QString failurePrefix);

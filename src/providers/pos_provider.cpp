@@ -5,6 +5,7 @@
 #include "core/network_helper.h"
 #include "core/token_store.h"
 #include "models/held_cart.h"
+#include "providers/serial_run.h"
 #include "services/local_barcode_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
@@ -12,7 +13,6 @@
 #include "services/order_service.h"
 #include "services/server_side_services/remote_order_service.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
@@ -59,7 +59,10 @@ QString customerNameOf(const std::optional<Customer>& customer) {
 } // namespace
 
 PosProvider::PosProvider(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , _push(new SerialRun(this)) {
+    connect(_push, &SerialRun::finished, this, &PosProvider::pushFinished);
+}
 
 // --- Products -----------------------------------------------------------------------------------
 
@@ -306,6 +309,18 @@ void PosProvider::updateItemPrice(int index, Money price) {
     emit changed();
 }
 
+std::optional<Money> PosProvider::typedUnitPrice(QStringView text) {
+    const std::optional<Money> price = Money::parse(text);
+    if (!price || price->isNegative()) {
+        return std::nullopt;
+    }
+    return price;
+}
+
+Money PosProvider::typedDiscountAmount(QStringView text) {
+    return Money::parse(text).value_or(Money());
+}
+
 void PosProvider::clearCart() {
     _items.clear();
     recalculateTax();
@@ -357,6 +372,7 @@ Money PosProvider::totalPayable() const {
 void PosProvider::setSettings(const std::optional<Settings>& settings) {
     _settings = settings;
     recalculateTax();
+    emit changed();
 }
 
 void PosProvider::recalculateTax() {
@@ -524,43 +540,24 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
 
 // --- The order push -----------------------------------------------------------------------------
 
-QCoro::Task<bool> PosProvider::_canSync() {
-    if (!NetworkHelper::isConnected()) {
-        co_return false;
-    }
-    const std::optional<QString> token = co_await TokenStore::getToken();
-    co_return token.has_value() && !token->isEmpty();
+QCoro::Task<void> PosProvider::syncUnsyncedOrders() {
+    // A caller that comes while a push runs joins it: it goes round once more for what was stored
+    // meanwhile.
+    co_await _push->run([this] { return _pushRound(); });
 }
 
-QCoro::Task<void> PosProvider::syncUnsyncedOrders() {
+bool PosProvider::isPushing() const {
+    return _push->isRunning();
+}
+
+QCoro::Task<void> PosProvider::_pushRound() {
     QPointer<PosProvider> self(this);
-    if (_pushRunning) {
-        // Joins the running push: it goes round once more for what was stored meanwhile.
-        _pushAgain = true;
-        co_await qCoro(this, &PosProvider::pushFinished);
+    std::optional<QString> token;
+    token = co_await NetworkHelper::syncToken();
+    if (!self || !token) {
         co_return;
     }
-    _pushRunning = true;
-    do {
-        _pushAgain = false;
-        const bool online = NetworkHelper::isConnected();
-        std::optional<QString> token;
-        if (online) {
-            token = co_await TokenStore::getToken();
-        }
-        if (!self) {
-            co_return;
-        }
-        if (!online || !token || token->isEmpty()) {
-            break;
-        }
-        co_await _pushOnce(*token);
-        if (!self) {
-            co_return;
-        }
-    } while (_pushAgain);
-    _pushRunning = false;
-    emit pushFinished();
+    co_await _pushOnce(*token);
 }
 
 QCoro::Task<void> PosProvider::_pushOnce(QString token) {
@@ -616,7 +613,7 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
             if (failed) {
                 // A sign-out (a superseded session) or a lost connection ends the push; the rest waits.
                 failed = false;
-                const bool canGoOn = co_await _canSync();
+                const bool canGoOn = co_await NetworkHelper::canSync();
                 if (!self || !canGoOn) {
                     co_return;
                 }

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <optional>
 
+class SerialRun;
+
 // The till's state: the active products it offers with the grid's filter (a category, a name search
 // or a scanned barcode), the cart, the sale's customer and amounts, and placing the sale as a stored
 // order that is then sent to the account server in the background.
@@ -81,6 +83,12 @@ public:
     void setLineDiscount(int index, Money amount);
     // A price below 0 changes nothing.
     void updateItemPrice(int index, Money price);
+    // What a unit price typed at the till means: the amount when the text reads as one of 0 or more;
+    // nothing otherwise (empty, a lone sign, letters, below 0), and the price stays as it was.
+    static std::optional<Money> typedUnitPrice(QStringView text);
+    // What a typed line or order discount means: the amount, or 0 when the text does not read as one
+    // (so emptying the field removes the discount). Bounds are the operations' own.
+    static Money typedDiscountAmount(QStringView text);
     // Empties the lines; the customer, the discount and the payment method stay.
     void clearCart();
 
@@ -148,7 +156,7 @@ public:
     // Sends every unsynced order while online and signed in; an order counts as sent when the server
     // answers 200 with "success" true and its "id", which is stored with the mark. Never raises.
     QCoro::Task<void> syncUnsyncedOrders();
-    bool isPushing() const { return _pushRunning; }
+    bool isPushing() const;
 
     bool isLoading() const { return _isLoading; }
     const std::optional<QString>& error() const { return _error; }
@@ -170,7 +178,8 @@ private:
     // Reads the sold products again and puts them in place in the list and the grid.
     void _refreshProducts(const QList<qint64>& ids);
     QString _nextOrderNumber();
-    static QCoro::Task<bool> _canSync();
+    // One round of the order push, while online and signed in.
+    QCoro::Task<void> _pushRound();
     QCoro::Task<void> _pushOnce(QString token);
 
     ProductSearch _search;
@@ -195,6 +204,5 @@ private:
     std::optional<QString> _error;
     qint64 _lastOrderStamp = 0;
 
-    bool _pushRunning = false;
-    bool _pushAgain = false;
+    SerialRun* _push;
 };

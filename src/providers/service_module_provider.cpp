@@ -3,12 +3,9 @@
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
 #include "core/log_redaction.h"
-#include "core/token_store.h"
-#include "providers/pulled_rows.h"
 #include "providers/serial_run.h"
-#include "services/local_pending_delete_service.h"
+#include "providers/synced_rows.h"
 #include "services/local_service_module_service.h"
-#include "services/pending_delete_rule.h"
 #include "services/server_side_services/remote_service_module_service.h"
 
 #include <QDebug>
@@ -31,13 +28,18 @@ QString packageEntityWord() {
     return QString::fromLatin1(ServiceModuleProvider::packageEntity);
 }
 
-bool endsTheSimPush(const std::exception& error) {
-    return dynamic_cast<const TransportError*>(&error) != nullptr ||
-           dynamic_cast<const TimeoutError*>(&error) != nullptr;
-}
-
 QString idText(const std::optional<qint64>& id) {
     return id ? QString::number(*id) : QStringLiteral("none");
+}
+
+bool simTableEmpty() {
+    serviceModuleStore().init();
+    return serviceModuleStore().getAllSims().isEmpty();
+}
+
+bool packageTableEmpty() {
+    serviceModuleStore().init();
+    return serviceModuleStore().getAllPackages().isEmpty();
 }
 
 // The server deletions PendingDeleteRule tries: a refusal raises, so that the deletion is queued.
@@ -69,14 +71,6 @@ QCoro::Task<void> ServiceModuleProvider::init() {
     co_return;
 }
 
-QCoro::Task<std::optional<QString>> ServiceModuleProvider::_getToken() {
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (token && token->isEmpty()) {
-        token.reset();
-    }
-    co_return token;
-}
-
 void ServiceModuleProvider::_fail(const QString& prefix, const std::exception& error) {
     _errorMessage = prefix + AppError::messageOf(error);
     qWarning().noquote() << "❌ " + prefix + LogRedaction::failureForLog(error);
@@ -84,67 +78,32 @@ void ServiceModuleProvider::_fail(const QString& prefix, const std::exception& e
 }
 
 QCoro::Task<void> ServiceModuleProvider::loadSims() {
-    QPointer<ServiceModuleProvider> self(this);
     ++_loading;
     _errorMessage.reset();
     emit changed();
-    try {
-        serviceModuleStore().init();
-        if (serviceModuleStore().getAllSims().isEmpty()) {
-            co_await _simPull->run([this] { return _pullSims(); });
-            if (!self) {
-                co_return;
-            }
-        }
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        _errorMessage = QStringLiteral("Failed to load SIMs: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
-    }
-    // The list shows what the table holds, also when the pull failed; it keeps its former content
-    // only when the table cannot be read.
-    try {
-        _sims = serviceModuleStore().getAllSims();
-    } catch (const std::exception& error) {
-        _errorMessage = QStringLiteral("Failed to load SIMs: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load SIMs: " + LogRedaction::failureForLog(error);
+    SyncedRows::ListLoad load;
+    load.tableEmpty = simTableEmpty;
+    load.pull = _simPull;
+    load.pullRound = [this] { return _pullSims(); };
+    load.readList = [this] { _sims = serviceModuleStore().getAllSims(); };
+    load.failurePrefix = QStringLiteral("Failed to load SIMs: ");
+    load.setError = [this](const QString& message) { _errorMessage = message; };
+    SyncedRows::LoadOutcome outcome = SyncedRows::LoadOutcome::failed;
+    outcome = co_await SyncedRows::loadList(this, load);
+    if (outcome == SyncedRows::LoadOutcome::holderGone) {
+        co_return;
     }
     --_loading;
     emit changed();
 }
 
 QCoro::Task<void> ServiceModuleProvider::_pullSims() {
-    QPointer<ServiceModuleProvider> self(this);
-    if (!serviceModuleStore().getAllSims().isEmpty()) {
+    std::optional<QJsonArray> list;
+    list = co_await SyncedRows::pulledList(this, simTableEmpty, RemoteServiceModuleService::getSims);
+    if (!list) {
         co_return;
     }
-    const std::optional<QString> token = co_await _getToken();
-    if (!self || !token) {
-        co_return;
-    }
-    const QJsonArray list = co_await RemoteServiceModuleService::getSims(*token);
-    if (!self) {
-        co_return;
-    }
-    // Rows deleted here whose deletion the server has not received stay deleted; rows already here
-    // (sent by a push while the list was on its way) are not stored twice.
-    const QSet<qint64> queued = LocalPendingDeleteService::instance().serverIdsQueuedFor(simEntityWord());
-    QSet<qint64> known;
-    for (const Sim& sim : serviceModuleStore().getAllSims()) {
-        if (sim.serverId) {
-            known.insert(*sim.serverId);
-        }
-    }
-    QList<Sim> pulled;
-    for (const QJsonValue& element : list) {
-        Sim sim = Sim::fromMap(PulledRows::localForm(element.toObject()));
-        if (sim.serverId && (queued.contains(*sim.serverId) || known.contains(*sim.serverId))) {
-            continue;
-        }
-        pulled.append(sim);
-    }
+    const QList<Sim> pulled = SyncedRows::rowsToStore(simEntityWord(), serviceModuleStore().getAllSims(), *list);
     if (!pulled.isEmpty()) {
         serviceModuleStore().insertFullSims(pulled);
     }
@@ -156,62 +115,37 @@ QCoro::Task<void> ServiceModuleProvider::loadPackages() {
 }
 
 QCoro::Task<void> ServiceModuleProvider::_loadPackages(bool push) {
-    QPointer<ServiceModuleProvider> self(this);
     ++_loading;
     emit changed();
-    bool loaded = false;
-    try {
-        serviceModuleStore().init();
-        if (serviceModuleStore().getAllPackages().isEmpty()) {
-            co_await _packagePull->run([this] { return _pullPackages(); });
-            if (!self) {
-                co_return;
-            }
-        }
-        loaded = true;
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        _errorMessage = QStringLiteral("Failed to load packages: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
-    }
-    try {
-        _packages = serviceModuleStore().getAllPackages();
-    } catch (const std::exception& error) {
-        loaded = false;
-        _errorMessage = QStringLiteral("Failed to load packages: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ Failed to load packages: " + LogRedaction::failureForLog(error);
+    SyncedRows::ListLoad load;
+    load.tableEmpty = packageTableEmpty;
+    load.pull = _packagePull;
+    load.pullRound = [this] { return _pullPackages(); };
+    load.readList = [this] { _packages = serviceModuleStore().getAllPackages(); };
+    load.failurePrefix = QStringLiteral("Failed to load packages: ");
+    load.setError = [this](const QString& message) { _errorMessage = message; };
+    SyncedRows::LoadOutcome outcome = SyncedRows::LoadOutcome::failed;
+    outcome = co_await SyncedRows::loadList(this, load);
+    if (outcome == SyncedRows::LoadOutcome::holderGone) {
+        co_return;
     }
     // The list is ready before the push: nothing that reads it waits for the server.
     --_loading;
     emit changed();
-    if (!loaded || !push) {
+    if (outcome != SyncedRows::LoadOutcome::loaded || !push) {
         co_return;
     }
     co_await syncPackages();
 }
 
 QCoro::Task<void> ServiceModuleProvider::_pullPackages() {
-    QPointer<ServiceModuleProvider> self(this);
-    if (!serviceModuleStore().getAllPackages().isEmpty()) {
+    std::optional<QJsonArray> list;
+    list = co_await SyncedRows::pulledList(this, packageTableEmpty, RemoteServiceModuleService::getPackages);
+    if (!list) {
         co_return;
     }
-    const std::optional<QString> token = co_await _getToken();
-    if (!self || !token) {
-        co_return;
-    }
-    const QJsonArray list = co_await RemoteServiceModuleService::getPackages(*token);
-    if (!self) {
-        co_return;
-    }
-    const QSet<qint64> queued = LocalPendingDeleteService::instance().serverIdsQueuedFor(packageEntityWord());
-    QSet<qint64> known;
-    for (const SimPackage& package : serviceModuleStore().getAllPackages()) {
-        if (package.serverId) {
-            known.insert(*package.serverId);
-        }
-    }
+    const QList<SimPackage> fresh =
+        SyncedRows::rowsToStore(packageEntityWord(), serviceModuleStore().getAllPackages(), *list);
     // The server names a package's SIM by the SIM's server id; here it is the SIM's local id.
     QHash<qint64, qint64> localSimIds;
     for (const Sim& sim : serviceModuleStore().getAllSims()) {
@@ -220,11 +154,7 @@ QCoro::Task<void> ServiceModuleProvider::_pullPackages() {
         }
     }
     QList<SimPackage> pulled;
-    for (const QJsonValue& element : list) {
-        SimPackage package = SimPackage::fromMap(PulledRows::localForm(element.toObject()));
-        if (package.serverId && (queued.contains(*package.serverId) || known.contains(*package.serverId))) {
-            continue;
-        }
+    for (SimPackage package : fresh) {
         if (package.simId) {
             const auto local = localSimIds.constFind(*package.simId);
             if (local == localSimIds.cend()) {
@@ -440,29 +370,16 @@ QCoro::Task<bool> ServiceModuleProvider::deleteSim(qint64 id) {
         _fail(QStringLiteral("Failed to delete SIM: "), AppError(QStringLiteral("SIM not found")));
         co_return false;
     }
-    const std::optional<QString> token = co_await _getToken();
-    if (!self) {
-        co_return false;
+    SyncedRows::ListedDeletion deletion;
+    deletion.row = {QStringLiteral("SIM"), simEntityWord(), id, sim->serverId};
+    deletion.deleteOnServer = deleteSimOnServer;
+    deletion.deleteLocally = [id] { serviceModuleStore().deleteSim(id); };
+    deletion.fail = [this](const std::exception& error) { _fail(QStringLiteral("Failed to delete SIM: "), error); };
+    bool deleted = false;
+    deleted = co_await SyncedRows::deleteListedRow(this, deletion);
+    if (!deleted || !self) {
+        co_return deleted;
     }
-    bool queued = false;
-    try {
-        const std::optional<qint64> serverId = sim->serverId;
-        queued = co_await PendingDeleteRule::deleteRow(
-            simEntityWord(), serverId, token,
-            [serverId](QString t) { return deleteSimOnServer(serverId.value_or(0), t); },
-            [id] { serviceModuleStore().deleteSim(id); });
-    } catch (const std::exception& error) {
-        if (self) {
-            _fail(QStringLiteral("Failed to delete SIM: "), error);
-        }
-        co_return false;
-    }
-    if (!self) {
-        co_return true;
-    }
-    qInfo().noquote() << QStringLiteral("✅ SIM %1 deleted (server id %2, server deletion %3)")
-                             .arg(QString::number(id), idText(sim->serverId),
-                                  queued ? QStringLiteral("queued") : QStringLiteral("not needed or done"));
     co_await loadSims();
     co_return true;
 }
@@ -474,41 +391,25 @@ QCoro::Task<bool> ServiceModuleProvider::deletePackage(qint64 id) {
         _fail(QStringLiteral("Failed to delete package: "), AppError(QStringLiteral("Package not found")));
         co_return false;
     }
-    const std::optional<QString> token = co_await _getToken();
-    if (!self) {
-        co_return false;
+    SyncedRows::ListedDeletion deletion;
+    deletion.row = {QStringLiteral("Package"), packageEntityWord(), id, package->serverId};
+    deletion.deleteOnServer = deletePackageOnServer;
+    deletion.deleteLocally = [id] { serviceModuleStore().deletePackage(id); };
+    deletion.fail = [this](const std::exception& error) { _fail(QStringLiteral("Failed to delete package: "), error); };
+    bool deleted = false;
+    deleted = co_await SyncedRows::deleteListedRow(this, deletion);
+    if (!deleted || !self) {
+        co_return deleted;
     }
-    bool queued = false;
-    try {
-        const std::optional<qint64> serverId = package->serverId;
-        queued = co_await PendingDeleteRule::deleteRow(
-            packageEntityWord(), serverId, token,
-            [serverId](QString t) { return deletePackageOnServer(serverId.value_or(0), t); },
-            [id] { serviceModuleStore().deletePackage(id); });
-    } catch (const std::exception& error) {
-        if (self) {
-            _fail(QStringLiteral("Failed to delete package: "), error);
-        }
-        co_return false;
-    }
-    if (!self) {
-        co_return true;
-    }
-    qInfo().noquote() << QStringLiteral("✅ Package %1 deleted (server id %2, server deletion %3)")
-                             .arg(QString::number(id), idText(package->serverId),
-                                  queued ? QStringLiteral("queued") : QStringLiteral("not needed or done"));
     co_await _loadPackages(false);
     co_return true;
 }
 
 QCoro::Task<void> ServiceModuleProvider::syncSims() {
-    QPointer<ServiceModuleProvider> self(this);
-    try {
-        co_await _simPush->run([this] { return _pushSimsRound(); });
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ SIM SYNC ERROR: " + LogRedaction::failureForLog(error);
-    }
-    if (self && _simsSent) {
+    bool present = false;
+    present = co_await SyncedRows::runPush(this, _simPush, [this] { return _pushSimsRound(); },
+                                           QStringLiteral("❌ SIM SYNC ERROR: "));
+    if (present && _simsSent) {
         // The badges follow what reached the server.
         _simsSent = false;
         try {
@@ -521,13 +422,10 @@ QCoro::Task<void> ServiceModuleProvider::syncSims() {
 }
 
 QCoro::Task<void> ServiceModuleProvider::syncPackages() {
-    QPointer<ServiceModuleProvider> self(this);
-    try {
-        co_await _packagePush->run([this] { return _pushPackagesRound(); });
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ PACKAGE SYNC ERROR: " + LogRedaction::failureForLog(error);
-    }
-    if (self && _packagesSent) {
+    bool present = false;
+    present = co_await SyncedRows::runPush(this, _packagePush, [this] { return _pushPackagesRound(); },
+                                           QStringLiteral("❌ PACKAGE SYNC ERROR: "));
+    if (present && _packagesSent) {
         _packagesSent = false;
         try {
             _packages = serviceModuleStore().getAllPackages();
@@ -540,7 +438,7 @@ QCoro::Task<void> ServiceModuleProvider::syncPackages() {
 
 QCoro::Task<void> ServiceModuleProvider::_pushSimsRound() {
     QPointer<ServiceModuleProvider> self(this);
-    const std::optional<QString> token = co_await _getToken();
+    const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (!self || !token) {
         co_return;
     }
@@ -548,60 +446,27 @@ QCoro::Task<void> ServiceModuleProvider::_pushSimsRound() {
     const QList<Sim> unsynced = serviceModuleStore().getUnsyncedSims();
     for (const Sim& sim : unsynced) {
         const qint64 id = sim.id.value_or(0);
-        try {
-            if (!sim.serverId) {
-                const QJsonObject answer = co_await RemoteServiceModuleService::createSim(sim, *token);
-                if (!self) {
-                    co_return;
-                }
-                const std::optional<qint64> serverId = PulledRows::answeredId(answer);
-                if (!serverId) {
-                    qWarning().noquote() << QStringLiteral("⚠️ SIM %1 not taken by the server: stays unsynced").arg(id);
-                    continue;
-                }
-                if (!serviceModuleStore().getSimById(id)) {
-                    // Deleted here while it was on its way: the server's copy goes too.
-                    LocalPendingDeleteService::instance().add(simEntityWord(), *serverId);
-                    qInfo().noquote()
-                        << QStringLiteral("⚠️ SIM %1 was deleted while sent: server SIM %2 queued for deletion")
-                               .arg(id)
-                               .arg(*serverId);
-                    continue;
-                }
-                const bool marked = serviceModuleStore().markSimSent(sim, serverId);
-                _simsSent = true;
-                qInfo().noquote() << QStringLiteral("✅ SIM %1 created on the server as %2 (isSynced %3)")
-                                         .arg(id)
-                                         .arg(*serverId)
-                                         .arg(marked ? 1 : 0);
-            } else {
-                const bool taken = co_await RemoteServiceModuleService::updateSim(sim, *token);
-                if (!self) {
-                    co_return;
-                }
-                if (!taken) {
-                    qWarning().noquote() << QStringLiteral("⚠️ SIM %1 (server %2) refused by the server: stays unsynced")
-                                                .arg(id)
-                                                .arg(*sim.serverId);
-                    continue;
-                }
-                const bool marked = serviceModuleStore().markSimSent(sim, std::nullopt);
-                _simsSent = true;
-                qInfo().noquote() << QStringLiteral("✅ SIM %1 updated on the server (isSynced %2)").arg(id).arg(marked ? 1 : 0);
-            }
-        } catch (const std::exception& error) {
-            if (endsTheSimPush(error)) {
-                throw;
-            }
-            qWarning().noquote() << QStringLiteral("❌ SIM SYNC ERROR: SIM %1: ").arg(id) +
-                                        LogRedaction::failureForLog(error);
+        SyncedRows::RowSend send;
+        send.row = {QStringLiteral("SIM"), simEntityWord(), id, sim.serverId};
+        send.failureLabel = QStringLiteral("❌ SIM SYNC ERROR: SIM %1: ").arg(id);
+        send.create = [sim, bearer = *token] { return RemoteServiceModuleService::createSim(sim, bearer); };
+        send.update = [sim, bearer = *token] { return RemoteServiceModuleService::updateSim(sim, bearer); };
+        send.stillStored = [id] { return serviceModuleStore().getSimById(id).has_value(); };
+        send.markSent = [sim](std::optional<qint64> serverId) { return serviceModuleStore().markSimSent(sim, serverId); };
+        SyncedRows::SendOutcome outcome = SyncedRows::SendOutcome::unsent;
+        outcome = co_await SyncedRows::sendRow(this, send);
+        if (outcome == SyncedRows::SendOutcome::holderGone) {
+            co_return;
+        }
+        if (outcome == SyncedRows::SendOutcome::sent) {
+            _simsSent = true;
         }
     }
 }
 
 QCoro::Task<void> ServiceModuleProvider::_pushPackagesRound() {
     QPointer<ServiceModuleProvider> self(this);
-    const std::optional<QString> token = co_await _getToken();
+    const std::optional<QString> token = co_await SyncedRows::storedToken();
     if (!self || !token) {
         co_return;
     }
@@ -636,54 +501,22 @@ QCoro::Task<void> ServiceModuleProvider::_pushPackagesRound() {
             }
             sent.simId = *sim.value();
         }
-        try {
-            if (!package.serverId) {
-                const QJsonObject answer = co_await RemoteServiceModuleService::createPackage(sent, *token);
-                if (!self) {
-                    co_return;
-                }
-                const std::optional<qint64> serverId = PulledRows::answeredId(answer);
-                if (!serverId) {
-                    qWarning().noquote()
-                        << QStringLiteral("⚠️ Package %1 not taken by the server: stays unsynced").arg(id);
-                    continue;
-                }
-                if (!serviceModuleStore().getPackageById(id)) {
-                    LocalPendingDeleteService::instance().add(packageEntityWord(), *serverId);
-                    qInfo().noquote()
-                        << QStringLiteral("⚠️ Package %1 was deleted while sent: server package %2 queued for deletion")
-                               .arg(id)
-                               .arg(*serverId);
-                    continue;
-                }
-                const bool marked = serviceModuleStore().markPackageSent(package, serverId);
-                _packagesSent = true;
-                qInfo().noquote() << QStringLiteral("✅ Package %1 created on the server as %2 (isSynced %3)")
-                                         .arg(id)
-                                         .arg(*serverId)
-                                         .arg(marked ? 1 : 0);
-            } else {
-                const bool taken = co_await RemoteServiceModuleService::updatePackage(sent, *token);
-                if (!self) {
-                    co_return;
-                }
-                if (!taken) {
-                    qWarning().noquote()
-                        << QStringLiteral("⚠️ Package %1 (server %2) refused by the server: stays unsynced")
-                               .arg(id)
-                               .arg(*package.serverId);
-                    continue;
-                }
-                serviceModuleStore().markPackageSent(package, std::nullopt);
-                _packagesSent = true;
-                qInfo().noquote() << QStringLiteral("✅ Package %1 updated on the server").arg(id);
-            }
-        } catch (const std::exception& error) {
-            if (endsTheSimPush(error)) {
-                throw;
-            }
-            qWarning().noquote() << QStringLiteral("❌ PACKAGE SYNC ERROR: package %1: ").arg(id) +
-                                        LogRedaction::failureForLog(error);
+        SyncedRows::RowSend send;
+        send.row = {QStringLiteral("Package"), packageEntityWord(), id, package.serverId};
+        send.failureLabel = QStringLiteral("❌ PACKAGE SYNC ERROR: package %1: ").arg(id);
+        send.create = [sent, bearer = *token] { return RemoteServiceModuleService::createPackage(sent, bearer); };
+        send.update = [sent, bearer = *token] { return RemoteServiceModuleService::updatePackage(sent, bearer); };
+        send.stillStored = [id] { return serviceModuleStore().getPackageById(id).has_value(); };
+        send.markSent = [package](std::optional<qint64> serverId) {
+            return serviceModuleStore().markPackageSent(package, serverId);
+        };
+        SyncedRows::SendOutcome outcome = SyncedRows::SendOutcome::unsent;
+        outcome = co_await SyncedRows::sendRow(this, send);
+        if (outcome == SyncedRows::SendOutcome::holderGone) {
+            co_return;
+        }
+        if (outcome == SyncedRows::SendOutcome::sent) {
+            _packagesSent = true;
         }
     }
 }

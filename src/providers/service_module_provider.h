@@ -83,7 +83,6 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<std::optional<QString>> _getToken();
     // loadPackages, with or without the push that follows the read.
     QCoro::Task<void> _loadPackages(bool push);
     QCoro::Task<void> _pullSims();

@@ -2,11 +2,10 @@
 
 #include "core/app_error.h"
 #include "core/network_helper.h"
-#include "core/token_store.h"
+#include "providers/serial_run.h"
 #include "services/local_shift_service.h"
 #include "services/server_side_services/remote_shift_service.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonObject>
@@ -37,7 +36,14 @@ std::optional<qint64> answeredShiftId(const QJsonObject& answer) {
 } // namespace
 
 ShiftProvider::ShiftProvider(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , _push(new SerialRun(this)) {
+    connect(_push, &SerialRun::finished, this, &ShiftProvider::pushFinished);
+}
+
+bool ShiftProvider::isPushing() const {
+    return _push->isRunning();
+}
 
 void ShiftProvider::init() {
     shiftStore().init();
@@ -73,17 +79,6 @@ void ShiftProvider::refreshSummary() {
     }
 }
 
-QCoro::Task<std::optional<QString>> ShiftProvider::_syncToken() {
-    if (!NetworkHelper::isConnected()) {
-        co_return std::nullopt;
-    }
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (token && token->isEmpty()) {
-        token.reset();
-    }
-    co_return token;
-}
-
 QCoro::Task<void> ShiftProvider::loadShifts() {
     QPointer<ShiftProvider> self(this);
     _isLoading = true;
@@ -93,7 +88,7 @@ QCoro::Task<void> ShiftProvider::loadShifts() {
         const QList<ShiftModel> local = shiftStore().getAllShifts();
         std::optional<QString> token;
         if (local.isEmpty()) {
-            token = co_await _syncToken();
+            token = co_await NetworkHelper::syncToken();
             if (!self) {
                 co_return;
             }
@@ -191,30 +186,21 @@ QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
 }
 
 QCoro::Task<void> ShiftProvider::syncUnsyncedShifts() {
+    co_await _push->run([this] { return _pushRound(); });
+}
+
+QCoro::Task<void> ShiftProvider::_pushRound() {
     QPointer<ShiftProvider> self(this);
-    if (_pushRunning) {
-        _pushAgain = true;
-        co_await qCoro(this, &ShiftProvider::pushFinished);
+    std::optional<QString> token;
+    token = co_await NetworkHelper::syncToken();
+    if (!self) {
         co_return;
     }
-    _pushRunning = true;
-    do {
-        _pushAgain = false;
-        const std::optional<QString> token = co_await _syncToken();
-        if (!self) {
-            co_return;
-        }
-        const std::optional<qint64> userId = _userId ? _userId() : std::nullopt;
-        if (!token || !userId) {
-            break;
-        }
-        co_await _pushOnce(*token, *userId);
-        if (!self) {
-            co_return;
-        }
-    } while (_pushAgain);
-    _pushRunning = false;
-    emit pushFinished();
+    const std::optional<qint64> userId = _userId ? _userId() : std::nullopt;
+    if (!token || !userId) {
+        co_return;
+    }
+    co_await _pushOnce(*token, *userId);
 }
 
 QCoro::Task<void> ShiftProvider::_pushOnce(QString token, qint64 userId) {
@@ -252,7 +238,7 @@ QCoro::Task<void> ShiftProvider::_pushOnce(QString token, qint64 userId) {
         }
         if (failed) {
             // A sign-out or a lost connection ends the push; the rest waits.
-            const std::optional<QString> stillSignedIn = co_await _syncToken();
+            const std::optional<QString> stillSignedIn = co_await NetworkHelper::syncToken();
             if (!self || !stillSignedIn) {
                 co_return;
             }

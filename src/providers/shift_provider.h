@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class SerialRun;
+
 // The cash-register shifts: the signed-in user's open shift with the live summary of its sales and of
 // the drawer's cash in and out, starting and closing it, the list of every shift for the history
 // screen, and the push of shifts to the account server.
@@ -57,7 +59,7 @@ public:
     const QList<ShiftModel>& shifts() const { return _shifts; }
     bool isLoading() const { return _isLoading; }
     const std::optional<QString>& error() const { return _error; }
-    bool isPushing() const { return _pushRunning; }
+    bool isPushing() const;
 
 signals:
     void changed();
@@ -65,7 +67,8 @@ signals:
     void pushFinished();
 
 private:
-    static QCoro::Task<std::optional<QString>> _syncToken();
+    // One round of the push: the signed-in user's unsynced shifts, while online and signed in.
+    QCoro::Task<void> _pushRound();
     QCoro::Task<void> _pushOnce(QString token, qint64 userId);
     // Opens or closes one shift on the server as its row asks; raises what the server raises.
     QCoro::Task<void> _pushShift(ShiftModel shift, QString token, bool mayOpen);
@@ -76,6 +79,5 @@ private:
     bool _isLoading = false;
     std::optional<QString> _error;
     UserIdSource _userId;
-    bool _pushRunning = false;
-    bool _pushAgain = false;
+    SerialRun* _push;
 };

@@ -3,7 +3,6 @@
 #include "core/app_error.h"
 #include "core/log_redaction.h"
 #include "core/network_helper.h"
-#include "core/token_store.h"
 #include "providers/serial_run.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
@@ -20,18 +19,6 @@ LocalSupplierLedgerService& ledgerStore() {
 }
 
 using LedgerTable = LocalSupplierLedgerService::LedgerTable;
-
-// The token when the machine is online and a user is signed in.
-QCoro::Task<std::optional<QString>> ledgerSyncToken() {
-    if (!NetworkHelper::isConnected()) {
-        co_return std::nullopt;
-    }
-    std::optional<QString> token = co_await TokenStore::getToken();
-    if (!token || token->isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return token;
-}
 
 QJsonValue ledgerServerIdOrNull(const QHash<qint64, qint64>& ids, qint64 localId) {
     const auto found = ids.constFind(localId);
@@ -193,7 +180,7 @@ QCoro::Task<void> SupplierLedgerProvider::syncAllPending() {
 
 QCoro::Task<void> SupplierLedgerProvider::pushRound() {
     QPointer<SupplierLedgerProvider> self(this);
-    const std::optional<QString> token = co_await ledgerSyncToken();
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!self || !token) {
         co_return;
     }

@@ -1,5 +1,6 @@
 #include "services/receipt_service.h"
 
+#include "core/app_config.h"
 #include "core/app_error.h"
 #include "core/barcode_symbol.h"
 #include "core/logo_validator.h"
@@ -30,9 +31,9 @@ constexpr double receiptPointsPerMm = 72.0 / 25.4;
 constexpr double thermalBase = 8;
 constexpr double a4Base = 10;
 
-const QString makerName = QStringLiteral("Zazodor");
-const QString makerEmail = QStringLiteral("support@zazodor.com");
-const QString makerPhones = QStringLiteral("+92 300 0000000 | +92 321 0000000");
+const QString makerName = QString::fromLatin1(AppConfig::makerName);
+const QString makerEmail = QString::fromLatin1(AppConfig::makerEmail);
+const QString makerPhones = AppConfig::makerPhoneLine();
 
 const QColor a4Red(0xDE, 0x1B, 0x38);
 const QColor a4Slate(0x2C, 0x32, 0x40);

@@ -7,6 +7,7 @@
 #include "services/server_side_services/remote_digital_banking_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
+#include "support/holder_server_case.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -59,51 +60,15 @@ bool transactionSynced(qint64 id) {
 
 } // namespace
 
-class DigitalBankingProviderTest : public QObject {
+class DigitalBankingProviderTest : public QObject, private HolderServerCase {
     Q_OBJECT
 
-    TestEnvironment env;
-    DevServerFixture server;
-    DevServerFixture::SignedIn owner;
-    int accounts = 0;
-
-    void signIn() {
-        owner = server.createAccount(QStringLiteral("bank%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
-        runTask(TokenStore::setToken(owner.token));
-    }
-
-    QJsonArray serverRows(const QString& collection) {
-        QJsonArray rows;
-        server.inServer([&](DevAccountServer& dev) { rows = dev.store().list(owner.id, collection); });
-        return rows;
-    }
-
-    int requestsTo(const QString& method, const QString& path) const {
-        int count = 0;
-        for (const DevRecordedRequest& request : server.requests()) {
-            if (request.method == method && request.path.endsWith(path)) {
-                ++count;
-            }
-        }
-        return count;
-    }
+public:
+    DigitalBankingProviderTest() : HolderServerCase(QStringLiteral("bank")) {}
 
 private slots:
-    void init() {
-        env.resetDatabase();
-        runTask(TokenStore::clear());
-        AppConfig::instance().setServerUrl(server.origin());
-        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-        server.faults().clear();
-        server.clearRequests();
-        owner = {};
-    }
-
-    void cleanup() {
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
-        AppConfig::instance().setServerUrl(server.origin());
-        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-    }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
 
     // An account is stored whatever the server does; it is synced only when the server took it and
     // answered its id.

@@ -7,6 +7,7 @@
 #include "services/server_side_services/remote_service_module_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
+#include "support/holder_server_case.h"
 #include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
@@ -60,34 +61,13 @@ QList<PendingDelete> queuedDeletes() {
 
 } // namespace
 
-class ServiceModuleProviderTest : public QObject {
+class ServiceModuleProviderTest : public QObject, private HolderServerCase {
     Q_OBJECT
 
-    TestEnvironment env;
-    DevServerFixture server;
-    DevServerFixture::SignedIn owner;
-    int accounts = 0;
+public:
+    ServiceModuleProviderTest() : HolderServerCase(QStringLiteral("sims")) {}
 
-    void signIn() {
-        owner = server.createAccount(QStringLiteral("sims%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
-        runTask(TokenStore::setToken(owner.token));
-    }
-
-    QJsonArray serverRows(const QString& collection) {
-        QJsonArray rows;
-        server.inServer([&](DevAccountServer& dev) { rows = dev.store().list(owner.id, collection); });
-        return rows;
-    }
-
-    int requestsTo(const QString& method, const QString& path) const {
-        int count = 0;
-        for (const DevRecordedRequest& request : server.requests()) {
-            if (request.method == method && request.path.endsWith(path)) {
-                ++count;
-            }
-        }
-        return count;
-    }
+private:
 
     // A SIM created on the server by another computer of the shop.
     qint64 serverSim(const QString& name) {
@@ -101,21 +81,8 @@ class ServiceModuleProviderTest : public QObject {
     }
 
 private slots:
-    void init() {
-        env.resetDatabase();
-        runTask(TokenStore::clear());
-        AppConfig::instance().setServerUrl(server.origin());
-        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-        server.faults().clear();
-        server.clearRequests();
-        owner = {};
-    }
-
-    void cleanup() {
-        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
-        AppConfig::instance().setServerUrl(server.origin());
-        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-    }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
 
     // A SIM is stored whatever the server does; only a create answered with an integer id marks it
     // synced, and a failed send leaves it for the push.

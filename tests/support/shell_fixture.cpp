@@ -8,6 +8,9 @@
 #include "core/widgets/toast_overlay.h"
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/my_app.h"
+#include "desktop_screens/pos/pos_header.h"
+
+#include <QTest>
 #include "models/settings.h"
 #include "models/user.h"
 #include "models/user_permission.h"
@@ -57,7 +60,13 @@ QString ShellFixture::routeName() const {
 }
 
 QWidget* ShellFixture::open(const QString& route, const QVariantMap& arguments) {
-    return navigator().pushNamedAndRemoveAll(route, arguments);
+    QWidget* page = navigator().pushNamedAndRemoveAll(route, arguments);
+    // The till's header finishes its start-up (stores, settings, the user's shift) first, as the
+    // cashier sees it; none of its work is then left running when a test ends.
+    if (auto* header = page ? page->findChild<PosHeader*>() : nullptr) {
+        (void)QTest::qWaitFor([header] { return header->hasStarted(); }, 15000);
+    }
+    return page;
 }
 
 qint64 ShellFixture::addUser(const QString& email, const QString& password, const QString& role,

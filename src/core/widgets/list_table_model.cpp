@@ -81,6 +81,18 @@ QVariant ListTableModel::actionsCell(int role, const QStringList& actions, const
     }
 }
 
+QStringList ListTableModel::actionTips(const QStringList& actions) {
+    QStringList tips;
+    for (const QString& action : actions) {
+        tips << (action == QLatin1String("eye")      ? Lang::translate(QStringLiteral("View"))
+                 : action == QLatin1String("ledger") ? Lang::translate(QStringLiteral("Ledger"))
+                 : action == QLatin1String("edit")   ? Lang::translate(QStringLiteral("Edit"))
+                 : action == QLatin1String("delete") ? Lang::translate(QStringLiteral("Delete"))
+                                                     : QString());
+    }
+    return tips;
+}
+
 void ListTableModel::rowChanged(int row) {
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }

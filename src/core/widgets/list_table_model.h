@@ -28,6 +28,9 @@ public:
                                bool solid = false);
     // The row's action icons and, when given, their tooltips.
     static QVariant actionsCell(int role, const QStringList& actions, const QStringList& tips = {});
+    // The tooltip of each action icon, in its order: "View", "Ledger", "Edit", "Delete" (translated);
+    // none for any other icon (a dash).
+    static QStringList actionTips(const QStringList& actions);
 
 protected:
     // Every cell of a row changed.

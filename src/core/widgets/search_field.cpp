@@ -10,3 +10,7 @@ SearchField::SearchField(const QString& hint, QWidget* parent)
     connect(this, &QLineEdit::textChanged, _pause, qOverload<>(&QTimer::start));
     connect(_pause, &QTimer::timeout, this, [this] { emit searchRequested(text()); });
 }
+
+void SearchField::cancelPendingSearch() {
+    _pause->stop();
+}

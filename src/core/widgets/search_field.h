@@ -13,6 +13,9 @@ public:
 
     explicit SearchField(const QString& hint, QWidget* parent = nullptr);
 
+    // Forgets the search the pause would hand on, for a caller that applies the text itself now.
+    void cancelPendingSearch();
+
 signals:
     void searchRequested(const QString& text);
 

@@ -45,10 +45,10 @@ CashRegisterDialog::CashRegisterDialog(ShiftProvider& shifts, qint64 userId, QSt
     , _shifts(shifts)
     , _userId(userId)
     , _userName(std::move(userName))
-    , _amount(new QLineEdit)
-    , _action(new QPushButton)
-    , _variance(new QLabel)
-    , _message(new QLabel) {
+    , _amount(new QLineEdit(this))
+    , _action(new QPushButton(this))
+    , _variance(new QLabel(this))
+    , _message(new QLabel(this)) {
     setObjectName(QStringLiteral("cashRegisterDialog"));
     setWindowTitle(Lang::translate(QStringLiteral("Cash Register")));
     setModal(true);

@@ -5,34 +5,125 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/message_dialog.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/customer_selection_dialog.h"
 #include "desktop_screens/pos/held_sales_dialog.h"
 #include "desktop_screens/pos/hold_sale_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_customer_section.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/cart_table_view.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/chip_header_row.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/clear_cart_dialog.h"
 #include "desktop_screens/pos/service_sale_launcher.h"
 #include "providers/app_providers.h"
 #include "providers/pos_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 
-#include <QComboBox>
+#include <QDateTime>
 #include <QDebug>
-#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableView>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
+
 QString orderRupees(Money amount) {
     return QStringLiteral("Rs ") + amount.toString();
 }
+
+QLabel* orderPanelText(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QFrame* orderPanelDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("orderPanelDivider"));
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    return line;
+}
+
+// The panel's own look, by object name only: the dialogs it opens inherit the sheet. "$name" are
+// colours and sizes filled in for the current scale.
+QString orderPanelSheet(const DesignScale& s) {
+    auto px = [](int pixels) {
+        return QString::number(pixels) + QStringLiteral("px");
+    };
+    QString sheet = QStringLiteral(
+        "#posOrderList { background: rgba(255,255,255,235); border-left: 1px solid $border;"
+        " border-top-left-radius: $panelRadius; border-bottom-left-radius: $panelRadius; }"
+        "#orderListScroll, #orderListColumn { background: transparent; }"
+        "#orderPanelDivider { background: $border; }"
+        "#orderListTitle { font-size: $titleFont; font-weight: 700; }"
+        "#orderPanelHeading { font-size: $headingFont; font-weight: 700; }"
+        "#orderBadge, #itemsBadge { background: $primarySoft; color: $primaryDark;"
+        " border-radius: $chipRadius; padding: $badgePadV $badgePadH; font-size: $chipFont; font-weight: 600; }"
+        "#orderListClear, #orderListClear:hover { background: transparent; border: none; min-height: 0px;"
+        " padding: 0px; }"
+        "#holdChip, #heldChip, #clearAllChip { color: #FFFFFF; font-weight: 700; font-size: $chipFont;"
+        " border: none; border-radius: $chipRadius; min-height: $chipHeight; padding: 0 $chipPadH; }"
+        "#holdChip { background: #F59E0B; }"
+        "#holdChip:disabled { background: #B0BEC5; color: #FFFFFF; }"
+        "#heldChip { background: $info; }"
+        "#clearAllChip { background: $danger; padding: 0px; }"
+        "#clearAllChip:hover { background: #B91C1C; }"
+        "#emptyCartText { color: $textMuted; font-size: $headingFont; }"
+        "#discountCaption { color: $danger; }"
+        "#discountField { min-height: $fieldHeight; padding: 0 $fieldPad; border-radius: $fieldPad; }"
+        "#totalPayableCaption, #totalPayable { font-size: $titleFont; font-weight: 700; }"
+        "#addServiceButton, #paymentButton { min-height: $footerHeight; padding: 0px;"
+        " border-radius: $footerRadius; }"
+        "#addServiceButton { background: $primaryLight; border: 1px solid $primarySoft; }"
+        "#paymentButton { background: $primary; border: none; }"
+        "#paymentButton:hover { background: $primaryDark; }"
+        "#paymentButton:disabled { background: #67C3D6; }");
+    // Longer names first, so that "$primary" does not eat "$primaryDark".
+    const QList<std::pair<QString, QString>> values{
+        {QStringLiteral("$primaryLight"), AppTheme::primaryLight().name()},
+        {QStringLiteral("$primarySoft"), AppTheme::primarySoft().name()},
+        {QStringLiteral("$primaryDark"), AppTheme::primaryDark().name()},
+        {QStringLiteral("$primary"), AppTheme::primary().name()},
+        {QStringLiteral("$border"), AppTheme::border().name()},
+        {QStringLiteral("$danger"), AppTheme::danger().name()},
+        {QStringLiteral("$info"), AppTheme::info().name()},
+        {QStringLiteral("$textMuted"), AppTheme::textMuted().name()},
+        {QStringLiteral("$panelRadius"), px(s.r(24))},
+        {QStringLiteral("$titleFont"), px(s.font(18))},
+        {QStringLiteral("$headingFont"), px(s.font(15))},
+        {QStringLiteral("$chipRadius"), px(s.r(8))},
+        {QStringLiteral("$chipFont"), px(s.font(12))},
+        {QStringLiteral("$chipHeight"), px(s.h(26))},
+        {QStringLiteral("$chipPadH"), px(s.w(8))},
+        {QStringLiteral("$badgePadV"), px(s.h(3))},
+        {QStringLiteral("$badgePadH"), px(s.w(8))},
+        {QStringLiteral("$fieldHeight"), px(s.h(30))},
+        {QStringLiteral("$fieldPad"), px(s.r(4))},
+        {QStringLiteral("$footerHeight"), px(s.h(45))},
+        {QStringLiteral("$footerRadius"), px(s.r(10))},
+    };
+    for (const auto& [name, value] : values) {
+        sheet.replace(name, value);
+    }
+    return sheet;
+}
+
 } // namespace
 
 PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider* users, QWidget* parent)
@@ -40,108 +131,329 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
     , _pos(pos)
     , _shifts(shifts)
     , _users(users)
-    , _model(new PosCartModel(pos, this))
-    , _cart(new QTableView)
-    , _customer(new PosCustomerSection(pos))
-    , _discount(new QLineEdit(QStringLiteral("0")))
-    , _method(new QComboBox)
-    , _subTotal(new QLabel)
-    , _tax(new QLabel)
-    , _discountShown(new QLabel)
-    , _total(new QLabel)
-    , _pay(new QPushButton(Lang::translate(QStringLiteral("Payment"))))
-    , _clear(new QPushButton(Lang::translate(QStringLiteral("Clear")))) {
+    , _model(new PosCartModel(pos, this)) {
     setObjectName(QStringLiteral("posOrderList"));
+    setAttribute(Qt::WA_StyledBackground, true);
     PosShortcutTargets::attachOrderList(this, this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(_customer);
-    connect(_customer, &PosCustomerSection::selectRequested, this, [this] { showCustomerSelectionDialog(); });
-    _cart->setObjectName(QStringLiteral("cartView"));
-    _cart->setModel(_model);
-    _cart->setSelectionBehavior(QAbstractItemView::SelectRows);
-    _cart->setSelectionMode(QAbstractItemView::SingleSelection);
-    _cart->verticalHeader()->hide();
-    _cart->horizontalHeader()->setSectionResizeMode(PosCartModel::itemColumn, QHeaderView::Stretch);
-    layout->addWidget(_cart, 1);
-
-    auto* form = new QFormLayout;
-    _discount->setObjectName(QStringLiteral("discountField"));
-    _method->setObjectName(QStringLiteral("paymentMethod"));
-    _method->addItem(Lang::translate(QStringLiteral("Cash")), QStringLiteral("Cash"));
-    _method->addItem(Lang::translate(QStringLiteral("Card")), QStringLiteral("Card"));
-    // Wallet names are brands: shown as they are.
-    _method->addItem(QStringLiteral("JazzCash"), QStringLiteral("JazzCash"));
-    _method->addItem(QStringLiteral("EasyPaisa"), QStringLiteral("EasyPaisa"));
-    form->addRow(Lang::translate(QStringLiteral("Discount")), _discount);
-    form->addRow(Lang::translate(QStringLiteral("Payment Method")), _method);
-    form->addRow(Lang::translate(QStringLiteral("Sub Total")), _subTotal);
-    form->addRow(Lang::translate(QStringLiteral("Tax")), _tax);
-    form->addRow(Lang::translate(QStringLiteral("Discount")), _discountShown);
-    _total->setObjectName(QStringLiteral("totalPayable"));
-    _total->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-    form->addRow(Lang::translate(QStringLiteral("Total")), _total);
-    layout->addLayout(form);
-
-    _pay->setObjectName(QStringLiteral("paymentButton"));
-    _pay->setProperty("role", "primary");
-    _clear->setObjectName(QStringLiteral("clearButton"));
-    // Held sales: park the cart, or take a parked one up again.
-    _hold = new QPushButton(Lang::translate(QStringLiteral("Hold")));
-    _hold->setObjectName(QStringLiteral("holdChip"));
-    _held = new QPushButton;
-    _held->setObjectName(QStringLiteral("heldChip"));
-    auto* chips = new QHBoxLayout;
-    chips->addWidget(_hold);
-    chips->addWidget(_held);
-    layout->addLayout(chips);
-    connect(_hold, &QPushButton::clicked, this, [this] { HoldSaleDialog::holdSale(this, _pos); });
-    connect(_held, &QPushButton::clicked, this, [this] { HeldSalesDialog::showHeldSales(this, _pos); });
-    try {
-        _pos.refreshHeldCount();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Held sales not counted: " + AppError::messageOf(error);
-    }
-    layout->addWidget(_clear);
     // Services sold at the till: "Add Service" with every kind, Ctrl+1 to Ctrl+8 preset.
     AppProviders* holders = AppProviders::current();
     _services = new ServiceSaleLauncher(_pos, holders ? &holders->serviceModule() : nullptr,
                                         holders ? &holders->digitalBanking() : nullptr,
                                         holders ? &holders->settings() : nullptr, this);
-    _addService = new QPushButton(Lang::translate(QStringLiteral("Add Service")));
-    _addService->setObjectName(QStringLiteral("addServiceButton"));
-    _addService->setIcon(AppIcons::icon(QStringLiteral("add_circle"), AppTheme::primary()));
-    connect(_addService, &QPushButton::clicked, this, [this] { _services->openChooser(); });
-    layout->addWidget(_addService);
-    layout->addWidget(_pay);
 
-    connect(&_pos, &PosProvider::changed, this, [this] { _refresh(); });
-    connect(_discount, &QLineEdit::textEdited, this,
-            [this](const QString& text) { _pos.updateDiscount(Money::parse(text.trimmed()).value_or(Money())); });
-    connect(_method, &QComboBox::currentIndexChanged, this,
-            [this] { _pos.setPaymentMethod(_method->currentData().toString()); });
-    connect(_clear, &QPushButton::clicked, this, [this] { _pos.clearCart(); });
-    connect(_pay, &QPushButton::clicked, this, [this] { placeOrder(); });
+    // Everything above the footer scrolls as one column.
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("orderListColumn"));
+    auto* lines = new QVBoxLayout(column);
+    _customer = new PosCustomerSection(pos);
+    connect(_customer, &PosCustomerSection::selectRequested, this, [this] { showCustomerSelectionDialog(); });
+    _cart = new CartTableView(_model);
+    _empty = new QWidget;
+    _empty->setObjectName(QStringLiteral("emptyCartState"));
+    auto* emptyLines = new QVBoxLayout(_empty);
+    auto* emptyIcon = new QLabel(_empty);
+    emptyIcon->setObjectName(QStringLiteral("emptyCartIcon"));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    auto* emptyText = orderPanelText(Lang::translate(QStringLiteral("No items in cart")),
+                                     QStringLiteral("emptyCartText"), _empty);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyLines->addWidget(emptyIcon);
+    emptyLines->addWidget(emptyText);
+
+    lines->addWidget(_buildHeader());
+    lines->addWidget(orderPanelDivider(column));
+    lines->addWidget(_customer);
+    lines->addWidget(_buildOrderDetailsHeader());
+    lines->addWidget(_cart);
+    lines->addWidget(_empty);
+    lines->addWidget(_buildPaymentSummary());
+    lines->addWidget(_buildPaymentSelection());
+    lines->addStretch(1);
+
+    _scroll = new QScrollArea;
+    _scroll->setObjectName(QStringLiteral("orderListScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setWidget(column);
+    _scroll->viewport()->setAutoFillBackground(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(_scroll, 1);
+    layout->addWidget(_buildFooterButtons());
+
+    DesignScale::bind(this, [this, lines, layout, emptyIcon](const DesignScale& scale) {
+        setStyleSheet(orderPanelSheet(scale));
+        setMaximumWidth(scale.w(450));
+        lines->setContentsMargins(scale.w(16), scale.h(14), scale.w(12), scale.h(8));
+        lines->setSpacing(scale.h(10));
+        layout->setContentsMargins(0, 0, 0, scale.h(12));
+        layout->setSpacing(scale.h(8));
+        emptyIcon->setPixmap(AppIcons::pixmap(QStringLiteral("cart"), AppTheme::borderStrong(), scale.r(64)));
+        _empty->setContentsMargins(0, scale.h(24), 0, scale.h(24));
+    });
+
+    try {
+        _pos.refreshHeldCount();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Held sales not counted: " + AppError::messageOf(error);
+    }
+    // The panel charges without shipping, tax and round-off; the tax follows the next cart change.
+    QTimer::singleShot(0, this, [this] {
+        if (_checkoutRunning || _pos.isPlacingOrder()) {
+            return;
+        }
+        _pos.updateShipping();
+        _pos.updateTax(Money());
+        _pos.toggleRoundoff();
+    });
+
+    _following = connect(&_pos, &PosProvider::changed, this, [this] { _followTill(); });
     _refresh();
 }
 
+PosOrderList::~PosOrderList() {
+    // A field still being typed in hands its text over while the children go; this panel no longer
+    // follows the till by then (which may already be gone).
+    disconnect(_following);
+}
+
+QWidget* PosOrderList::_buildHeader() {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(orderPanelText(Lang::translate(QStringLiteral("Order List")),
+                                  QStringLiteral("orderListTitle"), header));
+    // Shown only: the stored order gets its own number when it is placed.
+    _orderBadge = orderPanelText(QString(), QStringLiteral("orderBadge"), header);
+    row->addWidget(_orderBadge);
+    row->addStretch(1);
+    _headerClear = new QPushButton(header);
+    _headerClear->setObjectName(QStringLiteral("orderListClear"));
+    _headerClear->setCursor(Qt::PointingHandCursor);
+    _headerClear->setToolTip(Lang::translate(QStringLiteral("Clear Cart")));
+    DesignScale::bind(_headerClear, [button = _headerClear](const DesignScale& scale) {
+        // A red disc with the white bin, drawn whole: the button itself stays clear.
+        const int size = scale.r(28);
+        const qreal ratio = button->devicePixelRatioF();
+        QPixmap disc(QSize(size, size) * ratio);
+        disc.setDevicePixelRatio(ratio);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::danger());
+        painter.drawEllipse(QRectF(0, 0, size, size));
+        const int glyph = size * 6 / 10;
+        painter.drawPixmap((size - glyph) / 2, (size - glyph) / 2,
+                           AppIcons::pixmap(QStringLiteral("delete"), QColor(Qt::white), glyph));
+        painter.end();
+        button->setIcon(QIcon(disc));
+        button->setIconSize(QSize(size, size));
+        button->setFixedSize(size, size);
+    });
+    row->addWidget(_headerClear);
+    connect(_headerClear, &QPushButton::clicked, this, [this] { askToClearCart(); });
+    return header;
+}
+
+QWidget* PosOrderList::_buildOrderDetailsHeader() {
+    auto* heading = new QWidget;
+    auto* left = new QHBoxLayout(heading);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(orderPanelText(Lang::translate(QStringLiteral("Order Details")),
+                                   QStringLiteral("orderPanelHeading"), heading));
+    _itemsBadge = orderPanelText(QString(), QStringLiteral("itemsBadge"), heading);
+    left->addWidget(_itemsBadge);
+    auto* chips = new QWidget;
+    auto* right = new QHBoxLayout(chips);
+    right->setContentsMargins(0, 0, 0, 0);
+    // Held sales: park the cart, or take a parked one up again.
+    _hold = new QPushButton(Lang::translate(QStringLiteral("Hold")), chips);
+    _hold->setObjectName(QStringLiteral("holdChip"));
+    _held = new QPushButton(chips);
+    _held->setObjectName(QStringLiteral("heldChip"));
+    _clearAll = new BadgeButton(QStringLiteral("delete"), Lang::translate(QStringLiteral("Clear all")),
+                                QStringLiteral("ESC"), chips);
+    _clearAll->setObjectName(QStringLiteral("clearAllChip"));
+    const QColor white(Qt::white);
+    _clearAll->setColours(white, white, white, QColor(255, 255, 255, 70));
+    for (QPushButton* chip : {_hold, _held, static_cast<QPushButton*>(_clearAll)}) {
+        chip->setCursor(Qt::PointingHandCursor);
+        right->addWidget(chip);
+    }
+    DesignScale::bind(chips, [this, left, right](const DesignScale& scale) {
+        left->setSpacing(scale.w(6));
+        right->setSpacing(scale.w(5));
+        _clearAll->setSizes(scale.r(12), scale.font(12), scale.font(10));
+        _clearAll->setFixedHeight(scale.h(26));
+        _clearAll->layout()->setContentsMargins(scale.w(8), 0, scale.w(6), 0);
+        _clearAll->layout()->setSpacing(scale.w(4));
+    });
+    connect(_hold, &QPushButton::clicked, this, [this] { HoldSaleDialog::holdSale(this, _pos); });
+    connect(_held, &QPushButton::clicked, this, [this] { HeldSalesDialog::showHeldSales(this, _pos); });
+    connect(_clearAll, &QPushButton::clicked, this, [this] { askToClearCart(); });
+    return new ChipHeaderRow(heading, chips);
+}
+
+QWidget* PosOrderList::_buildPaymentSummary() {
+    auto* summary = new QWidget;
+    auto* rows = new QGridLayout(summary);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setColumnStretch(0, 1);
+    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Payment Summary")),
+                                   QStringLiteral("orderPanelHeading"), summary),
+                    0, 0, 1, 2);
+    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Discount")),
+                                   QStringLiteral("discountCaption"), summary),
+                    1, 0);
+    _discount = new QLineEdit(QStringLiteral("0"), summary);
+    _discount->setObjectName(QStringLiteral("discountField"));
+    _discount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DesignScale::bind(_discount,
+                      [field = _discount](const DesignScale& scale) { field->setFixedWidth(scale.w(80)); });
+    rows->addWidget(_discount, 1, 1, Qt::AlignRight);
+    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Sub Total")),
+                                   QStringLiteral("subTotalCaption"), summary),
+                    2, 0);
+    _subTotal = orderPanelText(QString(), QStringLiteral("subTotal"), summary);
+    rows->addWidget(_subTotal, 2, 1, Qt::AlignRight);
+    _taxCaption = orderPanelText(QString(), QStringLiteral("taxCaption"), summary);
+    _tax = orderPanelText(QString(), QStringLiteral("tax"), summary);
+    rows->addWidget(_taxCaption, 3, 0);
+    rows->addWidget(_tax, 3, 1, Qt::AlignRight);
+    rows->addWidget(orderPanelDivider(summary), 4, 0, 1, 2);
+    rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Total Payable")),
+                                   QStringLiteral("totalPayableCaption"), summary),
+                    5, 0);
+    _total = orderPanelText(QString(), QStringLiteral("totalPayable"), summary);
+    rows->addWidget(_total, 5, 1, Qt::AlignRight);
+    connect(_discount, &QLineEdit::textEdited, this,
+            [this](const QString& text) { _pos.updateDiscount(PosProvider::typedDiscountAmount(text)); });
+    return summary;
+}
+
+QWidget* PosOrderList::_buildPaymentSelection() {
+    auto* selection = new QWidget;
+    auto* column = new QVBoxLayout(selection);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(orderPanelText(Lang::translate(QStringLiteral("Select Payment")),
+                                     QStringLiteral("orderPanelHeading"), selection));
+    auto* grid = new QGridLayout;
+    const QList<PaymentMethodButton::Method>& methods = PaymentMethodButton::methods();
+    for (int i = 0; i < methods.size(); ++i) {
+        auto* button = new PaymentMethodButton(methods.at(i), selection);
+        // Three per row.
+        grid->addWidget(button, i / 3, i % 3);
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { _pos.setPaymentMethod(button->method()); });
+        _methods.append(button);
+    }
+    for (int i = 0; i < 3; ++i) {
+        grid->setColumnStretch(i, 1);
+    }
+    column->addLayout(grid);
+    return selection;
+}
+
+QWidget* PosOrderList::_buildFooterButtons() {
+    auto* footer = new QWidget;
+    auto* row = new QHBoxLayout(footer);
+    _addService =
+        new BadgeButton(QStringLiteral("add_circle"), Lang::translate(QStringLiteral("Add Service")),
+                        QStringLiteral("Ctrl+1 - 8"), footer);
+    _addService->setObjectName(QStringLiteral("addServiceButton"));
+    _addService->setColours(AppTheme::primary(), AppTheme::primary(), AppTheme::primaryDark(),
+                            AppTheme::primarySoft());
+    _pay = new BadgeButton(QStringLiteral("cart"), Lang::translate(QStringLiteral("Payment")),
+                           QStringLiteral("F10"), footer);
+    _pay->setObjectName(QStringLiteral("paymentButton"));
+    const QColor white(Qt::white);
+    _pay->setColours(white, white, white, QColor(255, 255, 255, 60));
+    for (BadgeButton* button : {_addService, _pay}) {
+        // Two halves of the footer, whatever their texts.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->addWidget(button, 1);
+    }
+    DesignScale::bind(footer, [this, row](const DesignScale& scale) {
+        row->setContentsMargins(scale.w(16), 0, scale.w(12), 0);
+        row->setSpacing(scale.w(10));
+        for (BadgeButton* button : {_addService, _pay}) {
+            button->setFixedHeight(scale.h(45));
+            button->setSizes(scale.r(18), scale.font(14), scale.font(10));
+            // Half the footer each: little room around the parts, for the longer translations.
+            button->layout()->setContentsMargins(scale.w(8), 0, scale.w(8), 0);
+            button->layout()->setSpacing(scale.w(6));
+        }
+    });
+    connect(_addService, &QPushButton::clicked, this, [this] { _services->openChooser(); });
+    connect(_pay, &QPushButton::clicked, this, [this] { placeOrder(); });
+    return footer;
+}
+
+QTableView* PosOrderList::cartView() const {
+    return _cart;
+}
+
+PaymentMethodButton* PosOrderList::methodButton(const QString& method) const {
+    for (PaymentMethodButton* button : _methods) {
+        if (button->method() == method) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 void PosOrderList::_refresh() {
+    const int lines = _pos.itemCount();
+    _orderBadge->setText(QStringLiteral("#ORD") + QString::number(QDateTime::currentMSecsSinceEpoch()));
+    _itemsBadge->setText(QStringLiteral("Items : %1").arg(lines));
+    _hold->setEnabled(lines > 0);
+    const int held = _pos.heldCount();
+    _held->setText(held < 1 ? Lang::translate(QStringLiteral("Held"))
+                            : QStringLiteral("Held (%1)").arg(held));
+    _empty->setVisible(lines == 0);
+
     _subTotal->setText(orderRupees(_pos.subTotal()));
-    _tax->setText(orderRupees(_pos.tax()));
-    _discountShown->setText(orderRupees(_pos.discount()));
+    const Money tax = _pos.tax();
+    AppProviders* holders = AppProviders::current();
+    const std::optional<Settings>& saved = holders ? holders->settings().settings() : _pos.settings();
+    const bool showTax = tax.isPositive() && saved.has_value();
+    if (showTax) {
+        _taxCaption->setText(QStringLiteral("Tax (%1%)").arg(std::lround(saved->taxPercent.value_or(0))));
+        _tax->setText(orderRupees(tax));
+    }
+    _taxCaption->setVisible(showTax);
+    _tax->setVisible(showTax);
     _total->setText(orderRupees(_pos.totalPayable()));
-    const int methodIndex = _method->findData(_pos.paymentMethod());
-    if (methodIndex >= 0 && methodIndex != _method->currentIndex()) {
-        const QSignalBlocker quiet(_method);
-        _method->setCurrentIndex(methodIndex);
+
+    for (PaymentMethodButton* button : std::as_const(_methods)) {
+        button->setSelected(button->method() == _pos.paymentMethod());
     }
+    _pay->setBusy(_pos.isPlacingOrder(), Lang::translate(QStringLiteral("Processing...")));
     _pay->setEnabled(!_pos.isPlacingOrder() && !_checkoutRunning);
-    _held->setText(Lang::translate(QStringLiteral("Held")) + QStringLiteral(" (%1)").arg(_pos.heldCount()));
+
     // The discount field follows a hold (back to 0) and a resume (the held discount).
-    if (!_discount->hasFocus() && Money::parse(_discount->text().trimmed()).value_or(Money()) != _pos.typedDiscount()) {
+    if (!_discount->hasFocus() &&
+        PosProvider::typedDiscountAmount(_discount->text()) != _pos.typedDiscount()) {
         const Money typed = _pos.typedDiscount();
-        _discount->setText(typed.minorUnits() % Money::minorUnitsPerUnit == 0 ? typed.toString(0) : typed.toString());
+        _discount->setText(typed.minorUnits() % Money::minorUnitsPerUnit == 0 ? typed.toString(0)
+                                                                              : typed.toString());
     }
+}
+
+void PosOrderList::askToClearCart() {
+    if (_clearDialog) {
+        _clearDialog->raise();
+        return;
+    }
+    QPointer<PosProvider> pos(&_pos);
+    _clearDialog = ClearCartDialog::ask(this, [pos] {
+        if (pos) {
+            pos->clearCart();
+        }
+    });
 }
 
 void PosOrderList::showCustomerSelectionDialog() {
@@ -154,7 +466,8 @@ void PosOrderList::showCustomerSelectionDialog() {
         return;
     }
     auto* dialog = new CustomerSelectionDialog(
-        &providers->customer(), [pos = &_pos](const Customer& customer) { pos->setCustomer(customer); }, this);
+        &providers->customer(), [pos = &_pos](const Customer& customer) { pos->setCustomer(customer); },
+        this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     _customerDialog = dialog;
     dialog->open();
@@ -169,7 +482,8 @@ void PosOrderList::placeOrder() {
         return;
     }
     if (!_shifts.activeShift()) {
-        AppNotifier::error(this, Lang::translate(QStringLiteral("Please start a shift first from Cash Register")));
+        AppNotifier::error(this,
+                           Lang::translate(QStringLiteral("Please start a shift first from Cash Register")));
         return;
     }
     _checkoutRunning = true;
@@ -227,5 +541,15 @@ void PosOrderList::openServiceDialogWithMode(ServiceMode mode) {
 
 void PosOrderList::_endCheckout() {
     _checkoutRunning = false;
+    _followTill();
+}
+
+// The till's reset after a sale or a hold turns round-off on again; the panel keeps it off, so the
+// total it shows is the one the checkout charges.
+void PosOrderList::_followTill() {
+    if (_pos.roundoffEnabled() && !_checkoutRunning && !_pos.isPlacingOrder()) {
+        _pos.toggleRoundoff(); // notifies again, and the panel redraws then
+        return;
+    }
     _refresh();
 }

@@ -2,33 +2,43 @@
 
 #include "core/money.h"
 #include "core/pos_shortcut_targets.h"
+#include "core/widgets/badge_button.h"
+#include "core/widgets/message_dialog.h"
 #include "desktop_screens/pos/customer_selection_dialog.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/payment_method_button.h"
 #include "models/cart_item.h"
 #include "models/order.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
+class CartTableView;
 class PosCartModel;
 class PosCustomerSection;
 class PosProvider;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTableView;
 class ServiceSaleLauncher;
 class ShiftProvider;
 class UserProvider;
 
-// The till's order panel: the customer, the cart's lines, the order discount, the payment method,
-// the amounts and the Payment button. Payment (and F10) runs the checkout: the cart must hold lines
-// and the cashier a shift; the sale is charged without tax, shipping and round-off; cash goes
-// through the cash calculator. One checkout runs at a time.
+// The till's order panel, one scrolling column above two footer buttons: the header with the
+// clear-cart icon, the customer of the sale, the order details with the Hold, Held and Clear all
+// chips, the cart's lines (quantity, unit price and line discount edited in place), the payment
+// summary with the order discount, and the payment methods; below, "Add Service" and "Payment".
+//
+// Payment (and F10) runs the checkout: the cart must hold lines and the cashier a shift; the sale is
+// charged without tax, shipping and round-off; cash goes through the cash calculator. One checkout
+// runs at a time. The panel only shows the till's state and hands the cashier's actions to it.
 class PosOrderList : public QWidget, public PosOrderListTarget {
     Q_OBJECT
 public:
     PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider* users, QWidget* parent = nullptr);
+    ~PosOrderList() override;
 
     // PosOrderListTarget
     void placeOrder() override;
@@ -36,17 +46,32 @@ public:
     void showCustomerSelectionDialog() override;
     // Ctrl+1 to Ctrl+8: the service sale dialog preset to the mode.
     void openServiceDialogWithMode(ServiceMode mode) override;
+    // The header's delete icon and "Clear all": asks before the cart is emptied.
+    void askToClearCart();
 
     bool isCheckoutRunning() const { return _checkoutRunning; }
-    QTableView* cartView() const { return _cart; }
-    QPushButton* paymentButton() const { return _pay; }
-    QLineEdit* discountField() const { return _discount; }
-    QComboBox* paymentMethodBox() const { return _method; }
+    QScrollArea* scrollArea() const { return _scroll; }
+    QLabel* orderBadge() const { return _orderBadge; }
+    QPushButton* headerClearButton() const { return _headerClear; }
+    QLabel* itemsBadge() const { return _itemsBadge; }
     QPushButton* holdButton() const { return _hold; }
     QPushButton* heldButton() const { return _held; }
+    BadgeButton* clearAllButton() const { return _clearAll; }
+    QTableView* cartView() const;
+    PosCartModel* cartModel() const { return _model; }
+    QWidget* emptyCartState() const { return _empty; }
+    QLineEdit* discountField() const { return _discount; }
+    QLabel* subTotalLabel() const { return _subTotal; }
+    QLabel* taxCaption() const { return _taxCaption; }
+    QLabel* taxLabel() const { return _tax; }
+    QLabel* totalLabel() const { return _total; }
+    // The payment method button of the English name; none for another name.
+    PaymentMethodButton* methodButton(const QString& method) const;
+    BadgeButton* paymentButton() const { return _pay; }
+    BadgeButton* addServiceButton() const { return _addService; }
     PosCustomerSection* customerSection() const { return _customer; }
     CustomerSelectionDialog* customerDialog() const { return _customerDialog.data(); }
-    QPushButton* addServiceButton() const { return _addService; }
+    MessageDialog* clearCartDialog() const { return _clearDialog.data(); }
     ServiceSaleLauncher* serviceLauncher() const { return _services; }
 
 signals:
@@ -56,7 +81,13 @@ signals:
     void receiptRequested(const Order& order, const QList<CartItem>& lines);
 
 private:
+    QWidget* _buildHeader();
+    QWidget* _buildOrderDetailsHeader();
+    QWidget* _buildPaymentSummary();
+    QWidget* _buildPaymentSelection();
+    QWidget* _buildFooterButtons();
     void _refresh();
+    void _followTill();
     void _saveOrder(Money cashReceived);
     void _endCheckout();
 
@@ -64,20 +95,27 @@ private:
     ShiftProvider& _shifts;
     UserProvider* _users;
     PosCartModel* _model;
-    QTableView* _cart;
-    PosCustomerSection* _customer;
+    QScrollArea* _scroll = nullptr;
+    QLabel* _orderBadge = nullptr;
+    QPushButton* _headerClear = nullptr;
+    PosCustomerSection* _customer = nullptr;
     QPointer<CustomerSelectionDialog> _customerDialog;
-    QLineEdit* _discount;
-    QComboBox* _method;
-    QLabel* _subTotal;
-    QLabel* _tax;
-    QLabel* _discountShown;
-    QLabel* _total;
-    QPushButton* _pay;
-    QPushButton* _clear;
-    QPushButton* _hold;
-    QPushButton* _held;
-    QPushButton* _addService = nullptr;
+    QLabel* _itemsBadge = nullptr;
+    QPushButton* _hold = nullptr;
+    QPushButton* _held = nullptr;
+    BadgeButton* _clearAll = nullptr;
+    CartTableView* _cart = nullptr;
+    QWidget* _empty = nullptr;
+    QLineEdit* _discount = nullptr;
+    QLabel* _subTotal = nullptr;
+    QLabel* _taxCaption = nullptr;
+    QLabel* _tax = nullptr;
+    QLabel* _total = nullptr;
+    QList<PaymentMethodButton*> _methods;
+    BadgeButton* _addService = nullptr;
+    BadgeButton* _pay = nullptr;
+    QPointer<MessageDialog> _clearDialog;
     ServiceSaleLauncher* _services = nullptr;
     bool _checkoutRunning = false;
+    QMetaObject::Connection _following;
 };

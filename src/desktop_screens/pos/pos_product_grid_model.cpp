@@ -1,9 +1,8 @@
 #include "desktop_screens/pos/pos_product_grid_model.h"
 
-#include "core/localization/app_language.h"
 #include "core/money.h"
 #include "core/widgets/app_theme.h"
-#include "core/widgets/thumbnail_cache.h"
+#include "desktop_screens/pos/marked_products.h"
 #include "providers/pos_provider.h"
 
 #include <QColor>
@@ -21,6 +20,18 @@ PosProductGridModel::PosProductGridModel(PosProvider& pos, QObject* parent)
     });
 }
 
+void PosProductGridModel::setMarkedProducts(const MarkedProducts* marked) {
+    _marked = marked;
+    if (marked != nullptr) {
+        // One click marks one card, a cleared cart every card: the shown cards are painted again.
+        connect(marked, &MarkedProducts::changed, this, [this] {
+            if (rowCount() > 0) {
+                emit dataChanged(index(0), index(rowCount() - 1), {markedRole});
+            }
+        });
+    }
+}
+
 int PosProductGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : _pos.filteredCount();
 }
@@ -32,18 +43,15 @@ QVariant PosProductGridModel::data(const QModelIndex& index, int role) const {
     const Product& product = _pos.filteredAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return product.name + QLatin1Char('\n') + QStringLiteral("Rs ") + Money::fromDouble(product.salePrice).toString() +
-               QLatin1Char('\n') + Lang::translate(QStringLiteral("Stock")) + QStringLiteral(": ") +
-               QString::number(product.quantity);
+        return product.name;
+    case priceTextRole:
+        return QStringLiteral("Rs ") + Money::fromDouble(product.salePrice).toString(0);
+    case imagePathRole:
+        return product.imagePath.value_or(QString());
+    case markedRole:
+        return _marked != nullptr && product.id && _marked->contains(*product.id);
     case Qt::ToolTipRole:
         return product.name + QStringLiteral(" (") + product.sku + QLatin1Char(')');
-    case Qt::DecorationRole: {
-        if (!product.imagePath || product.imagePath->isEmpty()) {
-            return {};
-        }
-        const QPixmap picture = ThumbnailCache::thumbnail(*product.imagePath, 64);
-        return picture.isNull() ? QVariant() : QVariant(picture);
-    }
     case Qt::ForegroundRole:
         return product.quantity < 1 ? QVariant(AppTheme::danger()) : QVariant();
     case productIdRole:

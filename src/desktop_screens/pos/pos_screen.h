@@ -1,55 +1,61 @@
 #pragma once
 
 #include "core/pos_shortcut_targets.h"
-#include "desktop_screens/pos/header_calculator.h"
 
 #include <QWidget>
 
+class MarkedProducts;
+class PosFooter;
+class PosHeader;
 class PosOrderList;
+class PosProductGrid;
 class PosProductGridModel;
 class PosProvider;
-class QComboBox;
-class QListView;
+class PosSearchBar;
+class PosSidebar;
 class SearchField;
 class ShiftProvider;
 class UserProvider;
 
-// The till: a header (shift, logout), the product search by name or barcode, the categories, the
-// product grid and the order panel. A product is added by a click, or by Enter on a scanned barcode.
+// The till: its header, the category column, the product search by name or barcode over the grid of
+// product cards, the order panel and the credit strip. A product is added by a click on its card
+// (which marks the card until the cart is next empty), or by Enter on a scanned barcode.
 // The screen only shows the till state and hands the cashier's actions to it.
-class PosScreen : public QWidget, public PosScreenTarget, public PosHeaderTarget {
+class PosScreen : public QWidget, public PosScreenTarget {
     Q_OBJECT
 public:
     explicit PosScreen(QWidget* parent = nullptr);
 
     // PosScreenTarget
     void focusSearch() override;
-    // PosHeaderTarget: the calculator opens afresh, as from the header's calculator icon.
-    void openCalculatorShortcut() override;
-    void openShiftDialogShortcut() override;
 
     SearchField* searchField() const { return _search; }
-    QComboBox* searchModeBox() const { return _mode; }
-    QComboBox* categoryBox() const { return _category; }
-    QListView* productGrid() const { return _grid; }
+    PosSearchBar* searchBar() const { return _searchBar; }
+    PosSidebar* sidebar() const { return _sidebar; }
+    PosProductGrid* productGrid() const { return _grid; }
+    PosFooter* footer() const { return _footer; }
+    const MarkedProducts* markedProducts() const { return _marked; }
+    PosHeader* header() const { return _header; }
     PosOrderList* orderList() const { return _orderList; }
 
 private:
     bool _isBarcodeMode() const;
     void _applySearch(const QString& text);
     void _scan();
-    void _addProductAt(int row);
-    void _refreshCategories();
-    void _logout();
+    // A click on a card: refused with a toast when out of stock, else added and marked.
+    void _addProductToCart(int row);
+    void _showGridState();
 
     PosProvider* _pos = nullptr;
     ShiftProvider* _shifts = nullptr;
     UserProvider* _users = nullptr;
+    PosSearchBar* _searchBar = nullptr;
     SearchField* _search = nullptr;
-    QComboBox* _mode = nullptr;
-    QComboBox* _category = nullptr;
-    QListView* _grid = nullptr;
+    PosSidebar* _sidebar = nullptr;
+    PosProductGrid* _grid = nullptr;
     PosProductGridModel* _model = nullptr;
+    MarkedProducts* _marked = nullptr;
+    PosFooter* _footer = nullptr;
     PosOrderList* _orderList = nullptr;
-    HeaderCalculator _calculator;
+    PosHeader* _header = nullptr;
 };

@@ -3,10 +3,20 @@
 #include "core/token_store.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/header_calculator_dialog.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/badge_button.h"
+#include "core/widgets/shortcut_guide_dialog.h"
+#include "core/widgets/status_chip.h"
+#include "desktop_screens/pos/cash_register_dialog.h"
+#include "desktop_screens/pos/cash_transaction_dialog.h"
+#include "desktop_screens/pos/pos_header.h"
 #include "desktop_screens/pos/pos_header_brand.h"
 #include "desktop_screens/pos/pos_screen.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
+#include "providers/user_provider.h"
+#include "services/local_shift_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/log_capture.h"
@@ -19,7 +29,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QDate>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -54,8 +66,30 @@ HeaderCalculatorDialog* shownHeaderCalculator(QWidget* screen) {
     return found;
 }
 
+// The shown text of a label of the open profile menu.
+QString profileMenuText(PosHeader* header, const QString& label) {
+    auto* found = header->profileMenu() ? header->profileMenu()->findChild<QLabel*>(label) : nullptr;
+    return found ? found->text() : QStringLiteral("<none>");
+}
+
+QAction* profileMenuAction(PosHeader* header, const QString& value) {
+    for (QAction* action : header->profileMenu()->actions()) {
+        if (action->data().toString() == value) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// The till with its header started, for the signed-in user.
+PosHeader* openTillHeader(ShellFixture& shell) {
+    auto* screen = qobject_cast<PosScreen*>(shell.open(AppRoutes::pos));
+    return screen ? screen->header() : nullptr;
+}
+
 } // namespace
 
+using test_support::lastToast;
 using test_support::signInOwner;
 
 // The till header: Ctrl+K and the calculator icon open a fresh calculator over the till only, and
@@ -129,6 +163,149 @@ private slots:
         QTest::keyClick(dashboard, Qt::Key_K, Qt::ControlModifier);
         QTest::qWait(50);
         QVERIFY(shell.root().findChildren<HeaderCalculatorDialog*>().isEmpty());
+    }
+
+    // Who is signed in decides the name and role in the profile menu and whether "Dashboard" leaves
+    // the till; the right is read when the button is pressed.
+    void whoIsShown_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("dashboardOpens");
+
+        QTest::newRow("nobody signed in") << "nobody" << "User" << "Staff" << false;
+        QTest::newRow("owner") << "owner" << "owner" << "Owner" << true;
+        QTest::newRow("admin without a dashboard row") << "admin" << "staff" << "Staff" << false;
+        QTest::newRow("staff allowed to view the dashboard") << "staff" << "staff" << "Staff" << true;
+    }
+
+    void whoIsShown() {
+        QFETCH(QString, who);
+        QFETCH(QString, name);
+        QFETCH(QString, role);
+        QFETCH(bool, dashboardOpens);
+        ShellFixture shell;
+        std::unique_ptr<PosHeader> standalone;
+        PosHeader* header = nullptr;
+        if (who == QLatin1String("nobody")) {
+            standalone = std::make_unique<PosHeader>(shell.providers());
+            header = standalone.get();
+            QTRY_VERIFY(header->hasStarted());
+            QCOMPARE(header->userRole(), QStringLiteral("guest"));
+        } else {
+            if (who == QLatin1String("owner")) {
+                signInOwner(shell);
+            } else if (who == QLatin1String("admin")) {
+                QVERIFY(shell.signInWithRights(QStringLiteral("admin"), QStringLiteral("sales"), {QStringLiteral("view")}));
+            } else {
+                QVERIFY(shell.signInWithRights(QStringLiteral("staff"), QStringLiteral("dashboard"),
+                                               {QStringLiteral("view")}));
+            }
+            header = openTillHeader(shell);
+            QVERIFY(header);
+            QVERIFY(header->hasStarted());
+            QCOMPARE(header->userRole(), who);
+        }
+        QCOMPARE(header->userName(), name);
+        header->openProfileMenu();
+        QCOMPARE(profileMenuText(header, QStringLiteral("profileMenuName")), name);
+        QCOMPARE(profileMenuText(header, QStringLiteral("profileMenuRole")), role);
+        header->profileMenu()->close();
+
+        QTest::mouseClick(header->dashboardButton(), Qt::LeftButton);
+        if (dashboardOpens) {
+            QTRY_COMPARE(shell.routeName(), AppRoutes::dashboard);
+        } else {
+            QTRY_VERIFY(lastToast().has_value());
+            QCOMPARE(lastToast()->message, QStringLiteral("You don't have permission to access Dashboard."));
+            QCOMPARE(lastToast()->type, AppNotifType::warning);
+            if (!standalone) {
+                QTest::qWait(20);
+                QCOMPARE(shell.routeName(), AppRoutes::pos);
+            }
+        }
+    }
+
+    // The date, the shift chip (the menu's copy stays English) and the network chip follow their
+    // holders; the bar's buttons open their dialogs and the attendance screen over the till.
+    void barFollowsItsHolders() {
+        ShellFixture shell;
+        signInOwner(shell);
+        PosHeader* header = openTillHeader(shell);
+        QVERIFY(header);
+        QCOMPARE(header->dateLabel()->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(header->cashButton()->badgeText(), QStringLiteral("Ctrl+3 / Ctrl+4"));
+        QCOMPARE(header->shiftButton()->badgeText(), QStringLiteral("Ctrl+S"));
+
+        QCOMPARE(header->shiftChip()->text(), QStringLiteral("No Active Shift"));
+        QVERIFY(!header->shiftChip()->isGood());
+        ShiftProvider& shifts = shell.providers().shift();
+        QVERIFY(runTask(shifts.startShift(*shell.providers().user().currentUser()->id, QStringLiteral("owner"),
+                                          Money::fromDouble(100))));
+        QCOMPARE(header->shiftChip()->text(), QStringLiteral("Shift Active"));
+        QVERIFY(header->shiftChip()->isGood());
+        QCOMPARE(header->shiftButton()->labelText(), QStringLiteral("Start Shift"));
+        header->openProfileMenu();
+        auto* menuChip = header->profileMenu()->findChild<StatusChip*>();
+        QVERIFY(menuChip);
+        QCOMPARE(menuChip->text(), QStringLiteral("Shift Active"));
+        header->profileMenu()->close();
+
+        monitor->report(false);
+        QCOMPARE(header->networkChip()->text(), QStringLiteral("Offline"));
+        QVERIFY(!header->networkChip()->isGood());
+        monitor->report(true);
+        QCOMPARE(header->networkChip()->text(), QStringLiteral("Online"));
+        monitor->report(false);
+
+        QTest::mouseClick(header->cashButton(), Qt::LeftButton);
+        QTRY_VERIFY(header->findChild<CashTransactionDialog*>());
+        header->findChild<CashTransactionDialog*>()->reject();
+        QTest::mouseClick(header->shiftButton(), Qt::LeftButton);
+        QTRY_VERIFY(header->findChild<CashRegisterDialog*>());
+        header->findChild<CashRegisterDialog*>()->reject();
+
+        header->openProfileMenu();
+        profileMenuAction(header, QStringLiteral("shortcuts"))->trigger();
+        QTRY_VERIFY(header->findChild<ShortcutGuideDialog*>());
+        header->findChild<ShortcutGuideDialog*>()->reject();
+
+        const int depth = shell.navigator().depth();
+        QTest::mouseClick(header->attendanceButton(), Qt::LeftButton);
+        QTRY_COMPARE(shell.routeName(), AppRoutes::attendance);
+        QCOMPARE(shell.navigator().depth(), depth + 1);
+    }
+
+    // Logout closes the open shift first, counting the expected cash, then shows the login alone.
+    void logoutClosesTheShift_data() {
+        QTest::addColumn<bool>("withShift");
+        QTest::newRow("shift open") << true;
+        QTest::newRow("no shift") << false;
+    }
+
+    void logoutClosesTheShift() {
+        QFETCH(bool, withShift);
+        ShellFixture shell;
+        signInOwner(shell);
+        PosHeader* header = openTillHeader(shell);
+        QVERIFY(header);
+        ShiftProvider& shifts = shell.providers().shift();
+        if (withShift) {
+            QVERIFY(runTask(shifts.startShift(*shell.providers().user().currentUser()->id, QStringLiteral("owner"),
+                                              Money::fromDouble(250))));
+        }
+        header->openProfileMenu();
+        profileMenuAction(header, QStringLiteral("logout"))->trigger();
+        QTRY_COMPARE(shell.routeName(), AppRoutes::login);
+        QCOMPARE(shell.navigator().depth(), 1);
+        QVERIFY(!shell.providers().user().currentUser().has_value());
+        const QList<ShiftModel> stored = LocalShiftService::instance().getAllShifts();
+        QCOMPARE(stored.size(), withShift ? 1 : 0);
+        if (withShift) {
+            QCOMPARE(stored.first().status, QStringLiteral("closed"));
+            QVERIFY(stored.first().closingCash.has_value());
+            QCOMPARE(Money::fromDouble(*stored.first().closingCash), Money::fromDouble(250));
+        }
     }
 
     // Where the logo path points, and whether the header shows a picture for it.

@@ -5,9 +5,13 @@
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/pos_order_list.h"
+#include "desktop_screens/pos/pos_product_grid.h"
+#include "desktop_screens/pos/pos_product_grid_model.h"
 #include "desktop_screens/pos/pos_screen.h"
+#include "desktop_screens/pos/pos_search_bar.h"
 #include "providers/app_providers.h"
 #include "providers/pos_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 #include "services/local_barcode_service.h"
@@ -20,7 +24,6 @@
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -79,7 +82,7 @@ class PosScreenTest : public QObject {
     QModelIndex productRow(PosScreen* screen, const QString& name) {
         QAbstractItemModel* model = screen->productGrid()->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->index(row, 0).data(Qt::DisplayRole).toString().startsWith(name)) {
+            if (model->index(row, 0).data(Qt::DisplayRole).toString() == name) {
                 return model->index(row, 0);
             }
         }
@@ -161,7 +164,8 @@ private slots:
         QCOMPARE(sale.userId, userId);
         QCOMPARE(shell->providers().shift().expectedCash(), Money::fromWhole(1450));
         // The grid shows the new stock, and the order reaches the server.
-        QVERIFY(productRow(screen, QStringLiteral("Tea")).data().toString().endsWith(QStringLiteral(": 3")));
+        QCOMPARE(productRow(screen, QStringLiteral("Tea")).data(PosProductGridModel::stockRole).toLongLong(),
+                 3);
         QTRY_COMPARE_WITH_TIMEOUT(OrderService::instance().getOrderById(*sale.id)->isSynced, 1, 20000);
     }
 
@@ -196,6 +200,104 @@ private slots:
         QVERIFY(OrderService::instance().getAllOrders().isEmpty());
     }
 
+    // Enter puts the grid's first product in the cart whatever the mode and wherever the focus is
+    // (the search field, or nothing in particular); the pending search is applied first. An empty
+    // grid adds nothing, and a product that cannot be sold is left out without a message.
+    void enterAddsTheFirstProduct_data() {
+        QTest::addColumn<bool>("barcodeMode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("fromTheField");
+        QTest::addColumn<QString>("added"); // empty: nothing
+
+        QTest::newRow("name typed, Enter in the field") << false << "Mil" << true << "Milk";
+        QTest::newRow("name typed, Enter elsewhere") << false << "Mil" << false << "Milk";
+        QTest::newRow("part of a barcode") << true << "89640001" << true << "Tea";
+        QTest::newRow("nothing found") << false << "Coffee" << true << "";
+        QTest::newRow("out of stock") << false << "Soda" << true << "";
+    }
+
+    void enterAddsTheFirstProduct() {
+        QFETCH(bool, barcodeMode);
+        QFETCH(QString, typed);
+        QFETCH(bool, fromTheField);
+        QFETCH(QString, added);
+        const qint64 tea = tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        tillShelfProduct(QStringLiteral("Milk"), 80, 5);
+        tillShelfProduct(QStringLiteral("Soda"), 60, 0);
+        GeneratedBarcode label;
+        label.productId = tea;
+        label.barcodeValue = QStringLiteral("8964000123");
+        label.productName = QStringLiteral("Tea");
+        label.sku = QStringLiteral("SKU-Tea");
+        label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
+        LocalBarcodeService::instance().addBarcodes({label});
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        shell->root().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell->root()));
+        screen->searchBar()->setMode(barcodeMode ? SearchMode::barcode : SearchMode::title);
+        QTest::keyClicks(screen->searchField(), typed);
+        const std::optional<test_support::ShownToast> toastBefore = lastToast();
+        if (fromTheField) {
+            QTest::keyClick(screen->searchField(), Qt::Key_Return);
+        } else {
+            QTest::qWait(400); // the typing's pause has run the search
+            screen->setFocus();
+            QTest::keyClick(screen, Qt::Key_Return);
+        }
+        PosProvider& pos = shell->providers().pos();
+        if (added.isEmpty()) {
+            QCOMPARE(pos.itemCount(), 0);
+            QCOMPARE(lastToast().has_value(), toastBefore.has_value());
+        } else {
+            QCOMPARE(pos.itemCount(), 1);
+            QCOMPARE(pos.cartItems().first().product.name, added);
+        }
+        if (fromTheField) {
+            QCOMPARE(screen->searchField()->selectedText(), typed); // ready for the next scan
+        }
+    }
+
+    // On the focused grid Enter adds the card the keyboard is on, once, and not also the first one.
+    void enterOnTheGridAddsItsCard() {
+        tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        tillShelfProduct(QStringLiteral("Milk"), 80, 5);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        shell->root().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell->root()));
+        const QModelIndex milk = productRow(screen, QStringLiteral("Milk"));
+        QVERIFY(milk.isValid());
+        screen->productGrid()->setFocus();
+        screen->productGrid()->setCurrentIndex(milk);
+        QTest::keyClick(screen->productGrid(), Qt::Key_Return);
+        PosProvider& pos = shell->providers().pos();
+        QCOMPARE(pos.itemCount(), 1);
+        QCOMPARE(pos.cartItems().first().product.name, QStringLiteral("Milk"));
+        QCOMPARE(pos.cartItems().first().quantity, 1);
+    }
+
+    // The till takes the saved settings when it opens and when they are saved again: the panel's
+    // tax row follows them.
+    void savedTaxReachesTheTill() {
+        tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        clickProduct(screen, QStringLiteral("Tea"));
+        PosOrderList* panel = screen->orderList();
+        QVERIFY(!panel->taxCaption()->isVisibleTo(panel));
+
+        SettingsProvider& settings = shell->providers().settings();
+        SettingsProvider::TaxEdit tax;
+        tax.enableTax = true;
+        tax.taxPercent = 10;
+        settings.updateTax(tax);
+        QVERIFY(runTask(settings.saveTax()));
+        QVERIFY(panel->taxCaption()->isVisibleTo(panel));
+        QCOMPARE(panel->taxCaption()->text(), QStringLiteral("Tax (10%)"));
+        QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs 25.00"));
+    }
+
     // A scanned barcode puts its product in the cart and selects the text for the next scan.
     void scanningABarcode() {
         const qint64 tea = tillShelfProduct(QStringLiteral("Tea"), 250, 5);
@@ -209,7 +311,7 @@ private slots:
         LocalBarcodeService::instance().addBarcodes({label});
         PosScreen* screen = openTill();
         QVERIFY(screen);
-        screen->searchModeBox()->setCurrentIndex(1);
+        QTest::mouseClick(screen->searchBar()->barcodeModeButton(), Qt::LeftButton);
         QTest::keyClicks(screen->searchField(), QStringLiteral("8964000123"));
         QTest::keyClick(screen->searchField(), Qt::Key_Return);
         QCOMPARE(shell->providers().pos().itemCount(), 1);

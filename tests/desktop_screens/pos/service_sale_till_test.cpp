@@ -212,8 +212,8 @@ private slots:
         shell->providers().settings().setFinanceEnabled(false);
         PosScreen* screen = openTill();
         QVERIFY(screen);
-        QPushButton* button = screen->orderList()->addServiceButton();
-        QCOMPARE(button->text(), QStringLiteral("Add Service"));
+        BadgeButton* button = screen->orderList()->addServiceButton();
+        QCOMPARE(button->labelText(), QStringLiteral("Add Service"));
         QTest::mouseClick(button, Qt::LeftButton);
         ServiceSaleDialog* dialog = openDialog(screen);
         QVERIFY(dialog);

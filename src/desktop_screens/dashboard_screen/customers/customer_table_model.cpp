@@ -26,12 +26,7 @@ void CustomerTableModel::setActions(const QStringList& actions) {
         return;
     }
     _actions = actions;
-    _tips.clear();
-    for (const QString& action : actions) {
-        _tips << Lang::translate(action == QLatin1String("eye")    ? QStringLiteral("View")
-                                 : action == QLatin1String("edit") ? QStringLiteral("Edit")
-                                                                   : QStringLiteral("Delete"));
-    }
+    _tips = actionTips(actions);
     actionsChanged();
 }
 

@@ -3,9 +3,9 @@
 #include "core/money.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/elided_lines.h"
 
 #include <QPainter>
-#include <QTextLayout>
 
 namespace {
 
@@ -22,25 +22,6 @@ QFont previewCardFont(int pixels, bool bold) {
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
-}
-
-// The text in at most two lines of the width, the second cut with an ellipsis when the text is longer.
-QString previewTwoLines(const QString& text, const QFont& font, int width) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        lines.append(lines.size() == 0 ? text.mid(line.textStart(), line.textLength()).trimmed()
-                                       : QFontMetrics(font).elidedText(text.mid(line.textStart()).trimmed(),
-                                                                       Qt::ElideRight, width));
-    }
-    layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -84,7 +65,7 @@ BarcodeCardDelegate::Layout BarcodeCardDelegate::layout() const {
         l.companyHeight = QFontMetrics(l.company).height() + px(2);
     }
     if (_showProductName) {
-        l.nameText = previewTwoLines(_row.productName, l.name, l.inner);
+        l.nameText = ElidedLines::of(_row.productName, l.name, l.inner, 2);
         l.nameHeight = QFontMetrics(l.name)
                            .boundingRect(QRect(0, 0, l.inner, 1000), Qt::AlignHCenter, l.nameText)
                            .height() +

@@ -13,6 +13,7 @@
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/dashboard_screen/products/barcode_preview_dialog.h"
 #include "desktop_screens/dashboard_screen/products/barcode_table_model.h"
+#include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
@@ -48,12 +49,8 @@ PrintBarcodeScreen::PrintBarcodeScreen(QWidget* parent)
                                     printScreenText("Dashboard > Print Barcode"), this);
     layout->addWidget(page);
 
-    _syncButton = new QPushButton(printScreenText("Sync"));
-    _syncButton->setObjectName(QStringLiteral("barcodeSyncButton"));
-    _syncButton->setProperty("variant", "primary");
-    _syncButton->setCursor(Qt::PointingHandCursor);
-    _syncButton->setIcon(AppIcons::icon(QStringLiteral("sync"), Qt::white));
-    page->addHeadingAction(_syncButton);
+    _syncButton = page->addHeadingButton(printScreenText("Sync"), QStringLiteral("barcodeSyncButton"),
+                                         QStringLiteral("primary"), QStringLiteral("sync"), Qt::white);
     connect(_syncButton, &QPushButton::clicked, this, [this] { _sync(); });
 
     auto* section = new QLabel(printScreenText("Generated Barcodes"));
@@ -153,24 +150,14 @@ QCoro::Task<void> PrintBarcodeScreen::_open() {
 }
 
 QCoro::Task<void> PrintBarcodeScreen::_sync() {
-    QPointer<PrintBarcodeScreen> self(this);
-    QPointer<BarcodeProvider> barcodes = _barcodes;
-    if (!barcodes) {
+    BarcodeProvider* barcodes = _barcodes;
+    bool present = false;
+    present = co_await ListScreenActions::sendThenReload(
+        this, barcodes, _syncButton, [barcodes] { return barcodes->syncUnsyncedBarcodes(); },
+        [barcodes] { return barcodes->loadBarcodesFromDB(); }, QStringLiteral("⚠️ Sync failed: "));
+    if (!present) {
         co_return;
     }
-    _syncButton->setEnabled(false);
-    try {
-        co_await barcodes->syncUnsyncedBarcodes();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Sync failed: " + AppError::messageOf(error);
-    }
-    if (barcodes) {
-        co_await barcodes->loadBarcodesFromDB();
-    }
-    if (!self || !barcodes) {
-        co_return;
-    }
-    _syncButton->setEnabled(true);
     const int pending = barcodes->unsyncedCount();
     if (pending == 0) {
         AppNotifier::success(this, printScreenText("Sync completed"));

@@ -18,6 +18,7 @@
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
 #include "desktop_screens/dashboard_screen/products/product_table_model.h"
 #include "desktop_screens/dashboard_screen/products/restock_dialog.h"
+#include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
@@ -66,31 +67,20 @@ ProductsScreen::ProductsScreen(QWidget* parent)
                                     productsText("Dashboard > Products"), this);
     layout->addWidget(page);
 
-    _exportButton = new QPushButton(productsText("Export CSV"));
-    _exportButton->setObjectName(QStringLiteral("exportCsvButton"));
-    _exportButton->setProperty("variant", "success");
-    _exportButton->setIcon(AppIcons::icon(QStringLiteral("download"), Qt::white));
-    _exportButton->setCursor(Qt::PointingHandCursor);
-    page->addHeadingAction(_exportButton);
+    _exportButton = page->addHeadingButton(productsText("Export CSV"), QStringLiteral("exportCsvButton"),
+                                           QStringLiteral("success"), QStringLiteral("download"), Qt::white);
     connect(_exportButton, &QPushButton::clicked, this, [this] { _export(); });
 
-    _addButton = new QPushButton(productsText("Add Product"));
-    _addButton->setObjectName(QStringLiteral("addProductButton"));
-    _addButton->setProperty("variant", "primary");
-    _addButton->setIcon(AppIcons::icon(QStringLiteral("plus"), Qt::white));
-    _addButton->setCursor(Qt::PointingHandCursor);
-    page->addHeadingAction(_addButton);
+    _addButton = page->addHeadingButton(productsText("Add Product"), QStringLiteral("addProductButton"),
+                                        QStringLiteral("primary"), QStringLiteral("plus"), Qt::white);
     connect(_addButton, &QPushButton::clicked, this, [this] {
         if (AppNavigator* navigator = AppNavigator::of(this)) {
             navigator->pushReplacementNamed(AppRoutes::createProduct);
         }
     });
 
-    _syncButton = new QPushButton(productsText("Sync"));
-    _syncButton->setObjectName(QStringLiteral("productSyncButton"));
-    _syncButton->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
-    _syncButton->setCursor(Qt::PointingHandCursor);
-    page->addHeadingAction(_syncButton);
+    _syncButton = page->addHeadingButton(productsText("Sync"), QStringLiteral("productSyncButton"), QString(),
+                                         QStringLiteral("sync"), AppTheme::primary());
     connect(_syncButton, &QPushButton::clicked, this, [this] { _sync(); });
 
     auto* card = new QFrame;
@@ -272,23 +262,10 @@ QCoro::Task<void> ProductsScreen::_open() {
 }
 
 QCoro::Task<void> ProductsScreen::_sync() {
-    QPointer<ProductsScreen> self(this);
-    QPointer<ProductProvider> products = _products;
-    if (!products) {
-        co_return;
-    }
-    _syncButton->setEnabled(false);
-    try {
-        co_await products->syncUnsyncedProducts();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Product sync failed: " + AppError::messageOf(error);
-    }
-    if (products) {
-        co_await products->loadProducts();
-    }
-    if (self) {
-        _syncButton->setEnabled(true);
-    }
+    ProductProvider* products = _products;
+    co_await ListScreenActions::sendThenReload(
+        this, products, _syncButton, [products] { return products->syncUnsyncedProducts(); },
+        [products] { return products->loadProducts(); }, QStringLiteral("⚠️ Product sync failed: "));
 }
 
 void ProductsScreen::_onAction(int row, const QString& action) {

@@ -5,6 +5,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"
+#include "desktop_screens/dashboard_screen/widgets/details_frame.h"
 #include "models/purchase.h"
 
 #include <QFrame>
@@ -42,16 +43,9 @@ QLabel* detailBadge(const QString& word, const QColor& colour, bool outlined) {
     return badge;
 }
 
-// One line: the bold label, then its value.
+// One line: the bold label, then its value at its width.
 void addDetailRow(QVBoxLayout* column, const QString& objectName, const QString& label, QWidget* value) {
-    auto* row = new QHBoxLayout;
-    auto* caption = new QLabel(Lang::translate(label));
-    caption->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    value->setObjectName(objectName);
-    row->addWidget(caption);
-    row->addWidget(value);
-    row->addStretch();
-    column->addLayout(row);
+    DetailsFrame::addRow(column, objectName, label, value, false);
 }
 
 QLabel* detailText(const QString& text, bool highlighted = false) {
@@ -67,20 +61,7 @@ QLabel* detailText(const QString& text, bool highlighted = false) {
 PurchaseDetailsDialog::PurchaseDetailsDialog(const Purchase& purchase, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("purchaseDetails"));
-    const QString title = QStringLiteral("Purchase ") + purchase.reference;
-    setWindowTitle(title);
-    const DesignScale& scale = DesignScale::instance();
-    auto* outer = new QVBoxLayout(this);
-    auto* heading = new QLabel(title, this);
-    heading->setProperty("role", "heading");
-    outer->addWidget(heading);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = DetailsFrame::open(this, QStringLiteral("Purchase ") + purchase.reference);
     addDetailRow(column, QStringLiteral("detailSupplier"), QStringLiteral("Supplier:"), detailText(purchase.supplierName));
     addDetailRow(column, QStringLiteral("detailDate"), QStringLiteral("Date:"),
                  detailText(purchase.purchaseDay().toString(QStringLiteral("yyyy-MM-dd"))));
@@ -118,19 +99,6 @@ PurchaseDetailsDialog::PurchaseDetailsDialog(const Purchase& purchase, QWidget* 
         line->setObjectName(QStringLiteral("detailItem"));
         column->addWidget(line);
     }
-    column->addStretch();
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* close = new QPushButton(Lang::translate(QStringLiteral("Close")), this);
-    close->setObjectName(QStringLiteral("detailClose"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(close);
-    outer->addLayout(buttons);
-    outer->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(20));
-    outer->setSpacing(scale.h(12));
-    column->setSpacing(scale.h(8));
-    resize(scale.w(480), scale.h(560));
+    DetailsFrame::close(this, column, QStringLiteral("detailClose"), 480, 560);
+    layout()->setSpacing(DesignScale::instance().h(12));
 }

@@ -90,48 +90,23 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
     const bool mayAdd = may(QStringLiteral("add"));
     const bool mayEdit = may(QStringLiteral("edit"));
     const bool mayDelete = may(QStringLiteral("delete"));
-    _import = new QPushButton(Lang::translate(QStringLiteral("Import CSV")));
-    _import->setObjectName(QStringLiteral("importPurchasesButton"));
-    _import->setIcon(AppIcons::icon(QStringLiteral("upload"), AppTheme::primary()));
-    _add = new QPushButton(Lang::translate(QStringLiteral("Add Purchase")));
-    _add->setObjectName(QStringLiteral("addPurchaseButton"));
-    _add->setProperty("variant", "primary");
-    _add->setIcon(AppIcons::icon(QStringLiteral("add_circle"), Qt::white));
-    _sync = new QPushButton(Lang::translate(QStringLiteral("Sync")));
-    _sync->setObjectName(QStringLiteral("syncPurchasesButton"));
-    _sync->setProperty("variant", "primary");
-    _sync->setIcon(AppIcons::icon(QStringLiteral("sync"), Qt::white));
-    for (QPushButton* button : {_import, _add, _sync}) {
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    _page->addHeadingAction(_import);
-    _page->addHeadingAction(_add);
-    _page->addHeadingAction(_sync);
-    _import->setVisible(mayAdd);
-    _add->setVisible(mayAdd);
+    ListPageParts::Names names;
+    names.importButton = QStringLiteral("importPurchasesButton");
+    names.addButton = QStringLiteral("addPurchaseButton");
+    names.addText = QStringLiteral("Add Purchase");
+    names.syncButton = QStringLiteral("syncPurchasesButton");
+    names.filledSync = true;
+    names.card = QStringLiteral("purchaseCard");
+    names.search = QStringLiteral("purchaseSearch");
+    names.searchPlaceholder = QStringLiteral("Search purchases...");
+    names.filter = QStringLiteral("paymentStatusFilter");
+    names.filterEntries = paymentFilterEntries;
+    names.area = QStringLiteral("purchaseArea");
+    names.loading = QStringLiteral("purchasesLoading");
+    names.footer = QStringLiteral("purchaseFooter");
+    names.footerPrefix = QStringLiteral("Total Purchases: ");
+    _parts = ListPageParts::build(_page, names, mayAdd);
 
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("purchaseCard"));
-    card->setProperty("role", "card");
-    auto* cardColumn = new QVBoxLayout(card);
-    auto* filters = new QHBoxLayout;
-    _search = new SearchField(Lang::translate(QStringLiteral("Search purchases...")));
-    _search->setObjectName(QStringLiteral("purchaseSearch"));
-    _search->setClearButtonEnabled(true);
-    _filter = new QComboBox;
-    _filter->setObjectName(QStringLiteral("paymentStatusFilter"));
-    _filter->addItems(paymentFilterEntries);
-    filters->addWidget(_search);
-    filters->addStretch();
-    filters->addWidget(_filter);
-    cardColumn->addLayout(filters);
-
-    _area = new QStackedWidget;
-    _area->setObjectName(QStringLiteral("purchaseArea"));
-    auto* loading = new QWidget;
-    loading->setObjectName(QStringLiteral("purchasesLoading"));
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), 36, loading), 0, Qt::AlignCenter);
     _model = new PurchaseTableModel(_purchases, this);
     auto* table = new ListTableView;
     _table = table;
@@ -176,47 +151,27 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
                        {1.4, 0},
                        {1.4, 0},
                        {0, ListCellDelegate::actionsWidth(3) + 8}});
-    _area->addWidget(loading);
-    _area->addWidget(purchaseEmptyState());
-    _area->addWidget(_table);
-    cardColumn->addWidget(_area, 1);
-    _footer = new ListFooter(QStringLiteral("Total Purchases: "));
-    _footer->setObjectName(QStringLiteral("purchaseFooter"));
-    cardColumn->addWidget(_footer);
-    _page->body()->addWidget(card, 1);
-
-    DesignScale::bind(this, [this, cardColumn](const DesignScale& scale) {
-        _page->body()->setSpacing(scale.h(20));
-        cardColumn->setContentsMargins(scale.w(20), scale.h(18), scale.w(20), scale.h(14));
-        cardColumn->setSpacing(scale.h(14));
-        _search->setFixedWidth(scale.w(300));
-        _filter->setMinimumWidth(scale.w(160));
-        _area->setMinimumHeight(scale.h(560));
-        _table->verticalHeader()->setDefaultSectionSize(scale.h(56));
-        for (QPushButton* button : {_import, _add, _sync}) {
-            button->setIconSize(QSize(scale.r(18), scale.r(18)));
-        }
-    });
+    ListPageParts::finish(this, _page, _parts, names, purchaseEmptyState(), _table);
 
     if (_purchases) {
         // The field shows the search the holder kept, so the list and the field agree.
-        const QSignalBlocker quiet(_search);
-        _search->setText(_purchases->searchQuery());
+        const QSignalBlocker quiet(_parts.search);
+        _parts.search->setText(_purchases->searchQuery());
         connect(_purchases, &PurchaseProvider::changed, this, &PurchaseListScreen::refresh);
     }
-    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
+    connect(_parts.search, &SearchField::searchRequested, this, [this](const QString& text) {
         if (_purchases) {
             _purchases->setSearchQuery(text);
         }
     });
-    connect(_filter, &QComboBox::activated, this, [this](int index) {
+    connect(_parts.filter, &QComboBox::activated, this, [this](int index) {
         if (_purchases) {
             _purchases->setPaymentStatusFilter(paymentFilterEntries.value(index));
         }
     });
-    connect(_add, &QPushButton::clicked, this, &PurchaseListScreen::addPurchase);
-    connect(_import, &QPushButton::clicked, this, [this] { importPurchasesCsv(); });
-    connect(_sync, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(_parts.addButton, &QPushButton::clicked, this, &PurchaseListScreen::addPurchase);
+    connect(_parts.importButton, &QPushButton::clicked, this, [this] { importPurchasesCsv(); });
+    connect(_parts.syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
     refresh();
 }
 
@@ -236,46 +191,32 @@ void PurchaseListScreen::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<void> PurchaseListScreen::openList() {
-    if (!_purchases) {
-        co_return;
-    }
-    QPointer<PurchaseListScreen> self(this);
-    QPointer<PurchaseProvider> purchases(_purchases);
-    try {
-        purchases->init();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Purchases: " + AppError::messageOf(error);
-    }
-    co_await purchases->loadPurchases();
-    if (!self || !purchases || !NetworkHelper::isConnected()) {
+    PurchaseProvider* rows = _purchases;
+    if (!rows) {
         co_return;
     }
     try {
-        co_await purchases->syncUnsyncedPurchases();
+        rows->init();
     } catch (const std::exception& error) {
         qWarning().noquote() << "⚠️ Purchases: " + AppError::messageOf(error);
     }
-    if (self && purchases) {
-        co_await purchases->loadPurchases();
-    }
+    co_await ListScreenActions::loadAndPush(
+        this, rows, [rows] { return rows->loadPurchases(); }, [rows] { return rows->syncUnsyncedPurchases(); }, true,
+        QStringLiteral("⚠️ Purchases: "));
 }
 
 void PurchaseListScreen::refresh() {
     if (!_purchases) {
-        _area->setCurrentIndex(1);
+        _parts.area->setCurrentIndex(1);
         return;
     }
-    _footer->setCount(_purchases->purchases().size());
+    _parts.footer->setCount(_purchases->purchases().size());
     const int filterPosition = static_cast<int>(paymentFilterEntries.indexOf(_purchases->paymentStatusFilter()));
-    _filter->setCurrentIndex(filterPosition);
+    _parts.filter->setCurrentIndex(filterPosition);
     if (filterPosition < 0) {
-        _filter->setPlaceholderText(_purchases->paymentStatusFilter());
+        _parts.filter->setPlaceholderText(_purchases->paymentStatusFilter());
     }
-    if (_purchases->isLoading()) {
-        _area->setCurrentIndex(0);
-    } else {
-        _area->setCurrentIndex(_purchases->filteredCount() == 0 ? 1 : 2);
-    }
+    ListPageParts::showState(_parts, _purchases->isLoading(), _purchases->filteredCount() == 0);
 }
 
 void PurchaseListScreen::addPurchase() {
@@ -284,16 +225,7 @@ void PurchaseListScreen::addPurchase() {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to add purchases.")));
         return;
     }
-    QPointer<PurchaseProvider> purchases(_purchases);
-    auto* dialog = new AddPurchaseDialog(
-        [purchases](qint64 id) {
-            if (purchases) {
-                purchases->refreshPurchase(id);
-            }
-        },
-        std::nullopt, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    openPurchaseDialog(std::nullopt);
 }
 
 void PurchaseListScreen::editPurchase(const Purchase& purchase) {
@@ -301,6 +233,11 @@ void PurchaseListScreen::editPurchase(const Purchase& purchase) {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to edit purchases.")));
         return;
     }
+    openPurchaseDialog(purchase);
+}
+
+void PurchaseListScreen::openPurchaseDialog(const std::optional<Purchase>& purchase) {
+    // The saved bill is patched into the holder's list.
     QPointer<PurchaseProvider> purchases(_purchases);
     auto* dialog = new AddPurchaseDialog(
         [purchases](qint64 id) {
@@ -324,41 +261,17 @@ void PurchaseListScreen::deletePurchase(qint64 id) {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to delete purchases.")));
         return;
     }
-    auto* message = new MessageDialog(window(), Lang::translate(QStringLiteral("Delete Purchase")),
-                                      Lang::translate(QStringLiteral("Are you sure you want to delete this purchase?")),
-                                      440);
-    message->setObjectName(QStringLiteral("deletePurchaseDialog"));
-    message->setAttribute(Qt::WA_DeleteOnClose);
-    message->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("deletePurchaseCancel"),
-                       MessageDialog::Answer::reject, false);
-    QPushButton* confirm = message->addButton(Lang::translate(QStringLiteral("Delete")),
-                                              QStringLiteral("deletePurchaseConfirm"), MessageDialog::Answer::accept,
-                                              false);
-    confirm->setStyleSheet(QStringLiteral("background: #EF4444; color: #FFFFFF; font-weight: 700; border: none;"));
-    QPointer<PurchaseListScreen> self(this);
-    connect(message, &QDialog::accepted, this, [self, id] {
-        if (self) {
-            self->deleteConfirmed(id);
-        }
-    });
-    message->open();
+    ListScreenActions::askToDelete(this, Lang::translate(QStringLiteral("Delete Purchase")),
+                                   Lang::translate(QStringLiteral("Are you sure you want to delete this purchase?")),
+                                   QStringLiteral("deletePurchase"), [this, id] { deleteConfirmed(id); });
 }
 
 QCoro::Task<void> PurchaseListScreen::deleteConfirmed(qint64 id) {
-    if (!_purchases) {
-        co_return;
-    }
-    QPointer<PurchaseListScreen> self(this);
-    QPointer<PurchaseProvider> purchases(_purchases);
-    const bool deleted = co_await purchases->deletePurchase(id);
-    if (!self || !purchases) {
-        co_return;
-    }
-    if (deleted) {
-        AppNotifier::success(this, Lang::translate(QStringLiteral("Purchase deleted successfully")));
-    } else {
-        AppNotifier::error(this, purchases->errorMessage().value_or(Lang::translate(QStringLiteral("Delete failed"))));
-    }
+    PurchaseProvider* rows = _purchases;
+    return ListScreenActions::deleteAndTell(
+        this, rows, [rows, id] { return rows->deletePurchase(id); }, [rows] { return rows->errorMessage(); },
+        Lang::translate(QStringLiteral("Purchase deleted successfully")),
+        Lang::translate(QStringLiteral("Delete failed")));
 }
 
 QCoro::Task<void> PurchaseListScreen::syncNow() {

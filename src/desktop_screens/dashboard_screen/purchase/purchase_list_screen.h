@@ -1,18 +1,16 @@
 #pragma once
 
+#include "desktop_screens/dashboard_screen/widgets/list_page_parts.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
-class ListFooter;
 class ManagementPage;
 class PurchaseProvider;
 class PurchaseTableModel;
-class QComboBox;
-class QPushButton;
-class QStackedWidget;
 class QTableView;
-class SearchField;
 struct Purchase;
 
 // The purchases page: the purchases of the purchase state holder with a search field (applied a
@@ -42,19 +40,15 @@ protected:
 private:
     QCoro::Task<void> openList();
     QCoro::Task<void> deleteConfirmed(qint64 id);
+    // The purchase dialog for a new bill (none) or for this one.
+    void openPurchaseDialog(const std::optional<Purchase>& purchase);
     void refresh();
     static bool may(const QString& action);
 
     QPointer<PurchaseProvider> _purchases;
     ManagementPage* _page = nullptr;
-    QPushButton* _import = nullptr;
-    QPushButton* _add = nullptr;
-    QPushButton* _sync = nullptr;
-    SearchField* _search = nullptr;
-    QComboBox* _filter = nullptr;
-    QStackedWidget* _area = nullptr;
+    ListPageParts::Parts _parts;
     QTableView* _table = nullptr;
     PurchaseTableModel* _model = nullptr;
-    ListFooter* _footer = nullptr;
     bool _opened = false;
 };

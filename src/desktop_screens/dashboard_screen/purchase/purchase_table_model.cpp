@@ -5,6 +5,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/list_cell.h"
+#include "core/widgets/list_table_model.h"
 #include "providers/purchase_provider.h"
 
 namespace {
@@ -44,13 +45,7 @@ void PurchaseTableModel::setActions(const QStringList& icons) {
         return;
     }
     _actions = icons;
-    _tips.clear();
-    for (const QString& icon : icons) {
-        _tips << (icon == QLatin1String("eye")      ? Lang::translate(QStringLiteral("View"))
-                  : icon == QLatin1String("edit")   ? Lang::translate(QStringLiteral("Edit"))
-                  : icon == QLatin1String("delete") ? Lang::translate(QStringLiteral("Delete"))
-                                                    : QString());
-    }
+    _tips = ListTableModel::actionTips(icons);
     if (rowCount() > 0) {
         emit dataChanged(index(0, actions), index(rowCount() - 1, actions));
     }
@@ -130,13 +125,7 @@ QVariant PurchaseTableModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (column == actions) {
-        if (role == ListCell::ActionsRole) {
-            return _actions;
-        }
-        if (role == ListCell::ActionTipsRole) {
-            return _tips;
-        }
-        return {};
+        return ListTableModel::actionsCell(role, _actions, _tips);
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (column) {

@@ -4,6 +4,7 @@
 #include "core/picture_file.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/photo_box.h"
+#include "desktop_screens/dashboard_screen/widgets/details_frame.h"
 #include "models/supplier.h"
 
 #include <QHBoxLayout>
@@ -14,13 +15,7 @@
 
 namespace {
 void addSupplierDetail(QVBoxLayout* column, const QString& objectName, const QString& label, QWidget* value) {
-    auto* row = new QHBoxLayout;
-    auto* caption = new QLabel(Lang::translate(label));
-    caption->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    value->setObjectName(objectName);
-    row->addWidget(caption);
-    row->addWidget(value, 1);
-    column->addLayout(row);
+    DetailsFrame::addRow(column, objectName, label, value, true);
 }
 
 QLabel* supplierDetailText(const QString& text) {
@@ -34,20 +29,9 @@ QLabel* supplierDetailText(const QString& text) {
 SupplierDetailsDialog::SupplierDetailsDialog(const Supplier& supplier, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("supplierDetails"));
-    setWindowTitle(supplier.fullName());
     const DesignScale& scale = DesignScale::instance();
-    auto* outer = new QVBoxLayout(this);
-    auto* heading = new QLabel(supplier.fullName(), this);
-    heading->setProperty("role", "heading");
-    outer->addWidget(heading);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(scale.h(8));
+    QVBoxLayout* column = DetailsFrame::open(this, supplier.fullName());
+    QWidget* content = column->parentWidget();
     if (supplier.imagePath && PictureFile::isUsable(*supplier.imagePath)) {
         auto* picture = new PhotoBox(QStringLiteral("store"), QString(), PhotoBox::Unusable::placeholder, content);
         picture->setObjectName(QStringLiteral("supplierDetailPicture"));
@@ -77,25 +61,6 @@ SupplierDetailsDialog::SupplierDetailsDialog(const Supplier& supplier, QWidget* 
                              .arg(scale.h(3))
                              .arg(scale.w(10))
                              .arg(scale.r(10)));
-    auto* statusRow = new QHBoxLayout;
-    auto* statusCaption = new QLabel(Lang::translate(QStringLiteral("Status:")));
-    statusCaption->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    badge->setObjectName(QStringLiteral("supplierDetailStatus"));
-    statusRow->addWidget(statusCaption);
-    statusRow->addWidget(badge);
-    statusRow->addStretch();
-    column->addLayout(statusRow);
-    column->addStretch();
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* close = new QPushButton(Lang::translate(QStringLiteral("Close")), this);
-    close->setObjectName(QStringLiteral("supplierDetailClose"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(close);
-    outer->addLayout(buttons);
-    outer->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(20));
-    resize(scale.w(460), scale.h(560));
+    DetailsFrame::addRow(column, QStringLiteral("supplierDetailStatus"), QStringLiteral("Status:"), badge, false);
+    DetailsFrame::close(this, column, QStringLiteral("supplierDetailClose"), 460, 560);
 }

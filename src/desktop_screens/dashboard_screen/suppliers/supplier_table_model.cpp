@@ -4,6 +4,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/list_cell.h"
+#include "core/widgets/list_table_model.h"
 #include "providers/supplier_provider.h"
 
 namespace {
@@ -45,13 +46,7 @@ void SupplierTableModel::setActions(const QStringList& icons) {
         return;
     }
     _actions = icons;
-    _tips.clear();
-    for (const QString& icon : icons) {
-        _tips << Lang::translate(icon == QLatin1String("eye")      ? QStringLiteral("View")
-                                 : icon == QLatin1String("ledger") ? QStringLiteral("Ledger")
-                                 : icon == QLatin1String("edit")   ? QStringLiteral("Edit")
-                                                                   : QStringLiteral("Delete"));
-    }
+    _tips = ListTableModel::actionTips(icons);
     if (rowCount() > 0) {
         emit dataChanged(index(0, actions), index(rowCount() - 1, actions));
     }
@@ -115,13 +110,7 @@ QVariant SupplierTableModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (column == actions) {
-        if (role == ListCell::ActionsRole) {
-            return _actions;
-        }
-        if (role == ListCell::ActionTipsRole) {
-            return _tips;
-        }
-        return {};
+        return ListTableModel::actionsCell(role, _actions, _tips);
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (column) {

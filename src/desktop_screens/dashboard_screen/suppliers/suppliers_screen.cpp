@@ -95,47 +95,22 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
     const bool mayAdd = may(QStringLiteral("add"));
     const bool mayEdit = may(QStringLiteral("edit"));
     const bool mayDelete = may(QStringLiteral("delete"));
-    _import = new QPushButton(Lang::translate(QStringLiteral("Import CSV")));
-    _import->setObjectName(QStringLiteral("importSuppliersButton"));
-    _import->setIcon(AppIcons::icon(QStringLiteral("upload"), AppTheme::primary()));
-    _add = new QPushButton(Lang::translate(QStringLiteral("Add Supplier")));
-    _add->setObjectName(QStringLiteral("addSupplierButton"));
-    _add->setProperty("variant", "primary");
-    _add->setIcon(AppIcons::icon(QStringLiteral("add_circle"), Qt::white));
-    _sync = new QPushButton(Lang::translate(QStringLiteral("Sync")));
-    _sync->setObjectName(QStringLiteral("syncSuppliersButton"));
-    _sync->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
-    for (QPushButton* button : {_import, _add, _sync}) {
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    _page->addHeadingAction(_import);
-    _page->addHeadingAction(_add);
-    _page->addHeadingAction(_sync);
-    _import->setVisible(mayAdd);
-    _add->setVisible(mayAdd);
+    ListPageParts::Names names;
+    names.importButton = QStringLiteral("importSuppliersButton");
+    names.addButton = QStringLiteral("addSupplierButton");
+    names.addText = QStringLiteral("Add Supplier");
+    names.syncButton = QStringLiteral("syncSuppliersButton");
+    names.card = QStringLiteral("supplierCard");
+    names.search = QStringLiteral("supplierSearch");
+    names.searchPlaceholder = QStringLiteral("Search");
+    names.filter = QStringLiteral("supplierStatusFilter");
+    names.filterEntries = supplierStatusEntries;
+    names.area = QStringLiteral("supplierArea");
+    names.loading = QStringLiteral("suppliersLoading");
+    names.footer = QStringLiteral("supplierFooter");
+    names.footerPrefix = QStringLiteral("Total Suppliers: ");
+    _parts = ListPageParts::build(_page, names, mayAdd);
 
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("supplierCard"));
-    card->setProperty("role", "card");
-    auto* cardColumn = new QVBoxLayout(card);
-    auto* filters = new QHBoxLayout;
-    _search = new SearchField(Lang::translate(QStringLiteral("Search")));
-    _search->setObjectName(QStringLiteral("supplierSearch"));
-    _search->setClearButtonEnabled(true);
-    _status = new QComboBox;
-    _status->setObjectName(QStringLiteral("supplierStatusFilter"));
-    _status->addItems(supplierStatusEntries);
-    filters->addWidget(_search);
-    filters->addStretch();
-    filters->addWidget(_status);
-    cardColumn->addLayout(filters);
-
-    _area = new QStackedWidget;
-    _area->setObjectName(QStringLiteral("supplierArea"));
-    auto* loading = new QWidget;
-    loading->setObjectName(QStringLiteral("suppliersLoading"));
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), 36, loading), 0, Qt::AlignCenter);
     _model = new SupplierTableModel(_suppliers, this);
     auto* table = new ListTableView;
     _table = table;
@@ -166,27 +141,6 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
                     deleteSupplier(*supplier.id);
                 }
             });
-    _area->addWidget(loading);
-    _area->addWidget(supplierEmptyState());
-    _area->addWidget(_table);
-    cardColumn->addWidget(_area, 1);
-    _footer = new ListFooter(QStringLiteral("Total Suppliers: "));
-    _footer->setObjectName(QStringLiteral("supplierFooter"));
-    cardColumn->addWidget(_footer);
-    _page->body()->addWidget(card, 1);
-
-    DesignScale::bind(this, [this, cardColumn](const DesignScale& scale) {
-        _page->body()->setSpacing(scale.h(20));
-        cardColumn->setContentsMargins(scale.w(20), scale.h(18), scale.w(20), scale.h(14));
-        cardColumn->setSpacing(scale.h(14));
-        _search->setFixedWidth(scale.w(300));
-        _status->setMinimumWidth(scale.w(160));
-        _area->setMinimumHeight(scale.h(560));
-        _table->verticalHeader()->setDefaultSectionSize(scale.h(56));
-        for (QPushButton* button : {_import, _add, _sync}) {
-            button->setIconSize(QSize(scale.r(18), scale.r(18)));
-        }
-    });
     // Relative widths of the text columns; the check mark and the actions keep their width.
     table->setColumns({{0, 48},
                        {1.2, 0},
@@ -196,26 +150,27 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
                        {1.2, 0},
                        {1.4, 0},
                        {0, ListCellDelegate::actionsWidth(4) + 8}});
+    ListPageParts::finish(this, _page, _parts, names, supplierEmptyState(), _table);
 
     if (_suppliers) {
         // The field shows the search the holder kept, so the list and the field agree.
-        const QSignalBlocker quiet(_search);
-        _search->setText(_suppliers->searchQuery());
+        const QSignalBlocker quiet(_parts.search);
+        _parts.search->setText(_suppliers->searchQuery());
         connect(_suppliers, &SupplierProvider::changed, this, &SuppliersScreen::refresh);
     }
-    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
+    connect(_parts.search, &SearchField::searchRequested, this, [this](const QString& text) {
         if (_suppliers) {
             _suppliers->setSearchQuery(text);
         }
     });
-    connect(_status, &QComboBox::activated, this, [this](int index) {
+    connect(_parts.filter, &QComboBox::activated, this, [this](int index) {
         if (_suppliers) {
             _suppliers->setSelectedStatus(supplierStatusEntries.value(index));
         }
     });
-    connect(_add, &QPushButton::clicked, this, &SuppliersScreen::showAddSupplierDialog);
-    connect(_import, &QPushButton::clicked, this, [this] { importSuppliersCsv(); });
-    connect(_sync, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(_parts.addButton, &QPushButton::clicked, this, &SuppliersScreen::showAddSupplierDialog);
+    connect(_parts.importButton, &QPushButton::clicked, this, [this] { importSuppliersCsv(); });
+    connect(_parts.syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
     refresh();
 }
 
@@ -235,46 +190,32 @@ void SuppliersScreen::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<void> SuppliersScreen::openRegister() {
-    if (!_suppliers) {
-        co_return;
-    }
-    QPointer<SuppliersScreen> self(this);
-    QPointer<SupplierProvider> suppliers(_suppliers);
-    try {
-        suppliers->init();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Suppliers: " + AppError::messageOf(error);
-    }
-    co_await suppliers->loadSuppliers();
-    if (!self || !suppliers) {
+    SupplierProvider* rows = _suppliers;
+    if (!rows) {
         co_return;
     }
     try {
-        co_await suppliers->syncUnsyncedSuppliers();
+        rows->init();
     } catch (const std::exception& error) {
         qWarning().noquote() << "⚠️ Suppliers: " + AppError::messageOf(error);
     }
-    if (self && suppliers) {
-        co_await suppliers->loadSuppliers();
-    }
+    co_await ListScreenActions::loadAndPush(
+        this, rows, [rows] { return rows->loadSuppliers(); }, [rows] { return rows->syncUnsyncedSuppliers(); }, false,
+        QStringLiteral("⚠️ Suppliers: "));
 }
 
 void SuppliersScreen::refresh() {
     if (!_suppliers) {
-        _area->setCurrentIndex(1);
+        _parts.area->setCurrentIndex(1);
         return;
     }
-    _footer->setCount(_suppliers->suppliers().size());
+    _parts.footer->setCount(_suppliers->suppliers().size());
     const int statusPosition = static_cast<int>(supplierStatusEntries.indexOf(_suppliers->selectedStatus()));
-    _status->setCurrentIndex(statusPosition);
+    _parts.filter->setCurrentIndex(statusPosition);
     if (statusPosition < 0) {
-        _status->setPlaceholderText(_suppliers->selectedStatus());
+        _parts.filter->setPlaceholderText(_suppliers->selectedStatus());
     }
-    if (_suppliers->isLoading()) {
-        _area->setCurrentIndex(0);
-    } else {
-        _area->setCurrentIndex(_suppliers->filteredSuppliers().isEmpty() ? 1 : 2);
-    }
+    ListPageParts::showState(_parts, _suppliers->isLoading(), _suppliers->filteredSuppliers().isEmpty());
 }
 
 void SuppliersScreen::showAddSupplierDialog() {
@@ -317,41 +258,16 @@ void SuppliersScreen::deleteSupplier(qint64 id) {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to delete suppliers.")));
         return;
     }
-    auto* message = new MessageDialog(window(), Lang::translate(QStringLiteral("Delete Supplier")),
-                                      Lang::translate(QStringLiteral("Are you sure you want to delete this supplier?")),
-                                      440);
-    message->setObjectName(QStringLiteral("deleteSupplierDialog"));
-    message->setAttribute(Qt::WA_DeleteOnClose);
-    message->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("deleteSupplierCancel"),
-                       MessageDialog::Answer::reject, false);
-    QPushButton* confirm = message->addButton(Lang::translate(QStringLiteral("Delete")),
-                                              QStringLiteral("deleteSupplierConfirm"), MessageDialog::Answer::accept,
-                                              false);
-    confirm->setStyleSheet(QStringLiteral("background: #EF4444; color: #FFFFFF; font-weight: 700; border: none;"));
-    QPointer<SuppliersScreen> self(this);
-    connect(message, &QDialog::accepted, this, [self, id] {
-        if (self) {
-            self->deleteConfirmed(id);
-        }
-    });
-    message->open();
+    ListScreenActions::askToDelete(this, Lang::translate(QStringLiteral("Delete Supplier")),
+                                   Lang::translate(QStringLiteral("Are you sure you want to delete this supplier?")),
+                                   QStringLiteral("deleteSupplier"), [this, id] { deleteConfirmed(id); });
 }
 
 QCoro::Task<void> SuppliersScreen::deleteConfirmed(qint64 id) {
-    if (!_suppliers) {
-        co_return;
-    }
-    QPointer<SuppliersScreen> self(this);
-    QPointer<SupplierProvider> suppliers(_suppliers);
-    const bool deleted = co_await suppliers->deleteSupplier(id);
-    if (!self || !suppliers) {
-        co_return;
-    }
-    if (deleted) {
-        AppNotifier::success(this, Lang::translate(QStringLiteral("Supplier deleted successfully")));
-    } else {
-        AppNotifier::error(this, suppliers->errorMessage().value_or(QStringLiteral("Failed to delete supplier")));
-    }
+    SupplierProvider* rows = _suppliers;
+    return ListScreenActions::deleteAndTell(
+        this, rows, [rows, id] { return rows->deleteSupplier(id); }, [rows] { return rows->errorMessage(); },
+        Lang::translate(QStringLiteral("Supplier deleted successfully")), QStringLiteral("Failed to delete supplier"));
 }
 
 QCoro::Task<void> SuppliersScreen::syncNow() {

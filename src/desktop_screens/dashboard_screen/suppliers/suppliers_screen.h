@@ -1,17 +1,14 @@
 #pragma once
 
+#include "desktop_screens/dashboard_screen/widgets/list_page_parts.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class ListFooter;
 class ManagementPage;
-class QComboBox;
-class QPushButton;
-class QStackedWidget;
 class QTableView;
-class SearchField;
 class SupplierProvider;
 class SupplierTableModel;
 struct Supplier;
@@ -52,14 +49,8 @@ private:
 
     QPointer<SupplierProvider> _suppliers;
     ManagementPage* _page = nullptr;
-    QPushButton* _import = nullptr;
-    QPushButton* _add = nullptr;
-    QPushButton* _sync = nullptr;
-    SearchField* _search = nullptr;
-    QComboBox* _status = nullptr;
-    QStackedWidget* _area = nullptr;
+    ListPageParts::Parts _parts;
     QTableView* _table = nullptr;
     SupplierTableModel* _model = nullptr;
-    ListFooter* _footer = nullptr;
     bool _opened = false;
 };

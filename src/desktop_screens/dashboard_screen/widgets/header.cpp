@@ -7,6 +7,7 @@
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/status_chip.h"
 #include "core/widgets/sync_status_button.h"
 #include "providers/app_providers.h"
 #include "providers/network_provider.h"
@@ -94,15 +95,7 @@ Header::Header(QWidget* parent)
 
     row->addWidget(new SyncStatusButton(this));
 
-    _chip = new QFrame(this);
-    _chip->setObjectName(QStringLiteral("networkChip"));
-    _chip->setAttribute(Qt::WA_StyledBackground, true);
-    auto* chipRow = new QHBoxLayout(_chip);
-    _chipIcon = new QLabel(_chip);
-    _chipText = new QLabel(_chip);
-    _chipText->setObjectName(QStringLiteral("networkChipText"));
-    chipRow->addWidget(_chipIcon);
-    chipRow->addWidget(_chipText);
+    _chip = new StatusChip(QStringLiteral("networkChip"), this);
     row->addWidget(_chip);
 
     _avatar = new QPushButton(this);
@@ -152,27 +145,14 @@ void Header::refreshNetwork() {
     AppProviders* providers = AppProviders::current();
     const bool online = providers == nullptr || providers->network().isOnline();
     const DesignScale& scale = DesignScale::instance();
-    const QColor colour = online ? AppTheme::success() : AppTheme::danger();
-    const QColor tint = online ? QColor(0xDC, 0xFC, 0xE7) : QColor(0xFE, 0xE2, 0xE2);
-    _chipIcon->setPixmap(
-        AppIcons::pixmap(online ? QStringLiteral("wifi") : QStringLiteral("wifi_off"), colour, scale.r(16)));
-    _chipText->setText(Lang::translate(online ? QStringLiteral("Online") : QStringLiteral("Offline")));
+    _chip->setSizes(scale.h(36), scale.r(16), scale.font(13), scale.w(12));
+    _chip->setState(online ? QStringLiteral("wifi") : QStringLiteral("wifi_off"),
+                    Lang::translate(online ? QStringLiteral("Online") : QStringLiteral("Offline")), online);
     _chip->setProperty("online", online);
-    _chip->setStyleSheet(
-        QStringLiteral("#networkChip { background: %1; border-radius: %2px; min-height: %3px;"
-                       " max-height: %3px; }"
-                       "#networkChip QLabel { color: %4; font-size: %5px; font-weight: 700; }")
-            .arg(tint.name())
-            .arg(scale.r(18))
-            .arg(scale.h(36))
-            .arg(colour.name())
-            .arg(scale.font(13)));
-    _chip->layout()->setContentsMargins(scale.w(12), 0, scale.w(14), 0);
-    _chip->layout()->setSpacing(scale.w(6));
 }
 
 QString Header::networkText() const {
-    return _chipText->text();
+    return _chip->text();
 }
 
 void Header::refreshUser() {

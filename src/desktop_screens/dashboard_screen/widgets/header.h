@@ -5,6 +5,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class StatusChip;
 
 // The bar across the top of every management screen: the "Add New" panel of shortcuts to other
 // modules, the "POS" button, the synchronisation button, the Online or Offline chip and the profile
@@ -33,9 +34,7 @@ private:
 
     QPushButton* _addNew;
     QPushButton* _pos;
-    QFrame* _chip;
-    QLabel* _chipIcon;
-    QLabel* _chipText;
+    StatusChip* _chip;
     QPushButton* _avatar;
     QFrame* _addNewPanel = nullptr;
     QFrame* _profilePanel = nullptr;

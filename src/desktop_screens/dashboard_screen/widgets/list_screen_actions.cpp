@@ -7,7 +7,11 @@
 #include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
 #include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
 
+#include "core/network_helper.h"
+
+#include <QDebug>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 QCoro::Task<void> ListScreenActions::syncAndReload(QWidget* screen, QObject* holder, Push push,
@@ -74,4 +78,83 @@ QCoro::Task<void> ListScreenActions::importAndReload(QWidget* screen, QObject* h
     result->setAttribute(Qt::WA_DeleteOnClose);
     result->addButton(Lang::translate(QStringLiteral("OK")), okName, MessageDialog::Answer::accept, true);
     result->open();
+}
+
+QCoro::Task<void> ListScreenActions::loadAndPush(QWidget* screen, QObject* holder, Load load, Push push,
+                                                 bool onlyOnline, QString logLabel) {
+    QPointer<QWidget> self(screen);
+    QPointer<QObject> rows(holder);
+    if (!rows) {
+        co_return;
+    }
+    co_await load();
+    if (!self || !rows) {
+        co_return;
+    }
+    if (onlyOnline && !NetworkHelper::isConnected()) {
+        co_return;
+    }
+    try {
+        co_await push();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << logLabel + AppError::messageOf(error);
+    }
+    if (self && rows) {
+        co_await load();
+    }
+}
+
+void ListScreenActions::askToDelete(QWidget* screen, const QString& title, const QString& question,
+                                    const QString& name, std::function<void()> confirmed) {
+    auto* message = new MessageDialog(screen->window(), title, question, 440);
+    message->setObjectName(name + QStringLiteral("Dialog"));
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->addButton(Lang::translate(QStringLiteral("Cancel")), name + QStringLiteral("Cancel"),
+                       MessageDialog::Answer::reject, false);
+    QPushButton* confirm = message->addButton(Lang::translate(QStringLiteral("Delete")), name + QStringLiteral("Confirm"),
+                                              MessageDialog::Answer::accept, false);
+    confirm->setStyleSheet(QStringLiteral("background: #EF4444; color: #FFFFFF; font-weight: 700; border: none;"));
+    QObject::connect(message, &QDialog::accepted, screen, [confirmed] { confirmed(); });
+    message->open();
+}
+
+QCoro::Task<void> ListScreenActions::deleteAndTell(QWidget* screen, QObject* holder, Remove remove,
+                                                   ErrorText errorText, QString doneText, QString failedText) {
+    QPointer<QWidget> self(screen);
+    QPointer<QObject> rows(holder);
+    if (!rows) {
+        co_return;
+    }
+    bool deleted = false;
+    deleted = co_await remove();
+    if (!self || !rows) {
+        co_return;
+    }
+    if (deleted) {
+        AppNotifier::success(self, doneText);
+    } else {
+        AppNotifier::error(self, errorText().value_or(failedText));
+    }
+}
+
+QCoro::Task<bool> ListScreenActions::sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Send send,
+                                                    Load reload, QString logLabel) {
+    QPointer<QWidget> self(screen);
+    QPointer<QObject> rows(holder);
+    if (!rows) {
+        co_return false;
+    }
+    button->setEnabled(false);
+    try {
+        co_await send();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << logLabel + AppError::messageOf(error);
+    }
+    if (rows) {
+        co_await reload();
+    }
+    if (self) {
+        button->setEnabled(true);
+    }
+    co_return self && rows;
 }

@@ -6,12 +6,14 @@
 #include <QCoroTask>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QObject;
+class QPushButton;
 class QWidget;
 
-// What the "Sync" and "Import CSV" buttons of a list screen do alike, given the state holder's own
-// steps. Each step is called only while the screen and the holder exist.
+// What the "Sync", "Import CSV" and delete actions of a list screen, and its first showing, do alike,
+// given the state holder's own steps. Each step is called only while the screen and the holder exist.
 namespace ListScreenActions {
 
 using Push = std::function<QCoro::Task<SyncReport>()>;
@@ -28,5 +30,32 @@ QCoro::Task<void> syncAndReload(QWidget* screen, QObject* holder, Push push, Rel
 // "Import failed: " and the cause.
 QCoro::Task<void> importAndReload(QWidget* screen, QObject* holder, Import import, Reload reload,
                                   ResultText resultText, QString resultName, QString okName);
+
+using Load = std::function<QCoro::Task<void>()>;
+using Send = std::function<QCoro::Task<void>()>;
+
+// A "Sync" button's push: the button is disabled while the holder sends (a failure is logged after
+// logLabel, "⚠️ Sync failed: ") and the list is read again; the button comes back while the screen
+// exists. Answers whether the screen and the holder still exist.
+QCoro::Task<bool> sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Send send, Load reload,
+                                 QString logLabel);
+using Remove = std::function<QCoro::Task<bool>()>;
+using ErrorText = std::function<std::optional<QString>()>;
+
+// The first showing of a list: reads the list, sends the unsent rows (only when the machine is online,
+// with onlyOnline) and reads the list again. A failure of the send is logged after logLabel
+// ("⚠️ Suppliers: ") and the list stays as read.
+QCoro::Task<void> loadAndPush(QWidget* screen, QObject* holder, Load load, Push push, bool onlyOnline,
+                              QString logLabel);
+
+// Asks "Delete <thing>" with the question; the dialog and its buttons are named "<name>Dialog",
+// "<name>Cancel" and "<name>Confirm". confirmed runs when the user confirms, while the screen exists.
+void askToDelete(QWidget* screen, const QString& title, const QString& question, const QString& name,
+                 std::function<void()> confirmed);
+
+// Deletes through the holder, then tells doneText, or the holder's error text (failedText when it
+// has none).
+QCoro::Task<void> deleteAndTell(QWidget* screen, QObject* holder, Remove remove, ErrorText errorText,
+                                QString doneText, QString failedText);
 
 } // namespace ListScreenActions

@@ -1,11 +1,13 @@
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 
+#include "core/widgets/app_icons.h"
 #include "core/widgets/design_scale.h"
 #include "desktop_screens/dashboard_screen/widgets/header.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -60,4 +62,17 @@ ManagementPage::ManagementPage(const QString& sideMenuLabel, const QString& head
 
 void ManagementPage::addHeadingAction(QWidget* action) {
     _headingRow->addWidget(action, 0, Qt::AlignVCenter);
+}
+
+QPushButton* ManagementPage::addHeadingButton(const QString& text, const QString& name, const QString& variant,
+                                              const QString& icon, const QColor& iconColour) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    if (!variant.isEmpty()) {
+        button->setProperty("variant", variant);
+    }
+    button->setIcon(AppIcons::icon(icon, iconColour));
+    button->setCursor(Qt::PointingHandCursor);
+    addHeadingAction(button);
+    return button;
 }

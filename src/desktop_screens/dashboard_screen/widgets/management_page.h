@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class QColor;
 class QHBoxLayout;
+class QPushButton;
 class QVBoxLayout;
 class Header;
 class SideMenu;
@@ -23,6 +25,10 @@ public:
     QVBoxLayout* body() const { return _body; }
     // Puts a control (a button) at the right end of the heading, after those added before.
     void addHeadingAction(QWidget* action);
+    // Puts a button there: its text (as given: translate it first), object name, look ("primary",
+    // "success"; empty for a plain one) and icon in the colour given, with a pointing hand.
+    QPushButton* addHeadingButton(const QString& text, const QString& name, const QString& variant,
+                                  const QString& icon, const QColor& iconColour);
 
 private:
     SideMenu* _sideMenu;

@@ -10,6 +10,7 @@
 #include "providers/app_providers.h"
 #include "providers/employee_provider.h"
 #include "services/local_employee_service.h"
+#include "support/open_dialogs.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
@@ -103,15 +104,6 @@ class EmployeesScreenTest : public QObject {
             }
         }
         QFAIL(qPrintable(QStringLiteral("no menu entry ") + entry));
-    }
-
-    template <typename Dialog> Dialog* openDialog() const {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
-                return dialog;
-            }
-        }
-        return nullptr;
     }
 
 private slots:

@@ -5,6 +5,7 @@
 #include "desktop_screens/dashboard_screen/mobile_load/add_edit_digital_account_dialog.h"
 #include "providers/digital_banking_provider.h"
 #include "services/local_digital_banking_service.h"
+#include "support/dialog_case.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
@@ -23,43 +24,25 @@ LocalDigitalBankingService& dialogAccounts() {
 
 } // namespace
 
-class AddEditDigitalAccountDialogTest : public QObject {
+class AddEditDigitalAccountDialogTest : public QObject, private DialogCase<AddEditDigitalAccountDialog> {
     Q_OBJECT
 
-    TestEnvironment env;
-    std::unique_ptr<QWidget> host;
     std::unique_ptr<DigitalBankingProvider> banking;
-    QPointer<AddEditDigitalAccountDialog> dialog;
 
     void openDialog(std::optional<DigitalAccount> account = std::nullopt) {
-        dialog = new AddEditDigitalAccountDialog(*banking, std::move(account), host.get());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-    }
-
-    void save() {
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(dialog.isNull() || !dialog->isVisible());
+        present(new AddEditDigitalAccountDialog(*banking, std::move(account), host.get()));
     }
 
 private slots:
     void initTestCase() { AppTheme::loadResources(); }
 
     void init() {
-        env.resetDatabase();
-        AppNotifier::reset();
-        Lang::setCurrent(AppLanguage::en);
-        host = std::make_unique<QWidget>();
-        host->resize(1440, 1024);
-        host->show();
+        startCase();
         banking = std::make_unique<DigitalBankingProvider>();
     }
 
     void cleanup() {
-        delete dialog.data();
-        AppNotifier::reset();
-        Lang::setCurrent(AppLanguage::en);
-        host.reset();
+        endCase();
         banking.reset();
     }
 

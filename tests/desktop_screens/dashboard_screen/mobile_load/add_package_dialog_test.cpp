@@ -5,6 +5,7 @@
 #include "desktop_screens/dashboard_screen/mobile_load/add_package_dialog.h"
 #include "providers/service_module_provider.h"
 #include "services/local_service_module_service.h"
+#include "support/dialog_case.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
@@ -16,13 +17,10 @@
 #include <QtTest>
 #include <memory>
 
-class AddPackageDialogTest : public QObject {
+class AddPackageDialogTest : public QObject, private DialogCase<AddPackageDialog> {
     Q_OBJECT
 
-    TestEnvironment env;
-    std::unique_ptr<QWidget> host;
     std::unique_ptr<ServiceModuleProvider> sims;
-    QPointer<AddPackageDialog> dialog;
 
     qint64 addSim(const QString& name, std::optional<QString> number) {
         Sim sim;
@@ -32,9 +30,7 @@ class AddPackageDialogTest : public QObject {
     }
 
     void openDialog() {
-        dialog = new AddPackageDialog(*sims, host.get());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
+        present(new AddPackageDialog(*sims, host.get()));
     }
 
     void choose(int index) {
@@ -46,20 +42,12 @@ private slots:
     void initTestCase() { AppTheme::loadResources(); }
 
     void init() {
-        env.resetDatabase();
-        AppNotifier::reset();
-        Lang::setCurrent(AppLanguage::en);
-        host = std::make_unique<QWidget>();
-        host->resize(1440, 1024);
-        host->show();
+        startCase();
         sims = std::make_unique<ServiceModuleProvider>();
     }
 
     void cleanup() {
-        delete dialog.data();
-        AppNotifier::reset();
-        Lang::setCurrent(AppLanguage::en);
-        host.reset();
+        endCase();
         sims.reset();
     }
 

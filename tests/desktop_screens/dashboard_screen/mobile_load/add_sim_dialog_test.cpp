@@ -10,6 +10,7 @@
 #include "providers/service_module_provider.h"
 #include "services/local_service_module_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/dialog_case.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
@@ -21,14 +22,11 @@
 #include <QtTest>
 #include <memory>
 
-class AddSimDialogTest : public QObject {
+class AddSimDialogTest : public QObject, private DialogCase<AddSimDialog> {
     Q_OBJECT
 
-    TestEnvironment env;
     DevServerFixture server;
-    std::unique_ptr<QWidget> host;
     std::unique_ptr<ServiceModuleProvider> sims;
-    QPointer<AddSimDialog> dialog;
 
     QLabel* label(const char* name) const { return dialog->findChild<QLabel*>(QString::fromLatin1(name)); }
 
@@ -43,25 +41,17 @@ private slots:
     void initTestCase() { AppTheme::loadResources(); }
 
     void init() {
-        env.resetDatabase();
+        startCase();
         runTask(TokenStore::clear());
         AppConfig::instance().setServerUrl(server.origin());
         server.faults().clear();
-        AppNotifier::reset();
-        host = std::make_unique<QWidget>();
-        host->resize(1440, 1024);
-        host->show();
         sims = std::make_unique<ServiceModuleProvider>();
-        dialog = new AddSimDialog(*sims, host.get());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
+        present(new AddSimDialog(*sims, host.get()));
     }
 
     void cleanup() {
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
-        delete dialog.data();
-        AppNotifier::reset();
-        host.reset();
+        endCase();
         sims.reset();
     }
 

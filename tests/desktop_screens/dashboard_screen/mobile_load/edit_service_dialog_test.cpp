@@ -6,6 +6,7 @@
 #include "desktop_screens/dashboard_screen/mobile_load/sim_package_list.h"
 #include "providers/service_module_provider.h"
 #include "services/local_service_module_service.h"
+#include "support/dialog_case.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
@@ -25,13 +26,10 @@ LocalServiceModuleService& editedSims() {
 
 } // namespace
 
-class EditServiceDialogTest : public QObject {
+class EditServiceDialogTest : public QObject, private DialogCase<EditServiceDialog> {
     Q_OBJECT
 
-    TestEnvironment env;
-    std::unique_ptr<QWidget> host;
     std::unique_ptr<ServiceModuleProvider> sims;
-    QPointer<EditServiceDialog> dialog;
 
     qint64 addSim(double load, double sale, std::optional<QString> number = QStringLiteral("0300-1234567")) {
         Sim sim;
@@ -55,9 +53,7 @@ class EditServiceDialogTest : public QObject {
     void openFor(qint64 id) {
         runTask(sims->loadSims());
         runTask(sims->loadPackages());
-        dialog = new EditServiceDialog(*sims, sims->simById(id).value(), host.get());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
+        present(new EditServiceDialog(*sims, sims->simById(id).value(), host.get()));
         QTRY_VERIFY(!dialog->packagesLoading());
     }
 
@@ -69,27 +65,16 @@ class EditServiceDialogTest : public QObject {
         return names;
     }
 
-    void save() {
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(dialog.isNull() || !dialog->isVisible());
-    }
-
 private slots:
     void initTestCase() { AppTheme::loadResources(); }
 
     void init() {
-        env.resetDatabase();
-        AppNotifier::reset();
-        host = std::make_unique<QWidget>();
-        host->resize(1440, 1024);
-        host->show();
+        startCase();
         sims = std::make_unique<ServiceModuleProvider>();
     }
 
     void cleanup() {
-        delete dialog.data();
-        AppNotifier::reset();
-        host.reset();
+        endCase();
         sims.reset();
     }
 

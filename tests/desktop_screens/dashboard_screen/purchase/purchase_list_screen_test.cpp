@@ -23,6 +23,8 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
 #include "support/list_actions.h"
+#include "support/list_page_case.h"
+#include "support/open_dialogs.h"
 #include "support/run_task.h"
 #include "support/scripted_file_picker.h"
 #include "support/shell_fixture.h"
@@ -65,42 +67,18 @@ qint64 listBill(const QString& reference, const QString& paymentStatus, int minu
 }
 } // namespace
 
-class PurchaseListScreenTest : public QObject {
+class PurchaseListScreenTest : public QObject, private ListPageCase<PurchaseListScreen> {
     Q_OBJECT
 
-    TestEnvironment env;
-    DevServerFixture server;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    std::unique_ptr<ShellFixture> shell;
-    std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
+public:
+    PurchaseListScreenTest()
+        : ListPageCase({QStringLiteral("purchases"), AppRoutes::purchaseList, QStringLiteral("purchaseArea"),
+                        QStringLiteral("purchasesLoading"), PurchaseTableModel::actions}) {}
 
-    PurchaseListScreen* screen() const { return qobject_cast<PurchaseListScreen*>(shell->page()); }
+private:
+    bool holderLoading() const override { return purchases().isLoading(); }
     PurchaseProvider& purchases() const { return shell->providers().purchase(); }
-    QString areaShown() const {
-        return screen()->findChild<QStackedWidget*>(QStringLiteral("purchaseArea"))->currentWidget()->objectName();
-    }
     QString footer() const { return screen()->findChild<ListFooter*>(QStringLiteral("purchaseFooter"))->text(); }
-    QString cell(int row, int column) const {
-        return screen()->table()->model()->index(row, column).data().toString();
-    }
-    QPushButton* button(const char* name) const { return screen()->findChild<QPushButton*>(QLatin1String(name)); }
-
-    void signIn(const QString& role, const QStringList& actions) {
-        QVERIFY(shell->signInWithRights(role, QStringLiteral("purchases"), actions));
-    }
-
-    void openScreen() {
-        QVERIFY(shell->open(AppRoutes::purchaseList) != nullptr);
-        QVERIFY(screen() != nullptr);
-        QTRY_VERIFY(!purchases().isLoading() && areaShown() != QLatin1String("purchasesLoading"));
-        QTest::qWait(0);
-    }
-
-    // Clicks the named action icon of a row.
-    void clickAction(int row, const QString& action) {
-        QVERIFY2(ListActions::click(screen()->table(), row, PurchaseTableModel::actions, action),
-                 qPrintable(action));
-    }
 
     QString writeImportFile(const QByteArray& bytes) {
         const QString path = env.path(QStringLiteral("purchases.csv"));
@@ -111,39 +89,16 @@ class PurchaseListScreenTest : public QObject {
         return path;
     }
 
-    template <typename Dialog> Dialog* openDialog() const {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
-                return dialog;
-            }
-        }
-        return nullptr;
-    }
-
 private slots:
-    void initTestCase() {
-        ConnectivityMonitor::setInstance(monitor);
-        CsvImportService::instance().setFilePicker(picker);
-    }
+    void initTestCase() { installFakes(); }
 
     void init() {
-        env.resetDatabase();
-        runTask(TokenStore::clear());
-        monitor->setConnected(false);
-        server.faults().clear();
+        startCase();
         LocalPurchaseService::instance().init();
-        shell = std::make_unique<ShellFixture>();
+        openShell();
     }
 
-    void cleanup() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(widget)) {
-                widget->close();
-            }
-        }
-        shell.reset();
-        picker->path.reset();
-    }
+    void cleanup() { endCase(); }
 
     void rightsDecideWhatIsOffered_data() {
         QTest::addColumn<QString>("role");

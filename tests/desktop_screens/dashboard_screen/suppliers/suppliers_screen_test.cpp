@@ -19,6 +19,8 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/list_actions.h"
+#include "support/list_page_case.h"
+#include "support/open_dialogs.h"
 #include "support/run_task.h"
 #include "support/scripted_file_picker.h"
 #include "support/shell_fixture.h"
@@ -51,70 +53,29 @@ qint64 storedSupplier(const QString& firstName, const QVariant& email, int statu
 }
 } // namespace
 
-class SuppliersScreenTest : public QObject {
+class SuppliersScreenTest : public QObject, private ListPageCase<SuppliersScreen> {
     Q_OBJECT
 
-    TestEnvironment env;
-    DevServerFixture server;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    std::unique_ptr<ShellFixture> shell;
-    std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
+public:
+    SuppliersScreenTest()
+        : ListPageCase({QStringLiteral("suppliers"), AppRoutes::suppliers, QStringLiteral("supplierArea"),
+                        QStringLiteral("suppliersLoading"), SupplierTableModel::actions}) {}
 
-    SuppliersScreen* screen() const { return qobject_cast<SuppliersScreen*>(shell->page()); }
+private:
+    bool holderLoading() const override { return suppliers().isLoading(); }
     SupplierProvider& suppliers() const { return shell->providers().supplier(); }
-    QString areaShown() const {
-        return screen()->findChild<QStackedWidget*>(QStringLiteral("supplierArea"))->currentWidget()->objectName();
-    }
-    QString cell(int row, int column) const { return screen()->table()->model()->index(row, column).data().toString(); }
-    QPushButton* button(const char* name) const { return screen()->findChild<QPushButton*>(QLatin1String(name)); }
-
-    void signIn(const QString& role, const QStringList& actions) {
-        QVERIFY(shell->signInWithRights(role, QStringLiteral("suppliers"), actions));
-    }
-
-    void openScreen() {
-        QVERIFY(shell->open(AppRoutes::suppliers) != nullptr);
-        QVERIFY(screen() != nullptr);
-        QTRY_VERIFY(!suppliers().isLoading() && areaShown() != QLatin1String("suppliersLoading"));
-        QTest::qWait(0);
-    }
-
-    void clickAction(int row, const QString& action) {
-        QVERIFY2(ListActions::click(screen()->table(), row, SupplierTableModel::actions, action),
-                 qPrintable(action));
-    }
-
-    template <typename Dialog> Dialog* openDialog() const {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
-                return dialog;
-            }
-        }
-        return nullptr;
-    }
 
 private slots:
-    void initTestCase() {
-        ConnectivityMonitor::setInstance(monitor);
-        CsvImportService::instance().setFilePicker(picker);
-    }
+    void initTestCase() { installFakes(); }
 
     void init() {
-        env.resetDatabase();
-        runTask(TokenStore::clear());
-        monitor->setConnected(false);
+        startCase();
         LocalSupplierService::instance().init();
-        shell = std::make_unique<ShellFixture>();
+        openShell();
     }
 
     void cleanup() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(widget)) {
-                widget->close();
-            }
-        }
-        shell.reset();
-        picker->path.reset();
+        endCase();
         SuppliersScreen::setLedgerOpener(nullptr);
     }
 

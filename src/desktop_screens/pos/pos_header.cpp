@@ -1,0 +1,310 @@
+#include "desktop_screens/pos/pos_header.h"
+
+#include "core/app_error.h"
+#include "core/app_routes.h"
+#include "core/detached_task.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/badge_button.h"
+#include "core/widgets/design_scale.h"
+#include "core/widgets/shortcut_guide_dialog.h"
+#include "core/widgets/status_chip.h"
+#include "desktop_screens/pos/cash_register_dialog.h"
+#include "desktop_screens/pos/cash_transaction_dialog.h"
+#include "desktop_screens/pos/header_calculator_dialog.h"
+#include "desktop_screens/pos/pos_header_brand.h"
+#include "providers/app_providers.h"
+#include "providers/cash_transaction_provider.h"
+#include "providers/network_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
+#include "providers/user_provider.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+constexpr double posHeaderHeight = 70;
+
+// The cashier's open shift is closed with the expected cash before the sign-out; a failed close does
+// not keep the cashier signed in.
+QCoro::Task<void> closeShiftAndSignOut(ShiftProvider* shifts, UserProvider* users, QPointer<AppNavigator> pages) {
+    if (shifts->activeShift()) {
+        co_await shifts->closeShift();
+    }
+    co_await users->logoutSwitchAccount();
+    if (pages) {
+        pages->pushNamedAndRemoveAll(AppRoutes::login);
+    }
+}
+
+// The shift's state as a chip; the profile menu shows it with its English words.
+void showShiftState(StatusChip* chip, bool active, bool translated) {
+    const QString text = active ? QStringLiteral("Shift Active") : QStringLiteral("No Active Shift");
+    chip->setState(active ? QStringLiteral("clock") : QStringLiteral("clock_filled"),
+                   translated ? Lang::translate(text) : text, active);
+}
+
+// A plain bordered button of the bar.
+QPushButton* posHeaderButton(const QString& name, const QString& text, const QString& icon, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    if (!icon.isEmpty()) {
+        button->setIcon(AppIcons::icon(icon, AppTheme::primary()));
+    }
+    return button;
+}
+
+// A row of the profile menu that is shown but cannot be chosen.
+void addMenuContent(QMenu* menu, QWidget* content) {
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(content);
+    action->setEnabled(false);
+    menu->addAction(action);
+}
+
+} // namespace
+
+PosHeader::PosHeader(AppProviders& providers, QWidget* parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _brand(new PosHeaderBrand(&providers.settings(), this))
+    , _date(new QLabel(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), this))
+    , _shiftChip(new StatusChip(QStringLiteral("shiftChip"), this))
+    , _networkChip(new StatusChip(QStringLiteral("posNetworkChip"), this))
+    , _cashButton(new BadgeButton(QStringLiteral("wallet"), Lang::translate(QStringLiteral("Cash In / Out")),
+                                  QStringLiteral("Ctrl+3 / Ctrl+4"), this))
+    , _shiftButton(new BadgeButton(QStringLiteral("keyboard"), Lang::translate(QStringLiteral("Start Shift")),
+                                   QStringLiteral("Ctrl+S"), this))
+    , _attendance(posHeaderButton(QStringLiteral("attendanceButton"), Lang::translate(QStringLiteral("Attendance")),
+                                  QStringLiteral("event_note"), this))
+    , _dashboard(posHeaderButton(QStringLiteral("dashboardButton"), Lang::translate(QStringLiteral("Dashboard")),
+                                 QStringLiteral("dashboard"), this))
+    , _calculatorButton(posHeaderButton(QStringLiteral("headerCalculatorButton"), QString(), QString(), this))
+    , _profileButton(posHeaderButton(QStringLiteral("profileButton"), QString(), QString(), this)) {
+    setObjectName(QStringLiteral("posHeader"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#posHeader { background: #FFFFFF; border-bottom: 1px solid %1; }")
+                      .arg(AppTheme::border().name()));
+    PosShortcutTargets::attachHeader(this, this);
+
+    _date->setObjectName(QStringLiteral("posHeaderDate"));
+    _cashButton->setObjectName(QStringLiteral("cashInOutButton"));
+    _shiftButton->setObjectName(QStringLiteral("shiftButton"));
+    _calculatorButton->setIcon(AppIcons::icon(QStringLiteral("calculator"), AppTheme::textMuted()));
+    _profileButton->setIcon(AppIcons::icon(QStringLiteral("person"), AppTheme::primary()));
+    _profileButton->setToolTip(Lang::translate(QStringLiteral("Profile")));
+
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(_brand);
+    row->addWidget(_date);
+    row->addWidget(_shiftChip);
+    row->addWidget(_networkChip);
+    row->addWidget(_cashButton);
+    row->addWidget(_shiftButton);
+    row->addStretch(1);
+    row->addWidget(_attendance);
+    row->addWidget(_dashboard);
+    row->addWidget(_calculatorButton);
+    row->addWidget(_profileButton);
+
+    connect(_cashButton, &QPushButton::clicked, this, &PosHeader::_openCashDialog);
+    connect(_shiftButton, &QPushButton::clicked, this, &PosHeader::openShiftDialogShortcut);
+    connect(_attendance, &QPushButton::clicked, this, &PosHeader::_openAttendance);
+    connect(_dashboard, &QPushButton::clicked, this, &PosHeader::_openDashboard);
+    connect(_calculatorButton, &QPushButton::clicked, this, &PosHeader::openCalculatorShortcut);
+    connect(_profileButton, &QPushButton::clicked, this, &PosHeader::openProfileMenu);
+    connect(&providers.shift(), &ShiftProvider::changed, this, &PosHeader::_refreshShift);
+    connect(&providers.network(), &NetworkProvider::changed, this, &PosHeader::_refreshNetwork);
+
+    DesignScale::bind(this, [this, row](const DesignScale& scale) {
+        setFixedHeight(scale.h(posHeaderHeight));
+        row->setContentsMargins(scale.w(20), 0, scale.w(20), 0);
+        row->setSpacing(scale.w(12));
+        _date->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: 600;")
+                                 .arg(AppTheme::textMuted().name())
+                                 .arg(scale.font(13)));
+        for (BadgeButton* button : {_cashButton, _shiftButton}) {
+            button->setSizes(scale.r(18), scale.font(13), scale.font(10));
+            button->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; }").arg(scale.h(40)));
+        }
+        const QString plain = QStringLiteral("QPushButton { min-height: %1px; max-height: %1px; }").arg(scale.h(40));
+        _attendance->setStyleSheet(plain);
+        _dashboard->setStyleSheet(plain);
+        const QString square = QStringLiteral("QPushButton { min-width: %1px; max-width: %1px; min-height: %1px;"
+                                              " max-height: %1px; padding: 0; border-radius: %2px; }");
+        _calculatorButton->setStyleSheet(square.arg(scale.r(40)).arg(scale.r(8)));
+        _profileButton->setStyleSheet(square.arg(scale.r(40)).arg(scale.r(20)));
+        for (QPushButton* button : {_attendance, _dashboard, _calculatorButton, _profileButton}) {
+            button->setIconSize(QSize(scale.r(20), scale.r(20)));
+        }
+        for (StatusChip* chip : {_shiftChip, _networkChip}) {
+            chip->setSizes(scale.h(34), scale.r(16), scale.font(12), scale.w(10));
+        }
+    });
+    _refreshShift();
+    _refreshNetwork();
+    DetachedTask::start(_loadUserInfo(), QStringLiteral("Till header start"));
+}
+
+// A failing step ends the sequence: the role and name stay "staff" and "User".
+QCoro::Task<void> PosHeader::_loadUserInfo() {
+    QPointer<PosHeader> self(this);
+    AppProviders& providers = _providers;
+    const std::optional<User> user = providers.user().currentUser();
+    try {
+        providers.shift().init();
+        if (user && user->id) {
+            providers.shift().checkActiveShift(*user->id);
+            const std::optional<ShiftModel>& active = providers.shift().activeShift();
+            qDebug().noquote() << "DEBUG: Active shift = " +
+                                      (active && active->id ? QString::number(*active->id) : QStringLiteral("null"));
+        }
+        providers.settings().init();
+        co_await providers.settings().loadSettings(false);
+        if (!self) {
+            co_return;
+        }
+        providers.cashTransaction().init();
+        _userRole = user ? user->role : QStringLiteral("guest");
+        _userName = user ? user->name : QStringLiteral("User");
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Till header start failed: " + AppError::messageOf(error);
+    }
+    if (self) {
+        _started = true;
+        emit started();
+    }
+}
+
+void PosHeader::_refreshShift() {
+    showShiftState(_shiftChip, _providers.shift().activeShift().has_value(), true);
+}
+
+void PosHeader::_refreshNetwork() {
+    const bool online = _providers.network().isOnline();
+    _networkChip->setState(online ? QStringLiteral("wifi") : QStringLiteral("wifi_off"),
+                           Lang::translate(online ? QStringLiteral("Online") : QStringLiteral("Offline")), online);
+}
+
+void PosHeader::openShiftDialogShortcut() {
+    const std::optional<User>& user = _providers.user().currentUser();
+    if (!user || !user->id) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral("Please start a shift first from Cash Register")));
+        return;
+    }
+    auto* dialog = new CashRegisterDialog(_providers.shift(), *user->id, user->name, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void PosHeader::openCalculatorShortcut() {
+    _calculator.reset();
+    auto* dialog = new HeaderCalculatorDialog(_calculator, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void PosHeader::_openCashDialog() {
+    auto* dialog = new CashTransactionDialog(_providers.cashTransaction(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void PosHeader::_openAttendance() {
+    if (AppNavigator* pages = AppNavigator::of(this)) {
+        pages->pushNamed(AppRoutes::attendance);
+    }
+}
+
+// The right is read when the button is pressed, not from the role shown.
+void PosHeader::_openDashboard() {
+    if (!_providers.user().hasPermission(QStringLiteral("dashboard"), QStringLiteral("view"))) {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("You don't have permission to access Dashboard.")));
+        return;
+    }
+    QPointer<AppNavigator> pages(AppNavigator::of(this));
+    // After the click: the header goes away with the till it belongs to.
+    QTimer::singleShot(0, pages, [pages] {
+        if (pages) {
+            pages->pushReplacementNamed(AppRoutes::dashboard);
+        }
+    });
+}
+
+void PosHeader::openProfileMenu() {
+    const DesignScale& scale = DesignScale::instance();
+    delete _profileMenu;
+    _profileMenu = new QMenu(this);
+    _profileMenu->setObjectName(QStringLiteral("posProfileMenu"));
+
+    auto* user = new QWidget(_profileMenu);
+    auto* userRow = new QHBoxLayout(user);
+    userRow->setContentsMargins(scale.w(12), scale.h(8), scale.w(12), scale.h(8));
+    auto* avatar = new QLabel(user);
+    avatar->setPixmap(AppIcons::pixmap(QStringLiteral("person"), AppTheme::primary(), scale.r(32)));
+    auto* texts = new QVBoxLayout;
+    // The name comes from the server: shown as it is, never as markup.
+    auto* name = new QLabel(_userName, user);
+    name->setObjectName(QStringLiteral("profileMenuName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: %1px;").arg(scale.font(14)));
+    auto* role =
+        new QLabel(Lang::translate(isAdmin() ? QStringLiteral("Owner") : QStringLiteral("Staff")), user);
+    role->setObjectName(QStringLiteral("profileMenuRole"));
+    role->setProperty("role", "muted");
+    texts->addWidget(name);
+    texts->addWidget(role);
+    userRow->addWidget(avatar);
+    userRow->addLayout(texts);
+    addMenuContent(_profileMenu, user);
+    _profileMenu->addSeparator();
+
+    QAction* guide = _profileMenu->addAction(AppIcons::icon(QStringLiteral("keyboard"), AppTheme::text()),
+                                             Lang::translate(QStringLiteral("Shortcut Guide")));
+    guide->setData(QStringLiteral("shortcuts"));
+    connect(guide, &QAction::triggered, this, &PosHeader::_showShortcutGuide);
+    _profileMenu->addSeparator();
+
+    auto* shiftHolder = new QWidget(_profileMenu);
+    auto* shiftRow = new QHBoxLayout(shiftHolder);
+    shiftRow->setContentsMargins(scale.w(12), scale.h(6), scale.w(12), scale.h(6));
+    auto* shiftState = new StatusChip(QStringLiteral("profileMenuShift"), shiftHolder);
+    shiftState->setSizes(scale.h(30), scale.r(14), scale.font(12), scale.w(10));
+    showShiftState(shiftState, _providers.shift().activeShift().has_value(), false);
+    shiftRow->addWidget(shiftState);
+    shiftRow->addStretch();
+    addMenuContent(_profileMenu, shiftHolder);
+    _profileMenu->addSeparator();
+
+    QAction* logout = _profileMenu->addAction(AppIcons::icon(QStringLiteral("logout"), AppTheme::danger()),
+                                              Lang::translate(QStringLiteral("Logout")));
+    logout->setData(QStringLiteral("logout"));
+    connect(logout, &QAction::triggered, this, &PosHeader::_logout);
+
+    _profileMenu->popup(_profileButton->mapToGlobal(QPoint(0, scale.h(50))));
+}
+
+void PosHeader::_showShortcutGuide() {
+    auto* guide = new ShortcutGuideDialog(this);
+    guide->setAttribute(Qt::WA_DeleteOnClose);
+    guide->open();
+}
+
+void PosHeader::_logout() {
+    DetachedTask::start(
+        closeShiftAndSignOut(&_providers.shift(), &_providers.user(), AppNavigator::of(this)),
+        QStringLiteral("Logout"));
+}

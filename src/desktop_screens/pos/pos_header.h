@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/pos_shortcut_targets.h"
+#include "desktop_screens/pos/header_calculator.h"
+
+#include <QCoroTask>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class AppProviders;
+class BadgeButton;
+class PosHeaderBrand;
+class QLabel;
+class QPushButton;
+class StatusChip;
+
+// The bar across the top of the till: the shop's brand, today's date, whether the cashier has a shift
+// open and whether the computer is online; "Cash In / Out", "Start Shift" (also Ctrl+S), "Attendance",
+// "Dashboard" (owners, or users with the dashboard's view right), the pop-up calculator (also Ctrl+K)
+// and the profile menu with the shortcut guide and Logout, which first closes the open shift with its
+// expected cash. At start it opens the shift, settings and cash stores, finds the user's open shift and
+// only then shows the user's role and name ("staff" and "User" until then, or when that fails).
+class PosHeader : public QWidget, public PosHeaderTarget {
+    Q_OBJECT
+public:
+    explicit PosHeader(AppProviders& providers, QWidget* parent = nullptr);
+
+    // PosHeaderTarget: the calculator opens afresh, as from the calculator icon; the shift dialog as
+    // from "Start Shift".
+    void openCalculatorShortcut() override;
+    void openShiftDialogShortcut() override;
+
+    const QString& userRole() const { return _userRole; }
+    const QString& userName() const { return _userName; }
+    // Shown as the owner: the role "owner" only ("admin" is staff here).
+    bool isAdmin() const { return _userRole == QLatin1String("owner"); }
+    bool hasStarted() const { return _started; }
+
+    PosHeaderBrand* brand() const { return _brand; }
+    QLabel* dateLabel() const { return _date; }
+    StatusChip* shiftChip() const { return _shiftChip; }
+    StatusChip* networkChip() const { return _networkChip; }
+    BadgeButton* cashButton() const { return _cashButton; }
+    BadgeButton* shiftButton() const { return _shiftButton; }
+    QPushButton* attendanceButton() const { return _attendance; }
+    QPushButton* dashboardButton() const { return _dashboard; }
+    QPushButton* calculatorButton() const { return _calculatorButton; }
+    QPushButton* profileButton() const { return _profileButton; }
+    // The profile menu while it is built (it is made afresh at each opening).
+    QMenu* profileMenu() const { return _profileMenu.data(); }
+    void openProfileMenu();
+
+signals:
+    // The start-up sequence ended, whether or not every step succeeded.
+    void started();
+
+private:
+    QCoro::Task<void> _loadUserInfo();
+    void _refreshShift();
+    void _refreshNetwork();
+    void _openDashboard();
+    void _openAttendance();
+    void _openCashDialog();
+    void _showShortcutGuide();
+    void _logout();
+
+    AppProviders& _providers;
+    QString _userRole = QStringLiteral("staff");
+    QString _userName = QStringLiteral("User");
+    bool _started = false;
+    HeaderCalculator _calculator;
+    PosHeaderBrand* _brand;
+    QLabel* _date;
+    StatusChip* _shiftChip;
+    StatusChip* _networkChip;
+    BadgeButton* _cashButton;
+    BadgeButton* _shiftButton;
+    QPushButton* _attendance;
+    QPushButton* _dashboard;
+    QPushButton* _calculatorButton;
+    QPushButton* _profileButton;
+    QPointer<QMenu> _profileMenu;
+};

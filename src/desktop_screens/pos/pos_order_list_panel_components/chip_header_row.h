@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QGridLayout;
+
+// A heading row with chips: the chips stand at the right of the heading while both fit on one line,
+// else on a line of their own under it, still at the right (longer translations).
+class ChipHeaderRow : public QWidget {
+public:
+    ChipHeaderRow(QWidget* heading, QWidget* chips, QWidget* parent = nullptr);
+
+    bool isWrapped() const { return _wrapped; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _arrange(int width);
+
+    QGridLayout* _grid;
+    QWidget* _heading;
+    QWidget* _chips;
+    bool _wrapped = false;
+};

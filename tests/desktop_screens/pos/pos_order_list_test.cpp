@@ -1,0 +1,641 @@
+#include "core/connectivity_monitor.h"
+#include "core/widgets/app_notifier.h"
+#include "desktop_screens/pos/pos_cart_model.h"
+#include "desktop_screens/pos/pos_order_list.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
+#include "providers/pos_provider.h"
+#include "providers/shift_provider.h"
+#include "services/order_service.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+#include "support/toast_texts.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+Product panelShelfProduct(qint64 id, const QString& name, double price, qint64 stock) {
+    Product product;
+    product.id = id;
+    product.name = name;
+    product.sku = QStringLiteral("SKU-") + name;
+    product.category = QStringLiteral("Drinks");
+    product.salePrice = price;
+    product.quantity = stock;
+    product.productType = QStringLiteral("standard");
+    product.status = 1;
+    return product;
+}
+
+Settings panelTaxSettings(bool enabled, double percent) {
+    Settings settings;
+    settings.enableTax = enabled;
+    settings.taxPercent = percent;
+    return settings;
+}
+
+Customer panelCustomer() {
+    Customer customer;
+    customer.id = 4;
+    customer.firstName = QStringLiteral("Sana");
+    customer.lastName = QStringLiteral("Mir");
+    return customer;
+}
+
+} // namespace
+
+// The till's order panel on its own, offline: what it shows of the till's state, the cart lines'
+// buttons and fields, the chips, the clear-cart question, the payment methods and the Payment button.
+class PosOrderListTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    std::unique_ptr<PosProvider> pos;
+    std::unique_ptr<ShiftProvider> shifts;
+    std::unique_ptr<PosOrderList> panel;
+
+    QTableView* cart() const { return panel->cartView(); }
+
+    QRect partOf(int row, int column, CartLineDelegate::Part part) const {
+        return CartLineDelegate::partRect(part, column,
+                                          cart()->visualRect(cart()->model()->index(row, column)));
+    }
+
+    void clickPart(int row, int column, CartLineDelegate::Part part) {
+        const QRect rect = partOf(row, column, part);
+        QVERIFY(!rect.isEmpty());
+        QTest::mouseClick(cart()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // Opens the field by a click, types the text over what it held (an empty text empties it) and
+    // leaves it with Enter.
+    void typeInCartField(int row, CartLineDelegate::Part field, const QString& text) {
+        const int column =
+            field == CartLineDelegate::priceField ? PosCartModel::costColumn : PosCartModel::itemColumn;
+        clickPart(row, column, field);
+        const QString name = field == CartLineDelegate::priceField ? QStringLiteral("cartPriceEditor")
+                                                                   : QStringLiteral("cartDiscountEditor");
+        auto* editor = cart()->viewport()->findChild<QLineEdit*>(name);
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->geometry(), partOf(row, column, field));
+        editor->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(editor, text);
+        }
+        QCOMPARE(editor->text(), text);
+        // Enter ends the typing and is taken there: it does not go on to the till's own Enter.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &enter);
+        QVERIFY(enter.isAccepted());
+        QTRY_VERIFY(cart()->viewport()->findChild<QLineEdit*>(name) == nullptr);
+    }
+
+    QString cartText(int row, int role) const { return cart()->model()->index(row, 0).data(role).toString(); }
+
+    void addLines(int count, double price = 10) {
+        for (int i = 0; i < count; ++i) {
+            pos->addToCart(panelShelfProduct(100 + i, QStringLiteral("Item %1").arg(i), price, 50));
+        }
+    }
+
+    QStringList selectedMethods() const {
+        QStringList selected;
+        for (const char* name : {"Cash", "Card", "JazzCash", "EasyPaisa"}) {
+            if (panel->methodButton(QString::fromLatin1(name))->isSelected()) {
+                selected << QString::fromLatin1(name);
+            }
+        }
+        return selected;
+    }
+
+private slots:
+    void initTestCase() {
+        ConnectivityMonitor::setInstance(monitor);
+        monitor->setConnected(false);
+    }
+
+    void init() {
+        env.resetDatabase();
+        AppNotifier::reset();
+        pos = std::make_unique<PosProvider>();
+        shifts = std::make_unique<ShiftProvider>();
+        panel = std::make_unique<PosOrderList>(*pos, *shifts, nullptr);
+        panel->resize(450, 1000);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        // The panel's start (no shipping, tax or round-off) runs after its first turn.
+        QCoreApplication::processEvents();
+        QVERIFY(!pos->roundoffEnabled());
+    }
+
+    void cleanup() {
+        panel.reset();
+        shifts.reset();
+        pos.reset();
+    }
+
+    // An empty cart: the outline and its text, no lines counted, a grey Hold that does nothing; a
+    // line counts once whatever its quantity.
+    void emptyCartState() {
+        QVERIFY(panel->emptyCartState()->isVisible());
+        QCOMPARE(panel->itemsBadge()->text(), QStringLiteral("Items : 0"));
+        QVERIFY(!panel->holdButton()->isEnabled());
+        bool dialogOpened = false;
+        QTimer::singleShot(0, [&dialogOpened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialogOpened = true;
+                modal->close();
+            }
+        });
+        QTest::mouseClick(panel->holdButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!dialogOpened);
+
+        addLines(1);
+        pos->updateQuantity(0, 3);
+        QVERIFY(!panel->emptyCartState()->isVisible());
+        QCOMPARE(panel->itemsBadge()->text(), QStringLiteral("Items : 1"));
+        QVERIFY(panel->holdButton()->isEnabled());
+        QCOMPARE(cart()->model()->rowCount(), 1);
+    }
+
+    // The round buttons of a line: minus at 1 removes it, plus goes past the stock without a word.
+    void lineButtons_data() {
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<qint64>("stock");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<qint64>("quantityAfter");
+        QTest::newRow("minus at 1 removes the line")
+            << qint64(1) << qint64(5) << int(PosCartModel::quantityColumn)
+            << int(CartLineDelegate::minusButton) << 0 << qint64(0);
+        QTest::newRow("minus lowers the quantity")
+            << qint64(3) << qint64(5) << int(PosCartModel::quantityColumn)
+            << int(CartLineDelegate::minusButton) << 1 << qint64(2);
+        QTest::newRow("plus past the stock") << qint64(1) << qint64(1) << int(PosCartModel::quantityColumn)
+                                             << int(CartLineDelegate::plusButton) << 1 << qint64(2);
+        QTest::newRow("delete removes the line") << qint64(4) << qint64(5) << int(PosCartModel::itemColumn)
+                                                 << int(CartLineDelegate::deleteButton) << 0 << qint64(0);
+    }
+
+    void lineButtons() {
+        QFETCH(qint64, quantity);
+        QFETCH(qint64, stock);
+        QFETCH(int, column);
+        QFETCH(int, part);
+        pos->addToCart(panelShelfProduct(7, QStringLiteral("Tea"), 25, stock));
+        pos->updateQuantity(0, quantity);
+        clickPart(0, column, CartLineDelegate::Part(part));
+        QFETCH(int, lines);
+        QCOMPARE(pos->itemCount(), lines);
+        QCOMPARE(cart()->model()->rowCount(), lines);
+        QCOMPARE(panel->emptyCartState()->isVisible(), lines == 0);
+        QFETCH(qint64, quantityAfter);
+        if (lines > 0) {
+            QCOMPARE(pos->cartItems().first().quantity, quantityAfter);
+            QCOMPARE(cart()
+                         ->model()
+                         ->index(0, PosCartModel::quantityColumn)
+                         .data(PosCartModel::QuantityRole)
+                         .toLongLong(),
+                     quantityAfter);
+        }
+        QVERIFY(toastTexts().isEmpty());
+    }
+
+    // The two fields of a line (2 x 60, gross 120) keep what was typed; the till applies the rules.
+    void typedLineAmounts_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("startDiscount");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("unitPrice");
+        QTest::addColumn<QString>("lineDiscount");
+        QTest::addColumn<QString>("lineTotal");
+        const int discount = CartLineDelegate::discountField;
+        const int price = CartLineDelegate::priceField;
+        QTest::newRow("discount above the gross stores the gross") << discount << ""
+                                                                   << "500"
+                                                                   << "60"
+                                                                   << "120"
+                                                                   << "Rs 0.00";
+        QTest::newRow("a discount") << discount << ""
+                                    << "20.5"
+                                    << "60"
+                                    << "20.50"
+                                    << "Rs 99.50";
+        QTest::newRow("emptied discount is none") << discount << "20"
+                                                  << ""
+                                                  << "60"
+                                                  << "0"
+                                                  << "Rs 120.00";
+        QTest::newRow("letters as discount are none") << discount << "20"
+                                                      << "abc"
+                                                      << "60"
+                                                      << "0"
+                                                      << "Rs 120.00";
+        QTest::newRow("negative discount is none") << discount << "20"
+                                                   << "-5"
+                                                   << "60"
+                                                   << "0"
+                                                   << "Rs 120.00";
+        QTest::newRow("a price") << price << ""
+                                 << "45.5"
+                                 << "45.50"
+                                 << "0"
+                                 << "Rs 91.00";
+        QTest::newRow("emptied price leaves it") << price << ""
+                                                 << ""
+                                                 << "60"
+                                                 << "0"
+                                                 << "Rs 120.00";
+        QTest::newRow("a lone minus leaves it") << price << ""
+                                                << "-"
+                                                << "60"
+                                                << "0"
+                                                << "Rs 120.00";
+        QTest::newRow("negative price leaves it") << price << ""
+                                                  << "-3"
+                                                  << "60"
+                                                  << "0"
+                                                  << "Rs 120.00";
+        QTest::newRow("zero makes the line free") << price << "10"
+                                                  << "0"
+                                                  << "0"
+                                                  << "10"
+                                                  << "Rs 0.00";
+    }
+
+    void typedLineAmounts() {
+        QFETCH(int, field);
+        QFETCH(QString, startDiscount);
+        QFETCH(QString, typed);
+        pos->addToCart(panelShelfProduct(7, QStringLiteral("Tea"), 60, 9));
+        pos->updateQuantity(0, 2);
+        // The fields start from the line.
+        QCOMPARE(cartText(0, PosCartModel::PriceTextRole), QStringLiteral("60.00"));
+        QCOMPARE(cartText(0, PosCartModel::DiscountTextRole), QString());
+        if (!startDiscount.isEmpty()) {
+            typeInCartField(0, CartLineDelegate::discountField, startDiscount);
+            QCOMPARE(Money::fromDouble(pos->cartItems().first().lineDiscount), *Money::parse(startDiscount));
+        }
+
+        typeInCartField(0, CartLineDelegate::Part(field), typed);
+        const int shownRole = field == CartLineDelegate::priceField ? PosCartModel::PriceTextRole
+                                                                    : PosCartModel::DiscountTextRole;
+        QCOMPARE(cartText(0, shownRole), typed);
+        QFETCH(QString, unitPrice);
+        QCOMPARE(PosProvider::unitPrice(pos->cartItems().first()), *Money::parse(unitPrice));
+        QFETCH(QString, lineDiscount);
+        QCOMPARE(Money::fromDouble(pos->cartItems().first().lineDiscount), *Money::parse(lineDiscount));
+        QFETCH(QString, lineTotal);
+        QCOMPARE(cartText(0, PosCartModel::LineTotalRole), lineTotal);
+    }
+
+    // Removing the first of three lines (by its button, or the last by the shell's key) leaves the
+    // typed texts with their own lines; a field being typed in stays open while the totals change.
+    void typedTextsStayWithTheirLines() {
+        addLines(3);
+        typeInCartField(0, CartLineDelegate::priceField, QStringLiteral("9"));
+        typeInCartField(1, CartLineDelegate::priceField, QStringLiteral("12"));
+        typeInCartField(2, CartLineDelegate::discountField, QStringLiteral("70"));
+        QCOMPARE(cartText(2, PosCartModel::LineTotalRole), QStringLiteral("Rs 0.00"));
+
+        clickPart(0, PosCartModel::itemColumn, CartLineDelegate::deleteButton);
+        QCOMPARE(pos->itemCount(), 2);
+        QCOMPARE(pos->cartItems().at(0).product.name, QStringLiteral("Item 1"));
+        QCOMPARE(cartText(0, PosCartModel::PriceTextRole), QStringLiteral("12"));
+        QCOMPARE(cartText(0, PosCartModel::DiscountTextRole), QString());
+        QCOMPARE(cartText(1, PosCartModel::PriceTextRole), QStringLiteral("10.00"));
+        QCOMPARE(cartText(1, PosCartModel::DiscountTextRole), QStringLiteral("70"));
+
+        pos->removeItem(1);
+        QCOMPARE(cartText(0, PosCartModel::PriceTextRole), QStringLiteral("12"));
+
+        // Each key counts at once and the field stays open meanwhile.
+        clickPart(0, PosCartModel::costColumn, CartLineDelegate::priceField);
+        auto* editor = cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartPriceEditor"));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("1"));
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 1.00"));
+        QTest::keyClicks(editor, QStringLiteral("5"));
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 15.00"));
+        QCOMPARE(cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartPriceEditor")), editor);
+        QCOMPARE(editor->text(), QStringLiteral("15"));
+
+        // Another field clicked meanwhile takes over.
+        clickPart(0, PosCartModel::itemColumn, CartLineDelegate::discountField);
+        QTRY_VERIFY(cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartPriceEditor")) == nullptr);
+        auto* discount = cart()->viewport()->findChild<QLineEdit*>(QStringLiteral("cartDiscountEditor"));
+        QVERIFY(discount);
+        QTest::keyClicks(discount, QStringLiteral("4"));
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 11.00"));
+        QCOMPARE(cartText(0, PosCartModel::PriceTextRole), QStringLiteral("15"));
+    }
+
+    // The narrowest panel the till gives (or longer translations) puts the chips under the heading:
+    // nothing of the column is cut at its right edge.
+    void narrowPanelKeepsItsColumnInside() {
+        addLines(1);
+        for (const int width : {450, 380}) {
+            panel->resize(width, 1000);
+            QTRY_COMPARE(panel->scrollArea()->widget()->width(), panel->scrollArea()->viewport()->width());
+            QWidget* column = panel->scrollArea()->widget();
+            const int chipsRight =
+                panel->clearAllButton()->mapTo(column, QPoint(panel->clearAllButton()->width(), 0)).x();
+            QVERIFY2(chipsRight <= column->width(), qPrintable(QString::number(width)));
+        }
+    }
+
+    // A line shown again (a resumed sale) takes its fields from the line: the price it was sold at and
+    // its discount with two decimals.
+    void resumedLinesShowTheirAmounts() {
+        addLines(1, 60);
+        typeInCartField(0, CartLineDelegate::priceField, QStringLiteral("45.5"));
+        typeInCartField(0, CartLineDelegate::discountField, QStringLiteral("5"));
+        QVERIFY(pos->holdCurrentCart(QStringLiteral("table 2")));
+        QCOMPARE(cart()->model()->rowCount(), 0);
+        const qint64 heldId = pos->getHeldCarts().first().value(QStringLiteral("id")).toLongLong();
+        QVERIFY(pos->resumeHeldCart(heldId));
+        QCOMPARE(cartText(0, PosCartModel::PriceTextRole), QStringLiteral("45.50"));
+        QCOMPARE(cartText(0, PosCartModel::DiscountTextRole), QStringLiteral("5.00"));
+        QCOMPARE(cartText(0, PosCartModel::LineTotalRole), QStringLiteral("Rs 40.50"));
+    }
+
+    // The order Discount field: what was typed stays; the till keeps the discount between 0 and the
+    // subtotal (120).
+    void orderDiscountField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("discount");
+        QTest::newRow("a discount") << "30"
+                                    << "Rs 90.00"
+                                    << "30";
+        QTest::newRow("emptied is none") << ""
+                                         << "Rs 120.00"
+                                         << "0";
+        QTest::newRow("negative counts as none") << "-5"
+                                                 << "Rs 120.00"
+                                                 << "0";
+        QTest::newRow("above the subtotal stops at it") << "500"
+                                                        << "Rs 0.00"
+                                                        << "120";
+        QTest::newRow("letters are none") << "x"
+                                          << "Rs 120.00"
+                                          << "0";
+    }
+
+    void orderDiscountField() {
+        QFETCH(QString, typed);
+        addLines(2, 60);
+        QLineEdit* field = panel->discountField();
+        QCOMPARE(field->text(), QStringLiteral("0"));
+        field->selectAll();
+        if (typed.isEmpty()) {
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(field, typed);
+        }
+        QCOMPARE(field->text(), typed);
+        QFETCH(QString, total);
+        QCOMPARE(panel->totalLabel()->text(), total);
+        QFETCH(QString, discount);
+        QCOMPARE(pos->discount(), *Money::parse(discount));
+        QCOMPARE(panel->subTotalLabel()->text(), QStringLiteral("Rs 120.00"));
+    }
+
+    // The tax row shows only with a tax above 0 and saved settings, labelled with the rate.
+    void taxRow_data() {
+        QTest::addColumn<bool>("withSettings");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("caption"); // empty: no row
+        QTest::addColumn<QString>("total");
+        QTest::newRow("no settings") << false << false << 0.0 << ""
+                                     << "Rs 120.00";
+        QTest::newRow("tax off") << true << false << 10.0 << ""
+                                 << "Rs 120.00";
+        QTest::newRow("a rate of 0") << true << true << 0.0 << ""
+                                     << "Rs 120.00";
+        QTest::newRow("10 %") << true << true << 10.0 << "Tax (10%)"
+                              << "Rs 132.00";
+        QTest::newRow("a rate shown without decimals") << true << true << 17.5 << "Tax (18%)"
+                                                       << "Rs 141.00";
+    }
+
+    void taxRow() {
+        QFETCH(bool, withSettings);
+        QFETCH(bool, enabled);
+        QFETCH(double, percent);
+        if (withSettings) {
+            pos->setSettings(panelTaxSettings(enabled, percent));
+        }
+        addLines(2, 60);
+        QFETCH(QString, caption);
+        QCOMPARE(panel->taxCaption()->isVisible(), !caption.isEmpty());
+        QCOMPARE(panel->taxLabel()->isVisible(), !caption.isEmpty());
+        if (!caption.isEmpty()) {
+            QCOMPARE(panel->taxCaption()->text(), caption);
+        }
+        QFETCH(QString, total);
+        QCOMPARE(panel->totalLabel()->text(), total);
+    }
+
+    // Minus at 1 with tax on: the row shows the tax of what is left, and goes with the last line.
+    void taxFollowsTheLines() {
+        pos->setSettings(panelTaxSettings(true, 10));
+        addLines(2, 50);
+        pos->updateQuantity(1, 2);
+        QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs 15.00"));
+        clickPart(0, PosCartModel::quantityColumn, CartLineDelegate::minusButton);
+        QCOMPARE(pos->itemCount(), 1);
+        QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs 10.00"));
+        QVERIFY(panel->taxLabel()->isVisible());
+        clickPart(0, PosCartModel::quantityColumn, CartLineDelegate::minusButton);
+        clickPart(0, PosCartModel::quantityColumn, CartLineDelegate::minusButton);
+        QCOMPARE(pos->itemCount(), 0);
+        QVERIFY(!panel->taxLabel()->isVisible());
+        QVERIFY(!panel->taxCaption()->isVisible());
+    }
+
+    void heldChip_data() {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << "Held";
+        QTest::newRow("one") << 1 << "Held (1)";
+        QTest::newRow("three") << 3 << "Held (3)";
+    }
+
+    void heldChip() {
+        QFETCH(int, held);
+        for (int i = 0; i < held; ++i) {
+            addLines(1);
+            QVERIFY(pos->holdCurrentCart(QString()));
+        }
+        QFETCH(QString, text);
+        QCOMPARE(panel->heldButton()->text(), text);
+        QVERIFY(panel->heldButton()->isEnabled());
+    }
+
+    // Both ways to the question; "Clear" empties the lines only, "Cancel" and closing change nothing.
+    void clearCartQuestion_data() {
+        QTest::addColumn<bool>("fromHeader");
+        QTest::addColumn<QString>("answer"); // the button's name, or "close"
+        QTest::addColumn<int>("linesAfter");
+        QTest::newRow("header icon, Clear") << true << "confirmClearCart" << 0;
+        QTest::newRow("Clear all, Clear") << false << "confirmClearCart" << 0;
+        QTest::newRow("Clear all, Cancel") << false << "cancelClearCart" << 2;
+        QTest::newRow("header icon, closed") << true << "close" << 2;
+    }
+
+    void clearCartQuestion() {
+        QFETCH(bool, fromHeader);
+        QFETCH(QString, answer);
+        addLines(2);
+        pos->setCustomer(panelCustomer());
+        pos->setPaymentMethod(QStringLiteral("Card"));
+        panel->discountField()->selectAll();
+        QTest::keyClicks(panel->discountField(), QStringLiteral("5"));
+
+        QTest::mouseClick(fromHeader ? panel->headerClearButton() : panel->clearAllButton(), Qt::LeftButton);
+        MessageDialog* dialog = panel->clearCartDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Clear Cart"));
+        QCOMPARE(pos->itemCount(), 2);
+        if (answer == QLatin1String("close")) {
+            dialog->close();
+        } else {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(answer), Qt::LeftButton);
+        }
+        QTRY_VERIFY(panel->clearCartDialog() == nullptr);
+
+        QFETCH(int, linesAfter);
+        QCOMPARE(pos->itemCount(), linesAfter);
+        QCOMPARE(panel->emptyCartState()->isVisible(), linesAfter == 0);
+        QVERIFY(pos->customer().has_value());
+        QCOMPARE(pos->typedDiscount(), Money::fromWhole(5));
+        QCOMPARE(panel->discountField()->text(), QStringLiteral("5"));
+        QCOMPARE(pos->paymentMethod(), QStringLiteral("Card"));
+    }
+
+    // An empty cart still asks.
+    void clearAllOnAnEmptyCartAsks() {
+        QVERIFY(panel->clearAllButton()->isEnabled());
+        QCOMPARE(panel->clearAllButton()->badgeText(), QStringLiteral("ESC"));
+        QTest::mouseClick(panel->clearAllButton(), Qt::LeftButton);
+        QVERIFY(panel->clearCartDialog());
+        panel->clearCartDialog()->reject();
+    }
+
+    // The methods three to a row; a click chooses one; a sale (by card, no calculator) puts the
+    // till back on Cash; while it is placed the Payment button turns and cannot be pressed.
+    void paymentMethodsAndTheSale() {
+        const QPoint cash = panel->methodButton(QStringLiteral("Cash"))->pos();
+        QCOMPARE(panel->methodButton(QStringLiteral("Card"))->y(), cash.y());
+        QCOMPARE(panel->methodButton(QStringLiteral("JazzCash"))->y(), cash.y());
+        QVERIFY(panel->methodButton(QStringLiteral("EasyPaisa"))->y() > cash.y());
+        QCOMPARE(panel->methodButton(QStringLiteral("EasyPaisa"))->x(), cash.x());
+        QCOMPARE(selectedMethods(), QStringList{QStringLiteral("Cash")});
+
+        QTest::mouseClick(panel->methodButton(QStringLiteral("Card")), Qt::LeftButton);
+        QCOMPARE(pos->paymentMethod(), QStringLiteral("Card"));
+        QCOMPARE(selectedMethods(), QStringList{QStringLiteral("Card")});
+
+        shifts->init();
+        QVERIFY(runTask(shifts->startShift(1, QStringLiteral("Owner"), Money())));
+        addLines(1, 40);
+        BadgeButton* pay = panel->paymentButton();
+        QCOMPARE(pay->badgeText(), QStringLiteral("F10"));
+        QCOMPARE(panel->addServiceButton()->badgeText(), QStringLiteral("Ctrl+1 - 8"));
+        QCOMPARE(panel->addServiceButton()->width(), pay->width());
+
+        struct Seen {
+            bool placing = false;
+            QString text;
+            bool badge = true;
+            bool enabled = true;
+            bool ring = false;
+        } seen;
+        connect(pos.get(), &PosProvider::changed, this, [&seen, pay, this] {
+            if (pos->isPlacingOrder() && !seen.placing) {
+                seen = {true, pay->labelText(), pay->showsBadge(), pay->isEnabled(), pay->showsSpinner()};
+                QTest::mouseClick(pay, Qt::LeftButton); // refused: one sale at a time
+            }
+        });
+        QTest::mouseClick(pay, Qt::LeftButton);
+        QVERIFY(seen.placing);
+        QCOMPARE(seen.text, QStringLiteral("Processing..."));
+        QVERIFY(!seen.badge);
+        QVERIFY(!seen.enabled);
+        QVERIFY(seen.ring);
+
+        QCOMPARE(OrderService::instance().getAllOrders().size(), 1);
+        QCOMPARE(OrderService::instance().getAllOrders().first().paymentMethod, QStringLiteral("Card"));
+        QCOMPARE(pos->itemCount(), 0);
+        QCOMPARE(selectedMethods(), QStringList{QStringLiteral("Cash")});
+        QCOMPARE(pay->labelText(), QStringLiteral("Payment"));
+        QVERIFY(pay->showsBadge());
+        QVERIFY(!pay->showsSpinner());
+        QVERIFY(pay->isEnabled());
+    }
+
+    // After a hold or a sale the till starts afresh with round-off on; the panel switches it off
+    // again, so the total it shows (10.50) is the one the checkout asks for, not a rounded 11.
+    void totalStaysUnroundedAfterTheTillResets_data() {
+        QTest::addColumn<bool>("bySale");
+        QTest::newRow("after a hold") << false;
+        QTest::newRow("after a sale") << true;
+    }
+
+    void totalStaysUnroundedAfterTheTillResets() {
+        QFETCH(bool, bySale);
+        QTRY_VERIFY(!pos->roundoffEnabled());
+        addLines(1, 10.5);
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 10.50"));
+        if (bySale) {
+            shifts->init();
+            QVERIFY(runTask(shifts->startShift(1, QStringLiteral("Owner"), Money())));
+            pos->setPaymentMethod(QStringLiteral("Card"));
+            QTest::mouseClick(panel->paymentButton(), Qt::LeftButton);
+            QCOMPARE(OrderService::instance().getAllOrders().size(), 1);
+        } else {
+            QVERIFY(pos->holdCurrentCart(QStringLiteral("Later")));
+        }
+        QCOMPARE(pos->itemCount(), 0);
+        QVERIFY(!pos->roundoffEnabled());
+        addLines(1, 10.5);
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 10.50"));
+        QCOMPARE(pos->totalPayable(), Money::parse(QStringLiteral("10.50")).value());
+    }
+
+    // The header's badge is the time of the last change, read when the panel was redrawn.
+    void orderBadgeFollowsChanges() {
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        addLines(1);
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        const QString badge = panel->orderBadge()->text();
+        QVERIFY(badge.startsWith(QStringLiteral("#ORD")));
+        const qint64 shown = badge.mid(4).toLongLong();
+        QVERIFY(shown >= before && shown <= after);
+    }
+};
+
+QTEST_MAIN(PosOrderListTest)
+#include "pos_order_list_test.moc"
