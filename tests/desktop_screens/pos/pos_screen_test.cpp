@@ -50,6 +50,17 @@ qint64 tillShelfProduct(const QString& name, double price, qint64 stock) {
     return LocalProductService::instance().addProduct(product);
 }
 
+// Tea's barcode label, "8964000123".
+void labelTea(qint64 tea) {
+    GeneratedBarcode label;
+    label.productId = tea;
+    label.barcodeValue = QStringLiteral("8964000123");
+    label.productName = QStringLiteral("Tea");
+    label.sku = QStringLiteral("SKU-Tea");
+    label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
+    LocalBarcodeService::instance().addBarcodes({label});
+}
+
 CashCalculatorDialog* openCalculator(QWidget* screen) {
     CashCalculatorDialog* found = nullptr;
     (void)QTest::qWaitFor([&] {
@@ -224,13 +235,7 @@ private slots:
         const qint64 tea = tillShelfProduct(QStringLiteral("Tea"), 250, 5);
         tillShelfProduct(QStringLiteral("Milk"), 80, 5);
         tillShelfProduct(QStringLiteral("Soda"), 60, 0);
-        GeneratedBarcode label;
-        label.productId = tea;
-        label.barcodeValue = QStringLiteral("8964000123");
-        label.productName = QStringLiteral("Tea");
-        label.sku = QStringLiteral("SKU-Tea");
-        label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
-        LocalBarcodeService::instance().addBarcodes({label});
+        labelTea(tea);
         PosScreen* screen = openTill();
         QVERIFY(screen);
         shell->root().show();
@@ -302,13 +307,7 @@ private slots:
     void scanningABarcode() {
         const qint64 tea = tillShelfProduct(QStringLiteral("Tea"), 250, 5);
         tillShelfProduct(QStringLiteral("Milk"), 80, 5);
-        GeneratedBarcode label;
-        label.productId = tea;
-        label.barcodeValue = QStringLiteral("8964000123");
-        label.productName = QStringLiteral("Tea");
-        label.sku = QStringLiteral("SKU-Tea");
-        label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
-        LocalBarcodeService::instance().addBarcodes({label});
+        labelTea(tea);
         PosScreen* screen = openTill();
         QVERIFY(screen);
         QTest::mouseClick(screen->searchBar()->barcodeModeButton(), Qt::LeftButton);
