@@ -82,8 +82,13 @@ class PosScreenTest : public QObject {
     std::unique_ptr<ShellFixture> shell;
     DevServerFixture::SignedIn account;
 
-    PosScreen* openTill() {
+    // The till with its products read; shown: in a window on screen, for keys and clicks.
+    PosScreen* openTill(bool shown = false) {
         auto* screen = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
+        if (screen != nullptr && shown) {
+            shell->root().show();
+            (void)QTest::qWaitForWindowExposed(&shell->root());
+        }
         if (screen != nullptr) {
             (void)QTest::qWaitFor([screen] { return screen->productGrid()->model()->rowCount() > 0; }, 5000);
         }
@@ -134,10 +139,8 @@ private slots:
     void aWholeCashSale() {
         tillShelfProduct(QStringLiteral("Tea"), 250, 5);
         tillShelfProduct(QStringLiteral("Milk"), 80, 5);
-        PosScreen* screen = openTill();
+        PosScreen* screen = openTill(true);
         QVERIFY(screen);
-        shell->root().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell->root()));
 
         clickProduct(screen, QStringLiteral("Tea"));
         QCOMPARE(shell->providers().pos().itemCount(), 1);
@@ -184,10 +187,8 @@ private slots:
     // calculator does not confirm a shortfall.
     void keysUnderTheCalculator() {
         tillShelfProduct(QStringLiteral("Tea"), 250, 5);
-        PosScreen* screen = openTill();
+        PosScreen* screen = openTill(true);
         QVERIFY(screen);
-        shell->root().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell->root()));
         const qint64 userId = *shell->providers().user().currentUser()->id;
         QVERIFY(runTask(shell->providers().shift().startShift(userId, QStringLiteral("Owner"), Money::fromWhole(0))));
         clickProduct(screen, QStringLiteral("Tea"));
@@ -236,10 +237,8 @@ private slots:
         tillShelfProduct(QStringLiteral("Milk"), 80, 5);
         tillShelfProduct(QStringLiteral("Soda"), 60, 0);
         labelTea(tea);
-        PosScreen* screen = openTill();
+        PosScreen* screen = openTill(true);
         QVERIFY(screen);
-        shell->root().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell->root()));
         screen->searchBar()->setMode(barcodeMode ? SearchMode::barcode : SearchMode::title);
         QTest::keyClicks(screen->searchField(), typed);
         const std::optional<test_support::ShownToast> toastBefore = lastToast();
@@ -267,10 +266,8 @@ private slots:
     void enterOnTheGridAddsItsCard() {
         tillShelfProduct(QStringLiteral("Tea"), 250, 5);
         tillShelfProduct(QStringLiteral("Milk"), 80, 5);
-        PosScreen* screen = openTill();
+        PosScreen* screen = openTill(true);
         QVERIFY(screen);
-        shell->root().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell->root()));
         const QModelIndex milk = productRow(screen, QStringLiteral("Milk"));
         QVERIFY(milk.isValid());
         screen->productGrid()->setFocus();
