@@ -28,6 +28,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -314,6 +315,7 @@ QWidget* PosOrderList::_buildPaymentSummary() {
     DesignScale::bind(_discount,
                       [field = _discount](const DesignScale& scale) { field->setFixedWidth(scale.w(80)); });
     rows->addWidget(_discount, 1, 1, Qt::AlignRight);
+    _discount->installEventFilter(this);
     rows->addWidget(orderPanelText(Lang::translate(QStringLiteral("Sub Total")),
                                    QStringLiteral("subTotalCaption"), summary),
                     2, 0);
@@ -552,4 +554,15 @@ void PosOrderList::_followTill() {
         return;
     }
     _refresh();
+}
+
+bool PosOrderList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _discount && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -80,6 +80,11 @@ signals:
     // The same sale with its cart lines as they were sold (their SKUs show in the preview).
     void receiptRequested(const Order& order, const QList<CartItem>& lines);
 
+protected:
+    // Enter in the order Discount field ends the typing there; it does not go on to the till's Enter
+    // (which would add a product).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* _buildHeader();
     QWidget* _buildOrderDetailsHeader();

@@ -418,6 +418,11 @@ private slots:
         QFETCH(QString, discount);
         QCOMPARE(pos->discount(), *Money::parse(discount));
         QCOMPARE(panel->subTotalLabel()->text(), QStringLiteral("Rs 120.00"));
+        // Enter ends the typing there: it does not go on to the till's own Enter.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(pos->itemCount(), 2);
     }
 
     // The tax row shows only with a tax above 0 and saved settings, labelled with the rate.
