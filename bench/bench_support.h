@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -187,6 +188,33 @@ void queryEachPrefix(benchmark::State& state, const QString& word, Query query) 
         next = (next + 1) % prefixes.size();
         benchmark::DoNotOptimize(ids.data());
     }
+}
+
+// The current local time in the canonical form "yyyy-MM-ddTHH:mm:ss.zzz", without Qt: for the
+// floors' rows.
+inline std::string plainNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char text[40];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    std::snprintf(text + length, sizeof text - length, ".%03ld", now.tv_nsec / 1000000);
+    return text;
+}
+
+// The floor of a first keystroke: the query for the first letter of word, again and again; the rows
+// it matched are counted. query gets the letter and answers the matching ids.
+template <typename Query>
+void queryFirstLetter(benchmark::State& state, const QString& word, Query query) {
+    const std::string text = word.left(1).toStdString();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const std::vector<int64_t> ids = query(text);
+        rows = ids.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -57,18 +57,6 @@ struct PlainOrder {
     std::string createdOn;
 };
 
-// The current local time in the canonical form "yyyy-MM-ddTHH:mm:ss.zzz".
-std::string plainNow() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    char text[40];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    std::snprintf(text + length, sizeof text - length, ".%03ld", now.tv_nsec / 1000000);
-    return text;
-}
-
 PlainOrder plainSale() {
     PlainOrder order;
     char number[32];
@@ -95,7 +83,7 @@ PlainOrder plainSale() {
     order.changeAmount = 313;
     order.paymentMethod = "Cash";
     order.status = "completed";
-    order.createdOn = plainNow();
+    order.createdOn = bench::plainNow();
     return order;
 }
 

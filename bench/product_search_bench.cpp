@@ -116,15 +116,8 @@ void firstKeystrokeStore(benchmark::State& state) {
 
 void firstKeystrokeRaw(benchmark::State& state) {
     catalogue();
-    const std::string text = typedWord.left(1).toStdString();
     bench::RawStatement query(rawLikeSql);
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        const std::vector<int64_t> ids = rawLike(query, text);
-        rows = ids.size();
-        benchmark::DoNotOptimize(ids.data());
-    }
-    state.counters["rows"] = static_cast<double>(rows);
+    bench::queryFirstLetter(state, typedWord, [&query](const std::string& letter) { return rawLike(query, letter); });
 }
 
 void typingStore(benchmark::State& state) {

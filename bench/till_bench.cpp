@@ -100,15 +100,9 @@ void tillFirstKeystrokeStore(benchmark::State& state) {
 
 void tillFirstKeystrokeRaw(benchmark::State& state) {
     till();
-    const std::string text = tillTypedWord.left(1).toStdString();
     bench::RawStatement query(rawTillInstrSql);
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        const std::vector<int64_t> ids = rawTillInstr(query, text);
-        rows = ids.size();
-        benchmark::DoNotOptimize(ids.data());
-    }
-    state.counters["rows"] = static_cast<double>(rows);
+    bench::queryFirstLetter(state, tillTypedWord,
+                            [&query](const std::string& letter) { return rawTillInstr(query, letter); });
 }
 
 void tillTypingStore(benchmark::State& state) {
@@ -244,17 +238,6 @@ void appendTillNumber(std::string& text, double value) {
     text.append(digits, end);
 }
 
-std::string tillPlainNow() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    char text[40];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    std::snprintf(text + length, sizeof text - length, ".%03ld", now.tv_nsec / 1000000);
-    return text;
-}
-
 void tillSaleRaw(benchmark::State& state) {
     till();
     bench::RawStatement begin("BEGIN IMMEDIATE");
@@ -286,7 +269,7 @@ void tillSaleRaw(benchmark::State& state) {
             items += ",\"type\":\"standard\"}";
         }
         items += ']';
-        const std::string createdOn = tillPlainNow();
+        const std::string createdOn = bench::plainNow();
         const std::string customer = "Walk in Customer";
         const std::string method = "Cash";
         const std::string status = "completed";
