@@ -190,6 +190,61 @@ void queryEachPrefix(benchmark::State& state, const QString& word, Query query) 
     }
 }
 
+// Every column of a product, as the state holds it.
+inline const char* const rawProductColumns =
+    "SELECT id, serverId, name, sku, category, brand, purchasePrice, salePrice, margin, unit, quantity, "
+    "createdBy, description, discountValue, quantityAlert, productType, status, imagePath, createdOn, isSynced "
+    "FROM products";
+
+struct RawProductRow {
+    int64_t id = 0, quantity = 0, quantityAlert = 0, status = 0, isSynced = 0;
+    std::optional<int64_t> serverId;
+    std::string name, sku, category, brand, unit, createdBy, productType, createdOn;
+    std::optional<std::string> description, imagePath;
+    double purchasePrice = 0, salePrice = 0;
+    std::optional<double> margin, discountValue;
+};
+
+inline RawProductRow rawProductRow(const RawStatement& read) {
+    RawProductRow row;
+    row.id = read.integer(0);
+    row.serverId = read.optionalInteger(1);
+    row.name = read.text(2);
+    row.sku = read.text(3);
+    row.category = read.text(4);
+    row.brand = read.text(5);
+    row.purchasePrice = read.real(6);
+    row.salePrice = read.real(7);
+    row.margin = read.optionalReal(8);
+    row.unit = read.text(9);
+    row.quantity = read.integer(10);
+    row.createdBy = read.text(11);
+    row.description = read.optionalText(12);
+    row.discountValue = read.optionalReal(13);
+    row.quantityAlert = read.integer(14);
+    row.productType = read.text(15);
+    row.status = read.integer(16);
+    row.imagePath = read.optionalText(17);
+    row.createdOn = read.text(18);
+    row.isSynced = read.integer(19);
+    return row;
+}
+
+// The floor of a product list load: every row of sql (product columns in rawProductColumns' order)
+// read into plain rows, again and again.
+inline void readEveryProduct(benchmark::State& state, const std::string& sql) {
+    RawStatement all(sql);
+    for (auto _ : state) {
+        all.reset();
+        std::vector<RawProductRow> rows;
+        rows.reserve(static_cast<size_t>(shop().size.products));
+        while (all.step()) {
+            rows.push_back(rawProductRow(all));
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
 // The current local time in the canonical form "yyyy-MM-ddTHH:mm:ss.zzz", without Qt: for the
 // floors' rows.
 inline std::string plainNow() {

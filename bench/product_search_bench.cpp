@@ -62,46 +62,6 @@ std::vector<int64_t> rawLike(bench::RawStatement& query, const std::string& text
     return ids;
 }
 
-// Every column of a product, as the state holds it.
-const char* const rawProductColumns =
-    "SELECT id, serverId, name, sku, category, brand, purchasePrice, salePrice, margin, unit, quantity, "
-    "createdBy, description, discountValue, quantityAlert, productType, status, imagePath, createdOn, isSynced "
-    "FROM products";
-
-struct RawProductRow {
-    int64_t id = 0, quantity = 0, quantityAlert = 0, status = 0, isSynced = 0;
-    std::optional<int64_t> serverId;
-    std::string name, sku, category, brand, unit, createdBy, productType, createdOn;
-    std::optional<std::string> description, imagePath;
-    double purchasePrice = 0, salePrice = 0;
-    std::optional<double> margin, discountValue;
-};
-
-RawProductRow rawProductRow(const bench::RawStatement& read) {
-    RawProductRow row;
-    row.id = read.integer(0);
-    row.serverId = read.optionalInteger(1);
-    row.name = read.text(2);
-    row.sku = read.text(3);
-    row.category = read.text(4);
-    row.brand = read.text(5);
-    row.purchasePrice = read.real(6);
-    row.salePrice = read.real(7);
-    row.margin = read.optionalReal(8);
-    row.unit = read.text(9);
-    row.quantity = read.integer(10);
-    row.createdBy = read.text(11);
-    row.description = read.optionalText(12);
-    row.discountValue = read.optionalReal(13);
-    row.quantityAlert = read.integer(14);
-    row.productType = read.text(15);
-    row.status = read.integer(16);
-    row.imagePath = read.optionalText(17);
-    row.createdOn = read.text(18);
-    row.isSynced = read.integer(19);
-    return row;
-}
-
 void firstKeystrokeStore(benchmark::State& state) {
     ProductProvider& products = catalogue();
     for (auto _ : state) {
@@ -156,16 +116,16 @@ void editShownRaw(benchmark::State& state) {
     ProductProvider& products = catalogue();
     const qint64 id = *products.filteredAt(products.filteredCount() / 2).id;
     bench::RawStatement update("UPDATE products SET quantity = quantity + 1, isSynced = 0 WHERE id = ?");
-    bench::RawStatement reread(std::string(rawProductColumns) + " WHERE id = ?");
+    bench::RawStatement reread(std::string(bench::rawProductColumns) + " WHERE id = ?");
     for (auto _ : state) {
         update.reset();
         update.bind(1, static_cast<int64_t>(id));
         update.step();
         reread.reset();
         reread.bind(1, static_cast<int64_t>(id));
-        RawProductRow row;
+        bench::RawProductRow row;
         if (reread.step()) {
-            row = rawProductRow(reread);
+            row = bench::rawProductRow(reread);
         }
         benchmark::DoNotOptimize(row);
     }
@@ -207,16 +167,7 @@ void loadStore(benchmark::State& state) {
 
 void loadRaw(benchmark::State& state) {
     catalogue();
-    bench::RawStatement all(rawProductColumns);
-    for (auto _ : state) {
-        all.reset();
-        std::vector<RawProductRow> rows;
-        rows.reserve(static_cast<size_t>(bench::shop().size.products));
-        while (all.step()) {
-            rows.push_back(rawProductRow(all));
-        }
-        benchmark::DoNotOptimize(rows.data());
-    }
+    bench::readEveryProduct(state, bench::rawProductColumns);
 }
 
 } // namespace

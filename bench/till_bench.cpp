@@ -306,20 +306,6 @@ void tillSaleRaw(benchmark::State& state) {
 }
 
 // Every column of a product, as the till holds it.
-const char* const rawTillProductColumns =
-    "SELECT id, serverId, name, sku, category, brand, purchasePrice, salePrice, margin, unit, quantity, "
-    "createdBy, description, discountValue, quantityAlert, productType, status, imagePath, createdOn, isSynced "
-    "FROM products WHERE status = 1";
-
-struct RawTillProduct {
-    int64_t id = 0, quantity = 0, quantityAlert = 0, status = 0, isSynced = 0;
-    std::optional<int64_t> serverId;
-    std::string name, sku, category, brand, unit, createdBy, productType, createdOn;
-    std::optional<std::string> description, imagePath;
-    double purchasePrice = 0, salePrice = 0;
-    std::optional<double> margin, discountValue;
-};
-
 void tillLoadStore(benchmark::State& state) {
     PosProvider& pos = till();
     for (auto _ : state) {
@@ -331,37 +317,7 @@ void tillLoadStore(benchmark::State& state) {
 
 void tillLoadRaw(benchmark::State& state) {
     till();
-    bench::RawStatement all(rawTillProductColumns);
-    for (auto _ : state) {
-        all.reset();
-        std::vector<RawTillProduct> rows;
-        rows.reserve(static_cast<size_t>(bench::shop().size.products));
-        while (all.step()) {
-            RawTillProduct row;
-            row.id = all.integer(0);
-            row.serverId = all.optionalInteger(1);
-            row.name = all.text(2);
-            row.sku = all.text(3);
-            row.category = all.text(4);
-            row.brand = all.text(5);
-            row.purchasePrice = all.real(6);
-            row.salePrice = all.real(7);
-            row.margin = all.optionalReal(8);
-            row.unit = all.text(9);
-            row.quantity = all.integer(10);
-            row.createdBy = all.text(11);
-            row.description = all.optionalText(12);
-            row.discountValue = all.optionalReal(13);
-            row.quantityAlert = all.integer(14);
-            row.productType = all.text(15);
-            row.status = all.integer(16);
-            row.imagePath = all.optionalText(17);
-            row.createdOn = all.text(18);
-            row.isSynced = all.integer(19);
-            rows.push_back(std::move(row));
-        }
-        benchmark::DoNotOptimize(rows.data());
-    }
+    bench::readEveryProduct(state, std::string(bench::rawProductColumns) + " WHERE status = 1");
 }
 
 // Lets the background order push run for a moment (untimed): with nothing answering, its request

@@ -7,6 +7,7 @@
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "desktop_screens/sign_out_flow.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 
@@ -18,17 +19,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-QCoro::Task<void> signOut(UserProvider* users, QPointer<AppNavigator> pages) {
-    co_await users->logoutSwitchAccount();
-    if (pages) {
-        pages->pushNamedAndRemoveAll(AppRoutes::login);
-    }
-}
-
-} // namespace
 
 StandalonePlaceholderScreen::StandalonePlaceholderScreen(const QString& title, const QString& icon, Exit exit,
                                                          QWidget* parent)
@@ -64,8 +54,7 @@ StandalonePlaceholderScreen::StandalonePlaceholderScreen(const QString& title, c
         leave->setIcon(AppIcons::icon(QStringLiteral("logout"), AppTheme::danger()));
         connect(leave, &QPushButton::clicked, this, [this] {
             if (AppProviders* providers = AppProviders::current()) {
-                DetachedTask::start(signOut(&providers->user(), AppNavigator::of(this)),
-                                    QStringLiteral("Logout"));
+                SignOutFlow::start(this, providers->user());
             }
         });
     }

@@ -16,6 +16,7 @@
 #include "desktop_screens/pos/cash_transaction_dialog.h"
 #include "desktop_screens/pos/header_calculator_dialog.h"
 #include "desktop_screens/pos/pos_header_brand.h"
+#include "desktop_screens/sign_out_flow.h"
 #include "providers/app_providers.h"
 #include "providers/cash_transaction_provider.h"
 #include "providers/network_provider.h"
@@ -36,18 +37,6 @@
 namespace {
 
 constexpr double posHeaderHeight = 70;
-
-// The cashier's open shift is closed with the expected cash before the sign-out; a failed close does
-// not keep the cashier signed in.
-QCoro::Task<void> closeShiftAndSignOut(ShiftProvider* shifts, UserProvider* users, QPointer<AppNavigator> pages) {
-    if (shifts->activeShift()) {
-        co_await shifts->closeShift();
-    }
-    co_await users->logoutSwitchAccount();
-    if (pages) {
-        pages->pushNamedAndRemoveAll(AppRoutes::login);
-    }
-}
 
 // The shift's state as a chip; the profile menu shows it with its English words.
 void showShiftState(StatusChip* chip, bool active, bool translated) {
@@ -304,7 +293,5 @@ void PosHeader::_showShortcutGuide() {
 }
 
 void PosHeader::_logout() {
-    DetachedTask::start(
-        closeShiftAndSignOut(&_providers.shift(), &_providers.user(), AppNavigator::of(this)),
-        QStringLiteral("Logout"));
+    SignOutFlow::start(this, _providers.user(), &_providers.shift());
 }

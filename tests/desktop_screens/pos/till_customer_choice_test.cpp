@@ -20,6 +20,7 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
 #include "support/remote_failures.h"
+#include "support/retype.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
@@ -55,10 +56,6 @@ QStringList pickerNames(const CustomerSelectionDialog* dialog) {
     return names;
 }
 
-void typeInto(QLineEdit* field, const QString& text) {
-    field->clear();
-    QTest::keyClicks(field, text);
-}
 
 } // namespace
 
@@ -93,7 +90,7 @@ class TillCustomerChoiceTest : public QObject {
 
     // Types into the search box and waits for the pause after typing.
     void search(CustomerSelectionDialog* dialog, const QString& text) {
-        typeInto(dialog->searchField(), text);
+        test_support::retype(dialog->searchField(), text);
         QTRY_COMPARE(customers().searchQuery(), text);
     }
 
@@ -306,16 +303,16 @@ private slots:
         QCOMPARE(quick->firstNameField()->placeholderText(), QStringLiteral("Enter first name *"));
         QCOMPARE(quick->addressField()->placeholderText(), QStringLiteral("Enter address"));
 
-        typeInto(quick->firstNameField(), QStringLiteral("   "));
+        test_support::retype(quick->firstNameField(), QStringLiteral("   "));
         QTest::mouseClick(quick->addButton(), Qt::LeftButton);
         QCOMPARE(lastToast()->message, QStringLiteral("First name is required"));
         QVERIFY(quick->isVisible());
         QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);
 
-        typeInto(quick->firstNameField(), QStringLiteral("  Sana "));
-        typeInto(quick->lastNameField(), QStringLiteral(" Shah"));
-        typeInto(quick->phoneField(), QStringLiteral(" 0300 1234567 "));
-        typeInto(quick->addressField(), QStringLiteral("Mall Road "));
+        test_support::retype(quick->firstNameField(), QStringLiteral("  Sana "));
+        test_support::retype(quick->lastNameField(), QStringLiteral(" Shah"));
+        test_support::retype(quick->phoneField(), QStringLiteral(" 0300 1234567 "));
+        test_support::retype(quick->addressField(), QStringLiteral("Mall Road "));
         QPointer<POSCustomerDialog> watched(quick);
         QTest::mouseClick(quick->addButton(), Qt::LeftButton);
         QTRY_VERIFY(!watched || !watched->isVisible());
@@ -364,7 +361,7 @@ private slots:
         QVERIFY(dialog);
         POSCustomerDialog* quick = openQuickAdd(dialog);
         QVERIFY(quick);
-        typeInto(quick->firstNameField(), QStringLiteral("Sana"));
+        test_support::retype(quick->firstNameField(), QStringLiteral("Sana"));
         QTest::mouseClick(quick->addButton(), Qt::LeftButton);
         QTRY_VERIFY(lastToast() && lastToast()->message.startsWith(QStringLiteral("Failed to add customer: ")));
         QVERIFY(quick->isVisible());
@@ -382,7 +379,7 @@ private slots:
         POSCustomerDialog* quick = openQuickAdd(dialog);
         QVERIFY(quick);
         QPointer<POSCustomerDialog> watched(quick);
-        typeInto(quick->firstNameField(), QStringLiteral("Sana"));
+        test_support::retype(quick->firstNameField(), QStringLiteral("Sana"));
         QTest::mouseClick(quick->addButton(), Qt::LeftButton);
         QVERIFY(quick->isSaving());
         QVERIFY(!quick->addButton()->isEnabled());
@@ -401,7 +398,7 @@ private slots:
         QVERIFY(dialog);
         POSCustomerDialog* quick = openQuickAdd(dialog);
         QVERIFY(quick);
-        typeInto(quick->firstNameField(), QStringLiteral("Sana"));
+        test_support::retype(quick->firstNameField(), QStringLiteral("Sana"));
         QTest::mouseClick(quick->addButton(), Qt::LeftButton);
         QVERIFY(quick->isSaving());
         QTest::mouseClick(quick->cancelButton(), Qt::LeftButton);

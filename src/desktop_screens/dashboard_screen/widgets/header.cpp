@@ -9,6 +9,7 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/status_chip.h"
 #include "core/widgets/sync_status_button.h"
+#include "desktop_screens/sign_out_flow.h"
 #include "providers/app_providers.h"
 #include "providers/network_provider.h"
 #include "providers/user_provider.h"
@@ -294,17 +295,5 @@ void Header::logout() {
     if (providers == nullptr) {
         return;
     }
-    QPointer<AppNavigator> navigator(AppNavigator::of(this));
-    // The sign-out finishes first (no PIN-only resume stays behind); the login is then the only page.
-    auto signOut = [](UserProvider* users, QPointer<AppNavigator> pages) -> QCoro::Task<void> {
-        co_await users->logoutSwitchAccount();
-        if (pages) {
-            QTimer::singleShot(0, pages, [pages] {
-                if (pages) {
-                    pages->pushNamedAndRemoveAll(AppRoutes::login);
-                }
-            });
-        }
-    };
-    DetachedTask::start(signOut(&providers->user(), navigator), QStringLiteral("Logout"));
+    SignOutFlow::start(this, providers->user());
 }

@@ -8,6 +8,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "desktop_screens/sign_out_flow.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
@@ -288,15 +289,7 @@ void SideMenu::logout() {
     if (providers == nullptr) {
         return;
     }
-    QPointer<AppNavigator> navigator(AppNavigator::of(this));
-    // The sign-out finishes first (no PIN-only resume stays behind); the login is then the only page.
-    auto signOut = [](UserProvider* users, QPointer<AppNavigator> pages) -> QCoro::Task<void> {
-        co_await users->logoutSwitchAccount();
-        if (pages) {
-            pages->pushNamedAndRemoveAll(AppRoutes::login);
-        }
-    };
-    DetachedTask::start(signOut(&providers->user(), navigator), QStringLiteral("Logout"));
+    SignOutFlow::start(this, providers->user());
 }
 
 void SideMenu::showEvent(QShowEvent* event) {

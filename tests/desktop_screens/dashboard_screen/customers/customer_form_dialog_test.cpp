@@ -16,6 +16,7 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
 #include "support/remote_failures.h"
+#include "support/retype.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
@@ -40,10 +41,6 @@ qint64 storeFormCustomer(const QString& firstName, const std::optional<QString>&
     return LocalCustomerService::instance().addCustomer(customer);
 }
 
-void retype(QLineEdit* field, const QString& text) {
-    field->clear();
-    QTest::keyClicks(field, text);
-}
 } // namespace
 
 // The add and edit dialogs of a customer, opened from the customers screen as the owner, offline.
@@ -130,16 +127,16 @@ private slots:
     void addStoresTheTextsAsTyped() {
         QPointer<CustomerFormDialog> dialog = openAdd();
         QSignalSpy saved(dialog.data(), &CustomerFormDialog::saved);
-        retype(dialog->firstNameField(), QStringLiteral("   "));
+        test_support::retype(dialog->firstNameField(), QStringLiteral("   "));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QCOMPARE(lastToast()->message, QStringLiteral("First name is required"));
         QCOMPARE(lastToast()->type, AppNotifType::error);
         QVERIFY(dialog->isVisible());
         QVERIFY(LocalCustomerService::instance().getAllCustomers().isEmpty());
 
-        retype(dialog->firstNameField(), QStringLiteral(" Sana "));
-        retype(dialog->phoneField(), QStringLiteral("0300 1234567"));
-        retype(dialog->emailField(), QStringLiteral("  "));
+        test_support::retype(dialog->firstNameField(), QStringLiteral(" Sana "));
+        test_support::retype(dialog->phoneField(), QStringLiteral("0300 1234567"));
+        test_support::retype(dialog->emailField(), QStringLiteral("  "));
         dialog->countryBox()->setCurrentIndex(8);
         emit dialog->countryBox()->activated(8);
         QTest::mouseClick(dialog->statusSwitch(), Qt::LeftButton);
@@ -182,9 +179,9 @@ private slots:
         QPointer<CustomerFormDialog> dialog = edit ? openEdit(omar) : openAdd();
         QVERIFY(dialog);
         if (!edit) {
-            retype(dialog->firstNameField(), QStringLiteral("Zara"));
+            test_support::retype(dialog->firstNameField(), QStringLiteral("Zara"));
         }
-        retype(dialog->emailField(), typed);
+        test_support::retype(dialog->emailField(), typed);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         if (refused) {
             QCOMPARE(lastToast()->message, QStringLiteral("Email already registered"));
@@ -203,7 +200,7 @@ private slots:
         failInsertsInto(DatabaseService::instance().database(), QStringLiteral("customers"), QStringLiteral("1"));
         QPointer<CustomerFormDialog> dialog = openAdd();
         QSignalSpy saved(dialog.data(), &CustomerFormDialog::saved);
-        retype(dialog->firstNameField(), QStringLiteral("Sana"));
+        test_support::retype(dialog->firstNameField(), QStringLiteral("Sana"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog->isSaving());
         QVERIFY(lastToast()->message.startsWith(QStringLiteral("Failed to add customer: ")));
@@ -232,7 +229,7 @@ private slots:
         AppNotifier::reset();
         QPointer<CustomerFormDialog> dialog = openAdd();
         QSignalSpy saved(dialog.data(), &CustomerFormDialog::saved);
-        retype(dialog->firstNameField(), QStringLiteral("Sana"));
+        test_support::retype(dialog->firstNameField(), QStringLiteral("Sana"));
         emit dialog->saveButton()->clicked();
         QVERIFY(dialog->isSaving());
         QVERIFY(!dialog->saveButton()->isEnabled());
@@ -262,7 +259,7 @@ private slots:
         QCOMPARE(dialog->saveButton()->text(), QStringLiteral("Update Customer"));
         QCOMPARE(dialog->firstNameField()->text(), QStringLiteral("Sana"));
         QCOMPARE(dialog->countryBox()->currentIndex(), -1);
-        retype(dialog->cityField(), QStringLiteral("Lahore"));
+        test_support::retype(dialog->cityField(), QStringLiteral("Lahore"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
         QCOMPARE(lastToast()->message, QStringLiteral("Customer updated successfully!"));
@@ -318,7 +315,7 @@ private slots:
         } else {
             QVERIFY(lastToast()->message.startsWith(message));
         }
-        retype(dialog->firstNameField(), QStringLiteral("Sana"));
+        test_support::retype(dialog->firstNameField(), QStringLiteral("Sana"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
         const Customer stored = LocalCustomerService::instance().getAllCustomers().first();
@@ -350,7 +347,7 @@ private slots:
             [this](QWidget*) { return std::optional<QString>(writePng(QStringLiteral("a.png"))); });
         for (const bool viaCross : {false, true}) {
             QPointer<CustomerFormDialog> dialog = openAdd();
-            retype(dialog->firstNameField(), QStringLiteral("Sana"));
+            test_support::retype(dialog->firstNameField(), QStringLiteral("Sana"));
             QTest::mouseClick(dialog->uploadButton(), Qt::LeftButton);
             QTest::mouseClick(viaCross ? dialog->closeButton() : dialog->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!dialog);

@@ -1,0 +1,27 @@
+#include "desktop_screens/sign_out_flow.h"
+
+#include "core/app_routes.h"
+#include "core/detached_task.h"
+#include "core/widgets/app_navigator.h"
+#include "providers/shift_provider.h"
+#include "providers/user_provider.h"
+
+#include <QPointer>
+
+namespace {
+
+QCoro::Task<void> signOutToLogin(UserProvider* users, ShiftProvider* shifts, QPointer<AppNavigator> pages) {
+    if (shifts != nullptr && shifts->activeShift()) {
+        co_await shifts->closeShift();
+    }
+    co_await users->logoutSwitchAccount();
+    if (pages) {
+        pages->pushNamedAndRemoveAll(AppRoutes::login);
+    }
+}
+
+} // namespace
+
+void SignOutFlow::start(QWidget* from, UserProvider& users, ShiftProvider* shifts) {
+    DetachedTask::start(signOutToLogin(&users, shifts, AppNavigator::of(from)), QStringLiteral("Logout"));
+}
