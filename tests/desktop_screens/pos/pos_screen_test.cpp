@@ -241,7 +241,11 @@ private slots:
         QVERIFY(screen);
         screen->searchBar()->setMode(barcodeMode ? SearchMode::barcode : SearchMode::title);
         QTest::keyClicks(screen->searchField(), typed);
-        const std::optional<test_support::ShownToast> toastBefore = lastToast();
+        const auto lastMessage = [] {
+            const std::optional<test_support::ShownToast> shown = lastToast();
+            return shown ? shown->message : QString();
+        };
+        const QString messageBefore = lastMessage();
         if (fromTheField) {
             QTest::keyClick(screen->searchField(), Qt::Key_Return);
         } else {
@@ -252,7 +256,7 @@ private slots:
         PosProvider& pos = shell->providers().pos();
         if (added.isEmpty()) {
             QCOMPARE(pos.itemCount(), 0);
-            QCOMPARE(lastToast().has_value(), toastBefore.has_value());
+            QCOMPARE(lastMessage(), messageBefore); // nothing said
         } else {
             QCOMPARE(pos.itemCount(), 1);
             QCOMPARE(pos.cartItems().first().product.name, added);
