@@ -180,8 +180,10 @@ BENCHMARK(editShownStore)->Name("EditShownAgain/store")->Unit(benchmark::kMicros
 BENCHMARK(editShownRaw)->Name("EditShownAgain/raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(generateSkuStore)->Name("GenerateSku/store")->Unit(benchmark::kMicrosecond);
 BENCHMARK(generateSkuRaw)->Name("GenerateSku/raw")->Unit(benchmark::kMicrosecond);
-BENCHMARK(loadStore)->Name("LoadProducts/store")->Unit(benchmark::kMillisecond);
-BENCHMARK(loadRaw)->Name("LoadProducts/raw")->Unit(benchmark::kMillisecond);
+// Both sides warmed up and run for the same time: a single cold iteration of a 100,000-row load
+// measures the first touch of its memory more than the load.
+BENCHMARK(loadStore)->Name("LoadProducts/store")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(loadRaw)->Name("LoadProducts/raw")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
 int main(int argc, char** argv) {
     return bench::run(argc, argv);
