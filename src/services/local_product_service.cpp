@@ -9,6 +9,7 @@
 #include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
+#include "services/database/table_slices.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
@@ -24,12 +25,10 @@ QList<Product> readProducts(const QString& sql, const QVariantList& arguments = 
     return RowCursor::readAll<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
 
-void readEachProduct(const QString& sql, const QVariantList& arguments,
+void readEachProduct(SQLite::Database& db, const QString& where, const QVariantList& arguments,
                      const std::function<void(Product&&)>& take) {
-    RowCursor cursor(DatabaseService::db(), sql, arguments);
-    while (cursor.next()) {
-        take(Product::fromSource(cursor));
-    }
+    TableSlices::forEach(db, QStringLiteral("products"), where, arguments,
+                         [&take](const RowCursor& row) { take(Product::fromSource(row)); });
 }
 
 std::optional<Product> readProduct(const QString& sql, const QVariantList& arguments) {
@@ -64,7 +63,12 @@ QList<Product> LocalProductService::getAllProducts() {
 
 void LocalProductService::forEachProduct(const std::function<void(Product&&)>& take) {
     StoreErrors::wrap(QStringLiteral("Get all products failed: "),
-                      [&take] { readEachProduct(QStringLiteral("SELECT * FROM products"), {}, take); });
+                      [&take] { readEachProduct(DatabaseService::db(), QString(), {}, take); });
+}
+
+void LocalProductService::forEachProduct(SQLite::Database& db, const std::function<void(Product&&)>& take) {
+    StoreErrors::wrap(QStringLiteral("Get all products failed: "),
+                      [&db, &take] { readEachProduct(db, QString(), {}, take); });
 }
 
 QList<Product> LocalProductService::getActiveProducts() {
@@ -75,8 +79,14 @@ QList<Product> LocalProductService::getActiveProducts() {
 
 void LocalProductService::forEachActiveProduct(const std::function<void(Product&&)>& take) {
     StoreErrors::wrap(QStringLiteral("Get active products failed: "), [&take] {
-        readEachProduct(QStringLiteral("SELECT * FROM products WHERE status = ?"), {1}, take);
+        readEachProduct(DatabaseService::db(), QStringLiteral("status = ?"), {1}, take);
     });
+}
+
+void LocalProductService::forEachActiveProduct(SQLite::Database& db,
+                                               const std::function<void(Product&&)>& take) {
+    StoreErrors::wrap(QStringLiteral("Get active products failed: "),
+                      [&db, &take] { readEachProduct(db, QStringLiteral("status = ?"), {1}, take); });
 }
 
 std::optional<Product> LocalProductService::getProductById(qint64 id) {
