@@ -27,8 +27,11 @@ QList<Product> readProducts(const QString& sql, const QVariantList& arguments = 
 
 void readEachProduct(SQLite::Database& db, const QString& where, const QVariantList& arguments,
                      const std::function<void(Product&&)>& take) {
-    TableSlices::forEach(db, QStringLiteral("products"), where, arguments,
-                         [&take](const RowCursor& row) { take(Product::fromSource(row)); });
+    TableSlices::Read read;
+    read.table = QStringLiteral("products");
+    read.where = where;
+    read.arguments = arguments;
+    TableSlices::forEach(db, read, [&take](const RowCursor& row) { take(Product::fromSource(row)); });
 }
 
 std::optional<Product> readProduct(const QString& sql, const QVariantList& arguments) {
@@ -232,6 +235,34 @@ int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
     });
     qInfo().noquote() << "✅ Restocked: " + name + " (+" + QString::number(quantity) + ")";
     return changed;
+}
+
+LocalProductService::StockLists LocalProductService::readStockLists(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get low stock products failed: "), [&db] {
+        StockLists lists;
+        QSet<QString> seen;
+        TableSlices::Read read;
+        read.table = QStringLiteral("products");
+        // The same tests as the queries of getLowStockProducts and getOutOfStockProducts.
+        read.columns = QStringLiteral("*, (quantity <= quantityAlert AND quantity > 0) AS stock_low, "
+                                      "(quantity = 0) AS stock_out");
+        TableSlices::forEach(db, read, [&lists, &seen](const RowCursor& row) {
+            const ValueSource::Cell category = row.cell(QStringLiteral("category"));
+            const QString name = category.kind == ValueSource::Cell::Kind::Text
+                                     ? category.text
+                                     : row.value(QStringLiteral("category")).toString();
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                lists.categories.append(name);
+            }
+            if (row.cell(QStringLiteral("stock_low")).integer == 1) {
+                lists.low.append(Product::fromSource(row));
+            } else if (row.cell(QStringLiteral("stock_out")).integer == 1) {
+                lists.out.append(Product::fromSource(row));
+            }
+        });
+        return lists;
+    });
 }
 
 QList<Product> LocalProductService::getLowStockProducts() {

@@ -66,6 +66,16 @@ public:
     // Adds the quantity to the stored stock in one statement. Raises "Restock failed: Product not
     // found" for an id with no row.
     int restockProduct(qint64 id, qint64 quantity);
+    // What the low-stock view shows, read in one pass over the table (in slices, TableSlices) on the
+    // given connection (the database reader's): the products at or below their alert level but above
+    // 0, those at exactly 0, and the distinct categories of all products in the order the table first
+    // holds them.
+    struct StockLists {
+        QList<Product> low;
+        QList<Product> out;
+        QStringList categories;
+    };
+    StockLists readStockLists(SQLite::Database& db);
     // Quantity at or below the alert level but above 0.
     QList<Product> getLowStockProducts();
     // Quantity exactly 0.

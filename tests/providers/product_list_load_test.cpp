@@ -1,5 +1,6 @@
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
+#include "providers/low_stock_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/product_provider.h"
 #include "services/database/database_service.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-qint64 storeListedProduct(const QString& name, qint64 stock) {
+qint64 storeListedProduct(const QString& name, qint64 stock, qint64 alert = 0) {
     Product product;
     product.name = name;
     product.sku = QStringLiteral("SKU-") + name;
@@ -26,7 +27,7 @@ qint64 storeListedProduct(const QString& name, qint64 stock) {
     product.salePrice = 100;
     product.unit = QStringLiteral("pcs");
     product.quantity = stock;
-    product.quantityAlert = 0;
+    product.quantityAlert = alert;
     product.createdBy = QStringLiteral("owner");
     product.productType = QStringLiteral("standard");
     product.status = 1;
@@ -56,13 +57,17 @@ namespace {
 // Starts a load, runs the change where asked, and then lets the load end.
 template <typename Holder, typename Change>
 void loadAcrossAChange(Holder& holder, ChangeLands lands, Change change) {
-    std::optional<QCoro::Task<void>> load;
-    if (lands == ChangeLands::BeforeTheRead) {
+    std::optional<decltype(holder.loadProducts())> load;
+    {
+        // Started while the reader is held, so that the load waits for its read (a read of a few
+        // rows may otherwise be done before the load looks).
         HeldReader held;
         load.emplace(holder.loadProducts());
-        change();
-    } else {
-        load.emplace(holder.loadProducts());
+        if (lands == ChangeLands::BeforeTheRead) {
+            change();
+        }
+    }
+    if (lands == ChangeLands::AfterTheRead) {
         waitForTheReader();
         change();
     }
@@ -160,34 +165,67 @@ private slots:
         QVERIFY(!catalogue.isLoading());
     }
 
+    // A product saved while the low-stock lists load is on the tab where it now belongs once the
+    // load is done.
+    void aSaveWhileTheLowStockListsLoad_data() { changesWhileLoading_data(); }
+    void aSaveWhileTheLowStockListsLoad() {
+        QFETCH(ChangeLands, lands);
+        const qint64 tea = storeListedProduct(QStringLiteral("Tea"), 2, 5);
+        storeListedProduct(QStringLiteral("Milk"), 0, 5);
+        LowStockProvider lowStock;
+        QVERIFY(runTask(lowStock.loadProducts()));
+        loadAcrossAChange(lowStock, lands, [&lowStock, tea] {
+            Product emptied = *LocalProductService::instance().getProductById(tea);
+            emptied.quantity = 0;
+            LocalProductService::instance().updateProduct(emptied);
+            lowStock.refreshProduct(tea);
+        });
+        QVERIFY(lowStock.lowProducts().isEmpty());
+        QCOMPARE(namesAndStock(lowStock.outProducts()),
+                 (QStringList{QStringLiteral("Tea:0"), QStringLiteral("Milk:0")}));
+        QVERIFY(!lowStock.error());
+    }
+
     // Of two loads that overlap, the one started last sets the list, even when the earlier one ends
     // first; the holder shows loading until then.
     void theLoadStartedLastWins() {
         storeListedProduct(QStringLiteral("Tea"), 5);
         PosProvider till;
         ProductProvider catalogue(nullptr);
+        LowStockProvider lowStock;
         QList<qsizetype> tillResets;
         QList<qsizetype> catalogueResets;
         connect(&till, &PosProvider::filteredReset, this, [&] { tillResets.append(till.products().size()); });
         connect(&catalogue, &ProductProvider::filteredReset, this,
                 [&] { catalogueResets.append(catalogue.allProducts().size()); });
+        std::optional<HeldReader> heldFirst;
+        heldFirst.emplace();
         QCoro::Task<void> firstTill = till.loadProducts();
         QCoro::Task<void> firstCatalogue = catalogue.loadProducts();
+        QCoro::Task<bool> firstLowStock = lowStock.loadProducts();
+        heldFirst.reset();
         // The first reads are done, and their lists wait for the event loop.
         waitForTheReader();
-        storeListedProduct(QStringLiteral("Milk"), 4);
+        storeListedProduct(QStringLiteral("Milk"), 0);
         HeldReader held;
         QCoro::Task<void> lastTill = till.loadProducts();
         QCoro::Task<void> lastCatalogue = catalogue.loadProducts();
+        QCoro::Task<bool> lastLowStock = lowStock.loadProducts();
         runTask(std::move(firstTill));
         runTask(std::move(firstCatalogue));
+        QVERIFY(runTask(std::move(firstLowStock)));
         QVERIFY(till.isLoading());
         QVERIFY(catalogue.isLoading());
+        QVERIFY(lowStock.isLoading());
         QVERIFY(tillResets.isEmpty());
         QVERIFY(catalogueResets.isEmpty());
+        QVERIFY(lowStock.getCategories().isEmpty());
         held.release();
         runTask(std::move(lastTill));
         runTask(std::move(lastCatalogue));
+        QVERIFY(runTask(std::move(lastLowStock)));
+        QCOMPARE(namesAndStock(lowStock.outProducts()), QStringList{QStringLiteral("Milk:0")});
+        QVERIFY(!lowStock.isLoading());
         QCOMPARE(tillResets, QList<qsizetype>{2});
         QCOMPARE(catalogueResets, QList<qsizetype>{2});
         QVERIFY(!till.isLoading());

@@ -7,11 +7,11 @@
 #include <SQLiteCpp/Database.h>
 
 namespace {
-// Rows with gaps in their ids, some of them kept.
+// Rows with gaps in their ids, small and huge, some of them kept.
 void writeSliceRows(SQLite::Database& db) {
     db.exec("CREATE TABLE shelf (id INTEGER PRIMARY KEY, label TEXT NOT NULL, kept INTEGER NOT NULL)");
-    db.exec("INSERT INTO shelf (id, label, kept) VALUES (2, 'b', 1), (3, 'c', 0), (7, 'g', 1), (8, 'h', 1), "
-            "(20, 't', 0), (21, 'u', 1), (40, 'x', 1)");
+    db.exec("INSERT INTO shelf (id, label, kept) VALUES (-5, 'a', 1), (2, 'b', 1), (3, 'c', 0), (7, 'g', 1), "
+            "(8, 'h', 1), (20, 't', 0), (21, 'u', 1), (9000000000000, 'x', 1)");
 }
 } // namespace
 
@@ -30,11 +30,11 @@ private slots:
         QTest::addColumn<int>("sliceRows");
         QTest::addColumn<bool>("keptOnly");
         QTest::addColumn<QString>("labels");
-        for (const int rows : {1, 2, 5, 7, 500}) {
-            QTest::addRow("all in slices of %d", rows) << rows << false << "b c g h t u x";
-            QTest::addRow("kept in slices of %d", rows) << rows << true << "b g h u x";
+        for (const int rows : {1, 2, 5, 8, 500}) {
+            QTest::addRow("all in slices of %d", rows) << rows << false << "a b c g h t u x";
+            QTest::addRow("kept in slices of %d", rows) << rows << true << "a b g h u x";
         }
-        QTest::newRow("a slice below one row reads one") << 0 << true << "b g h u x";
+        QTest::newRow("a slice below one row reads one") << 0 << true << "a b g h u x";
     }
     void everyRowOnceInOrder() {
         QFETCH(int, sliceRows);
@@ -45,17 +45,39 @@ private slots:
         QStringList seen;
         QList<qint64> ids;
         QList<qint64> rowids;
-        TableSlices::forEach(
-            db, QStringLiteral("shelf"), keptOnly ? QStringLiteral("kept = ?") : QString(),
-            keptOnly ? QVariantList{1} : QVariantList{},
-            [&seen, &ids, &rowids](const RowCursor& row) {
-                seen.append(row.value(QStringLiteral("label")).toString());
-                ids.append(row.value(QStringLiteral("id")).toLongLong());
-                rowids.append(row.value(QStringLiteral("slice_rowid")).toLongLong());
-            },
-            sliceRows);
+        TableSlices::Read read;
+        read.table = QStringLiteral("shelf");
+        read.columns = QStringLiteral("id, label");
+        if (keptOnly) {
+            read.where = QStringLiteral("kept = ?");
+            read.arguments = {1};
+        }
+        read.span = sliceRows;
+        TableSlices::forEach(db, read, [&seen, &ids, &rowids](const RowCursor& row) {
+            seen.append(row.value(QStringLiteral("label")).toString());
+            ids.append(row.value(QStringLiteral("id")).toLongLong());
+            rowids.append(row.value(QStringLiteral("slice_rowid")).toLongLong());
+        });
         QCOMPARE(seen.join(QLatin1Char(' ')), labels);
         QCOMPARE(rowids, ids);
+    }
+
+    // A row added during the read past its place is read when the read gets there; one added behind
+    // it is not.
+    void rowsAddedDuringTheRead() {
+        SQLite::Database& db = DatabaseService::instance().database();
+        writeSliceRows(db);
+        TableSlices::Read read;
+        read.table = QStringLiteral("shelf");
+        read.span = 2;
+        QStringList seen;
+        TableSlices::forEach(db, read, [&seen, &db](const RowCursor& row) {
+            seen.append(row.value(QStringLiteral("label")).toString());
+            if (seen.last() == QLatin1String("c")) {
+                db.exec("INSERT INTO shelf (id, label, kept) VALUES (1, 'behind', 1), (30, 'ahead', 1)");
+            }
+        });
+        QCOMPARE(seen.join(QLatin1Char(' ')), QStringLiteral("a b c g h t u ahead x"));
     }
 };
 
