@@ -67,8 +67,10 @@ DatabaseReader::Outcome DatabaseReader::runHere(const std::function<void(SQLite:
 
 void DatabaseReader::openHere() {
     try {
-        auto connection = std::make_unique<SQLite::Database>(_path.toStdString(), SQLite::OPEN_READONLY,
-                                                             DatabaseService::busyTimeoutMs);
+        // Used by this thread alone (closing looks in through the progress handler, never through the
+        // connection), so without the connection's own lock.
+        auto connection = std::make_unique<SQLite::Database>(
+            _path.toStdString(), SQLite::OPEN_READONLY | SQLITE_OPEN_NOMUTEX, DatabaseService::busyTimeoutMs);
         sqlite3_progress_handler(connection->getHandle(), stepsBetweenLooks, &DatabaseReader::progress, this);
         _statements = std::make_unique<StatementCache>(*connection);
         _connection = std::move(connection);

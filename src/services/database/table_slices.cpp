@@ -6,43 +6,57 @@
 #include <limits>
 #include <optional>
 
+void TableSlices::forEachSlice(SQLite::Database& db, const QString& table, int span,
+                               const std::function<void(const QVariant& after, const QVariant& last)>& take) {
+    // A slice is a range of span rowids; where the range holds no row the next one starts at the next
+    // rowid there is, found along the table's key. So a slice never holds more than span rows, and
+    // rowids far apart cost one look each.
+    const QString nextSql =
+        QStringLiteral("SELECT MIN(rowid) AS next FROM %1 WHERE rowid > ?").arg(SqlRows::identifier(table));
+    const qint64 width = qMax(1, span);
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        std::optional<qint64> next;
+        {
+            RowCursor first(db, nextSql, {QVariant::fromValue<qlonglong>(after)});
+            if (first.next()) {
+                const ValueSource::Cell cell = first.cell(QStringLiteral("next"));
+                if (cell.kind == ValueSource::Cell::Kind::Integer) {
+                    next = cell.integer;
+                }
+            }
+        }
+        if (!next) {
+            return;
+        }
+        // (A row at the lowest rowid of all would be left out: no table of the program has one.)
+        const qint64 from = *next == std::numeric_limits<qint64>::min() ? *next : *next - 1;
+        const qint64 last = from > highest - width ? highest : from + width;
+        take(QVariant::fromValue<qlonglong>(from), QVariant::fromValue<qlonglong>(last));
+        if (last == highest) {
+            return;
+        }
+        after = last;
+    }
+}
+
 void TableSlices::forEach(SQLite::Database& db, const Read& read,
                           const std::function<void(const RowCursor&)>& take) {
-    const QString table = SqlRows::identifier(read.table);
-    // The last rowid of the next slice: found along the table's key, so a slice is the same number of
-    // table rows however sparse the rowids are.
-    const QString boundSql =
-        QStringLiteral("SELECT rowid AS bound FROM %1 WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET ?")
-            .arg(table);
     const QString rowsSql =
         QStringLiteral(
             "SELECT %1, rowid AS slice_rowid FROM %2 WHERE rowid > ? AND rowid <= ?%3 ORDER BY rowid")
-            .arg(read.columns, table,
+            .arg(read.columns, SqlRows::identifier(read.table),
                  read.where.isEmpty() ? QString() : QStringLiteral(" AND (") + read.where + QLatin1Char(')'));
-    const QVariant skipped = qMax(1, read.span) - 1;
-    QVariantList bounds{QVariant(), QVariant()};
-    bounds.append(read.arguments);
-    qint64 after = std::numeric_limits<qint64>::min();
-    for (;;) {
-        std::optional<qint64> last;
-        {
-            RowCursor bound(db, boundSql, {QVariant::fromValue<qlonglong>(after), skipped});
-            if (bound.next()) {
-                last = bound.cell(QStringLiteral("bound")).integer;
-            }
+    QVariantList bound{QVariant(), QVariant()};
+    bound.append(read.arguments);
+    forEachSlice(db, read.table, read.span, [&](const QVariant& after, const QVariant& last) {
+        bound[0] = after;
+        bound[1] = last;
+        // One statement per slice: its lock ends with it.
+        RowCursor rows(db, rowsSql, bound);
+        while (rows.next()) {
+            take(rows);
         }
-        bounds[0] = QVariant::fromValue<qlonglong>(after);
-        bounds[1] = QVariant::fromValue<qlonglong>(last.value_or(std::numeric_limits<qint64>::max()));
-        {
-            // One statement per slice: its lock ends with it.
-            RowCursor rows(db, rowsSql, bounds);
-            while (rows.next()) {
-                take(rows);
-            }
-        }
-        if (!last) {
-            return;
-        }
-        after = *last;
-    }
+    });
 }
