@@ -169,8 +169,8 @@ OrderService::Summary OrderService::getOrdersSummary(SQLite::Database& db, const
         const QString sql = QStringLiteral("SELECT totalAmount FROM orders WHERE rowid > ? AND rowid <= ?") +
                             (filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter);
         Summary summary;
-        // A slice of orders takes a few milliseconds to add up.
-        constexpr int ordersPerSlice = 10000;
+        // A slice of orders takes about a millisecond to add up.
+        constexpr int ordersPerSlice = 2000;
         TableSlices::forEachSlice(db, QStringLiteral("orders"), ordersPerSlice,
                                   [&](const QVariant& after, const QVariant& last) {
                                       QVariantList bound{after, last};

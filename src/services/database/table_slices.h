@@ -24,8 +24,10 @@ class RowCursor;
 // own SQL.
 class TableSlices {
 public:
-    // Rowids per slice, so table rows at most: a few milliseconds of reading for the largest records.
-    static constexpr int defaultSpan = 500;
+    // Rowids per slice, so table rows at most: about a millisecond of reading for the largest
+    // records (a product with its search key made), within the first wait of a commit that finds the
+    // file in use (SQLite's busy handler waits 1 ms, then 2, then 5...).
+    static constexpr int defaultSpan = 150;
 
     struct Read {
         QString table;
