@@ -382,8 +382,14 @@ void tillSaleDuringLoad(benchmark::State& state) {
             ++placed;
         });
         pace.start();
-        QCoro::connect(pos.loadProducts(), &loop, [&loop] { loop.quit(); });
-        loop.exec();
+        bool loaded = false;
+        QCoro::connect(pos.loadProducts(), &loop, [&loop, &loaded] {
+            loaded = true;
+            loop.quit();
+        });
+        if (!loaded) {
+            loop.exec();
+        }
         pace.stop();
         state.PauseTiming();
         for (std::size_t sale = 0; sale < placed; ++sale) {

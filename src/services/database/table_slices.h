@@ -11,11 +11,11 @@ class RowCursor;
 
 // The rows of one table that a condition selects, in the table's own order (rowid), read in slices:
 // each slice is one short statement over a range of rowids ("rowid > ? AND rowid <= ?") that holds
-// at most a few hundred rows of the table, whatever the condition keeps of them; a range that would
-// hold none is skipped by a look along the table's key, so rowids far apart cost little. With the file's
-// rollback journal a statement holds a shared lock for as long as it runs and a commit on another connection
-// waits for it, so a whole-table read in one statement would hold up a sale for all of its time; in slices,
-// for one slice at most.
+// at most span rows of the table, whatever the condition keeps of them; a range that would hold none
+// is skipped by a look along the table's key, so rowids far apart cost little. With the file's
+// rollback journal a statement holds a shared lock for as long as it runs and a commit on another
+// connection waits for it, so a whole-table read in one statement would hold up a sale for all of
+// its time; in slices, for one slice at most.
 //
 // Each row is read once, as it stood when its slice ran (there is no one moment for the whole read);
 // a row added past the read's place before it gets there is read too. A caller that needs rows as
@@ -44,8 +44,9 @@ public:
     static void forEach(SQLite::Database& db, const Read& read,
                         const std::function<void(const RowCursor&)>& take);
 
-    // The slices of a table of span rows each, in order, for a caller that runs a statement of its
-    // own per slice (a sum, say): take gets the arguments of "rowid > ? AND rowid <= ?" for each.
+    // The slices of a table, of span rows at most each, in order, for a caller that runs a statement
+    // of its own per slice (a sum, say): take gets the arguments of "rowid > ? AND rowid <= ?" for
+    // each.
     static void forEachSlice(SQLite::Database& db, const QString& table, int span,
                              const std::function<void(const QVariant& after, const QVariant& last)>& take);
 };
