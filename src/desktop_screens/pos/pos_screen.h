@@ -45,6 +45,8 @@ private:
     // A click on a card: refused with a toast when out of stock, else added and marked.
     void _addProductToCart(int row);
     void _showGridState();
+    // After each change of the till: text typed while the products loaded searches those that came in.
+    void _followTill();
 
     PosProvider* _pos = nullptr;
     ShiftProvider* _shifts = nullptr;
@@ -58,4 +60,5 @@ private:
     PosFooter* _footer = nullptr;
     PosOrderList* _orderList = nullptr;
     PosHeader* _header = nullptr;
+    bool _wasLoading = false;
 };
