@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "core/localization/app_language.h"
+#include "core/money_text.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "providers/shift_provider.h"
@@ -15,7 +16,7 @@
 
 namespace {
 QString registerRupees(Money amount) {
-    return QStringLiteral("Rs ") + amount.toString();
+    return MoneyText::rupees(amount);
 }
 
 QCoro::Task<void> runShiftAction(QPointer<CashRegisterDialog> dialog, ShiftProvider* shifts, bool closing,
