@@ -3,9 +3,11 @@
 #include "core/document_printer.h"
 #include "core/printer_picker.h"
 #include "core/widgets/system_document_printer.h"
+#include "support/pdf_pages.h"
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QFile>
 #include <QObject>
 #include <QPageLayout>
 #include <QPrinter>
@@ -51,6 +53,16 @@ public:
             files << path;
         }
         co_return true;
+    }
+
+    // The text of every file printed so far, read back from the PDFs.
+    QString printedText() const {
+        QStringList texts;
+        for (const QString& path : files) {
+            QFile file(path);
+            texts << (file.open(QIODevice::ReadOnly) ? readPdf(file.readAll()).allText() : QString());
+        }
+        return texts.join(QLatin1Char('\n'));
     }
 
     Answer answer = Answer::printToFile;

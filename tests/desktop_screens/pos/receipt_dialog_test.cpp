@@ -2,12 +2,11 @@
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/pos/receipt_dialog.h"
 #include "providers/receipt_provider.h"
-#include "support/pdf_pages.h"
 #include "support/run_task.h"
 #include "support/scripted_printer_picker.h"
 #include "support/test_environment.h"
+#include "support/toast_texts.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -124,19 +123,11 @@ private slots:
         QVERIFY(!dialog.printButton()->isBusy());
         QVERIFY(dialog.printButton()->isEnabled());
         QTest::qWait(50);
-        const QList<ToastQueue::Toast> toasts = AppNotifier::queue().toasts();
-        QCOMPARE(toasts.size(), toast.isEmpty() ? 0 : 1);
-        if (!toast.isEmpty()) {
-            QCOMPARE(toasts.first().message, toast);
-        }
+        QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(picker->files.size(), answer == ScriptedPrinterPicker::Answer::printToFile ? 1 : 0);
-        if (!picker->files.isEmpty()) {
-            QFile printed(picker->files.first());
-            QVERIFY(printed.open(QIODevice::ReadOnly));
-            const QString text = readPdf(printed.readAll()).allText();
-            QVERIFY(text.contains(QStringLiteral("ORD1")));
-            QVERIFY(text.contains(QStringLiteral("Tea")));
-        }
+        const QString printed = picker->printedText();
+        QCOMPARE(printed.contains(QStringLiteral("ORD1")) && printed.contains(QStringLiteral("Tea")),
+                 !picker->files.isEmpty());
     }
 
     // A saved file is named in the toast.

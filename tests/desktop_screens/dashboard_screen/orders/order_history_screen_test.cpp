@@ -3,11 +3,10 @@
 #include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "services/database/database_service.h"
 #include "services/order_service.h"
-#include "support/pdf_pages.h"
 #include "support/scripted_printer_picker.h"
 #include "support/test_environment.h"
+#include "support/toast_texts.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -144,17 +143,9 @@ private slots:
         emit picker->released();
         QTRY_VERIFY(!screen.busyOrder());
         QTest::qWait(50);
-        const QList<ToastQueue::Toast> toasts = AppNotifier::queue().toasts();
-        QCOMPARE(toasts.size(), toast.isEmpty() ? 0 : 1);
-        if (!toast.isEmpty()) {
-            QCOMPARE(toasts.first().message, toast);
-        }
+        QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(picker->files.size(), answer == ScriptedPrinterPicker::Answer::printToFile ? 1 : 0);
-        if (!picker->files.isEmpty()) {
-            QFile printed(picker->files.first());
-            QVERIFY(printed.open(QIODevice::ReadOnly));
-            QVERIFY(readPdf(printed.readAll()).allText().contains(QStringLiteral("ORD0002")));
-        }
+        QCOMPARE(picker->printedText().contains(QStringLiteral("ORD0002")), !picker->files.isEmpty());
     }
 
 private:

@@ -16,7 +16,6 @@
 #include "services/supplier_receipt_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
-#include "support/pdf_pages.h"
 #include "support/run_task.h"
 #include "support/scripted_printer_picker.h"
 #include "support/shell_fixture.h"
@@ -25,7 +24,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -275,9 +273,7 @@ private slots:
         // Printed through the dialog's "Print to File (PDF)": the payment, the supplier and the balance
         // after it.
         QTRY_COMPARE(picker->files.size(), 1);
-        QFile printed(picker->files.first());
-        QVERIFY(printed.open(QIODevice::ReadOnly));
-        const QString receipt = readPdf(printed.readAll()).allText();
+        const QString receipt = picker->printedText();
         QVERIFY2(receipt.contains(QStringLiteral("70.00")) &&
                      receipt.contains(QStringLiteral("Hamid Traders")) &&
                      receipt.contains(QStringLiteral("-10.00")) &&
