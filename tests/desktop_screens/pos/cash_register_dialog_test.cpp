@@ -1,6 +1,5 @@
 #include "core/api_client.h"
 #include "core/app_routes.h"
-#include "core/iso_date_time.h"
 #include "core/localization/app_language.h"
 #include "core/token_store.h"
 #include "core/widgets/app_notifier.h"
@@ -12,18 +11,18 @@
 #include "desktop_screens/pos/cash_register_dialog.h"
 #include "desktop_screens/pos/pos_header.h"
 #include "desktop_screens/pos/pos_screen.h"
-#include "models/order.h"
 #include "providers/app_providers.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
-#include "services/local_product_service.h"
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/product_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
+#include "support/shift_sales.h"
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
 
@@ -36,37 +35,6 @@
 #include <memory>
 
 namespace {
-
-// A sale of the user, stored as the till stores it.
-void registerSale(qint64 userId, double total, const QString& method) {
-    static int number = 0;
-    Order order;
-    order.orderNumber = QStringLiteral("REG-%1").arg(++number);
-    order.userId = userId;
-    order.subtotal = total;
-    order.totalAmount = total;
-    order.paymentMethod = method;
-    order.status = QStringLiteral("completed");
-    order.createdOn = QDateTime::currentDateTime();
-    OrderService::instance().addOrder(order);
-}
-
-void storeTea() {
-    Product tea;
-    tea.name = QStringLiteral("Tea");
-    tea.sku = QStringLiteral("SKU-Tea");
-    tea.category = QStringLiteral("Drinks");
-    tea.brand = QStringLiteral("House");
-    tea.purchasePrice = 1;
-    tea.salePrice = 250;
-    tea.unit = QStringLiteral("Pc");
-    tea.quantity = 5;
-    tea.createdBy = QStringLiteral("owner");
-    tea.productType = QStringLiteral("standard");
-    tea.status = 1;
-    tea.createdOn = IsoDateTime::now();
-    LocalProductService::instance().addProduct(tea);
-}
 
 QString colourOf(const QLabel* label) {
     return label->styleSheet().contains(AppTheme::success().name())  ? QStringLiteral("green")
@@ -99,8 +67,8 @@ class CashRegisterDialogTest : public QObject {
     // A shift of 1000 with one cash sale of 450 and one card sale of 300: the drawer should hold 1450.
     void runningShift() {
         QVERIFY(runTask(shifts().startShift(userId(), QStringLiteral("owner"), Money::fromWhole(1000))));
-        registerSale(userId(), 450, QStringLiteral("Cash"));
-        registerSale(userId(), 300, QStringLiteral("Card"));
+        sellInShift(userId(), 450, QStringLiteral("Cash"));
+        sellInShift(userId(), 300, QStringLiteral("Card"));
     }
 
     // "Close Shift", and the question it asks.
@@ -245,7 +213,7 @@ private slots:
     void runningFiguresAndRefresh() {
         signInOwner(*shell);
         runningShift();
-        registerSale(userId() + 1, 999, QStringLiteral("Cash")); // another cashier's
+        sellInShift(userId() + 1, 999, QStringLiteral("Cash")); // another cashier's
         openRegister();
         QVERIFY(dialog->showsRunningShift());
         QCOMPARE(dialog->cashInHandLabel()->text(), QStringLiteral("Rs 1000.00"));
@@ -256,7 +224,7 @@ private slots:
         QCOMPARE(dialog->totalCashLabel()->text(),
                  QStringLiteral("Rs ") + shifts().expectedCash().toString());
 
-        registerSale(userId(), 50, QStringLiteral("Cash"));
+        sellInShift(userId(), 50, QStringLiteral("Cash"));
         QCOMPARE(dialog->totalOrdersLabel()->text(), QStringLiteral("2"));
         QTest::mouseClick(dialog->refreshButton(), Qt::LeftButton);
         QCOMPARE(dialog->totalOrdersLabel()->text(), QStringLiteral("3"));
@@ -454,7 +422,7 @@ private slots:
         runTask(TokenStore::setToken(account.token));
         monitor->setConnected(true);
         signInOwner(*shell);
-        storeTea();
+        storeShopProduct(QStringLiteral("Tea"));
         auto* till = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
         QVERIFY(till);
         QTRY_VERIFY(till->header()->hasStarted());
