@@ -9,6 +9,8 @@
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/sql_rows.h"
+#include "services/database/synced_table.h"
+#include "services/local_permission_service.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
@@ -16,7 +18,7 @@
 
 namespace {
 const QString usersTable = QStringLiteral("users");
-
+const SyncedTable syncedUsers(usersTable);
 
 QVariant idValue(qint64 id) {
     return QVariant::fromValue<qlonglong>(id);
@@ -292,6 +294,104 @@ QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
         co_await forgetPassword(*email);
     }
     co_return deleted;
+}
+
+qint64 LocalUserService::insertSubUser(const User& user, QList<UserPermission> rights) {
+    if (!PasswordHasher::isHash(user.password)) {
+        throw AppError(QStringLiteral("A sub-user's password is stored only as its hash"));
+    }
+    SQLite::Database& database = DatabaseService::db();
+    NestedTransaction transaction(database);
+    RowMap row = user.toMap();
+    row.remove(QStringLiteral("id"));
+    row.insert(QStringLiteral("isSynced"), 0);
+    const qint64 id = SqlRows::insert(database, usersTable, row);
+    for (UserPermission& right : rights) {
+        right.id.reset();
+        right.subUserId = id;
+    }
+    LocalPermissionService::instance().addPermissionsBulk(rights);
+    transaction.commit();
+    qInfo().noquote() << "✅ User saved to SQLite: " + user.email + ", id: " + QString::number(id);
+    return id;
+}
+
+bool LocalUserService::updateSubUser(qint64 id, const QString& name, const QString& role,
+                                     QList<UserPermission> rights) {
+    SQLite::Database& database = DatabaseService::db();
+    NestedTransaction transaction(database);
+    const int changed = SqlRows::execute(
+        database, QStringLiteral("UPDATE users SET name = ?, role = ?, isSynced = 0 WHERE id = ?"),
+        {name, role, idValue(id)});
+    if (changed == 0) {
+        return false;
+    }
+    LocalPermissionService::instance().deletePermissionsBySubUser(id);
+    for (UserPermission& right : rights) {
+        right.id.reset();
+        right.subUserId = id;
+    }
+    LocalPermissionService::instance().addPermissionsBulk(rights);
+    transaction.commit();
+    qInfo().noquote() << "✅ User updated in SQLite, id: " + QString::number(id);
+    return true;
+}
+
+QCoro::Task<int> LocalUserService::deleteSubUser(qint64 id) {
+    const QString protectedEmail = AppConfig::instance().protectedAdminEmail().trimmed();
+    std::optional<QString> email;
+    const int deleted = StoreErrors::wrap(QStringLiteral("Delete user failed: "), [&] {
+        SQLite::Database& database = DatabaseService::db();
+        const auto row = SqlRows::queryOne(database, QStringLiteral("SELECT email FROM users WHERE id = ?"),
+                                           {idValue(id)});
+        if (!row) {
+            return 0;
+        }
+        email = row->value(QStringLiteral("email")).toString();
+        if (!protectedEmail.isEmpty() && email->trimmed().compare(protectedEmail, Qt::CaseInsensitive) == 0) {
+            throw AppError(QStringLiteral("Cannot delete default admin account"));
+        }
+        NestedTransaction transaction(database);
+        LocalPermissionService::instance().deletePermissionsBySubUser(id);
+        const int count =
+            SqlRows::execute(database, QStringLiteral("DELETE FROM users WHERE id = ?"), {idValue(id)});
+        transaction.commit();
+        return count;
+    });
+    if (email && deleted > 0) {
+        co_await forgetPassword(*email);
+    }
+    co_return deleted;
+}
+
+QCoro::Task<void> LocalUserService::storeRegistration(qint64 id, qint64 serverId, QString username) {
+    const auto row =
+        SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT email FROM users WHERE id = ?"), {idValue(id)});
+    syncedUsers.setServerId(id, serverId);
+    // The server id first and alone: a username another row holds here must not cost the row the id
+    // the server gave it (it would be registered twice).
+    try {
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET username = ? WHERE id = ?"),
+                         {username.isEmpty() ? QVariant() : QVariant(username), idValue(id)});
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Username " + username + " not stored for user " + QString::number(id) + ": " +
+                                    AppError::messageOf(error);
+    }
+    if (row) {
+        co_await forgetPassword(row->value(QStringLiteral("email")).toString());
+    }
+}
+
+void LocalUserService::markSynced(qint64 id, std::optional<qint64> serverId) {
+    syncedUsers.markSynced(id, serverId);
+}
+
+QCoro::Task<void> LocalUserService::holdPendingPassword(QString email, QString password) {
+    co_await holdPassword(email, password);
+}
+
+QCoro::Task<void> LocalUserService::forgetPendingPassword(QString email) {
+    co_await forgetPassword(email);
 }
 
 QCoro::Task<void> LocalUserService::updatePasswordLocal(QString password, qint64 userId) {
