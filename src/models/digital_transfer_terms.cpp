@@ -42,7 +42,8 @@ void DigitalTransferTerms::settleLine(CartItem& line) {
 }
 
 bool DigitalTransferTerms::feeReachesAccount() const {
-    return feePaymentMethod == QLatin1String(viaAccount) && fee.isPositive() && type == QLatin1String(cashOut);
+    return feePaymentMethod == QLatin1String(viaAccount) && fee.isPositive() &&
+           type == QLatin1String(cashOut);
 }
 
 Money DigitalTransferTerms::charged() const {

@@ -58,8 +58,8 @@ CartItem heldLineOf(const QJsonValue& value) {
     item.digitalTxType =
         ValueReader::optionalText(line.value(QStringLiteral("digitalTxType")), QStringLiteral("digitalTxType"));
     item.fee = ValueReader::strictDouble(line.value(QStringLiteral("fee")), QStringLiteral("fee"));
-    item.transferAmount =
-        ValueReader::strictDouble(line.value(QStringLiteral("transferAmount")), QStringLiteral("transferAmount"));
+    item.transferAmount = ValueReader::strictDouble(line.value(QStringLiteral("transferAmount")),
+                                                    QStringLiteral("transferAmount"));
     item.paymentMode = ValueReader::optionalText(line.value(QStringLiteral("paymentMode")), QStringLiteral("paymentMode"));
     item.feePaymentMethod =
         ValueReader::optionalText(line.value(QStringLiteral("feePaymentMethod")), QStringLiteral("feePaymentMethod"));

@@ -37,8 +37,8 @@ const QString localProductKey = QStringLiteral("localProductId");
 // The order's lines as the orders table and the server keep them.
 QVariantMap orderLineOf(const CartItem& item) {
     QVariantMap line{
-        {QStringLiteral("productId"), item.product.serverId ? QVariant::fromValue<qlonglong>(*item.product.serverId)
-                                                            : QVariant()},
+        {QStringLiteral("productId"),
+         item.product.serverId ? QVariant::fromValue<qlonglong>(*item.product.serverId) : QVariant()},
         {QStringLiteral("productName"), item.product.name},
         {QStringLiteral("price"), PosProvider::unitPrice(item).toDouble()},
         {QStringLiteral("quantity"), QVariant::fromValue<qlonglong>(item.quantity)},
@@ -62,7 +62,8 @@ std::optional<QList<QVariantMap>> linesToSend(const Order& order) {
         }
     }
     const QHash<qint64, std::optional<qint64>> serverIds =
-        waiting.isEmpty() ? QHash<qint64, std::optional<qint64>>() : OrderService::instance().productServerIds(waiting);
+        waiting.isEmpty() ? QHash<qint64, std::optional<qint64>>()
+                          : OrderService::instance().productServerIds(waiting);
     QList<QVariantMap> lines;
     lines.reserve(order.items.size());
     for (QVariantMap line : order.items) {
@@ -652,7 +653,8 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
             try {
                 const std::optional<QList<QVariantMap>> lines = linesToSend(order);
                 if (!lines) {
-                    qInfo().noquote() << "Order " + order.orderNumber + " waits for its products to reach the server";
+                    qInfo().noquote()
+                        << "Order " + order.orderNumber + " waits for its products to reach the server";
                     continue;
                 }
                 const QJsonObject body = orderBodyOf(order, *lines);

@@ -69,7 +69,8 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
         summary.cashSales = totals.sums.at(1).toDouble();
         summary.cashIn = drawer.cashIn.toDouble();
         summary.cashOut = drawer.cashOut.toDouble();
-        summary.transferPayouts = LocalDigitalBankingService::instance().transferPayouts(startTime, windowEnd).toDouble();
+        summary.transferPayouts =
+            LocalDigitalBankingService::instance().transferPayouts(startTime, windowEnd).toDouble();
         return summary;
     });
 }

@@ -334,7 +334,8 @@ QWidget* PosOrderList::_buildPaymentSummary() {
                     5, 0);
     _total = orderPanelText(QString(), QStringLiteral("totalPayable"), summary);
     rows->addWidget(_total, 5, 1, Qt::AlignRight);
-    connect(_discount, &QLineEdit::textEdited, this, [this](const QString& text) { _applyTypedDiscount(text); });
+    connect(_discount, &QLineEdit::textEdited, this,
+            [this](const QString& text) { _applyTypedDiscount(text); });
     return summary;
 }
 
@@ -461,7 +462,7 @@ void PosOrderList::_applyTypedDiscount(const QString& text) {
 
 void PosOrderList::_showDiscount(Money discount) {
     _discount->setText(discount.minorUnits() % Money::minorUnitsPerUnit == 0 ? discount.toString(0)
-                                                                            : discount.toString());
+                                                                             : discount.toString());
 }
 
 void PosOrderList::askToClearCart() {

@@ -581,9 +581,9 @@ void ServiceSaleDialog::_refresh() {
     paintTogglePart(_feeByAccount, accountBlue, _feePaymentMethod == QLatin1String(viaAccount));
     // As the account's balance rule has it: a cash-in raises the shop's account (the customer sent
     // the money, the shop pays it out in cash); a cash-out lowers it (the shop sends the money).
-    _transferNote->setText(
-        Lang::translate(isCashOut ? QStringLiteral("Customer gives you cash. You will send money to their account.")
-                                  : QStringLiteral("Customer will send you money digitally. You will give them cash.")));
+    _transferNote->setText(Lang::translate(
+        isCashOut ? QStringLiteral("Customer gives you cash. You will send money to their account.")
+                  : QStringLiteral("Customer will send you money digitally. You will give them cash.")));
 
     _add->setEnabled(!_selectedService.isEmpty());
     _add->setStyleSheet(_add->isEnabled() ? QString()
