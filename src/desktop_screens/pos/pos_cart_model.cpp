@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/money_text.h"
 #include "models/cart_item.h"
 #include "providers/pos_provider.h"
 
@@ -91,7 +92,7 @@ QVariant PosCartModel::data(const QModelIndex& index, int role) const {
     case DiscountTextRole:
         return texts.discount;
     case LineTotalRole:
-        return QStringLiteral("Rs ") + PosProvider::lineTotal(item).toString();
+        return MoneyText::rupees(PosProvider::lineTotal(item));
     case Qt::TextAlignmentRole:
         if (index.column() == quantityColumn) {
             return QVariant(Qt::AlignCenter);
