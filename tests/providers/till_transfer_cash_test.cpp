@@ -5,6 +5,7 @@
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/run_task.h"
+#include "support/shop_wallet.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -69,12 +70,8 @@ private slots:
         QFETCH(QString, fee);
         QFETCH(QString, feeVia);
         QFETCH(QString, payment);
-        DigitalAccount wallet;
-        wallet.bankName = QStringLiteral("EasyPaisa");
-        wallet.accountTitle = QStringLiteral("Corner Shop");
-        wallet.accountNumber = QStringLiteral("03001234567");
-        wallet.balance = 5000;
-        const qint64 walletId = LocalDigitalBankingService::instance().addAccount(wallet);
+        const qint64 walletId =
+            LocalDigitalBankingService::instance().addAccount(shopWallet(QStringLiteral("EasyPaisa"), 5000));
         ShiftProvider shifts;
         shifts.init();
         QVERIFY(runTask(shifts.startShift(cashier, QStringLiteral("Ali"), Money::fromWhole(2000))));

@@ -8,6 +8,7 @@
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/forced_failure.h"
+#include "support/shop_wallet.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -115,12 +116,8 @@ private slots:
         drawer(QStringLiteral("cash_in"), 200, shiftStart.addSecs(120));
         drawer(QStringLiteral("cash_out"), 75.5, shiftStart.addSecs(180));
         drawer(QStringLiteral("cash_out"), 999, shiftStart.addSecs(-60)); // before the shift
-        DigitalAccount wallet;
-        wallet.bankName = QStringLiteral("EasyPaisa");
-        wallet.accountTitle = QStringLiteral("Shop");
-        wallet.accountNumber = QStringLiteral("0300");
-        wallet.balance = 5000;
-        const qint64 walletId = LocalDigitalBankingService::instance().addAccount(wallet);
+        const qint64 walletId =
+            LocalDigitalBankingService::instance().addAccount(shopWallet(QStringLiteral("EasyPaisa"), 5000));
         const auto transfer = [walletId](const QString& type, double amount, const QDateTime& at) {
             DigitalTransaction record;
             record.accountId = walletId;

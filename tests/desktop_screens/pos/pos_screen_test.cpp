@@ -29,6 +29,7 @@
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
+#include "support/shop_wallet.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
 
@@ -118,12 +119,7 @@ class PosScreenTest : public QObject {
         package.price = 100;
         package.simId = simId;
         runTask(RemoteServiceModuleService::createPackage(package, account.token));
-        DigitalAccount wallet;
-        wallet.bankName = QStringLiteral("EasyPaisa");
-        wallet.accountTitle = QStringLiteral("Corner Shop");
-        wallet.accountNumber = QStringLiteral("03001234567");
-        wallet.balance = 2500;
-        runTask(RemoteDigitalBankingService::createAccount(wallet, account.token));
+        runTask(RemoteDigitalBankingService::createAccount(shopWallet(QStringLiteral("EasyPaisa"), 2500), account.token));
     }
 
     QModelIndex productRow(PosScreen* screen, const QString& name) {
