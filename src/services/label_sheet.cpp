@@ -2,6 +2,7 @@
 
 #include "core/barcode_symbol.h"
 #include "core/money.h"
+#include "core/money_text.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -92,7 +93,7 @@ public:
             card.nameHeight = textHeight(_name, card.name);
         }
         if (options.showPrice) {
-            card.price = fitted(_price, QStringLiteral("Rs ") + Money::fromDouble(row.price).toString(), 1);
+            card.price = fitted(_price, MoneyText::rupees(row.price), 1);
             card.priceHeight = textHeight(_price, card.price);
         }
         card.symbolHeight = card.symbol.type() == BarcodeSymbol::Type::qrCode ? sheetQrSide : sheetBarsHeight;
