@@ -3,6 +3,7 @@
 #include "core/barcode_symbol.h"
 #include "core/money.h"
 #include "core/money_text.h"
+#include "services/fitted_text.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -11,8 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTextLayout>
-#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -133,42 +132,9 @@ public:
 private:
     static constexpr int textFlags = Qt::AlignHCenter | Qt::AlignTop;
 
-    // The text in at most maxLines lines of the card's inner width, joined by line feeds: wrapped at
-    // words (anywhere inside a word wider than the card); what does not fit is cut from the last
-    // line, which then ends in "…".
+    // At most maxLines lines of the card's inner width; a longer text is cut and ends in "…".
     QString fitted(const QFont& font, const QString& text, int maxLines) const {
-        QString plain = text;
-        plain.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        if (plain.trimmed().isEmpty()) {
-            return {};
-        }
-        const QFontMetricsF metrics(font, _device);
-        QTextLayout layout(plain, font, _device);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        QStringList lines;
-        layout.beginLayout();
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) {
-                break;
-            }
-            line.setLineWidth(_innerWidth);
-            const qsizetype end = line.textStart() + line.textLength();
-            const bool more = !QStringView(plain).mid(end).trimmed().isEmpty();
-            if (more && lines.size() == maxLines - 1) {
-                lines.append(
-                    metrics.elidedText(plain.mid(line.textStart()).trimmed(), Qt::ElideRight, _innerWidth));
-                break;
-            }
-            lines.append(plain.mid(line.textStart(), line.textLength()).trimmed());
-            if (!more) {
-                break;
-            }
-        }
-        layout.endLayout();
-        return lines.join(QLatin1Char('\n'));
+        return FittedText::lines(font, _device, _innerWidth, text, maxLines);
     }
 
     double textHeight(const QFont& font, const QString& text) const {

@@ -57,6 +57,23 @@ class AddPurchaseDialogTest : public QObject {
 
     void click(const char* name) { QTest::mouseClick(field<QPushButton>(name), Qt::LeftButton); }
 
+    // A purchase from Acme, reference INV-4, of 2 of the tea at 5.00.
+    static Purchase purchaseOfTwoTeas(qint64 tea) {
+        Purchase purchase;
+        purchase.supplierName = QStringLiteral("Acme");
+        purchase.reference = QStringLiteral("INV-4");
+        purchase.purchaseDate = QStringLiteral("2024-05-03T00:00:00.000");
+        PurchaseItem line;
+        line.productId = tea;
+        line.productName = QStringLiteral("Tea");
+        line.quantity = 2;
+        line.purchasePrice = line.unitCost = 5;
+        line.totalCost = 10;
+        purchase.items = {line};
+        purchase.subtotal = purchase.totalAmount = 10;
+        return purchase;
+    }
+
     // The toasts that adding the line being typed shows.
     QStringList addLineToasts() {
         AppNotifier::reset();
@@ -277,19 +294,7 @@ private slots:
         QFETCH(int, quantity);
         QFETCH(QStringList, toasts);
         const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
-        Purchase purchase;
-        purchase.supplierName = QStringLiteral("Acme");
-        purchase.reference = QStringLiteral("INV-5");
-        purchase.purchaseDate = QStringLiteral("2024-05-03T00:00:00.000");
-        PurchaseItem line;
-        line.productId = tea;
-        line.productName = QStringLiteral("Tea");
-        line.quantity = 2;
-        line.purchasePrice = line.unitCost = 5;
-        line.totalCost = 10;
-        purchase.items = {line};
-        purchase.subtotal = purchase.totalAmount = 10;
-        const qint64 id = LocalPurchaseService::instance().addPurchaseWithItems(purchase);
+        const qint64 id = LocalPurchaseService::instance().addPurchaseWithItems(purchaseOfTwoTeas(tea));
         openDialog(LocalPurchaseService::instance().getPurchaseById(id));
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         auto* table = field<QTableView>("purchaseLines");
@@ -328,21 +333,10 @@ private slots:
 
     void editStartsFromThePurchase() {
         const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
-        Purchase purchase;
-        purchase.supplierName = QStringLiteral("Acme");
-        purchase.reference = QStringLiteral("INV-4");
-        purchase.purchaseDate = QStringLiteral("2024-05-03T00:00:00.000");
+        Purchase purchase = purchaseOfTwoTeas(tea);
         purchase.orderTax = 12;
         purchase.discount = 2.5;
         purchase.status = QStringLiteral("Checked");
-        PurchaseItem line;
-        line.productId = tea;
-        line.productName = QStringLiteral("Tea");
-        line.quantity = 2;
-        line.purchasePrice = line.unitCost = 5;
-        line.totalCost = 10;
-        purchase.items = {line};
-        purchase.subtotal = 10;
         purchase.totalAmount = 19.5;
         const qint64 id = LocalPurchaseService::instance().addPurchaseWithItems(purchase);
         openDialog(LocalPurchaseService::instance().getPurchaseById(id));
