@@ -48,12 +48,20 @@ bool awaitsRegistration(const User& user, const QString& password) {
     return !user.serverId && !user.isOwner() && isTyped(password);
 }
 
-// The row a pulled user takes the place of: the first with its e-mail or its username.
+// The row a pulled user takes the place of: the first with its e-mail or its username. An empty
+// e-mail (a sub-user known by its username alone) names no account.
 std::optional<RowMap> pulledUserMatch(SQLite::Database& database, const User& user) {
-    return SqlRows::queryOne(
-        database,
-        QStringLiteral("SELECT id, password, status FROM users WHERE email = ? OR username = ? ORDER BY id LIMIT 1"),
-        {user.email, user.username ? QVariant(*user.username) : QVariant()});
+    return SqlRows::queryOne(database,
+                             QStringLiteral("SELECT id, password, status FROM users WHERE (email = ? AND email <> '') "
+                                            "OR username = ? ORDER BY id LIMIT 1"),
+                             {user.email, user.username ? QVariant(*user.username) : QVariant()});
+}
+
+// This computer keeps one account without an e-mail (the e-mail is the table's key): a pulled one
+// that is not the account already kept would take that row's place, and is left out instead.
+bool noRoomWithoutEmail(SQLite::Database& database, const User& user, bool matched) {
+    return user.email.isEmpty() && !matched &&
+           SqlRows::queryOne(database, QStringLiteral("SELECT 1 FROM users WHERE email = '' LIMIT 1")).has_value();
 }
 
 QCoro::Task<void> holdPassword(QString email, QString password) {
@@ -242,6 +250,11 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
                 {QStringLiteral("isSynced"), 1},
             };
             const auto existing = pulledUserMatch(database, user);
+            if (noRoomWithoutEmail(database, user, existing.has_value())) {
+                qWarning().noquote() << "⏭️ Pulled user " + user.username.value_or(QString()) +
+                                            " has no e-mail, and this computer keeps another account without one";
+                continue;
+            }
             const QString keptPassword =
                 existing ? existing->value(QStringLiteral("password")).toString() : QString();
             // The server's word on the account, except that a user made inactive on this computer
