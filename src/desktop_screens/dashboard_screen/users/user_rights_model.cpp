@@ -45,9 +45,7 @@ QVariant UserRightsModel::data(const QModelIndex& index, int role) const {
     case ListCell::KindRole:
         return ListCell::Badge;
     case ListCell::ColourRole:
-        return granted ? AppTheme::success() : AppTheme::textMuted();
-    case ListCell::SolidRole:
-        return granted;
+        return granted ? AppTheme::success() : AppTheme::borderStrong();
     default:
         return {};
     }

@@ -7,7 +7,7 @@
 
 // A sub-user's rights rows as the users screen shows them, one line per row in stored order: the
 // module key in upper case, then the chips "V", "A", "E" and "D", green when the right is granted and
-// pale when it is not (as ListCellDelegate paints them). Nothing of it is translated.
+// pale grey when it is not (badges as ListCellDelegate paints them). Nothing of it is translated.
 class UserRightsModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "core/app_routes.h"
 #include "core/token_store.h"
+#include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell.h"
 #include "core/widgets/message_dialog.h"
@@ -230,7 +231,7 @@ private slots:
             QStringList granted;
             for (int column = 1; column <= 4; ++column) {
                 const QModelIndex chip = lines->index(0, column);
-                if (chip.data(ListCell::SolidRole).toBool()) {
+                if (chip.data(ListCell::ColourRole).value<QColor>() == AppTheme::success()) {
                     granted << chip.data().toString();
                 }
             }
