@@ -818,146 +818,130 @@ QList<UserPermission> UserProvider::rightsRows(const PermissionMatrix& permissio
     return rows;
 }
 
-QCoro::Task<bool> UserProvider::createSubUserWithPermissions(PermissionMatrix permissions, User user) {
+QCoro::Task<bool> UserProvider::administer(QString failurePrefix, QString pushLabel, Write write) {
     QPointer<UserProvider> self(this);
     _isLoading = true;
     _errorMessage.reset();
     emit changed();
 
-    bool created = false;
+    bool written = false;
     try {
-        LocalUserService& store = LocalUserService::instance();
-        store.init();
+        LocalUserService::instance().init();
         LocalPermissionService::instance().init();
         if (!_currentUser || !_currentUser->id) {
             throw AppError(QStringLiteral("Owner not found"));
         }
-        std::optional<QString> refusal;
-        if (!hasPermission(usersModule, QStringLiteral("add"))) {
-            refusal = QStringLiteral("You don't have permission to add users.");
-        } else if (!isSubUserRole(user.role)) {
-            refusal = QStringLiteral("A user's role must be admin or staff.");
-        } else if (user.password.trimmed().size() < 6) {
-            refusal = QStringLiteral("Password must be at least 6 characters");
-        } else {
-            refusal = grantRefusal(permissions, {});
-        }
-        if (!refusal && store.emailExists(user.email)) {
-            refusal = QStringLiteral("Email already exists");
-        }
-        if (!refusal && user.username && !user.username->isEmpty() && store.usernameExists(*user.username)) {
-            refusal = QStringLiteral("Username already taken");
-        }
-        if (refusal) {
-            _errorMessage = refusal;
-        } else {
-            user.id.reset();
-            user.serverId.reset();
-            user.parentId = _currentUser->id;
-            user.isSynced = 0;
-            const QString typed = user.password;
-            // The typed password waits in the secure store until the server has registered the user;
-            // the row holds only its hash, made once, off the interface thread.
-            co_await store.holdPendingPassword(user.email, typed);
-            if (!self) {
-                co_return false;
-            }
-            user.password = co_await PasswordHasher::hashInBackground(typed);
-            if (!self) {
-                co_return false;
-            }
-            std::optional<QString> failure;
-            try {
-                store.insertSubUser(user, rightsRows(permissions));
-            } catch (const std::exception& error) {
-                failure = AppError::messageOf(error);
-            }
-            if (failure) {
-                co_await store.forgetPendingPassword(user.email);
-                throw AppError(*failure);
-            }
-            created = true;
-        }
+        written = co_await write();
     } catch (const std::exception& error) {
         if (!self) {
             co_return false;
         }
-        _errorMessage = QStringLiteral("Failed to create sub user: ") + AppError::messageOf(error);
-        created = false;
+        _errorMessage = failurePrefix + AppError::messageOf(error);
+        written = false;
     }
     if (!self) {
         co_return false;
     }
-    if (created) {
+    if (written) {
         // The server's part: a failure there leaves the user waiting for the push.
-        co_await pushUsers(QStringLiteral("Server sync skipped: "));
+        co_await pushUsers(pushLabel);
         if (!self) {
             co_return false;
         }
     }
     _isLoading = false;
     emit changed();
-    co_return created;
+    co_return written;
+}
+
+QCoro::Task<bool> UserProvider::createSubUserWithPermissions(PermissionMatrix permissions, User user) {
+    return administer(QStringLiteral("Failed to create sub user: "), QStringLiteral("Server sync skipped: "),
+                      [this, permissions, user] { return storeNewSubUser(permissions, user); });
 }
 
 QCoro::Task<bool> UserProvider::updateSubUserWithPermissions(PermissionMatrix permissions, User user) {
-    QPointer<UserProvider> self(this);
-    _isLoading = true;
-    _errorMessage.reset();
-    emit changed();
+    // Only the rights travel: the server takes no change of a user's name or role.
+    return administer(QStringLiteral("Failed to update user: "), QStringLiteral("Server permission sync skipped: "),
+                      [this, permissions, user] { return storeSubUserChanges(permissions, user); });
+}
 
-    bool updated = false;
-    try {
-        LocalUserService& store = LocalUserService::instance();
-        store.init();
-        LocalPermissionService::instance().init();
-        if (!_currentUser || !_currentUser->id) {
-            throw AppError(QStringLiteral("Owner not found"));
-        }
-        const std::optional<User> stored = user.id ? store.getUserById(*user.id) : std::nullopt;
-        if (!stored) {
-            throw AppError(QStringLiteral("User not found"));
-        }
-        std::optional<QString> refusal;
-        if (!hasPermission(usersModule, QStringLiteral("edit"))) {
-            refusal = QStringLiteral("You don't have permission to edit users.");
-        } else if (stored->isOwner()) {
-            refusal = QStringLiteral("Owner account cannot be edited.");
-        } else if (*stored->id == *_currentUser->id) {
-            refusal = QStringLiteral("You cannot change your own account.");
-        } else if (!isSubUserRole(user.role)) {
-            refusal = QStringLiteral("A user's role must be admin or staff.");
-        } else {
-            refusal = grantRefusal(permissions, LocalPermissionService::instance().getPermissionsBySubUser(*stored->id));
-        }
-        if (refusal) {
-            _errorMessage = refusal;
-        } else {
-            if (!store.updateSubUser(*stored->id, user.name, user.role, rightsRows(permissions))) {
-                throw AppError(QStringLiteral("User not found"));
-            }
-            updated = true;
-        }
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return false;
-        }
-        _errorMessage = QStringLiteral("Failed to update user: ") + AppError::messageOf(error);
-        updated = false;
+QCoro::Task<bool> UserProvider::storeNewSubUser(PermissionMatrix permissions, User user) {
+    QPointer<UserProvider> self(this);
+    LocalUserService& store = LocalUserService::instance();
+    std::optional<QString> refusal;
+    if (!hasPermission(usersModule, QStringLiteral("add"))) {
+        refusal = QStringLiteral("You don't have permission to add users.");
+    } else if (!isSubUserRole(user.role)) {
+        refusal = QStringLiteral("A user's role must be admin or staff.");
+    } else if (user.password.trimmed().size() < 6) {
+        refusal = QStringLiteral("Password must be at least 6 characters");
+    } else {
+        refusal = grantRefusal(permissions, {});
     }
+    if (!refusal && store.emailExists(user.email)) {
+        refusal = QStringLiteral("Email already exists");
+    }
+    if (!refusal && user.username && !user.username->isEmpty() && store.usernameExists(*user.username)) {
+        refusal = QStringLiteral("Username already taken");
+    }
+    if (refusal) {
+        _errorMessage = refusal;
+        co_return false;
+    }
+    user.id.reset();
+    user.serverId.reset();
+    user.parentId = _currentUser->id;
+    user.isSynced = 0;
+    const QString typed = user.password;
+    // The typed password waits in the secure store until the server has registered the user; the
+    // row holds only its hash, made once, off the interface thread.
+    co_await store.holdPendingPassword(user.email, typed);
     if (!self) {
         co_return false;
     }
-    if (updated) {
-        // Only the rights travel: the server takes no change of a user's name or role.
-        co_await pushUsers(QStringLiteral("Server permission sync skipped: "));
-        if (!self) {
-            co_return false;
-        }
+    user.password = co_await PasswordHasher::hashInBackground(typed);
+    if (!self) {
+        co_return false;
     }
-    _isLoading = false;
-    emit changed();
-    co_return updated;
+    std::optional<QString> failure;
+    try {
+        store.insertSubUser(user, rightsRows(permissions));
+    } catch (const std::exception& error) {
+        failure = AppError::messageOf(error);
+    }
+    if (failure) {
+        co_await store.forgetPendingPassword(user.email);
+        throw AppError(*failure);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> UserProvider::storeSubUserChanges(PermissionMatrix permissions, User user) {
+    LocalUserService& store = LocalUserService::instance();
+    const std::optional<User> stored = user.id ? store.getUserById(*user.id) : std::nullopt;
+    if (!stored) {
+        throw AppError(QStringLiteral("User not found"));
+    }
+    std::optional<QString> refusal;
+    if (!hasPermission(usersModule, QStringLiteral("edit"))) {
+        refusal = QStringLiteral("You don't have permission to edit users.");
+    } else if (stored->isOwner()) {
+        refusal = QStringLiteral("Owner account cannot be edited.");
+    } else if (*stored->id == *_currentUser->id) {
+        refusal = QStringLiteral("You cannot change your own account.");
+    } else if (!isSubUserRole(user.role)) {
+        refusal = QStringLiteral("A user's role must be admin or staff.");
+    } else {
+        refusal = grantRefusal(permissions, LocalPermissionService::instance().getPermissionsBySubUser(*stored->id));
+    }
+    if (refusal) {
+        _errorMessage = refusal;
+        co_return false;
+    }
+    if (!store.updateSubUser(*stored->id, user.name, user.role, rightsRows(permissions))) {
+        throw AppError(QStringLiteral("User not found"));
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> UserProvider::deleteUser(qint64 id) {

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 class SerialRun;
@@ -139,6 +140,13 @@ private:
     // Why an answer of another shop's account must not be taken: the wipe would lose unsent changes.
     std::optional<QString> refusalToRebind(const std::optional<qint64>& ownerId) const;
 
+    // One write of the administration: raises the loading flag, needs a signed-in user, runs the
+    // write (false with the error text set on a refusal; a failure becomes failurePrefix and its
+    // cause), and after a write runs the users' push (its failure logged after pushLabel).
+    using Write = std::function<QCoro::Task<bool>()>;
+    QCoro::Task<bool> administer(QString failurePrefix, QString pushLabel, Write write);
+    QCoro::Task<bool> storeNewSubUser(PermissionMatrix permissions, User user);
+    QCoro::Task<bool> storeSubUserChanges(PermissionMatrix permissions, User user);
     // Why the signed-in user may not give the account these rights: a right it lacks itself that
     // would change from what the account holds (stored).
     std::optional<QString> grantRefusal(const PermissionMatrix& wanted, const QList<UserPermission>& stored) const;

@@ -43,6 +43,18 @@ QByteArray base64Url(const QByteArray& bytes) {
 
 const char* accountColumns = "id, parent_id, name, username, email, role, active, created_on";
 
+// The accounts table; a sub-user known by its username alone has no e-mail.
+const char* accountsColumns = R"((
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent_id INTEGER,
+  name TEXT NOT NULL,
+  username TEXT,
+  email TEXT UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  role TEXT NOT NULL,
+  active INTEGER NOT NULL DEFAULT 1,
+  created_on TEXT NOT NULL))";
+
 // A store file of an earlier version requires an e-mail of every account: its accounts table is
 // rebuilt with the e-mail optional, keeping every account.
 void allowAccountsWithoutEmail(SQLite::Database& db) {
@@ -53,17 +65,8 @@ void allowAccountsWithoutEmail(SQLite::Database& db) {
         }
     }
     SQLite::Transaction transaction(db);
+    db.exec(std::string("CREATE TABLE accounts_rebuilt ") + accountsColumns);
     db.exec(R"(
-CREATE TABLE accounts_rebuilt (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  parent_id INTEGER,
-  name TEXT NOT NULL,
-  username TEXT,
-  email TEXT UNIQUE COLLATE NOCASE,
-  password_hash TEXT NOT NULL,
-  role TEXT NOT NULL,
-  active INTEGER NOT NULL DEFAULT 1,
-  created_on TEXT NOT NULL);
 INSERT INTO accounts_rebuilt (id, parent_id, name, username, email, password_hash, role, active, created_on)
   SELECT id, parent_id, name, username, email, password_hash, role, active, created_on FROM accounts;
 DROP TABLE accounts;
@@ -79,17 +82,8 @@ DevStore::DevStore(const QString& path)
         throw std::runtime_error("libsodium could not start");
     }
     _db->exec("PRAGMA journal_mode = WAL");
+    _db->exec(std::string("CREATE TABLE IF NOT EXISTS accounts ") + accountsColumns);
     _db->exec(R"(
-CREATE TABLE IF NOT EXISTS accounts (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  parent_id INTEGER,
-  name TEXT NOT NULL,
-  username TEXT,
-  email TEXT UNIQUE COLLATE NOCASE,
-  password_hash TEXT NOT NULL,
-  role TEXT NOT NULL,
-  active INTEGER NOT NULL DEFAULT 1,
-  created_on TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS tokens (
   token TEXT PRIMARY KEY,
   account_id INTEGER NOT NULL,

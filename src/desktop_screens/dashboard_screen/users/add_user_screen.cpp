@@ -103,12 +103,8 @@ AddUserScreen::AddUserScreen(QWidget* parent)
     QVBoxLayout* rights = nullptr;
     page->body()->addWidget(FormSection::card(addUserText("Module Permissions"), QStringLiteral("shield"), &rights));
     QPointer<UserProvider> users(addUserHolder());
-    _matrix = new PermissionMatrixModel(
-        PermissionMatrixModel::Labels::capitalised, false,
-        [users](const QString& module, const QString& action) {
-            return users && users->hasPermission(module, action);
-        },
-        this);
+    _matrix = new PermissionMatrixModel(PermissionMatrixModel::Labels::capitalised, false,
+                                        PermissionMatrixModel::heldBy(users), this);
     _matrixView = new PermissionMatrixView(_matrix, 2, 0);
     _matrixView->setObjectName(QStringLiteral("newUserMatrix"));
     rights->addWidget(_matrixView);

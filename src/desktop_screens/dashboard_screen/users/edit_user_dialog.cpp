@@ -34,13 +34,6 @@ QString editUserText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
 }
 
-QFrame* editUserRule(QWidget* parent) {
-    auto* rule = new QFrame(parent);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::border().name()));
-    return rule;
-}
-
 UserProvider* editUserHolder() {
     AppProviders* providers = AppProviders::current();
     return providers != nullptr ? &providers->user() : nullptr;
@@ -73,19 +66,14 @@ EditUserDialog::EditUserDialog(const User& user, std::function<void()> afterUpda
     auto* close = new QPushButton(this);
     close->setObjectName(QStringLiteral("closeEditUser"));
     close->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white));
-    close->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; padding: 0;"
-                       " min-height: %3px; max-height: %3px; min-width: %3px; max-width: %3px; }")
-            .arg(AppTheme::danger().name())
-            .arg(scale.r(17))
-            .arg(scale.r(34)));
+    close->setProperty("variant", "closeCircle");
     close->setCursor(Qt::PointingHandCursor);
     head->addWidget(icon, 0, Qt::AlignTop);
     head->addSpacing(scale.w(10));
     head->addLayout(titles, 1);
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
-    column->addWidget(editUserRule(this));
+    column->addWidget(FormSection::rule(this));
 
     // Body: a spinner while the rights are read, then the form.
     _body = new QStackedWidget(this);
@@ -127,14 +115,8 @@ EditUserDialog::EditUserDialog(const User& user, std::function<void()> afterUpda
 
     QVBoxLayout* rights = nullptr;
     form->addWidget(FormSection::card(editUserText("Module Permissions"), QStringLiteral("shield"), &rights));
-    UserProvider* holder = editUserHolder();
-    QPointer<UserProvider> users(holder);
-    _matrix = new PermissionMatrixModel(
-        PermissionMatrixModel::Labels::words, true,
-        [users](const QString& module, const QString& action) {
-            return users && users->hasPermission(module, action);
-        },
-        this);
+    _matrix = new PermissionMatrixModel(PermissionMatrixModel::Labels::words, true,
+                                        PermissionMatrixModel::heldBy(editUserHolder()), this);
     _matrixView = new PermissionMatrixView(_matrix, 1, 60);
     _matrixView->setObjectName(QStringLiteral("editUserMatrix"));
     rights->addWidget(_matrixView);
@@ -144,7 +126,7 @@ EditUserDialog::EditUserDialog(const User& user, std::function<void()> afterUpda
     column->addWidget(_body, 1);
 
     // Footer.
-    column->addWidget(editUserRule(this));
+    column->addWidget(FormSection::rule(this));
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(editUserText("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelEditUser"));

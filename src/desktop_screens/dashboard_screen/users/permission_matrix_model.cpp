@@ -2,8 +2,10 @@
 
 #include "core/localization/app_language.h"
 #include "core/widgets/app_theme.h"
+#include "providers/user_provider.h"
 
 #include <QColor>
+#include <QPointer>
 
 namespace {
 const int allColumn = 5;
@@ -15,6 +17,13 @@ PermissionMatrixModel::PermissionMatrixModel(Labels labels, bool withAll, Granta
     , _withAll(withAll)
     , _grantable(std::move(grantable))
     , _matrix(PermissionModules::emptyMatrix()) {}
+
+PermissionMatrixModel::Grantable PermissionMatrixModel::heldBy(UserProvider* users) {
+    QPointer<UserProvider> holder(users);
+    return [holder](const QString& module, const QString& action) {
+        return holder && holder->hasPermission(module, action);
+    };
+}
 
 int PermissionMatrixModel::columnOf(const QString& action) {
     const qsizetype position = PermissionModules::actions().indexOf(action);

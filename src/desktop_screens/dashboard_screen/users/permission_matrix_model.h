@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <functional>
 
+class UserProvider;
+
 // The rights of one account as a table to tick: a line per module of PermissionModules::keys(), in
 // order, with a column per action ("view", "add", "edit", "delete") and, when asked, an "All" column
 // that is ticked exactly when the line's four rights are on and ticks or unticks all four. A right the
@@ -19,6 +21,8 @@ public:
     using Grantable = std::function<bool(const QString& module, const QString& action)>;
 
     PermissionMatrixModel(Labels labels, bool withAll, Grantable grantable, QObject* parent = nullptr);
+    // The rights the signed-in user of the holder holds itself (none once the holder is gone).
+    static Grantable heldBy(UserProvider* users);
 
     static constexpr int moduleColumn = 0;
     // The column of an action ("view" is 1), or of "All" (5).

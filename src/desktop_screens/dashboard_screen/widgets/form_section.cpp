@@ -20,12 +20,10 @@ QFrame* FormSection::card(const QString& title, const QString& iconName, QVBoxLa
     heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
     head->addWidget(icon);
     head->addWidget(heading, 1);
-    auto* rule = new QFrame(card);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::border().name()));
+    QFrame* line = rule(card);
     auto* body = new QVBoxLayout;
     column->addLayout(head);
-    column->addWidget(rule);
+    column->addWidget(line);
     column->addLayout(body);
     DesignScale::bind(card, [=](const DesignScale& scale) {
         column->setContentsMargins(scale.w(24), scale.h(18), scale.w(24), scale.h(22));
@@ -72,4 +70,11 @@ QWidget* FormSection::row(const QList<QWidget*>& cells, int columns) {
     }
     DesignScale::bind(box, [grid](const DesignScale& scale) { grid->setHorizontalSpacing(scale.w(20)); });
     return box;
+}
+
+QFrame* FormSection::rule(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::border().name()));
+    return line;
 }

@@ -20,4 +20,6 @@ public:
     static QWidget* labelled(const QString& label, QWidget* control, QLabel** error = nullptr);
     // Cells side by side in equal columns; a null cell leaves its column empty.
     static QWidget* row(const QList<QWidget*>& cells, int columns);
+    // A thin line across a dialog, between its head, body and buttons.
+    static QFrame* rule(QWidget* parent);
 };
