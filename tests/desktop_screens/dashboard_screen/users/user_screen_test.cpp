@@ -141,8 +141,7 @@ private slots:
 
     void rowsShowRoleDayAndSync() {
         signIn(QStringLiteral("owner"), {});
-        storedUser(QStringLiteral("Kashif"), QString(), QStringLiteral("staff"), 0, QStringLiteral("kashif_1"),
-                   QStringLiteral("2025-12-25T23:59:00.000"));
+        storedUser(QStringLiteral("Kashif"), QString(), QStringLiteral("staff"), 0, QStringLiteral("kashif_1"));
         openScreen();
         QCOMPARE(screen()->table()->model()->rowCount(), 2);
         const QModelIndex ownerRole = screen()->table()->model()->index(0, UserTableModel::role);
@@ -154,9 +153,9 @@ private slots:
         QCOMPARE(cell(1, UserTableModel::role), QStringLiteral("STAFF"));
         // A user known by its username alone shows no e-mail.
         QCOMPARE(cell(1, UserTableModel::email), QString());
-        QCOMPARE(cell(1, UserTableModel::createdOn), QStringLiteral("25/12/2025"));
+        QCOMPARE(cell(1, UserTableModel::createdOn), QStringLiteral("5/3/2025"));
         QCOMPARE(cell(1, UserTableModel::sync), QStringLiteral("Pending"));
-        QCOMPARE(UserTableModel::dayOf(QDateTime(QDate(2025, 3, 5), QTime(8, 0))), QStringLiteral("5/3/2025"));
+        QCOMPARE(UserTableModel::dayOf(QDateTime(QDate(2025, 12, 25), QTime(23, 59))), QStringLiteral("25/12/2025"));
         // One page: the strip's arrows lead nowhere and no count is shown.
         auto* footer = screen()->findChild<ListFooter*>(QStringLiteral("userFooter"));
         QVERIFY(!footer->findChild<QToolButton*>(QStringLiteral("listFooterPrevious"))->isEnabled());
