@@ -6,13 +6,14 @@ namespace {
 // Written with explicit ASCII classes ("\w" would take letters of other scripts under Unicode rules)
 // and anchored at both ends of the whole text ("$" would let a final line break through).
 const QRegularExpression& emailPattern() {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.-]+@([A-Za-z0-9_-]+\\.)+[A-Za-z0-9_-]{2,4}")));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z0-9_.-]+@([A-Za-z0-9_-]+\\.)+[A-Za-z0-9_-]{2,4}")));
     return pattern;
 }
 
 const QRegularExpression& usernamePattern() {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]+")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]+")));
     return pattern;
 }
 } // namespace

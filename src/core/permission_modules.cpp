@@ -30,11 +30,11 @@ void ModuleAccess::set(const QString& action, bool on) {
 
 const QStringList& PermissionModules::keys() {
     static const QStringList modules{
-        QStringLiteral("dashboard"), QStringLiteral("products"),  QStringLiteral("purchases"),
-        QStringLiteral("low_stocks"), QStringLiteral("category"), QStringLiteral("barcode"),
-        QStringLiteral("sales"),     QStringLiteral("customers"), QStringLiteral("suppliers"),
-        QStringLiteral("employees"), QStringLiteral("cash_register"), QStringLiteral("users"),
-        QStringLiteral("settings"),  QStringLiteral("reports")};
+        QStringLiteral("dashboard"),  QStringLiteral("products"),      QStringLiteral("purchases"),
+        QStringLiteral("low_stocks"), QStringLiteral("category"),      QStringLiteral("barcode"),
+        QStringLiteral("sales"),      QStringLiteral("customers"),     QStringLiteral("suppliers"),
+        QStringLiteral("employees"),  QStringLiteral("cash_register"), QStringLiteral("users"),
+        QStringLiteral("settings"),   QStringLiteral("reports")};
     return modules;
 }
 

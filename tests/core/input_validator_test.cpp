@@ -54,13 +54,20 @@ private slots:
     void identifiers_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "This field is required";
-        QTest::newRow("an e-mail") << "sana@shop.pk" << "";
-        QTest::newRow("a username") << "sana_k" << "";
-        QTest::newRow("a leading blank") << " sana_k" << "Invalid username (3-30 chars, no spaces)";
-        QTest::newRow("a trailing blank") << "sana@shop.pk " << "Invalid username (3-30 chars, no spaces)";
-        QTest::newRow("only blanks") << "   " << "Invalid username (3-30 chars, no spaces)";
-        QTest::newRow("too short") << "sk" << "Invalid username (3-30 chars, no spaces)";
+        QTest::newRow("empty") << ""
+                               << "This field is required";
+        QTest::newRow("an e-mail") << "sana@shop.pk"
+                                   << "";
+        QTest::newRow("a username") << "sana_k"
+                                    << "";
+        QTest::newRow("a leading blank") << " sana_k"
+                                         << "Invalid username (3-30 chars, no spaces)";
+        QTest::newRow("a trailing blank") << "sana@shop.pk "
+                                          << "Invalid username (3-30 chars, no spaces)";
+        QTest::newRow("only blanks") << "   "
+                                     << "Invalid username (3-30 chars, no spaces)";
+        QTest::newRow("too short") << "sk"
+                                   << "Invalid username (3-30 chars, no spaces)";
     }
 
     void identifiers() {

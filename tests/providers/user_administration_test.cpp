@@ -26,7 +26,8 @@ const QString ownerPassword = QStringLiteral("secret1");
 const QString typedPassword = QStringLiteral("  sana-pass1");
 
 User localUser(const QString& email, const QString& role, std::optional<qint64> parentId = std::nullopt,
-               std::optional<qint64> serverId = std::nullopt, std::optional<QString> username = std::nullopt) {
+               std::optional<qint64> serverId = std::nullopt,
+               std::optional<QString> username = std::nullopt) {
     User user;
     user.name = email.isEmpty() ? username.value_or(QString()) : email.section(QLatin1Char('@'), 0, 0);
     user.email = email;
@@ -99,7 +100,8 @@ qint64 rightsCount() {
 }
 
 void markUnsynced(qint64 id) {
-    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET isSynced = 0 WHERE id = ?"), {id});
+    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET isSynced = 0 WHERE id = ?"),
+                     {id});
 }
 
 QStringList names(const QList<User>& users) {
@@ -142,13 +144,20 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("role");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("nothing asked") << "" << "All" << QStringList{"owner", "Sana", "Bilal", "Kashif"};
-        QTest::newRow("capitals in the search") << "SANA" << "All" << QStringList{"Sana"};
-        QTest::newRow("part of an e-mail") << "bilal@" << "All" << QStringList{"Bilal"};
-        QTest::newRow("a username is not searched") << "kashif_1" << "All" << QStringList();
-        QTest::newRow("admin finds Admin") << "" << "admin" << QStringList{"Sana", "Bilal"};
-        QTest::newRow("owner") << "" << "owner" << QStringList{"owner"};
-        QTest::newRow("search and role") << "a" << "staff" << QStringList{"Kashif"};
+        QTest::newRow("nothing asked") << ""
+                                       << "All" << QStringList{"owner", "Sana", "Bilal", "Kashif"};
+        QTest::newRow("capitals in the search") << "SANA"
+                                                << "All" << QStringList{"Sana"};
+        QTest::newRow("part of an e-mail") << "bilal@"
+                                           << "All" << QStringList{"Bilal"};
+        QTest::newRow("a username is not searched") << "kashif_1"
+                                                    << "All" << QStringList();
+        QTest::newRow("admin finds Admin") << ""
+                                           << "admin" << QStringList{"Sana", "Bilal"};
+        QTest::newRow("owner") << ""
+                               << "owner" << QStringList{"owner"};
+        QTest::newRow("search and role") << "a"
+                                         << "staff" << QStringList{"Kashif"};
     }
 
     void searchAndRoleFilter() {
@@ -160,7 +169,8 @@ private slots:
         sana.name = QStringLiteral("Sana");
         User bilal = localUser(QStringLiteral("bilal@shop.test"), QStringLiteral("Admin"), ownerId);
         bilal.name = QStringLiteral("Bilal");
-        User kashif = localUser(QString(), QStringLiteral("staff"), ownerId, std::nullopt, QStringLiteral("kashif_1"));
+        User kashif =
+            localUser(QString(), QStringLiteral("staff"), ownerId, std::nullopt, QStringLiteral("kashif_1"));
         kashif.name = QStringLiteral("Kashif");
         store(sana);
         store(bilal);
@@ -193,8 +203,10 @@ private slots:
         QFETCH(int, listed);
         QFETCH(int, requests);
         signIn();
-        server.createAccount(unique(QStringLiteral("pulled1@shop.test")), ownerPassword, QStringLiteral("staff"), owner.id);
-        server.createAccount(unique(QStringLiteral("pulled2@shop.test")), ownerPassword, QStringLiteral("admin"), owner.id);
+        server.createAccount(unique(QStringLiteral("pulled1@shop.test")), ownerPassword,
+                             QStringLiteral("staff"), owner.id);
+        server.createAccount(unique(QStringLiteral("pulled2@shop.test")), ownerPassword,
+                             QStringLiteral("admin"), owner.id);
         if (localRows > 0) {
             resume(store(localUser(ownerEmailOnServer(), QStringLiteral("owner"), std::nullopt, owner.id)));
         }
@@ -228,25 +240,33 @@ private slots:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");
-        QTest::newRow("online") << "" << true << "sana@shop.test" << "" << typedPassword << "";
-        QTest::newRow("online, username only") << "" << true << "" << "sana_k" << typedPassword << "";
-        QTest::newRow("offline") << "" << false << "sana@shop.test" << "" << typedPassword << "";
-        QTest::newRow("e-mail exists") << "sana@shop.test" << true << "sana@shop.test" << "" << typedPassword
-                                       << "Email already exists";
-        QTest::newRow("username taken") << "sana_k" << true << "new@shop.test" << "sana_k" << typedPassword
-                                        << "Username already taken";
-        QTest::newRow("second username-only") << "kashif_1" << true << "" << "sana_k" << typedPassword
-                                              << "Email already exists";
-        QTest::newRow("rights refused by the database") << "rights fail" << true << "sana@shop.test" << ""
-                                                        << typedPassword << "Failed to create sub user: ";
-        QTest::newRow("five characters") << "" << true << "sana@shop.test" << "" << "12345"
+        QTest::newRow("online") << "" << true << "sana@shop.test"
+                                << "" << typedPassword << "";
+        QTest::newRow("online, username only") << "" << true << ""
+                                               << "sana_k" << typedPassword << "";
+        QTest::newRow("offline") << "" << false << "sana@shop.test"
+                                 << "" << typedPassword << "";
+        QTest::newRow("e-mail exists") << "sana@shop.test" << true << "sana@shop.test"
+                                       << "" << typedPassword << "Email already exists";
+        QTest::newRow("username taken") << "sana_k" << true << "new@shop.test"
+                                        << "sana_k" << typedPassword << "Username already taken";
+        QTest::newRow("second username-only") << "kashif_1" << true << ""
+                                              << "sana_k" << typedPassword << "Email already exists";
+        QTest::newRow("rights refused by the database")
+            << "rights fail" << true << "sana@shop.test"
+            << "" << typedPassword << "Failed to create sub user: ";
+        QTest::newRow("five characters") << "" << true << "sana@shop.test"
+                                         << ""
+                                         << "12345"
                                          << "Password must be at least 6 characters";
-        QTest::newRow("six characters with blanks around") << "" << true << "sana@shop.test" << "" << "  12345  "
-                                                            << "Password must be at least 6 characters";
-        QTest::newRow("no add right") << "admin without add" << true << "sana@shop.test" << "" << typedPassword
-                                      << "You don't have permission to add users.";
-        QTest::newRow("owner role") << "owner role" << true << "sana@shop.test" << "" << typedPassword
-                                    << "A user's role must be admin or staff.";
+        QTest::newRow("six characters with blanks around") << "" << true << "sana@shop.test"
+                                                           << ""
+                                                           << "  12345  "
+                                                           << "Password must be at least 6 characters";
+        QTest::newRow("no add right") << "admin without add" << true << "sana@shop.test"
+                                      << "" << typedPassword << "You don't have permission to add users.";
+        QTest::newRow("owner role") << "owner role" << true << "sana@shop.test"
+                                    << "" << typedPassword << "A user's role must be admin or staff.";
     }
 
     void creatingASubUser() {
@@ -263,20 +283,24 @@ private slots:
         if (setup.contains(QLatin1Char('@'))) {
             store(localUser(unique(setup), QStringLiteral("staff"), ownerId));
         } else if (setup == QLatin1String("sana_k")) {
-            store(localUser(QStringLiteral("other@shop.test"), QStringLiteral("staff"), ownerId, std::nullopt, unique(setup)));
+            store(localUser(QStringLiteral("other@shop.test"), QStringLiteral("staff"), ownerId, std::nullopt,
+                            unique(setup)));
         } else if (setup == QLatin1String("kashif_1")) {
             store(localUser(QString(), QStringLiteral("staff"), ownerId, std::nullopt, unique(setup)));
         } else if (setup == QLatin1String("rights fail")) {
-            failInsertsInto(DatabaseService::db(), QStringLiteral("permissions"), QStringLiteral("NEW.module = 'users'"));
+            failInsertsInto(DatabaseService::db(), QStringLiteral("permissions"),
+                            QStringLiteral("NEW.module = 'users'"));
         } else if (setup == QLatin1String("admin without add")) {
             signInAdmin({QStringLiteral("users:view"), QStringLiteral("users:edit")});
         }
         monitor->setConnected(online);
         const qint64 usersBefore = userCount();
         const qint64 rightsBefore = rightsCount();
-        User user = newSubUser(email, setup == QLatin1String("owner role") ? QStringLiteral("owner") : QStringLiteral("staff"),
-                               password, username.isEmpty() ? std::nullopt : std::optional<QString>(username));
-        const PermissionMatrix rights = matrixWith({QStringLiteral("products:view"), QStringLiteral("sales:delete")});
+        User user = newSubUser(
+            email, setup == QLatin1String("owner role") ? QStringLiteral("owner") : QStringLiteral("staff"),
+            password, username.isEmpty() ? std::nullopt : std::optional<QString>(username));
+        const PermissionMatrix rights =
+            matrixWith({QStringLiteral("products:view"), QStringLiteral("sales:delete")});
         const bool created = runTask(users->createSubUserWithPermissions(rights, user));
         QVERIFY(!users->isLoading());
         const QString heldKey = LocalUserService::pendingPasswordKey(email);
@@ -297,7 +321,8 @@ private slots:
         QCOMPARE(stored->parentId, std::optional<qint64>(ownerId));
         QVERIFY(PasswordHasher::isHash(stored->password));
         // One rights row a module, in the modules' order.
-        const QList<UserPermission> rows = LocalPermissionService::instance().getPermissionsBySubUser(*stored->id);
+        const QList<UserPermission> rows =
+            LocalPermissionService::instance().getPermissionsBySubUser(*stored->id);
         QCOMPARE(rows.size(), PermissionModules::keys().size());
         QCOMPARE(rows.first().module, QStringLiteral("dashboard"));
         QCOMPARE(rows.first().ownerId, ownerId);
@@ -312,7 +337,8 @@ private slots:
         QVERIFY(stored->serverId);
         QCOMPARE(stored->isSynced, 1);
         QVERIFY(!env.secureStore().contains(heldKey));
-        QCOMPARE(grantedOf(serverRightsOf(*stored->serverId)), (QStringList{"products:view", "sales:delete"}));
+        QCOMPARE(grantedOf(serverRightsOf(*stored->serverId)),
+                 (QStringList{"products:view", "sales:delete"}));
         // The server has the typed password: the new account signs in there with it.
         QCOMPARE(test_support::postJson(QStringLiteral("/auth/login"),
                                         {{QStringLiteral("email"), email.isEmpty() ? username : email},
@@ -350,7 +376,8 @@ private slots:
         QCOMPARE(stored.serverId.has_value(), registered);
         monitor->setConnected(online);
         if (failMidWrite) {
-            failInsertsInto(DatabaseService::db(), QStringLiteral("permissions"), QStringLiteral("NEW.module = 'reports'"));
+            failInsertsInto(DatabaseService::db(), QStringLiteral("permissions"),
+                            QStringLiteral("NEW.module = 'reports'"));
         }
         server.clearRequests();
         User changed = stored;
@@ -359,10 +386,12 @@ private slots:
         const bool updated = runTask(users->updateSubUserWithPermissions(
             matrixWith({QStringLiteral("customers:view"), QStringLiteral("customers:add")}), changed));
         const User after = *userWithEmail(email);
-        const QStringList localRights = grantedOf(LocalPermissionService::instance().getPermissionsBySubUser(*stored.id));
+        const QStringList localRights =
+            grantedOf(LocalPermissionService::instance().getPermissionsBySubUser(*stored.id));
         if (failMidWrite) {
             QVERIFY(!updated);
-            QVERIFY(users->errorMessage().value_or(QString()).startsWith(QStringLiteral("Failed to update user: ")));
+            QVERIFY(users->errorMessage().value_or(QString()).startsWith(
+                QStringLiteral("Failed to update user: ")));
             QCOMPARE(localRights, QStringList{"products:view"});
             QCOMPARE(after.name, QStringLiteral("Sana Khan"));
             QCOMPARE(after.isSynced, 1);
@@ -394,10 +423,10 @@ private slots:
         QTest::newRow("protected admin") << "protected" << true << false << "Delete failed";
         QTest::newRow("never registered") << "unregistered" << false << true << "";
         QTest::newRow("known to the server, online") << "registered" << true << true << "";
-        QTest::newRow("known to the server, offline") << "registered" << false << false
-                                                      << "Connect to the internet to remove this user's access.";
-        QTest::newRow("known to the server, server refuses") << "refused" << true << false
-                                                             << "Connect to the internet to remove this user's access.";
+        QTest::newRow("known to the server, offline")
+            << "registered" << false << false << "Connect to the internet to remove this user's access.";
+        QTest::newRow("known to the server, server refuses")
+            << "refused" << true << false << "Connect to the internet to remove this user's access.";
         QTest::newRow("an unknown id") << "unknown" << true << true << "";
     }
 
@@ -418,11 +447,14 @@ private slots:
                                             QStringLiteral("products:view")});
         // The admin gives only what it has: "products" view, not "products" add.
         User sana = *userWithEmail(email);
-        QVERIFY(!runTask(users->updateSubUserWithPermissions(matrixWith({QStringLiteral("products:add")}), sana)));
-        QCOMPARE(users->errorMessage(), std::optional<QString>(QStringLiteral("You can only give or take away rights you have yourself.")));
+        QVERIFY(!runTask(
+            users->updateSubUserWithPermissions(matrixWith({QStringLiteral("products:add")}), sana)));
+        QCOMPARE(users->errorMessage(), std::optional<QString>(QStringLiteral(
+                                            "You can only give or take away rights you have yourself.")));
         QVERIFY(!runTask(users->createSubUserWithPermissions(matrixWith({QStringLiteral("settings:view")}),
                                                              newSubUser(QStringLiteral("new@shop.test")))));
-        QCOMPARE(users->errorMessage(), std::optional<QString>(QStringLiteral("You can only give or take away rights you have yourself.")));
+        QCOMPARE(users->errorMessage(), std::optional<QString>(QStringLiteral(
+                                            "You can only give or take away rights you have yourself.")));
         QVERIFY(runTask(users->updateSubUserWithPermissions(
             matrixWith({QStringLiteral("products:view"), QStringLiteral("users:view")}), sana)));
 
@@ -451,7 +483,8 @@ private slots:
             QVERIFY(LocalUserService::instance().getUserById(id).has_value());
             QCOMPARE(rightsCount(), rightsBefore);
             if (known && target != QLatin1String("refused")) {
-                QCOMPARE(grantedOf(serverRightsOf(*sana.serverId)), (QStringList{"products:view", "users:view"}));
+                QCOMPARE(grantedOf(serverRightsOf(*sana.serverId)),
+                         (QStringList{"products:view", "users:view"}));
             }
             return;
         }
@@ -479,10 +512,12 @@ private slots:
         QVERIFY(!users->mayChangeUser(self, QStringLiteral("edit")));
         QVERIFY(!users->mayChangeUser(shopOwner, QStringLiteral("delete")));
         QVERIFY(!runTask(users->updateSubUserWithPermissions(PermissionModules::emptyMatrix(), self)));
-        QCOMPARE(users->errorMessage(), std::optional<QString>(QStringLiteral("You cannot change your own account.")));
+        QCOMPARE(users->errorMessage(),
+                 std::optional<QString>(QStringLiteral("You cannot change your own account.")));
         shopOwner.role = QStringLiteral("staff");
         QVERIFY(!runTask(users->updateSubUserWithPermissions(PermissionModules::emptyMatrix(), shopOwner)));
-        QCOMPARE(users->errorMessage(), std::optional<QString>(QStringLiteral("Owner account cannot be edited.")));
+        QCOMPARE(users->errorMessage(),
+                 std::optional<QString>(QStringLiteral("Owner account cannot be edited.")));
         QCOMPARE(LocalUserService::instance().getUserById(ownerId)->role, QStringLiteral("owner"));
     }
 
@@ -499,8 +534,10 @@ private slots:
         QTest::newRow("no password held") << "no password" << 0 << 0 << false << false << "no password held";
         QTest::newRow("signed in without a server id")
             << "no parent id" << 0 << 0 << false << false << "waits for its owner's server id";
-        QTest::newRow("server refuses the registration") << "taken" << 1 << 0 << false << false << "not registered";
-        QTest::newRow("server refuses the rights") << "rights refused" << 1 << 1 << false << true << "User sync failed";
+        QTest::newRow("server refuses the registration")
+            << "taken" << 1 << 0 << false << false << "not registered";
+        QTest::newRow("server refuses the rights")
+            << "rights refused" << 1 << 1 << false << true << "User sync failed";
         QTest::newRow("known, rights changed") << "known" << 0 << 1 << true << true << "";
     }
 
@@ -523,7 +560,8 @@ private slots:
         } else if (setup == QLatin1String("no password")) {
             runTask(SecureStore::instance().remove(LocalUserService::pendingPasswordKey(email)));
         } else if (setup == QLatin1String("no parent id")) {
-            SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET serverId = NULL WHERE role = 'owner'"));
+            SqlRows::execute(DatabaseService::db(),
+                             QStringLiteral("UPDATE users SET serverId = NULL WHERE role = 'owner'"));
             resume(*users->currentUser()->id);
         } else if (setup == QLatin1String("taken")) {
             server.createAccount(email, ownerPassword, QStringLiteral("staff"), owner.id);
@@ -567,9 +605,11 @@ private slots:
 
     void ownerRowsAreMarkedWithoutARequest() {
         const qint64 ownerId = signInOwnerHere();
-        const qint64 otherOwner = store(localUser(QStringLiteral("earlier-owner@shop.test"), QStringLiteral("owner")));
+        const qint64 otherOwner =
+            store(localUser(QStringLiteral("earlier-owner@shop.test"), QStringLiteral("owner")));
         // The signed-in owner's row lost its server id; another owner's row never had one.
-        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET serverId = NULL, isSynced = 0"));
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("UPDATE users SET serverId = NULL, isSynced = 0"));
         server.clearRequests();
         runTask(users->syncUnsyncedUsers());
         QCOMPARE(server.requests().size(), 0);
@@ -583,8 +623,9 @@ private slots:
 
     void theStaffUserReachesOnlyItsModules() {
         signInOwnerHere();
-        QVERIFY(runTask(users->createSubUserWithPermissions(matrixWith({QStringLiteral("products:view")}),
-                                                            newSubUser(unique(QStringLiteral("clerk@shop.test"))))));
+        QVERIFY(runTask(
+            users->createSubUserWithPermissions(matrixWith({QStringLiteral("products:view")}),
+                                                newSubUser(unique(QStringLiteral("clerk@shop.test"))))));
         runTask(users->logout());
         QVERIFY(runTask(users->loginUser(unique(QStringLiteral("clerk@shop.test")), typedPassword, false)));
         QVERIFY(users->hasPermission(QStringLiteral("products"), QStringLiteral("view")));
@@ -627,7 +668,8 @@ private:
     // The shop's owner on the server and on this computer, signed in; answers its local id.
     qint64 signInOwnerHere() {
         signIn();
-        const qint64 id = store(localUser(ownerEmailOnServer(), QStringLiteral("owner"), std::nullopt, owner.id));
+        const qint64 id =
+            store(localUser(ownerEmailOnServer(), QStringLiteral("owner"), std::nullopt, owner.id));
         resume(id);
         return id;
     }
@@ -635,8 +677,8 @@ private:
     // An admin of the owner's shop with the given rights ("users:add") here and on the server, signed
     // in with its own token; answers its local id.
     qint64 signInAdmin(const QStringList& granted) {
-        const auto admin =
-            server.createAccount(unique(QStringLiteral("admin@shop.test")), ownerPassword, QStringLiteral("admin"), owner.id);
+        const auto admin = server.createAccount(unique(QStringLiteral("admin@shop.test")), ownerPassword,
+                                                QStringLiteral("admin"), owner.id);
         QJsonArray rights;
         for (const ModuleAccess& access : matrixWith(granted)) {
             rights.append(QJsonObject{{QStringLiteral("module"), access.module},
@@ -650,8 +692,8 @@ private:
             qFatal("the admin's rights could not be stored on the server");
         }
         const qint64 ownerId = *users->currentUser()->id;
-        const qint64 id =
-            store(localUser(unique(QStringLiteral("admin@shop.test")), QStringLiteral("admin"), ownerId, admin.id));
+        const qint64 id = store(
+            localUser(unique(QStringLiteral("admin@shop.test")), QStringLiteral("admin"), ownerId, admin.id));
         QList<UserPermission> rows;
         for (const ModuleAccess& access : matrixWith(granted)) {
             UserPermission row;

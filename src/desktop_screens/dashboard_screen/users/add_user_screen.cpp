@@ -63,12 +63,13 @@ AddUserScreen::AddUserScreen(QWidget* parent)
     adminMode->setState(QStringLiteral("admin"), addUserText("Admin Mode"), true);
     adminMode->setVisible(signedInAsAdminOrOwner());
     page->addHeadingAction(adminMode);
-    QPushButton* back = page->addHeadingButton(addUserText("Back"), QStringLiteral("backFromAddUser"), QString(),
-                                               QStringLiteral("arrow_back"), AppTheme::text());
+    QPushButton* back = page->addHeadingButton(addUserText("Back"), QStringLiteral("backFromAddUser"),
+                                               QString(), QStringLiteral("arrow_back"), AppTheme::text());
 
     // User Information.
     QVBoxLayout* information = nullptr;
-    page->body()->addWidget(FormSection::card(addUserText("User Information"), QStringLiteral("person"), &information));
+    page->body()->addWidget(
+        FormSection::card(addUserText("User Information"), QStringLiteral("person"), &information));
     _name = new IconLineEdit(QString(), QStringLiteral("person"));
     _name->setObjectName(QStringLiteral("newUserName"));
     _identifier = new IconLineEdit(QString(), QStringLiteral("person"));
@@ -101,7 +102,8 @@ AddUserScreen::AddUserScreen(QWidget* parent)
 
     // Module Permissions.
     QVBoxLayout* rights = nullptr;
-    page->body()->addWidget(FormSection::card(addUserText("Module Permissions"), QStringLiteral("shield"), &rights));
+    page->body()->addWidget(
+        FormSection::card(addUserText("Module Permissions"), QStringLiteral("shield"), &rights));
     QPointer<UserProvider> users(addUserHolder());
     _matrix = new PermissionMatrixModel(PermissionMatrixModel::Labels::capitalised, false,
                                         PermissionMatrixModel::heldBy(users), this);

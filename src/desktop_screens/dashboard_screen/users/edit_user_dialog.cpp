@@ -93,7 +93,8 @@ EditUserDialog::EditUserDialog(const User& user, std::function<void()> afterUpda
     form->setSpacing(scale.h(16));
 
     QVBoxLayout* information = nullptr;
-    form->addWidget(FormSection::card(editUserText("User Information"), QStringLiteral("person"), &information));
+    form->addWidget(
+        FormSection::card(editUserText("User Information"), QStringLiteral("person"), &information));
     _name = new QLineEdit(user.name);
     _name->setObjectName(QStringLiteral("editUserName"));
     _name->setPlaceholderText(editUserText("Enter name"));
@@ -101,17 +102,20 @@ EditUserDialog::EditUserDialog(const User& user, std::function<void()> afterUpda
     identifier->setObjectName(QStringLiteral("editUserIdentifier"));
     identifier->setPlaceholderText(editUserText("Email or Username"));
     identifier->setReadOnly(true);
-    identifier->setStyleSheet(QStringLiteral("QLineEdit { background: %1; }").arg(AppTheme::background().name()));
+    identifier->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; }").arg(AppTheme::background().name()));
     _role = new QComboBox;
     _role->setObjectName(QStringLiteral("editUserRole"));
     for (const QString& role : editRoles) {
         _role->addItem(role.toUpper(), role);
     }
     _role->setCurrentIndex(std::max<int>(0, static_cast<int>(editRoles.indexOf(user.role))));
-    information->addWidget(FormSection::row({FormSection::labelled(editUserText("Name"), _name),
-                                             FormSection::labelled(editUserText("Email / Username"), identifier)},
-                                            2));
-    information->addWidget(FormSection::row({FormSection::labelled(editUserText("Role"), _role), nullptr}, 2));
+    information->addWidget(
+        FormSection::row({FormSection::labelled(editUserText("Name"), _name),
+                          FormSection::labelled(editUserText("Email / Username"), identifier)},
+                         2));
+    information->addWidget(
+        FormSection::row({FormSection::labelled(editUserText("Role"), _role), nullptr}, 2));
 
     QVBoxLayout* rights = nullptr;
     form->addWidget(FormSection::card(editUserText("Module Permissions"), QStringLiteral("shield"), &rights));

@@ -46,8 +46,8 @@ void PermissionCheckDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->restore();
 }
 
-bool PermissionCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                          const QModelIndex& index) {
+bool PermissionCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                          const QStyleOptionViewItem& option, const QModelIndex& index) {
     auto* matrix = qobject_cast<PermissionMatrixModel*>(model);
     if (matrix == nullptr || index.column() == PermissionMatrixModel::moduleColumn) {
         return QStyledItemDelegate::editorEvent(event, model, option, index);
@@ -55,7 +55,8 @@ bool PermissionCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* mod
     const bool clicked = event->type() == QEvent::MouseButtonRelease &&
                          static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
                          option.rect.contains(static_cast<QMouseEvent*>(event)->position().toPoint());
-    const bool spaced = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+    const bool spaced =
+        event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
     if (clicked || spaced) {
         matrix->toggle(index);
         return true;

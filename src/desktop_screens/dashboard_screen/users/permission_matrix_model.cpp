@@ -11,7 +11,8 @@ namespace {
 const int allColumn = 5;
 } // namespace
 
-PermissionMatrixModel::PermissionMatrixModel(Labels labels, bool withAll, Grantable grantable, QObject* parent)
+PermissionMatrixModel::PermissionMatrixModel(Labels labels, bool withAll, Grantable grantable,
+                                             QObject* parent)
     : QAbstractTableModel(parent)
     , _labels(labels)
     , _withAll(withAll)
@@ -121,7 +122,8 @@ Qt::ItemFlags PermissionMatrixModel::flags(const QModelIndex& index) const {
     if (index.column() == moduleColumn) {
         return Qt::ItemIsEnabled;
     }
-    return grantable(index.row(), index.column()) ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags;
+    return grantable(index.row(), index.column()) ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
+                                                  : Qt::NoItemFlags;
 }
 
 QVariant PermissionMatrixModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -25,12 +25,13 @@ PermissionMatrixView::PermissionMatrixView(PermissionMatrixModel* model, double 
     QList<Column> columns{{moduleWeight, 0}};
     for (int column = 1; column < model->columnCount(); ++column) {
         const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int titleWidth = static_cast<int>((heading.horizontalAdvance(title) + 24) /
-                                                DesignScale::instance().widthFactor());
+        const int titleWidth =
+            static_cast<int>((heading.horizontalAdvance(title) + 24) / DesignScale::instance().widthFactor());
         columns.append(checkWidth > 0 ? Column{0, std::max(checkWidth, titleWidth)} : Column{1, 0});
     }
     setColumns(columns);
-    setStyleSheet(QStringLiteral("QTableView { border: 1px solid %1; border-radius: 8px; }").arg(AppTheme::border().name()));
+    setStyleSheet(QStringLiteral("QTableView { border: 1px solid %1; border-radius: 8px; }")
+                      .arg(AppTheme::border().name()));
     DesignScale::bind(this, [this](const DesignScale& scale) {
         verticalHeader()->setDefaultSectionSize(scale.h(44));
         setFixedHeight(horizontalHeader()->height() + _model->rowCount() * scale.h(44) + 2 * frameWidth());

@@ -10,7 +10,8 @@ class PermissionMatrixModel;
 class PermissionMatrixView : public ListTableView {
     Q_OBJECT
 public:
-    PermissionMatrixView(PermissionMatrixModel* model, double moduleWeight, int checkWidth, QWidget* parent = nullptr);
+    PermissionMatrixView(PermissionMatrixModel* model, double moduleWeight, int checkWidth,
+                         QWidget* parent = nullptr);
 
     PermissionMatrixModel* matrix() const { return _model; }
 

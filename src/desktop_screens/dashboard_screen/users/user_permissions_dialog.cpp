@@ -9,7 +9,8 @@
 
 UserPermissionsDialog::UserPermissionsDialog(const QList<UserPermission>& rights, QWidget* parent)
     : MessageDialog(parent, Lang::translate(QStringLiteral("User Permissions")),
-                    rights.isEmpty() ? Lang::translate(QStringLiteral("No permissions assigned")) : QString(), 500) {
+                    rights.isEmpty() ? Lang::translate(QStringLiteral("No permissions assigned")) : QString(),
+                    500) {
     setObjectName(QStringLiteral("userPermissionsDialog"));
     if (!rights.isEmpty()) {
         auto* table = new ListTableView(this);

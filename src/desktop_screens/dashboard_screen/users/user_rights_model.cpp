@@ -35,8 +35,8 @@ QVariant UserRightsModel::data(const QModelIndex& index, int role) const {
         }
     }
     static const char* const letters[] = {"", "V", "A", "E", "D"};
-    const bool granted = index.column() == view  ? row.canView
-                         : index.column() == add ? row.canAdd
+    const bool granted = index.column() == view   ? row.canView
+                         : index.column() == add  ? row.canAdd
                          : index.column() == edit ? row.canEdit
                                                   : row.canDelete;
     switch (role) {

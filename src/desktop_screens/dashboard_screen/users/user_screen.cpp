@@ -47,7 +47,8 @@ QWidget* noUsersState() {
     auto* column = new QVBoxLayout(empty);
     auto* icon = new QLabel(empty);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("users"), AppTheme::textMuted(), DesignScale::instance().r(56)));
+    icon->setPixmap(
+        AppIcons::pixmap(QStringLiteral("users"), AppTheme::textMuted(), DesignScale::instance().r(56)));
     auto* text = new QLabel(usersText("No users found"), empty);
     text->setAlignment(Qt::AlignCenter);
     text->setProperty("role", "muted");
@@ -67,7 +68,8 @@ UserScreen::UserScreen(QWidget* parent)
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _page = new ManagementPage(QStringLiteral("Users"), usersText("Users"), usersText("Manage your system users"), this);
+    _page = new ManagementPage(QStringLiteral("Users"), usersText("Users"),
+                               usersText("Manage your system users"), this);
     layout->addWidget(_page);
 
     // The rights behind the buttons and the icons are read when the page is built.
@@ -96,21 +98,23 @@ UserScreen::UserScreen(QWidget* parent)
     _table->setObjectName(QStringLiteral("userTable"));
     _table->setModel(_model);
     _table->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
-    connect(table->cellDelegate(), &ListCellDelegate::actionTriggered, this, [this](int row, const QString& action) {
-        if (row < 0 || row >= _model->rowCount()) {
-            return;
-        }
-        const User user = _model->userAt(row);
-        if (action == QLatin1String("eye")) {
-            showPermissions(user);
-        } else if (action == QLatin1String("edit")) {
-            editUser(user);
-        } else if (action == QLatin1String("delete")) {
-            deleteUser(user);
-        }
-    });
+    connect(table->cellDelegate(), &ListCellDelegate::actionTriggered, this,
+            [this](int row, const QString& action) {
+                if (row < 0 || row >= _model->rowCount()) {
+                    return;
+                }
+                const User user = _model->userAt(row);
+                if (action == QLatin1String("eye")) {
+                    showPermissions(user);
+                } else if (action == QLatin1String("edit")) {
+                    editUser(user);
+                } else if (action == QLatin1String("delete")) {
+                    deleteUser(user);
+                }
+            });
     // Relative widths of the columns; the actions keep the width of their three icons.
-    table->setColumns({{2.5, 0}, {2.5, 0}, {1.5, 0}, {1.5, 0}, {1.2, 0}, {0, ListCellDelegate::actionsWidth(3) + 8}});
+    table->setColumns(
+        {{2.5, 0}, {2.5, 0}, {1.5, 0}, {1.5, 0}, {1.2, 0}, {0, ListCellDelegate::actionsWidth(3) + 8}});
     ListPageParts::finish(this, _page, _parts, names, noUsersState(), _table);
     // One page: the page strip shows "1" and its arrows lead nowhere.
     _parts.footer->setCountShown(false);
@@ -189,7 +193,8 @@ void UserScreen::showPermissions(const User& user) {
                                          usersText("Owner has full access to all modules and actions."), 440);
         dialog->setObjectName(QStringLiteral("ownerAccessDialog"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->addButton(usersText("Close"), QStringLiteral("closeOwnerAccess"), MessageDialog::Answer::accept, true);
+        dialog->addButton(usersText("Close"), QStringLiteral("closeOwnerAccess"),
+                          MessageDialog::Answer::accept, true);
         dialog->open();
         return;
     }
@@ -240,7 +245,8 @@ void UserScreen::deleteUser(const User& user) {
         return;
     }
     const qint64 id = *user.id;
-    ListScreenActions::askToDelete(this, usersText("Delete User"), usersText("Are you sure you want to delete this user?"),
+    ListScreenActions::askToDelete(this, usersText("Delete User"),
+                                   usersText("Are you sure you want to delete this user?"),
                                    QStringLiteral("deleteUser"), [this, id] { deleteConfirmed(id); });
 }
 
@@ -258,6 +264,7 @@ QCoro::Task<void> UserScreen::deleteConfirmed(qint64 id) {
         AppNotifier::success(this, usersText("User deleted"));
         DetachedTask::start(users->loadUsers(), QStringLiteral("Users"));
     } else {
-        AppNotifier::error(this, Lang::translate(users->errorMessage().value_or(QStringLiteral("Delete failed"))));
+        AppNotifier::error(this,
+                           Lang::translate(users->errorMessage().value_or(QStringLiteral("Delete failed"))));
     }
 }

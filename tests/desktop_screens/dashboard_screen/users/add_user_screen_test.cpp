@@ -42,8 +42,12 @@ class AddUserScreenTest : public QObject {
 
 private:
     AddUserScreen* screen() const { return qobject_cast<AddUserScreen*>(shell->page()); }
-    IconLineEdit* field(const char* name) const { return screen()->findChild<IconLineEdit*>(QLatin1String(name)); }
-    QPushButton* registerButton() const { return screen()->findChild<QPushButton*>(QStringLiteral("registerUser")); }
+    IconLineEdit* field(const char* name) const {
+        return screen()->findChild<IconLineEdit*>(QLatin1String(name));
+    }
+    QPushButton* registerButton() const {
+        return screen()->findChild<QPushButton*>(QStringLiteral("registerUser"));
+    }
 
     // Opens the users screen, then the form over it; false when the form did not open.
     bool openForm() {
@@ -51,7 +55,8 @@ private:
         return shell->navigator().pushNamed(AppRoutes::addUser) != nullptr && screen() != nullptr;
     }
 
-    void fill(const QString& name, const QString& identifier, const QString& password, const QString& confirmation) {
+    void fill(const QString& name, const QString& identifier, const QString& password,
+              const QString& confirmation) {
         field("newUserName")->setText(name);
         field("newUserIdentifier")->setText(identifier);
         field("newUserPassword")->setText(password);
@@ -114,13 +119,30 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("messageShown");
-        QTest::newRow("no name") << "" << "sana@shop.pk" << "secret12" << "secret12" << "Please fill all fields" << false;
-        QTest::newRow("no password") << "Sana" << "sana_k" << "" << "" << "Please fill all fields" << false;
-        QTest::newRow("a leading blank") << "Sana" << " sana_k" << "secret12" << "secret12"
+        QTest::newRow("no name") << ""
+                                 << "sana@shop.pk"
+                                 << "secret12"
+                                 << "secret12"
+                                 << "Please fill all fields" << false;
+        QTest::newRow("no password") << "Sana"
+                                     << "sana_k"
+                                     << ""
+                                     << ""
+                                     << "Please fill all fields" << false;
+        QTest::newRow("a leading blank") << "Sana"
+                                         << " sana_k"
+                                         << "secret12"
+                                         << "secret12"
                                          << "Invalid username (3-30 chars, no spaces)" << true;
-        QTest::newRow("an empty confirmation") << "Sana" << "sana_k" << "secret12" << ""
+        QTest::newRow("an empty confirmation") << "Sana"
+                                               << "sana_k"
+                                               << "secret12"
+                                               << ""
                                                << "Passwords do not match" << false;
-        QTest::newRow("five characters") << "Sana" << "sana_k" << "12345" << "12345"
+        QTest::newRow("five characters") << "Sana"
+                                         << "sana_k"
+                                         << "12345"
+                                         << "12345"
                                          << "Password must be at least 6 characters" << false;
     }
 
@@ -149,7 +171,8 @@ private slots:
     void registersAndClosesASecondLater() {
         signInOwner(*shell);
         QVERIFY(openForm());
-        fill(QStringLiteral("  "), QStringLiteral(" sana@shop.pk"), QStringLiteral("secret12"), QStringLiteral("secret12"));
+        fill(QStringLiteral("  "), QStringLiteral(" sana@shop.pk"), QStringLiteral("secret12"),
+             QStringLiteral("secret12"));
         // Blanks count as characters, but an identifier is tested as typed.
         QTest::mouseClick(registerButton(), Qt::LeftButton);
         QTRY_COMPARE(lastToast()->message, QStringLiteral("Invalid username (3-30 chars, no spaces)"));
@@ -157,8 +180,8 @@ private slots:
         auto* role = screen()->findChild<QComboBox*>(QStringLiteral("newUserRole"));
         role->setCurrentIndex(0);
         PermissionMatrixView* view = screen()->matrixView();
-        const QRect deleteProducts =
-            view->visualRect(view->model()->index(1, PermissionMatrixModel::columnOf(QStringLiteral("delete"))));
+        const QRect deleteProducts = view->visualRect(
+            view->model()->index(1, PermissionMatrixModel::columnOf(QStringLiteral("delete"))));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, deleteProducts.center());
         QPointer<AddUserScreen> form(screen());
         QTest::mouseClick(registerButton(), Qt::LeftButton);
@@ -174,17 +197,21 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->name, QStringLiteral("  "));
         QCOMPARE(stored->role, QStringLiteral("admin"));
-        const QList<UserPermission> rights = LocalPermissionService::instance().getPermissionsBySubUser(*stored->id);
+        const QList<UserPermission> rights =
+            LocalPermissionService::instance().getPermissionsBySubUser(*stored->id);
         QCOMPARE(rights.at(1).module, QStringLiteral("products"));
-        QVERIFY(rights.at(1).canDelete && !rights.at(1).canView && !rights.at(1).canAdd && !rights.at(1).canEdit);
+        QVERIFY(rights.at(1).canDelete && !rights.at(1).canView && !rights.at(1).canAdd &&
+                !rights.at(1).canEdit);
         // A second user known by its username alone is refused like the first had the empty e-mail.
         QVERIFY(shell->navigator().pushNamed(AppRoutes::addUser) != nullptr);
-        fill(QStringLiteral("Till"), QStringLiteral("till_one"), QStringLiteral("secret12"), QStringLiteral("secret12"));
+        fill(QStringLiteral("Till"), QStringLiteral("till_one"), QStringLiteral("secret12"),
+             QStringLiteral("secret12"));
         QTest::mouseClick(registerButton(), Qt::LeftButton);
         QTRY_COMPARE(lastToast()->message, QStringLiteral("User registered successfully!"));
         QTRY_COMPARE(shell->routeName(), AppRoutes::users);
         QVERIFY(shell->navigator().pushNamed(AppRoutes::addUser) != nullptr);
-        fill(QStringLiteral("Till"), QStringLiteral("till_two"), QStringLiteral("secret12"), QStringLiteral("secret12"));
+        fill(QStringLiteral("Till"), QStringLiteral("till_two"), QStringLiteral("secret12"),
+             QStringLiteral("secret12"));
         QTest::mouseClick(registerButton(), Qt::LeftButton);
         QTRY_COMPARE(lastToast()->message, QStringLiteral("Email already exists"));
     }
@@ -194,14 +221,17 @@ private slots:
         QVERIFY(openForm());
         QVERIFY(screen()->findChild<StatusChip*>(QStringLiteral("adminMode"))->isVisible());
         PermissionMatrixModel* matrix = screen()->matrixView()->matrix();
-        const QModelIndex viewProducts = matrix->index(1, PermissionMatrixModel::columnOf(QStringLiteral("view")));
-        const QModelIndex addProducts = matrix->index(1, PermissionMatrixModel::columnOf(QStringLiteral("add")));
+        const QModelIndex viewProducts =
+            matrix->index(1, PermissionMatrixModel::columnOf(QStringLiteral("view")));
+        const QModelIndex addProducts =
+            matrix->index(1, PermissionMatrixModel::columnOf(QStringLiteral("add")));
         QVERIFY(matrix->flags(viewProducts).testFlag(Qt::ItemIsEnabled));
         QVERIFY(!matrix->flags(addProducts).testFlag(Qt::ItemIsEnabled));
         PermissionMatrixView* view = screen()->matrixView();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(addProducts).center());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(viewProducts).center());
-        QCOMPARE(matrix->matrix().at(1), (ModuleAccess{QStringLiteral("products"), true, false, false, false}));
+        QCOMPARE(matrix->matrix().at(1),
+                 (ModuleAccess{QStringLiteral("products"), true, false, false, false}));
     }
 
     void onlyAnAdminOrTheOwnerStays() {

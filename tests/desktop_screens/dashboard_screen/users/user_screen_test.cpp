@@ -33,7 +33,8 @@
 namespace {
 // A sub-user of the owner (local id 1) stored straight into the table; answers its id.
 qint64 storedUser(const QString& name, const QString& email, const QString& role, int synced = 1,
-                  const QVariant& username = QVariant(), const QString& createdOn = QStringLiteral("2025-03-05T09:30:00.000")) {
+                  const QVariant& username = QVariant(),
+                  const QString& createdOn = QStringLiteral("2025-03-05T09:30:00.000")) {
     return SqlRows::insert(DatabaseService::db(), QStringLiteral("users"),
                            {{QStringLiteral("parentId"), 1},
                             {QStringLiteral("name"), name},
@@ -111,13 +112,14 @@ private slots:
         QTest::addColumn<QStringList>("otherRow");
         QTest::newRow("owner") << "owner" << QStringList() << true << QStringList{"eye"}
                                << QStringList{"eye", "edit", "delete"};
-        QTest::newRow("view only") << "staff" << QStringList{"view"} << false << QStringList{"eye"} << QStringList{"eye"};
-        QTest::newRow("view and add") << "admin" << QStringList{"view", "add"} << true << QStringList{"eye"}
-                                      << QStringList{"eye"};
+        QTest::newRow("view only") << "staff" << QStringList{"view"} << false << QStringList{"eye"}
+                                   << QStringList{"eye"};
+        QTest::newRow("view and add")
+            << "admin" << QStringList{"view", "add"} << true << QStringList{"eye"} << QStringList{"eye"};
         QTest::newRow("edit only") << "admin" << QStringList{"view", "edit"} << false << QStringList{"eye"}
                                    << QStringList{"eye", "edit"};
-        QTest::newRow("delete only") << "admin" << QStringList{"view", "delete"} << false << QStringList{"eye"}
-                                     << QStringList{"eye", "delete"};
+        QTest::newRow("delete only") << "admin" << QStringList{"view", "delete"} << false
+                                     << QStringList{"eye"} << QStringList{"eye", "delete"};
     }
 
     void rightsDecideWhatIsOffered() {
@@ -136,26 +138,33 @@ private slots:
         // Owner rows never offer the pencil or the bin, not even to the owner.
         QCOMPARE(ListActions::of(screen()->table(), 0, UserTableModel::actions), QStringList{"eye"});
         QCOMPARE(ListActions::of(screen()->table(), own, UserTableModel::actions), ownRow);
-        QCOMPARE(ListActions::of(screen()->table(), 2 - (own == 0 ? 1 : 0), UserTableModel::actions), otherRow);
+        QCOMPARE(ListActions::of(screen()->table(), 2 - (own == 0 ? 1 : 0), UserTableModel::actions),
+                 otherRow);
     }
 
     void rowsShowRoleDayAndSync() {
         signIn(QStringLiteral("owner"), {});
-        storedUser(QStringLiteral("Kashif"), QString(), QStringLiteral("staff"), 0, QStringLiteral("kashif_1"));
+        storedUser(QStringLiteral("Kashif"), QString(), QStringLiteral("staff"), 0,
+                   QStringLiteral("kashif_1"));
         openScreen();
         QCOMPARE(screen()->table()->model()->rowCount(), 2);
         const QModelIndex ownerRole = screen()->table()->model()->index(0, UserTableModel::role);
         QCOMPARE(ownerRole.data().toString(), QStringLiteral("OWNER"));
         QCOMPARE(ownerRole.data(ListCell::KindRole).toInt(), int(ListCell::Badge));
-        QVERIFY(ownerRole.data(ListCell::ColourRole).value<QColor>() !=
-                screen()->table()->model()->index(1, UserTableModel::role).data(ListCell::ColourRole).value<QColor>());
+        QVERIFY(ownerRole.data(ListCell::ColourRole).value<QColor>() != screen()
+                                                                            ->table()
+                                                                            ->model()
+                                                                            ->index(1, UserTableModel::role)
+                                                                            .data(ListCell::ColourRole)
+                                                                            .value<QColor>());
         QCOMPARE(cell(1, UserTableModel::name), QStringLiteral("Kashif"));
         QCOMPARE(cell(1, UserTableModel::role), QStringLiteral("STAFF"));
         // A user known by its username alone shows no e-mail.
         QCOMPARE(cell(1, UserTableModel::email), QString());
         QCOMPARE(cell(1, UserTableModel::createdOn), QStringLiteral("5/3/2025"));
         QCOMPARE(cell(1, UserTableModel::sync), QStringLiteral("Pending"));
-        QCOMPARE(UserTableModel::dayOf(QDateTime(QDate(2025, 12, 25), QTime(23, 59))), QStringLiteral("25/12/2025"));
+        QCOMPARE(UserTableModel::dayOf(QDateTime(QDate(2025, 12, 25), QTime(23, 59))),
+                 QStringLiteral("25/12/2025"));
         // One page: the strip's arrows lead nowhere and no count is shown.
         auto* footer = screen()->findChild<ListFooter*>(QStringLiteral("userFooter"));
         QVERIFY(!footer->findChild<QToolButton*>(QStringLiteral("listFooterPrevious"))->isEnabled());
@@ -166,7 +175,8 @@ private slots:
     void searchAndRoleFilter() {
         signIn(QStringLiteral("owner"), {});
         storedUser(QStringLiteral("Sana"), QStringLiteral("sana@shop.test"), QStringLiteral("admin"));
-        storedUser(QStringLiteral("Kashif"), QString(), QStringLiteral("staff"), 1, QStringLiteral("kashif_1"));
+        storedUser(QStringLiteral("Kashif"), QString(), QStringLiteral("staff"), 1,
+                   QStringLiteral("kashif_1"));
         openScreen();
         auto* role = screen()->findChild<QComboBox*>(QStringLiteral("userRoleFilter"));
         QCOMPARE(role->currentText(), QStringLiteral("Status"));
@@ -185,7 +195,8 @@ private slots:
         // The search outlives the page; the field shows it when the page opens again.
         shell->open(AppRoutes::customers);
         openScreen();
-        QCOMPARE(screen()->findChild<QLineEdit*>(QStringLiteral("userSearch"))->text(), QStringLiteral("sana"));
+        QCOMPARE(screen()->findChild<QLineEdit*>(QStringLiteral("userSearch"))->text(),
+                 QStringLiteral("sana"));
         QCOMPARE(cell(0, UserTableModel::name), QStringLiteral("Sana"));
     }
 
@@ -194,9 +205,12 @@ private slots:
         QTest::addColumn<bool>("withRights");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("owner") << "owner" << false << "Owner Access" << "Owner has full access to all modules and actions.";
-        QTest::newRow("no rights rows") << "staff" << false << "User Permissions" << "No permissions assigned";
-        QTest::newRow("rights rows") << "staff" << true << "User Permissions" << "";
+        QTest::newRow("owner") << "owner" << false << "Owner Access"
+                               << "Owner has full access to all modules and actions.";
+        QTest::newRow("no rights rows") << "staff" << false << "User Permissions"
+                                        << "No permissions assigned";
+        QTest::newRow("rights rows") << "staff" << true << "User Permissions"
+                                     << "";
     }
 
     void permissionsOfARow() {
@@ -205,7 +219,8 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, text);
         signIn(QStringLiteral("owner"), {});
-        const qint64 clerk = storedUser(QStringLiteral("Clerk"), QStringLiteral("clerk@shop.test"), QStringLiteral("staff"));
+        const qint64 clerk =
+            storedUser(QStringLiteral("Clerk"), QStringLiteral("clerk@shop.test"), QStringLiteral("staff"));
         if (withRights) {
             grant(clerk, QStringLiteral("low_stocks"), {QStringLiteral("view"), QStringLiteral("delete")});
         }
@@ -240,10 +255,12 @@ private slots:
 
     void editDialogTicksAndSaves() {
         signInStaff(*shell, {{QStringLiteral("users"), {QStringLiteral("view"), QStringLiteral("edit")}},
-                             {QStringLiteral("products"), {QStringLiteral("view"), QStringLiteral("add"),
-                                                           QStringLiteral("edit"), QStringLiteral("delete")}},
+                             {QStringLiteral("products"),
+                              {QStringLiteral("view"), QStringLiteral("add"), QStringLiteral("edit"),
+                               QStringLiteral("delete")}},
                              {QStringLiteral("sales"), {QStringLiteral("view")}}});
-        const qint64 clerk = storedUser(QStringLiteral("Clerk"), QStringLiteral("clerk@shop.test"), QStringLiteral("staff"));
+        const qint64 clerk =
+            storedUser(QStringLiteral("Clerk"), QStringLiteral("clerk@shop.test"), QStringLiteral("staff"));
         grant(clerk, QStringLiteral("reports"), {QStringLiteral("view")});
         openScreen();
         EditUserDialog* dialog = openEditor(2);
@@ -253,7 +270,8 @@ private slots:
         PermissionMatrixView* view = dialog->matrixView();
         PermissionMatrixModel* matrix = view->matrix();
         const int products = static_cast<int>(PermissionModules::keys().indexOf(QStringLiteral("products")));
-        const int lowStocks = static_cast<int>(PermissionModules::keys().indexOf(QStringLiteral("low_stocks")));
+        const int lowStocks =
+            static_cast<int>(PermissionModules::keys().indexOf(QStringLiteral("low_stocks")));
         const int reports = static_cast<int>(PermissionModules::keys().indexOf(QStringLiteral("reports")));
         QCOMPARE(matrix->index(lowStocks, 0).data().toString(), QStringLiteral("Low Stocks"));
         // The stored right is shown, and a right the signed-in user lacks cannot be changed.
@@ -322,7 +340,8 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("rowsAfter");
         QTest::newRow("never registered") << false << "User deleted" << 1;
-        QTest::newRow("known to the server, offline") << true << "Connect to the internet to remove this user's access." << 2;
+        QTest::newRow("known to the server, offline")
+            << true << "Connect to the internet to remove this user's access." << 2;
     }
 
     void deleteAsksThenTells() {
@@ -330,16 +349,19 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(int, rowsAfter);
         signIn(QStringLiteral("owner"), {});
-        const qint64 clerk = storedUser(QStringLiteral("Clerk"), QStringLiteral("clerk@shop.test"), QStringLiteral("staff"), 0);
+        const qint64 clerk = storedUser(QStringLiteral("Clerk"), QStringLiteral("clerk@shop.test"),
+                                        QStringLiteral("staff"), 0);
         if (knownToServer) {
-            SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET serverId = 77 WHERE id = ?"), {clerk});
+            SqlRows::execute(DatabaseService::db(),
+                             QStringLiteral("UPDATE users SET serverId = 77 WHERE id = ?"), {clerk});
         }
         openScreen();
         clickAction(1, QStringLiteral("delete"));
         MessageDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = openDialog<MessageDialog>()) != nullptr);
         QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete User"));
-        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("deleteUserConfirm")), Qt::LeftButton);
+        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("deleteUserConfirm")),
+                          Qt::LeftButton);
         QTRY_COMPARE(ShellFixture::toastMessages(), QStringList{toast});
         QTRY_COMPARE(screen()->table()->model()->rowCount(), rowsAfter);
     }
