@@ -793,8 +793,8 @@ std::optional<QString> UserProvider::grantRefusal(const PermissionMatrix& wanted
         const ModuleAccess held = storedAccess(stored, access.module);
         for (const QString& action : PermissionModules::actions()) {
             if (access.allows(action) != held.allows(action) && !hasPermission(access.module, action)) {
-                qWarning().noquote() << "⚠️ Refused to change the right \"" + action + "\" in \"" + access.module +
-                                            "\", which the signed-in user lacks";
+                qWarning().noquote() << "⚠️ Refused to change the right \"" + action + "\" in \"" +
+                                            access.module + "\", which the signed-in user lacks";
                 return QStringLiteral("You can only give or take away rights you have yourself.");
             }
         }
@@ -861,7 +861,8 @@ QCoro::Task<bool> UserProvider::createSubUserWithPermissions(PermissionMatrix pe
 
 QCoro::Task<bool> UserProvider::updateSubUserWithPermissions(PermissionMatrix permissions, User user) {
     // Only the rights travel: the server takes no change of a user's name or role.
-    return administer(QStringLiteral("Failed to update user: "), QStringLiteral("Server permission sync skipped: "),
+    return administer(QStringLiteral("Failed to update user: "),
+                      QStringLiteral("Server permission sync skipped: "),
                       [this, permissions, user] { return storeSubUserChanges(permissions, user); });
 }
 
@@ -932,7 +933,8 @@ QCoro::Task<bool> UserProvider::storeSubUserChanges(PermissionMatrix permissions
     } else if (!isSubUserRole(user.role)) {
         refusal = QStringLiteral("A user's role must be admin or staff.");
     } else {
-        refusal = grantRefusal(permissions, LocalPermissionService::instance().getPermissionsBySubUser(*stored->id));
+        refusal = grantRefusal(permissions,
+                               LocalPermissionService::instance().getPermissionsBySubUser(*stored->id));
     }
     if (refusal) {
         _errorMessage = refusal;
@@ -983,7 +985,8 @@ QCoro::Task<bool> UserProvider::deleteUser(qint64 id) {
                         noAccess(LocalPermissionService::instance().getPermissionsBySubUser(id)));
                     std::optional<QString> failure;
                     try {
-                        co_await RemotePermissionService::createPermissions(payload, *stored->serverId, *token);
+                        co_await RemotePermissionService::createPermissions(payload, *stored->serverId,
+                                                                            *token);
                     } catch (const std::exception& error) {
                         failure = AppError::messageOf(error);
                     }
@@ -1150,8 +1153,8 @@ QCoro::Task<void> UserProvider::pushSubUser(User row, QString token) {
         co_return;
     }
     const QString username = registrationUsername(row);
-    const QVariantMap answer = co_await RemoteUserService::registerToServer(row.email, row.name, row.password,
-                                                                            row.role, username, parent, token);
+    const QVariantMap answer = co_await RemoteUserService::registerToServer(
+        row.email, row.name, row.password, row.role, username, parent, token);
     if (!self) {
         co_return;
     }
@@ -1162,7 +1165,8 @@ QCoro::Task<void> UserProvider::pushSubUser(User row, QString token) {
     }
     const std::optional<qint64> serverId = serverIdOf(answer);
     if (!serverId) {
-        throw AppError(QStringLiteral("the server's registration of %1 answered no user id").arg(userLabel(row)));
+        throw AppError(
+            QStringLiteral("the server's registration of %1 answered no user id").arg(userLabel(row)));
     }
     co_await LocalUserService::instance().storeRegistration(id, *serverId, username);
     if (!self) {
@@ -1180,7 +1184,8 @@ QCoro::Task<void> UserProvider::sendRights(qint64 id, qint64 serverId, QString t
         co_return;
     }
     // Rights changed while they travelled wait for the next push.
-    if (!_deleting.contains(id) && accessOf(LocalPermissionService::instance().getPermissionsBySubUser(id)) == sent) {
+    if (!_deleting.contains(id) &&
+        accessOf(LocalPermissionService::instance().getPermissionsBySubUser(id)) == sent) {
         LocalUserService::instance().markSynced(id);
         qInfo().noquote() << "✅ Rights of user " + QString::number(id) + " sent";
     }

@@ -149,7 +149,8 @@ private:
     QCoro::Task<bool> storeSubUserChanges(PermissionMatrix permissions, User user);
     // Why the signed-in user may not give the account these rights: a right it lacks itself that
     // would change from what the account holds (stored).
-    std::optional<QString> grantRefusal(const PermissionMatrix& wanted, const QList<UserPermission>& stored) const;
+    std::optional<QString> grantRefusal(const PermissionMatrix& wanted,
+                                        const QList<UserPermission>& stored) const;
     // The rights rows of the matrix, granted by the signed-in user.
     QList<UserPermission> rightsRows(const PermissionMatrix& permissions) const;
     // Runs the users' push (or joins the running one); a failure is logged after the label.

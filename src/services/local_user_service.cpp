@@ -51,17 +51,19 @@ bool awaitsRegistration(const User& user, const QString& password) {
 // The row a pulled user takes the place of: the first with its e-mail or its username. An empty
 // e-mail (a sub-user known by its username alone) names no account.
 std::optional<RowMap> pulledUserMatch(SQLite::Database& database, const User& user) {
-    return SqlRows::queryOne(database,
-                             QStringLiteral("SELECT id, password, status FROM users WHERE (email = ? AND email <> '') "
-                                            "OR username = ? ORDER BY id LIMIT 1"),
-                             {user.email, user.username ? QVariant(*user.username) : QVariant()});
+    return SqlRows::queryOne(
+        database,
+        QStringLiteral("SELECT id, password, status FROM users WHERE (email = ? AND email <> '') "
+                       "OR username = ? ORDER BY id LIMIT 1"),
+        {user.email, user.username ? QVariant(*user.username) : QVariant()});
 }
 
 // This computer keeps one account without an e-mail (the e-mail is the table's key): a pulled one
 // that is not the account already kept would take that row's place, and is left out instead.
 bool noRoomWithoutEmail(SQLite::Database& database, const User& user, bool matched) {
     return user.email.isEmpty() && !matched &&
-           SqlRows::queryOne(database, QStringLiteral("SELECT 1 FROM users WHERE email = '' LIMIT 1")).has_value();
+           SqlRows::queryOne(database, QStringLiteral("SELECT 1 FROM users WHERE email = '' LIMIT 1"))
+               .has_value();
 }
 
 QCoro::Task<void> holdPassword(QString email, QString password) {
@@ -251,8 +253,9 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
             };
             const auto existing = pulledUserMatch(database, user);
             if (noRoomWithoutEmail(database, user, existing.has_value())) {
-                qWarning().noquote() << "⏭️ Pulled user " + user.username.value_or(QString()) +
-                                            " has no e-mail, and this computer keeps another account without one";
+                qWarning().noquote()
+                    << "⏭️ Pulled user " + user.username.value_or(QString()) +
+                           " has no e-mail, and this computer keeps another account without one";
                 continue;
             }
             const QString keptPassword =
@@ -378,8 +381,8 @@ QCoro::Task<int> LocalUserService::deleteSubUser(qint64 id) {
 }
 
 QCoro::Task<void> LocalUserService::storeRegistration(qint64 id, qint64 serverId, QString username) {
-    const auto row =
-        SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT email FROM users WHERE id = ?"), {idValue(id)});
+    const auto row = SqlRows::queryOne(DatabaseService::db(),
+                                       QStringLiteral("SELECT email FROM users WHERE id = ?"), {idValue(id)});
     syncedUsers.setServerId(id, serverId);
     // The server id first and alone: a username another row holds here must not cost the row the id
     // the server gave it (it would be registered twice).
@@ -387,8 +390,8 @@ QCoro::Task<void> LocalUserService::storeRegistration(qint64 id, qint64 serverId
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET username = ? WHERE id = ?"),
                          {username.isEmpty() ? QVariant() : QVariant(username), idValue(id)});
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Username " + username + " not stored for user " + QString::number(id) + ": " +
-                                    AppError::messageOf(error);
+        qWarning().noquote() << "⚠️ Username " + username + " not stored for user " +
+                                    QString::number(id) + ": " + AppError::messageOf(error);
     }
     if (row) {
         co_await forgetPassword(row->value(QStringLiteral("email")).toString());

@@ -95,12 +95,18 @@ private slots:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("role");
         QTest::addColumn<int>("status");
-        QTest::newRow("a staff user") << "till_one" << "staff" << 201;
-        QTest::newRow("a second one") << "till_two" << "admin" << 201;
-        QTest::newRow("a taken username") << "till_one" << "staff" << 422;
-        QTest::newRow("a username too short") << "ab" << "staff" << 422;
-        QTest::newRow("a username with a blank") << "till three" << "staff" << 422;
-        QTest::newRow("an owner") << "till_owner" << "owner" << 422;
+        QTest::newRow("a staff user") << "till_one"
+                                      << "staff" << 201;
+        QTest::newRow("a second one") << "till_two"
+                                      << "admin" << 201;
+        QTest::newRow("a taken username") << "till_one"
+                                          << "staff" << 422;
+        QTest::newRow("a username too short") << "ab"
+                                              << "staff" << 422;
+        QTest::newRow("a username with a blank") << "till three"
+                                                 << "staff" << 422;
+        QTest::newRow("an owner") << "till_owner"
+                                  << "owner" << 422;
     }
 
     void subUsersKnownByUsernameAlone() {
@@ -114,15 +120,21 @@ private slots:
                                {QStringLiteral("email"), QString()},
                                {QStringLiteral("password"), QStringLiteral("secret12")},
                                {QStringLiteral("role"), role},
-                               {QStringLiteral("parentId"), role == QLatin1String("owner") ? QJsonValue() : QJsonValue(shop.id)}};
-        const ApiResponse response = test_support::postJson(QStringLiteral("/auth/register"), body, shop.token);
+                               {QStringLiteral("parentId"),
+                                role == QLatin1String("owner") ? QJsonValue() : QJsonValue(shop.id)}};
+        const ApiResponse response =
+            test_support::postJson(QStringLiteral("/auth/register"), body, shop.token);
         QCOMPARE(response.status, status);
         if (status == 201) {
-            QCOMPARE(response.jsonObject().value(QStringLiteral("user")).toObject().value(QStringLiteral("email")).toString(),
+            QCOMPARE(response.jsonObject()
+                         .value(QStringLiteral("user"))
+                         .toObject()
+                         .value(QStringLiteral("email"))
+                         .toString(),
                      QString());
             const ApiResponse signedIn = test_support::postJson(
-                QStringLiteral("/auth/login"),
-                {{QStringLiteral("email"), username}, {QStringLiteral("password"), QStringLiteral("secret12")}});
+                QStringLiteral("/auth/login"), {{QStringLiteral("email"), username},
+                                                {QStringLiteral("password"), QStringLiteral("secret12")}});
             QCOMPARE(signedIn.status, 200);
         }
     }
@@ -133,11 +145,13 @@ private slots:
         const QString path = env.path(QStringLiteral("earlier-server.db"));
         {
             SQLite::Database earlier(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            earlier.exec("CREATE TABLE accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, parent_id INTEGER, name TEXT "
-                         "NOT NULL, username TEXT, email TEXT NOT NULL UNIQUE COLLATE NOCASE, password_hash TEXT NOT "
-                         "NULL, role TEXT NOT NULL, active INTEGER NOT NULL DEFAULT 1, created_on TEXT NOT NULL)");
-            earlier.exec("INSERT INTO accounts (name, email, password_hash, role, created_on) VALUES ('Owner', "
-                         "'kept@shop.test', 'x', 'owner', '2025-03-05T10:00:00.000')");
+            earlier.exec(
+                "CREATE TABLE accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, parent_id INTEGER, name TEXT "
+                "NOT NULL, username TEXT, email TEXT NOT NULL UNIQUE COLLATE NOCASE, password_hash TEXT NOT "
+                "NULL, role TEXT NOT NULL, active INTEGER NOT NULL DEFAULT 1, created_on TEXT NOT NULL)");
+            earlier.exec(
+                "INSERT INTO accounts (name, email, password_hash, role, created_on) VALUES ('Owner', "
+                "'kept@shop.test', 'x', 'owner', '2025-03-05T10:00:00.000')");
         }
         DevStore store(path);
         QVERIFY(store.accountByEmail(QStringLiteral("kept@shop.test")).has_value());

@@ -59,7 +59,8 @@ const char* accountsColumns = R"((
 // rebuilt with the e-mail optional, keeping every account.
 void allowAccountsWithoutEmail(SQLite::Database& db) {
     {
-        SQLite::Statement column(db, "SELECT \"notnull\" FROM pragma_table_info('accounts') WHERE name = 'email'");
+        SQLite::Statement column(
+            db, "SELECT \"notnull\" FROM pragma_table_info('accounts') WHERE name = 'email'");
         if (!column.executeStep() || column.getColumn(0).getInt() == 0) {
             return;
         }

@@ -234,11 +234,13 @@ int main(int argc, char* argv[]) {
                 continue;
             }
             root.navigator().pushNamedAndRemoveAll(AppRoutes::users);
-            auto* dialog = new EditUserDialog(user, [] {}, &root);
+            auto* dialog = new EditUserDialog(
+                user, [] {}, &root);
             dialog->open();
             settle(250);
             const bool saved = dialog->grab().save(QStringLiteral("%1/%2/edit-user.png").arg(out, language));
-            std::printf("%s %s/%s/edit-user.png\n", saved ? "wrote" : "FAILED", qPrintable(out), qPrintable(language));
+            std::printf("%s %s/%s/edit-user.png\n", saved ? "wrote" : "FAILED", qPrintable(out),
+                        qPrintable(language));
             allSaved &= saved;
             dialog->close();
             delete dialog;

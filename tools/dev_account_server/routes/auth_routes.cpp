@@ -18,7 +18,8 @@ DevResponse passwordRefusal(const QString& message) {
 
 // A username a sub-user signs in with: 3 to 30 letters, digits or "_".
 bool validUsername(const QString& username) {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{3,30}")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{3,30}")));
     return pattern.match(username).hasMatch();
 }
 
