@@ -20,6 +20,7 @@
 #include "core/preferences.h"
 #include "services/local_permission_service.h"
 #include "services/local_settings_service.h"
+#include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
 #include "support/run_task.h"
 
@@ -119,6 +120,10 @@ bool ShellFixture::signInAs(qint64 userId) {
     }
     Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), userId);
     return runTask(providers().user().restoreLocalSessionForPin());
+}
+
+void ShellFixture::bindShop(qint64 ownerId) {
+    LocalShopBinding::instance().bind(ownerId);
 }
 
 void ShellFixture::setPin(const QString& pin) {

@@ -318,6 +318,29 @@ private slots:
         QCOMPARE(DatabaseService::instance().isEmptyOfBusinessData(), empty);
     }
 
+    // Whether a shop's rows are here at all: any table of its data counts, the file's own facts do not.
+    void holdsShopRows_data() {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("nothing") << QString() << false;
+        QTest::newRow("the binding only") << QStringLiteral(
+            "INSERT INTO app_meta (name, value) VALUES ('bound_owner_id', '7')") << false;
+        QTest::newRow("a user only") << QStringLiteral(
+            "INSERT INTO users (name, email, password, createdOn) VALUES ('A', 'a@b.c', 'h', 'x')") << true;
+        QTest::newRow("settings only") << QStringLiteral("INSERT INTO settings (companyName) VALUES ('Shop')") << true;
+        QTest::newRow("a held sale only") << QStringLiteral(
+            "INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')") << true;
+    }
+
+    void holdsShopRows() {
+        QFETCH(QString, insert);
+        QFETCH(bool, holds);
+        if (!insert.isEmpty()) {
+            SqlRows::execute(db(), insert);
+        }
+        QCOMPARE(DatabaseService::instance().holdsShopRows(), holds);
+    }
+
     void pendingCountAddsUnsentRowsAndQueuedDeletions() {
         insertProduct(QStringLiteral("A"), 0);
         insertProduct(QStringLiteral("B"), 0);
