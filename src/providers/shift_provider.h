@@ -45,9 +45,10 @@ public:
     // "Invalid amount" for a negative opening cash, or "Failed to start shift: " and the cause when it
     // cannot be stored.
     QCoro::Task<bool> startShift(qint64 userId, QString userName, Money cashInHand);
-    // Closes the active shift with the counted cash (the expected cash when nothing was counted),
-    // here and, when the server has the shift, there. False without an active shift, or with "Failed
-    // to close shift: " and the cause when it cannot be stored.
+    // Closes the active shift with the counted cash (the expected cash when nothing was counted) and
+    // starts its push without waiting for the server (isPushing() until it ends). False without an
+    // active shift, with "Invalid amount" for a negative count, or with "Failed to close shift: " and
+    // the cause when it cannot be stored.
     QCoro::Task<bool> closeShift(std::optional<Money> countedCash = std::nullopt);
     // Sends the signed-in user's unsynced shifts. Never raises.
     QCoro::Task<void> syncUnsyncedShifts();
@@ -67,6 +68,8 @@ signals:
     void pushFinished();
 
 private:
+    // Starts the push and lets it run on by itself.
+    void _pushBehind();
     // One round of the push: the signed-in user's unsynced shifts, while online and signed in.
     QCoro::Task<void> _pushRound();
     QCoro::Task<void> _pushOnce(QString token, qint64 userId);

@@ -2,6 +2,7 @@
 
 #include "core/barcode_symbol.h"
 #include "core/money.h"
+#include "core/money_text.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -84,7 +85,7 @@ public:
             card.nameHeight = textHeight(_name, card.name);
         }
         if (options.showPrice) {
-            card.price = QStringLiteral("Rs ") + Money::fromDouble(row.price).toString();
+            card.price = MoneyText::rupees(row.price);
             card.priceHeight = textHeight(_price, card.price);
         }
         card.symbolHeight = card.symbol.type() == BarcodeSymbol::Type::qrCode ? sheetQrSide : sheetBarsHeight;

@@ -1,13 +1,11 @@
 #include "services/supplier_receipt_service.h"
 
-#include "core/app_error.h"
 #include "services/receipt_sheet.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -193,10 +191,20 @@ private:
     const SupplierPaymentReceipt& _receipt;
 };
 
-std::shared_ptr<SupplierReceiptPrinter>& supplierReceiptPrinterSlot() {
-    static std::shared_ptr<SupplierReceiptPrinter> printer;
-    return printer;
-}
+class SupplierReceiptDocument : public PagedDocument {
+public:
+    explicit SupplierReceiptDocument(SupplierPaymentReceipt receipt)
+        : _receipt(std::move(receipt)) {}
+
+    QString title() const override { return QStringLiteral("Supplier payment receipt"); }
+    QSizeF pageSize(QPaintDevice&) const override { return SupplierReceiptService::pageSize(); }
+    void paint(QPainter& painter, QPagedPaintDevice& device) const override {
+        SupplierReceiptService::paint(painter, &device, _receipt);
+    }
+
+private:
+    SupplierPaymentReceipt _receipt;
+};
 
 } // namespace
 
@@ -225,45 +233,18 @@ void SupplierReceiptService::paint(QPainter& painter, QPaintDevice* device,
     painter.restore();
 }
 
+std::shared_ptr<const PagedDocument>
+SupplierReceiptService::receiptDocument(const SupplierPaymentReceipt& receipt) {
+    return std::make_shared<SupplierReceiptDocument>(receipt);
+}
+
 QByteArray SupplierReceiptService::buildPaymentReceipt(const SupplierPaymentReceipt& receipt) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setCreator(QStringLiteral("Vazurir"));
-        writer.setTitle(QStringLiteral("Supplier payment receipt"));
-        if (!writer.setPageLayout(ReceiptSheet::pageLayout(pageSize()))) {
-            throw AppError(QStringLiteral("The page size cannot be set"));
-        }
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            throw AppError(QStringLiteral("The PDF cannot be written"));
-        }
-        paint(painter, &writer, receipt);
-        painter.end();
-    }
-    if (buffer.data().isEmpty()) {
-        throw AppError(QStringLiteral("The PDF came out empty"));
-    }
-    QByteArray pdf = buffer.data();
-    ReceiptSheet::writeExactMediaBoxes(pdf, pageSize());
-    return pdf;
+    return receiptDocument(receipt)->toPdf();
 }
 
-void SupplierReceiptService::setPrinter(std::shared_ptr<SupplierReceiptPrinter> printer) {
-    supplierReceiptPrinterSlot() = std::move(printer);
-}
-
-bool SupplierReceiptService::hasPrinter() {
-    return supplierReceiptPrinterSlot() != nullptr;
-}
-
-QCoro::Task<> SupplierReceiptService::printPaymentReceipt(SupplierPaymentReceipt receipt) {
-    QByteArray pdf = buildPaymentReceipt(receipt);
-    const std::shared_ptr<SupplierReceiptPrinter> printer = supplierReceiptPrinterSlot();
-    if (!printer) {
-        throw AppError(QStringLiteral("No printer is set up for supplier receipts"));
-    }
-    co_await printer->print(std::move(pdf), std::move(receipt));
+QCoro::Task<DocumentPrinter::Outcome>
+SupplierReceiptService::printPaymentReceipt(SupplierPaymentReceipt receipt) {
+    const std::shared_ptr<const PagedDocument> document = receiptDocument(receipt);
+    const DocumentPrinter::Outcome outcome = co_await DocumentPrinter::printWithInstalled(document);
+    co_return outcome;
 }

@@ -1,6 +1,7 @@
 #include "desktop_screens/pos/pos_cart_model.h"
 
 #include "core/localization/app_language.h"
+#include "core/money_text.h"
 #include "models/cart_item.h"
 #include "providers/pos_provider.h"
 
@@ -90,7 +91,7 @@ QVariant PosCartModel::data(const QModelIndex& index, int role) const {
     case DiscountTextRole:
         return texts.discount;
     case LineTotalRole:
-        return QStringLiteral("Rs ") + PosProvider::lineTotal(item).toString();
+        return MoneyText::rupees(PosProvider::lineTotal(item));
     case Qt::TextAlignmentRole:
         if (index.column() == quantityColumn) {
             return QVariant(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -43,7 +44,7 @@
 namespace {
 
 QString orderRupees(Money amount) {
-    return QStringLiteral("Rs ") + amount.toString();
+    return MoneyText::rupees(amount);
 }
 
 QLabel* orderPanelText(const QString& text, const QString& objectName, QWidget* parent) {

@@ -9,7 +9,7 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
-#include "core/widgets/system_supplier_receipt_printer.h"
+#include "core/widgets/system_document_printer.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_history_model.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_credit_note_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_payment_dialog.h"
@@ -342,7 +342,7 @@ QCoro::Task<void> SupplierLedgerScreen::printReceipt(SupplierPayment payment) {
         settings = providers->settings().settings();
     }
     const SupplierPaymentReceipt receipt = SupplierPaymentReceipt::of(balance, payment, settings, _supplier.fullName());
-    SystemSupplierReceiptPrinter::installIfNone();
+    SystemDocumentPrinter::installIfNone();
     try {
         co_await SupplierReceiptService::printPaymentReceipt(receipt);
     } catch (const std::exception& error) {
