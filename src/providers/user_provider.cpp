@@ -131,7 +131,8 @@ void markRefused(const std::optional<qint64>& localId) {
     try {
         LocalUserService::instance().markRefused(*localId);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Could not mark the refused account inactive: " + AppError::messageOf(error);
+        qWarning().noquote() << "⚠️ Could not mark the refused account inactive: " +
+                                    AppError::messageOf(error);
     }
 }
 
@@ -217,7 +218,8 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
 
         // Data whose shop cannot be told is nobody's to sign in to: any account would take it.
         if (LocalShopBinding::instance().holdsUnboundData()) {
-            qWarning().noquote() << "⚠️ The database holds a shop's rows but no binding → sign-in refused";
+            qWarning().noquote()
+                << "⚠️ The database holds a shop's rows but no binding → sign-in refused";
             _errorMessage = QString::fromUtf8(unboundDataMessage);
         } else {
             success = co_await signInHereOrOnServer(lowered, password);

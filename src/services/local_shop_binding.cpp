@@ -30,8 +30,8 @@ LocalShopBinding& LocalShopBinding::instance() {
 }
 
 std::optional<qint64> LocalShopBinding::storedInDatabase() {
-    const auto row = SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT value FROM app_meta WHERE name = ?"),
-                                       {bindingName});
+    const auto row = SqlRows::queryOne(
+        DatabaseService::db(), QStringLiteral("SELECT value FROM app_meta WHERE name = ?"), {bindingName});
     return row ? integerFrom(row->value(QStringLiteral("value"))) : std::nullopt;
 }
 

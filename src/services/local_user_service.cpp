@@ -295,7 +295,8 @@ QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
 }
 
 void LocalUserService::markRefused(qint64 id) {
-    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET status = 0 WHERE id = ?"), {idValue(id)});
+    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET status = 0 WHERE id = ?"),
+                     {idValue(id)});
     qInfo().noquote() << "⛔ User refused by the server, inactive here (id: " + QString::number(id) + ")";
 }
 

@@ -44,12 +44,15 @@ private slots:
         QTest::newRow("403 locked") << 403 << QJsonValue(locked) << lockedText << true;
         QTest::newRow("500 superseded") << 500 << QJsonValue(superseded) << QString() << false;
         QTest::newRow("200 locked") << 200 << QJsonValue(locked) << QString() << false;
-        QTest::newRow("401 other code") << 401 << QJsonValue(QJsonObject{{QStringLiteral("code"), "TOKEN_EXPIRED"}})
-                                        << QString() << false;
-        QTest::newRow("401 no code") << 401 << QJsonValue(QJsonObject{{QStringLiteral("message"), "no"}}) << QString() << false;
-        QTest::newRow("401 list body") << 401 << QJsonValue(QJsonArray{QStringLiteral("SESSION_SUPERSEDED")})
-                                       << QString() << false;
-        QTest::newRow("401 text body") << 401 << QJsonValue(QStringLiteral("SESSION_SUPERSEDED")) << QString() << false;
+        QTest::newRow("401 other code")
+            << 401 << QJsonValue(QJsonObject{{QStringLiteral("code"), "TOKEN_EXPIRED"}}) << QString()
+            << false;
+        QTest::newRow("401 no code") << 401 << QJsonValue(QJsonObject{{QStringLiteral("message"), "no"}})
+                                     << QString() << false;
+        QTest::newRow("401 list body")
+            << 401 << QJsonValue(QJsonArray{QStringLiteral("SESSION_SUPERSEDED")}) << QString() << false;
+        QTest::newRow("401 text body")
+            << 401 << QJsonValue(QStringLiteral("SESSION_SUPERSEDED")) << QString() << false;
         QTest::newRow("401 no body") << 401 << QJsonValue() << QString() << false;
     }
 

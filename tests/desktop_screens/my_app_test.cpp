@@ -71,8 +71,8 @@ private slots:
         QTest::addColumn<bool>("shutOut"); // the account no longer signs in on this computer either
         QTest::newRow("opened on another device")
             << 401 << "SESSION_SUPERSEDED" << QString::fromUtf8(SessionManager::supersededMessage) << false;
-        QTest::newRow("account locked") << 403 << "ACCOUNT_LOCKED" << QString::fromUtf8(SessionManager::lockedMessage)
-                                        << true;
+        QTest::newRow("account locked")
+            << 403 << "ACCOUNT_LOCKED" << QString::fromUtf8(SessionManager::lockedMessage) << true;
     }
 
     void forcedSignOutEndsOnTheLoginForm() {
@@ -94,7 +94,8 @@ private slots:
         QTRY_VERIFY(ShellFixture::toastMessages().contains(warning));
         expectTheLoginFormAlone();
         QCOMPARE(LocalUserService::instance().getUserById(owner)->status, !shutOut);
-        QCOMPARE(runTask(LocalUserService::instance().loginUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret12")))
+        QCOMPARE(runTask(LocalUserService::instance().loginUser(QStringLiteral("owner@shop.test"),
+                                                                QStringLiteral("secret12")))
                      .has_value(),
                  !shutOut);
     }

@@ -34,8 +34,9 @@ QCoro::Task<void> recordForcedSignOut(QString message, bool /*accountRefused*/) 
 
 // The shop this computer's data belongs to, as the database keeps it.
 std::optional<qint64> bindingInDatabase() {
-    const auto row = SqlRows::queryOne(DatabaseService::instance().database(),
-                                       QStringLiteral("SELECT value FROM app_meta WHERE name = 'bound_owner_id'"));
+    const auto row =
+        SqlRows::queryOne(DatabaseService::instance().database(),
+                          QStringLiteral("SELECT value FROM app_meta WHERE name = 'bound_owner_id'"));
     return row ? std::optional<qint64>(row->value(QStringLiteral("value")).toLongLong()) : std::nullopt;
 }
 
@@ -201,7 +202,8 @@ private slots:
         QTest::newRow("everything sent: wiped") << 1 << QString() << QString() << "preferences";
         QTest::newRow("unsent work: refused, kept")
             << 0 << QString() << QStringLiteral("not reached the server") << "preferences";
-        QTest::newRow("preferences lost, everything sent: wiped") << 1 << QString() << QString() << "database";
+        QTest::newRow("preferences lost, everything sent: wiped")
+            << 1 << QString() << QString() << "database";
         QTest::newRow("preferences lost, unsent work: refused, kept")
             << 0 << QString() << QStringLiteral("not reached the server") << "database";
         QTest::newRow("a held sale: refused, kept")
@@ -417,25 +419,30 @@ private slots:
             QVERIFY(!runTask(TokenStore::getToken()).has_value());
             // Refused offline too from now on, until the server takes the account again.
             QVERIFY(!isActive(localId));
-            QVERIFY(!runTask(LocalUserService::instance().loginUser(email, QStringLiteral("secret1"))).has_value());
+            QVERIFY(!runTask(LocalUserService::instance().loginUser(email, QStringLiteral("secret1")))
+                         .has_value());
         }
     }
 
     // An account the server refused earlier is inactive here; once the server takes it again, the
     // sign-in makes it active and it signs in offline again.
     void serverSignInMakesARefusedAccountActiveAgain() {
-        const auto account = server.createAccount(QStringLiteral("benched@shop.test"), QStringLiteral("secret1"));
+        const auto account =
+            server.createAccount(QStringLiteral("benched@shop.test"), QStringLiteral("secret1"));
         bindShop(account.id);
         const qint64 localId = addLocalUser(QStringLiteral("benched@shop.test"), QStringLiteral("secret1"),
                                             QStringLiteral("owner"), std::nullopt, false);
-        QVERIFY(!runTask(LocalUserService::instance().loginUser(QStringLiteral("benched@shop.test"), QStringLiteral("secret1")))
+        QVERIFY(!runTask(LocalUserService::instance().loginUser(QStringLiteral("benched@shop.test"),
+                                                                QStringLiteral("secret1")))
                      .has_value());
         UserProvider users;
-        QVERIFY(runTask(users.loginUser(QStringLiteral("benched@shop.test"), QStringLiteral("secret1"), false)));
+        QVERIFY(
+            runTask(users.loginUser(QStringLiteral("benched@shop.test"), QStringLiteral("secret1"), false)));
         QCOMPARE(users.currentUser()->id, std::optional<qint64>(localId));
         QVERIFY(isActive(localId));
         runTask(users.logout());
-        QVERIFY(runTask(LocalUserService::instance().loginUser(QStringLiteral("benched@shop.test"), QStringLiteral("secret1")))
+        QVERIFY(runTask(LocalUserService::instance().loginUser(QStringLiteral("benched@shop.test"),
+                                                               QStringLiteral("secret1")))
                     .has_value());
     }
 
@@ -455,11 +462,14 @@ private slots:
         QFETCH(bool, staysActive);
         static int round = 0;
         const QString email = QStringLiteral("road%1@shop.test").arg(++round);
-        const auto owner = server.createAccount(QStringLiteral("roadshop%1@shop.test").arg(round), QStringLiteral("secret1"));
-        const auto account = server.createAccount(email, QStringLiteral("secret1"), QStringLiteral("staff"), owner.id);
+        const auto owner = server.createAccount(QStringLiteral("roadshop%1@shop.test").arg(round),
+                                                QStringLiteral("secret1"));
+        const auto account =
+            server.createAccount(email, QStringLiteral("secret1"), QStringLiteral("staff"), owner.id);
         bindShop(owner.id);
         // This computer knows an older password, so the server decides.
-        const qint64 localId = addLocalUser(email, QStringLiteral("older1"), QStringLiteral("staff"), owner.id);
+        const qint64 localId =
+            addLocalUser(email, QStringLiteral("older1"), QStringLiteral("staff"), owner.id);
         giveServerId(localId, account.id);
         QString typed = QStringLiteral("secret1");
         if (situation == QLatin1String("locked")) {
@@ -479,13 +489,16 @@ private slots:
         QVERIFY(!signedIn);
         QCOMPARE(isActive(localId), staysActive);
         // The old password still signs in offline only while the account is active here.
-        QCOMPARE(runTask(LocalUserService::instance().loginUser(email, QStringLiteral("older1"))).has_value(), staysActive);
+        QCOMPARE(runTask(LocalUserService::instance().loginUser(email, QStringLiteral("older1"))).has_value(),
+                 staysActive);
     }
 
     // The forced sign-out of an account the server locked: shut out here too, PIN resume included.
     void refusedAccountIsSignedOutAndShutOut() {
-        const qint64 owner = addLocalUser(QStringLiteral("head@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
-        const qint64 id = addLocalUser(QStringLiteral("locked@shop.test"), QStringLiteral("secret1"), QStringLiteral("staff"), owner);
+        const qint64 owner = addLocalUser(QStringLiteral("head@shop.test"), QStringLiteral("secret1"),
+                                          QStringLiteral("owner"));
+        const qint64 id = addLocalUser(QStringLiteral("locked@shop.test"), QStringLiteral("secret1"),
+                                       QStringLiteral("staff"), owner);
         prefs().setValue(QStringLiteral("current_user_id"), id);
         UserProvider users;
         QVERIFY(runTask(users.restoreLocalSessionForPin()));
@@ -500,7 +513,8 @@ private slots:
     // A database of an earlier build, whose binding the preferences alone kept, takes it at start; the
     // shop is not locked out by the upgrade, and the binding then outlives the preferences file.
     void bindingOfAnEarlierBuildMovesIntoTheDatabase() {
-        const qint64 owner = addLocalUser(QStringLiteral("upgraded@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+        const qint64 owner = addLocalUser(QStringLiteral("upgraded@shop.test"), QStringLiteral("secret1"),
+                                          QStringLiteral("owner"));
         addProduct(0);
         prefs().setValue(QStringLiteral("bound_owner_id"), 4242);
         QVERIFY(!bindingInDatabase().has_value());
@@ -508,7 +522,8 @@ private slots:
         runTask(users.init());
         QCOMPARE(bindingInDatabase(), std::optional<qint64>(4242));
         prefs().clear();
-        QVERIFY(runTask(users.loginUser(QStringLiteral("upgraded@shop.test"), QStringLiteral("secret1"), false)));
+        QVERIFY(
+            runTask(users.loginUser(QStringLiteral("upgraded@shop.test"), QStringLiteral("secret1"), false)));
         QCOMPARE(users.currentUser()->id, std::optional<qint64>(owner));
         // The preferences follow the database again.
         QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), 4242);
@@ -519,10 +534,14 @@ private slots:
     void unboundDataRefusesEverySignIn_data() {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("rows"); // what the database holds
-        QTest::newRow("local sign-in, a product") << "local" << "product";
-        QTest::newRow("server sign-in, a product") << "server" << "product";
-        QTest::newRow("server sign-in, another shop's users only") << "server" << "users";
-        QTest::newRow("owner registration, a product") << "registration" << "product";
+        QTest::newRow("local sign-in, a product") << "local"
+                                                  << "product";
+        QTest::newRow("server sign-in, a product") << "server"
+                                                   << "product";
+        QTest::newRow("server sign-in, another shop's users only") << "server"
+                                                                   << "users";
+        QTest::newRow("owner registration, a product") << "registration"
+                                                       << "product";
     }
 
     void unboundDataRefusesEverySignIn() {
@@ -530,7 +549,8 @@ private slots:
         QFETCH(QString, rows);
         static int round = 0;
         const QString email = QStringLiteral("unbound%1@shop.test").arg(++round);
-        addLocalUser(QStringLiteral("earlier%1@shop.test").arg(round), QStringLiteral("secret1"), QStringLiteral("owner"));
+        addLocalUser(QStringLiteral("earlier%1@shop.test").arg(round), QStringLiteral("secret1"),
+                     QStringLiteral("owner"));
         if (rows == QLatin1String("product")) {
             addProduct(0);
         }
@@ -541,12 +561,14 @@ private slots:
         }
         server.clearRequests();
         UserProvider users;
-        const bool accepted = road == QLatin1String("registration")
-                                  ? runTask(users.ownerRegister(email, QStringLiteral("New"), QStringLiteral("secret1"),
-                                                                QStringLiteral("new%1").arg(round)))
-                                  : runTask(users.loginUser(email, QStringLiteral("secret1"), false));
+        const bool accepted =
+            road == QLatin1String("registration")
+                ? runTask(users.ownerRegister(email, QStringLiteral("New"), QStringLiteral("secret1"),
+                                              QStringLiteral("new%1").arg(round)))
+                : runTask(users.loginUser(email, QStringLiteral("secret1"), false));
         QVERIFY(!accepted);
-        QCOMPARE(users.errorMessage().value_or(QString()), QString::fromUtf8(UserProvider::unboundDataMessage));
+        QCOMPARE(users.errorMessage().value_or(QString()),
+                 QString::fromUtf8(UserProvider::unboundDataMessage));
         QVERIFY(!users.currentUser().has_value());
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
         QVERIFY(!bindingInDatabase().has_value());
@@ -626,8 +648,10 @@ private:
     qint64 nextServerAccountId() {
         qint64 next = 1;
         server.inServer([&](DevAccountServer& dev) {
-            next = SqlRows::scalar(dev.store().db(),
-                                   QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM sqlite_sequence WHERE name = 'accounts'"));
+            next = SqlRows::scalar(
+                dev.store().db(),
+                QStringLiteral(
+                    "SELECT COALESCE(MAX(seq), 0) + 1 FROM sqlite_sequence WHERE name = 'accounts'"));
         });
         return next;
     }

@@ -10,19 +10,19 @@
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/pos_header.h"
 
-#include <QTest>
+#include "core/preferences.h"
 #include "models/settings.h"
 #include "models/user.h"
 #include "models/user_permission.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
-#include "core/preferences.h"
 #include "services/local_permission_service.h"
 #include "services/local_settings_service.h"
 #include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
 #include "support/run_task.h"
+#include <QTest>
 
 #include <QCoreApplication>
 

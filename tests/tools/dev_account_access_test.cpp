@@ -74,9 +74,9 @@ QList<RouteCase> routeCases() {
         cases.append({QString::fromLatin1(method), pattern, Who::Rights, anyOf});
     };
     const QList<std::pair<QString, QString>> collections{
-        {"/products", "products"},        {"/categories", "category"},         {"/customers", "customers"},
-        {"/employees", "employees"},      {"/suppliers", "suppliers"},         {"/purchases", "purchases"},
-        {"/finance/sims", "sales"},       {"/finance/sim-packages", "sales"}, {"/finance/accounts", "sales"}};
+        {"/products", "products"},   {"/categories", "category"},        {"/customers", "customers"},
+        {"/employees", "employees"}, {"/suppliers", "suppliers"},        {"/purchases", "purchases"},
+        {"/finance/sims", "sales"},  {"/finance/sim-packages", "sales"}, {"/finance/accounts", "sales"}};
     for (const auto& [path, module] : collections) {
         if (path != QLatin1String("/employees")) { // the program never lists the employees from the server
             rights("GET", path, {module + QStringLiteral(":view")});
@@ -111,13 +111,13 @@ QList<RouteCase> routeCases() {
     }
     rights("GET", "/auth/users", {"users:view"});
     rights("POST", "/permissions", {"users:add", "users:edit"});
-    for (const auto& [method, pattern] : QList<std::pair<const char*, const char*>>{
-             {"GET", "/attendance/me"},
-             {"GET", "/attendance/today"},
-             {"POST", "/attendance/check-in"},
-             {"POST", "/attendance/check-out"},
-             {"GET", "/settings"},
-             {"POST", "/auth/change-password"}}) {
+    for (const auto& [method, pattern] :
+         QList<std::pair<const char*, const char*>>{{"GET", "/attendance/me"},
+                                                    {"GET", "/attendance/today"},
+                                                    {"POST", "/attendance/check-in"},
+                                                    {"POST", "/attendance/check-out"},
+                                                    {"GET", "/settings"},
+                                                    {"POST", "/auth/change-password"}}) {
         cases.append({QString::fromLatin1(method), QString::fromLatin1(pattern), Who::AnyAccount, {}});
     }
     cases.append({QStringLiteral("GET"), QStringLiteral("/sync/full"), Who::Owner, {}});
@@ -126,10 +126,11 @@ QList<RouteCase> routeCases() {
 
 // The store's collection behind a route's path.
 QString collectionOf(const QString& path) {
-    static const QHash<QString, QString> collections{
-        {"/finance/sims", "sims"},           {"/finance/sim-packages", "sim_packages"},
-        {"/finance/accounts", "digital_accounts"}, {"/finance/cash", "cash_transactions"},
-        {"/barcodes", "generated_barcodes"}};
+    static const QHash<QString, QString> collections{{"/finance/sims", "sims"},
+                                                     {"/finance/sim-packages", "sim_packages"},
+                                                     {"/finance/accounts", "digital_accounts"},
+                                                     {"/finance/cash", "cash_transactions"},
+                                                     {"/barcodes", "generated_barcodes"}};
     return collections.value(path, path.mid(1));
 }
 
@@ -159,7 +160,8 @@ QJsonObject sampleRow(const QString& collection) {
         return {{QStringLiteral("barcodes"),
                  QJsonArray{QJsonObject{{QStringLiteral("barcodeValue"), QStringLiteral("890000") + n}}}}};
     }
-    if (collection == QLatin1String("/finance/sims") || collection == QLatin1String("/finance/sim-packages")) {
+    if (collection == QLatin1String("/finance/sims") ||
+        collection == QLatin1String("/finance/sim-packages")) {
         return {{QStringLiteral("name"), QStringLiteral("Jazz ") + n}};
     }
     if (collection == QLatin1String("/finance/accounts")) {
@@ -205,8 +207,8 @@ private slots:
         staffA = server.createAccount(QStringLiteral("a-staff@shop.test"), QStringLiteral("secret12"),
                                       QStringLiteral("staff"), shopA.id);
         // The admin may add users; the staff member may not.
-        QCOMPARE(test_support::postJson(QStringLiteral("/permissions"), rightsOf(adminA.id, QStringLiteral("users"), true),
-                      shopA.token)
+        QCOMPARE(test_support::postJson(QStringLiteral("/permissions"),
+                                        rightsOf(adminA.id, QStringLiteral("users"), true), shopA.token)
                      .status,
                  201);
         clerkA = server.createAccount(QStringLiteral("a-clerk@shop.test"), QStringLiteral("secret12"),
@@ -228,8 +230,8 @@ private slots:
             for (const QString& right : rights) {
                 const QString name = route.method + QLatin1Char(' ') + route.pattern +
                                      (right.isEmpty() ? QString() : QStringLiteral(" with ") + right);
-                QTest::newRow(qPrintable(name)) << route.method << route.pattern << static_cast<int>(route.who)
-                                                << route.rights << right;
+                QTest::newRow(qPrintable(name))
+                    << route.method << route.pattern << static_cast<int>(route.who) << route.rights << right;
             }
         }
     }
@@ -247,7 +249,8 @@ private slots:
         if (kind == RouteCase::Who::Rights) {
             grantClerk(everyRightBut(anyOf));
             expectAnswer(method, pattern, clerkA, false);
-            grantClerk(onlyTheRight(right.section(QLatin1Char(':'), 0, 0), right.section(QLatin1Char(':'), 1)));
+            grantClerk(
+                onlyTheRight(right.section(QLatin1Char(':'), 0, 0), right.section(QLatin1Char(':'), 1)));
             expectAnswer(method, pattern, clerkA, true);
         } else if (kind == RouteCase::Who::Owner) {
             grantClerk(everyRightBut({}));
@@ -285,14 +288,13 @@ private slots:
                                           {QStringLiteral("canView"), true},
                                           {QStringLiteral("canAdd"), true},
                                           {QStringLiteral("canEdit"), true}}});
-        for (const auto& [method, pattern] : QList<std::pair<QString, QString>>{
-                 {"POST", "/shifts/open"},
-                 {"POST", "/orders"},
-                 {"POST", "/finance/cash"},
-                 {"POST", "/shifts/close"},
-                 {"GET", "/orders"},
-                 {"GET", "/shifts/history"},
-                 {"GET", "/settings"}}) {
+        for (const auto& [method, pattern] : QList<std::pair<QString, QString>>{{"POST", "/shifts/open"},
+                                                                                {"POST", "/orders"},
+                                                                                {"POST", "/finance/cash"},
+                                                                                {"POST", "/shifts/close"},
+                                                                                {"GET", "/orders"},
+                                                                                {"GET", "/shifts/history"},
+                                                                                {"GET", "/settings"}}) {
             const Prepared request = prepare(method, pattern, clerkA);
             const ApiResponse answer = requestAs(method, request.path, request.body, clerkA.token);
             QVERIFY2(succeeded(answer), qPrintable(method + QLatin1Char(' ') + pattern + QLatin1String(": ") +
@@ -326,8 +328,8 @@ private slots:
         QFETCH(int, status);
         static int counter = 0;
         const QString email = QStringLiteral("sub%1@shop.test").arg(++counter);
-        const ApiResponse response =
-            test_support::postJson(QStringLiteral("/auth/register"), subUser(email, idOf(parent)), tokenOf(caller));
+        const ApiResponse response = test_support::postJson(QStringLiteral("/auth/register"),
+                                                            subUser(email, idOf(parent)), tokenOf(caller));
         QCOMPARE(response.status, status);
         if (status == 201) {
             const QJsonObject user = response.jsonObject().value(QStringLiteral("user")).toObject();
@@ -359,9 +361,9 @@ private slots:
         QFETCH(QString, caller);
         QFETCH(QString, target);
         QFETCH(int, status);
-        const ApiResponse response =
-            test_support::postJson(QStringLiteral("/permissions"), rightsOf(idOf(target), QStringLiteral("products"), false),
-                 tokenOf(caller));
+        const ApiResponse response = test_support::postJson(
+            QStringLiteral("/permissions"), rightsOf(idOf(target), QStringLiteral("products"), false),
+            tokenOf(caller));
         QCOMPARE(response.status, status);
     }
 
@@ -370,8 +372,9 @@ private:
     QStringList shopRows() {
         QStringList rows;
         server.inServer([&](DevAccountServer& dev) {
-            SQLite::Statement query(dev.store().db(),
-                                    "SELECT collection || ' ' || body FROM records WHERE owner_id = ? ORDER BY id");
+            SQLite::Statement query(
+                dev.store().db(),
+                "SELECT collection || ' ' || body FROM records WHERE owner_id = ? ORDER BY id");
             query.bind(1, static_cast<int64_t>(shopA.id));
             while (query.executeStep()) {
                 rows.append(QString::fromStdString(query.getColumn(0).getString()));
@@ -414,27 +417,32 @@ private:
     };
 
     // A request of the route that succeeds when the caller may send it: the rows it names exist.
-    Prepared prepare(const QString& method, const QString& pattern, const DevServerFixture::SignedIn& caller) {
+    Prepared prepare(const QString& method, const QString& pattern,
+                     const DevServerFixture::SignedIn& caller) {
         const QString day = QStringLiteral("2026-01-02");
         Prepared prepared{pattern, {}};
         if (pattern.startsWith(QLatin1String("/suppliers/{id}/"))) {
             prepared.path.replace(QStringLiteral("{id}"),
-                                  QString::number(insertRow(QStringLiteral("suppliers"), sampleRow(QStringLiteral("/suppliers")))));
+                                  QString::number(insertRow(QStringLiteral("suppliers"),
+                                                            sampleRow(QStringLiteral("/suppliers")))));
             if (pattern.endsWith(QLatin1String("/payments"))) {
                 prepared.body = {{QStringLiteral("amount"), 10}, {QStringLiteral("paymentDate"), day}};
             } else if (pattern.endsWith(QLatin1String("/credit-notes"))) {
                 prepared.body = {{QStringLiteral("amount"), 5}, {QStringLiteral("noteDate"), day}};
             } else {
-                prepared.body = {{QStringLiteral("returnDate"), day}, {QStringLiteral("items"), QJsonArray()}};
+                prepared.body = {{QStringLiteral("returnDate"), day},
+                                 {QStringLiteral("items"), QJsonArray()}};
             }
             return prepared;
         }
         if (pattern.endsWith(QLatin1String("/{id}"))) {
             const QString collection = pattern.chopped(5);
-            const QJsonObject row = collection == QLatin1String("/barcodes")
-                                        ? QJsonObject{{QStringLiteral("barcodeValue"), QStringLiteral("8901")}}
-                                        : sampleRow(collection);
-            prepared.path = collection + QLatin1Char('/') + QString::number(insertRow(collectionOf(collection), row));
+            const QJsonObject row =
+                collection == QLatin1String("/barcodes")
+                    ? QJsonObject{{QStringLiteral("barcodeValue"), QStringLiteral("8901")}}
+                    : sampleRow(collection);
+            prepared.path =
+                collection + QLatin1Char('/') + QString::number(insertRow(collectionOf(collection), row));
             if (method == QLatin1String("PUT")) {
                 prepared.body = sampleRow(collection);
             }
@@ -451,9 +459,10 @@ private:
         if (pattern == QLatin1String("/finance/digital-transactions")) {
             QJsonObject account = sampleRow(QStringLiteral("/finance/accounts"));
             account.insert(QStringLiteral("balance"), 500);
-            prepared.body = {{QStringLiteral("accountId"), insertRow(QStringLiteral("digital_accounts"), account)},
-                             {QStringLiteral("type"), QStringLiteral("Cash In")},
-                             {QStringLiteral("amount"), 100}};
+            prepared.body = {
+                {QStringLiteral("accountId"), insertRow(QStringLiteral("digital_accounts"), account)},
+                {QStringLiteral("type"), QStringLiteral("Cash In")},
+                {QStringLiteral("amount"), 100}};
         } else if (pattern == QLatin1String("/shifts/open")) {
             prepared.body = {{QStringLiteral("cashInHand"), 0}};
         } else if (pattern == QLatin1String("/shifts/close")) {
@@ -466,17 +475,19 @@ private:
             prepared.body = {{QStringLiteral("movements"), QJsonArray()}};
         } else if (pattern == QLatin1String("/attendance/mark")) {
             prepared.body = {
-                {QStringLiteral("employeeId"), insertRow(QStringLiteral("employees"), sampleRow(QStringLiteral("/employees")))},
+                {QStringLiteral("employeeId"),
+                 insertRow(QStringLiteral("employees"), sampleRow(QStringLiteral("/employees")))},
                 {QStringLiteral("workDate"), day},
                 {QStringLiteral("status"), QStringLiteral("Present")}};
         } else if (pattern == QLatin1String("/attendance/check-in")) {
             clearOwnAttendance(caller.id);
         } else if (pattern == QLatin1String("/attendance/check-out")) {
             clearOwnAttendance(caller.id);
-            insertRow(QStringLiteral("attendance"),
-                      {{QStringLiteral("userId"), caller.id},
-                       {QStringLiteral("workDate"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
-                       {QStringLiteral("checkOut"), QJsonValue()}});
+            insertRow(
+                QStringLiteral("attendance"),
+                {{QStringLiteral("userId"), caller.id},
+                 {QStringLiteral("workDate"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
+                 {QStringLiteral("checkOut"), QJsonValue()}});
         } else if (pattern == QLatin1String("/auth/change-password")) {
             prepared.body = {{QStringLiteral("current_password"), QStringLiteral("secret12")},
                              {QStringLiteral("new_password"), QStringLiteral("secret12")},

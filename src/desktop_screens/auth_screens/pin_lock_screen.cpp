@@ -235,7 +235,8 @@ void PinLockScreen::showWait() {
     const PinAttempts* attempts = pinAttempts();
     const int seconds = attempts ? attempts->remainingWaitSeconds() : 0;
     if (seconds > 0) {
-        _pad->setWaitText(Lang::translate(QStringLiteral("Too many wrong PINs. Try again in %1 s.")).arg(seconds));
+        _pad->setWaitText(
+            Lang::translate(QStringLiteral("Too many wrong PINs. Try again in %1 s.")).arg(seconds));
         if (!_waitTicker->isActive()) {
             _waitTicker->start();
         }

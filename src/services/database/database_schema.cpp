@@ -425,9 +425,10 @@ const QStringList& DatabaseSchema::createdTables() {
 }
 
 const QStringList& DatabaseSchema::additiveTables() {
-    static const QStringList tables = QStringList{QStringLiteral("held_carts"), QStringLiteral("pending_deletes"),
-                                                  QStringLiteral("stock_movements")} +
-                                      supplierLedgerTables + QStringList{QStringLiteral("app_meta")};
+    static const QStringList tables =
+        QStringList{QStringLiteral("held_carts"), QStringLiteral("pending_deletes"),
+                    QStringLiteral("stock_movements")} +
+        supplierLedgerTables + QStringList{QStringLiteral("app_meta")};
     return tables;
 }
 

@@ -300,22 +300,30 @@ private slots:
         QTest::addColumn<bool>("empty");
         QTest::addColumn<bool>("holds");
         QTest::newRow("nothing") << QString() << true << false;
-        QTest::newRow("one category") << QStringLiteral(
-            "INSERT INTO categories (name, status, createdOn) VALUES ('Snacks', 1, 'x')") << false << true;
-        QTest::newRow("one employee") << QStringLiteral(
-            "INSERT INTO employees (status, createdOn) VALUES (1, 'x')") << false << true;
-        QTest::newRow("a user only") << QStringLiteral(
-            "INSERT INTO users (name, email, password, createdOn) VALUES ('A', 'a@b.c', 'h', 'x')") << true << true;
-        QTest::newRow("settings only") << QStringLiteral("INSERT INTO settings (companyName) VALUES ('Shop')") << true
-                                       << true;
-        QTest::newRow("a shift only") << QStringLiteral(
-            "INSERT INTO shifts (userId, userName, startTime, createdOn) VALUES (1, 'A', 'x', 'x')") << true << true;
-        QTest::newRow("a cash entry only") << QStringLiteral(
-            "INSERT INTO cash_transactions (type, amount, createdOn) VALUES ('in', 5, 'x')") << true << true;
-        QTest::newRow("a held sale only") << QStringLiteral(
-            "INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')") << true << true;
-        QTest::newRow("the binding only") << QStringLiteral(
-            "INSERT INTO app_meta (name, value) VALUES ('bound_owner_id', '7')") << true << false;
+        QTest::newRow("one category")
+            << QStringLiteral("INSERT INTO categories (name, status, createdOn) VALUES ('Snacks', 1, 'x')")
+            << false << true;
+        QTest::newRow("one employee")
+            << QStringLiteral("INSERT INTO employees (status, createdOn) VALUES (1, 'x')") << false << true;
+        QTest::newRow("a user only")
+            << QStringLiteral(
+                   "INSERT INTO users (name, email, password, createdOn) VALUES ('A', 'a@b.c', 'h', 'x')")
+            << true << true;
+        QTest::newRow("settings only")
+            << QStringLiteral("INSERT INTO settings (companyName) VALUES ('Shop')") << true << true;
+        QTest::newRow("a shift only")
+            << QStringLiteral(
+                   "INSERT INTO shifts (userId, userName, startTime, createdOn) VALUES (1, 'A', 'x', 'x')")
+            << true << true;
+        QTest::newRow("a cash entry only")
+            << QStringLiteral("INSERT INTO cash_transactions (type, amount, createdOn) VALUES ('in', 5, 'x')")
+            << true << true;
+        QTest::newRow("a held sale only")
+            << QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')") << true
+            << true;
+        QTest::newRow("the binding only")
+            << QStringLiteral("INSERT INTO app_meta (name, value) VALUES ('bound_owner_id', '7')") << true
+            << false;
     }
 
     void businessDataAndShopRows() {

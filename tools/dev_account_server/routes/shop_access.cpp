@@ -71,12 +71,14 @@ QHash<QString, Rule> buildRules() {
     const QString barcode = QStringLiteral("barcode");
     put("GET", QStringLiteral("/barcodes"), needs(barcode, viewRight));
     put("POST", QStringLiteral("/barcodes/bulk"),
-        Rule{Rule::Kind::ModuleRight, {Right{barcode, addRight}, Right{QStringLiteral("products"), addRight}}});
+        Rule{Rule::Kind::ModuleRight,
+             {Right{barcode, addRight}, Right{QStringLiteral("products"), addRight}}});
     put("DELETE", QStringLiteral("/barcodes/{id}"), needs(barcode, deleteRight));
 
     // A supplier's ledger is kept on the supplier's account (the ledger screen asks the same right).
     for (const char* entry : {"/payments", "/credit-notes", "/returns"}) {
-        put("POST", QStringLiteral("/suppliers/{id}") + QLatin1String(entry), needs(QStringLiteral("suppliers"), editRight));
+        put("POST", QStringLiteral("/suppliers/{id}") + QLatin1String(entry),
+            needs(QStringLiteral("suppliers"), editRight));
     }
 
     // The staff register and its marks belong to the employees; one's own check-in to everyone.
@@ -94,14 +96,16 @@ QHash<QString, Rule> buildRules() {
     // the PIN against the server's copy), changed under the settings module.
     put("GET", QStringLiteral("/settings"), anyAccount);
     for (const char* section : {"business", "receipt", "tax", "security"}) {
-        put("POST", QStringLiteral("/settings/") + QLatin1String(section), needs(QStringLiteral("settings"), editRight));
+        put("POST", QStringLiteral("/settings/") + QLatin1String(section),
+            needs(QStringLiteral("settings"), editRight));
     }
 
     // Accounts: one's own password; the shop's users and their rights under the users module.
     const QString users = QStringLiteral("users");
     put("POST", QStringLiteral("/auth/change-password"), anyAccount);
     put("GET", QStringLiteral("/auth/users"), needs(users, viewRight));
-    put("POST", QStringLiteral("/permissions"), Rule{Rule::Kind::ModuleRight, {Right{users, addRight}, Right{users, editRight}}});
+    put("POST", QStringLiteral("/permissions"),
+        Rule{Rule::Kind::ModuleRight, {Right{users, addRight}, Right{users, editRight}}});
 
     put("GET", QStringLiteral("/sync/full"), Rule{Rule::Kind::OwnerOnly, {}});
     return rules;
@@ -142,7 +146,8 @@ std::optional<DevResponse> ShopAccess::refusal(DevAccountServer& server, const D
                                                const QString& method, const QString& pattern) {
     const std::optional<Rule> rule = ruleFor(method, pattern);
     if (!rule) {
-        return DevResponse::failure(403, QStringLiteral("No right is defined for %1 %2.").arg(method, pattern));
+        return DevResponse::failure(403,
+                                    QStringLiteral("No right is defined for %1 %2.").arg(method, pattern));
     }
     switch (rule->kind) {
     case Rule::Kind::AnyAccount:
