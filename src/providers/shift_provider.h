@@ -55,7 +55,8 @@ public:
 
     const std::optional<ShiftModel>& activeShift() const { return _activeShift; }
     const ShiftSummary& shiftSummary() const { return _summary; }
-    // Opening cash + cash sales + cash in − cash out of the active shift; 0 without one.
+    // Opening cash + cash sales + cash in − cash out − cash handed out for transfers, of the active
+    // shift; 0 without one.
     Money expectedCash() const;
     const QList<ShiftModel>& shifts() const { return _shifts; }
     bool isLoading() const { return _isLoading; }

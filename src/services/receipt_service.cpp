@@ -60,7 +60,8 @@ ReceiptFigures receiptFiguresOf(const OrderData& data, const Settings& settings)
     ReceiptFigures figures;
     figures.total = data.totalAmount;
     figures.tax = data.tax;
-    figures.taxRow = Money::fromDouble(data.tax).isPositive() && settings.showTaxBreakdown.value_or(false);
+    // The tax charged is printed unless the shop turned its row off.
+    figures.taxRow = Money::fromDouble(data.tax).isPositive() && settings.showTaxBreakdown.value_or(true);
     // The rate the order was charged at, as the till worked it out on the subtotal.
     const Money subtotal = Money::fromDouble(data.subtotal);
     figures.taxLabel = subtotal.isPositive()

@@ -1,5 +1,6 @@
 #include "desktop_screens/pos/pos_cart_model.h"
 
+#include "core/app_error.h"
 #include "core/localization/app_language.h"
 #include "core/money_text.h"
 #include "models/cart_item.h"
@@ -169,7 +170,7 @@ bool PosCartModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (!ok) {
             return false;
         }
-        _pos->updateQuantity(row, quantity);
+        _setQuantity(row, quantity);
         return true;
     }
     default:
@@ -187,5 +188,13 @@ void PosCartModel::stepQuantity(int row, int step) {
     if (!_pos || row < 0 || row >= _pos->itemCount()) {
         return;
     }
-    _pos->updateQuantity(row, _pos->cartItems().at(row).quantity + step);
+    _setQuantity(row, _pos->cartItems().at(row).quantity + step);
+}
+
+void PosCartModel::_setQuantity(int row, qint64 quantity) {
+    try {
+        _pos->updateQuantity(row, quantity);
+    } catch (const AppError& refusal) {
+        emit quantityRefused(refusal.message());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "core/pos_shortcut_targets.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 class MarkedProducts;
@@ -45,6 +46,9 @@ private:
     // A click on a card: refused with a toast when out of stock, else added and marked.
     void _addProductToCart(int row);
     void _showGridState();
+    // The SIMs, packages and digital accounts the service lines sell through (from the server when
+    // this computer has none yet). The first that fails stops it with "Initialization failed: ".
+    QCoro::Task<void> _loadServices();
 
     PosProvider* _pos = nullptr;
     ShiftProvider* _shifts = nullptr;
