@@ -1,5 +1,6 @@
 #include "support/shell_fixture.h"
 
+#include "core/api_client.h"
 #include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -9,6 +10,7 @@
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/pos_header.h"
+#include "desktop_screens/pos/pos_screen.h"
 
 #include "core/preferences.h"
 #include "models/settings.h"
@@ -38,6 +40,8 @@ ShellFixture::ShellFixture() {
 }
 
 ShellFixture::~ShellFixture() {
+    // What the screens started (pulls, pushes) ends before they go, so no request outlives the test.
+    (void)QTest::qWaitFor([] { return ApiClient::requestsInFlight() == 0; }, 15000);
     AppNotifier::reset();
     _root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -62,10 +66,14 @@ QString ShellFixture::routeName() const {
 
 QWidget* ShellFixture::open(const QString& route, const QVariantMap& arguments) {
     QWidget* page = navigator().pushNamedAndRemoveAll(route, arguments);
-    // The till's header finishes its start-up (stores, settings, the user's shift) first, as the
-    // cashier sees it; none of its work is then left running when a test ends.
+    // The till's header (stores, settings, the user's shift) and the till's services (SIMs,
+    // packages, accounts) finish their start-up first, as the cashier sees it; none of their work is
+    // then left running when a test ends.
     if (auto* header = page ? page->findChild<PosHeader*>() : nullptr) {
         (void)QTest::qWaitFor([header] { return header->hasStarted(); }, 15000);
+    }
+    if (auto* till = qobject_cast<PosScreen*>(page)) {
+        (void)QTest::qWaitFor([till] { return till->hasLoadedServices(); }, 15000);
     }
     return page;
 }

@@ -121,6 +121,7 @@ QCoro::Task<void> PosScreen::_loadServices() {
     QPointer<PosScreen> self(this);
     AppProviders* providers = AppProviders::current();
     if (providers == nullptr) {
+        _servicesLoaded = true;
         co_return;
     }
     QPointer<ServiceModuleProvider> sims(&providers->serviceModule());
@@ -152,7 +153,12 @@ QCoro::Task<void> PosScreen::_loadServices() {
     } catch (const std::exception& error) {
         failure = AppError::messageOf(error);
     }
-    if (self && failure) {
+    if (!self) {
+        co_return;
+    }
+    self->_servicesLoaded = true;
+    // The till's messages are for the cashier in front of it, not over another screen.
+    if (failure && self->isVisible()) {
         AppNotifier::error(self, QStringLiteral("Initialization failed: ") + *failure);
     }
 }

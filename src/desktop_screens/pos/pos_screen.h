@@ -38,6 +38,8 @@ public:
     const MarkedProducts* markedProducts() const { return _marked; }
     PosHeader* header() const { return _header; }
     PosOrderList* orderList() const { return _orderList; }
+    // Whether the start-up's load of SIMs, packages and accounts has ended, loaded or not.
+    bool hasLoadedServices() const { return _servicesLoaded; }
 
 private:
     bool _isBarcodeMode() const;
@@ -62,4 +64,5 @@ private:
     PosFooter* _footer = nullptr;
     PosOrderList* _orderList = nullptr;
     PosHeader* _header = nullptr;
+    bool _servicesLoaded = false;
 };

@@ -271,6 +271,8 @@ void SupplierLedgerScreen::refresh() {
                                       .arg(tint.name(QColor::HexArgb), colour.name()));
     _historyModel->setLines(_ledger->history(), net);
     _historyArea->setCurrentIndex(_ledger->history().isEmpty() ? 0 : 1);
+    // The statement runs oldest first: its latest line, with the balance the cards show, at the end.
+    _history->scrollToBottom();
 }
 
 QCoro::Task<void> SupplierLedgerScreen::recordPayment() {

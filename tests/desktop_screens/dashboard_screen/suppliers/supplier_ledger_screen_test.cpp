@@ -195,15 +195,51 @@ private slots:
         const QAbstractItemModel* model = screen->historyModel();
         QCOMPARE(model->rowCount(), 3);
         const auto cell = [model](int row, int column) { return model->index(row, column).data().toString(); };
-        QCOMPARE(cell(0, SupplierLedgerHistoryModel::date), QStringLiteral("03/03/2025"));
-        QCOMPARE(cell(0, SupplierLedgerHistoryModel::change), QString(QChar(0x2014)));
-        QCOMPARE(cell(0, SupplierLedgerHistoryModel::balance), QStringLiteral("70.00"));
+        // Oldest first: each balance is the one above plus its own change.
+        QCOMPARE(cell(0, SupplierLedgerHistoryModel::date), QStringLiteral("01/03/2025"));
+        QCOMPARE(cell(0, SupplierLedgerHistoryModel::change), QStringLiteral("+100.00"));
+        QCOMPARE(cell(0, SupplierLedgerHistoryModel::balance), QStringLiteral("100.00"));
         QCOMPARE(cell(1, SupplierLedgerHistoryModel::change), QString(QChar(0x2212)) + QStringLiteral("30.00"));
         QCOMPARE(cell(1, SupplierLedgerHistoryModel::balance), QStringLiteral("70.00"));
-        QCOMPARE(cell(2, SupplierLedgerHistoryModel::change), QStringLiteral("+100.00"));
-        QCOMPARE(cell(2, SupplierLedgerHistoryModel::balance), QStringLiteral("100.00"));
+        QCOMPARE(cell(2, SupplierLedgerHistoryModel::date), QStringLiteral("03/03/2025"));
+        QCOMPARE(cell(2, SupplierLedgerHistoryModel::change), QString(QChar(0x2014)));
+        QCOMPARE(cell(2, SupplierLedgerHistoryModel::balance), QStringLiteral("70.00"));
         QCOMPARE(model->index(1, SupplierLedgerHistoryModel::change).data(Qt::ForegroundRole).value<QColor>(),
                  QColor(0xFF00C853));
+    }
+
+    // Bills paid on delivery: a bill and its payment on one day. The statement shows the bill, then
+    // its payment, and its last balance is the one the cards show.
+    void sameDayEntriesEndOnTheCardsBalance() {
+        signIn({QStringLiteral("owner")});
+        const Supplier supplier = screenSupplier(5, QStringLiteral("Hamid"));
+        const auto pay = [](double amount, const QDate& day) {
+            SupplierPayment payment;
+            payment.supplierId = 5;
+            payment.amount = amount;
+            payment.paymentDate = QDateTime(day, QTime(9, 0));
+            LocalSupplierLedgerService::instance().addPayment(payment);
+        };
+        screenBill(5, QStringLiteral("PUR-1"), 1000, QDate(2025, 3, 4));
+        pay(1340, QDate(2025, 3, 4));
+        screenBill(5, QStringLiteral("PUR-2"), 2400, QDate(2025, 3, 5));
+        pay(2400, QDate(2025, 3, 5));
+        SupplierLedgerScreen* screen = openLedger(supplier);
+        QTRY_COMPARE(shownArea(screen), QStringLiteral("ledgerContent"));
+        const QAbstractItemModel* model = screen->historyModel();
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            rows << model->index(row, SupplierLedgerHistoryModel::entry)
+                            .data()
+                            .toString()
+                            .section(QLatin1Char('\n'), 0, 0) +
+                        QLatin1Char(' ') +
+                        model->index(row, SupplierLedgerHistoryModel::balance).data().toString();
+        }
+        QCOMPARE(rows, (QStringList{"Purchase PUR-1 1000.00", "Payment -340.00", "Purchase PUR-2 2060.00",
+                                    "Payment -340.00"}));
+        QCOMPARE(screen->directionLabel()->text(), QStringLiteral("Supplier owes us"));
+        QCOMPARE(screen->figure(4)->text(), QStringLiteral("340.00"));
     }
 
     void anotherSuppliersLedgerIsNeverShown() {
