@@ -10,6 +10,7 @@
 #include "providers/serial_run.h"
 #include "services/database/database_service.h"
 #include "services/local_permission_service.h"
+#include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
 #include "services/server_side_services/remote_permission_service.h"
 #include "services/server_side_services/remote_user_service.h"
@@ -110,10 +111,14 @@ bool knownToServer(const User& user) {
     return user.serverId.has_value() || user.isOwner();
 }
 
+int statusOf(const QVariantMap& answer) {
+    return answer.value(QStringLiteral("statusCode")).toInt();
+}
+
 // A refusal of the account itself (the server answered 401 or 403), as opposed to a server that
-// could not be asked.
+// could not be asked (no answer, a 5xx): only the first speaks about the account.
 bool isDefinitiveRefusal(const QVariantMap& answer) {
-    const int status = answer.value(QStringLiteral("statusCode")).toInt();
+    const int status = statusOf(answer);
     return status == 401 || status == 403;
 }
 
@@ -121,6 +126,20 @@ QString uncountedWorkRefusal(const QString& cause) {
     return QStringLiteral("This computer holds the data of another shop, and whether all of it reached the "
                           "server could not be checked (%1). Nothing was deleted.")
         .arg(cause);
+}
+
+// Marks the account the server refused inactive here. A failure is only logged: the sign-out that
+// follows still happens, and the server refuses the account at its next sign-in anyway.
+void markRefused(const std::optional<qint64>& localId) {
+    if (!localId.has_value()) {
+        return;
+    }
+    try {
+        LocalUserService::instance().markRefused(*localId);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Could not mark the refused account inactive: " +
+                                    AppError::messageOf(error);
+    }
 }
 
 std::optional<User> userWithEmail(const QString& email) {
@@ -139,6 +158,8 @@ UserProvider::UserProvider(QObject* parent)
 
 QCoro::Task<void> UserProvider::init() {
     LocalUserService::instance().init();
+    // A database of an earlier build takes the binding the preferences kept for it.
+    LocalShopBinding::instance().boundOwner();
     co_await autoLogin();
 }
 
@@ -202,26 +223,13 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
             preferences().setValue(QString::fromLatin1(savedEmailKey), lowered);
         }
 
-        // This computer first: a user it knows signs in offline.
-        std::optional<User> local = co_await LocalUserService::instance().loginUser(lowered, password);
-        if (!self) {
-            co_return false;
-        }
-        if (local.has_value()) {
-            _currentUser = std::move(local);
-            storeId(currentUserKey, _currentUser->id.value_or(0));
-            loadPermissionsForCurrentUser();
-            qInfo().noquote() << "✅ Local login success";
-            DetachedTask::start(silentServerSync(lowered, password),
-                                QStringLiteral("Background sign-in")); // not awaited
-            success = true;
+        // Data whose shop cannot be told is nobody's to sign in to: any account would take it.
+        if (LocalShopBinding::instance().holdsUnboundData()) {
+            qWarning().noquote()
+                << "⚠️ The database holds a shop's rows but no binding → sign-in refused";
+            _errorMessage = QString::fromUtf8(unboundDataMessage);
         } else {
-            qInfo().noquote() << "🌍 Trying server login...";
-            const QVariantMap answer = co_await RemoteUserService::loginFromServer(lowered, password);
-            if (!self) {
-                co_return false;
-            }
-            success = co_await acceptServerLogin(answer, lowered, password);
+            success = co_await signInHereOrOnServer(lowered, password);
             if (!self) {
                 co_return false;
             }
@@ -240,9 +248,38 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
     co_return success;
 }
 
+QCoro::Task<bool> UserProvider::signInHereOrOnServer(QString identifier, QString password) {
+    QPointer<UserProvider> self(this);
+    // This computer first: a user it knows signs in offline.
+    std::optional<User> local = co_await LocalUserService::instance().loginUser(identifier, password);
+    if (!self) {
+        co_return false;
+    }
+    if (local.has_value()) {
+        _currentUser = std::move(local);
+        storeId(currentUserKey, _currentUser->id.value_or(0));
+        loadPermissionsForCurrentUser();
+        qInfo().noquote() << "✅ Local login success";
+        DetachedTask::start(silentServerSync(identifier, password),
+                            QStringLiteral("Background sign-in")); // not awaited
+        co_return true;
+    }
+    qInfo().noquote() << "🌍 Trying server login...";
+    const QVariantMap answer = co_await RemoteUserService::loginFromServer(identifier, password);
+    if (!self) {
+        co_return false;
+    }
+    co_return co_await acceptServerLogin(answer, identifier, password);
+}
+
 QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString identifier, QString password) {
     QPointer<UserProvider> self(this);
     if (answer.value(QStringLiteral("success")).toBool() != true) {
+        // The server knows the account and turns it away (locked or deactivated): this computer does
+        // too from now on. A wrong password (401) says nothing about the account.
+        if (statusOf(answer) == 403) {
+            LocalUserService::instance().markRefusedByLogin(identifier);
+        }
         _errorMessage = messageOf(answer, QStringLiteral("Invalid email or password"));
         co_return false;
     }
@@ -255,14 +292,6 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
     const std::optional<qint64> ownerId = ownerIdFrom(user);
     if (const std::optional<QString> refusal = refusalToRebind(ownerId)) {
         _errorMessage = *refusal;
-        co_return false;
-    }
-    // A user made inactive on this computer stays out, even while the server has not heard of it yet
-    // (taking the server's row would also undo the change before it is sent).
-    const std::optional<User> known = userWithEmail(user.value(QStringLiteral("email")).toString());
-    if (known.has_value() && !known->status) {
-        qWarning().noquote() << "⚠️ Server accepted a user that is inactive on this computer → sign-in refused";
-        _errorMessage = QString::fromUtf8(SessionManager::lockedMessage);
         co_return false;
     }
 
@@ -336,10 +365,12 @@ QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString pas
         const QString token = answer.value(QStringLiteral("token")).toString();
         if (answer.value(QStringLiteral("success")).toBool() != true) {
             // The server turned this account away (a changed password, a locked or removed account):
-            // the local match no longer counts. A server that could not be asked changes nothing.
+            // the local match no longer counts, now or offline later. A server that could not be asked
+            // changes nothing.
             if (isDefinitiveRefusal(answer) && knownToServer(*signedIn)) {
                 const QString message = messageOf(answer, QStringLiteral("Login failed"));
                 qWarning().noquote() << "⚠️ Server refused the signed-in account → signing out: " + message;
+                markRefused(signedIn->id);
                 co_await endRefusedSession(message);
             }
             co_return;
@@ -349,8 +380,9 @@ QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString pas
             const QVariant user = answer.value(QStringLiteral("user"));
             if (user.typeId() == QMetaType::QVariantMap) {
                 const std::optional<qint64> ownerId = ownerIdFrom(user.toMap());
-                if (ownerId.has_value() && !storedId(boundOwnerKey).has_value()) {
-                    storeId(boundOwnerKey, *ownerId);
+                LocalShopBinding& binding = LocalShopBinding::instance();
+                if (ownerId.has_value() && !binding.boundOwner().has_value()) {
+                    binding.bind(*ownerId);
                 }
             }
             qInfo().noquote() << "🔄 Silent server sync success";
@@ -371,7 +403,7 @@ QCoro::Task<void> UserProvider::endRefusedSession(QString message) {
 }
 
 std::optional<QString> UserProvider::refusalToRebind(const std::optional<qint64>& ownerId) const {
-    const std::optional<qint64> bound = storedId(boundOwnerKey);
+    const std::optional<qint64> bound = LocalShopBinding::instance().boundOwner();
     if (!ownerId.has_value() || !bound.has_value() || *bound == *ownerId) {
         return std::nullopt;
     }
@@ -395,7 +427,8 @@ std::optional<QString> UserProvider::refusalToRebind(const std::optional<qint64>
 }
 
 void UserProvider::bindTenantOrWipe(qint64 ownerId) {
-    const std::optional<qint64> bound = storedId(boundOwnerKey);
+    LocalShopBinding& binding = LocalShopBinding::instance();
+    const std::optional<qint64> bound = binding.boundOwner();
     if (bound.has_value() && *bound != ownerId) {
         qInfo().noquote() << "🔄 Different owner (" + QString::number(ownerId) +
                                  ") on this device → wiping previous tenant (" + QString::number(*bound) + ") data";
@@ -403,7 +436,7 @@ void UserProvider::bindTenantOrWipe(qint64 ownerId) {
         _permissions.clear();
         removeKey(currentUserKey);
     }
-    storeId(boundOwnerKey, ownerId);
+    binding.bind(ownerId);
 }
 
 QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QString password, QString username) {
@@ -416,7 +449,10 @@ QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QStri
     try {
         LocalUserService& users = LocalUserService::instance();
         users.init();
-        if (users.usernameExists(username)) {
+        if (LocalShopBinding::instance().holdsUnboundData()) {
+            // The new owner would be bound to a shop's data whose owner cannot be told.
+            _errorMessage = QString::fromUtf8(unboundDataMessage);
+        } else if (users.usernameExists(username)) {
             _errorMessage = QStringLiteral("Username already taken");
         } else {
             const QVariantMap answer = co_await RemoteUserService::registerToServer(
@@ -522,6 +558,11 @@ QCoro::Task<void> UserProvider::logoutSwitchAccount() {
         co_return;
     }
     removeKey(pinUserKey);
+}
+
+QCoro::Task<void> UserProvider::signOutRefusedAccount() {
+    markRefused(_currentUser.has_value() ? _currentUser->id : std::nullopt);
+    co_await logoutSwitchAccount();
 }
 
 QCoro::Task<bool> UserProvider::restoreLocalSessionForPin() {

@@ -4,6 +4,7 @@
 #include "models/user.h"
 #include "models/user_permission.h"
 #include "providers/sync_report.h"
+#include "services/local_shop_binding.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -50,6 +51,9 @@ public:
     QCoro::Task<void> logout();
     // The sign-out of "Switch account" and of a forced sign-out; the same as logout.
     QCoro::Task<void> logoutSwitchAccount();
+    // The forced sign-out of an account the server refused (locked): it is marked inactive here first,
+    // so that neither the offline sign-in nor the PIN lets it back in before the server does.
+    QCoro::Task<void> signOutRefusedAccount();
     // Makes the user of a session that was never signed out ("current_user_id") current again
     // without a password, for the PIN lock; never an inactive one.
     QCoro::Task<bool> restoreLocalSessionForPin();
@@ -119,8 +123,15 @@ public:
     static constexpr const char* pinUserKey = "pin_user_id";
     static constexpr const char* rememberMeKey = "remember_me";
     static constexpr const char* savedEmailKey = "saved_email";
-    static constexpr const char* boundOwnerKey = "bound_owner_id";
+    static constexpr const char* boundOwnerKey = LocalShopBinding::preferenceKey;
     static constexpr const char* registeredKey = "is_registered";
+
+    // The refusal of every sign-in while the database holds a shop's rows that belong to no known
+    // account.
+    static constexpr const char* unboundDataMessage =
+        "This computer holds a shop's data but no record of which account it belongs to, so nobody can "
+        "sign in. Put back the preferences file (preferences.ini) that belongs with this data, or move "
+        "the database file (vazurir.db) out of its folder to start afresh.";
 
 signals:
     void changed();
@@ -134,6 +145,8 @@ private:
     // Signs out and has the shell show the login alone with the message.
     QCoro::Task<void> endRefusedSession(QString message);
     void bindTenantOrWipe(qint64 ownerId);
+    // The two roads of a sign-in: the users table of this computer, else the account server.
+    QCoro::Task<bool> signInHereOrOnServer(QString identifier, QString password);
     // The server road of a sign-in and of the owner's registration, once the server has answered.
     QCoro::Task<bool> acceptServerLogin(QVariantMap answer, QString identifier, QString password);
     QCoro::Task<bool> acceptRegistration(QVariantMap answer, QString email, QString password, QString username);

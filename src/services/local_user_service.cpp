@@ -410,6 +410,21 @@ QCoro::Task<void> LocalUserService::forgetPendingPassword(QString email) {
     co_await forgetPassword(email);
 }
 
+void LocalUserService::markRefused(qint64 id) {
+    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET status = 0 WHERE id = ?"),
+                     {idValue(id)});
+    qInfo().noquote() << "⛔ User refused by the server, inactive here (id: " + QString::number(id) + ")";
+}
+
+void LocalUserService::markRefusedByLogin(const QString& identifier) {
+    const int changed = SqlRows::execute(
+        DatabaseService::db(), QStringLiteral("UPDATE users SET status = 0 WHERE email = ? OR username = ?"),
+        {identifier, identifier});
+    if (changed > 0) {
+        qInfo().noquote() << "⛔ User refused by the server, inactive here";
+    }
+}
+
 QCoro::Task<void> LocalUserService::updatePasswordLocal(QString password, qint64 userId) {
     const auto row =
         SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(userId)});

@@ -59,6 +59,12 @@ public:
     // cause, also "Delete user failed: Cannot delete default admin account" for the protected
     // administrator account of the configuration.
     QCoro::Task<int> deleteUser(qint64 id);
+    // The server refused the account (locked, removed, or its password changed there): its row turns
+    // inactive, so that it no longer signs in offline nor resumes with the PIN; its sync state stays
+    // as it was (this is the server's word, nothing to send). The next sign-in the server accepts
+    // makes it active again. By local id, or by the sign-in identifier (its e-mail or username).
+    void markRefused(qint64 id);
+    void markRefusedByLogin(const QString& identifier);
     // Stores the new password's hash and marks the row unsynced. Logs
     // "✅ Local password updated (userId: <id>)".
     QCoro::Task<void> updatePasswordLocal(QString password, qint64 userId);

@@ -8,6 +8,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_permission_service.h"
+#include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
@@ -668,6 +669,8 @@ private:
     // The shop's owner on the server and on this computer, signed in; answers its local id.
     qint64 signInOwnerHere() {
         signIn();
+        // This computer's data belongs to the owner's shop.
+        LocalShopBinding::instance().bind(owner.id);
         const qint64 id =
             store(localUser(ownerEmailOnServer(), QStringLiteral("owner"), std::nullopt, owner.id));
         resume(id);

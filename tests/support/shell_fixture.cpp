@@ -12,18 +12,19 @@
 #include "desktop_screens/pos/pos_header.h"
 #include "desktop_screens/pos/pos_screen.h"
 
-#include <QTest>
+#include "core/preferences.h"
 #include "models/settings.h"
 #include "models/user.h"
 #include "models/user_permission.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
-#include "core/preferences.h"
 #include "services/local_permission_service.h"
 #include "services/local_settings_service.h"
+#include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
 #include "support/run_task.h"
+#include <QTest>
 
 #include <QCoreApplication>
 
@@ -127,6 +128,10 @@ bool ShellFixture::signInAs(qint64 userId) {
     }
     Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), userId);
     return runTask(providers().user().restoreLocalSessionForPin());
+}
+
+void ShellFixture::bindShop(qint64 ownerId) {
+    LocalShopBinding::instance().bind(ownerId);
 }
 
 void ShellFixture::setPin(const QString& pin) {

@@ -116,9 +116,6 @@ DevResponse login(DevAccountServer& server, DevRequest& request) {
 
 DevResponse listUsers(DevAccountServer& server, DevRequest& request) {
     const DevAccount& account = *request.account;
-    if (!ShopAccess::allows(server, account, QStringLiteral("users"), QStringLiteral("view"))) {
-        return DevResponse::failure(403, QStringLiteral("You may not see the users of this shop."));
-    }
     QJsonArray users;
     for (const DevAccount& user : server.store().accountsOfShop(account.ownerId())) {
         users.append(user.toJson());
@@ -164,10 +161,6 @@ DevResponse savePermissions(DevAccountServer& server, DevRequest& request) {
     }
     if (target->id == account.id) {
         return DevResponse::failure(403, QStringLiteral("You cannot change your own rights."));
-    }
-    if (!ShopAccess::allows(server, account, QStringLiteral("users"), QStringLiteral("add")) &&
-        !ShopAccess::allows(server, account, QStringLiteral("users"), QStringLiteral("edit"))) {
-        return DevResponse::failure(403, QStringLiteral("You may not change the rights of users."));
     }
     QList<QJsonObject> rows;
     for (const QJsonValue& value : body.value(QStringLiteral("permissions")).toArray()) {
