@@ -9,8 +9,10 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
 #include <cctype>
@@ -330,18 +332,48 @@ void removeImportedProducts(benchmark::State& state) {
     state.ResumeTiming();
 }
 
+// The longest stretch the interface thread went without serving its events while a task ran: a
+// 1 ms timer notes the time between its turns.
+class LongestHold {
+public:
+    LongestHold() {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(1);
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            _longest = std::max(_longest, _sinceLastTurn.nsecsElapsed());
+            _sinceLastTurn.restart();
+        });
+        _sinceLastTurn.start();
+        _timer.start();
+    }
+    double milliseconds() {
+        _longest = std::max(_longest, _sinceLastTurn.nsecsElapsed());
+        return static_cast<double>(_longest) / 1e6;
+    }
+
+private:
+    QTimer _timer;
+    QElapsedTimer _sinceLastTurn;
+    qint64 _longest = 0;
+};
+
+// The import as the program runs it: the file read on a worker thread, the rows stored in batches
+// with the interface served between them. "hold_ms" is the longest the interface thread waited.
 void productImportStore(benchmark::State& state) {
     const QString path = importFile();
+    double longestHold = 0;
     for (auto _ : state) {
         CsvImportService& importer = CsvImportService::instance();
-        const CsvImportResult result =
-            QCoro::waitFor(importer.importProductsToDB(importer.parseCsvFile(path)));
+        LongestHold hold;
+        const CsvImportResult result = QCoro::waitFor(importer.importProductFile(path));
+        longestHold = std::max(longestHold, hold.milliseconds());
         if (result.success != importedProducts) {
             state.SkipWithError("not every product was stored");
             break;
         }
         removeImportedProducts(state);
     }
+    state.counters["hold_ms"] = longestHold;
 }
 
 void productImportRaw(benchmark::State& state) {
@@ -479,8 +511,7 @@ void purchaseImportStore(benchmark::State& state) {
     const QString path = purchaseFile();
     for (auto _ : state) {
         CsvImportService& importer = CsvImportService::instance();
-        const CsvImportResult result =
-            QCoro::waitFor(importer.importPurchasesToDB(importer.parsePurchaseCsv(path)));
+        const CsvImportResult result = QCoro::waitFor(importer.importPurchaseFile(path));
         if (result.lines != purchaseLines) {
             state.SkipWithError("not every line was stored");
             break;

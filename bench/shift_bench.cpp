@@ -1,4 +1,5 @@
-// The shift summary (a user's sales within one shift) beside its floor summing the same orders.
+// The shift summary (a user's sales within one shift, and the drawer's cash entries and transfer
+// payouts of its window) beside its floor summing the same rows.
 #include "bench_support.h"
 #include "core/iso_date_time.h"
 #include "services/local_shift_service.h"
@@ -31,6 +32,9 @@ struct PlainSummary {
     int64_t totalOrders = 0;
     double totalSales = 0;
     double cashSales = 0;
+    double cashIn = 0;
+    double cashOut = 0;
+    double transferPayouts = 0;
 };
 
 void shiftSummaryRaw(benchmark::State& state) {
@@ -43,6 +47,11 @@ void shiftSummaryRaw(benchmark::State& state) {
     bench::RawStatement query("SELECT COUNT(*), TOTAL(totalAmount), "
                               "TOTAL(CASE WHEN paymentMethod = 'Cash' THEN totalAmount END) "
                               "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?");
+    bench::RawStatement drawer("SELECT TOTAL(CASE WHEN type = 'cash_in' THEN amount END), "
+                               "TOTAL(CASE WHEN type = 'cash_in' THEN NULL ELSE amount END) "
+                               "FROM cash_transactions WHERE createdOn >= ? AND createdOn <= ?");
+    bench::RawStatement payouts("SELECT TOTAL(amount) FROM digital_transactions "
+                                "WHERE type = 'Cash In' AND createdOn >= ? AND createdOn <= ?");
     size_t next = 0;
     for (auto _ : state) {
         const auto& [start, end] = windows[next++ % windows.size()];
@@ -56,6 +65,19 @@ void shiftSummaryRaw(benchmark::State& state) {
             summary.cashSales = query.real(2);
         }
         query.reset();
+        drawer.bind(1, start);
+        drawer.bind(2, end);
+        if (drawer.step()) {
+            summary.cashIn = drawer.real(0);
+            summary.cashOut = drawer.real(1);
+        }
+        drawer.reset();
+        payouts.bind(1, start);
+        payouts.bind(2, end);
+        if (payouts.step()) {
+            summary.transferPayouts = payouts.real(0);
+        }
+        payouts.reset();
         benchmark::DoNotOptimize(summary);
     }
 }

@@ -38,7 +38,7 @@ const QList<AppRoute>& AppRoutes::table() {
         route(suppliers, "SuppliersScreen", "suppliers"),
         route(purchaseList, "PurchaseListScreen", "purchases"),
         route(users, "UserScreen", "users"),
-        route(addUser, "AddUserScreen", "users"),
+        route(addUser, "AddUserScreen", "users", "add"),
         route(cashRegister, "CashRegisterScreen", "cash_register"),
         route(salesDashboard, "SalesDashboardScreen", "sales"),
         route(orderHistory, "OrderHistoryScreen", "sales"),

@@ -11,9 +11,11 @@
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QFile>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -66,18 +68,33 @@ public:
         }
     }
 
+    // Another header text for the column: the first of the column's cells counts, whichever name it
+    // is written with.
+    void addAlias(const QString& name, const QString& alias) {
+        const qsizetype at = position(alias);
+        if (at >= 0 && (!has(name) || at < position(name))) {
+            _positions.insert(name, at);
+        }
+    }
+
     bool has(const QString& name) const { return _positions.contains(name); }
     qsizetype position(const QString& name) const { return _positions.value(name, -1); }
 
-    // The trimmed cell of the column in the row; the default when the file has no such column, the
-    // row is too short or the cell is empty.
+    // The trimmed cell of the column in the row, without the "'" a CSV writer puts before a text a
+    // spreadsheet would run; the default when the file has no such column, the row is too short or
+    // the cell is empty.
     QString value(const QStringList& row, const QString& name, const QString& fallback = QString()) const {
         const qsizetype at = position(name);
         if (at < 0 || at >= row.size()) {
             return fallback;
         }
-        const QString cell = row.at(at).trimmed();
+        const QString cell = CsvText::unguarded(row.at(at).trimmed());
         return cell.isEmpty() ? fallback : cell;
+    }
+
+    // The cell as it is, empty included, when the file has the column; the default when it has not.
+    QString textOr(const QStringList& row, const QString& name, const QString& withoutColumn) const {
+        return has(name) ? value(row, name) : withoutColumn;
     }
 
 private:
@@ -151,6 +168,31 @@ std::optional<qint64> csvImportWholeNumber(QStringView text) {
     return qint64(magnitude);
 }
 
+// The outcome of reading a file on a worker thread: what it gave, or the failure's text.
+template <typename T> struct CsvWorkerRead {
+    T value;
+    std::optional<QString> failure;
+};
+
+template <typename T> CsvWorkerRead<T> csvReadOnWorker(T (*read)(const QString&), QString path) {
+    CsvWorkerRead<T> outcome;
+    try {
+        outcome.value = read(path);
+    } catch (const std::exception& error) {
+        outcome.failure = AppError::messageOf(error);
+    }
+    return outcome;
+}
+
+// Runs read(path) on a worker thread; its failure is raised here, on the calling thread.
+template <typename T> QCoro::Task<T> csvReadOffThread(T (*read)(const QString&), QString path) {
+    CsvWorkerRead<T> outcome = co_await QtConcurrent::run(&csvReadOnWorker<T>, read, path);
+    if (outcome.failure) {
+        throw AppError(*outcome.failure);
+    }
+    co_return std::move(outcome.value);
+}
+
 // The interface gets its turn between two batches.
 QCoro::Task<void> csvImportBreather() {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -201,6 +243,64 @@ std::optional<QString> CsvImportService::pickCsvFile() {
 
 // --- products --------------------------------------------------------------------------------
 
+namespace {
+
+// The columns of a product file with the headers the product export writes for them.
+struct ProductCsvColumn {
+    const char* name;
+    const char* exportHeader; // nullptr when the export writes the name itself, or not the column
+};
+
+constexpr ProductCsvColumn productCsvColumns[] = {
+    {"name", "Product Name"},
+    {"sku", nullptr},
+    {"category", nullptr},
+    {"brand", nullptr},
+    {"purchaseprice", "Purchase Price"},
+    {"saleprice", "Sale Price"},
+    {"margin", nullptr},
+    {"unit", nullptr},
+    {"quantity", nullptr},
+    {"createdby", nullptr},
+    {"description", nullptr},
+    {"discountvalue", nullptr},
+    {"quantityalert", nullptr},
+    {"producttype", nullptr},
+    {"status", nullptr},
+};
+
+// "name or Product Name, sku, ..." for the message of a file without a name column.
+QString productCsvColumnList() {
+    QStringList names;
+    for (const ProductCsvColumn& column : productCsvColumns) {
+        QString name = QString::fromLatin1(column.name);
+        if (column.exportHeader) {
+            name += QStringLiteral(" or ") + QString::fromLatin1(column.exportHeader);
+        }
+        names.append(name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// A price cell: nothing written is 0; otherwise an amount of 0 or more, or why it is none.
+std::optional<Money> productCsvPrice(const QString& cell, const QString& label, QStringList& problems) {
+    if (cell.isEmpty()) {
+        return Money();
+    }
+    const std::optional<Money> amount = csvImportMoney(cell);
+    if (!amount) {
+        problems.append(label + QStringLiteral(" \"") + cell + QStringLiteral("\" is not a number"));
+        return std::nullopt;
+    }
+    if (amount->isNegative()) {
+        problems.append(label + QLatin1Char(' ') + cell + QStringLiteral(" is below 0"));
+        return std::nullopt;
+    }
+    return amount;
+}
+
+} // namespace
+
 QCoro::Task<CsvImportResult> CsvImportService::importFromCsv() {
     std::optional<CsvImportResult> result;
     QString failure;
@@ -209,8 +309,8 @@ QCoro::Task<CsvImportResult> CsvImportService::importFromCsv() {
         if (!path) {
             throw AppError(QStringLiteral("No file selected"));
         }
-        QList<Product> products = parseCsvFile(*path);
-        result = co_await importProductsToDB(std::move(products));
+        const QString chosen = *path;
+        result = co_await importProductFile(chosen);
     } catch (const std::exception& error) {
         failure = AppError::messageOf(error);
     }
@@ -220,14 +320,26 @@ QCoro::Task<CsvImportResult> CsvImportService::importFromCsv() {
     co_return *result;
 }
 
-QList<Product> CsvImportService::parseCsvFile(const QString& path) {
+QCoro::Task<CsvImportResult> CsvImportService::importProductFile(QString path) {
+    QList<ProductCsvRow> rows = co_await csvReadOffThread(&CsvImportService::parseCsvFile, path);
+    co_return co_await importProductsToDB(std::move(rows));
+}
+
+QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
     try {
         const QList<QStringList> rows = csvImportRows(path);
-        const CsvImportColumns columns(rows.first());
-        if (!columns.has(QStringLiteral("name"))) {
-            throw AppError(QStringLiteral("Missing \"name\" column"));
+        CsvImportColumns columns(rows.first());
+        for (const ProductCsvColumn& column : productCsvColumns) {
+            if (column.exportHeader) {
+                columns.addAlias(QString::fromLatin1(column.name),
+                                 QString::fromLatin1(column.exportHeader).toLower());
+            }
         }
-        QList<Product> products;
+        if (!columns.has(QStringLiteral("name"))) {
+            throw AppError(QStringLiteral("Missing \"name\" column; the columns read are ") +
+                           productCsvColumnList());
+        }
+        QList<ProductCsvRow> products;
         products.reserve(rows.size() - 1);
         // Rows are read within moments of each other: they share the time they were read.
         const QString readAt = IsoDateTime::now();
@@ -239,6 +351,31 @@ QList<Product> CsvImportService::parseCsvFile(const QString& path) {
             if (name.isEmpty()) {
                 continue;
             }
+            ProductCsvRow read;
+            read.row = static_cast<int>(r + 1);
+            QStringList problems;
+            const std::optional<Money> purchasePrice =
+                productCsvPrice(columns.value(row, QStringLiteral("purchaseprice")),
+                                QStringLiteral("Purchase price"), problems);
+            const std::optional<Money> salePrice = productCsvPrice(
+                columns.value(row, QStringLiteral("saleprice")), QStringLiteral("Sale price"), problems);
+            const QString quantity = columns.value(row, QStringLiteral("quantity"));
+            const std::optional<qint64> stock =
+                quantity.isEmpty() ? std::optional<qint64>(0)
+                                   : csvImportWholeNumber(QString(quantity).remove(QLatin1Char(',')));
+            if (!stock) {
+                problems.append(QStringLiteral("Quantity \"") + quantity +
+                                QStringLiteral("\" is not a whole number"));
+            } else if (*stock < 0) {
+                problems.append(QStringLiteral("Quantity ") + quantity + QStringLiteral(" is below 0"));
+            }
+            if (!problems.isEmpty()) {
+                read.refusal = QStringLiteral("Row ") + QString::number(read.row) + QStringLiteral(": ") +
+                               problems.join(QStringLiteral("; "));
+                products.append(std::move(read));
+                continue;
+            }
+
             Product product;
             product.name = name;
             product.sku = columns.value(row, QStringLiteral("sku"));
@@ -248,19 +385,15 @@ QList<Product> CsvImportService::parseCsvFile(const QString& path) {
                 const int seen = ++generatedSkus[base];
                 product.sku = seen == 1 ? base : base + QLatin1Char('-') + QString::number(seen);
             }
-            product.category = columns.value(row, QStringLiteral("category"), QStringLiteral("General"));
-            product.brand = columns.value(row, QStringLiteral("brand"), QStringLiteral("Generic"));
-            const Money purchasePrice =
-                csvImportMoney(columns.value(row, QStringLiteral("purchaseprice"))).value_or(Money());
-            const Money salePrice =
-                csvImportMoney(columns.value(row, QStringLiteral("saleprice"))).value_or(Money());
-            product.purchasePrice = purchasePrice.toDouble();
-            product.salePrice = salePrice.toDouble();
+            product.category = columns.textOr(row, QStringLiteral("category"), QStringLiteral("General"));
+            product.brand = columns.textOr(row, QStringLiteral("brand"), QStringLiteral("Generic"));
+            product.purchasePrice = purchasePrice->toDouble();
+            product.salePrice = salePrice->toDouble();
             const QString margin = columns.value(row, QStringLiteral("margin"));
             product.margin =
-                margin.isEmpty() ? (salePrice - purchasePrice).toDouble() : csvImportAmount(margin, 0);
-            product.unit = columns.value(row, QStringLiteral("unit"), QStringLiteral("Pc"));
-            product.quantity = parseInt(columns.value(row, QStringLiteral("quantity")), 0);
+                margin.isEmpty() ? (*salePrice - *purchasePrice).toDouble() : csvImportAmount(margin, 0);
+            product.unit = columns.textOr(row, QStringLiteral("unit"), QStringLiteral("Pc"));
+            product.quantity = *stock;
             product.createdBy = columns.value(row, QStringLiteral("createdby"), QStringLiteral("admin"));
             const QString description = columns.value(row, QStringLiteral("description"));
             if (!description.isEmpty()) {
@@ -273,7 +406,8 @@ QList<Product> CsvImportService::parseCsvFile(const QString& path) {
             product.status = parseInt(columns.value(row, QStringLiteral("status")), 1);
             product.createdOn = readAt;
             product.isSynced = 0;
-            products.append(product);
+            read.product = std::move(product);
+            products.append(std::move(read));
         }
         if (products.isEmpty()) {
             throw AppError(QStringLiteral("No valid products found"));
@@ -284,9 +418,9 @@ QList<Product> CsvImportService::parseCsvFile(const QString& path) {
     }
 }
 
-QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<Product> products) {
+QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<ProductCsvRow> rows) {
     CsvImportResult result;
-    result.total = static_cast<int>(products.size());
+    result.total = static_cast<int>(rows.size());
     LocalProductService& store = LocalProductService::instance();
     try {
         store.init();
@@ -294,21 +428,29 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<Product>
         throw AppError(QStringLiteral("Database import error: ") + AppError::messageOf(error));
     }
     qsizetype next = 0;
-    while (next < products.size()) {
+    while (next < rows.size()) {
         // One batch: no wait inside it, one commit at its end.
         QString failure;
         try {
             NestedTransaction batch(DatabaseService::db());
-            const qsizetype end = std::min(products.size(), next + batchSize);
+            const qsizetype end = std::min(rows.size(), next + batchSize);
             // The batch's SKUs already stored, asked at once; those stored by the batch itself are
             // added as it goes.
             QStringList batchSkus;
             for (qsizetype i = next; i < end; ++i) {
-                batchSkus.append(products.at(i).sku);
+                if (rows.at(i).product) {
+                    batchSkus.append(rows.at(i).product->sku);
+                }
             }
             QSet<QString> taken = store.existingSkus(batchSkus);
             for (; next < end; ++next) {
-                const Product& product = products.at(next);
+                const ProductCsvRow& row = rows.at(next);
+                if (!row.product) {
+                    result.errors.append(row.refusal);
+                    ++result.failed;
+                    continue;
+                }
+                const Product& product = *row.product;
                 try {
                     if (taken.contains(product.sku)) {
                         result.errors.append(QStringLiteral("SKU ") + product.sku +
@@ -332,7 +474,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<Product>
         if (!failure.isEmpty()) {
             throw AppError(QStringLiteral("Database import error: ") + failure);
         }
-        if (next < products.size()) {
+        if (next < rows.size()) {
             co_await csvImportBreather();
         }
     }
@@ -346,7 +488,9 @@ QCoro::Task<CsvImportResult> CsvImportService::importSuppliersFromCsv() {
     if (!path) {
         throw AppError(QStringLiteral("No file selected"));
     }
-    co_return co_await importSuppliersToDB(parseSupplierCsv(*path));
+    const QString chosen = *path;
+    QList<Supplier> suppliers = co_await csvReadOffThread(&CsvImportService::parseSupplierCsv, chosen);
+    co_return co_await importSuppliersToDB(std::move(suppliers));
 }
 
 QList<Supplier> CsvImportService::parseSupplierCsv(const QString& path) {
@@ -437,11 +581,19 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesFromCsv() {
     if (!path) {
         throw AppError(QStringLiteral("No file selected"));
     }
-    co_return co_await importPurchasesToDB(parsePurchaseCsv(*path));
+    const QString chosen = *path;
+    co_return co_await importPurchaseFile(chosen);
 }
 
-QList<PurchaseCsvGroup> CsvImportService::parsePurchaseCsv(const QString& path) {
-    const QList<QStringList> rows = csvImportRows(path);
+QCoro::Task<CsvImportResult> CsvImportService::importPurchaseFile(QString path) {
+    const QList<QStringList> rows = co_await csvReadOffThread(&csvImportRows, path);
+    co_return co_await importPurchasesToDB(parsePurchaseRows(rows));
+}
+
+QList<PurchaseCsvGroup> CsvImportService::parsePurchaseRows(const QList<QStringList>& rows) {
+    if (rows.size() < 2) {
+        throw AppError(QStringLiteral("CSV must contain header + data"));
+    }
     const CsvImportColumns columns(rows.first());
     if (!columns.has(QStringLiteral("sku")) && !columns.has(QStringLiteral("productname"))) {
         throw AppError(QStringLiteral("Missing \"sku\" or \"productname\" column"));

@@ -127,17 +127,41 @@ QString CsvText::field(const QString& text) {
     return written;
 }
 
-void CsvText::appendField(QString& line, QStringView text) {
-    bool formula = false;
-    if (!text.isEmpty()) {
-        const QChar first = text.front();
-        formula = (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-                   first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r')) &&
-                  !isPlainNumber(text);
+namespace {
+// A text a spreadsheet would run as a formula.
+bool csvFormulaLike(QStringView text) {
+    if (text.isEmpty()) {
+        return false;
     }
+    const QChar first = text.front();
+    return (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r')) &&
+           !CsvText::isPlainNumber(text);
+}
+
+// Whether field() puts a "'" before the text: a formula, or a formula behind "'"s of its own.
+bool csvNeedsGuard(QStringView text) {
+    qsizetype apostrophes = 0;
+    while (apostrophes < text.size() && text.at(apostrophes) == QLatin1Char('\'')) {
+        ++apostrophes;
+    }
+    return csvFormulaLike(text.mid(apostrophes));
+}
+} // namespace
+
+QString CsvText::unguarded(const QString& cell) {
+    if (cell.startsWith(QLatin1Char('\'')) && csvNeedsGuard(QStringView(cell).mid(1))) {
+        return cell.mid(1);
+    }
+    return cell;
+}
+
+void CsvText::appendField(QString& line, QStringView text) {
+    const bool formula = csvNeedsGuard(text);
     bool quoted = false;
     for (const QChar c : text) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('"')) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+            c == QLatin1Char('"')) {
             quoted = true;
             break;
         }

@@ -23,13 +23,18 @@ public:
 
     // One field as a CSV file writes it. A text that a spreadsheet would run as a formula (it starts
     // with "=", "+", "-", "@", a tab or a carriage return and is not a plain number) gets a leading
-    // "'"; then a field holding a comma, a line feed or a double quote is put in double quotes with
-    // its quotes doubled. Anything else, numbers included, is written as it is.
+    // "'", and so does such a text that already begins with "'" (so that unguarded() gives back the
+    // text itself); then a field holding a comma, a line feed, a carriage return or a double quote is
+    // put in double quotes with its quotes doubled (a spreadsheet may end a row at a bare carriage
+    // return). Anything else, numbers included, is written as it is.
     static QString field(const QString& text);
     // The same, appended to a line being written.
     static void appendField(QString& line, QStringView text);
     // The fields, each by field(), joined by "," and ended by a line feed.
     static QString row(const QStringList& fields);
+
+    // A cell's text without the "'" that field() put before it: field(t) read back and unguarded is t.
+    static QString unguarded(const QString& cell);
 
     // Whether the text is a plain decimal number ("-12", "+5", "3.50", "-1e5"), which a spreadsheet
     // reads as a value.

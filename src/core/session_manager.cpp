@@ -19,29 +19,32 @@ bool SessionManager::inspect(int statusCode, const QJsonValue& body) {
     }
     const QString code = body.isObject() ? body.toObject().value(QStringLiteral("code")).toString() : QString();
     QString message;
+    bool accountRefused = false;
     if (code == QLatin1String("SESSION_SUPERSEDED")) {
+        // The account is fine: it was only opened on another computer.
         message = QString::fromUtf8(supersededMessage);
     } else if (code == QLatin1String("ACCOUNT_LOCKED")) {
         message = QString::fromUtf8(lockedMessage);
+        accountRefused = true;
     } else {
         return false;
     }
-    DetachedTask::start(forceLogout(message), QStringLiteral("Forced sign-out"));
+    DetachedTask::start(forceLogout(message, accountRefused), QStringLiteral("Forced sign-out"));
     return true;
 }
 
 void SessionManager::endSession(const QString& message) {
-    forceLogout(message);
+    DetachedTask::start(forceLogout(message, false), QStringLiteral("Forced sign-out"));
 }
 
-QCoro::Task<void> SessionManager::forceLogout(QString message) {
+QCoro::Task<void> SessionManager::forceLogout(QString message, bool accountRefused) {
     if (_loggingOut) {
         co_return;
     }
     _loggingOut = true;
     try {
         if (_forcedLogout) {
-            co_await _forcedLogout(message);
+            co_await _forcedLogout(message, accountRefused);
         }
     } catch (const std::exception&) {
         // The sign-out goes on as far as it can; nothing is raised to the refused request.

@@ -8,7 +8,8 @@
 
 // Ends the session when the account server refuses a request because the account was opened on
 // another device or has been locked: the user is signed out, the login is shown and a warning says
-// why. Clients hand it the refused answers they are asked to.
+// why. A locked account is also refused on this computer from then on (the shell marks it inactive),
+// while one opened elsewhere is not. Clients hand it the refused answers they are asked to.
 class SessionManager : public QObject {
     Q_OBJECT
 public:
@@ -18,13 +19,15 @@ public:
     // has then been started and is not waited for.
     bool inspect(int statusCode, const QJsonValue& body);
     // The same forced sign-out for a refusal found elsewhere (the server turned the account away at
-    // its background sign-in), with the message to show. Not waited for.
+    // its background sign-in, which has already dealt with the account), with the message to show. Not
+    // waited for.
     void endSession(const QString& message);
     // Whether a forced sign-out is running (another refusal meanwhile is ignored).
     bool isSigningOut() const { return _loggingOut; }
 
-    // The shell's part of a forced sign-out: sign out, show the login alone, show the warning.
-    using ForcedLogout = std::function<QCoro::Task<void>(QString message)>;
+    // The shell's part of a forced sign-out: sign out (first marking the account inactive when the
+    // server refused the account itself), show the login alone, show the warning.
+    using ForcedLogout = std::function<QCoro::Task<void>(QString message, bool accountRefused)>;
     void setForcedLogout(ForcedLogout forcedLogout);
 
     static constexpr const char* supersededMessage =
@@ -33,7 +36,7 @@ public:
 
 private:
     SessionManager() = default;
-    QCoro::Task<void> forceLogout(QString message);
+    QCoro::Task<void> forceLogout(QString message, bool accountRefused);
 
     ForcedLogout _forcedLogout;
     bool _loggingOut = false;

@@ -21,6 +21,8 @@
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
+#include "desktop_screens/dashboard_screen/users/add_user_screen.h"
+#include "desktop_screens/dashboard_screen/users/user_screen.h"
 #include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/pos/pos_screen.h"
 
@@ -93,9 +95,9 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::purchaseList) {
             factory = screen<PurchaseListScreen>(name);
         } else if (route.name == AppRoutes::users) {
-            factory = management(name, "Users", "Users", "users");
+            factory = screen<UserScreen>(name);
         } else if (route.name == AppRoutes::addUser) {
-            factory = management(name, "Register User", "Add User", "person");
+            factory = screen<AddUserScreen>(name);
         } else if (route.name == AppRoutes::cashRegister) {
             factory = screen<CashRegisterScreen>(name);
         } else if (route.name == AppRoutes::salesDashboard) {

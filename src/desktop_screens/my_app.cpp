@@ -28,13 +28,18 @@ namespace {
 
 // The shell's share of a forced sign-out: sign out for good, show the login form alone, say why (in
 // English). The form is forced and nobody stays remembered: the PIN alone must not let the refused
-// account back in.
-QCoro::Task<void> forcedLogout(QPointer<MyApp> root, QString message) {
+// account back in, and an account the server refused is not signed in offline either.
+QCoro::Task<void> forcedLogout(QPointer<MyApp> root, QString message, bool accountRefused) {
     if (!root) {
         co_return;
     }
     try {
-        co_await root->providers().user().logoutSwitchAccount();
+        UserProvider& users = root->providers().user();
+        if (accountRefused) {
+            co_await users.signOutRefusedAccount();
+        } else {
+            co_await users.logoutSwitchAccount();
+        }
     } catch (const std::exception&) {
         // The sign-out goes on: the login is shown whatever the logout did.
     }
@@ -91,7 +96,7 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
 
     QPointer<MyApp> root(this);
     SessionManager::instance().setForcedLogout(
-        [root](QString message) { return forcedLogout(root, message); });
+        [root](QString message, bool accountRefused) { return forcedLogout(root, message, accountRefused); });
 }
 
 MyApp::~MyApp() {

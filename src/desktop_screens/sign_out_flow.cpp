@@ -6,6 +6,7 @@
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -13,6 +14,10 @@ namespace {
 QCoro::Task<void> signOutToLogin(UserProvider* users, ShiftProvider* shifts, QPointer<AppNavigator> pages) {
     if (shifts != nullptr && shifts->activeShift()) {
         co_await shifts->closeShift();
+        // The push sends the signed-in user's shifts only: the close goes out before the sign-out.
+        if (shifts->isPushing()) {
+            co_await qCoro(shifts, &ShiftProvider::pushFinished);
+        }
     }
     co_await users->logoutSwitchAccount();
     if (pages) {

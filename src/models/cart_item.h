@@ -17,6 +17,9 @@ struct CartItem {
     std::optional<qint64> accountId;
     std::optional<QString> digitalTxType;
     std::optional<double> fee;
+    // A digital transfer's amount (one unit), apart from the fee; the line's price is what the till
+    // charges for it (DigitalTransferTerms).
+    std::optional<double> transferAmount;
     std::optional<QString> paymentMode;
     std::optional<QString> feePaymentMethod;
     // The phone typed for a digital transfer; its transaction takes it over the sale's customer's.

@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/value_reader.h"
+#include "models/digital_transfer_terms.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +32,7 @@ QJsonObject heldLineJson(const CartItem& item) {
                        {QStringLiteral("accountId"), heldOptional(item.accountId)},
                        {QStringLiteral("digitalTxType"), heldOptional(item.digitalTxType)},
                        {QStringLiteral("fee"), heldOptional(item.fee)},
+                       {QStringLiteral("transferAmount"), heldOptional(item.transferAmount)},
                        {QStringLiteral("paymentMode"), heldOptional(item.paymentMode)},
                        {QStringLiteral("feePaymentMethod"), heldOptional(item.feePaymentMethod)},
                        {QStringLiteral("customerPhone"), heldOptional(item.customerPhone)}};
@@ -56,11 +58,15 @@ CartItem heldLineOf(const QJsonValue& value) {
     item.digitalTxType =
         ValueReader::optionalText(line.value(QStringLiteral("digitalTxType")), QStringLiteral("digitalTxType"));
     item.fee = ValueReader::strictDouble(line.value(QStringLiteral("fee")), QStringLiteral("fee"));
+    item.transferAmount = ValueReader::strictDouble(line.value(QStringLiteral("transferAmount")),
+                                                    QStringLiteral("transferAmount"));
     item.paymentMode = ValueReader::optionalText(line.value(QStringLiteral("paymentMode")), QStringLiteral("paymentMode"));
     item.feePaymentMethod =
         ValueReader::optionalText(line.value(QStringLiteral("feePaymentMethod")), QStringLiteral("feePaymentMethod"));
     item.customerPhone =
         ValueReader::optionalText(line.value(QStringLiteral("customerPhone")), QStringLiteral("customerPhone"));
+    // A transfer held before its amount was kept apart is charged as the till charges it now.
+    DigitalTransferTerms::settleLine(item);
     return item;
 }
 

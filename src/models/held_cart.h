@@ -8,9 +8,9 @@
 #include <optional>
 
 // A sale parked at the till, as the JSON text of a held_carts row keeps it: the lines with their
-// products as they were (service lines with their SIM, package, account and fee), the customer, the
-// order discount, the shipping and the payment method. The tax, the round-off, the cash received and
-// the change are not kept: the till works them out again when the sale is taken up.
+// products as they were (service lines with their SIM, package, account, transfer amount and fee), the
+// customer, the order discount, the shipping and the payment method. The tax, the round-off, the cash
+// received and the change are not kept: the till works them out again when the sale is taken up.
 struct HeldCart {
     QList<CartItem> items;
     std::optional<Customer> customer;

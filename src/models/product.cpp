@@ -76,14 +76,26 @@ Product Product::fromMap(const QVariantMap& map) {
     return fromSource(MapValueSource(map));
 }
 
+namespace {
+// Category, brand and unit: a product stored before these could be empty holds the text "null" for
+// none, which reads as empty.
+QString productOptionalText(const ValueSource& source, const QString& key) {
+    QString text = ValueReader::text(source, key);
+    if (text == QLatin1String("null")) {
+        text.clear();
+    }
+    return text;
+}
+} // namespace
+
 Product Product::fromSource(const ValueSource& source) {
     Product product;
     product.id = ValueReader::strictInt(source, QStringLiteral("id"));
     product.serverId = ValueReader::strictInt(source, QStringLiteral("serverId"));
     product.name = ValueReader::text(source, QStringLiteral("name"));
     product.sku = ValueReader::text(source, QStringLiteral("sku"));
-    product.category = ValueReader::text(source, QStringLiteral("category"));
-    product.brand = ValueReader::text(source, QStringLiteral("brand"));
+    product.category = productOptionalText(source, QStringLiteral("category"));
+    product.brand = productOptionalText(source, QStringLiteral("brand"));
     product.purchasePrice = ValueReader::lenientDouble(source, QStringLiteral("purchasePrice"));
     product.salePrice = ValueReader::lenientDouble(source, QStringLiteral("salePrice"));
     if (Money::fromDouble(product.salePrice).isZero()) {
@@ -91,7 +103,7 @@ Product Product::fromSource(const ValueSource& source) {
         product.salePrice = ValueReader::lenientDouble(source, QStringLiteral("price"));
     }
     product.margin = ValueReader::lenientOptionalDouble(source, QStringLiteral("margin"));
-    product.unit = ValueReader::text(source, QStringLiteral("unit"));
+    product.unit = productOptionalText(source, QStringLiteral("unit"));
     product.quantity = ValueReader::lenientInt(source, QStringLiteral("quantity"));
     product.createdBy = ValueReader::text(source, QStringLiteral("createdBy"));
     product.description = ValueReader::optionalText(source, QStringLiteral("description"));

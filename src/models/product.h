@@ -45,7 +45,8 @@ struct Product {
 
     // Reads leniently: numbers given as text are parsed, what cannot be parsed is 0, a sale price of 0
     // is taken from "price", a missing or unreadable creation time is now, any other readable one is
-    // rewritten in the canonical form. A text field holding
+    // rewritten in the canonical form. A category, brand or unit of "null" (what was stored for none
+    // before they could be empty) reads as empty. A text field holding
     // something else than text, or an id that is not an integer, fails the read.
     static Product fromMap(const QVariantMap& map);
     static Product fromSource(const ValueSource& source);

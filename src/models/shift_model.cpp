@@ -91,7 +91,7 @@ ShiftModel ShiftModel::copyWith(const Changes& changes) const {
 
 Money ShiftSummary::expectedCash(double cashInHand) const {
     return Money::fromDouble(cashInHand) + Money::fromDouble(cashSales) + Money::fromDouble(cashIn) -
-           Money::fromDouble(cashOut);
+           Money::fromDouble(cashOut) - Money::fromDouble(transferPayouts);
 }
 
 QVariantMap ShiftSummary::toMap() const {
@@ -99,5 +99,6 @@ QVariantMap ShiftSummary::toMap() const {
                        {QStringLiteral("cashSales"), cashSales},
                        {QStringLiteral("totalOrders"), QVariant::fromValue<qlonglong>(totalOrders)},
                        {QStringLiteral("cashIn"), cashIn},
-                       {QStringLiteral("cashOut"), cashOut}};
+                       {QStringLiteral("cashOut"), cashOut},
+                       {QStringLiteral("transferPayouts"), transferPayouts}};
 }

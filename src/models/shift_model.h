@@ -49,18 +49,19 @@ struct ShiftModel {
 };
 
 // The totals of one user's orders within a shift's window, and the drawer's cash in and out of the
-// same window.
+// same window: the cash entries, and the cash handed to customers for their "Cash In" transfers.
 struct ShiftSummary {
     double totalSales = 0;
     double cashSales = 0;
     qint64 totalOrders = 0;
     double cashIn = 0;
     double cashOut = 0;
+    double transferPayouts = 0;
 
     // The cash the drawer should hold: the opening cash, the cash sales and the cash put in, less the
-    // cash taken out.
+    // cash taken out and the cash handed out for transfers.
     Money expectedCash(double cashInHand) const;
 
-    // {"totalSales", "cashSales", "totalOrders", "cashIn", "cashOut"}
+    // {"totalSales", "cashSales", "totalOrders", "cashIn", "cashOut", "transferPayouts"}
     QVariantMap toMap() const;
 };

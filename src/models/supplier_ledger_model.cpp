@@ -67,3 +67,32 @@ QList<LedgerEntry> SupplierLedgerHistory::build(const QList<Purchase>& purchases
                      [](const LedgerEntry& a, const LedgerEntry& b) { return a.date > b.date; });
     return lines;
 }
+
+QList<LedgerStatementRow> SupplierLedgerHistory::statement(const QList<LedgerEntry>& newestFirst, Money net) {
+    // Reversed, each kind's lines of one day stand oldest first; the stable sort then puts the days in
+    // order and the kinds of one day in theirs, and keeps that. Days, not times: a payment is dated by
+    // its day alone, and comes after the bill it pays that day whatever the bill's time.
+    QList<LedgerStatementRow> rows;
+    rows.reserve(newestFirst.size());
+    for (auto line = newestFirst.crbegin(); line != newestFirst.crend(); ++line) {
+        rows.append({*line, Money()});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const LedgerStatementRow& a, const LedgerStatementRow& b) {
+        const QDate dayA = a.entry.date.date();
+        const QDate dayB = b.entry.date.date();
+        if (dayA != dayB) {
+            return dayA < dayB;
+        }
+        return a.entry.kind < b.entry.kind;
+    });
+    // The balance before the first line, so that the last row comes to the net balance.
+    Money running = net;
+    for (const LedgerStatementRow& row : rows) {
+        running -= row.entry.amount;
+    }
+    for (LedgerStatementRow& row : rows) {
+        running += row.entry.amount;
+        row.balance = running;
+    }
+    return rows;
+}

@@ -4,6 +4,7 @@
 #include "core/iso_date_time.h"
 #include "core/network_helper.h"
 #include "core/token_store.h"
+#include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
 #include "providers/serial_run.h"
 #include "services/database/database_reader.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numeric>
 #include <utility>
@@ -31,28 +33,86 @@ bool isServiceLine(const CartItem& item) {
     return item.product.productType == QLatin1String("service");
 }
 
+// Under this key a stored line names the catalogue product that had no server id when it was sold;
+// the key stays on this computer and the push puts the product's server id in "productId".
+const QString localProductKey = QStringLiteral("localProductId");
+
 // The order's lines as the orders table and the server keep them.
 QVariantMap orderLineOf(const CartItem& item) {
-    return QVariantMap{
-        {QStringLiteral("productId"), item.product.serverId ? QVariant::fromValue<qlonglong>(*item.product.serverId)
-                                                            : QVariant()},
+    QVariantMap line{
+        {QStringLiteral("productId"),
+         item.product.serverId ? QVariant::fromValue<qlonglong>(*item.product.serverId) : QVariant()},
         {QStringLiteral("productName"), item.product.name},
         {QStringLiteral("price"), PosProvider::unitPrice(item).toDouble()},
         {QStringLiteral("quantity"), QVariant::fromValue<qlonglong>(item.quantity)},
         {QStringLiteral("lineDiscount"), Money::fromDouble(item.lineDiscount).toDouble()},
         {QStringLiteral("total"), PosProvider::lineTotal(item).toDouble()},
         {QStringLiteral("type"), item.product.productType}};
+    if (!isServiceLine(item) && !item.product.serverId && item.product.id) {
+        line.insert(localProductKey, QVariant::fromValue<qlonglong>(*item.product.id));
+    }
+    return line;
 }
 
-// The body of POST "/orders": the stored row with its lines as a JSON array.
-QJsonObject orderBodyOf(const Order& order) {
+// The lines as the server gets them: each product sold before it reached the server under its server
+// id now. Nothing while such a product is still in the catalogue without one; a product deleted since
+// leaves its line without an id.
+std::optional<QList<QVariantMap>> linesToSend(const Order& order) {
+    QList<qint64> waiting;
+    for (const QVariantMap& line : order.items) {
+        if (line.value(QStringLiteral("productId")).isNull() && line.contains(localProductKey)) {
+            waiting.append(line.value(localProductKey).toLongLong());
+        }
+    }
+    const QHash<qint64, std::optional<qint64>> serverIds =
+        waiting.isEmpty() ? QHash<qint64, std::optional<qint64>>()
+                          : OrderService::instance().productServerIds(waiting);
+    QList<QVariantMap> lines;
+    lines.reserve(order.items.size());
+    for (QVariantMap line : order.items) {
+        const QVariant localId = line.take(localProductKey);
+        if (localId.isValid() && line.value(QStringLiteral("productId")).isNull()) {
+            const auto product = serverIds.constFind(localId.toLongLong());
+            if (product != serverIds.cend()) {
+                if (!product.value()) {
+                    return std::nullopt;
+                }
+                line.insert(QStringLiteral("productId"), QVariant::fromValue<qlonglong>(*product.value()));
+            }
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+// The body of POST "/orders": the stored row with the lines to send as a JSON array.
+QJsonObject orderBodyOf(const Order& order, const QList<QVariantMap>& lines) {
     QJsonObject body = QJsonObject::fromVariantMap(order.toMap());
     QJsonArray items;
-    for (const QVariantMap& line : order.items) {
+    for (const QVariantMap& line : lines) {
         items.append(QJsonObject::fromVariantMap(line));
     }
     body.insert(QStringLiteral("items"), items);
     return body;
+}
+
+// The server's id for a sent order: a whole number under "id", else none.
+std::optional<qint64> answeredOrderId(const QJsonObject& answer) {
+    const QJsonValue id = answer.value(QStringLiteral("id"));
+    if (!id.isDouble() || id.toDouble() != std::trunc(id.toDouble())) {
+        return std::nullopt;
+    }
+    return id.toInteger();
+}
+
+// Refuses one more unit of the product when the cart holds inCart of it and its stock cannot cover it.
+void refuseBeyondStock(const Product& product, qint64 inCart) {
+    if (product.quantity < 1) {
+        throw AppError(product.name + QStringLiteral(" is out of stock"));
+    }
+    if (inCart >= product.quantity) {
+        throw AppError(QStringLiteral("Only %1 available").arg(product.quantity));
+    }
 }
 
 QString customerNameOf(const std::optional<Customer>& customer) {
@@ -233,19 +293,15 @@ Money PosProvider::lineTotal(const CartItem& item) {
 }
 
 void PosProvider::addToCart(const Product& product) {
-    if (product.quantity < 1) {
-        throw AppError(product.name + QStringLiteral(" is out of stock"));
-    }
     const auto line = std::find_if(_items.begin(), _items.end(), [&product](const CartItem& item) {
         return !isServiceLine(item) && item.product.id == product.id;
     });
+    refuseBeyondStock(product, line == _items.end() ? 0 : line->quantity);
     if (line == _items.end()) {
         CartItem item;
         item.product = product;
         item.quantity = 1;
         _items.append(item);
-    } else if (line->quantity >= product.quantity) {
-        throw AppError(QStringLiteral("Only %1 available").arg(product.quantity));
     } else {
         ++line->quantity;
     }
@@ -284,9 +340,13 @@ void PosProvider::addServiceToCart(const ServiceLine& line) {
     if (line.fee) {
         item.fee = line.fee->toDouble();
     }
+    if (line.transferAmount) {
+        item.transferAmount = line.transferAmount->toDouble();
+    }
     item.paymentMode = line.paymentMode;
     item.feePaymentMethod = line.feePaymentMethod;
     item.customerPhone = line.customerPhone;
+    DigitalTransferTerms::settleLine(item);
     _items.append(item);
     recalculateTax();
     emit changed();
@@ -299,6 +359,12 @@ void PosProvider::updateQuantity(int index, qint64 quantity) {
     if (quantity <= 0) {
         removeItem(index);
         return;
+    }
+    const CartItem& line = _items.at(index);
+    if (!isServiceLine(line) && quantity > line.quantity) {
+        // The same stock as a card or a scan would be measured against.
+        const std::optional<int> held = line.product.id ? _search.indexOfId(*line.product.id) : std::nullopt;
+        refuseBeyondStock(held ? _search.at(*held) : line.product, quantity - 1);
     }
     _items[index].quantity = quantity;
     recalculateTax();
@@ -364,10 +430,12 @@ void PosProvider::setPaymentMethod(const QString& method) {
     emit changed();
 }
 
-void PosProvider::updateDiscount(Money amount) {
-    _discount = amount;
+bool PosProvider::updateDiscount(Money amount) {
+    const Money ceiling = Money::max(subTotal(), Money());
+    _discount = Money::clamp(amount, Money(), ceiling);
     recalculateTax();
     emit changed();
+    return amount > ceiling;
 }
 
 Money PosProvider::discount() const {
@@ -410,6 +478,11 @@ void PosProvider::recalculateTax() {
 
 void PosProvider::updateTax(Money amount) {
     _tax = amount;
+    emit changed();
+}
+
+void PosProvider::refreshTax() {
+    recalculateTax();
     emit changed();
 }
 
@@ -487,9 +560,9 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
     QList<qint64> soldProducts;
     for (const CartItem& item : std::as_const(_items)) {
         order.items.append(orderLineOf(item));
-        const Money total = lineTotal(item);
         if (isServiceLine(item)) {
             if (item.simId) {
+                const Money total = lineTotal(item);
                 ServiceTransaction load;
                 load.simId = *item.simId;
                 load.type = TransactionType::debit;
@@ -501,22 +574,15 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
                 sale.simDebits.append({*item.simId, total, load});
             }
             if (item.accountId && item.digitalTxType) {
-                const Money fee = Money::fromDouble(item.fee.value_or(0));
-                const QString feeMethod = item.feePaymentMethod.value_or(QStringLiteral("Cash"));
-                DigitalTransaction transfer;
+                // The account moves by the transfer's own amounts, whatever the line was charged.
+                DigitalTransaction transfer = DigitalTransferTerms::ofLine(item).transaction();
                 transfer.accountId = *item.accountId;
-                transfer.type = *item.digitalTxType;
-                transfer.amount = (total - fee).toDouble();
-                transfer.fee = fee.toDouble();
-                transfer.totalAmount = (feeMethod == QLatin1String("Account") ? total : total - fee).toDouble();
                 if (item.customerPhone && !item.customerPhone->isEmpty()) {
                     transfer.customerPhone = item.customerPhone;
                 } else if (_customer) {
                     transfer.customerPhone = _customer->phone;
                 }
                 transfer.description = item.product.description.value_or(item.product.name);
-                transfer.paymentMode = QStringLiteral("Account");
-                transfer.feePaymentMethod = feeMethod;
                 transfer.createdOn = now;
                 transfer.isSynced = 0;
                 sale.transfers.append({transfer});
@@ -610,14 +676,21 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
             }
             afterId = *order.id;
             try {
-                const QJsonObject answer = co_await RemoteOrderService::createOrder(orderBodyOf(order), token);
+                const std::optional<QList<QVariantMap>> lines = linesToSend(order);
+                if (!lines) {
+                    qInfo().noquote()
+                        << "Order " + order.orderNumber + " waits for its products to reach the server";
+                    continue;
+                }
+                const QJsonObject body = orderBodyOf(order, *lines);
+                const QJsonObject answer = co_await RemoteOrderService::createOrder(body, token);
                 if (!self) {
                     co_return;
                 }
-                const QJsonValue serverId = answer.value(QStringLiteral("id"));
-                if (answer.value(QStringLiteral("success")).toBool() && serverId.isDouble() &&
-                    serverId.toDouble() == static_cast<double>(serverId.toInteger())) {
-                    OrderService::instance().markSynced(*order.id, serverId.toInteger());
+                if (answer.value(QStringLiteral("success")).toBool()) {
+                    Order sent = order;
+                    sent.items = *lines;
+                    OrderService::instance().markSent(sent, answeredOrderId(answer));
                 } else {
                     qWarning().noquote() << "⚠️ Order " + order.orderNumber + " not taken by the server; it stays unsent";
                 }

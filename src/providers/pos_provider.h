@@ -23,11 +23,14 @@ class SerialRun;
 // order that is then sent to the account server in the background.
 //
 // Every amount is money in whole minor units. The tax follows every change of the cart (lines,
-// quantities, prices, line and order discounts); the order discount counts between 0 and the
-// subtotal whatever was typed. Placing an order never waits for the server: the sale is written in
-// one transaction, the till is reset, only the sold products are read again, and the order goes to
-// the server afterwards by the one order push, which also sends what earlier pushes left. One push
-// runs at a time; a push asked for meanwhile joins it, so every order is sent once per push.
+// quantities, prices, line and order discounts) by the saved settings, and the sale is charged the
+// tax shown; the order discount is kept between 0 and the subtotal. A line never holds more units
+// than the product's stock, however it is raised. Placing an order never waits for the server: the
+// sale is written in one transaction, the till is reset, only the sold products are read again, and
+// the order goes to the server afterwards by the one order push, which also sends what earlier
+// pushes left. One push runs at a time; a push asked for meanwhile joins it, so every order is sent
+// once per push. An order whose product has not reached the server yet waits for it (its line goes
+// with the product's server id); the others go on.
 class PosProvider : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +77,10 @@ public:
         std::optional<qint64> packageId;
         std::optional<qint64> accountId;
         std::optional<QString> digitalTxType;
+        // A digital transfer's amount apart from its fee; the line is then charged what the transfer's
+        // terms charge (DigitalTransferTerms), whatever the price says. Without it, the price is read
+        // as the amount and the fee together.
+        std::optional<Money> transferAmount;
         std::optional<Money> fee;
         std::optional<QString> paymentMode;
         std::optional<QString> feePaymentMethod;
@@ -81,7 +88,8 @@ public:
         std::optional<QString> customerPhone;
     };
     void addServiceToCart(const ServiceLine& line);
-    // 0 or less removes the line.
+    // 0 or less removes the line. A product line raised past the stock of its product (as the till
+    // holds it) is refused as addToCart refuses, with AppError; nothing changes then.
     void updateQuantity(int index, qint64 quantity);
     void removeItem(int index);
     // Kept between 0 and the line's gross price.
@@ -102,8 +110,10 @@ public:
     void setCustomer(const std::optional<Customer>& customer);
     const QString& paymentMethod() const { return _paymentMethod; }
     void setPaymentMethod(const QString& method);
-    // The order discount as typed; it counts between 0 and the subtotal (discount()).
-    void updateDiscount(Money amount);
+    // Stores the order discount kept between 0 and the subtotal; answers true when the amount was
+    // above the subtotal and the subtotal was taken instead.
+    bool updateDiscount(Money amount);
+    // The discount as stored; discount() keeps it within a subtotal that went down since.
     Money typedDiscount() const { return _discount; }
     Money discount() const;
     Money shipping() const { return _shipping; }
@@ -127,6 +137,8 @@ public:
     // Tax = subtotal × the settings' percentage while tax is enabled, else 0 (no notification).
     void recalculateTax();
     void updateTax(Money amount);
+    // The tax by the settings again (recalculateTax), then notifies.
+    void refreshTax();
     // Shipping 0.
     void updateShipping();
     // Round-off off.
@@ -159,7 +171,9 @@ public:
     bool isPlacingOrder() const { return _isPlacingOrder; }
 
     // Sends every unsynced order while online and signed in; an order counts as sent when the server
-    // answers 200 with "success" true and its "id", which is stored with the mark. Never raises.
+    // answers 200 with "success" true, and the "id" it answers (a whole number) is stored with the
+    // mark. An order with a line whose product is still in the catalogue without a server id waits
+    // for the next push. Never raises.
     QCoro::Task<void> syncUnsyncedOrders();
     bool isPushing() const;
 

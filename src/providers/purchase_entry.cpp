@@ -77,6 +77,17 @@ void PurchaseEntry::removeLine(qsizetype position) {
     }
 }
 
+bool PurchaseEntry::setLineQuantity(qsizetype position, const QString& quantityText) {
+    const int quantity = wholeNumberOf(quantityText, 0);
+    if (position < 0 || position >= _lines.size() || quantity <= 0) {
+        return false;
+    }
+    // As when the same product is added again: the line at its price, without discount or tax.
+    PurchaseItem& line = _lines[position];
+    line = lineOf(line.productId, line.productName, quantity, Money::fromDouble(line.purchasePrice));
+    return true;
+}
+
 Money PurchaseEntry::subtotal() const {
     Money sum;
     for (const PurchaseItem& line : _lines) {

@@ -39,6 +39,10 @@ public:
     // Adds a line of the product (or adds to the line that has it already, at the new price).
     LineOutcome addLine(const std::optional<Product>& product, const QString& quantityText, const QString& priceText);
     void removeLine(qsizetype position);
+    // Sets the quantity of the line at the position: the line becomes that quantity at its price,
+    // without discount or tax, as a merged line does. False, and nothing changed, when the text is not
+    // a whole number above 0 or there is no such line.
+    bool setLineQuantity(qsizetype position, const QString& quantityText);
 
     // The typed amount; text that is not an amount counts as 0.
     static Money amountOf(const QString& text);

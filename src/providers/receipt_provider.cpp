@@ -91,52 +91,55 @@ OrderData ReceiptProvider::orderDataOf(const Sale& sale) {
     return data;
 }
 
-QCoro::Task<std::optional<QByteArray>> ReceiptProvider::generate(OrderData data) {
+QCoro::Task<std::shared_ptr<const PagedDocument>>
+ReceiptProvider::generate(std::function<OrderData()> build) {
     QPointer<ReceiptProvider> self(this);
     try {
-        QByteArray pdf = co_await _service.generateReceiptPdf(data, savedSettings());
-        co_return pdf;
+        const OrderData data = build();
+        std::shared_ptr<const PagedDocument> document = co_await _service.buildReceipt(data, savedSettings());
+        co_return document;
     } catch (const std::exception& error) {
         if (self) {
             setError(QStringLiteral("Failed to generate receipt: ") + AppError::messageOf(error));
         }
     }
-    co_return std::nullopt;
+    co_return std::shared_ptr<const PagedDocument>();
 }
 
 QCoro::Task<bool> ReceiptProvider::deliver(Delivery delivery, std::function<OrderData()> build, QString orderNumber) {
     QPointer<ReceiptProvider> self(this);
     setLoading(true);
     setError(std::nullopt);
+    _printCancelled = false;
     const bool printing = delivery == Delivery::print;
     try {
-        std::optional<OrderData> data;
-        try {
-            data = build();
-        } catch (const std::exception& error) {
-            setError(QStringLiteral("Failed to generate receipt: ") + AppError::messageOf(error));
+        const std::shared_ptr<const PagedDocument> document = co_await generate(std::move(build));
+        if (!self) {
+            co_return false;
         }
-        std::optional<QByteArray> pdf;
-        if (data) {
-            pdf = co_await generate(*data);
-            if (!self) {
-                co_return false;
-            }
-        }
-        if (!pdf) {
+        if (!document) {
             setLoading(false);
             co_return false;
         }
         if (printing) {
-            const bool printed = co_await _service.printReceipt(*pdf);
+            const DocumentPrinter::Outcome outcome = co_await _service.printReceipt(document);
             if (!self) {
-                co_return printed;
+                co_return outcome == DocumentPrinter::Outcome::printed;
             }
+            _printCancelled = outcome == DocumentPrinter::Outcome::cancelled;
             setLoading(false);
-            co_return printed;
+            co_return outcome == DocumentPrinter::Outcome::printed;
+        }
+        QByteArray pdf;
+        try {
+            pdf = document->toPdf();
+        } catch (const std::exception& error) {
+            setError(QStringLiteral("Failed to generate receipt: ") + AppError::messageOf(error));
+            setLoading(false);
+            co_return false;
         }
         const std::optional<QString> path =
-            _service.downloadReceipt(QStringLiteral("receipt_") + orderNumber + QStringLiteral(".pdf"), *pdf);
+            _service.downloadReceipt(QStringLiteral("receipt_") + orderNumber + QStringLiteral(".pdf"), pdf);
         if (!path) {
             setError(QStringLiteral("Failed to save PDF to downloads folder"));
             setLoading(false);

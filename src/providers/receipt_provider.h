@@ -18,6 +18,9 @@ class SettingsProvider;
 // Prints or saves the receipt of a stored order or of the sale just placed, with a busy flag, the
 // last failure's text and the path of the file last saved. Receipts use the shop's saved settings
 // (edits not yet saved never print). Each screen makes its own holder; no operation raises.
+//
+// A print answers true only when the printer took the receipt. False with an error text is a
+// failure; false without one is a print dialog the user cancelled (printCancelled()).
 class ReceiptProvider : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +58,8 @@ public:
     bool isLoading() const { return _isLoading; }
     const std::optional<QString>& error() const { return _error; }
     const std::optional<QString>& savedPath() const { return _savedPath; }
+    // The last print ended in a cancelled print dialog.
+    bool printCancelled() const { return _printCancelled; }
 
 signals:
     void changed();
@@ -62,7 +67,8 @@ signals:
 private:
     enum class Delivery { print, download };
     QCoro::Task<bool> deliver(Delivery delivery, std::function<OrderData()> build, QString orderNumber);
-    QCoro::Task<std::optional<QByteArray>> generate(OrderData data);
+    // The receipt built from the figures, or none with the error text set.
+    QCoro::Task<std::shared_ptr<const PagedDocument>> generate(std::function<OrderData()> build);
     Settings savedSettings() const;
     void setLoading(bool loading);
     void setError(std::optional<QString> error);
@@ -72,4 +78,5 @@ private:
     bool _isLoading = false;
     std::optional<QString> _error;
     std::optional<QString> _savedPath;
+    bool _printCancelled = false;
 };

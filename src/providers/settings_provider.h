@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/settings.h"
+#include "providers/pin_attempts.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -70,6 +71,9 @@ public:
     bool isSaving() const { return _isSaving; }
     const std::optional<QString>& errorMessage() const { return _errorMessage; }
 
+    // The PIN lock's wrong tries and wait, for the whole run.
+    PinAttempts& pinAttempts() { return _pinAttempts; }
+
     static constexpr const char* financeKey = "finance_module_enabled";
 
 signals:
@@ -93,4 +97,5 @@ private:
     Settings _editCopy;
     bool _financeEnabled = false;
     std::optional<QString> _pendingCurrentPin;
+    PinAttempts _pinAttempts;
 };

@@ -146,18 +146,18 @@ QCoro::Task<bool> ShiftProvider::startShift(qint64 userId, QString userName, Mon
     }
     _isLoading = false;
     emit changed();
-    // The server opens it afterwards; the till does not wait for it.
-    [](QPointer<ShiftProvider> holder) -> QCoro::Task<void> {
-        if (holder) {
-            co_await holder->syncUnsyncedShifts();
-        }
-    }(this);
+    _pushBehind();
     co_return true;
 }
 
 QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
-    QPointer<ShiftProvider> self(this);
     if (!_activeShift || !_activeShift->id) {
+        co_return false;
+    }
+    // A drawer never holds less than nothing.
+    if (countedCash && countedCash->isNegative()) {
+        _error = QStringLiteral("Invalid amount");
+        emit changed();
         co_return false;
     }
     _isLoading = true;
@@ -174,15 +174,20 @@ QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
     }
     _activeShift.reset();
     _summary = ShiftSummary();
-    emit changed();
-    // Closes it on the server when the server has it (or opens and closes it when it has not).
-    co_await syncUnsyncedShifts();
-    if (!self) {
-        co_return true;
-    }
     _isLoading = false;
     emit changed();
+    // Closed on the server when the server has it (or opened and closed when it has not).
+    _pushBehind();
     co_return true;
+}
+
+// The server hears of it afterwards; the till does not wait for it.
+void ShiftProvider::_pushBehind() {
+    [](QPointer<ShiftProvider> holder) -> QCoro::Task<void> {
+        if (holder) {
+            co_await holder->syncUnsyncedShifts();
+        }
+    }(this);
 }
 
 QCoro::Task<void> ShiftProvider::syncUnsyncedShifts() {

@@ -45,16 +45,18 @@ public:
     // "Invalid amount" for a negative opening cash, or "Failed to start shift: " and the cause when it
     // cannot be stored.
     QCoro::Task<bool> startShift(qint64 userId, QString userName, Money cashInHand);
-    // Closes the active shift with the counted cash (the expected cash when nothing was counted),
-    // here and, when the server has the shift, there. False without an active shift, or with "Failed
-    // to close shift: " and the cause when it cannot be stored.
+    // Closes the active shift with the counted cash (the expected cash when nothing was counted) and
+    // starts its push without waiting for the server (isPushing() until it ends). False without an
+    // active shift, with "Invalid amount" for a negative count, or with "Failed to close shift: " and
+    // the cause when it cannot be stored.
     QCoro::Task<bool> closeShift(std::optional<Money> countedCash = std::nullopt);
     // Sends the signed-in user's unsynced shifts. Never raises.
     QCoro::Task<void> syncUnsyncedShifts();
 
     const std::optional<ShiftModel>& activeShift() const { return _activeShift; }
     const ShiftSummary& shiftSummary() const { return _summary; }
-    // Opening cash + cash sales + cash in − cash out of the active shift; 0 without one.
+    // Opening cash + cash sales + cash in − cash out − cash handed out for transfers, of the active
+    // shift; 0 without one.
     Money expectedCash() const;
     const QList<ShiftModel>& shifts() const { return _shifts; }
     bool isLoading() const { return _isLoading; }
@@ -67,6 +69,8 @@ signals:
     void pushFinished();
 
 private:
+    // Starts the push and lets it run on by itself.
+    void _pushBehind();
     // One round of the push: the signed-in user's unsynced shifts, while online and signed in.
     QCoro::Task<void> _pushRound();
     QCoro::Task<void> _pushOnce(QString token, qint64 userId);

@@ -3,16 +3,23 @@
 #include "core/app_error.h"
 #include "core/detached_task.h"
 #include "core/network_helper.h"
+#include "core/password_hasher.h"
 #include "core/preferences.h"
 #include "core/session_manager.h"
 #include "core/token_store.h"
+#include "providers/serial_run.h"
 #include "services/database/database_service.h"
 #include "services/local_permission_service.h"
+#include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
+#include "services/server_side_services/remote_permission_service.h"
 #include "services/server_side_services/remote_user_service.h"
 
+#include <QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 
 namespace {
@@ -104,10 +111,14 @@ bool knownToServer(const User& user) {
     return user.serverId.has_value() || user.isOwner();
 }
 
+int statusOf(const QVariantMap& answer) {
+    return answer.value(QStringLiteral("statusCode")).toInt();
+}
+
 // A refusal of the account itself (the server answered 401 or 403), as opposed to a server that
-// could not be asked.
+// could not be asked (no answer, a 5xx): only the first speaks about the account.
 bool isDefinitiveRefusal(const QVariantMap& answer) {
-    const int status = answer.value(QStringLiteral("statusCode")).toInt();
+    const int status = statusOf(answer);
     return status == 401 || status == 403;
 }
 
@@ -115,6 +126,20 @@ QString uncountedWorkRefusal(const QString& cause) {
     return QStringLiteral("This computer holds the data of another shop, and whether all of it reached the "
                           "server could not be checked (%1). Nothing was deleted.")
         .arg(cause);
+}
+
+// Marks the account the server refused inactive here. A failure is only logged: the sign-out that
+// follows still happens, and the server refuses the account at its next sign-in anyway.
+void markRefused(const std::optional<qint64>& localId) {
+    if (!localId.has_value()) {
+        return;
+    }
+    try {
+        LocalUserService::instance().markRefused(*localId);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Could not mark the refused account inactive: " +
+                                    AppError::messageOf(error);
+    }
 }
 
 std::optional<User> userWithEmail(const QString& email) {
@@ -128,10 +153,13 @@ std::optional<User> userWithEmail(const QString& email) {
 } // namespace
 
 UserProvider::UserProvider(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , _userPush(new SerialRun(this)) {}
 
 QCoro::Task<void> UserProvider::init() {
     LocalUserService::instance().init();
+    // A database of an earlier build takes the binding the preferences kept for it.
+    LocalShopBinding::instance().boundOwner();
     co_await autoLogin();
 }
 
@@ -195,26 +223,13 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
             preferences().setValue(QString::fromLatin1(savedEmailKey), lowered);
         }
 
-        // This computer first: a user it knows signs in offline.
-        std::optional<User> local = co_await LocalUserService::instance().loginUser(lowered, password);
-        if (!self) {
-            co_return false;
-        }
-        if (local.has_value()) {
-            _currentUser = std::move(local);
-            storeId(currentUserKey, _currentUser->id.value_or(0));
-            loadPermissionsForCurrentUser();
-            qInfo().noquote() << "✅ Local login success";
-            DetachedTask::start(silentServerSync(lowered, password),
-                                QStringLiteral("Background sign-in")); // not awaited
-            success = true;
+        // Data whose shop cannot be told is nobody's to sign in to: any account would take it.
+        if (LocalShopBinding::instance().holdsUnboundData()) {
+            qWarning().noquote()
+                << "⚠️ The database holds a shop's rows but no binding → sign-in refused";
+            _errorMessage = QString::fromUtf8(unboundDataMessage);
         } else {
-            qInfo().noquote() << "🌍 Trying server login...";
-            const QVariantMap answer = co_await RemoteUserService::loginFromServer(lowered, password);
-            if (!self) {
-                co_return false;
-            }
-            success = co_await acceptServerLogin(answer, lowered, password);
+            success = co_await signInHereOrOnServer(lowered, password);
             if (!self) {
                 co_return false;
             }
@@ -233,9 +248,38 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
     co_return success;
 }
 
+QCoro::Task<bool> UserProvider::signInHereOrOnServer(QString identifier, QString password) {
+    QPointer<UserProvider> self(this);
+    // This computer first: a user it knows signs in offline.
+    std::optional<User> local = co_await LocalUserService::instance().loginUser(identifier, password);
+    if (!self) {
+        co_return false;
+    }
+    if (local.has_value()) {
+        _currentUser = std::move(local);
+        storeId(currentUserKey, _currentUser->id.value_or(0));
+        loadPermissionsForCurrentUser();
+        qInfo().noquote() << "✅ Local login success";
+        DetachedTask::start(silentServerSync(identifier, password),
+                            QStringLiteral("Background sign-in")); // not awaited
+        co_return true;
+    }
+    qInfo().noquote() << "🌍 Trying server login...";
+    const QVariantMap answer = co_await RemoteUserService::loginFromServer(identifier, password);
+    if (!self) {
+        co_return false;
+    }
+    co_return co_await acceptServerLogin(answer, identifier, password);
+}
+
 QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString identifier, QString password) {
     QPointer<UserProvider> self(this);
     if (answer.value(QStringLiteral("success")).toBool() != true) {
+        // The server knows the account and turns it away (locked or deactivated): this computer does
+        // too from now on. A wrong password (401) says nothing about the account.
+        if (statusOf(answer) == 403) {
+            LocalUserService::instance().markRefusedByLogin(identifier);
+        }
         _errorMessage = messageOf(answer, QStringLiteral("Invalid email or password"));
         co_return false;
     }
@@ -248,14 +292,6 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
     const std::optional<qint64> ownerId = ownerIdFrom(user);
     if (const std::optional<QString> refusal = refusalToRebind(ownerId)) {
         _errorMessage = *refusal;
-        co_return false;
-    }
-    // A user made inactive on this computer stays out, even while the server has not heard of it yet
-    // (taking the server's row would also undo the change before it is sent).
-    const std::optional<User> known = userWithEmail(user.value(QStringLiteral("email")).toString());
-    if (known.has_value() && !known->status) {
-        qWarning().noquote() << "⚠️ Server accepted a user that is inactive on this computer → sign-in refused";
-        _errorMessage = QString::fromUtf8(SessionManager::lockedMessage);
         co_return false;
     }
 
@@ -329,10 +365,12 @@ QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString pas
         const QString token = answer.value(QStringLiteral("token")).toString();
         if (answer.value(QStringLiteral("success")).toBool() != true) {
             // The server turned this account away (a changed password, a locked or removed account):
-            // the local match no longer counts. A server that could not be asked changes nothing.
+            // the local match no longer counts, now or offline later. A server that could not be asked
+            // changes nothing.
             if (isDefinitiveRefusal(answer) && knownToServer(*signedIn)) {
                 const QString message = messageOf(answer, QStringLiteral("Login failed"));
                 qWarning().noquote() << "⚠️ Server refused the signed-in account → signing out: " + message;
+                markRefused(signedIn->id);
                 co_await endRefusedSession(message);
             }
             co_return;
@@ -342,8 +380,9 @@ QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString pas
             const QVariant user = answer.value(QStringLiteral("user"));
             if (user.typeId() == QMetaType::QVariantMap) {
                 const std::optional<qint64> ownerId = ownerIdFrom(user.toMap());
-                if (ownerId.has_value() && !storedId(boundOwnerKey).has_value()) {
-                    storeId(boundOwnerKey, *ownerId);
+                LocalShopBinding& binding = LocalShopBinding::instance();
+                if (ownerId.has_value() && !binding.boundOwner().has_value()) {
+                    binding.bind(*ownerId);
                 }
             }
             qInfo().noquote() << "🔄 Silent server sync success";
@@ -364,7 +403,7 @@ QCoro::Task<void> UserProvider::endRefusedSession(QString message) {
 }
 
 std::optional<QString> UserProvider::refusalToRebind(const std::optional<qint64>& ownerId) const {
-    const std::optional<qint64> bound = storedId(boundOwnerKey);
+    const std::optional<qint64> bound = LocalShopBinding::instance().boundOwner();
     if (!ownerId.has_value() || !bound.has_value() || *bound == *ownerId) {
         return std::nullopt;
     }
@@ -388,7 +427,8 @@ std::optional<QString> UserProvider::refusalToRebind(const std::optional<qint64>
 }
 
 void UserProvider::bindTenantOrWipe(qint64 ownerId) {
-    const std::optional<qint64> bound = storedId(boundOwnerKey);
+    LocalShopBinding& binding = LocalShopBinding::instance();
+    const std::optional<qint64> bound = binding.boundOwner();
     if (bound.has_value() && *bound != ownerId) {
         qInfo().noquote() << "🔄 Different owner (" + QString::number(ownerId) +
                                  ") on this device → wiping previous tenant (" + QString::number(*bound) + ") data";
@@ -396,7 +436,7 @@ void UserProvider::bindTenantOrWipe(qint64 ownerId) {
         _permissions.clear();
         removeKey(currentUserKey);
     }
-    storeId(boundOwnerKey, ownerId);
+    binding.bind(ownerId);
 }
 
 QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QString password, QString username) {
@@ -409,7 +449,10 @@ QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QStri
     try {
         LocalUserService& users = LocalUserService::instance();
         users.init();
-        if (users.usernameExists(username)) {
+        if (LocalShopBinding::instance().holdsUnboundData()) {
+            // The new owner would be bound to a shop's data whose owner cannot be told.
+            _errorMessage = QString::fromUtf8(unboundDataMessage);
+        } else if (users.usernameExists(username)) {
             _errorMessage = QStringLiteral("Username already taken");
         } else {
             const QVariantMap answer = co_await RemoteUserService::registerToServer(
@@ -517,6 +560,11 @@ QCoro::Task<void> UserProvider::logoutSwitchAccount() {
     removeKey(pinUserKey);
 }
 
+QCoro::Task<void> UserProvider::signOutRefusedAccount() {
+    markRefused(_currentUser.has_value() ? _currentUser->id : std::nullopt);
+    co_await logoutSwitchAccount();
+}
+
 QCoro::Task<bool> UserProvider::restoreLocalSessionForPin() {
     if (_currentUser.has_value()) {
         co_return true;
@@ -615,4 +663,571 @@ std::optional<UserPermission> UserProvider::getPermissionForModule(const QString
 
 QCoro::Task<bool> UserProvider::canSync() {
     co_return co_await NetworkHelper::canSync();
+}
+
+// ---- The user administration ----
+
+namespace {
+const QString usersModule = QStringLiteral("users");
+const QString offlineRemovalRefusal = QStringLiteral("Connect to the internet to remove this user's access.");
+
+// The rights of a module as stored, or none granted.
+ModuleAccess storedAccess(const QList<UserPermission>& stored, const QString& module) {
+    for (const UserPermission& row : stored) {
+        if (row.module == module) {
+            return ModuleAccess{module, row.canView, row.canAdd, row.canEdit, row.canDelete};
+        }
+    }
+    return ModuleAccess{module};
+}
+
+// The rights as the server takes them: one entry a module, in the given order.
+QJsonArray rightsPayload(const QList<ModuleAccess>& rights) {
+    QJsonArray payload;
+    for (const ModuleAccess& access : rights) {
+        payload.append(QJsonObject{{QStringLiteral("module"), access.module},
+                                   {QStringLiteral("canView"), access.canView},
+                                   {QStringLiteral("canAdd"), access.canAdd},
+                                   {QStringLiteral("canEdit"), access.canEdit},
+                                   {QStringLiteral("canDelete"), access.canDelete}});
+    }
+    return payload;
+}
+
+QList<ModuleAccess> accessOf(const QList<UserPermission>& rows) {
+    QList<ModuleAccess> rights;
+    for (const UserPermission& row : rows) {
+        rights.append(ModuleAccess{row.module, row.canView, row.canAdd, row.canEdit, row.canDelete});
+    }
+    return rights;
+}
+
+// Every right off, for each module the account has or may have rights in.
+QList<ModuleAccess> noAccess(const QList<UserPermission>& stored) {
+    QList<ModuleAccess> rights = PermissionModules::emptyMatrix();
+    for (const UserPermission& row : stored) {
+        if (!PermissionModules::keys().contains(row.module)) {
+            rights.append(ModuleAccess{row.module});
+        }
+    }
+    return rights;
+}
+
+// How a user is named in the log: never by its password.
+QString userLabel(const User& user) {
+    if (!user.email.isEmpty()) {
+        return user.email;
+    }
+    return user.username.value_or(QStringLiteral("#") + QString::number(user.id.value_or(0)));
+}
+
+// The name a registration gives the server: the username, else the e-mail before its "@".
+QString registrationUsername(const User& user) {
+    const QString typed = user.username.value_or(QString()).trimmed();
+    if (!typed.isEmpty()) {
+        return typed;
+    }
+    const qsizetype at = user.email.indexOf(QLatin1Char('@'));
+    return at < 0 ? user.email : user.email.left(at);
+}
+
+bool isSubUserRole(const QString& role) {
+    return role == QLatin1String("admin") || role == QLatin1String("staff");
+}
+
+std::optional<qint64> serverIdOf(const QVariantMap& answer) {
+    const QVariant id = answer.value(QStringLiteral("user")).toMap().value(QStringLiteral("id"));
+    const int type = id.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong ||
+        type == QMetaType::UInt) {
+        return id.toLongLong();
+    }
+    if (type == QMetaType::Double && id.toDouble() == static_cast<double>(id.toLongLong())) {
+        return id.toLongLong();
+    }
+    return std::nullopt;
+}
+} // namespace
+
+QCoro::Task<void> UserProvider::loadUsers() {
+    QPointer<UserProvider> self(this);
+    _isLoading = true;
+    emit changed();
+    try {
+        LocalUserService& store = LocalUserService::instance();
+        store.init();
+        QList<User> rows = store.getAllUsers();
+        if (rows.size() <= 1) {
+            // A computer that holds no more than the signed-in account takes the shop's users.
+            const std::optional<QString> token = co_await NetworkHelper::syncToken();
+            if (!self) {
+                co_return;
+            }
+            if (token) {
+                const QList<User> pulled = co_await RemoteUserService::getUsers(*token);
+                if (!self) {
+                    co_return;
+                }
+                if (!pulled.isEmpty()) {
+                    co_await store.insertFullUsers(pulled);
+                    if (!self) {
+                        co_return;
+                    }
+                    rows = store.getAllUsers();
+                }
+            }
+        }
+        _users = rows;
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        _errorMessage = AppError::messageOf(error);
+        qWarning().noquote() << "⚠️ Users: " + *_errorMessage;
+    }
+    if (!self) {
+        co_return;
+    }
+    _isLoading = false;
+    emit changed();
+}
+
+QList<User> UserProvider::filteredUsers() const {
+    QList<User> shown;
+    const bool allRoles = _statusFilter == QLatin1String("All");
+    const QString role = _statusFilter.toLower();
+    for (const User& user : _users) {
+        const bool found = _searchQuery.isEmpty() || user.name.toLower().contains(_searchQuery) ||
+                           user.email.toLower().contains(_searchQuery);
+        if (found && (allRoles || user.role.toLower() == role)) {
+            shown.append(user);
+        }
+    }
+    return shown;
+}
+
+void UserProvider::setSearchQuery(const QString& text) {
+    _searchQuery = text.toLower();
+    emit changed();
+}
+
+void UserProvider::setStatusFilter(const QString& role) {
+    _statusFilter = role;
+    emit changed();
+}
+
+QList<UserPermission> UserProvider::getUserPermissions(qint64 subUserId) {
+    LocalPermissionService::instance().init();
+    return LocalPermissionService::instance().getPermissionsBySubUser(subUserId);
+}
+
+bool UserProvider::mayChangeUser(const User& user, const QString& action) const {
+    if (!_currentUser || !hasPermission(usersModule, action) || user.isOwner()) {
+        return false;
+    }
+    return !(user.id && _currentUser->id && *user.id == *_currentUser->id);
+}
+
+std::optional<QString> UserProvider::grantRefusal(const PermissionMatrix& wanted,
+                                                  const QList<UserPermission>& stored) const {
+    for (const ModuleAccess& access : wanted) {
+        const ModuleAccess held = storedAccess(stored, access.module);
+        for (const QString& action : PermissionModules::actions()) {
+            if (access.allows(action) != held.allows(action) && !hasPermission(access.module, action)) {
+                qWarning().noquote() << "⚠️ Refused to change the right \"" + action + "\" in \"" +
+                                            access.module + "\", which the signed-in user lacks";
+                return QStringLiteral("You can only give or take away rights you have yourself.");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QList<UserPermission> UserProvider::rightsRows(const PermissionMatrix& permissions) const {
+    QList<UserPermission> rows;
+    for (const ModuleAccess& access : permissions) {
+        UserPermission row;
+        row.ownerId = _currentUser->id.value_or(0);
+        row.module = access.module;
+        row.canView = access.canView;
+        row.canAdd = access.canAdd;
+        row.canEdit = access.canEdit;
+        row.canDelete = access.canDelete;
+        row.isSynced = 0;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QCoro::Task<bool> UserProvider::administer(QString failurePrefix, QString pushLabel, Write write) {
+    QPointer<UserProvider> self(this);
+    _isLoading = true;
+    _errorMessage.reset();
+    emit changed();
+
+    bool written = false;
+    try {
+        LocalUserService::instance().init();
+        LocalPermissionService::instance().init();
+        if (!_currentUser || !_currentUser->id) {
+            throw AppError(QStringLiteral("Owner not found"));
+        }
+        written = co_await write();
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return false;
+        }
+        _errorMessage = failurePrefix + AppError::messageOf(error);
+        written = false;
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (written) {
+        // The server's part: a failure there leaves the user waiting for the push.
+        co_await pushUsers(pushLabel);
+        if (!self) {
+            co_return false;
+        }
+    }
+    _isLoading = false;
+    emit changed();
+    co_return written;
+}
+
+QCoro::Task<bool> UserProvider::createSubUserWithPermissions(PermissionMatrix permissions, User user) {
+    return administer(QStringLiteral("Failed to create sub user: "), QStringLiteral("Server sync skipped: "),
+                      [this, permissions, user] { return storeNewSubUser(permissions, user); });
+}
+
+QCoro::Task<bool> UserProvider::updateSubUserWithPermissions(PermissionMatrix permissions, User user) {
+    // Only the rights travel: the server takes no change of a user's name or role.
+    return administer(QStringLiteral("Failed to update user: "),
+                      QStringLiteral("Server permission sync skipped: "),
+                      [this, permissions, user] { return storeSubUserChanges(permissions, user); });
+}
+
+QCoro::Task<bool> UserProvider::storeNewSubUser(PermissionMatrix permissions, User user) {
+    QPointer<UserProvider> self(this);
+    LocalUserService& store = LocalUserService::instance();
+    std::optional<QString> refusal;
+    if (!hasPermission(usersModule, QStringLiteral("add"))) {
+        refusal = QStringLiteral("You don't have permission to add users.");
+    } else if (!isSubUserRole(user.role)) {
+        refusal = QStringLiteral("A user's role must be admin or staff.");
+    } else if (user.password.trimmed().size() < 6) {
+        refusal = QStringLiteral("Password must be at least 6 characters");
+    } else {
+        refusal = grantRefusal(permissions, {});
+    }
+    if (!refusal && store.emailExists(user.email)) {
+        refusal = QStringLiteral("Email already exists");
+    }
+    if (!refusal && user.username && !user.username->isEmpty() && store.usernameExists(*user.username)) {
+        refusal = QStringLiteral("Username already taken");
+    }
+    if (refusal) {
+        _errorMessage = refusal;
+        co_return false;
+    }
+    user.id.reset();
+    user.serverId.reset();
+    user.parentId = _currentUser->id;
+    user.isSynced = 0;
+    const QString typed = user.password;
+    // The typed password waits in the secure store until the server has registered the user; the
+    // row holds only its hash, made once, off the interface thread.
+    co_await store.holdPendingPassword(user.email, typed);
+    if (!self) {
+        co_return false;
+    }
+    user.password = co_await PasswordHasher::hashInBackground(typed);
+    if (!self) {
+        co_return false;
+    }
+    std::optional<QString> failure;
+    try {
+        store.insertSubUser(user, rightsRows(permissions));
+    } catch (const std::exception& error) {
+        failure = AppError::messageOf(error);
+    }
+    if (failure) {
+        co_await store.forgetPendingPassword(user.email);
+        throw AppError(*failure);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> UserProvider::storeSubUserChanges(PermissionMatrix permissions, User user) {
+    LocalUserService& store = LocalUserService::instance();
+    const std::optional<User> stored = user.id ? store.getUserById(*user.id) : std::nullopt;
+    if (!stored) {
+        throw AppError(QStringLiteral("User not found"));
+    }
+    std::optional<QString> refusal;
+    if (!hasPermission(usersModule, QStringLiteral("edit"))) {
+        refusal = QStringLiteral("You don't have permission to edit users.");
+    } else if (stored->isOwner()) {
+        refusal = QStringLiteral("Owner account cannot be edited.");
+    } else if (*stored->id == *_currentUser->id) {
+        refusal = QStringLiteral("You cannot change your own account.");
+    } else if (!isSubUserRole(user.role)) {
+        refusal = QStringLiteral("A user's role must be admin or staff.");
+    } else {
+        refusal = grantRefusal(permissions,
+                               LocalPermissionService::instance().getPermissionsBySubUser(*stored->id));
+    }
+    if (refusal) {
+        _errorMessage = refusal;
+        co_return false;
+    }
+    if (!store.updateSubUser(*stored->id, user.name, user.role, rightsRows(permissions))) {
+        throw AppError(QStringLiteral("User not found"));
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> UserProvider::deleteUser(qint64 id) {
+    QPointer<UserProvider> self(this);
+    std::optional<QString> refusal;
+    bool deleted = false;
+    _deleting.insert(id);
+    try {
+        LocalUserService& store = LocalUserService::instance();
+        store.init();
+        LocalPermissionService::instance().init();
+        const std::optional<User> stored = store.getUserById(id);
+        if (!hasPermission(usersModule, QStringLiteral("delete"))) {
+            refusal = QStringLiteral("You don't have permission to delete users.");
+        } else if (!stored) {
+            deleted = true;
+        } else if (stored->isOwner()) {
+            refusal = QStringLiteral("Owner account cannot be deleted.");
+        } else if (_currentUser && _currentUser->id == stored->id) {
+            refusal = QStringLiteral("You cannot delete your own account.");
+        } else {
+            if (stored->serverId) {
+                // The server has no deletion of users: the account loses every right there first.
+                // A send of its rights that is under way ends before.
+                while (_userPush->isRunning()) {
+                    co_await qCoro(_userPush, &SerialRun::finished);
+                    if (!self) {
+                        co_return false;
+                    }
+                }
+                const std::optional<QString> token = co_await NetworkHelper::syncToken();
+                if (!self) {
+                    co_return false;
+                }
+                if (!token) {
+                    refusal = offlineRemovalRefusal;
+                } else {
+                    const QJsonArray payload = rightsPayload(
+                        noAccess(LocalPermissionService::instance().getPermissionsBySubUser(id)));
+                    std::optional<QString> failure;
+                    try {
+                        co_await RemotePermissionService::createPermissions(payload, *stored->serverId,
+                                                                            *token);
+                    } catch (const std::exception& error) {
+                        failure = AppError::messageOf(error);
+                    }
+                    if (!self) {
+                        co_return false;
+                    }
+                    if (failure) {
+                        qWarning().noquote() << "⚠️ The rights of " + userLabel(*stored) +
+                                                    " could not be removed on the server: " + *failure;
+                        refusal = offlineRemovalRefusal;
+                    }
+                }
+            }
+            if (!refusal) {
+                co_await store.deleteSubUser(id);
+                deleted = true;
+            }
+        }
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return false;
+        }
+        qWarning().noquote() << "❌ Delete user failed: " + AppError::messageOf(error);
+        refusal = QStringLiteral("Delete failed");
+        deleted = false;
+    }
+    if (!self) {
+        co_return false;
+    }
+    _deleting.remove(id);
+    if (refusal) {
+        _errorMessage = refusal;
+        deleted = false;
+    }
+    co_return deleted;
+}
+
+QCoro::Task<void> UserProvider::syncUnsyncedUsers() {
+    QPointer<UserProvider> self(this);
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
+    if (!self || !token) {
+        co_return;
+    }
+    co_await pushUsers(QStringLiteral("⚠️ Sync step failed: "));
+    if (!self) {
+        co_return;
+    }
+    co_await loadUsers();
+}
+
+QCoro::Task<SyncReport> UserProvider::syncUsers() {
+    QPointer<UserProvider> self(this);
+    SyncReport report;
+    co_await loadUsers();
+    if (!self) {
+        co_return report;
+    }
+    report.online = co_await NetworkHelper::canSync();
+    if (!self) {
+        co_return report;
+    }
+    co_await syncUnsyncedUsers();
+    if (!self) {
+        co_return report;
+    }
+    co_await loadUsers();
+    if (!self) {
+        co_return report;
+    }
+    for (const User& user : _users) {
+        report.pending += user.isSynced == 0 ? 1 : 0;
+    }
+    co_return report;
+}
+
+QCoro::Task<void> UserProvider::pushUsers(QString failureLabel) {
+    QPointer<UserProvider> self(this);
+    try {
+        co_await _userPush->run([this] { return pushUsersRound(); });
+    } catch (const std::exception& error) {
+        if (self) {
+            qWarning().noquote() << failureLabel + AppError::messageOf(error);
+        }
+    }
+}
+
+QCoro::Task<void> UserProvider::pushUsersRound() {
+    QPointer<UserProvider> self(this);
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
+    if (!self || !token) {
+        co_return;
+    }
+    LocalUserService& store = LocalUserService::instance();
+    store.init();
+    LocalPermissionService::instance().init();
+    const QList<User> rows = co_await store.getUnsyncedUsers();
+    if (!self) {
+        co_return;
+    }
+    for (const User& row : rows) {
+        if (!row.id || _deleting.contains(*row.id)) {
+            continue;
+        }
+        if (row.isOwner()) {
+            // Nothing of an owner is sent. Its row takes the signed-in account's server id only when it
+            // is that account.
+            std::optional<qint64> serverId = row.serverId;
+            if (!serverId && _currentUser && _currentUser->id == row.id) {
+                serverId = _currentUser->serverId;
+            }
+            store.markSynced(*row.id, serverId);
+            continue;
+        }
+        try {
+            co_await pushSubUser(row, *token);
+        } catch (const std::exception& error) {
+            if (!self) {
+                co_return;
+            }
+            qWarning().noquote() << "❌ User sync failed: " + AppError::messageOf(error);
+        }
+        if (!self) {
+            co_return;
+        }
+    }
+}
+
+std::optional<qint64> UserProvider::registrationParent(const User& row) const {
+    if (_currentUser && _currentUser->serverId) {
+        return _currentUser->serverId;
+    }
+    if (row.parentId) {
+        const std::optional<User> parent = LocalUserService::instance().getUserById(*row.parentId);
+        if (parent && parent->serverId) {
+            return parent->serverId;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> UserProvider::pushSubUser(User row, QString token) {
+    QPointer<UserProvider> self(this);
+    const qint64 id = *row.id;
+    if (row.serverId) {
+        // Its own account's rights are not the signed-in user's to send, and rights never read here
+        // (an account taken from the server) are not sent as if there were none.
+        if ((_currentUser && _currentUser->id == row.id) ||
+            LocalPermissionService::instance().getPermissionsBySubUser(id).isEmpty()) {
+            qInfo().noquote() << "⏭️ User " + userLabel(row) + " has no rights of its own to send";
+            co_return;
+        }
+        co_await sendRights(id, *row.serverId, token);
+        co_return;
+    }
+    // The server registers a user with its typed password only: the stored hash is never sent.
+    if (row.password.isEmpty() || PasswordHasher::isHash(row.password)) {
+        qWarning().noquote() << "⏭️ User " + userLabel(row) +
+                                    " has no password held for its registration; it stays pending";
+        co_return;
+    }
+    const std::optional<qint64> parent = registrationParent(row);
+    if (!parent) {
+        qInfo().noquote() << "⏭️ User " + userLabel(row) + " waits for its owner's server id";
+        co_return;
+    }
+    const QString username = registrationUsername(row);
+    const QVariantMap answer = co_await RemoteUserService::registerToServer(
+        row.email, row.name, row.password, row.role, username, parent, token);
+    if (!self) {
+        co_return;
+    }
+    if (answer.value(QStringLiteral("success")).toBool() != true) {
+        qWarning().noquote() << "⚠️ User " + userLabel(row) +
+                                    " not registered: " + answer.value(QStringLiteral("message")).toString();
+        co_return;
+    }
+    const std::optional<qint64> serverId = serverIdOf(answer);
+    if (!serverId) {
+        throw AppError(
+            QStringLiteral("the server's registration of %1 answered no user id").arg(userLabel(row)));
+    }
+    co_await LocalUserService::instance().storeRegistration(id, *serverId, username);
+    if (!self) {
+        co_return;
+    }
+    qInfo().noquote() << "✅ User " + userLabel(row) + " registered on the server";
+    co_await sendRights(id, *serverId, token);
+}
+
+QCoro::Task<void> UserProvider::sendRights(qint64 id, qint64 serverId, QString token) {
+    QPointer<UserProvider> self(this);
+    const QList<ModuleAccess> sent = accessOf(LocalPermissionService::instance().getPermissionsBySubUser(id));
+    co_await RemotePermissionService::createPermissions(rightsPayload(sent), serverId, token);
+    if (!self) {
+        co_return;
+    }
+    // Rights changed while they travelled wait for the next push.
+    if (!_deleting.contains(id) &&
+        accessOf(LocalPermissionService::instance().getPermissionsBySubUser(id)) == sent) {
+        LocalUserService::instance().markSynced(id);
+        qInfo().noquote() << "✅ Rights of user " + QString::number(id) + " sent";
+    }
 }

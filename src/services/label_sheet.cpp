@@ -2,6 +2,8 @@
 
 #include "core/barcode_symbol.h"
 #include "core/money.h"
+#include "core/money_text.h"
+#include "services/fitted_text.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -22,6 +24,12 @@ constexpr double sheetGapAboveSymbol = 6;
 constexpr double sheetGapBelowSymbol = 4;
 constexpr double sheetBarsHeight = 40;
 constexpr double sheetQrSide = 60;
+
+// The lines a text may take on a card: longer texts are cut, so that the symbol and the SKU line
+// always stay on the card and the card on its page.
+constexpr int sheetCompanyLines = 1;
+constexpr int sheetNameLines = 2;
+constexpr int sheetSkuLines = 2;
 
 const QColor sheetCardBorderColour(0xBD, 0xBD, 0xBD);
 
@@ -73,18 +81,18 @@ public:
     SheetCard design(const GeneratedBarcode& row, const LabelSheetOptions& options) const {
         SheetCard card(BarcodeSymbol::forLabel(row.barcodeValue, row.barcodeFormat));
         card.copies = std::max<qint64>(1, row.quantity);
-        card.sku = QStringLiteral("SKU: ") + row.sku;
+        card.sku = fitted(_sku, QStringLiteral("SKU: ") + row.sku, sheetSkuLines);
         double height = 2 * (sheetCardBorder + sheetCardPadding);
         if (options.showCompanyName) {
-            card.company = row.companyName;
+            card.company = fitted(_company, row.companyName, sheetCompanyLines);
             card.companyHeight = textHeight(_company, card.company);
         }
         if (options.showProductName) {
-            card.name = row.productName;
+            card.name = fitted(_name, row.productName, sheetNameLines);
             card.nameHeight = textHeight(_name, card.name);
         }
         if (options.showPrice) {
-            card.price = QStringLiteral("Rs ") + Money::fromDouble(row.price).toString();
+            card.price = fitted(_price, MoneyText::rupees(row.price), 1);
             card.priceHeight = textHeight(_price, card.price);
         }
         card.symbolHeight = card.symbol.type() == BarcodeSymbol::Type::qrCode ? sheetQrSide : sheetBarsHeight;
@@ -122,14 +130,11 @@ public:
     }
 
 private:
-    // Word wrap, or wrap anywhere when a single word is wider than the card.
-    int flagsFor(const QFont& font, const QString& text) const {
-        const QFontMetricsF metrics(font, _device);
-        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const bool longWord = std::any_of(words.cbegin(), words.cend(), [&](const QString& word) {
-            return metrics.horizontalAdvance(word) > _innerWidth;
-        });
-        return Qt::AlignHCenter | Qt::AlignTop | (longWord ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
+    static constexpr int textFlags = Qt::AlignHCenter | Qt::AlignTop;
+
+    // At most maxLines lines of the card's inner width; a longer text is cut and ends in "…".
+    QString fitted(const QFont& font, const QString& text, int maxLines) const {
+        return FittedText::lines(font, _device, _innerWidth, text, maxLines);
     }
 
     double textHeight(const QFont& font, const QString& text) const {
@@ -137,14 +142,14 @@ private:
             return 0;
         }
         const QFontMetricsF metrics(font, _device);
-        return std::ceil(metrics.boundingRect(QRectF(0, 0, _innerWidth, 1e6), flagsFor(font, text), text).height());
+        return std::ceil(metrics.boundingRect(QRectF(0, 0, _innerWidth, 1e6), textFlags, text).height());
     }
 
     double drawText(QPainter& painter, const QFont& font, const QString& text, double left, double top,
                     double height) const {
         if (!text.isEmpty()) {
             painter.setFont(font);
-            painter.drawText(QRectF(left, top, _innerWidth, height), flagsFor(font, text), text);
+            painter.drawText(QRectF(left, top, _innerWidth, height), textFlags, text);
         }
         return top + height;
     }

@@ -22,10 +22,12 @@ struct LabelSheetOptions {
 // have their paper's height; "Label" paper (a roll 80 mm wide) gets pages as tall as their cards, up
 // to the 14,400 pt a PDF page may measure. Units are points (1/72 inch).
 //
-// A card, centred, top to bottom: the company (bold 8 pt), the product name (bold 9 pt, wrapped), the
-// price ("Rs " and two decimals, 8 pt), 6 pt, the symbol (a 60 pt QR code, or bars 40 pt high across
-// the card), 4 pt, "SKU: " and the SKU (bold 7 pt, 1 pt letter spacing); a 1 pt #BDBDBD border with
-// 6 pt inside it. Writing touches no database and needs no GUI thread.
+// A card, centred, top to bottom: the company (bold 8 pt, one line), the product name (bold 9 pt,
+// wrapped on up to two lines), the price ("Rs " and two decimals, 8 pt), 6 pt, the symbol (a 60 pt QR
+// code, or bars 40 pt high across the card), 4 pt, "SKU: " and the SKU (bold 7 pt, 1 pt letter
+// spacing, up to two lines); a 1 pt #BDBDBD border with 6 pt inside it. A text longer than its lines
+// is cut and ends in "…", so every card keeps its symbol and SKU line and fits on its page. Writing
+// touches no database and needs no GUI thread.
 class LabelSheet {
 public:
     struct PaperFormat {

@@ -1,6 +1,8 @@
 #include "services/local_digital_banking_service.h"
 
+#include "core/iso_date_time.h"
 #include "services/database/database_service.h"
+#include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
@@ -111,6 +113,18 @@ QList<DigitalTransaction> LocalDigitalBankingService::getUnsyncedTransactions() 
     return StoreErrors::wrap({}, [] {
         return SqlRows::queryRecords<DigitalTransaction>(
             DatabaseService::db(), QStringLiteral("SELECT * FROM digital_transactions WHERE isSynced = 0 ORDER BY id"));
+    });
+}
+
+Money LocalDigitalBankingService::transferPayouts(const QDateTime& from, const std::optional<QDateTime>& to) {
+    return StoreErrors::wrap(QStringLiteral("Transfer totals failed: "), [&] {
+        // Times are canonical local text, so the window is a text comparison.
+        const MoneyTotals totals = MoneyTotals::of(
+            DatabaseService::db(),
+            QStringLiteral("SELECT amount FROM digital_transactions "
+                           "WHERE type = 'Cash In' AND createdOn >= ? AND createdOn <= ?"),
+            {IsoDateTime::format(from), IsoDateTime::format(to.value_or(QDateTime::currentDateTime()))});
+        return totals.sums.at(0);
     });
 }
 

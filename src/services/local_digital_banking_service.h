@@ -3,6 +3,7 @@
 #include "models/digital_account.h"
 #include "models/digital_transaction.h"
 
+#include <QDateTime>
 #include <QList>
 #include <optional>
 
@@ -39,6 +40,9 @@ public:
     // larger than the balance). Answers true.
     bool processTransaction(const DigitalTransaction& transaction);
     QList<DigitalTransaction> getUnsyncedTransactions();
+    // The cash the drawer handed customers for the "Cash In" transfers recorded from one moment to
+    // the other (now when none is given), both included: their amounts (DigitalTransferTerms).
+    Money transferPayouts(const QDateTime& from, const std::optional<QDateTime>& to = std::nullopt);
     void updateTransactionSyncStatus(qint64 id);
 
 private:

@@ -280,8 +280,10 @@ QList<Product> LocalProductService::getOutOfStockProducts() {
 
 QStringList LocalProductService::getProductCategories() {
     return StoreErrors::wrap(QStringLiteral("Get product categories failed: "), [] {
+        // "null" was stored for no category before a category could be empty: it reads as empty.
         SQLite::Statement query(DatabaseService::db(),
-                                "SELECT category FROM products GROUP BY category ORDER BY MIN(rowid)");
+                                "SELECT CASE category WHEN 'null' THEN '' ELSE category END AS shown "
+                                "FROM products GROUP BY shown ORDER BY MIN(rowid)");
         QStringList categories;
         while (query.executeStep()) {
             const SQLite::Column column = query.getColumn(0);

@@ -80,7 +80,8 @@ public:
     QList<Product> getLowStockProducts();
     // Quantity exactly 0.
     QList<Product> getOutOfStockProducts();
-    // The distinct categories of all products, in the order the table first holds them.
+    // The distinct categories of all products, in the order the table first holds them ("null" read
+    // as empty, as Product reads it).
     QStringList getProductCategories();
     // Every product's key columns, in the table's order.
     QList<ProductKey> getProductKeys();

@@ -9,6 +9,7 @@
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/local_cash_transaction_service.h"
+#include "services/local_digital_banking_service.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -68,6 +69,8 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
         summary.cashSales = totals.sums.at(1).toDouble();
         summary.cashIn = drawer.cashIn.toDouble();
         summary.cashOut = drawer.cashOut.toDouble();
+        summary.transferPayouts =
+            LocalDigitalBankingService::instance().transferPayouts(startTime, windowEnd).toDouble();
         return summary;
     });
 }

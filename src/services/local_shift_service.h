@@ -22,8 +22,8 @@ public:
     std::optional<ShiftModel> getActiveShift(qint64 userId);
     // The user's orders from the start to the end (now when none is given), both ends included, of
     // every status: their number, their total and the total of those paid "Cash", added as money; and
-    // the drawer's cash in and cash out of the same window (of any user). A total that is not a
-    // number fails the summary.
+    // the drawer's cash in and cash out of the same window (of any user), the cash handed out for
+    // "Cash In" transfers included. A total that is not a number fails the summary.
     ShiftSummary getShiftSummary(const QDateTime& startTime, qint64 userId,
                                  const std::optional<QDateTime>& endTime = std::nullopt);
     // Closes the shift now with its totals and the cash counted (nothing when none was counted) and

@@ -9,6 +9,8 @@
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/sql_rows.h"
+#include "services/database/synced_table.h"
+#include "services/local_permission_service.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
@@ -16,7 +18,7 @@
 
 namespace {
 const QString usersTable = QStringLiteral("users");
-
+const SyncedTable syncedUsers(usersTable);
 
 QVariant idValue(qint64 id) {
     return QVariant::fromValue<qlonglong>(id);
@@ -46,12 +48,22 @@ bool awaitsRegistration(const User& user, const QString& password) {
     return !user.serverId && !user.isOwner() && isTyped(password);
 }
 
-// The row a pulled user takes the place of: the first with its e-mail or its username.
+// The row a pulled user takes the place of: the first with its e-mail or its username. An empty
+// e-mail (a sub-user known by its username alone) names no account.
 std::optional<RowMap> pulledUserMatch(SQLite::Database& database, const User& user) {
     return SqlRows::queryOne(
         database,
-        QStringLiteral("SELECT id, password, status FROM users WHERE email = ? OR username = ? ORDER BY id LIMIT 1"),
+        QStringLiteral("SELECT id, password, status FROM users WHERE (email = ? AND email <> '') "
+                       "OR username = ? ORDER BY id LIMIT 1"),
         {user.email, user.username ? QVariant(*user.username) : QVariant()});
+}
+
+// This computer keeps one account without an e-mail (the e-mail is the table's key): a pulled one
+// that is not the account already kept would take that row's place, and is left out instead.
+bool noRoomWithoutEmail(SQLite::Database& database, const User& user, bool matched) {
+    return user.email.isEmpty() && !matched &&
+           SqlRows::queryOne(database, QStringLiteral("SELECT 1 FROM users WHERE email = '' LIMIT 1"))
+               .has_value();
 }
 
 QCoro::Task<void> holdPassword(QString email, QString password) {
@@ -240,6 +252,12 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
                 {QStringLiteral("isSynced"), 1},
             };
             const auto existing = pulledUserMatch(database, user);
+            if (noRoomWithoutEmail(database, user, existing.has_value())) {
+                qWarning().noquote()
+                    << "⏭️ Pulled user " + user.username.value_or(QString()) +
+                           " has no e-mail, and this computer keeps another account without one";
+                continue;
+            }
             const QString keptPassword =
                 existing ? existing->value(QStringLiteral("password")).toString() : QString();
             // The server's word on the account, except that a user made inactive on this computer
@@ -292,6 +310,119 @@ QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
         co_await forgetPassword(*email);
     }
     co_return deleted;
+}
+
+qint64 LocalUserService::insertSubUser(const User& user, QList<UserPermission> rights) {
+    if (!PasswordHasher::isHash(user.password)) {
+        throw AppError(QStringLiteral("A sub-user's password is stored only as its hash"));
+    }
+    SQLite::Database& database = DatabaseService::db();
+    NestedTransaction transaction(database);
+    RowMap row = user.toMap();
+    row.remove(QStringLiteral("id"));
+    row.insert(QStringLiteral("isSynced"), 0);
+    const qint64 id = SqlRows::insert(database, usersTable, row);
+    for (UserPermission& right : rights) {
+        right.id.reset();
+        right.subUserId = id;
+    }
+    LocalPermissionService::instance().addPermissionsBulk(rights);
+    transaction.commit();
+    qInfo().noquote() << "✅ User saved to SQLite: " + user.email + ", id: " + QString::number(id);
+    return id;
+}
+
+bool LocalUserService::updateSubUser(qint64 id, const QString& name, const QString& role,
+                                     QList<UserPermission> rights) {
+    SQLite::Database& database = DatabaseService::db();
+    NestedTransaction transaction(database);
+    const int changed = SqlRows::execute(
+        database, QStringLiteral("UPDATE users SET name = ?, role = ?, isSynced = 0 WHERE id = ?"),
+        {name, role, idValue(id)});
+    if (changed == 0) {
+        return false;
+    }
+    LocalPermissionService::instance().deletePermissionsBySubUser(id);
+    for (UserPermission& right : rights) {
+        right.id.reset();
+        right.subUserId = id;
+    }
+    LocalPermissionService::instance().addPermissionsBulk(rights);
+    transaction.commit();
+    qInfo().noquote() << "✅ User updated in SQLite, id: " + QString::number(id);
+    return true;
+}
+
+QCoro::Task<int> LocalUserService::deleteSubUser(qint64 id) {
+    const QString protectedEmail = AppConfig::instance().protectedAdminEmail().trimmed();
+    std::optional<QString> email;
+    const int deleted = StoreErrors::wrap(QStringLiteral("Delete user failed: "), [&] {
+        SQLite::Database& database = DatabaseService::db();
+        const auto row = SqlRows::queryOne(database, QStringLiteral("SELECT email FROM users WHERE id = ?"),
+                                           {idValue(id)});
+        if (!row) {
+            return 0;
+        }
+        email = row->value(QStringLiteral("email")).toString();
+        if (!protectedEmail.isEmpty() && email->trimmed().compare(protectedEmail, Qt::CaseInsensitive) == 0) {
+            throw AppError(QStringLiteral("Cannot delete default admin account"));
+        }
+        NestedTransaction transaction(database);
+        LocalPermissionService::instance().deletePermissionsBySubUser(id);
+        const int count =
+            SqlRows::execute(database, QStringLiteral("DELETE FROM users WHERE id = ?"), {idValue(id)});
+        transaction.commit();
+        return count;
+    });
+    if (email && deleted > 0) {
+        co_await forgetPassword(*email);
+    }
+    co_return deleted;
+}
+
+QCoro::Task<void> LocalUserService::storeRegistration(qint64 id, qint64 serverId, QString username) {
+    const auto row = SqlRows::queryOne(DatabaseService::db(),
+                                       QStringLiteral("SELECT email FROM users WHERE id = ?"), {idValue(id)});
+    syncedUsers.setServerId(id, serverId);
+    // The server id first and alone: a username another row holds here must not cost the row the id
+    // the server gave it (it would be registered twice).
+    try {
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET username = ? WHERE id = ?"),
+                         {username.isEmpty() ? QVariant() : QVariant(username), idValue(id)});
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Username " + username + " not stored for user " +
+                                    QString::number(id) + ": " + AppError::messageOf(error);
+    }
+    if (row) {
+        co_await forgetPassword(row->value(QStringLiteral("email")).toString());
+    }
+}
+
+void LocalUserService::markSynced(qint64 id, std::optional<qint64> serverId) {
+    syncedUsers.markSynced(id, serverId);
+}
+
+QCoro::Task<void> LocalUserService::holdPendingPassword(QString email, QString password) {
+    co_await holdPassword(email, password);
+}
+
+QCoro::Task<void> LocalUserService::forgetPendingPassword(QString email) {
+    co_await forgetPassword(email);
+}
+
+void LocalUserService::markRefused(qint64 id) {
+    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET status = 0 WHERE id = ?"),
+                     {idValue(id)});
+    qInfo().noquote() << "⛔ User refused by the server, inactive here (id: " + QString::number(id) + ")";
+}
+
+void LocalUserService::markRefusedByLogin(const QString& identifier) {
+    const int changed = SqlRows::execute(
+        DatabaseService::db(), QStringLiteral("UPDATE users SET status = 0 WHERE email = ? OR username = ?"),
+        {identifier, identifier});
+    if (changed > 0) {
+        qInfo().noquote() << "⛔ User refused by the server, inactive here";
+    }
 }
 
 QCoro::Task<void> LocalUserService::updatePasswordLocal(QString password, qint64 userId) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/user.h"
+#include "models/user_permission.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -58,9 +59,42 @@ public:
     // cause, also "Delete user failed: Cannot delete default admin account" for the protected
     // administrator account of the configuration.
     QCoro::Task<int> deleteUser(qint64 id);
+    // The server refused the account (locked, removed, or its password changed there): its row turns
+    // inactive, so that it no longer signs in offline nor resumes with the PIN; its sync state stays
+    // as it was (this is the server's word, nothing to send). The next sign-in the server accepts
+    // makes it active again. By local id, or by the sign-in identifier (its e-mail or username).
+    void markRefused(qint64 id);
+    void markRefusedByLogin(const QString& identifier);
     // Stores the new password's hash and marks the row unsynced. Logs
     // "✅ Local password updated (userId: <id>)".
     QCoro::Task<void> updatePasswordLocal(QString password, qint64 userId);
+
+    // The sub-users of the user administration, each written with its rights in one transaction
+    // (nothing is awaited inside it).
+    //
+    // A new sub-user and its rights: the user's password must already be in the hash form (it is
+    // hashed off the interface thread first); each right is written for the new row's id, marked
+    // unsynced. Answers the new id. An e-mail or username already stored, or a row the database
+    // refuses, writes nothing and raises the database error.
+    qint64 insertSubUser(const User& user, QList<UserPermission> rights);
+    // The sub-user's name and role, with its rights replacing the stored ones, the row marked
+    // unsynced; no other column changes. Answers false (writing nothing) when no row has the id; a
+    // failure writes nothing and raises the database error.
+    bool updateSubUser(qint64 id, const QString& name, const QString& role, QList<UserPermission> rights);
+    // Deletes the row and its rights in one transaction, then its held password. Answers the number
+    // of users deleted (0 for an unknown id). Raises like deleteUser, also for the protected
+    // administrator account.
+    QCoro::Task<int> deleteSubUser(qint64 id);
+    // The account server registered the user under its server id and username: both are stored, the
+    // row stays unsynced (its rights are still to be sent) and the held password is forgotten.
+    QCoro::Task<void> storeRegistration(qint64 id, qint64 serverId, QString username);
+    // The row is on the server as stored: marked synced, with the server id when one is given.
+    void markSynced(qint64 id, std::optional<qint64> serverId = std::nullopt);
+
+    // A typed password held for the registration of a sub-user the server does not know yet; a
+    // failing secure store raises. Forgetting it never raises (a failure is logged).
+    QCoro::Task<void> holdPendingPassword(QString email, QString password);
+    QCoro::Task<void> forgetPendingPassword(QString email);
 
     // The secure-store key of a held typed password.
     static QString pendingPasswordKey(const QString& email);

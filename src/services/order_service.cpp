@@ -77,6 +77,34 @@ void OrderService::markSynced(qint64 id, qint64 serverId) {
                       [id, serverId] { ordersTable.markSynced(id, serverId); });
 }
 
+void OrderService::markSent(const Order& sent, std::optional<qint64> serverId) {
+    StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [&sent, serverId] {
+        SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("UPDATE orders SET items = ?, serverId = COALESCE(?, serverId), isSynced = 1 "
+                           "WHERE id = ?"),
+            {sent.itemsJson(), serverId ? QVariant::fromValue<qlonglong>(*serverId) : QVariant(),
+             SqlRows::id(sent.id.value_or(0))});
+    });
+}
+
+QHash<qint64, std::optional<qint64>> OrderService::productServerIds(const QList<qint64>& localIds) {
+    return StoreErrors::wrap(QStringLiteral("Get products failed: "), [&localIds] {
+        QHash<qint64, std::optional<qint64>> found;
+        for (const qint64 localId : localIds) {
+            const std::optional<RowMap> row = SqlRows::queryOne(
+                DatabaseService::db(), QStringLiteral("SELECT serverId FROM products WHERE id = ?"),
+                {SqlRows::id(localId)});
+            if (row) {
+                const QVariant serverId = row->value(QStringLiteral("serverId"));
+                found.insert(localId, serverId.isValid() ? std::optional<qint64>(serverId.toLongLong())
+                                                         : std::nullopt);
+            }
+        }
+        return found;
+    });
+}
+
 void OrderService::updateSyncStatus(qint64 id) {
     StoreErrors::wrap(QStringLiteral("Update sync status failed: "), [id] { ordersTable.markSynced(id); });
 }

@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "models/order.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <optional>
@@ -32,6 +33,12 @@ public:
     void updateSyncStatus(qint64 id);
     // The server confirmed the order under its own id: both are stored together.
     void markSynced(qint64 id, qint64 serverId);
+    // The server took the order as sent: its row is marked synced with the lines as they were sent,
+    // and with the server's id when it answered one.
+    void markSent(const Order& sent, std::optional<qint64> serverId);
+    // The catalogue products of these local ids that are still stored, each with its server id (none
+    // while the server does not know it yet).
+    QHash<qint64, std::optional<qint64>> productServerIds(const QList<qint64>& localIds);
     // Stores the server's orders as synced (insert or replace on id and order number), in one
     // transaction: an order that cannot be read stores none of them. The server's "id" becomes the
     // local id and, unless the object names its own "serverId", the server id as well.

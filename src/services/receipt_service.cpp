@@ -5,9 +5,9 @@
 #include "core/barcode_symbol.h"
 #include "core/logo_validator.h"
 #include "core/money.h"
+#include "core/money_text.h"
 #include "services/receipt_sheet.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -15,11 +15,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
-#include <QPageLayout>
-#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
@@ -62,7 +60,8 @@ ReceiptFigures receiptFiguresOf(const OrderData& data, const Settings& settings)
     ReceiptFigures figures;
     figures.total = data.totalAmount;
     figures.tax = data.tax;
-    figures.taxRow = Money::fromDouble(data.tax).isPositive() && settings.showTaxBreakdown.value_or(false);
+    // The tax charged is printed unless the shop turned its row off.
+    figures.taxRow = Money::fromDouble(data.tax).isPositive() && settings.showTaxBreakdown.value_or(true);
     // The rate the order was charged at, as the till worked it out on the subtotal.
     const Money subtotal = Money::fromDouble(data.subtotal);
     figures.taxLabel = subtotal.isPositive()
@@ -408,8 +407,6 @@ private:
                  _sheet.font(b(), true), a4Red, Qt::white, false);
     }
 
-    static QString rupees(double amount) { return QStringLiteral("Rs ") + Money::fromDouble(amount).toString(); }
-
     void itemsTable() {
         tableHeader();
         qint64 quantities = 0;
@@ -418,7 +415,8 @@ private:
         for (int n = 0; n < _data.items.size(); ++n) {
             const ReceiptItem& item = _data.items.at(n);
             const QStringList cells{QString::number(n + 1), item.productName, QString::number(item.quantity),
-                                    rupees(item.price), rupees(item.total)};
+                                    ReceiptService::formatMoney(item.price, _settings),
+                                    ReceiptService::formatMoney(item.total, _settings)};
             if (_sheet.y + tableRow(cells, font, Qt::white, a4Body, true) > bodyBottom()) {
                 breakPage();
                 tableHeader();
@@ -428,7 +426,7 @@ private:
             totals += Money::fromDouble(item.total);
         }
         const QStringList closing{QString(), QStringLiteral("Total"), QString::number(quantities), QString(),
-                                  QStringLiteral("Rs ") + totals.toString()};
+                                  ReceiptService::formatMoney(totals, _settings)};
         if (_sheet.y + tableRow(closing, _sheet.font(b(), true), a4Red, Qt::white, true) > bodyBottom()) {
             breakPage();
         }
@@ -471,10 +469,8 @@ private:
         // Left column.
         _sheet.line(pad, leftWidth, _sheet.font(b(), true), QStringLiteral("Amount In Words"), Qt::AlignLeft, a4Red);
         _sheet.y += 4;
-        const double whole = std::trunc(Money::fromDouble(figures.total).toDouble());
-        _sheet.line(pad, leftWidth, _sheet.font(b() - 1), QString::number(static_cast<qint64>(whole)) +
-                                                              QStringLiteral(" Rupees Only"),
-                    Qt::AlignLeft, a4Body);
+        _sheet.line(pad, leftWidth, _sheet.font(b() - 1),
+                    ReceiptService::amountInWords(Money::fromDouble(figures.total)), Qt::AlignLeft, a4Body);
         _sheet.y += 20;
         _sheet.barcode(QRectF(pad, _sheet.y, 120, 35), _data.orderNumber, b() - 2);
         _sheet.y += 35 + 20;
@@ -553,13 +549,23 @@ bool ReceiptService::usesThermalLayout(const std::optional<QString>& printerType
     return printerType && printerType->contains(QLatin1String("Thermal"));
 }
 
-QString ReceiptService::formatMoney(double amount, const Settings& settings) {
-    const QString currency = settings.currency.value_or(QStringLiteral("Rs"));
-    const QString number = Money::fromDouble(amount).toString();
-    if (settings.currencyPosition && settings.currencyPosition->toLower().contains(QLatin1String("after"))) {
-        return number + QLatin1Char(' ') + currency;
+QString ReceiptService::formatMoney(Money amount, const Settings& settings) {
+    const bool after =
+        settings.currencyPosition && settings.currencyPosition->toLower().contains(QLatin1String("after"));
+    return MoneyText::of(amount, settings.currency.value_or(QStringLiteral("Rs")),
+                         after ? MoneyText::SymbolPlace::after : MoneyText::SymbolPlace::before);
+}
+
+QString ReceiptService::amountInWords(Money amount) {
+    const qint64 units = amount.minorUnits();
+    const qint64 rupees = units / Money::minorUnitsPerUnit; // toward zero
+    const qint64 paisa = (units < 0 ? -units : units) % Money::minorUnitsPerUnit;
+    QString text = (units < 0 && rupees == 0 ? QStringLiteral("-") : QString()) + QString::number(rupees) +
+                   QStringLiteral(" Rupees");
+    if (paisa != 0) {
+        text += QStringLiteral(" and ") + QString::number(paisa) + QStringLiteral(" Paisa");
     }
-    return currency + QLatin1Char(' ') + number;
+    return text + QStringLiteral(" Only");
 }
 
 QString ReceiptService::formatDate(const QDateTime& date) {
@@ -605,63 +611,81 @@ void ReceiptService::debugSettings(const Settings& settings) {
     qDebug().noquote() << lines.join(QLatin1Char('\n'));
 }
 
-QByteArray ReceiptService::renderPdf(const OrderData& data, const Settings& settings,
-                                     const std::optional<QByteArray>& logo) {
+namespace {
+
+// The receipt of one sale: the roll or the A4 layout, painted alike onto the PDF writer and the
+// printer.
+class ReceiptDocument : public PagedDocument {
+public:
+    ReceiptDocument(OrderData data, Settings settings, QImage logo)
+        : _data(std::move(data))
+        , _settings(std::move(settings))
+        , _logo(std::move(logo))
+        , _thermal(ReceiptService::usesThermalLayout(_settings.printerType))
+        , _format(ReceiptService::getPageFormat(_settings.printerType)) {}
+
+    QString title() const override { return QStringLiteral("Receipt ") + _data.orderNumber; }
+
+    QSizeF pageSize(QPaintDevice& device) const override {
+        QSizeF page = _format.size;
+        if (_thermal && _format.growsWithContent) {
+            // The roll is as long as its content, never shorter than the paper's usual length.
+            ReceiptSheet measuring(&device, nullptr, page.width());
+            paintThermal(measuring, _data, _settings, _logo);
+            page.setHeight(std::max(page.height(), std::ceil(measuring.y)));
+        }
+        return page;
+    }
+
+    void paint(QPainter& painter, QPagedPaintDevice& device) const override {
+        ReceiptSheet sheet(&device, &painter, _format.size.width());
+        if (_thermal) {
+            paintThermal(sheet, _data, _settings, _logo);
+        } else {
+            A4Invoice invoice(sheet, _data, _settings, _logo, [&device] { device.newPage(); });
+            invoice.paint();
+        }
+    }
+
+private:
+    OrderData _data;
+    Settings _settings;
+    QImage _logo;
+    bool _thermal;
+    ReceiptService::PageFormat _format;
+};
+
+} // namespace
+
+std::shared_ptr<const PagedDocument> ReceiptService::receiptDocument(const OrderData& data,
+                                                                     const Settings& settings,
+                                                                     const std::optional<QByteArray>& logo) {
     QImage picture;
     if (logo) {
         picture.loadFromData(*logo);
     }
-    const PageFormat format = getPageFormat(settings.printerType);
-    const bool thermal = usesThermalLayout(settings.printerType);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSizeF page = format.size;
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setCreator(QStringLiteral("Vazurir"));
-        writer.setTitle(QStringLiteral("Receipt ") + data.orderNumber);
-        if (thermal) {
-            // The roll is as long as its content, never shorter than the paper's usual length.
-            ReceiptSheet measuring(&writer, nullptr, page.width());
-            paintThermal(measuring, data, settings, picture);
-            if (format.growsWithContent) {
-                page.setHeight(std::max(page.height(), std::ceil(measuring.y)));
-            }
-        }
-        if (!writer.setPageLayout(ReceiptSheet::pageLayout(page))) {
-            throw AppError(QStringLiteral("The page size cannot be set"));
-        }
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            throw AppError(QStringLiteral("The PDF cannot be written"));
-        }
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        ReceiptSheet sheet(&writer, &painter, page.width());
-        if (thermal) {
-            paintThermal(sheet, data, settings, picture);
-        } else {
-            A4Invoice invoice(sheet, data, settings, picture, [&writer] { writer.newPage(); });
-            invoice.paint();
-        }
-        painter.end();
-    }
-    if (buffer.data().isEmpty()) {
-        throw AppError(QStringLiteral("The PDF came out empty"));
-    }
-    QByteArray pdf = buffer.data();
-    ReceiptSheet::writeExactMediaBoxes(pdf, page);
-    return pdf;
+    return std::make_shared<ReceiptDocument>(data, settings, std::move(picture));
 }
 
-QCoro::Task<QByteArray> ReceiptService::generateReceiptPdf(OrderData data, Settings settings) {
+QByteArray ReceiptService::renderPdf(const OrderData& data, const Settings& settings,
+                                     const std::optional<QByteArray>& logo) {
+    return receiptDocument(data, settings, logo)->toPdf();
+}
+
+QCoro::Task<std::shared_ptr<const PagedDocument>> ReceiptService::buildReceipt(OrderData data,
+                                                                               Settings settings) {
     debugSettings(settings);
     std::optional<QByteArray> logo;
     if (settings.showLogo.value_or(true) && settings.logoPath && !settings.logoPath->isEmpty()) {
         logo = co_await LogoValidator::getValidImage(settings.logoPath);
     }
-    co_return renderPdf(data, settings, logo);
+    co_return receiptDocument(data, settings, logo);
+}
+
+QCoro::Task<QByteArray> ReceiptService::generateReceiptPdf(OrderData data, Settings settings) {
+    const std::shared_ptr<const PagedDocument> document =
+        co_await buildReceipt(std::move(data), std::move(settings));
+    co_return document->toPdf();
 }
 
 namespace {
@@ -724,28 +748,9 @@ std::optional<QString> ReceiptService::downloadReceipt(const QString& fileName, 
     return std::nullopt;
 }
 
-namespace {
-
-std::shared_ptr<ReceiptPrinter>& receiptPrinterSlot() {
-    static std::shared_ptr<ReceiptPrinter> printer;
-    return printer;
-}
-
-} // namespace
-
-void ReceiptService::setPrinter(std::shared_ptr<ReceiptPrinter> printer) {
-    receiptPrinterSlot() = std::move(printer);
-}
-
-bool ReceiptService::hasPrinter() {
-    return receiptPrinterSlot() != nullptr;
-}
-
-QCoro::Task<bool> ReceiptService::printReceipt(QByteArray pdf) {
-    const std::shared_ptr<ReceiptPrinter> printer = receiptPrinterSlot();
-    if (!printer) {
-        qWarning().noquote() << "❌ No printer is set up for receipts";
-        co_return false;
-    }
-    co_return co_await printer->print(pdf);
+QCoro::Task<DocumentPrinter::Outcome>
+ReceiptService::printReceipt(std::shared_ptr<const PagedDocument> document) {
+    const DocumentPrinter::Outcome outcome =
+        co_await DocumentPrinter::printWithInstalled(std::move(document));
+    co_return outcome;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document_printer.h"
+#include "core/money.h"
 #include "models/receipt_data_models.h"
 #include "models/settings.h"
 
@@ -10,16 +12,9 @@
 #include <memory>
 #include <optional>
 
-// Hands a finished receipt PDF to a printer. The program's own asks the system print dialog; tests
-// put one of their own in its place (ReceiptService::setPrinter).
-class ReceiptPrinter {
-public:
-    virtual ~ReceiptPrinter() = default;
-    // True once the print dialog has finished, printed or cancelled; false when it could not be shown.
-    virtual QCoro::Task<bool> print(QByteArray pdf) = 0;
-};
-
-// Turns one sale into a receipt PDF, prints it or saves it in the Downloads folder.
+// Turns one sale into a receipt, prints it or saves it as a PDF in the Downloads folder. One painting
+// routine draws the receipt for both: onto the PDF writer when it is saved, straight onto the
+// printer when it is printed.
 //
 // Two layouts: a roll receipt for "58mm Thermal" and "80mm Thermal" printers (164.41 or 226.77 pt
 // wide, at least 1000 pt long and as long as its lines need), and an A4 invoice (595.28 × 841.89 pt)
@@ -42,15 +37,20 @@ public:
     // The roll layout when the type contains "Thermal" (case kept).
     static bool usesThermalLayout(const std::optional<QString>& printerType);
 
-    // Loads the logo (when the settings show one; unset counts as shown) and renders. Raises AppError
-    // when the layout fails.
+    // The receipt as a document to save or print, with the logo's bytes already loaded (or none).
+    static std::shared_ptr<const PagedDocument>
+    receiptDocument(const OrderData& data, const Settings& settings, const std::optional<QByteArray>& logo);
+    // Loads the logo (when the settings show one; unset counts as shown) and builds the document.
+    QCoro::Task<std::shared_ptr<const PagedDocument>> buildReceipt(OrderData data, Settings settings);
+    // The same, as PDF bytes. Raises AppError when the layout fails.
     QCoro::Task<QByteArray> generateReceiptPdf(OrderData data, Settings settings);
-    // The rendering itself, with the logo's bytes already loaded (or none). Raises AppError.
+    // The PDF with the logo's bytes already loaded (or none). Raises AppError.
     static QByteArray renderPdf(const OrderData& data, const Settings& settings,
                                 const std::optional<QByteArray>& logo);
 
-    // The print dialog with the document; see ReceiptPrinter.
-    QCoro::Task<bool> printReceipt(QByteArray pdf);
+    // Paints the document onto the printer the print dialog gives (DocumentPrinter); cancelled when
+    // the user closed the dialog. Raises AppError when it could not be printed.
+    QCoro::Task<DocumentPrinter::Outcome> printReceipt(std::shared_ptr<const PagedDocument> document);
     // Writes the document into the Downloads folder (created when missing) under the cleaned name
     // and answers its full path; nothing, with the failure logged, when it cannot be written.
     std::optional<QString> downloadReceipt(const QString& fileName, const QByteArray& pdf);
@@ -64,14 +64,17 @@ public:
     // "_", the milliseconds and ".pdf" are added.
     static QString cleanFileName(const QString& fileName, qint64 milliseconds);
 
-    // "Rs 12.50", or "12.50 Rs" when the position says "after"; the currency "Rs" when unset.
-    static QString formatMoney(double amount, const Settings& settings);
+    // "Rs 12.50", or "12.50 Rs" when the position says "after"; the currency "Rs" when unset. Every
+    // amount of both layouts is written so, the A4 items table included.
+    static QString formatMoney(Money amount, const Settings& settings);
+    static QString formatMoney(double amount, const Settings& settings) {
+        return formatMoney(Money::fromDouble(amount), settings);
+    }
+    // The A4 receipt's amount line: "1250 Rupees and 75 Paisa Only", "99 Rupees Only" when there are
+    // no paisa; the whole rupees in digits. "Rupees" whatever the currency setting.
+    static QString amountInWords(Money amount);
     // "5/3/2026 9:7": day/month/year hour:minute without leading zeros.
     static QString formatDate(const QDateTime& date);
     // Writes the settings the receipt uses to the log (the PIN only as SET or NOT SET).
     static void debugSettings(const Settings& settings);
-
-    // The printer of every service; the screens set up the system print dialog unless one is set.
-    static void setPrinter(std::shared_ptr<ReceiptPrinter> printer);
-    static bool hasPrinter();
 };

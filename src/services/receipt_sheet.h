@@ -2,13 +2,11 @@
 
 #include "core/barcode_symbol.h"
 
-#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -19,12 +17,6 @@
 // content's height and then draw it.
 class ReceiptSheet {
 public:
-    // A page of exactly this size in points, without margins, for a writer at 72 dots per inch.
-    static QPageLayout pageLayout(const QSizeF& size);
-    // The PDF writer rounds every page box to whole points; the paper's exact size is written back
-    // into each "/MediaBox" in a text of the same length, so no offset in the file moves.
-    static void writeExactMediaBoxes(QByteArray& pdf, const QSizeF& size);
-
     ReceiptSheet(QPaintDevice* device, QPainter* painter, double width)
         : _device(device)
         , _painter(painter)

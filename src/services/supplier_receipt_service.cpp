@@ -1,16 +1,12 @@
 #include "services/supplier_receipt_service.h"
 
-#include "core/app_error.h"
+#include "services/fitted_text.h"
 #include "services/receipt_sheet.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QStringList>
-#include <QTextLayout>
-#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -18,36 +14,6 @@ namespace {
 
 constexpr double supplierReceiptLineWidth = 0.8;
 constexpr double supplierReceiptSignatureLength = 110;
-
-// The text broken into the lines it takes at the width, at most maxLines of them; the last is cut
-// short with "…" when more would follow. A word longer than the width breaks anywhere, so nothing
-// reaches past the width. Line breaks and runs of blanks in the text count as one blank.
-QString supplierReceiptFitted(const QFont& font, QPaintDevice* device, double width, const QString& text,
-                              int maxLines) {
-    const QString flat = text.simplified();
-    if (flat.isEmpty() || maxLines < 1) {
-        return QString();
-    }
-    // One point to spare, so that drawing the lines again at the full width wraps none of them.
-    const double fitWidth = std::max(1.0, width - 1);
-    QTextLayout layout(flat, font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(fitWidth);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = flat.mid(line.textStart());
-            lines << QFontMetricsF(font, device).elidedText(rest, Qt::ElideRight, fitWidth);
-            break;
-        }
-        lines << flat.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
-}
 
 class SupplierReceiptPage {
 public:
@@ -92,7 +58,7 @@ private:
 
     // A block across the full width, cut to at most maxLines lines.
     void block(const QFont& font, const QString& text, int maxLines, Qt::Alignment align) {
-        const QString fitted = supplierReceiptFitted(font, _device, span(), text, maxLines);
+        const QString fitted = FittedText::lines(font, _device, span(), text, maxLines);
         _sheet.line(left(), span(), font, fitted, align);
     }
 
@@ -117,7 +83,7 @@ private:
         const QFont valueFont = font(10, true);
         const double labelWidth = std::min(span() / 2, _sheet.widthOf(labelFont, label) + 1);
         const double valueWidth = span() - labelWidth - 12;
-        const QString fitted = supplierReceiptFitted(valueFont, _device, valueWidth, value, maxLines);
+        const QString fitted = FittedText::lines(valueFont, _device, valueWidth, value, maxLines);
         const double height =
             std::max(_sheet.textAt(left(), labelWidth, labelFont, label, Qt::AlignLeft),
                      _sheet.textAt(right() - valueWidth, valueWidth, valueFont, fitted, Qt::AlignRight));
@@ -193,10 +159,20 @@ private:
     const SupplierPaymentReceipt& _receipt;
 };
 
-std::shared_ptr<SupplierReceiptPrinter>& supplierReceiptPrinterSlot() {
-    static std::shared_ptr<SupplierReceiptPrinter> printer;
-    return printer;
-}
+class SupplierReceiptDocument : public PagedDocument {
+public:
+    explicit SupplierReceiptDocument(SupplierPaymentReceipt receipt)
+        : _receipt(std::move(receipt)) {}
+
+    QString title() const override { return QStringLiteral("Supplier payment receipt"); }
+    QSizeF pageSize(QPaintDevice&) const override { return SupplierReceiptService::pageSize(); }
+    void paint(QPainter& painter, QPagedPaintDevice& device) const override {
+        SupplierReceiptService::paint(painter, &device, _receipt);
+    }
+
+private:
+    SupplierPaymentReceipt _receipt;
+};
 
 } // namespace
 
@@ -225,45 +201,18 @@ void SupplierReceiptService::paint(QPainter& painter, QPaintDevice* device,
     painter.restore();
 }
 
+std::shared_ptr<const PagedDocument>
+SupplierReceiptService::receiptDocument(const SupplierPaymentReceipt& receipt) {
+    return std::make_shared<SupplierReceiptDocument>(receipt);
+}
+
 QByteArray SupplierReceiptService::buildPaymentReceipt(const SupplierPaymentReceipt& receipt) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setCreator(QStringLiteral("Vazurir"));
-        writer.setTitle(QStringLiteral("Supplier payment receipt"));
-        if (!writer.setPageLayout(ReceiptSheet::pageLayout(pageSize()))) {
-            throw AppError(QStringLiteral("The page size cannot be set"));
-        }
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            throw AppError(QStringLiteral("The PDF cannot be written"));
-        }
-        paint(painter, &writer, receipt);
-        painter.end();
-    }
-    if (buffer.data().isEmpty()) {
-        throw AppError(QStringLiteral("The PDF came out empty"));
-    }
-    QByteArray pdf = buffer.data();
-    ReceiptSheet::writeExactMediaBoxes(pdf, pageSize());
-    return pdf;
+    return receiptDocument(receipt)->toPdf();
 }
 
-void SupplierReceiptService::setPrinter(std::shared_ptr<SupplierReceiptPrinter> printer) {
-    supplierReceiptPrinterSlot() = std::move(printer);
-}
-
-bool SupplierReceiptService::hasPrinter() {
-    return supplierReceiptPrinterSlot() != nullptr;
-}
-
-QCoro::Task<> SupplierReceiptService::printPaymentReceipt(SupplierPaymentReceipt receipt) {
-    QByteArray pdf = buildPaymentReceipt(receipt);
-    const std::shared_ptr<SupplierReceiptPrinter> printer = supplierReceiptPrinterSlot();
-    if (!printer) {
-        throw AppError(QStringLiteral("No printer is set up for supplier receipts"));
-    }
-    co_await printer->print(std::move(pdf), std::move(receipt));
+QCoro::Task<DocumentPrinter::Outcome>
+SupplierReceiptService::printPaymentReceipt(SupplierPaymentReceipt receipt) {
+    const std::shared_ptr<const PagedDocument> document = receiptDocument(receipt);
+    const DocumentPrinter::Outcome outcome = co_await DocumentPrinter::printWithInstalled(document);
+    co_return outcome;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document_printer.h"
 #include "core/money.h"
 #include "models/supplier_payment_receipt.h"
 
@@ -10,19 +11,8 @@
 #include <QString>
 #include <memory>
 
-class QPainter;
 class QPaintDevice;
-
-// Prints a finished supplier payment receipt. The program's own shows the system print dialog;
-// tests put one of their own in its place (SupplierReceiptService::setPrinter).
-class SupplierReceiptPrinter {
-public:
-    virtual ~SupplierReceiptPrinter() = default;
-    // Offers the receipt, its PDF and the content it was painted from, in the print dialog and
-    // completes once the dialog has closed, printed or cancelled. Raises AppError when the dialog
-    // cannot be shown or the printer does not start.
-    virtual QCoro::Task<> print(QByteArray pdf, SupplierPaymentReceipt receipt) = 0;
-};
+class QPainter;
 
 // The receipt of one payment made to a supplier: one A5 portrait page (419.53 × 595.28 pt) with
 // 24 pt margins, in English whatever the interface language, in the writer's default font. From
@@ -40,23 +30,21 @@ public:
     static constexpr double margin = 24;
     static QSizeF pageSize() { return QSizeF(pageWidth, pageHeight); }
 
+    // The receipt as a document, painted alike onto the PDF writer and the printer.
+    static std::shared_ptr<const PagedDocument> receiptDocument(const SupplierPaymentReceipt& receipt);
     // The PDF. Raises AppError when it cannot be written.
     static QByteArray buildPaymentReceipt(const SupplierPaymentReceipt& receipt);
-    // Builds the PDF and hands it to the printer; completes when the print dialog has closed.
-    // Raises AppError when the document cannot be built, no printer is set up or printing fails.
-    static QCoro::Task<> printPaymentReceipt(SupplierPaymentReceipt receipt);
+    // Paints the receipt onto the printer the print dialog gives (DocumentPrinter); completes when
+    // it is printed or the dialog was cancelled. The page stays A5 whatever paper the dialog
+    // proposes. Raises AppError when no printer is set up or printing fails.
+    static QCoro::Task<DocumentPrinter::Outcome> printPaymentReceipt(SupplierPaymentReceipt receipt);
 
-    // The one painting routine of the page, for the PDF writer and the printer alike: the device
-    // works at 72 dots per inch (one unit is one point) and (0, 0) is the paper's top-left corner.
+    // The one painting routine of the page: the device works at 72 dots per inch (one unit is one
+    // point) and (0, 0) is the paper's top-left corner.
     static void paint(QPainter& painter, QPaintDevice* device, const SupplierPaymentReceipt& receipt);
 
     // "05/03/2025".
     static QString dateText(const QDate& date);
     // Under the balance: who owes whom, as the printed amount shows it.
     static QString balanceCaption(Money balance);
-
-    // The printer of every supplier receipt; the ledger screen sets up the system print dialog
-    // unless one is set.
-    static void setPrinter(std::shared_ptr<SupplierReceiptPrinter> printer);
-    static bool hasPrinter();
 };

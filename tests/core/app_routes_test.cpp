@@ -178,25 +178,38 @@ private slots:
     }
 
     void aFormThatOnlyAddsNeedsTheAddRight_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("module");
         QTest::addColumn<QStringList>("rights");
         QTest::addColumn<bool>("allowed");
 
-        QTest::newRow("view only") << QStringList{"employees:view"} << false;
-        QTest::newRow("view and add") << QStringList{"employees:view", "employees:add"} << true;
-        QTest::newRow("add without view") << QStringList{"employees:add"} << false;
-        QTest::newRow("another module's add") << QStringList{"employees:view", "customers:add"} << false;
+        for (const auto& [form, list, module] :
+             {std::tuple<QString, QString, QString>{"/addEmployeeScreen", "/employeesScreen", "employees"},
+              std::tuple<QString, QString, QString>{"/addUserScreen", "/userScreen", "users"}}) {
+            QTest::addRow("%s: view only", qPrintable(module))
+                << form << list << module << QStringList{module + ":view"} << false;
+            QTest::addRow("%s: view and add", qPrintable(module))
+                << form << list << module << QStringList{module + ":view", module + ":add"} << true;
+            QTest::addRow("%s: add without view", qPrintable(module))
+                << form << list << module << QStringList{module + ":add"} << false;
+            QTest::addRow("%s: another module's add", qPrintable(module))
+                << form << list << module << QStringList{module + ":view", "customers:add"} << false;
+        }
     }
 
     void aFormThatOnlyAddsNeedsTheAddRight() {
+        QFETCH(QString, form);
+        QFETCH(QString, list);
+        QFETCH(QString, module);
         QFETCH(QStringList, rights);
         QFETCH(bool, allowed);
         NavigationGuard guard;
         guard.setPermissionTest(grants(rights));
         guard.setSessionTest([] { return true; });
-        QCOMPARE(!guard.check(QStringLiteral("/addEmployeeScreen")).has_value(), allowed);
-        // The list of employees itself needs only the view right.
-        QCOMPARE(!guard.check(QStringLiteral("/employeesScreen")).has_value(),
-                 rights.contains("employees:view"));
+        QCOMPARE(!guard.check(form).has_value(), allowed);
+        // The list itself needs only the view right.
+        QCOMPARE(!guard.check(list).has_value(), rights.contains(module + ":view"));
     }
 
     void withoutAPermissionTestOnlyOpenRoutesPass() {

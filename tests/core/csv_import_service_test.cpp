@@ -1,6 +1,7 @@
-#include "core/iso_date_time.h"
 #include "core/app_error.h"
+#include "core/csv_exporter.h"
 #include "core/csv_import_service.h"
+#include "core/iso_date_time.h"
 #include "models/purchase.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -16,7 +17,14 @@
 #include <QFile>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <atomic>
 #include <sqlite3.h>
+#include <thread>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -108,7 +116,7 @@ private slots:
             "\xEF\xBB\xBF Name ,SKU,PurchasePrice,saleprice,Quantity,QuantityAlert,margin,description,status,"
             "Sale Price\n"
             "Tea,007,100,150,\"1,200\",5,,\"Green, fresh\",,999\n"
-            "Milk,\"0300123\",10.005,12,12.5,x,abc,,0,\n"
+            "Milk,\"0300123\",10.005,12,,x,abc,,0,\n"
             ",EMPTY,1,1,1,1,1,,1,\n"
             "\n");
         const CsvImportResult result = runTask(importer().importFromCsv());
@@ -125,7 +133,7 @@ private slots:
         QCOMPARE(tea.createdBy, QStringLiteral("admin"));
         QCOMPARE(tea.productType, QStringLiteral("product"));
         QCOMPARE(tea.purchasePrice, 100.0);
-        QCOMPARE(tea.salePrice, 150.0); // "Sale Price" names no column
+        QCOMPARE(tea.salePrice, 150.0); // of saleprice and "Sale Price", the first column counts
         QCOMPARE(tea.margin, std::optional<double>(50.0));
         QCOMPARE(tea.quantity, 1200);
         QCOMPARE(tea.quantityAlert, 5);
@@ -146,12 +154,14 @@ private slots:
 
     void productRowsRefusedOneByOne() {
         addNamedProduct(QStringLiteral("Stored"), QStringLiteral("S-1"), 5, 1);
-        pickFile("name,sku\nOther,S-1\nFirst,D-1\nSecond,D-1\nThird,D-2\n");
+        pickFile("name,sku,quantity\nOther,S-1\nNegative,N-1,-3\nFirst,D-1\nSecond,D-1\nThird,D-2\n");
         const CsvImportResult result = runTask(importer().importFromCsv());
         QCOMPARE(result.success, 2);
-        QCOMPARE(result.failed, 2);
-        QCOMPARE(result.total, 4);
+        QCOMPARE(result.failed, 3);
+        QCOMPARE(result.total, 5);
+        // In file order, whatever refused them.
         QCOMPARE(result.errors, QStringList({QStringLiteral("SKU S-1 already exists"),
+                                             QStringLiteral("Row 3: Quantity -3 is below 0"),
                                              QStringLiteral("SKU D-1 already exists")}));
         QCOMPARE(LocalProductService::instance().getProductBySku(QStringLiteral("D-1"))->name,
                  QStringLiteral("First"));
@@ -177,8 +187,12 @@ private slots:
                                      << "Import failed: CSV parsing error: CSV must contain header + data";
         QTest::newRow("empty file") << QByteArray()
                                     << "Import failed: CSV parsing error: CSV must contain header + data";
-        QTest::newRow("no name column") << QByteArray("SKU,Product Name\n1,Tea\n")
-                                        << "Import failed: CSV parsing error: Missing \"name\" column";
+        QTest::newRow("no name column")
+            << QByteArray("SKU,Title\n1,Tea\n")
+            << "Import failed: CSV parsing error: Missing \"name\" column; the columns read are "
+               "name or Product Name, sku, category, brand, purchaseprice or Purchase Price, "
+               "saleprice or Sale Price, margin, unit, quantity, createdby, description, "
+               "discountvalue, quantityalert, producttype, status";
         QTest::newRow("no named row") << QByteArray("name,sku\n,1\n  ,2\n")
                                       << "Import failed: CSV parsing error: No valid products found";
         QTest::newRow("not UTF-8") << QByteArray("name\nCaf\xE9\n")
@@ -191,6 +205,193 @@ private slots:
         pickFile(bytes);
         QCOMPARE(importFailure(importer().importFromCsv()), message);
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products")), 0);
+    }
+
+    // The columns go by the names of the import and by the headers the product export writes.
+    void headerNames_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("salePrice");
+        QTest::addColumn<double>("purchasePrice");
+        QTest::newRow("the export's header")
+            << QByteArray("SKU,Product Name,Category,Brand,Sale Price,Purchase Price,Quantity,Description\n"
+                          "T-1,Tea,Drinks,Sun,150.0,100.0,7,Green\n")
+            << "Tea" << 150.0 << 100.0;
+        QTest::newRow("the import's names")
+            << QByteArray("sku,name,saleprice,purchaseprice\nT-1,Tea,150,100\n") << "Tea" << 150.0 << 100.0;
+        QTest::newRow("any case, blanks around")
+            << QByteArray(" product NAME ,sku, SALE PRICE,purchase price\n"
+                          "Tea,T-1,150,100\n")
+            << "Tea" << 150.0 << 100.0;
+        QTest::newRow("both names: the first column counts")
+            << QByteArray("Product Name,name,saleprice,Sale Price,sku\nTea,Chai,150,999,T-1\n") << "Tea"
+            << 150.0 << 0.0;
+        QTest::newRow("a name with other blanks is no column")
+            << QByteArray("name,sku,Sale  Price,purchase_price\nTea,T-1,150,100\n") << "Tea" << 0.0 << 0.0;
+    }
+
+    void headerNames() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(double, salePrice);
+        QFETCH(double, purchasePrice);
+        pickFile(bytes);
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        QCOMPARE(result.success, 1);
+        const Product stored = LocalProductService::instance().getProductBySku(QStringLiteral("T-1")).value();
+        QCOMPARE(stored.name, name);
+        QCOMPARE(stored.salePrice, salePrice);
+        QCOMPARE(stored.purchasePrice, purchasePrice);
+    }
+
+    // A row whose price or quantity cannot be what it says is refused with its row number and why;
+    // the rows around it are stored.
+    void badRowsAreRefused_data() {
+        QTest::addColumn<QString>("sale");
+        QTest::addColumn<QString>("purchase");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("sale price of letters") << "abc"
+                                               << "5"
+                                               << "1"
+                                               << "Row 3: Sale price \"abc\" is not a number";
+        QTest::newRow("purchase price of letters") << "10"
+                                                   << "12a"
+                                                   << "1"
+                                                   << "Row 3: Purchase price \"12a\" is not a number";
+        QTest::newRow("negative sale price") << "-5"
+                                             << "5"
+                                             << "1"
+                                             << "Row 3: Sale price -5 is below 0";
+        QTest::newRow("negative quantity") << "10"
+                                           << "5"
+                                           << "-3"
+                                           << "Row 3: Quantity -3 is below 0";
+        QTest::newRow("fractional quantity") << "10"
+                                             << "5"
+                                             << "12.5"
+                                             << "Row 3: Quantity \"12.5\" is not a whole number";
+        QTest::newRow("quantity of letters") << "10"
+                                             << "5"
+                                             << "many"
+                                             << "Row 3: Quantity \"many\" is not a whole number";
+        QTest::newRow("two problems") << "abc"
+                                      << "5"
+                                      << "-1"
+                                      << "Row 3: Sale price \"abc\" is not a number; Quantity -1 is below 0";
+    }
+
+    void badRowsAreRefused() {
+        QFETCH(QString, sale);
+        QFETCH(QString, purchase);
+        QFETCH(QString, quantity);
+        QFETCH(QString, error);
+        pickFile(QStringLiteral("name,sku,saleprice,purchaseprice,quantity\n"
+                                "Good,G-1,10,5,1\n"
+                                "Bad,B-1,%1,%2,%3\n"
+                                "After,G-2,20,10,\"1,200\"\n")
+                     .arg(sale, purchase, quantity)
+                     .toUtf8());
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        QCOMPARE(result.total, 3);
+        QCOMPARE(result.success, 2);
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(result.errors, QStringList{error});
+        QVERIFY(!LocalProductService::instance().getProductBySku(QStringLiteral("B-1")));
+        QCOMPARE(LocalProductService::instance().getProductBySku(QStringLiteral("G-2"))->quantity, 1200);
+    }
+
+    // What the product export writes comes back as it was, field by field: empty category and brand
+    // included, texts a spreadsheet would run, quotes, commas and line feeds.
+    void theExportImportsBack() {
+        const auto product = [](const QString& sku, const QString& name, const QString& category,
+                                const QString& brand, double sale, double purchase, qint64 quantity,
+                                std::optional<QString> description) {
+            Product made;
+            made.sku = sku;
+            made.name = name;
+            made.category = category;
+            made.brand = brand;
+            made.salePrice = sale;
+            made.purchasePrice = purchase;
+            made.quantity = quantity;
+            made.description = std::move(description);
+            return made;
+        };
+        const QList<Product> exported{
+            product(QStringLiteral("007"), QStringLiteral("Green Tea"), QStringLiteral("Drinks"),
+                    QStringLiteral("Sun"), 150, 100, 7, QStringLiteral("Fresh")),
+            product(QStringLiteral("T-2"), QStringLiteral("Plain Biscuit"), QString(), QString(), 12.5, 0.1,
+                    0, std::nullopt),
+            product(QStringLiteral("=1+1"), QStringLiteral("- special -"), QStringLiteral("@home"),
+                    QStringLiteral("'quoted'"), 1234567.89, 1000000, 42,
+                    QStringLiteral("He said \"fine\", then\nleft")),
+            product(QStringLiteral("U-1"), QString::fromUtf8("\xd8\xa7\xd9\x86\xda\x88\xdb\x92"),
+                    QStringLiteral("Eggs"), QStringLiteral("+Farm"), 0, 0, 120,
+                    QStringLiteral("'=not a formula")),
+        };
+        pickFile(CSVExporter::productsCsv(exported).toUtf8());
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        QCOMPARE(result.failed, 0);
+        QVERIFY(result.errors.isEmpty());
+        QCOMPARE(result.success, int(exported.size()));
+        for (const Product& before : exported) {
+            const std::optional<Product> after = LocalProductService::instance().getProductBySku(before.sku);
+            QVERIFY2(after, qPrintable(before.sku));
+            QCOMPARE(after->name, before.name);
+            QCOMPARE(after->category, before.category);
+            QCOMPARE(after->brand, before.brand);
+            QCOMPARE(after->salePrice, before.salePrice);
+            QCOMPARE(after->purchasePrice, before.purchasePrice);
+            QCOMPARE(after->quantity, before.quantity);
+            QCOMPARE(after->description.value_or(QString()), before.description.value_or(QString()));
+        }
+    }
+
+    // The file is read and parsed on a worker thread: the import lets go of the interface thread
+    // before it has read a byte. A named pipe stands for the file; its writer waits for the interface
+    // thread to be free again before it writes.
+    void theFileIsReadOffTheInterfaceThread() {
+#ifdef Q_OS_UNIX
+        const QString path = env.path(QStringLiteral("import_pipe.csv"));
+        const QByteArray native = QFile::encodeName(path);
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        picker->path = path;
+        std::atomic<bool> interfaceFree{false};
+        bool writtenWhileFree = false;
+        std::thread writer([&] {
+            int pipe = -1;
+            // Opening a pipe to write succeeds only once its reader has it open.
+            for (int wait = 0; wait < 1000 && pipe < 0; ++wait) {
+                pipe = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+                if (pipe < 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            for (int wait = 0; wait < 500 && !interfaceFree; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            writtenWhileFree = interfaceFree;
+            if (pipe >= 0) {
+                const QByteArray bytes("name,sku\nTea,T-1\n");
+                [[maybe_unused]] const auto written = ::write(pipe, bytes.constData(), size_t(bytes.size()));
+                ::close(pipe);
+            }
+        });
+        QCoro::Task<CsvImportResult> import = importer().importFromCsv();
+        interfaceFree = true;
+        std::optional<CsvImportResult> result;
+        try {
+            result = runTask(std::move(import));
+        } catch (const std::exception&) {
+        }
+        writer.join();
+        QVERIFY(writtenWhileFree);
+        QVERIFY(result);
+        QCOMPARE(result->success, 1);
+#else
+        QSKIP("needs a named pipe");
+#endif
     }
 
     void pickingFailures() {

@@ -78,8 +78,15 @@ private slots:
                                << "\"The \"\"best\"\"\"";
         QTest::newRow("line feed") << "one\ntwo"
                                    << "\"one\ntwo\"";
-        QTest::newRow("carriage return inside does not quote") << "one\rtwo"
-                                                               << "one\rtwo";
+        // A spreadsheet may start a new row at a bare carriage return, and run what follows it.
+        QTest::newRow("carriage return inside") << "one\rtwo"
+                                                << "\"one\rtwo\"";
+        QTest::newRow("carriage return before a formula") << "a\r=1+1"
+                                                          << "\"a\r=1+1\"";
+        QTest::newRow("carriage return at the end") << "Tea\r"
+                                                    << "\"Tea\r\"";
+        QTest::newRow("carriage return and line feed") << "one\r\ntwo"
+                                                       << "\"one\r\ntwo\"";
         QTest::newRow("formula") << "=1+1"
                                  << "'=1+1";
         QTest::newRow("formula with a comma") << "=SUM(A1,A2)"
@@ -93,7 +100,7 @@ private slots:
         QTest::newRow("tab") << "\t=1"
                              << "'\t=1";
         QTest::newRow("carriage return first") << "\r=1"
-                                               << "'\r=1";
+                                               << "\"'\r=1\"";
         QTest::newRow("negative number") << "-12.5"
                                          << "-12.5";
         QTest::newRow("signed phone") << "+923001234567"
@@ -106,6 +113,10 @@ private slots:
                                    << "'- none -";
         QTest::newRow("equals in the middle") << "a=b"
                                               << "a=b";
+        QTest::newRow("apostrophe before a formula") << "'=1+1"
+                                                     << "''=1+1";
+        QTest::newRow("apostrophe before text") << "'tis"
+                                                << "'tis";
     }
 
     void writesFields() {
@@ -115,10 +126,34 @@ private slots:
     }
 
     void writtenRowsReadBack() {
-        const QStringList fields{"Tea, green", "The \"best\"", "one\ntwo", "", "12.5", "Chai  "};
+        const QStringList fields{"Tea, green", "The \"best\"", "one\ntwo", "",
+                                 "12.5",       "Chai  ",       "a\r=1+1",  "Tea\r"};
         const QString line = CsvText::row(fields);
         QVERIFY(line.endsWith(QLatin1Char('\n')));
         QCOMPARE(CsvText::parse(line), Rows{fields});
+    }
+
+    void guardedCellsReadBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("formula") << "=1+1";
+        QTest::newRow("dash text") << "- none -";
+        QTest::newRow("tab first") << "\t=1";
+        QTest::newRow("carriage return first") << "\r=1";
+        QTest::newRow("apostrophe before a formula") << "'=1+1";
+        QTest::newRow("two apostrophes before a formula") << "''@x";
+        QTest::newRow("apostrophe before text") << "'tis";
+        QTest::newRow("lone apostrophe") << "'";
+        QTest::newRow("negative number") << "-12.5";
+        QTest::newRow("plain") << "Green Tea";
+    }
+
+    // What field() writes reads back, once unguarded, as the text itself.
+    void guardedCellsReadBack() {
+        QFETCH(QString, text);
+        const Rows rows = CsvText::parse(CsvText::row({text, QStringLiteral("end")}));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().size(), 2);
+        QCOMPARE(CsvText::unguarded(rows.first().first()), text);
     }
 };
 

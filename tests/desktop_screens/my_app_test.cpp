@@ -13,6 +13,7 @@
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/local_user_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
@@ -67,15 +68,18 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("shutOut"); // the account no longer signs in on this computer either
         QTest::newRow("opened on another device")
-            << 401 << "SESSION_SUPERSEDED" << QString::fromUtf8(SessionManager::supersededMessage);
-        QTest::newRow("account locked") << 403 << "ACCOUNT_LOCKED" << QString::fromUtf8(SessionManager::lockedMessage);
+            << 401 << "SESSION_SUPERSEDED" << QString::fromUtf8(SessionManager::supersededMessage) << false;
+        QTest::newRow("account locked")
+            << 403 << "ACCOUNT_LOCKED" << QString::fromUtf8(SessionManager::lockedMessage) << true;
     }
 
     void forcedSignOutEndsOnTheLoginForm() {
         QFETCH(int, status);
         QFETCH(QString, code);
         QFETCH(QString, warning);
+        QFETCH(bool, shutOut);
         const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret12"),
                                                    QStringLiteral("owner"));
         ShellFixture::setPin(QStringLiteral("2468"));
@@ -89,6 +93,11 @@ private slots:
         QVERIFY(SessionManager::instance().inspect(status, QJsonObject{{QStringLiteral("code"), code}}));
         QTRY_VERIFY(ShellFixture::toastMessages().contains(warning));
         expectTheLoginFormAlone();
+        QCOMPARE(LocalUserService::instance().getUserById(owner)->status, !shutOut);
+        QCOMPARE(runTask(LocalUserService::instance().loginUser(QStringLiteral("owner@shop.test"),
+                                                                QStringLiteral("secret12")))
+                     .has_value(),
+                 !shutOut);
     }
 
     // A user signed in on this computer whom the server then turns away (here: the password was
@@ -97,6 +106,7 @@ private slots:
         const auto owner = server.createAccount(QStringLiteral("shop@shop.test"), QStringLiteral("secret12"));
         const auto clerk = server.createAccount(QStringLiteral("clerk@shop.test"), QStringLiteral("changed12"),
                                                 QStringLiteral("staff"), owner.id);
+        ShellFixture::bindShop(owner.id);
         const qint64 local = ShellFixture::addUser(QStringLiteral("clerk@shop.test"), QStringLiteral("secret12"),
                                                    QStringLiteral("staff"), owner.id);
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET serverId = ? WHERE id = ?"),

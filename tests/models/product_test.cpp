@@ -69,6 +69,30 @@ private slots:
         QCOMPARE(product.imagePath, QStringLiteral("/pics/tea.png"));
     }
 
+    // "null" is what earlier versions stored for no category, brand or unit: it reads as none.
+    void noneStoredAsNullReadsEmpty_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the text null") << QByteArray(R"("null")") << "";
+        QTest::newRow("empty") << QByteArray(R"("")") << "";
+        QTest::newRow("JSON null") << QByteArray("null") << "";
+        QTest::newRow("a value") << QByteArray(R"("Sun")") << "Sun";
+        QTest::newRow("null in capitals is a value") << QByteArray(R"("NULL")") << "NULL";
+        QTest::newRow("null within a value") << QByteArray(R"("nullable")") << "nullable";
+    }
+
+    void noneStoredAsNullReadsEmpty() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, shown);
+        const QByteArray object = "{\"category\": " + json + ", \"brand\": " + json + ", \"unit\": " + json +
+                                  ", \"name\": \"null\"}";
+        const Product product = Product::fromMap(fromJson(object.constData()));
+        QCOMPARE(product.category, shown);
+        QCOMPARE(product.brand, shown);
+        QCOMPARE(product.unit, shown);
+        QCOMPARE(product.name, QStringLiteral("null")); // a name is what it says
+    }
+
     void wrongKindsFailTheRead_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("name as number") << QByteArray(R"({"name": 12})");

@@ -1,4 +1,5 @@
 #include "core/iso_date_time.h"
+#include "models/supplier_balance.h"
 #include "models/supplier_ledger_model.h"
 
 #include <QtTest>
@@ -120,6 +121,71 @@ private slots:
         for (int i = 0; i < pairs; ++i) {
             QCOMPARE(lines.at(1 + i).title, QStringLiteral("Purchase B%1").arg(i));
             QCOMPARE(lines.at(1 + pairs + i).title, QStringLiteral("Payment P%1").arg(i));
+        }
+    }
+
+    // The statement as the screen shows it: oldest first, a day's bills before its payments, each
+    // kind oldest first, every balance the one above plus its own change, the last one the net
+    // balance. Bills are "reference:total:day[:hour]", payments "reference:amount:day" (a payment has
+    // a day alone), both newest first as the ledger holds them; the rows are "title=balance".
+    void statementRunsInTheOrderShown_data() {
+        QTest::addColumn<QStringList>("bills");
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("paid on delivery, two days")
+            << QStringList{"B1:2400:1", "B0:1000:0"} << QStringList{"P1:2400:1", "P0:1340:0"}
+            << QStringList{"Purchase B0=1000.00", "Payment P0=-340.00", "Purchase B1=2060.00",
+                           "Payment P1=-340.00"};
+        QTest::newRow("several of each on one day")
+            << QStringList{"B2:200:0", "B1:100:0"} << QStringList{"P2:150:0", "P1:50:0"}
+            << QStringList{"Purchase B1=100.00", "Purchase B2=300.00", "Payment P1=250.00",
+                           "Payment P2=100.00"};
+        QTest::newRow("a payment before its bill's day")
+            << QStringList{"B1:500:2"} << QStringList{"P1:200:1"}
+            << QStringList{"Payment P1=-200.00", "Purchase B1=300.00"};
+        QTest::newRow("a bill's hour does not put its payment first")
+            << QStringList{"B1:2400:0:9"} << QStringList{"P1:2400:0"}
+            << QStringList{"Purchase B1=2400.00", "Payment P1=0.00"};
+        QTest::newRow("one bill") << QStringList{"B1:99.99:0"} << QStringList{}
+                                  << QStringList{"Purchase B1=99.99"};
+        QTest::newRow("nothing") << QStringList{} << QStringList{} << QStringList{};
+    }
+
+    void statementRunsInTheOrderShown() {
+        QFETCH(QStringList, bills);
+        QFETCH(QStringList, payments);
+        QFETCH(QStringList, rows);
+        QList<Purchase> heldBills;
+        QList<SupplierPayment> heldPayments;
+        SupplierBalance balance;
+        for (const QString& bill : bills) {
+            const QStringList parts = bill.split(QLatin1Char(':'));
+            heldBills << ledgerBill(
+                parts.at(0), parts.at(1).toDouble(), 0,
+                ledgerDay.addDays(parts.at(2).toInt()).addSecs(parts.value(3).toInt() * 3600));
+            balance.purchased += parts.at(1).toDouble();
+        }
+        for (const QString& payment : payments) {
+            const QStringList parts = payment.split(QLatin1Char(':'));
+            heldPayments << ledgerPayment(parts.at(1).toDouble(), parts.at(0),
+                                          ledgerDay.addDays(parts.at(2).toInt()));
+            balance.paid += parts.at(1).toDouble();
+        }
+        const QList<LedgerStatementRow> statement = SupplierLedgerHistory::statement(
+            SupplierLedgerHistory::build(heldBills, heldPayments, {}, {}), balance.netAmount());
+        QStringList shown;
+        Money above;
+        for (qsizetype i = 0; i < statement.size(); ++i) {
+            const LedgerStatementRow& row = statement.at(i);
+            shown << row.entry.title + QLatin1Char('=') + row.balance.toString();
+            if (i > 0) {
+                QCOMPARE(row.balance.minorUnits(), (above + row.entry.amount).minorUnits());
+            }
+            above = row.balance;
+        }
+        QCOMPARE(shown, rows);
+        if (!statement.isEmpty()) {
+            QCOMPARE(statement.last().balance.minorUnits(), balance.netAmount().minorUnits());
         }
     }
 

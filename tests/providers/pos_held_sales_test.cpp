@@ -103,6 +103,8 @@ private slots:
         QCOMPARE(service.accountId, std::optional<qint64>(4));
         QCOMPARE(service.digitalTxType, std::optional<QString>(QStringLiteral("Cash In")));
         QCOMPARE(service.fee, std::optional<double>(10));
+        QCOMPARE(service.transferAmount, std::optional<double>(490));
+        QCOMPARE(PosProvider::unitPrice(service), Money::fromWhole(10)); // a cash-in charges its fee
         QCOMPARE(service.paymentMode, std::optional<QString>(QStringLiteral("Account")));
         QCOMPARE(service.feePaymentMethod, std::optional<QString>(QStringLiteral("Cash")));
         QCOMPARE(service.customerPhone, std::optional<QString>(QStringLiteral("0333-7654321")));
@@ -174,6 +176,38 @@ private slots:
         PosProvider pos;
         QVERIFY(!pos.resumeHeldCart(99));
         QVERIFY(!pos.error());
+    }
+
+    // A transfer held before its amount was kept apart (its price was the amount and the fee) comes
+    // back with its amount and charged as a transfer is charged now; a price typed over the old one
+    // goes with it.
+    void anOldHeldTransferIsChargedAsNow_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("cash in, fee in cash") << R"("digitalTxType":"Cash In","fee":10,"feePaymentMethod":"Cash")"
+                                              << 1000.0 << "10";
+        QTest::newRow("cash out, fee in cash") << R"("digitalTxType":"Cash Out","fee":20,"feePaymentMethod":"Cash")"
+                                               << 990.0 << "1010";
+        QTest::newRow("cash out, fee from the account")
+            << R"("digitalTxType":"Cash Out","fee":20,"feePaymentMethod":"Account","customPrice":1005)" << 985.0
+            << "985";
+        QTest::newRow("a transfer of today keeps its amount")
+            << R"("digitalTxType":"Cash In","fee":10,"transferAmount":700)" << 700.0 << "10";
+    }
+
+    void anOldHeldTransferIsChargedAsNow() {
+        QFETCH(QString, line);
+        const QString json = QStringLiteral(R"({"items":[{"product":{"name":"Cash In - EasyPaisa","sku":"SVC-1",)"
+                                            R"("salePrice":1010,"productType":"service"},"quantity":1,"accountId":4,)") +
+                             line + QStringLiteral("}]}");
+        const qint64 id = LocalHeldCartService::instance().insert(json, std::nullopt, std::nullopt, 1, std::nullopt, 1010);
+        PosProvider pos;
+        QVERIFY(pos.resumeHeldCart(id));
+        QFETCH(double, amount);
+        QFETCH(QString, price);
+        QCOMPARE(pos.cartItems().first().transferAmount, std::optional<double>(amount));
+        QCOMPARE(PosProvider::unitPrice(pos.cartItems().first()), *Money::parse(price));
     }
 
     // What is absent from the JSON takes its default.

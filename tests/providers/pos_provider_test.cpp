@@ -3,6 +3,7 @@
 #include "core/iso_date_time.h"
 #include "core/token_store.h"
 #include "providers/pos_provider.h"
+#include "providers/product_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_digital_banking_service.h"
@@ -16,6 +17,8 @@
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -25,7 +28,8 @@ Money tillAmount(const char* text) {
     return *Money::parse(QString::fromLatin1(text));
 }
 
-qint64 storeTillProduct(const QString& sku, double price, qint64 stock) {
+// A catalogue product the server knows already (under a server id of its own), unless told otherwise.
+qint64 storeTillProduct(const QString& sku, double price, qint64 stock, bool onServer = true) {
     Product p;
     p.name = QStringLiteral("Item ") + sku;
     p.sku = sku;
@@ -40,7 +44,12 @@ qint64 storeTillProduct(const QString& sku, double price, qint64 stock) {
     p.productType = QStringLiteral("standard");
     p.status = 1;
     p.createdOn = IsoDateTime::now();
-    return LocalProductService::instance().addProduct(p);
+    const qint64 id = LocalProductService::instance().addProduct(p);
+    if (onServer) {
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = ?, isSynced = 1 WHERE id = ?"),
+                         {5000 + id, id});
+    }
+    return id;
 }
 
 Product storedTillProduct(qint64 id) {
@@ -210,6 +219,82 @@ private slots:
         }
     }
 
+    // A line's quantity raised from the cart ("+" or a typed quantity) is held to the same stock as a
+    // card click or a scan: that of the product as the till loaded it, not of the line's old copy. A
+    // lower quantity, or a service line, is never refused.
+    void raisingAQuantityChecksTheStock_data() {
+        QTest::addColumn<qint64>("loadedStock"); // the product in the till's list
+        QTest::addColumn<qint64>("lineStock"); // the copy the line was added with
+        QTest::addColumn<qint64>("inCart");
+        QTest::addColumn<qint64>("raisedTo");
+        QTest::addColumn<QString>("refusal"); // empty: none
+        QTest::newRow("one more within the stock") << qint64(47) << qint64(47) << qint64(46) << qint64(47) << "";
+        QTest::newRow("one past the stock") << qint64(47) << qint64(47) << qint64(47) << qint64(48)
+                                            << "Only 47 available";
+        QTest::newRow("typed far past the stock") << qint64(47) << qint64(47) << qint64(1) << qint64(52)
+                                                  << "Only 47 available";
+        QTest::newRow("the loaded stock, not the line's copy")
+            << qint64(47) << qint64(60) << qint64(47) << qint64(48) << "Only 47 available";
+        QTest::newRow("sold out since the line was added")
+            << qint64(0) << qint64(5) << qint64(1) << qint64(2) << "Item A is out of stock";
+        QTest::newRow("lower is always taken") << qint64(2) << qint64(5) << qint64(5) << qint64(4) << "";
+    }
+
+    void raisingAQuantityChecksTheStock() {
+        QFETCH(qint64, loadedStock);
+        QFETCH(qint64, lineStock);
+        QFETCH(qint64, inCart);
+        QFETCH(qint64, raisedTo);
+        QFETCH(QString, refusal);
+        const qint64 id = storeTillProduct(QStringLiteral("A"), 10, loadedStock);
+        PosProvider till;
+        Product copy = storedTillProduct(id);
+        copy.quantity = lineStock;
+        till.addToCart(copy);
+        till.updateQuantity(0, inCart); // measured against the line's copy: nothing is loaded yet
+        runTask(till.loadProducts());
+        QSignalSpy changed(&till, &PosProvider::changed);
+        QString refused;
+        try {
+            till.updateQuantity(0, raisedTo);
+        } catch (const AppError& error) {
+            refused = error.message();
+        }
+        QCOMPARE(refused, refusal);
+        QCOMPARE(till.cartItems().first().quantity, refusal.isEmpty() ? raisedTo : inCart);
+        QCOMPARE(changed.size(), refusal.isEmpty() ? 1 : 0);
+
+        PosProvider::ServiceLine bag;
+        bag.title = QStringLiteral("Bag");
+        bag.price = tillAmount("10");
+        till.addServiceToCart(bag);
+        till.updateQuantity(1, 2000);
+        QCOMPARE(till.cartItems().at(1).quantity, 2000);
+    }
+
+    // The order discount is kept between 0 and the subtotal (100); the till says when it cut one.
+    void discountKeptWithinTheSubtotal_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("within") << "30" << "30" << false;
+        QTest::newRow("the whole subtotal") << "100" << "100" << false;
+        QTest::newRow("above the subtotal") << "150" << "100" << true;
+        QTest::newRow("negative") << "-20" << "0" << false;
+    }
+
+    void discountKeptWithinTheSubtotal() {
+        QFETCH(QString, typed);
+        PosProvider till;
+        till.addToCart(storedTillProduct(storeTillProduct(QStringLiteral("A"), 100, 5)));
+        QFETCH(bool, capped);
+        QCOMPARE(till.updateDiscount(tillAmount(typed.toLatin1().constData())), capped);
+        QFETCH(QString, stored);
+        QCOMPARE(till.typedDiscount(), tillAmount(stored.toLatin1().constData()));
+        QCOMPARE(till.discount(), till.typedDiscount());
+        QCOMPARE(till.totalPayable(), tillAmount("100") - till.discount());
+    }
+
     // A sale of two products, a SIM load and a digital cash out is stored whole, or nothing of the
     // order and its service lines stays; a stock line that cannot be written is only left out.
     void placementAllOrNothing_data() {
@@ -338,16 +423,18 @@ private slots:
         QCOMPARE(tillRowCount(QStringLiteral("products")), 0);
     }
 
-    // One service line placed on its own: the SIM or account balance it needs and moves, and the
-    // digital transaction it records (the fee, who pays it, and whose phone it carries).
+    // One service line placed on its own: the SIM or account balance it needs and moves, what the
+    // sale charges for it, and the digital transaction it records (the fee, who pays it, and whose
+    // phone it carries).
     void serviceLinePlacement_data() {
         QTest::addColumn<QString>("type"); // "load", or the transfer type
-        QTest::addColumn<QString>("price"); // the line's price, the fee included
+        QTest::addColumn<QString>("amount"); // the load's price, or the amount transferred
         QTest::addColumn<QString>("fee"); // empty: none
         QTest::addColumn<QString>("feeMethod"); // empty: none
         QTest::addColumn<QString>("balance"); // empty: the line's SIM or account is gone
         QTest::addColumn<QString>("phone"); // typed in the dialog; empty: none
         QTest::addColumn<QString>("error"); // empty: placed
+        QTest::addColumn<QString>("charged"); // the line's total in the order
         QTest::addColumn<QString>("balanceAfter");
         QTest::addColumn<QString>("recordedAmount");
         QTest::addColumn<QString>("recordedTotal");
@@ -355,38 +442,38 @@ private slots:
         QTest::addColumn<QString>("recordedPhone");
 
         QTest::newRow("load of the whole SIM balance")
-            << "load" << "500" << "" << "" << "500" << "" << "" << "0" << "" << "" << "" << "";
+            << "load" << "500" << "" << "" << "500" << "" << "" << "500" << "0" << "" << "" << "" << "";
         QTest::newRow("load one rupee over the balance")
             << "load" << "101" << "" << "" << "100" << ""
-            << "Insufficient SIM balance for Jazz. Required: Rs. 101, Available: Rs. 100" << "100" << "" << ""
-            << "" << "";
+            << "Insufficient SIM balance for Jazz. Required: Rs. 101, Available: Rs. 100" << "" << "100" << ""
+            << "" << "" << "";
         QTest::newRow("package load at its exact price")
-            << "load" << "149.50" << "" << "" << "200" << "" << "" << "50.50" << "" << "" << "" << "";
+            << "load" << "149.50" << "" << "" << "200" << "" << "" << "149.50" << "50.50" << "" << "" << "" << "";
         QTest::newRow("load from a SIM that is gone")
-            << "load" << "50" << "" << "" << "" << "" << "SIM not found" << "" << "" << "" << "" << "";
+            << "load" << "50" << "" << "" << "" << "" << "SIM not found" << "" << "" << "" << "" << "" << "";
         QTest::newRow("cash out, fee in cash")
-            << "Cash Out" << "1020" << "20" << "Cash" << "1000" << "" << "" << "0" << "1000" << "1000" << "Cash"
-            << "0300-2222222";
+            << "Cash Out" << "1000" << "20" << "Cash" << "1000" << "" << "" << "1020" << "0" << "1000" << "1000"
+            << "Cash" << "0300-2222222";
         QTest::newRow("cash out, fee from the account, one paisa short")
-            << "Cash Out" << "1020" << "20" << "Account" << "1019.99" << "" << "Insufficient Easypaisa balance..."
-            << "1019.99" << "" << "" << "" << "";
+            << "Cash Out" << "1000" << "20" << "Account" << "1019.99" << "" << "Insufficient Easypaisa balance..."
+            << "" << "1019.99" << "" << "" << "" << "";
         QTest::newRow("cash out, fee from the account")
-            << "Cash Out" << "1020" << "20" << "Account" << "1020" << "" << "" << "40" << "1000" << "1020"
+            << "Cash Out" << "1000" << "20" << "Account" << "1020" << "" << "" << "1000" << "40" << "1000" << "1020"
             << "Account" << "0300-2222222";
         QTest::newRow("cash out without a fee")
-            << "Cash Out" << "500" << "" << "" << "600" << "" << "" << "100" << "500" << "500" << "Cash"
+            << "Cash Out" << "500" << "" << "" << "600" << "" << "" << "500" << "100" << "500" << "500" << "Cash"
             << "0300-2222222";
         QTest::newRow("cash in is never short, the typed phone wins")
-            << "Cash In" << "1010" << "10" << "Cash" << "0" << "0333-1111111" << "" << "1000" << "1000" << "1000"
-            << "Cash" << "0333-1111111";
+            << "Cash In" << "1000" << "10" << "Cash" << "0" << "0333-1111111" << "" << "10" << "1000" << "1000"
+            << "1000" << "Cash" << "0333-1111111";
         QTest::newRow("cash in through an account that is gone")
-            << "Cash In" << "1010" << "10" << "Cash" << "" << "" << "Digital account not found" << "" << "" << ""
-            << "" << "";
+            << "Cash In" << "1000" << "10" << "Cash" << "" << "" << "Digital account not found" << "" << "" << ""
+            << "" << "" << "";
     }
 
     void serviceLinePlacement() {
         QFETCH(QString, type);
-        QFETCH(QString, price);
+        QFETCH(QString, amount);
         QFETCH(QString, fee);
         QFETCH(QString, feeMethod);
         QFETCH(QString, balance);
@@ -418,11 +505,12 @@ private slots:
         till.setCustomer(buyer);
         PosProvider::ServiceLine line;
         line.title = type + QStringLiteral(" line");
-        line.price = *Money::parse(price);
         const qint64 lineHolder = gone ? holderId + 100 : holderId;
         if (isLoad) {
+            line.price = *Money::parse(amount);
             line.simId = lineHolder;
         } else {
+            line.transferAmount = *Money::parse(amount);
             line.accountId = lineHolder;
             line.digitalTxType = type;
             line.paymentMode = QStringLiteral("Cash");
@@ -437,6 +525,7 @@ private slots:
             }
         }
         till.addServiceToCart(line);
+        till.toggleRoundoff(); // as the order panel has it
 
         const std::optional<Order> order = till.placeOrder(1);
         QCOMPARE(order.has_value(), error.isEmpty());
@@ -456,7 +545,9 @@ private slots:
         QCOMPARE(order->items.size(), 1);
         QCOMPARE(order->items.first().value(QStringLiteral("type")).toString(), QStringLiteral("service"));
         QVERIFY(order->items.first().value(QStringLiteral("productId")).isNull());
-        QCOMPARE(Money::fromDouble(order->items.first().value(QStringLiteral("total")).toDouble()), *Money::parse(price));
+        QFETCH(QString, charged);
+        QCOMPARE(Money::fromDouble(order->items.first().value(QStringLiteral("total")).toDouble()), *Money::parse(charged));
+        QCOMPARE(Money::fromDouble(order->totalAmount), *Money::parse(charged));
         QCOMPARE(tillRowCount(QStringLiteral("service_transactions")), isLoad ? 1 : 0);
         QCOMPARE(tillRowCount(QStringLiteral("digital_transactions")), isLoad ? 0 : 1);
         if (isLoad) {
@@ -505,26 +596,31 @@ private slots:
         waitForOrderPush(till);
     }
 
-    // An order counts as sent only on 200 with "success" true and a numeric "id", which is stored.
+    // An order counts as sent on 200 with "success" true; the "id" it answers is stored when it is a
+    // whole number, and not needed: an order answered without one is not sent again.
     void pushAnswers_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body"); // empty with status 0: the server answers itself
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<bool>("synced");
-        QTest::addColumn<qint64>("serverId"); // 0: the server's own
+        QTest::addColumn<qint64>("serverId"); // 0: the server's own; -1: none stored
 
         QTest::newRow("stored by the server") << 0 << QByteArray() << 0 << true << qint64(0);
         QTest::newRow("already there") << 200 << QByteArray(R"({"success": true, "existing": true, "id": 77})") << 0
                                        << true << qint64(77);
         QTest::newRow("success false") << 200 << QByteArray(R"({"success": false, "id": 5})") << 0 << false
-                                       << qint64(0);
-        QTest::newRow("no id") << 200 << QByteArray(R"({"success": true})") << 0 << false << qint64(0);
-        QTest::newRow("id as text") << 200 << QByteArray(R"({"success": true, "id": "5"})") << 0 << false
-                                    << qint64(0);
-        QTest::newRow("server error") << 500 << QByteArray() << 0 << false << qint64(0);
+                                       << qint64(-1);
+        QTest::newRow("no id") << 200 << QByteArray(R"({"success": true})") << 0 << true << qint64(-1);
+        QTest::newRow("id as text") << 200 << QByteArray(R"({"success": true, "id": "5"})") << 0 << true
+                                    << qint64(-1);
+        QTest::newRow("id with a fraction") << 200 << QByteArray(R"({"success": true, "id": 5.5})") << 0 << true
+                                            << qint64(-1);
+        QTest::newRow("success as text") << 200 << QByteArray(R"({"success": "true", "id": 5})") << 0 << false
+                                         << qint64(-1);
+        QTest::newRow("server error") << 500 << QByteArray() << 0 << false << qint64(-1);
         QTest::newRow("session superseded")
-            << 401 << QByteArray(R"({"success": false, "code": "SESSION_SUPERSEDED"})") << 0 << false << qint64(0);
-        QTest::newRow("no answer in time") << 0 << QByteArray() << 1500 << false << qint64(0);
+            << 401 << QByteArray(R"({"success": false, "code": "SESSION_SUPERSEDED"})") << 0 << false << qint64(-1);
+        QTest::newRow("no answer in time") << 0 << QByteArray() << 1500 << false << qint64(-1);
     }
 
     void pushAnswers() {
@@ -550,11 +646,19 @@ private slots:
         runTask(till.syncUnsyncedOrders());
         const Order stored = *OrderService::instance().getOrderById(*order->id);
         QCOMPARE(stored.isSynced, synced ? 1 : 0);
-        QCOMPARE(stored.serverId.has_value(), synced);
-        if (synced) {
+        QCOMPARE(stored.serverId.has_value(), serverId >= 0);
+        if (serverId >= 0) {
             const qint64 expected = serverId != 0 ? serverId : serverOrders().first().toObject().value("id").toInteger();
             QCOMPARE(*stored.serverId, expected);
         }
+        // The next push sends only what is still unsent.
+        const int posted = orderPosts(server.requests());
+        server.faults().clear();
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+        runTask(TokenStore::setToken(account.token)); // a refused session signed the till out
+        runTask(till.syncUnsyncedOrders());
+        QCOMPARE(orderPosts(server.requests()), posted + (synced ? 0 : 1));
+        QCOMPARE(OrderService::instance().getOrderById(*order->id)->isSynced, 1);
     }
 
     // The answer of the first send is lost after the server stored the order: the next push sends
@@ -581,6 +685,66 @@ private slots:
         QCOMPARE(stored.isSynced, 1);
         QCOMPARE(serverOrders().size(), 1);
         QCOMPARE(*stored.serverId, serverOrders().first().toObject().value("id").toInteger());
+    }
+
+    // A product made on this computer and sold before it reached the server: its order waits, without
+    // holding up the order after it, and goes with the next push once the product has its server id.
+    // A product deleted meanwhile holds nothing: its line goes without an id.
+    void anOrderWaitsForItsProduct() {
+        const qint64 fresh = storeTillProduct(QStringLiteral("NEW"), 40, 5, false);
+        const qint64 known = storeTillProduct(QStringLiteral("OLD"), 10, 5);
+        const qint64 dropped = storeTillProduct(QStringLiteral("GONE"), 15, 5, false);
+        PosProvider till;
+        const auto sell = [&till](const QList<qint64>& products) {
+            for (const qint64 id : products) {
+                till.addToCart(storedTillProduct(id));
+            }
+            const std::optional<Order> order = till.placeOrder(1); // offline: stored, not sent
+            waitForOrderPush(till);
+            return *order;
+        };
+        const Order waiting = sell({fresh, known});
+        const Order orphan = sell({dropped});
+        const Order plain = sell({known});
+        const auto synced = [](const Order& order) { return OrderService::instance().getOrderById(*order.id)->isSynced; };
+
+        monitor->setConnected(true);
+        runTask(till.syncUnsyncedOrders());
+        QCOMPARE(synced(waiting), 0);
+        QCOMPARE(synced(orphan), 0);
+        QCOMPARE(synced(plain), 1); // sent past the two that wait
+        QCOMPARE(orderPosts(server.requests()), 1);
+
+        LocalProductService::instance().deleteProduct(dropped);
+        runTask(till.syncUnsyncedOrders());
+        QCOMPARE(synced(waiting), 0);
+        QCOMPARE(synced(orphan), 1);
+        QCOMPARE(serverOrders().size(), 2);
+
+        // The catalogue's push gives the product its server id; the next order push sends the order.
+        ProductProvider products(nullptr);
+        runTask(products.syncUnsyncedProducts());
+        const std::optional<qint64> productServerId = storedTillProduct(fresh).serverId;
+        QVERIFY(productServerId);
+        runTask(till.syncUnsyncedOrders());
+        const Order sent = *OrderService::instance().getOrderById(*waiting.id);
+        QCOMPARE(sent.isSynced, 1);
+        QCOMPARE(orderPosts(server.requests()), 3);
+        QHash<QString, QJsonArray> linesOnServer;
+        for (const QJsonValue& order : serverOrders()) {
+            linesOnServer.insert(order.toObject().value(QStringLiteral("orderNumber")).toString(),
+                                 QJsonDocument::fromJson(order.toObject().value(QStringLiteral("items")).toString().toUtf8())
+                                     .array());
+        }
+        const QJsonArray lines = linesOnServer.value(waiting.orderNumber);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).toObject().value(QStringLiteral("productId")).toInteger(), *productServerId);
+        QCOMPARE(lines.at(1).toObject().value(QStringLiteral("productId")).toInteger(), 5000 + known);
+        QVERIFY(!lines.at(0).toObject().contains(QStringLiteral("localProductId")));
+        QVERIFY(linesOnServer.value(orphan.orderNumber).at(0).toObject().value(QStringLiteral("productId")).isNull());
+        // This computer keeps the lines as they were sent.
+        QCOMPARE(sent.items.first().value(QStringLiteral("productId")).toLongLong(), *productServerId);
+        QVERIFY(!sent.items.first().contains(QStringLiteral("localProductId")));
     }
 
     // Pushes asked for while one runs join it: every order is posted once.

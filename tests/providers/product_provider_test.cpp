@@ -573,6 +573,37 @@ private slots:
         QVERIFY(server.requests().isEmpty());
     }
 
+    // No category, brand or unit goes to the server as an empty field, also from a row an earlier
+    // version stored with the text "null"; the row is then synced.
+    void noneGoesToTheServerEmpty_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("stored as null by an earlier version") << "null"
+                                                              << "";
+        QTest::newRow("a value") << "Sun"
+                                 << "Sun";
+    }
+
+    void noneGoesToTheServerEmpty() {
+        QFETCH(QString, stored);
+        QFETCH(QString, sent);
+        signIn();
+        const Product tea = keptProduct(QStringLiteral("Tea"));
+        SqlRows::execute(catalogueDb(),
+                         QStringLiteral("UPDATE products SET category = ?, brand = ?, unit = ? WHERE id = ?"),
+                         {stored, stored, stored, *tea.id});
+        ProductProvider holder(nullptr);
+        runTask(holder.syncUnsyncedProducts());
+        const Product sentTea = *catalogueStore().getProductById(*tea.id);
+        QCOMPARE(sentTea.isSynced, 1);
+        const QJsonObject created = onServer(*sentTea.serverId);
+        for (const char* field : {"category", "brand", "unit"}) {
+            QCOMPARE(created.value(QLatin1String(field)).toString(), sent);
+        }
+    }
+
     // A push asked for while one runs joins it: each product is sent once.
     void pushesRunOneAtATime() {
         signIn();

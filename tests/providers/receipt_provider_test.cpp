@@ -5,6 +5,7 @@
 #include "services/receipt_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/pdf_pages.h"
+#include "support/recording_document_printer.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -14,17 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-// Takes the document instead of showing the print dialog; answers as told.
-class RecordingReceiptPrinter : public ReceiptPrinter {
-public:
-    QCoro::Task<bool> print(QByteArray pdf) override {
-        printed.append(pdf);
-        co_return answer;
-    }
-    QList<QByteArray> printed;
-    bool answer = true;
-};
 
 Order storedReceiptOrder() {
     Order order;
@@ -50,12 +40,11 @@ private slots:
     void init() {
         environment.emplace();
         monitor->setConnected(false);
-        printer = std::make_shared<RecordingReceiptPrinter>();
-        ReceiptService::setPrinter(printer);
+        printer = RecordingDocumentPrinter::install();
     }
 
     void cleanup() {
-        ReceiptService::setPrinter(nullptr);
+        DocumentPrinter::install(nullptr);
         environment.reset();
     }
 
@@ -89,28 +78,52 @@ private slots:
         QCOMPARE(items[0].productName, name);
     }
 
-    // Printing: true after the dialog whatever the user chose there; false without an error when the
-    // dialog could not be shown; a line of the wrong kind is a generation failure.
+    void printing_data() {
+        QTest::addColumn<QString>("printerAnswer"); // printed, cancelled, or a failure's text
+        QTest::addColumn<bool>("badLine");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("printed") << "printed" << false << true << QString() << false;
+        QTest::newRow("dialog cancelled") << "cancelled" << false << false << QString() << true;
+        QTest::newRow("printer fails")
+            << "Out of paper" << false << false << "Print failed: Out of paper" << false;
+        QTest::newRow("line of the wrong kind")
+            << "printed" << true << false << "Failed to generate receipt: " << false;
+    }
+
+    // True only when the printer took the receipt; a cancelled dialog is no failure and has no error
+    // text; every ending lowers the busy flag.
     void printing() {
+        QFETCH(QString, printerAnswer);
+        QFETCH(bool, badLine);
+        QFETCH(bool, result);
+        QFETCH(QString, error);
+        QFETCH(bool, cancelled);
+        if (printerAnswer == QLatin1String("cancelled")) {
+            printer->outcome = DocumentPrinter::Outcome::cancelled;
+        } else if (printerAnswer != QLatin1String("printed")) {
+            printer->failure = printerAnswer;
+        }
+        Order order = storedReceiptOrder();
+        if (badLine) {
+            order.items = {QVariantMap{{"productName", "Tea"}, {"price", "ten"}}};
+        }
         ReceiptProvider receipts(nullptr);
         QSignalSpy notified(&receipts, &ReceiptProvider::changed);
-        QVERIFY(runTask(receipts.printOrderReceipt(storedReceiptOrder())));
-        QCOMPARE(printer->printed.size(), 1);
+        QCOMPARE(runTask(receipts.printOrderReceipt(order)), result);
         QVERIFY(!receipts.isLoading());
         QVERIFY(notified.size() >= 3);
-        const QString text = readPdf(printer->printed[0]).allText();
-        QVERIFY(text.contains(QStringLiteral("WALK IN CUSTOMER")));
-
-        printer->answer = false;
-        QVERIFY(!runTask(receipts.printOrderReceipt(storedReceiptOrder())));
-        QVERIFY(!receipts.error());
-
-        Order broken = storedReceiptOrder();
-        broken.items = {QVariantMap{{"productName", "Tea"}, {"price", "ten"}}};
-        QVERIFY(!runTask(receipts.printOrderReceipt(broken)));
-        QVERIFY(receipts.error()->startsWith(QStringLiteral("Failed to generate receipt: ")));
-        QVERIFY(!receipts.isLoading());
-        QCOMPARE(printer->printed.size(), 2);
+        QCOMPARE(receipts.printCancelled(), cancelled);
+        QCOMPARE(receipts.error().has_value(), !error.isEmpty());
+        if (!error.isEmpty()) {
+            QVERIFY2(receipts.error()->startsWith(error), qPrintable(*receipts.error()));
+        }
+        QCOMPARE(printer->asked, badLine ? 0 : 1);
+        QCOMPARE(printer->printed.size(), result ? 1 : 0);
+        if (result) {
+            QVERIFY(readPdf(printer->printed[0]).allText().contains(QStringLiteral("WALK IN CUSTOMER")));
+        }
     }
 
     // Saving twice gives two files in Downloads; a folder that cannot be made says so.
@@ -166,7 +179,7 @@ private slots:
 private:
     std::optional<TestEnvironment> environment;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    std::shared_ptr<RecordingReceiptPrinter> printer;
+    std::shared_ptr<RecordingDocumentPrinter> printer;
 };
 
 QTEST_MAIN(ReceiptProviderTest)

@@ -1,5 +1,4 @@
 #include "core/token_store.h"
-#include "models/order.h"
 #include "providers/shift_provider.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/local_shift_service.h"
@@ -8,6 +7,7 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
+#include "support/shift_sales.h"
 #include "support/test_environment.h"
 
 #include <QJsonArray>
@@ -28,19 +28,6 @@ int shiftPosts(const QList<DevRecordedRequest>& requests, const QString& path) {
         }
     }
     return count;
-}
-
-void sellForShift(qint64 userId, double total, const QString& method) {
-    static int number = 0;
-    Order order;
-    order.orderNumber = QStringLiteral("SHIFT-ORD-%1").arg(++number);
-    order.userId = userId;
-    order.subtotal = total;
-    order.totalAmount = total;
-    order.paymentMethod = method;
-    order.status = QStringLiteral("completed");
-    order.createdOn = QDateTime::currentDateTime();
-    OrderService::instance().addOrder(order);
 }
 
 void drawerMove(const QString& type, double amount) {
@@ -118,9 +105,9 @@ private slots:
         ShiftProvider provider;
         attach(provider);
         QVERIFY(runTask(provider.startShift(cashier, QStringLiteral("Ali"), Money::fromWhole(1000))));
-        sellForShift(cashier, 450, QStringLiteral("Cash"));
-        sellForShift(cashier, 300, QStringLiteral("Card"));
-        sellForShift(cashier + 1, 999, QStringLiteral("Cash")); // another cashier's
+        sellInShift(cashier, 450, QStringLiteral("Cash"));
+        sellInShift(cashier, 300, QStringLiteral("Card"));
+        sellInShift(cashier + 1, 999, QStringLiteral("Cash")); // another cashier's
         drawerMove(QStringLiteral("cash_in"), 200);
         drawerMove(QStringLiteral("cash_out"), 75.5);
         provider.refreshSummary();

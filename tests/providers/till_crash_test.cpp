@@ -23,6 +23,7 @@ namespace {
 constexpr const char* crashDatabaseVariable = "TILL_CRASH_DATABASE";
 constexpr const char* crashMomentVariable = "TILL_CRASH_MOMENT";
 
+// A product the server knows already, so that its sale goes out at the push.
 qint64 storeCrashProduct(const QString& sku, double price, qint64 stock) {
     Product p;
     p.name = QStringLiteral("Item ") + sku;
@@ -36,7 +37,10 @@ qint64 storeCrashProduct(const QString& sku, double price, qint64 stock) {
     p.productType = QStringLiteral("standard");
     p.status = 1;
     p.createdOn = IsoDateTime::now();
-    return LocalProductService::instance().addProduct(p);
+    const qint64 id = LocalProductService::instance().addProduct(p);
+    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET serverId = ?, isSynced = 1 WHERE id = ?"),
+                     {9000 + id, id});
+    return id;
 }
 
 qint64 crashStock(const QString& sku) {

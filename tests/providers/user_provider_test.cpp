@@ -8,6 +8,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_permission_service.h"
+#include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
@@ -26,9 +27,25 @@ Preferences& prefs() {
 // What the shell was asked to show for each forced sign-out.
 QStringList forcedSignOuts;
 
-QCoro::Task<void> recordForcedSignOut(QString message) {
+QCoro::Task<void> recordForcedSignOut(QString message, bool /*accountRefused*/) {
     forcedSignOuts.append(message);
     co_return;
+}
+
+// The shop this computer's data belongs to, as the database keeps it.
+std::optional<qint64> bindingInDatabase() {
+    const auto row =
+        SqlRows::queryOne(DatabaseService::instance().database(),
+                          QStringLiteral("SELECT value FROM app_meta WHERE name = 'bound_owner_id'"));
+    return row ? std::optional<qint64>(row->value(QStringLiteral("value")).toLongLong()) : std::nullopt;
+}
+
+void bindShop(qint64 ownerId) {
+    LocalShopBinding::instance().bind(ownerId);
+}
+
+bool isActive(qint64 localId) {
+    return LocalUserService::instance().getUserById(localId)->status;
 }
 
 void giveServerId(qint64 localId, qint64 serverId) {
@@ -120,6 +137,7 @@ private slots:
         QVERIFY(runTask(users.loginUser(QStringLiteral("new@shop.test"), QStringLiteral("secret1"), false)));
         QCOMPARE(users.currentUser()->serverId, std::optional<qint64>(account.id));
         QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), account.id);
+        QCOMPARE(bindingInDatabase(), std::optional<qint64>(account.id));
         QVERIFY(runTask(TokenStore::getToken()).has_value());
         // The typed password is now stored (as a hash) for the next offline sign-in.
         monitor->setConnected(false);
@@ -153,6 +171,7 @@ private slots:
         if (localRole.isEmpty()) {
             server.createAccount(email, QStringLiteral("secret1"));
         } else {
+            bindShop(1);
             addLocalUser(email, QStringLiteral("secret1"), localRole, 1, localActive);
         }
         UserProvider users;
@@ -177,31 +196,44 @@ private slots:
         QTest::addColumn<int>("productSynced");
         QTest::addColumn<QString>("alsoOnThisComputer"); // statements run before the sign-in
         QTest::addColumn<QString>("refusal");            // empty: signed in, everything wiped
-        QTest::newRow("everything sent: wiped") << 1 << QString() << QString();
+        // Where the previous shop's binding is kept: the preferences alone (a database of an earlier
+        // build), or the database alone (the preferences file was lost or reset).
+        QTest::addColumn<QString>("bindingIn");
+        QTest::newRow("everything sent: wiped") << 1 << QString() << QString() << "preferences";
         QTest::newRow("unsent work: refused, kept")
-            << 0 << QString() << QStringLiteral("not reached the server");
+            << 0 << QString() << QStringLiteral("not reached the server") << "preferences";
+        QTest::newRow("preferences lost, everything sent: wiped")
+            << 1 << QString() << QString() << "database";
+        QTest::newRow("preferences lost, unsent work: refused, kept")
+            << 0 << QString() << QStringLiteral("not reached the server") << "database";
         QTest::newRow("a held sale: refused, kept")
             << 1 << QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')")
-            << QStringLiteral("held sale");
+            << QStringLiteral("held sale") << "preferences";
         QTest::newRow("a table that cannot be counted: refused, kept")
             << 1 << QStringLiteral("DROP TABLE sims; CREATE TABLE sims (id INTEGER PRIMARY KEY)")
-            << QStringLiteral("could not be checked");
+            << QStringLiteral("could not be checked") << "preferences";
         QTest::newRow("a wipe that fails: undone, refused")
             << 1
             << QStringLiteral("INSERT INTO customers (firstName, status, createdOn, isSynced) VALUES "
                               "('Sana', 1, 'x', 1); "
                               "CREATE TEMP TRIGGER refuse_wipe BEFORE DELETE ON customers "
                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-            << QStringLiteral("disk full");
+            << QStringLiteral("disk full") << "preferences";
     }
 
     void differentOwnerWipesOnlyWhenNothingIsLocal() {
         QFETCH(int, productSynced);
         QFETCH(QString, alsoOnThisComputer);
         QFETCH(QString, refusal);
+        QFETCH(QString, bindingIn);
         static int round = 0;
         const auto account = server.createAccount(QStringLiteral("other%1@shop.test").arg(++round), QStringLiteral("secret1"));
-        prefs().setValue(QStringLiteral("bound_owner_id"), account.id + 1000);
+        if (bindingIn == QLatin1String("database")) {
+            bindShop(account.id + 1000);
+            prefs().remove(QStringLiteral("bound_owner_id"));
+        } else {
+            prefs().setValue(QStringLiteral("bound_owner_id"), account.id + 1000);
+        }
         addProduct(productSynced);
         if (!alsoOnThisComputer.isEmpty()) {
             DatabaseService::instance().database().exec(alsoOnThisComputer.toStdString());
@@ -213,10 +245,12 @@ private slots:
             QVERIFY(signedIn);
             QCOMPARE(productCount(), 0);
             QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), account.id);
+            QCOMPARE(bindingInDatabase(), std::optional<qint64>(account.id));
         } else {
             QVERIFY(!signedIn);
             QCOMPARE(productCount(), 1);
             QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), account.id + 1000);
+            QCOMPARE(bindingInDatabase(), std::optional<qint64>(account.id + 1000));
             QVERIFY2(users.errorMessage().value_or(QString()).contains(refusal),
                      qPrintable(users.errorMessage().value_or(QString())));
             QVERIFY(!runTask(TokenStore::getToken()).has_value());
@@ -238,6 +272,7 @@ private slots:
         server.inServer([&](DevAccountServer& dev) {
             SqlRows::execute(dev.store().db(), QStringLiteral("UPDATE accounts SET username = 'lead' WHERE id = ?"), {owner.id});
         });
+        bindShop(owner.id);
         // The local row knows an older password, so the local road fails and the server decides.
         const qint64 localId = addLocalUser(QStringLiteral("lead@shop.test"), QStringLiteral("older1"),
                                             QStringLiteral("owner"), std::nullopt, true, QStringLiteral("lead"));
@@ -248,9 +283,12 @@ private slots:
     }
 
     void ownerRegistration() {
-        // A staff row already holds local id 1, which the server is about to give the new owner.
+        // A staff row of the shop about to be registered already holds local id 1, which the server is
+        // about to give the new owner.
+        const qint64 nextAccount = nextServerAccountId();
+        bindShop(nextAccount);
         const qint64 staffId = addLocalUser(QStringLiteral("early@shop.test"), QStringLiteral("secret1"),
-                                            QStringLiteral("staff"), 99);
+                                            QStringLiteral("staff"), nextAccount);
         QCOMPARE(staffId, 1);
         UserProvider users;
         QVERIFY(runTask(users.ownerRegister(QStringLiteral("first@shop.test"), QStringLiteral("First"),
@@ -270,6 +308,7 @@ private slots:
     // reopens a session that was never signed out (left locked, or the program closed meanwhile).
     void logoutLeavesNoPinOnlyResume() {
         const qint64 owner = addLocalUser(QStringLiteral("boss@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"));
+        bindShop(owner);
         const qint64 id = addLocalUser(QStringLiteral("pin@shop.test"), QStringLiteral("secret1"), QStringLiteral("staff"), owner);
         LocalPermissionService::instance().addPermissionsBulk({right(id, QStringLiteral("customers"), true, true, false, false)});
         UserProvider users;
@@ -349,6 +388,7 @@ private slots:
         ++round;
         const QString email = QStringLiteral("clerk%1@shop.test").arg(round);
         const auto owner = server.createAccount(QStringLiteral("shop%1@shop.test").arg(round), QStringLiteral("secret1"));
+        bindShop(owner.id);
         const qint64 localId = addLocalUser(email, QStringLiteral("secret1"), QStringLiteral("staff"), owner.id);
         if (situation != QLatin1String("unregistered")) {
             const QString serverPassword =
@@ -371,24 +411,171 @@ private slots:
             QCOMPARE(users.currentUser()->id, std::optional<qint64>(localId));
             QCOMPARE(prefs().value(QStringLiteral("current_user_id")).toLongLong(), localId);
             QVERIFY(forcedSignOuts.isEmpty());
+            QVERIFY(isActive(localId));
         } else {
             QTRY_COMPARE(forcedSignOuts, QStringList{message});
             QVERIFY(!users.currentUser().has_value());
             QVERIFY(!prefs().contains(QStringLiteral("current_user_id")));
             QVERIFY(!runTask(TokenStore::getToken()).has_value());
+            // Refused offline too from now on, until the server takes the account again.
+            QVERIFY(!isActive(localId));
+            QVERIFY(!runTask(LocalUserService::instance().loginUser(email, QStringLiteral("secret1")))
+                         .has_value());
         }
     }
 
-    // The server's sign-in does not undo a deactivation made here and not yet sent.
-    void serverSignInKeepsAUserMadeInactiveHereOut() {
-        server.createAccount(QStringLiteral("benched-here@shop.test"), QStringLiteral("secret1"));
-        addLocalUser(QStringLiteral("benched-here@shop.test"), QStringLiteral("secret1"), QStringLiteral("owner"),
-                     std::nullopt, false);
+    // An account the server refused earlier is inactive here; once the server takes it again, the
+    // sign-in makes it active and it signs in offline again.
+    void serverSignInMakesARefusedAccountActiveAgain() {
+        const auto account =
+            server.createAccount(QStringLiteral("benched@shop.test"), QStringLiteral("secret1"));
+        bindShop(account.id);
+        const qint64 localId = addLocalUser(QStringLiteral("benched@shop.test"), QStringLiteral("secret1"),
+                                            QStringLiteral("owner"), std::nullopt, false);
+        QVERIFY(!runTask(LocalUserService::instance().loginUser(QStringLiteral("benched@shop.test"),
+                                                                QStringLiteral("secret1")))
+                     .has_value());
         UserProvider users;
-        QVERIFY(!runTask(users.loginUser(QStringLiteral("benched-here@shop.test"), QStringLiteral("secret1"), false)));
-        QCOMPARE(users.errorMessage().value_or(QString()), QString::fromUtf8(SessionManager::lockedMessage));
-        QVERIFY(!LocalUserService::instance().getAllUsers().first().status);
+        QVERIFY(
+            runTask(users.loginUser(QStringLiteral("benched@shop.test"), QStringLiteral("secret1"), false)));
+        QCOMPARE(users.currentUser()->id, std::optional<qint64>(localId));
+        QVERIFY(isActive(localId));
+        runTask(users.logout());
+        QVERIFY(runTask(LocalUserService::instance().loginUser(QStringLiteral("benched@shop.test"),
+                                                               QStringLiteral("secret1")))
+                    .has_value());
+    }
+
+    // The server's answer on the server road: only a refusal of the account itself (403: locked or
+    // deactivated) turns the local row inactive; a wrong password or a server in trouble does not.
+    void serverRoadRefusalOfTheAccount_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("staysActive");
+        QTest::newRow("locked") << "locked" << false;
+        QTest::newRow("wrong password") << "wrong password" << true;
+        QTest::newRow("server error") << "server error" << true;
+        QTest::newRow("server unreachable") << "unreachable" << true;
+    }
+
+    void serverRoadRefusalOfTheAccount() {
+        QFETCH(QString, situation);
+        QFETCH(bool, staysActive);
+        static int round = 0;
+        const QString email = QStringLiteral("road%1@shop.test").arg(++round);
+        const auto owner = server.createAccount(QStringLiteral("roadshop%1@shop.test").arg(round),
+                                                QStringLiteral("secret1"));
+        const auto account =
+            server.createAccount(email, QStringLiteral("secret1"), QStringLiteral("staff"), owner.id);
+        bindShop(owner.id);
+        // This computer knows an older password, so the server decides.
+        const qint64 localId =
+            addLocalUser(email, QStringLiteral("older1"), QStringLiteral("staff"), owner.id);
+        giveServerId(localId, account.id);
+        QString typed = QStringLiteral("secret1");
+        if (situation == QLatin1String("locked")) {
+            server.inServer([&](DevAccountServer& dev) { dev.store().setActive(account.id, false); });
+        } else if (situation == QLatin1String("wrong password")) {
+            typed = QStringLiteral("guess12");
+        } else if (situation == QLatin1String("server error")) {
+            DevFault fault;
+            fault.status = 503;
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"), fault);
+        } else {
+            AppConfig::instance().setServerUrl(closedOrigin());
+        }
+        UserProvider users;
+        const bool signedIn = runTask(users.loginUser(email, typed, false));
+        AppConfig::instance().setServerUrl(server.origin());
+        QVERIFY(!signedIn);
+        QCOMPARE(isActive(localId), staysActive);
+        // The old password still signs in offline only while the account is active here.
+        QCOMPARE(runTask(LocalUserService::instance().loginUser(email, QStringLiteral("older1"))).has_value(),
+                 staysActive);
+    }
+
+    // The forced sign-out of an account the server locked: shut out here too, PIN resume included.
+    void refusedAccountIsSignedOutAndShutOut() {
+        const qint64 owner = addLocalUser(QStringLiteral("head@shop.test"), QStringLiteral("secret1"),
+                                          QStringLiteral("owner"));
+        const qint64 id = addLocalUser(QStringLiteral("locked@shop.test"), QStringLiteral("secret1"),
+                                       QStringLiteral("staff"), owner);
+        prefs().setValue(QStringLiteral("current_user_id"), id);
+        UserProvider users;
+        QVERIFY(runTask(users.restoreLocalSessionForPin()));
+        runTask(users.signOutRefusedAccount());
+        QVERIFY(!users.currentUser().has_value());
+        QVERIFY(!isActive(id));
+        QVERIFY(isActive(owner));
+        prefs().setValue(QStringLiteral("current_user_id"), id);
+        QVERIFY(!runTask(users.restoreLocalSessionForPin()));
+    }
+
+    // A database of an earlier build, whose binding the preferences alone kept, takes it at start; the
+    // shop is not locked out by the upgrade, and the binding then outlives the preferences file.
+    void bindingOfAnEarlierBuildMovesIntoTheDatabase() {
+        const qint64 owner = addLocalUser(QStringLiteral("upgraded@shop.test"), QStringLiteral("secret1"),
+                                          QStringLiteral("owner"));
+        addProduct(0);
+        prefs().setValue(QStringLiteral("bound_owner_id"), 4242);
+        QVERIFY(!bindingInDatabase().has_value());
+        UserProvider users;
+        runTask(users.init());
+        QCOMPARE(bindingInDatabase(), std::optional<qint64>(4242));
+        prefs().clear();
+        QVERIFY(
+            runTask(users.loginUser(QStringLiteral("upgraded@shop.test"), QStringLiteral("secret1"), false)));
+        QCOMPARE(users.currentUser()->id, std::optional<qint64>(owner));
+        // The preferences follow the database again.
+        QCOMPARE(prefs().value(QStringLiteral("bound_owner_id")).toLongLong(), 4242);
+    }
+
+    // Rows of a shop with no binding anywhere: nobody may sign in and take them, by any road; an empty
+    // database takes the binding of the owner who signs in (serverMatchStoresUserTokenAndBinding).
+    void unboundDataRefusesEverySignIn_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("rows"); // what the database holds
+        QTest::newRow("local sign-in, a product") << "local"
+                                                  << "product";
+        QTest::newRow("server sign-in, a product") << "server"
+                                                   << "product";
+        QTest::newRow("server sign-in, another shop's users only") << "server"
+                                                                   << "users";
+        QTest::newRow("owner registration, a product") << "registration"
+                                                       << "product";
+    }
+
+    void unboundDataRefusesEverySignIn() {
+        QFETCH(QString, road);
+        QFETCH(QString, rows);
+        static int round = 0;
+        const QString email = QStringLiteral("unbound%1@shop.test").arg(++round);
+        addLocalUser(QStringLiteral("earlier%1@shop.test").arg(round), QStringLiteral("secret1"),
+                     QStringLiteral("owner"));
+        if (rows == QLatin1String("product")) {
+            addProduct(0);
+        }
+        if (road == QLatin1String("local")) {
+            addLocalUser(email, QStringLiteral("secret1"), QStringLiteral("owner"));
+        } else if (road == QLatin1String("server")) {
+            server.createAccount(email, QStringLiteral("secret1"));
+        }
+        server.clearRequests();
+        UserProvider users;
+        const bool accepted =
+            road == QLatin1String("registration")
+                ? runTask(users.ownerRegister(email, QStringLiteral("New"), QStringLiteral("secret1"),
+                                              QStringLiteral("new%1").arg(round)))
+                : runTask(users.loginUser(email, QStringLiteral("secret1"), false));
+        QVERIFY(!accepted);
+        QCOMPARE(users.errorMessage().value_or(QString()),
+                 QString::fromUtf8(UserProvider::unboundDataMessage));
+        QVERIFY(!users.currentUser().has_value());
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
+        QVERIFY(!bindingInDatabase().has_value());
+        QVERIFY(!prefs().contains(QStringLiteral("bound_owner_id")));
+        QCOMPARE(productCount(), rows == QLatin1String("product") ? 1 : 0);
+        // Nothing was asked of the server either.
+        QVERIFY(server.requests().isEmpty());
     }
 
     // "No owner" would send a shop that has one to the registration of a new owner.
@@ -444,6 +631,7 @@ private slots:
         QFETCH(bool, allowed);
         const std::optional<qint64> parent = role == QLatin1String("owner") ? std::nullopt : std::optional<qint64>(1);
         const QString email = role + QStringLiteral("@perm.test");
+        bindShop(1);
         const qint64 id = addLocalUser(email, QStringLiteral("secret1"), role, parent);
         if (withRow) {
             LocalPermissionService::instance().addPermissionsBulk({right(id, QStringLiteral("customers"), true, false, true, false)});
@@ -456,6 +644,18 @@ private slots:
     }
 
 private:
+    // The id the server gives the next account it creates.
+    qint64 nextServerAccountId() {
+        qint64 next = 1;
+        server.inServer([&](DevAccountServer& dev) {
+            next = SqlRows::scalar(
+                dev.store().db(),
+                QStringLiteral(
+                    "SELECT COALESCE(MAX(seq), 0) + 1 FROM sqlite_sequence WHERE name = 'accounts'"));
+        });
+        return next;
+    }
+
     TestEnvironment env;
     DevServerFixture server;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;

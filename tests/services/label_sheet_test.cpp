@@ -5,6 +5,7 @@
 #include "support/test_environment.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
@@ -256,6 +257,84 @@ private slots:
         QCOMPARE(text.contains(QStringLiteral("Tea T1")), shown);
         QCOMPARE(text.contains(QStringLiteral("Rs 150.00")), shown);
         QVERIFY(text.contains(QStringLiteral("SKU: T1")));
+    }
+
+    // However long its texts, a card keeps its bars and its SKU line on its page: a long text is cut
+    // and ends in "…".
+    void longTextsKeepTheBarsAndTheSku_data() {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        const QString words = QStringLiteral("Tea ").repeated(1250);
+        const QString oneWord = QStringLiteral("T").repeated(5000);
+        QTest::newRow("a name of 5,000 characters, A4") << "A4"
+                                                        << "name" << words;
+        QTest::newRow("a name of 5,000 letters without a blank, A4") << "A4"
+                                                                     << "name" << oneWord;
+        QTest::newRow("a name of 5,000 characters, A5") << "A5"
+                                                        << "name" << words;
+        QTest::newRow("a name of 5,000 characters, label roll") << "Label"
+                                                                << "name" << words;
+        QTest::newRow("a company of 5,000 characters") << "A4"
+                                                       << "company" << words;
+        QTest::newRow("a SKU of 300 characters") << "A4"
+                                                 << "sku" << QStringLiteral("X").repeated(300);
+    }
+
+    void longTextsKeepTheBarsAndTheSku() {
+        QFETCH(QString, paper);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        GeneratedBarcode row = sheetRow(QStringLiteral("LONG-1"));
+        if (field == QLatin1String("name")) {
+            row.productName = text;
+        } else if (field == QLatin1String("company")) {
+            row.companyName = text;
+        } else {
+            row.sku = text;
+        }
+        LabelSheetOptions options;
+        options.paperSize = paper;
+        const QString path = home.filePath(QStringLiteral("long.pdf"));
+        const LabelSheet::Outcome outcome = LabelSheet::write({row}, options, path);
+        QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+        QCOMPARE(outcome.pages, 1);
+
+        QPdfDocument document;
+        QCOMPARE(document.load(path), QPdfDocument::Error::None);
+        const QSizeF page = document.pagePointSize(0);
+        const QString shown = document.getAllText(0).text();
+        const qsizetype skuAt = shown.indexOf(QStringLiteral("SKU:"));
+        QVERIFY(skuAt >= 0);
+        const QRectF sku = document.getSelectionAtIndex(0, static_cast<int>(skuAt), 4).boundingRectangle();
+        const LabelSheet::PaperFormat format = LabelSheet::paperFormat(paper);
+        QVERIFY(sku.top() > format.margin);
+        QVERIFY2(sku.bottom() < page.height() - format.margin,
+                 qPrintable(
+                     QStringLiteral("SKU line at %1 on a page of %2").arg(sku.bottom()).arg(page.height())));
+
+        // The bars: 40 pt high, 4 pt above the SKU line, across the card: a line through their middle
+        // crosses many of them.
+        constexpr int scale = 4;
+        const QImage image = document.render(0, (page * scale).toSize());
+        const double inner = LabelSheet::cardWidth(format, options.labelsPerRow) - 14;
+        const double left = format.margin + 7;
+        const int y = static_cast<int>((sku.top() - 4 - 20) * scale);
+        int dark = 0;
+        int changes = 0;
+        bool wasDark = false;
+        for (int x = static_cast<int>(left * scale); x < static_cast<int>((left + inner) * scale); ++x) {
+            const QRgb pixel = image.pixel(x, y); // what is not drawn on is transparent
+            const bool isDark = qAlpha(pixel) > 128 && qGray(pixel) < 128;
+            dark += isDark ? 1 : 0;
+            changes += isDark != wasDark ? 1 : 0;
+            wasDark = isDark;
+        }
+        QVERIFY2(changes >= 20 && dark > inner * scale / 5,
+                 qPrintable(QStringLiteral("%1 changes, %2 dark pixels").arg(changes).arg(dark)));
+        // The long text was cut.
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown.left(200)));
+        QVERIFY(shown.size() < 1000);
     }
 
     // Every value gives a sheet; one its symbology cannot encode draws a stand-in and is logged.

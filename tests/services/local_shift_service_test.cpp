@@ -4,9 +4,11 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_cash_transaction_service.h"
+#include "services/local_digital_banking_service.h"
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/forced_failure.h"
+#include "support/shop_wallet.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -99,7 +101,8 @@ private slots:
         QCOMPARE(unsynced.at(1).id, late);
     }
 
-    // The expected drawer: opening cash + cash sales + cash in − cash out within the window.
+    // The expected drawer: opening cash + cash sales + cash in − cash out within the window, less the
+    // cash paid out for "Cash In" transfers of the window (a "Cash Out" brings its cash as a sale).
     void expectedCashCountsTheDrawersCashInAndOut() {
         sell(1, shiftStart.addSecs(60), 450, QStringLiteral("Cash"));
         sell(1, shiftStart.addSecs(90), 300, QStringLiteral("Card"));
@@ -113,10 +116,27 @@ private slots:
         drawer(QStringLiteral("cash_in"), 200, shiftStart.addSecs(120));
         drawer(QStringLiteral("cash_out"), 75.5, shiftStart.addSecs(180));
         drawer(QStringLiteral("cash_out"), 999, shiftStart.addSecs(-60)); // before the shift
+        const qint64 walletId =
+            LocalDigitalBankingService::instance().addAccount(shopWallet(QStringLiteral("EasyPaisa"), 5000));
+        const auto transfer = [walletId](const QString& type, double amount, const QDateTime& at) {
+            DigitalTransaction record;
+            record.accountId = walletId;
+            record.type = type;
+            record.amount = amount;
+            record.fee = 10;
+            record.totalAmount = amount;
+            record.createdOn = at;
+            LocalDigitalBankingService::instance().processTransaction(record);
+        };
+        transfer(QStringLiteral("Cash In"), 100.10, shiftStart.addSecs(200));
+        transfer(QStringLiteral("Cash In"), 20.20, shiftStart.addSecs(210));
+        transfer(QStringLiteral("Cash Out"), 500, shiftStart.addSecs(220));
+        transfer(QStringLiteral("Cash In"), 700, shiftEnd.addSecs(60)); // after the shift
         const ShiftSummary summary = shiftStore().getShiftSummary(shiftStart, 1, shiftEnd);
         QCOMPARE(summary.cashIn, 200.0);
         QCOMPARE(summary.cashOut, 75.5);
-        QCOMPARE(summary.expectedCash(1000), *Money::parse(QStringLiteral("1574.50")));
+        QCOMPARE(Money::fromDouble(summary.transferPayouts), *Money::parse(QStringLiteral("120.30")));
+        QCOMPARE(summary.expectedCash(1000), *Money::parse(QStringLiteral("1454.20")));
         QCOMPARE(summary.toMap().value(QStringLiteral("cashOut")).toDouble(), 75.5);
     }
 

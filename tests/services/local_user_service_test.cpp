@@ -400,6 +400,30 @@ private slots:
         QVERIFY(PasswordHasher::verify(row.password, QStringLiteral("keep-me")));
     }
 
+    // Accounts known by their username alone all have an empty e-mail: it matches none of them, and
+    // as the e-mail is the table's key only the one kept here stays.
+    void pulledAccountsWithoutEmailKeepTheirOwnRows_data() {
+        QTest::addColumn<bool>("keptFirst");
+        QTest::newRow("the kept account first") << true;
+        QTest::newRow("the kept account last") << false;
+    }
+
+    void pulledAccountsWithoutEmailKeepTheirOwnRows() {
+        QFETCH(bool, keptFirst);
+        User signedIn = typedUser(QString(), QStringLiteral("keep-me"), 8);
+        signedIn.username = QStringLiteral("till_one");
+        const qint64 id = runTask(users().registerUser(signedIn));
+        QList<User> pulled{pulledUser(QString(), 9, QStringLiteral("till_two")),
+                           pulledUser(QStringLiteral("owner@shop.test"), 1)};
+        pulled.insert(keptFirst ? 0 : 2, pulledUser(QString(), 8, QStringLiteral("till_one")));
+        runTask(users().insertFullUsers(pulled));
+        QCOMPARE(users().getAllUsers().size(), 2);
+        const User row = *users().getUserById(id);
+        QCOMPARE(row.username, std::optional<QString>(QStringLiteral("till_one")));
+        QCOMPARE(row.serverId, std::optional<qint64>(8));
+        QVERIFY(PasswordHasher::verify(row.password, QStringLiteral("keep-me")));
+    }
+
     // A pulled user takes the server's status, but never lets a user made inactive here back in.
     void pullTakesTheServersStatusButNeverReactivates_data() {
         QTest::addColumn<int>("localStatus"); // -1: no local row

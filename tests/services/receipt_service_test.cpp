@@ -112,6 +112,67 @@ private slots:
         QCOMPARE(ReceiptService::formatDate(QDateTime(QDate(2026, 3, 5), QTime(9, 7))), QStringLiteral("5/3/2026 9:7"));
     }
 
+    void amountInWords_data() {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("nothing") << 0.0 << "0 Rupees Only";
+        QTest::newRow("paisa alone") << 0.05 << "0 Rupees and 5 Paisa Only";
+        QTest::newRow("half a rupee") << 1.5 << "1 Rupees and 50 Paisa Only";
+        QTest::newRow("rupees and paisa") << 12.34 << "12 Rupees and 34 Paisa Only";
+        QTest::newRow("whole") << 1000.0 << "1000 Rupees Only";
+        QTest::newRow("millions") << 1234567.89 << "1234567 Rupees and 89 Paisa Only";
+        QTest::newRow("one paisa short of a hundred") << 99.99 << "99 Rupees and 99 Paisa Only";
+        QTest::newRow("half a paisa rounds up") << 2.675 << "2 Rupees and 68 Paisa Only";
+        QTest::newRow("half a paisa to the next rupee") << 9.995 << "10 Rupees Only";
+        QTest::newRow("a refund") << -12.34 << "-12 Rupees and 34 Paisa Only";
+        QTest::newRow("a refund below a rupee") << -0.5 << "-0 Rupees and 50 Paisa Only";
+    }
+
+    // The amount line of the A4 receipt keeps the paisa of the total, rounded as money.
+    void amountInWords() {
+        QFETCH(double, amount);
+        QFETCH(QString, words);
+        QCOMPARE(ReceiptService::amountInWords(Money::fromDouble(amount)), words);
+    }
+
+    void a4AmountsFollowTheCurrency_data() {
+        QTest::addColumn<std::optional<QString>>("currency");
+        QTest::addColumn<std::optional<QString>>("position");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::newRow("unset") << std::optional<QString>() << std::optional<QString>()
+                               << QStringList{"Rs 10.25", "Rs 20.50", "Rs 41.00", "Rs 41.75"};
+        QTest::newRow("dollar before")
+            << std::optional<QString>("$") << std::optional<QString>("Before Amount")
+            << QStringList{"$ 10.25", "$ 20.50", "$ 41.00", "$ 41.75"};
+        QTest::newRow("PKR after") << std::optional<QString>("PKR") << std::optional<QString>("After Amount")
+                                   << QStringList{"10.25 PKR", "20.50 PKR", "41.00 PKR", "41.75 PKR"};
+    }
+
+    // The items table (unit price, line total, closing row) writes amounts as the totals box does,
+    // in the saved currency; the amount line keeps the paisa.
+    void a4AmountsFollowTheCurrency() {
+        QFETCH(std::optional<QString>, currency);
+        QFETCH(std::optional<QString>, position);
+        QFETCH(QStringList, amounts);
+        OrderData sale = receiptSale(2);
+        for (ReceiptItem& item : sale.items) {
+            item.price = 10.25;
+            item.total = 20.5;
+        }
+        sale.subtotal = 41;
+        sale.tax = 0.75;
+        sale.totalAmount = 41.75;
+        Settings settings = receiptSettings(QStringLiteral("A4"));
+        settings.currency = currency;
+        settings.currencyPosition = position;
+        const QString text = readPdf(ReceiptService::renderPdf(sale, settings, std::nullopt)).allText();
+        for (const QString& amount : amounts) {
+            QVERIFY2(text.contains(amount), qPrintable(amount + QStringLiteral(" in ") + text));
+        }
+        QCOMPARE(text.contains(QStringLiteral("Rs ")), !currency.has_value());
+        QVERIFY(text.contains(QStringLiteral("41 Rupees and 75 Paisa Only")));
+    }
+
     void taxDiscountAndTotals_data() {
         QTest::addColumn<QString>("printerType");
         QTest::addColumn<bool>("breakdown");

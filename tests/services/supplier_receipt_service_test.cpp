@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "services/supplier_receipt_service.h"
 #include "support/pdf_pages.h"
+#include "support/recording_document_printer.h"
 #include "support/run_task.h"
 
 #include <QBuffer>
@@ -91,30 +92,13 @@ void checkOneSupplierReceiptPage(const PdfPages& pages) {
              qPrintable(QString::number(pages.sizes.first().height())));
 }
 
-// Prints by keeping what it was given, or fails as a printer without paper would.
-class RecordingSupplierPrinter : public SupplierReceiptPrinter {
-public:
-    QCoro::Task<> print(QByteArray pdf, SupplierPaymentReceipt receipt) override {
-        if (failure) {
-            throw AppError(*failure);
-        }
-        pdfs.append(pdf);
-        receipts.append(receipt);
-        co_return;
-    }
-
-    std::optional<QString> failure;
-    QList<QByteArray> pdfs;
-    QList<SupplierPaymentReceipt> receipts;
-};
-
 } // namespace
 
 class SupplierReceiptServiceTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { SupplierReceiptService::setPrinter(nullptr); }
+    void cleanup() { DocumentPrinter::install(nullptr); }
 
     void rows_data() {
         QTest::addColumn<qint64>("purchaseId"); // 0: on account
@@ -380,36 +364,38 @@ private slots:
                  qPrintable(QString::number(urdu.boundsOf(QStringLiteral("SP-4512345")).right())));
     }
 
-    // Printing hands the finished document to the printer and reports what the printer reports.
+    // Printing hands the receipt's own document to the printer and reports what the printer reports.
     void printing() {
         const SupplierPaymentReceipt receipt = supplierReceiptFor(supplierReceiptPayment());
-        bool refused = false;
+        QString failure;
         try {
             test_support::runTask(SupplierReceiptService::printPaymentReceipt(receipt));
         } catch (const AppError& error) {
-            refused = true;
-            QCOMPARE(error.message(), QStringLiteral("No printer is set up for supplier receipts"));
+            failure = error.message();
         }
-        QVERIFY(refused);
+        QCOMPARE(failure, QStringLiteral("No printer is set up"));
 
-        auto printer = std::make_shared<RecordingSupplierPrinter>();
-        SupplierReceiptService::setPrinter(printer);
-        test_support::runTask(SupplierReceiptService::printPaymentReceipt(receipt));
-        QCOMPARE(printer->pdfs.size(), 1);
-        const PdfPages printed = readPdf(printer->pdfs.first());
+        const std::shared_ptr<RecordingDocumentPrinter> printer = RecordingDocumentPrinter::install();
+        QCOMPARE(test_support::runTask(SupplierReceiptService::printPaymentReceipt(receipt)),
+                 DocumentPrinter::Outcome::printed);
+        QCOMPARE(printer->printed.size(), 1);
+        const PdfPages printed = readPdf(printer->printed.first());
         checkOneSupplierReceiptPage(printed);
         QCOMPARE(printed.allText(), readPdf(SupplierReceiptService::buildPaymentReceipt(receipt)).allText());
-        QCOMPARE(printer->receipts.first().supplierName, QStringLiteral("Kamran Traders"));
+
+        printer->outcome = DocumentPrinter::Outcome::cancelled;
+        QCOMPARE(test_support::runTask(SupplierReceiptService::printPaymentReceipt(receipt)),
+                 DocumentPrinter::Outcome::cancelled);
 
         printer->failure = QStringLiteral("Out of paper");
-        refused = false;
+        failure.clear();
         try {
             test_support::runTask(SupplierReceiptService::printPaymentReceipt(receipt));
         } catch (const AppError& error) {
-            refused = true;
-            QCOMPARE(error.message(), QStringLiteral("Out of paper"));
+            failure = error.message();
         }
-        QVERIFY(refused);
+        QCOMPARE(failure, QStringLiteral("Out of paper"));
+        QCOMPARE(printer->printed.size(), 1);
     }
 };
 

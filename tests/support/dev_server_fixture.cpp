@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 DevServerFixture::DevServerFixture()
-    : _thread(new QThread) {
+    : _previousServerUrl(AppConfig::instance().serverUrl()), _thread(new QThread) {
     _thread->setObjectName(QStringLiteral("dev_account_server"));
     _context = new QObject;
     _context->moveToThread(_thread);
@@ -29,7 +29,7 @@ DevServerFixture::~DevServerFixture() {
     _thread->wait();
     delete _context;
     delete _thread;
-    AppConfig::instance().setServerUrl(QString::fromLatin1(AppConfig::defaultServerUrl));
+    AppConfig::instance().setServerUrl(_previousServerUrl);
 }
 
 QString DevServerFixture::origin() const {

@@ -36,6 +36,7 @@ public:
 private:
     void inServerThread(const std::function<void()>& work);
 
+    QString _previousServerUrl;
     QThread* _thread = nullptr;
     QObject* _context = nullptr;
     DevAccountServer* _server = nullptr;

@@ -1,5 +1,6 @@
 #include "support/shell_fixture.h"
 
+#include "core/api_client.h"
 #include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -9,19 +10,21 @@
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/pos_header.h"
+#include "desktop_screens/pos/pos_screen.h"
 
-#include <QTest>
+#include "core/preferences.h"
 #include "models/settings.h"
 #include "models/user.h"
 #include "models/user_permission.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
-#include "core/preferences.h"
 #include "services/local_permission_service.h"
 #include "services/local_settings_service.h"
+#include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
 #include "support/run_task.h"
+#include <QTest>
 
 #include <QCoreApplication>
 
@@ -37,6 +40,8 @@ ShellFixture::ShellFixture() {
 }
 
 ShellFixture::~ShellFixture() {
+    // What the screens started (pulls, pushes) ends before they go, so no request outlives the test.
+    (void)QTest::qWaitFor([] { return ApiClient::requestsInFlight() == 0; }, 15000);
     AppNotifier::reset();
     _root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -61,10 +66,14 @@ QString ShellFixture::routeName() const {
 
 QWidget* ShellFixture::open(const QString& route, const QVariantMap& arguments) {
     QWidget* page = navigator().pushNamedAndRemoveAll(route, arguments);
-    // The till's header finishes its start-up (stores, settings, the user's shift) first, as the
-    // cashier sees it; none of its work is then left running when a test ends.
+    // The till's header (stores, settings, the user's shift) and the till's services (SIMs,
+    // packages, accounts) finish their start-up first, as the cashier sees it; none of their work is
+    // then left running when a test ends.
     if (auto* header = page ? page->findChild<PosHeader*>() : nullptr) {
         (void)QTest::qWaitFor([header] { return header->hasStarted(); }, 15000);
+    }
+    if (auto* till = qobject_cast<PosScreen*>(page)) {
+        (void)QTest::qWaitFor([till] { return till->hasLoadedServices(); }, 15000);
     }
     return page;
 }
@@ -119,6 +128,10 @@ bool ShellFixture::signInAs(qint64 userId) {
     }
     Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), userId);
     return runTask(providers().user().restoreLocalSessionForPin());
+}
+
+void ShellFixture::bindShop(qint64 ownerId) {
+    LocalShopBinding::instance().bind(ownerId);
 }
 
 void ShellFixture::setPin(const QString& pin) {

@@ -52,6 +52,9 @@ public:
     // Signs in the shop's owner ("owner@shop.test"), or for any other role a sub-user of the owner
     // ("staff@shop.test") with only the named actions of the module allowed.
     bool signInWithRights(const QString& role, const QString& module, const QStringList& actions);
+    // Binds this computer's data to the shop of that owner (the server id), as a sign-in on the server
+    // does; without it, a database that holds users or other rows refuses every sign-in.
+    static void bindShop(qint64 ownerId);
     // The settings row with this POS PIN (an empty one stores none).
     static void setPin(const QString& pin);
 

@@ -9,6 +9,7 @@
 #include "core/token_store.h"
 #include "services/database/database_service.h"
 #include "services/receipt_service.h"
+#include "support/closed_origin.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -28,6 +29,9 @@ TestEnvironment::TestEnvironment() {
     ReceiptService::setDownloadsFolder(path(QStringLiteral("Downloads")));
     LogoValidator::setLogosFolder(path(QStringLiteral("logos")));
     AppConfig& config = AppConfig::instance();
+    // No test reaches past this computer: the account server is a loopback port nobody answers on
+    // until a test starts the development server.
+    config.setServerUrl(closedOrigin());
     config.setInitialPasswordForPulledAccounts(QString::fromLatin1(AppConfig::defaultInitialPassword));
     config.setProtectedAdminEmail(QString::fromLatin1(AppConfig::defaultProtectedAdminEmail));
 }

@@ -6,8 +6,11 @@
 #include "support/test_environment.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace {
 QJsonObject subUser(const QString& email, qint64 parentId) {
@@ -28,8 +31,8 @@ QJsonObject rightsOf(qint64 userId, const QString& module, bool add) {
                                                                {QStringLiteral("canEdit"), false},
                                                                {QStringLiteral("canDelete"), false}}}}};
 }
-// Every right of every module the program knows, but one.
-QJsonArray everyRightBut(const QString& module, const QString& action) {
+// The rights of every module the program knows, all granted but the given "module:action" pairs.
+QJsonArray everyRightBut(const QStringList& withheld) {
     static const QStringList modules{"dashboard",     "products", "purchases", "low_stocks", "category",
                                      "barcode",       "sales",    "customers", "suppliers",  "employees",
                                      "cash_register", "users",    "settings",  "reports"};
@@ -39,7 +42,7 @@ QJsonArray everyRightBut(const QString& module, const QString& action) {
         for (const QString& right : {QStringLiteral("view"), QStringLiteral("add"), QStringLiteral("edit"),
                                      QStringLiteral("delete")}) {
             const QString key = QStringLiteral("can") + right.left(1).toUpper() + right.mid(1);
-            row.insert(key, !(each == module && right == action));
+            row.insert(key, !withheld.contains(each + QLatin1Char(':') + right));
         }
         rights.append(row);
     }
@@ -53,6 +56,82 @@ QJsonArray onlyTheRight(const QString& module, const QString& action) {
         row.insert(QStringLiteral("can") + right.left(1).toUpper() + right.mid(1), right == action);
     }
     return QJsonArray{row};
+}
+
+// One route that needs a token, and who passes it: any of the module rights, any account of the shop
+// (no rights), or the owner alone.
+struct RouteCase {
+    QString method;
+    QString pattern;
+    enum class Who { Rights, AnyAccount, Owner } who = Who::Rights;
+    QStringList rights; // "module:action", any of which lets the request through
+};
+
+QList<RouteCase> routeCases() {
+    using Who = RouteCase::Who;
+    QList<RouteCase> cases;
+    const auto rights = [&cases](const char* method, const QString& pattern, const QStringList& anyOf) {
+        cases.append({QString::fromLatin1(method), pattern, Who::Rights, anyOf});
+    };
+    const QList<std::pair<QString, QString>> collections{
+        {"/products", "products"},   {"/categories", "category"},        {"/customers", "customers"},
+        {"/employees", "employees"}, {"/suppliers", "suppliers"},        {"/purchases", "purchases"},
+        {"/finance/sims", "sales"},  {"/finance/sim-packages", "sales"}, {"/finance/accounts", "sales"}};
+    for (const auto& [path, module] : collections) {
+        if (path != QLatin1String("/employees")) { // the program never lists the employees from the server
+            rights("GET", path, {module + QStringLiteral(":view")});
+        }
+        rights("POST", path, {module + QStringLiteral(":add")});
+        rights("PUT", path + QStringLiteral("/{id}"), {module + QStringLiteral(":edit")});
+        rights("DELETE", path + QStringLiteral("/{id}"), {module + QStringLiteral(":delete")});
+    }
+    rights("GET", "/orders", {"sales:view"});
+    rights("POST", "/orders", {"sales:add"});
+    rights("DELETE", "/orders/{id}", {"sales:delete"});
+    rights("POST", "/finance/digital-transactions", {"sales:add"});
+    rights("POST", "/shifts/open", {"cash_register:add"});
+    rights("POST", "/shifts/close", {"cash_register:edit"});
+    rights("GET", "/shifts/history", {"cash_register:view"});
+    rights("GET", "/finance/cash", {"cash_register:view"});
+    rights("POST", "/finance/cash", {"cash_register:add"});
+    rights("DELETE", "/finance/cash/{id}", {"cash_register:delete"});
+    rights("GET", "/stock-movements", {"products:view"});
+    rights("POST", "/stock-movements", {"products:edit"});
+    rights("GET", "/barcodes", {"barcode:view"});
+    rights("POST", "/barcodes/bulk", {"barcode:add", "products:add"});
+    rights("DELETE", "/barcodes/{id}", {"barcode:delete"});
+    rights("POST", "/suppliers/{id}/payments", {"suppliers:edit"});
+    rights("POST", "/suppliers/{id}/credit-notes", {"suppliers:edit"});
+    rights("POST", "/suppliers/{id}/returns", {"suppliers:edit"});
+    rights("GET", "/attendance/register", {"employees:view"});
+    rights("POST", "/attendance/mark", {"employees:edit"});
+    rights("POST", "/attendance/mark-all-today", {"employees:edit"});
+    for (const char* section : {"business", "receipt", "tax", "security"}) {
+        rights("POST", QStringLiteral("/settings/") + QLatin1String(section), {"settings:edit"});
+    }
+    rights("GET", "/auth/users", {"users:view"});
+    rights("POST", "/permissions", {"users:add", "users:edit"});
+    for (const auto& [method, pattern] :
+         QList<std::pair<const char*, const char*>>{{"GET", "/attendance/me"},
+                                                    {"GET", "/attendance/today"},
+                                                    {"POST", "/attendance/check-in"},
+                                                    {"POST", "/attendance/check-out"},
+                                                    {"GET", "/settings"},
+                                                    {"POST", "/auth/change-password"}}) {
+        cases.append({QString::fromLatin1(method), QString::fromLatin1(pattern), Who::AnyAccount, {}});
+    }
+    cases.append({QStringLiteral("GET"), QStringLiteral("/sync/full"), Who::Owner, {}});
+    return cases;
+}
+
+// The store's collection behind a route's path.
+QString collectionOf(const QString& path) {
+    static const QHash<QString, QString> collections{{"/finance/sims", "sims"},
+                                                     {"/finance/sim-packages", "sim_packages"},
+                                                     {"/finance/accounts", "digital_accounts"},
+                                                     {"/finance/cash", "cash_transactions"},
+                                                     {"/barcodes", "generated_barcodes"}};
+    return collections.value(path, path.mid(1));
 }
 
 // A valid new row of a collection; each call gives other unique values.
@@ -81,6 +160,15 @@ QJsonObject sampleRow(const QString& collection) {
         return {{QStringLiteral("barcodes"),
                  QJsonArray{QJsonObject{{QStringLiteral("barcodeValue"), QStringLiteral("890000") + n}}}}};
     }
+    if (collection == QLatin1String("/finance/sims") ||
+        collection == QLatin1String("/finance/sim-packages")) {
+        return {{QStringLiteral("name"), QStringLiteral("Jazz ") + n}};
+    }
+    if (collection == QLatin1String("/finance/accounts")) {
+        return {{QStringLiteral("bankName"), QStringLiteral("Meezan")},
+                {QStringLiteral("accountTitle"), QStringLiteral("Shop")},
+                {QStringLiteral("accountNumber"), QStringLiteral("0101-") + n}};
+    }
     // Customers and suppliers.
     return {{QStringLiteral("firstName"), QStringLiteral("Ali ") + n},
             {QStringLiteral("status"), QStringLiteral("1")}};
@@ -91,11 +179,16 @@ ApiResponse requestAs(const QString& method, const QString& path, const QJsonObj
     const QString url = ApiConstants::url(path);
     ApiRequest request = method == QLatin1String("POST")  ? ApiRequest::post(url)
                          : method == QLatin1String("PUT") ? ApiRequest::put(url)
+                         : method == QLatin1String("GET") ? ApiRequest::get(url)
                                                           : ApiRequest::remove(url);
     if (method == QLatin1String("POST") || method == QLatin1String("PUT")) {
         request.json(body);
     }
     return runTask(ApiClient::send(request.bearer(token)));
+}
+
+bool succeeded(const ApiResponse& answer) {
+    return answer.status == 200 || answer.status == 201;
 }
 
 } // namespace
@@ -114,90 +207,99 @@ private slots:
         staffA = server.createAccount(QStringLiteral("a-staff@shop.test"), QStringLiteral("secret12"),
                                       QStringLiteral("staff"), shopA.id);
         // The admin may add users; the staff member may not.
-        QCOMPARE(test_support::postJson(QStringLiteral("/permissions"), rightsOf(adminA.id, QStringLiteral("users"), true),
-                      shopA.token)
+        QCOMPARE(test_support::postJson(QStringLiteral("/permissions"),
+                                        rightsOf(adminA.id, QStringLiteral("users"), true), shopA.token)
                      .status,
                  201);
         clerkA = server.createAccount(QStringLiteral("a-clerk@shop.test"), QStringLiteral("secret12"),
                                       QStringLiteral("staff"), shopA.id);
     }
 
-    // A write to a module's collection needs that module's right for that action: every other right
-    // does not do, the one right does.
-    void writesNeedTheModuleRight_data() {
+    // Every route that needs a token asks for its right. A staff account with no rights, or with every
+    // right but the route's, is refused and changes nothing; the route's right lets it through, and so
+    // does the owner. One's own records and the settings read are open to every account of the shop;
+    // the full backup to the owner alone.
+    void everyRouteChecksItsRight_data() {
         QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("collection");
-        QTest::addColumn<QString>("module");
-        QTest::addColumn<QString>("action");
-        const QList<std::pair<QString, QString>> collections{
-            {"/products", "products"},   {"/categories", "category"}, {"/customers", "customers"},
-            {"/employees", "employees"}, {"/suppliers", "suppliers"}, {"/purchases", "purchases"}};
-        for (const auto& [collection, module] : collections) {
-            QTest::addRow("add %s", qPrintable(module)) << "POST" << collection << module << "add";
-            QTest::addRow("edit %s", qPrintable(module)) << "PUT" << collection << module << "edit";
-            QTest::addRow("delete %s", qPrintable(module)) << "DELETE" << collection << module << "delete";
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("who");
+        QTest::addColumn<QStringList>("anyOf");
+        QTest::addColumn<QString>("right");
+        for (const RouteCase& route : routeCases()) {
+            const QStringList rights = route.rights.isEmpty() ? QStringList{QString()} : route.rights;
+            for (const QString& right : rights) {
+                const QString name = route.method + QLatin1Char(' ') + route.pattern +
+                                     (right.isEmpty() ? QString() : QStringLiteral(" with ") + right);
+                QTest::newRow(qPrintable(name))
+                    << route.method << route.pattern << static_cast<int>(route.who) << route.rights << right;
+            }
         }
-        QTest::newRow("delete barcode") << "DELETE"
-                                        << "/barcodes"
-                                        << "barcode"
-                                        << "delete";
     }
 
-    void writesNeedTheModuleRight() {
+    void everyRouteChecksItsRight() {
         QFETCH(QString, method);
-        QFETCH(QString, collection);
-        QFETCH(QString, module);
-        QFETCH(QString, action);
-        QString path = collection;
-        if (method != QLatin1String("POST")) {
-            // A row of the shop's, made by its owner.
-            const bool labels = collection == QLatin1String("/barcodes");
-            const ApiResponse made =
-                requestAs(QStringLiteral("POST"), labels ? QStringLiteral("/barcodes/bulk") : collection,
-                          sampleRow(labels ? QStringLiteral("/barcodes/bulk") : collection), shopA.token);
-            QVERIFY2(made.status == 200 || made.status == 201, made.body.constData());
-            const QJsonObject answer = made.jsonObject();
-            const qint64 id = labels ? answer.value(QStringLiteral("ids")).toArray().first().toInteger()
-                                     : answer.value(QStringLiteral("id")).toInteger();
-            QVERIFY(id > 0);
-            path += QStringLiteral("/%1").arg(id);
+        QFETCH(QString, pattern);
+        QFETCH(int, who);
+        QFETCH(QStringList, anyOf);
+        QFETCH(QString, right);
+        const auto kind = static_cast<RouteCase::Who>(who);
+
+        grantClerk(QJsonArray());
+        expectAnswer(method, pattern, clerkA, kind == RouteCase::Who::AnyAccount);
+        if (kind == RouteCase::Who::Rights) {
+            grantClerk(everyRightBut(anyOf));
+            expectAnswer(method, pattern, clerkA, false);
+            grantClerk(
+                onlyTheRight(right.section(QLatin1Char(':'), 0, 0), right.section(QLatin1Char(':'), 1)));
+            expectAnswer(method, pattern, clerkA, true);
+        } else if (kind == RouteCase::Who::Owner) {
+            grantClerk(everyRightBut({}));
+            expectAnswer(method, pattern, clerkA, false);
         }
-        const QJsonObject body = sampleRow(collection);
-        const QJsonArray before = rowsOf(collection);
-
-        QCOMPARE(test_support::postJson(QStringLiteral("/permissions"),
-                                        {{QStringLiteral("userId"), clerkA.id},
-                                         {QStringLiteral("permissions"), everyRightBut(module, action)}},
-                                        shopA.token)
-                     .status,
-                 201);
-        const ApiResponse refused = requestAs(method, path, body, clerkA.token);
-        QCOMPARE(refused.status, 403);
-        QVERIFY(refused.jsonObject().value(QStringLiteral("message")).toString().contains(module));
-        QCOMPARE(rowsOf(collection), before);
-
-        QCOMPARE(test_support::postJson(QStringLiteral("/permissions"),
-                                        {{QStringLiteral("userId"), clerkA.id},
-                                         {QStringLiteral("permissions"), onlyTheRight(module, action)}},
-                                        shopA.token)
-                     .status,
-                 201);
-        const ApiResponse allowed = requestAs(method, path, body, clerkA.token);
-        QVERIFY2(allowed.status == 200 || allowed.status == 201, allowed.body.constData());
-        QVERIFY(rowsOf(collection) != before);
+        expectAnswer(method, pattern, shopA, true);
     }
 
-    // The till's sales and the labels made with products are written by any account of the shop.
-    void writesOutsideTheModulesNeedNoRight_data() {
-        QTest::addColumn<QString>("path");
-        QTest::newRow("a sale") << "/orders";
-        QTest::newRow("barcode labels") << "/barcodes/bulk";
+    // The table above holds every route that needs a token (a new route comes with its right).
+    void everySignedInRouteIsInTheTable() {
+        QStringList routes;
+        server.inServer([&](DevAccountServer& dev) {
+            for (const DevRouter::Route& route : dev.router().routes()) {
+                if (route.access == DevRouter::Access::SignedIn) {
+                    routes.append(route.method + QLatin1Char(' ') + route.pattern);
+                }
+            }
+        });
+        QStringList covered;
+        for (const RouteCase& route : routeCases()) {
+            covered.append(route.method + QLatin1Char(' ') + route.pattern);
+        }
+        routes.sort();
+        covered.sort();
+        QCOMPARE(covered, routes);
     }
 
-    void writesOutsideTheModulesNeedNoRight() {
-        QFETCH(QString, path);
-        const ApiResponse answer = requestAs(QStringLiteral("POST"), path, sampleRow(path), staffA.token);
-        QVERIFY2(answer.status == 200 || answer.status == 201, answer.body.constData());
+    // What the till's own steps need: a cashier with the sales and cash register rights sells, opens
+    // and closes a shift and records cash, with no other right.
+    void aCashierWithTheTillsRightsWorksTheTill() {
+        grantClerk(QJsonArray{QJsonObject{{QStringLiteral("module"), QStringLiteral("sales")},
+                                          {QStringLiteral("canView"), true},
+                                          {QStringLiteral("canAdd"), true}},
+                              QJsonObject{{QStringLiteral("module"), QStringLiteral("cash_register")},
+                                          {QStringLiteral("canView"), true},
+                                          {QStringLiteral("canAdd"), true},
+                                          {QStringLiteral("canEdit"), true}}});
+        for (const auto& [method, pattern] : QList<std::pair<QString, QString>>{{"POST", "/shifts/open"},
+                                                                                {"POST", "/orders"},
+                                                                                {"POST", "/finance/cash"},
+                                                                                {"POST", "/shifts/close"},
+                                                                                {"GET", "/orders"},
+                                                                                {"GET", "/shifts/history"},
+                                                                                {"GET", "/settings"}}) {
+            const Prepared request = prepare(method, pattern, clerkA);
+            const ApiResponse answer = requestAs(method, request.path, request.body, clerkA.token);
+            QVERIFY2(succeeded(answer), qPrintable(method + QLatin1Char(' ') + pattern + QLatin1String(": ") +
+                                                   QString::fromUtf8(answer.body)));
+        }
     }
 
     void registeringSubUsers_data() {
@@ -226,8 +328,8 @@ private slots:
         QFETCH(int, status);
         static int counter = 0;
         const QString email = QStringLiteral("sub%1@shop.test").arg(++counter);
-        const ApiResponse response =
-            test_support::postJson(QStringLiteral("/auth/register"), subUser(email, idOf(parent)), tokenOf(caller));
+        const ApiResponse response = test_support::postJson(QStringLiteral("/auth/register"),
+                                                            subUser(email, idOf(parent)), tokenOf(caller));
         QCOMPARE(response.status, status);
         if (status == 201) {
             const QJsonObject user = response.jsonObject().value(QStringLiteral("user")).toObject();
@@ -259,20 +361,165 @@ private slots:
         QFETCH(QString, caller);
         QFETCH(QString, target);
         QFETCH(int, status);
-        const ApiResponse response =
-            test_support::postJson(QStringLiteral("/permissions"), rightsOf(idOf(target), QStringLiteral("products"), false),
-                 tokenOf(caller));
+        const ApiResponse response = test_support::postJson(
+            QStringLiteral("/permissions"), rightsOf(idOf(target), QStringLiteral("products"), false),
+            tokenOf(caller));
         QCOMPARE(response.status, status);
     }
 
 private:
-    // The shop's rows of a collection, as the server stores them.
-    QJsonArray rowsOf(const QString& collection) {
-        const QString stored = collection == QLatin1String("/barcodes") ? QStringLiteral("generated_barcodes")
-                                                                        : collection.mid(1);
-        QJsonArray rows;
-        server.inServer([&](DevAccountServer& dev) { rows = dev.store().list(shopA.id, stored); });
+    // Every row the server keeps for shop A, in one text each.
+    QStringList shopRows() {
+        QStringList rows;
+        server.inServer([&](DevAccountServer& dev) {
+            SQLite::Statement query(
+                dev.store().db(),
+                "SELECT collection || ' ' || body FROM records WHERE owner_id = ? ORDER BY id");
+            query.bind(1, static_cast<int64_t>(shopA.id));
+            while (query.executeStep()) {
+                rows.append(QString::fromStdString(query.getColumn(0).getString()));
+            }
+        });
         return rows;
+    }
+
+    qint64 insertRow(const QString& collection, const QJsonObject& row) {
+        qint64 id = 0;
+        server.inServer([&](DevAccountServer& dev) {
+            id = dev.store().insert(shopA.id, collection, row).value(QStringLiteral("id")).toInteger();
+        });
+        return id;
+    }
+
+    // The caller's own check-ins are gone.
+    void clearOwnAttendance(qint64 accountId) {
+        server.inServer([&](DevAccountServer& dev) {
+            for (const QJsonValue& value : dev.store().list(shopA.id, QStringLiteral("attendance"))) {
+                const QJsonObject row = value.toObject();
+                if (row.value(QStringLiteral("userId")).toInteger() == accountId) {
+                    dev.store().remove(shopA.id, QStringLiteral("attendance"),
+                                       row.value(QStringLiteral("id")).toInteger());
+                }
+            }
+        });
+    }
+
+    void grantClerk(const QJsonArray& rights) {
+        const ApiResponse answer = test_support::postJson(
+            QStringLiteral("/permissions"),
+            {{QStringLiteral("userId"), clerkA.id}, {QStringLiteral("permissions"), rights}}, shopA.token);
+        QCOMPARE(answer.status, 201);
+    }
+
+    struct Prepared {
+        QString path;
+        QJsonObject body;
+    };
+
+    // A request of the route that succeeds when the caller may send it: the rows it names exist.
+    Prepared prepare(const QString& method, const QString& pattern,
+                     const DevServerFixture::SignedIn& caller) {
+        const QString day = QStringLiteral("2026-01-02");
+        Prepared prepared{pattern, {}};
+        if (pattern.startsWith(QLatin1String("/suppliers/{id}/"))) {
+            prepared.path.replace(QStringLiteral("{id}"),
+                                  QString::number(insertRow(QStringLiteral("suppliers"),
+                                                            sampleRow(QStringLiteral("/suppliers")))));
+            if (pattern.endsWith(QLatin1String("/payments"))) {
+                prepared.body = {{QStringLiteral("amount"), 10}, {QStringLiteral("paymentDate"), day}};
+            } else if (pattern.endsWith(QLatin1String("/credit-notes"))) {
+                prepared.body = {{QStringLiteral("amount"), 5}, {QStringLiteral("noteDate"), day}};
+            } else {
+                prepared.body = {{QStringLiteral("returnDate"), day},
+                                 {QStringLiteral("items"), QJsonArray()}};
+            }
+            return prepared;
+        }
+        if (pattern.endsWith(QLatin1String("/{id}"))) {
+            const QString collection = pattern.chopped(5);
+            const QJsonObject row =
+                collection == QLatin1String("/barcodes")
+                    ? QJsonObject{{QStringLiteral("barcodeValue"), QStringLiteral("8901")}}
+                    : sampleRow(collection);
+            prepared.path =
+                collection + QLatin1Char('/') + QString::number(insertRow(collectionOf(collection), row));
+            if (method == QLatin1String("PUT")) {
+                prepared.body = sampleRow(collection);
+            }
+            return prepared;
+        }
+        if (method == QLatin1String("GET")) {
+            if (pattern == QLatin1String("/stock-movements")) {
+                prepared.path += QStringLiteral("?productId=1");
+            } else if (pattern == QLatin1String("/attendance/register")) {
+                prepared.path += QStringLiteral("?from=2026-01-01&to=2026-01-07");
+            }
+            return prepared;
+        }
+        if (pattern == QLatin1String("/finance/digital-transactions")) {
+            QJsonObject account = sampleRow(QStringLiteral("/finance/accounts"));
+            account.insert(QStringLiteral("balance"), 500);
+            prepared.body = {
+                {QStringLiteral("accountId"), insertRow(QStringLiteral("digital_accounts"), account)},
+                {QStringLiteral("type"), QStringLiteral("Cash In")},
+                {QStringLiteral("amount"), 100}};
+        } else if (pattern == QLatin1String("/shifts/open")) {
+            prepared.body = {{QStringLiteral("cashInHand"), 0}};
+        } else if (pattern == QLatin1String("/shifts/close")) {
+            insertRow(QStringLiteral("shifts"), {{QStringLiteral("user_id"), caller.id},
+                                                 {QStringLiteral("status"), QStringLiteral("active")}});
+            prepared.body = {{QStringLiteral("closingCash"), 0}, {QStringLiteral("cashSales"), 0}};
+        } else if (pattern == QLatin1String("/finance/cash")) {
+            prepared.body = {{QStringLiteral("type"), QStringLiteral("in")}, {QStringLiteral("amount"), 5}};
+        } else if (pattern == QLatin1String("/stock-movements")) {
+            prepared.body = {{QStringLiteral("movements"), QJsonArray()}};
+        } else if (pattern == QLatin1String("/attendance/mark")) {
+            prepared.body = {
+                {QStringLiteral("employeeId"),
+                 insertRow(QStringLiteral("employees"), sampleRow(QStringLiteral("/employees")))},
+                {QStringLiteral("workDate"), day},
+                {QStringLiteral("status"), QStringLiteral("Present")}};
+        } else if (pattern == QLatin1String("/attendance/check-in")) {
+            clearOwnAttendance(caller.id);
+        } else if (pattern == QLatin1String("/attendance/check-out")) {
+            clearOwnAttendance(caller.id);
+            insertRow(
+                QStringLiteral("attendance"),
+                {{QStringLiteral("userId"), caller.id},
+                 {QStringLiteral("workDate"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
+                 {QStringLiteral("checkOut"), QJsonValue()}});
+        } else if (pattern == QLatin1String("/auth/change-password")) {
+            prepared.body = {{QStringLiteral("current_password"), QStringLiteral("secret12")},
+                             {QStringLiteral("new_password"), QStringLiteral("secret12")},
+                             {QStringLiteral("new_password_confirmation"), QStringLiteral("secret12")}};
+        } else if (pattern == QLatin1String("/permissions")) {
+            prepared.body = rightsOf(staffA.id, QStringLiteral("products"), false);
+        } else if (!pattern.startsWith(QLatin1String("/settings/")) &&
+                   pattern != QLatin1String("/attendance/mark-all-today")) {
+            prepared.body = sampleRow(pattern);
+        }
+        return prepared;
+    }
+
+    // Sends the route as the caller: through and done when allowed, else refused with nothing changed.
+    // A password change hands the caller a fresh token, which it keeps.
+    void expectAnswer(const QString& method, const QString& pattern, DevServerFixture::SignedIn& caller,
+                      bool allowed) {
+        const Prepared request = prepare(method, pattern, caller);
+        const QStringList before = shopRows();
+        const ApiResponse answer = requestAs(method, request.path, request.body, caller.token);
+        const QByteArray what = (method + QLatin1Char(' ') + request.path).toUtf8() + ": " + answer.body;
+        if (allowed) {
+            QVERIFY2(succeeded(answer), what.constData());
+            const QString fresh =
+                QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("token")).toString();
+            if (!fresh.isEmpty()) {
+                caller.token = fresh;
+            }
+        } else {
+            QVERIFY2(answer.status == 403, what.constData());
+            QCOMPARE(shopRows(), before);
+        }
     }
 
     qint64 idOf(const QString& who) const {

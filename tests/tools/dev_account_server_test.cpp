@@ -89,6 +89,84 @@ private slots:
         QVERIFY(!response.jsonObject().value(QStringLiteral("message")).toString().isEmpty());
     }
 
+    // A sub-user may be known by its username alone: it comes with an empty e-mail, and several such
+    // accounts may exist; without an e-mail the username must be a valid one.
+    void subUsersKnownByUsernameAlone_data() {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a staff user") << "till_one"
+                                      << "staff" << 201;
+        QTest::newRow("a second one") << "till_two"
+                                      << "admin" << 201;
+        QTest::newRow("a taken username") << "till_one"
+                                          << "staff" << 422;
+        QTest::newRow("a username too short") << "ab"
+                                              << "staff" << 422;
+        QTest::newRow("a username with a blank") << "till three"
+                                                 << "staff" << 422;
+        QTest::newRow("an owner") << "till_owner"
+                                  << "owner" << 422;
+    }
+
+    void subUsersKnownByUsernameAlone() {
+        QFETCH(QString, username);
+        QFETCH(QString, role);
+        QFETCH(int, status);
+        static const DevServerFixture::SignedIn shop =
+            server.createAccount(QStringLiteral("by-username@shop.test"), QStringLiteral("secret12"));
+        const QJsonObject body{{QStringLiteral("name"), QStringLiteral("Till")},
+                               {QStringLiteral("username"), username},
+                               {QStringLiteral("email"), QString()},
+                               {QStringLiteral("password"), QStringLiteral("secret12")},
+                               {QStringLiteral("role"), role},
+                               {QStringLiteral("parentId"),
+                                role == QLatin1String("owner") ? QJsonValue() : QJsonValue(shop.id)}};
+        const ApiResponse response =
+            test_support::postJson(QStringLiteral("/auth/register"), body, shop.token);
+        QCOMPARE(response.status, status);
+        if (status == 201) {
+            QCOMPARE(response.jsonObject()
+                         .value(QStringLiteral("user"))
+                         .toObject()
+                         .value(QStringLiteral("email"))
+                         .toString(),
+                     QString());
+            const ApiResponse signedIn = test_support::postJson(
+                QStringLiteral("/auth/login"), {{QStringLiteral("email"), username},
+                                                {QStringLiteral("password"), QStringLiteral("secret12")}});
+            QCOMPARE(signedIn.status, 200);
+        }
+    }
+
+    // A store file of an earlier version, which required an e-mail of every account, is opened with
+    // its accounts and then takes accounts without one.
+    void storesOfEarlierVersionsKeepTheirAccounts() {
+        const QString path = env.path(QStringLiteral("earlier-server.db"));
+        {
+            SQLite::Database earlier(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            earlier.exec(
+                "CREATE TABLE accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, parent_id INTEGER, name TEXT "
+                "NOT NULL, username TEXT, email TEXT NOT NULL UNIQUE COLLATE NOCASE, password_hash TEXT NOT "
+                "NULL, role TEXT NOT NULL, active INTEGER NOT NULL DEFAULT 1, created_on TEXT NOT NULL)");
+            earlier.exec(
+                "INSERT INTO accounts (name, email, password_hash, role, created_on) VALUES ('Owner', "
+                "'kept@shop.test', 'x', 'owner', '2025-03-05T10:00:00.000')");
+        }
+        DevStore store(path);
+        QVERIFY(store.accountByEmail(QStringLiteral("kept@shop.test")).has_value());
+        for (const QString& username : {QStringLiteral("till_a"), QStringLiteral("till_b")}) {
+            DevStore::NewAccount account;
+            account.name = QStringLiteral("Till");
+            account.username = username;
+            account.password = QStringLiteral("secret12");
+            account.role = QStringLiteral("staff");
+            account.parentId = 1;
+            QCOMPARE(store.createAccount(account).email, QString());
+        }
+        QCOMPARE(store.accountsOfShop(1).size(), 3);
+    }
+
     void passwordsAreStoredAsSaltedHashes() {
         test_support::postJson(QStringLiteral("/auth/register"), owner(QStringLiteral("hash1@shop.test")));
         test_support::postJson(QStringLiteral("/auth/register"), owner(QStringLiteral("hash2@shop.test")));

@@ -172,11 +172,9 @@ DevResponse DevAccountServer::dispatch(DevRequest& request, const DevRouter::Rou
                                                           {QStringLiteral("message"),
                                                            QStringLiteral("This account is locked.")}});
             }
-            if (const auto right = ShopAccess::writeRight(route.method, route.pattern);
-                right && !ShopAccess::allows(*this, *request.account, right->module, right->action)) {
-                return DevResponse::failure(
-                    403,
-                    QStringLiteral("You have no \"%1\" right for %2.").arg(right->action, right->module));
+            if (std::optional<DevResponse> refused =
+                    ShopAccess::refusal(*this, *request.account, route.method, route.pattern)) {
+                return *refused;
             }
         }
         return route.handler(request);

@@ -26,8 +26,8 @@ struct DevRecordedRequest {
 
 // The development account server: the program's /api/v1 endpoints over a local SQLite store.
 // Listens on the loopback interface only. A route answers 401 when it needs a token and the request
-// has none (or a bad one), 403 when it writes to a module's collection and the account lacks that
-// module's right, 413 to a body above the size limit, and acts out any fault set for it.
+// has none (or a bad one), 403 when the account lacks the right the route needs (ShopAccess), 413 to a
+// body above the size limit, and acts out any fault set for it.
 class DevAccountServer : public QObject {
     Q_OBJECT
 public:

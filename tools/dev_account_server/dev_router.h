@@ -31,6 +31,8 @@ public:
     };
     std::optional<Match> match(const QString& method, const QString& path) const;
     bool knowsPath(const QString& path) const;
+    // Every route, in the order added.
+    const QList<Route>& routes() const { return _routes; }
 
 private:
     static bool matches(const QString& pattern, const QString& path, QHash<QString, QString>* params);

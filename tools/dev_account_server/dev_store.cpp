@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -41,6 +42,39 @@ QByteArray base64Url(const QByteArray& bytes) {
 }
 
 const char* accountColumns = "id, parent_id, name, username, email, role, active, created_on";
+
+// The accounts table; a sub-user known by its username alone has no e-mail.
+const char* accountsColumns = R"((
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent_id INTEGER,
+  name TEXT NOT NULL,
+  username TEXT,
+  email TEXT UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  role TEXT NOT NULL,
+  active INTEGER NOT NULL DEFAULT 1,
+  created_on TEXT NOT NULL))";
+
+// A store file of an earlier version requires an e-mail of every account: its accounts table is
+// rebuilt with the e-mail optional, keeping every account.
+void allowAccountsWithoutEmail(SQLite::Database& db) {
+    {
+        SQLite::Statement column(
+            db, "SELECT \"notnull\" FROM pragma_table_info('accounts') WHERE name = 'email'");
+        if (!column.executeStep() || column.getColumn(0).getInt() == 0) {
+            return;
+        }
+    }
+    SQLite::Transaction transaction(db);
+    db.exec(std::string("CREATE TABLE accounts_rebuilt ") + accountsColumns);
+    db.exec(R"(
+INSERT INTO accounts_rebuilt (id, parent_id, name, username, email, password_hash, role, active, created_on)
+  SELECT id, parent_id, name, username, email, password_hash, role, active, created_on FROM accounts;
+DROP TABLE accounts;
+ALTER TABLE accounts_rebuilt RENAME TO accounts;
+)");
+    transaction.commit();
+}
 } // namespace
 
 DevStore::DevStore(const QString& path)
@@ -49,17 +83,8 @@ DevStore::DevStore(const QString& path)
         throw std::runtime_error("libsodium could not start");
     }
     _db->exec("PRAGMA journal_mode = WAL");
+    _db->exec(std::string("CREATE TABLE IF NOT EXISTS accounts ") + accountsColumns);
     _db->exec(R"(
-CREATE TABLE IF NOT EXISTS accounts (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  parent_id INTEGER,
-  name TEXT NOT NULL,
-  username TEXT,
-  email TEXT NOT NULL UNIQUE COLLATE NOCASE,
-  password_hash TEXT NOT NULL,
-  role TEXT NOT NULL,
-  active INTEGER NOT NULL DEFAULT 1,
-  created_on TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS tokens (
   token TEXT PRIMARY KEY,
   account_id INTEGER NOT NULL,
@@ -73,6 +98,7 @@ CREATE TABLE IF NOT EXISTS records (
 CREATE INDEX IF NOT EXISTS records_by_owner ON records(owner_id, collection);
 CREATE TABLE IF NOT EXISTS server_secret (value BLOB NOT NULL);
 )");
+    allowAccountsWithoutEmail(*_db);
     SQLite::Statement secret(*_db, "SELECT value FROM server_secret LIMIT 1");
     if (secret.executeStep()) {
         const auto column = secret.getColumn(0);
@@ -106,7 +132,12 @@ DevAccount DevStore::createAccount(const NewAccount& account) {
     } else {
         insert.bind(3, account.username.toStdString());
     }
-    insert.bind(4, account.email.trimmed().toLower().toStdString());
+    // A sub-user known by its username alone has no e-mail (NULL: many of them may exist).
+    if (account.email.trimmed().isEmpty()) {
+        insert.bind(4);
+    } else {
+        insert.bind(4, account.email.trimmed().toLower().toStdString());
+    }
     insert.bind(5, hashPassword(account.password).toStdString());
     insert.bind(6, account.role.toStdString());
     insert.bind(7, now().toStdString());
@@ -124,6 +155,9 @@ std::optional<DevAccount> DevStore::accountById(qint64 id) {
 }
 
 std::optional<DevAccount> DevStore::accountByEmail(const QString& email) {
+    if (email.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
     SQLite::Statement query(*_db, std::string("SELECT ") + accountColumns + " FROM accounts WHERE email = ?");
     query.bind(1, email.trimmed().toLower().toStdString());
     if (!query.executeStep()) {

@@ -19,6 +19,7 @@
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
+#include "desktop_screens/dashboard_screen/users/edit_user_dialog.h"
 #include "desktop_screens/my_app.h"
 #include "models/user.h"
 #include "models/user_permission.h"
@@ -239,6 +240,25 @@ int main(int argc, char* argv[]) {
         root.navigator().pushAndRemoveAll(new PinLockScreen(AppRoutes::dashboard));
         settle(250);
         allSaved &= shoot(root, QStringLiteral("%1/%2/pin-lock.png").arg(out, language));
+        // The edit dialog of the first sub-user, over the users screen.
+        AppNotifier::reset();
+        for (const User& user : LocalUserService::instance().getAllUsers()) {
+            if (user.isOwner() || user.id == root.providers().user().currentUser()->id) {
+                continue;
+            }
+            root.navigator().pushNamedAndRemoveAll(AppRoutes::users);
+            auto* dialog = new EditUserDialog(
+                user, [] {}, &root);
+            dialog->open();
+            settle(250);
+            const bool saved = dialog->grab().save(QStringLiteral("%1/%2/edit-user.png").arg(out, language));
+            std::printf("%s %s/%s/edit-user.png\n", saved ? "wrote" : "FAILED", qPrintable(out),
+                        qPrintable(language));
+            allSaved &= saved;
+            dialog->close();
+            delete dialog;
+            break;
+        }
         // A supplier's ledger, the page the suppliers screen pushes for one supplier.
         AppNotifier::reset();
         LocalSupplierService::instance().init();

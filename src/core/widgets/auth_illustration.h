@@ -12,6 +12,8 @@ public:
     AuthIllustration(const QString& title, const QString& subtitle, const QStringList& chips,
                      QWidget* parent = nullptr);
 
+    const QString& title() const { return _title; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -9,17 +9,18 @@
 
 MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QString& text, double designWidth)
     : QDialog(parent)
+    , _column(new QVBoxLayout(this))
+    , _text(new QLabel(text, this))
     , _buttons(new QHBoxLayout) {
     setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
+    QVBoxLayout* column = _column;
     auto* heading = new QLabel(title, this);
     heading->setProperty("role", "heading");
-    auto* body = new QLabel(text, this);
-    body->setWordWrap(true);
-    body->setProperty("role", "subtitle");
+    _text->setWordWrap(true);
+    _text->setProperty("role", "subtitle");
     _buttons->addStretch();
     column->addWidget(heading);
-    column->addWidget(body);
+    column->addWidget(_text);
     column->addLayout(_buttons);
     const DesignScale& scale = DesignScale::instance();
     column->setContentsMargins(scale.w(28), scale.h(24), scale.w(28), scale.h(20));
@@ -40,4 +41,9 @@ QPushButton* MessageDialog::addButton(const QString& label, const QString& objec
     }
     _buttons->addWidget(button);
     return button;
+}
+
+void MessageDialog::addContent(QWidget* content) {
+    _text->setVisible(!_text->text().isEmpty());
+    _column->insertWidget(_column->indexOf(_buttons), content);
 }

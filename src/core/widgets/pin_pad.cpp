@@ -33,6 +33,14 @@ PinPad::PinPad(int length, PinPadController* controller, QWidget* parent)
     dots->addStretch();
     column->addLayout(dots);
 
+    _waitLabel = new QLabel(this);
+    _waitLabel->setObjectName(QStringLiteral("pinWaitLabel"));
+    _waitLabel->setAlignment(Qt::AlignCenter);
+    _waitLabel->setWordWrap(true);
+    _waitLabel->setProperty("role", "subtitle");
+    _waitLabel->setVisible(false);
+    column->addWidget(_waitLabel);
+
     auto* keys = new QGridLayout;
     const QStringList digits{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                              QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
@@ -79,6 +87,7 @@ PinPad::PinPad(int length, PinPadController* controller, QWidget* parent)
 
 QPushButton* PinPad::makeKey(const QString& text) {
     auto* key = new QPushButton(text, this);
+    _keys.append(key);
     key->setCursor(Qt::PointingHandCursor);
     key->setFocusPolicy(Qt::NoFocus);
     if (text.isEmpty()) {
@@ -91,7 +100,7 @@ QPushButton* PinPad::makeKey(const QString& text) {
 }
 
 void PinPad::tapDigit(const QString& digit) {
-    if (_pin.size() >= _length) {
+    if (isWaiting() || _pin.size() >= _length) {
         return;
     }
     _pin += digit;
@@ -112,6 +121,21 @@ void PinPad::backspace() {
 void PinPad::clear() {
     _pin.clear();
     refreshDots();
+}
+
+void PinPad::setWaitText(const QString& text) {
+    if (text == _waitText) {
+        return;
+    }
+    _waitText = text;
+    if (isWaiting()) {
+        clear();
+    }
+    _waitLabel->setText(text);
+    _waitLabel->setVisible(isWaiting());
+    for (QPushButton* key : std::as_const(_keys)) {
+        key->setEnabled(!isWaiting());
+    }
 }
 
 void PinPad::refreshDots() {

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +36,14 @@ constexpr double pinCardWidth = 420;
 bool pinIsSet(const SettingsProvider& settings) {
     return settings.settings() && settings.settings()->posPin &&
            !settings.settings()->posPin->trimmed().isEmpty();
+}
+
+// How often the wait on the pad is brought up to date.
+constexpr int waitTickMs = 250;
+
+PinAttempts* pinAttempts() {
+    AppProviders* providers = AppProviders::current();
+    return providers ? &providers->settings().pinAttempts() : nullptr;
 }
 
 // Character for character, without trimming; an absent or empty stored PIN matches nothing.
@@ -149,6 +158,11 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
 
     connect(_pad, &PinPad::completed, this,
             [this](const QString& pin) { DetachedTask::start(verify(pin), QStringLiteral("PIN check")); });
+    _waitTicker = new QTimer(this);
+    _waitTicker->setInterval(waitTickMs);
+    connect(_waitTicker, &QTimer::timeout, this, &PinLockScreen::showWait);
+    // A wait begun before the lock was (re)opened goes on.
+    showWait();
     connect(_helpButton, &QPushButton::clicked, this, &PinLockScreen::pinHelp);
     connect(_switchButton, &QPushButton::clicked, this,
             [this] { DetachedTask::start(signOut(), QStringLiteral("Switch account")); });
@@ -217,6 +231,21 @@ QCoro::Task<bool> PinLockScreen::tryPinOnlyEntry(QWidget* context) {
     co_return true;
 }
 
+void PinLockScreen::showWait() {
+    const PinAttempts* attempts = pinAttempts();
+    const int seconds = attempts ? attempts->remainingWaitSeconds() : 0;
+    if (seconds > 0) {
+        _pad->setWaitText(
+            Lang::translate(QStringLiteral("Too many wrong PINs. Try again in %1 s.")).arg(seconds));
+        if (!_waitTicker->isActive()) {
+            _waitTicker->start();
+        }
+        return;
+    }
+    _waitTicker->stop();
+    _pad->setWaitText(QString());
+}
+
 void PinLockScreen::setVerifying(bool verifying) {
     _verifying = verifying;
     _ring->setVisible(verifying);
@@ -232,6 +261,12 @@ QCoro::Task<void> PinLockScreen::verify(QString pin) {
     if (providers == nullptr) {
         co_return;
     }
+    if (providers->settings().pinAttempts().isWaiting()) {
+        // No PIN is tried while the pad waits.
+        _padController->clear();
+        showWait();
+        co_return;
+    }
     QPointer<PinLockScreen> self(this);
     QPointer<SettingsProvider> settings(&providers->settings());
     setVerifying(true);
@@ -243,17 +278,21 @@ QCoro::Task<void> PinLockScreen::verify(QString pin) {
             matched = pinMatches(*settings, pin);
         }
     }
-    if (!self) {
+    if (!self || !settings) {
         co_return;
     }
     setVerifying(false);
+    PinAttempts& attempts = settings->pinAttempts();
     if (matched) {
+        attempts.recordRight();
         if (AppNavigator* navigator = AppNavigator::of(this)) {
             navigator->pushReplacementNamed(_targetRoute);
         }
         co_return;
     }
+    attempts.recordWrong();
     _padController->clear();
+    showWait();
     AppNotifier::error(this, Lang::translate(QStringLiteral("Incorrect PIN. Try again.")));
 }
 

@@ -8,12 +8,15 @@ class PinPad;
 class PinPadController;
 class ProgressRing;
 class QPushButton;
+class QTimer;
 class UserProvider;
 struct User;
 
 // The lock in front of the home screens while the shop's settings hold a POS PIN. The PIN is asked on
-// the pad; a right one opens the screen that was asked for, a wrong one empties the pad. The lock
-// also offers help for a lost PIN and a switch to another account.
+// the pad; a right one opens the screen that was asked for, a wrong one empties the pad. After five
+// wrong PINs in a row the pad waits before it takes the next one (PinAttempts, kept by the settings
+// holder), showing the seconds left. The lock also offers help for a lost PIN and a switch to another
+// account.
 class PinLockScreen : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +40,8 @@ private:
     void pinHelp();
     QCoro::Task<void> signOut();
     void setVerifying(bool verifying);
+    // Shows the wait on the pad while there is one, and frees the pad when it is over.
+    void showWait();
 
     QString _targetRoute;
     PinPadController* _padController;
@@ -44,5 +49,6 @@ private:
     ProgressRing* _ring;
     QPushButton* _helpButton;
     QPushButton* _switchButton;
+    QTimer* _waitTicker;
     bool _verifying = false;
 };

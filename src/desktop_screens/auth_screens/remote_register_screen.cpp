@@ -122,7 +122,7 @@ RemoteRegisterScreen::RemoteRegisterScreen(QWidget* parent)
     form->finish();
 
     auto* illustration = new AuthIllustration(
-        Lang::translate(QStringLiteral("Welcome to VozerorAZI 🚀")),
+        Lang::translate(QStringLiteral("Welcome to Vazurir POS 🚀")),
         Lang::translate(QStringLiteral("Create your account and start selling in minutes — products, sales, "
                                        "customers and reports, all in one place.")),
         {Lang::translate(QStringLiteral("Inventory")), Lang::translate(QStringLiteral("Reports")),

@@ -1,6 +1,7 @@
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 
 #include "core/localization/app_language.h"
+#include "core/money_text.h"
 #include "core/widgets/app_theme.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,7 @@
 
 namespace {
 QString rupees(Money amount) {
-    return QStringLiteral("Rs ") + amount.toString();
+    return MoneyText::rupees(amount);
 }
 } // namespace
 

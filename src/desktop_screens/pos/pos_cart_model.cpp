@@ -1,6 +1,8 @@
 #include "desktop_screens/pos/pos_cart_model.h"
 
+#include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/money_text.h"
 #include "models/cart_item.h"
 #include "providers/pos_provider.h"
 
@@ -90,7 +92,7 @@ QVariant PosCartModel::data(const QModelIndex& index, int role) const {
     case DiscountTextRole:
         return texts.discount;
     case LineTotalRole:
-        return QStringLiteral("Rs ") + PosProvider::lineTotal(item).toString();
+        return MoneyText::rupees(PosProvider::lineTotal(item));
     case Qt::TextAlignmentRole:
         if (index.column() == quantityColumn) {
             return QVariant(Qt::AlignCenter);
@@ -168,7 +170,7 @@ bool PosCartModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (!ok) {
             return false;
         }
-        _pos->updateQuantity(row, quantity);
+        _setQuantity(row, quantity);
         return true;
     }
     default:
@@ -186,5 +188,13 @@ void PosCartModel::stepQuantity(int row, int step) {
     if (!_pos || row < 0 || row >= _pos->itemCount()) {
         return;
     }
-    _pos->updateQuantity(row, _pos->cartItems().at(row).quantity + step);
+    _setQuantity(row, _pos->cartItems().at(row).quantity + step);
+}
+
+void PosCartModel::_setQuantity(int row, qint64 quantity) {
+    try {
+        _pos->updateQuantity(row, quantity);
+    } catch (const AppError& refusal) {
+        emit quantityRefused(refusal.message());
+    }
 }

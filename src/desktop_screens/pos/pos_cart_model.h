@@ -43,14 +43,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // EditRole of the cost column: a typed unit price; of the item column: a typed line discount; of
-    // the quantity column: a new quantity (0 or less removes the line).
+    // the quantity column: a new quantity (0 or less removes the line; more than the stock is refused).
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    // The row's buttons.
+    // The row's buttons. A quantity the stock cannot cover is refused (quantityRefused).
     void removeLine(int row);
     void stepQuantity(int row, int step);
 
+signals:
+    // The till refused a quantity, with its words ("Only 47 available").
+    void quantityRefused(const QString& message);
+
 private:
+    // Sets the row's quantity; a refusal of the till is told, not raised.
+    void _setQuantity(int row, qint64 quantity);
     // The typed texts of one line, with what identifies the line across changes of the cart.
     struct LineTexts {
         QString key;

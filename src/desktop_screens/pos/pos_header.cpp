@@ -188,13 +188,9 @@ void PosHeader::_refreshNetwork() {
                            Lang::translate(online ? QStringLiteral("Online") : QStringLiteral("Offline")), online);
 }
 
+// The dialog itself says when nobody is signed in ("Unknown", and "User not found" on a start).
 void PosHeader::openShiftDialogShortcut() {
-    const std::optional<User>& user = _providers.user().currentUser();
-    if (!user || !user->id) {
-        AppNotifier::error(this, Lang::translate(QStringLiteral("Please start a shift first from Cash Register")));
-        return;
-    }
-    auto* dialog = new CashRegisterDialog(_providers.shift(), *user->id, user->name, this);
+    auto* dialog = new CashRegisterDialog(_providers.shift(), _providers.user(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

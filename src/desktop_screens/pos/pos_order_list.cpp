@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -43,7 +44,7 @@
 namespace {
 
 QString orderRupees(Money amount) {
-    return QStringLiteral("Rs ") + amount.toString();
+    return MoneyText::rupees(amount);
 }
 
 QLabel* orderPanelText(const QString& text, const QString& objectName, QWidget* parent) {
@@ -200,16 +201,19 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
     } catch (const std::exception& error) {
         qWarning().noquote() << "⚠️ Held sales not counted: " + AppError::messageOf(error);
     }
-    // The panel charges without shipping, tax and round-off; the tax follows the next cart change.
+    // The panel charges without shipping and round-off, and with the tax the settings ask for.
     QTimer::singleShot(0, this, [this] {
         if (_checkoutRunning || _pos.isPlacingOrder()) {
             return;
         }
         _pos.updateShipping();
-        _pos.updateTax(Money());
+        _pos.refreshTax();
         _pos.toggleRoundoff();
     });
 
+    // "+" past the stock is refused as a card click is.
+    connect(_model, &PosCartModel::quantityRefused, this,
+            [this](const QString& message) { AppNotifier::error(this, message); });
     _following = connect(&_pos, &PosProvider::changed, this, [this] { _followTill(); });
     _refresh();
 }
@@ -332,7 +336,7 @@ QWidget* PosOrderList::_buildPaymentSummary() {
     _total = orderPanelText(QString(), QStringLiteral("totalPayable"), summary);
     rows->addWidget(_total, 5, 1, Qt::AlignRight);
     connect(_discount, &QLineEdit::textEdited, this,
-            [this](const QString& text) { _pos.updateDiscount(PosProvider::typedDiscountAmount(text)); });
+            [this](const QString& text) { _applyTypedDiscount(text); });
     return summary;
 }
 
@@ -439,10 +443,27 @@ void PosOrderList::_refresh() {
     // The discount field follows a hold (back to 0) and a resume (the held discount).
     if (!_discount->hasFocus() &&
         PosProvider::typedDiscountAmount(_discount->text()) != _pos.typedDiscount()) {
-        const Money typed = _pos.typedDiscount();
-        _discount->setText(typed.minorUnits() % Money::minorUnitsPerUnit == 0 ? typed.toString(0)
-                                                                              : typed.toString());
+        _showDiscount(_pos.typedDiscount());
     }
+}
+
+// The discount that applies stands in the field: one above the subtotal is cut to it, and said so;
+// a negative one is none. A text that reads as the discount applied (also one still being typed,
+// such as "12.") stays as typed.
+void PosOrderList::_applyTypedDiscount(const QString& text) {
+    const bool capped = _pos.updateDiscount(PosProvider::typedDiscountAmount(text));
+    const Money applied = _pos.typedDiscount();
+    if (PosProvider::typedDiscountAmount(text) != applied) {
+        _showDiscount(applied);
+    }
+    if (capped) {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("Discount capped at the subtotal")));
+    }
+}
+
+void PosOrderList::_showDiscount(Money discount) {
+    _discount->setText(discount.minorUnits() % Money::minorUnitsPerUnit == 0 ? discount.toString(0)
+                                                                             : discount.toString());
 }
 
 void PosOrderList::askToClearCart() {
@@ -490,9 +511,8 @@ void PosOrderList::placeOrder() {
     }
     _checkoutRunning = true;
     _pay->setEnabled(false);
-    // The sale is charged without tax, shipping and round-off.
+    // The sale is charged the total shown: the tax shown, without shipping and round-off.
     _pos.updateShipping();
-    _pos.updateTax(Money());
     _pos.toggleRoundoff();
     if (_pos.paymentMethod() != QLatin1String(PosProvider::cashMethod)) {
         _saveOrder(_pos.totalPayable());
@@ -513,7 +533,6 @@ void PosOrderList::placeOrder() {
 void PosOrderList::_saveOrder(Money cashReceived) {
     _pos.setCashReceived(cashReceived);
     _pos.updateShipping();
-    _pos.updateTax(Money());
     _pos.toggleRoundoff();
     std::optional<qint64> userId;
     if (_users && _users->currentUser()) {

@@ -32,8 +32,10 @@ class UserProvider;
 // summary with the order discount, and the payment methods; below, "Add Service" and "Payment".
 //
 // Payment (and F10) runs the checkout: the cart must hold lines and the cashier a shift; the sale is
-// charged without tax, shipping and round-off; cash goes through the cash calculator. One checkout
-// runs at a time. The panel only shows the till's state and hands the cashier's actions to it.
+// charged the Total Payable shown (the tax the settings ask for, without shipping and round-off);
+// cash goes through the cash calculator. One checkout runs at a time. The order Discount field shows
+// the discount that applies. The panel only shows the till's state and hands the cashier's actions
+// to it.
 class PosOrderList : public QWidget, public PosOrderListTarget {
     Q_OBJECT
 public:
@@ -92,6 +94,8 @@ private:
     QWidget* _buildPaymentSelection();
     QWidget* _buildFooterButtons();
     void _refresh();
+    void _applyTypedDiscount(const QString& text);
+    void _showDiscount(Money discount);
     void _followTill();
     void _saveOrder(Money cashReceived);
     void _endCheckout();

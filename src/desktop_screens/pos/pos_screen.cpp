@@ -17,7 +17,9 @@
 #include "desktop_screens/pos/pos_sidebar.h"
 #include "desktop_screens/pos/receipt_dialog.h"
 #include "providers/app_providers.h"
+#include "providers/digital_banking_provider.h"
 #include "providers/pos_provider.h"
+#include "providers/service_module_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
@@ -26,6 +28,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 PosScreen::PosScreen(QWidget* parent)
@@ -110,7 +113,54 @@ PosScreen::PosScreen(QWidget* parent)
     _pos->setSettings(settings->settings());
     connect(settings, &SettingsProvider::changed, this, [this, settings] { _pos->setSettings(settings->settings()); });
     DetachedTask::start(_pos->loadProducts(), QStringLiteral("Load products"));
+    DetachedTask::start(_loadServices(), QStringLiteral("Load services"));
     _showGridState();
+}
+
+QCoro::Task<void> PosScreen::_loadServices() {
+    QPointer<PosScreen> self(this);
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr) {
+        _servicesLoaded = true;
+        co_return;
+    }
+    QPointer<ServiceModuleProvider> sims(&providers->serviceModule());
+    QPointer<DigitalBankingProvider> accounts(&providers->digitalBanking());
+    std::optional<QString> failure;
+    try {
+        co_await sims->init();
+        if (sims) {
+            co_await sims->loadSims();
+        }
+        if (sims) {
+            failure = sims->errorMessage();
+        }
+        if (sims && !failure) {
+            co_await sims->loadPackages();
+        }
+        if (sims && !failure) {
+            failure = sims->errorMessage();
+        }
+        if (accounts && !failure) {
+            co_await accounts->init();
+        }
+        if (accounts && !failure) {
+            co_await accounts->loadAccounts();
+        }
+        if (accounts && !failure) {
+            failure = accounts->errorMessage();
+        }
+    } catch (const std::exception& error) {
+        failure = AppError::messageOf(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    self->_servicesLoaded = true;
+    // The till's messages are for the cashier in front of it, not over another screen.
+    if (failure && self->isVisible()) {
+        AppNotifier::error(self, QStringLiteral("Initialization failed: ") + *failure);
+    }
 }
 
 bool PosScreen::_isBarcodeMode() const {

@@ -2,6 +2,7 @@
 
 #include "core/pos_shortcut_targets.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 class MarkedProducts;
@@ -37,6 +38,8 @@ public:
     const MarkedProducts* markedProducts() const { return _marked; }
     PosHeader* header() const { return _header; }
     PosOrderList* orderList() const { return _orderList; }
+    // Whether the start-up's load of SIMs, packages and accounts has ended, loaded or not.
+    bool hasLoadedServices() const { return _servicesLoaded; }
 
 private:
     bool _isBarcodeMode() const;
@@ -47,6 +50,9 @@ private:
     void _showGridState();
     // After each change of the till: text typed while the products loaded searches those that came in.
     void _followTill();
+    // The SIMs, packages and digital accounts the service lines sell through (from the server when
+    // this computer has none yet). The first that fails stops it with "Initialization failed: ".
+    QCoro::Task<void> _loadServices();
 
     PosProvider* _pos = nullptr;
     ShiftProvider* _shifts = nullptr;
@@ -61,4 +67,5 @@ private:
     PosOrderList* _orderList = nullptr;
     PosHeader* _header = nullptr;
     bool _wasLoading = false;
+    bool _servicesLoaded = false;
 };

@@ -4,11 +4,12 @@
 #include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/money.h"
+#include "core/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/system_receipt_printer.h"
+#include "core/widgets/system_document_printer.h"
 #include "providers/pos_provider.h"
 #include "providers/receipt_provider.h"
 
@@ -27,10 +28,6 @@ namespace {
 const QColor receiptTeal(0x00, 0x5F, 0x6B);
 const QColor receiptGrey(0x75, 0x75, 0x75);
 const QColor receiptGreen(0x2E, 0x7D, 0x32);
-
-QString receiptRupees(double amount) {
-    return QStringLiteral("Rs ") + Money::fromDouble(amount).toString();
-}
 
 QFrame* receiptBox(QWidget* parent) {
     auto* box = new QFrame(parent);
@@ -64,7 +61,7 @@ ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> 
     , _order(order)
     , _cartItems(std::move(cartItems))
     , _receipts(new ReceiptProvider(settings, this)) {
-    SystemReceiptPrinter::installIfNone();
+    SystemDocumentPrinter::installIfNone();
     setObjectName(QStringLiteral("receiptDialog"));
     setWindowTitle(Lang::translate(QStringLiteral("Receipt")));
     if (_cartItems) {
@@ -159,7 +156,7 @@ QWidget* ReceiptDialog::buildItemsList() {
         nameLabel->setWordWrap(true);
         auto* quantity = new QLabel(QStringLiteral("x") + QString::number(line.quantity), content);
         quantity->setAlignment(Qt::AlignCenter);
-        auto* total = new QLabel(receiptRupees(line.total), content);
+        auto* total = new QLabel(MoneyText::rupees(line.total), content);
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(nameLabel, row, 0);
         grid->addWidget(quantity, row, 1);
@@ -172,29 +169,31 @@ QWidget* ReceiptDialog::buildItemsList() {
 QWidget* ReceiptDialog::buildTotals() {
     QFrame* box = receiptBox(this);
     auto* column = new QVBoxLayout(box);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Subtotal")), receiptRupees(_order.subtotal), false);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Subtotal")), MoneyText::rupees(_order.subtotal),
+               false);
     if (Money::fromDouble(_order.discount).isPositive()) {
         receiptRow(column, box, Lang::translate(QStringLiteral("Discount")),
-                   QStringLiteral("- Rs ") + Money::fromDouble(_order.discount).toString(), false, receiptGreen,
+                   QStringLiteral("- ") + MoneyText::rupees(_order.discount), false, receiptGreen,
                    QStringLiteral("receiptDiscount"));
     }
     if (Money::fromDouble(_order.tax).isPositive()) {
-        receiptRow(column, box, Lang::translate(QStringLiteral("Tax")), receiptRupees(_order.tax), false);
+        receiptRow(column, box, Lang::translate(QStringLiteral("Tax")), MoneyText::rupees(_order.tax), false);
     }
     auto* divider = new QFrame(box);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Total")), receiptRupees(_order.totalAmount), true,
-               std::nullopt, QStringLiteral("receiptTotal"));
+    receiptRow(column, box, Lang::translate(QStringLiteral("Total")), MoneyText::rupees(_order.totalAmount),
+               true, std::nullopt, QStringLiteral("receiptTotal"));
     return box;
 }
 
 QWidget* ReceiptDialog::buildPaymentInfo() {
     QFrame* box = receiptBox(this);
     auto* column = new QVBoxLayout(box);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Cash Received")), receiptRupees(_order.cashReceived), false);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Change")), receiptRupees(_order.changeAmount), false,
-               receiptGreen);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Cash Received")),
+               MoneyText::rupees(_order.cashReceived), false);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Change")), MoneyText::rupees(_order.changeAmount),
+               false, receiptGreen);
     receiptRow(column, box, Lang::translate(QStringLiteral("Payment Method")), _order.paymentMethod, true);
     return box;
 }
@@ -254,8 +253,12 @@ QCoro::Task<void> ReceiptDialog::print() {
     if (!self || !receipts) {
         co_return;
     }
-    if (!printed && receipts->error()) {
-        AppNotifier::error(this, *receipts->error());
+    // The printer took it, the dialog was cancelled (nothing to say), or it failed.
+    if (printed) {
+        AppNotifier::success(this, Lang::translate(QStringLiteral("Receipt sent to printer")));
+    } else if (!receipts->printCancelled()) {
+        AppNotifier::error(
+            this, receipts->error().value_or(Lang::translate(QStringLiteral("Could not generate receipt"))));
     }
 }
 

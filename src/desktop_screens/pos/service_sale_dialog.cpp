@@ -6,6 +6,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "models/digital_transfer_terms.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -578,9 +579,11 @@ void ServiceSaleDialog::_refresh() {
     paintTogglePart(_cashOut, cashOutOrange, isCashOut);
     paintTogglePart(_feeByCash, cashInGreen, _feePaymentMethod == QLatin1String(viaCash));
     paintTogglePart(_feeByAccount, accountBlue, _feePaymentMethod == QLatin1String(viaAccount));
-    _transferNote->setText(
-        Lang::translate(isCashOut ? QStringLiteral("Customer will send you money digitally. You will give them cash.")
-                                  : QStringLiteral("Customer gives you cash. You will send money to their account.")));
+    // As the account's balance rule has it: a cash-in raises the shop's account (the customer sent
+    // the money, the shop pays it out in cash); a cash-out lowers it (the shop sends the money).
+    _transferNote->setText(Lang::translate(
+        isCashOut ? QStringLiteral("Customer gives you cash. You will send money to their account.")
+                  : QStringLiteral("Customer will send you money digitally. You will give them cash.")));
 
     _add->setEnabled(!_selectedService.isEmpty());
     _add->setStyleSheet(_add->isEnabled() ? QString()
@@ -637,7 +640,13 @@ void ServiceSaleDialog::addService() {
         line.title = _transactionType + QStringLiteral(" - ") + _selectedAccount->bankName;
         line.description = QStringLiteral("Transfer: Rs.") + summaryAmount(*amount) + QStringLiteral(" | Fee: Rs.") +
                            summaryAmount(*fee);
-        line.price = *amount + *fee;
+        DigitalTransferTerms terms;
+        terms.type = _transactionType;
+        terms.amount = *amount;
+        terms.fee = *fee;
+        terms.feePaymentMethod = _feePaymentMethod;
+        line.price = terms.charged();
+        line.transferAmount = amount;
         line.accountId = _selectedAccount->id;
         line.digitalTxType = _transactionType;
         line.fee = fee;

@@ -395,6 +395,11 @@ const QHash<QString, QString>& columnDefinitions() {
   unitCost REAL NOT NULL DEFAULT 0,
   totalCost REAL NOT NULL DEFAULT 0
 )")},
+        // The program's own facts about this file, one value per name (the shop it belongs to).
+        {QStringLiteral("app_meta"), QStringLiteral(R"(
+  name TEXT PRIMARY KEY NOT NULL,
+  value TEXT NOT NULL
+)")},
     };
     return definitions;
 }
@@ -420,9 +425,10 @@ const QStringList& DatabaseSchema::createdTables() {
 }
 
 const QStringList& DatabaseSchema::additiveTables() {
-    static const QStringList tables = QStringList{QStringLiteral("held_carts"), QStringLiteral("pending_deletes"),
-                                                  QStringLiteral("stock_movements")} +
-                                      supplierLedgerTables;
+    static const QStringList tables =
+        QStringList{QStringLiteral("held_carts"), QStringLiteral("pending_deletes"),
+                    QStringLiteral("stock_movements")} +
+        supplierLedgerTables + QStringList{QStringLiteral("app_meta")};
     return tables;
 }
 
@@ -499,6 +505,7 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_cn_supplier ON supplier_credit_notes(supplierId)"));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_ret_supplier ON supplier_returns(supplierId)"));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_ret_items_return ON supplier_return_items(returnId)"));
+    run(db, createIfNotExistsStatement(QStringLiteral("app_meta")));
     // Lookups of the till and the sync button on a large shop: the scanner's barcode value, a product's
     // labels, a user's orders within a shift, the orders of a period, the few rows still to send
     // among many sent ones, a bill's lines and a supplier's bills. They only speed reads up, so one

@@ -17,7 +17,8 @@ public:
     static const QStringList& createdTables();
     // Tables that every open adds to a file that lacks them, in creation order.
     static const QStringList& additiveTables();
-    // Every table, in the order the wipe empties them.
+    // Every table of the shop's data, in the order the wipe empties them (not "app_meta", the file's
+    // own facts, which the wipe's caller rewrites).
     static const QStringList& allTables();
 
     // "CREATE TABLE <name> (...)" and "CREATE TABLE IF NOT EXISTS <name> (...)".

@@ -222,6 +222,15 @@ qint64 DatabaseService::countOf(const QString& table, const QString& where) {
     }
 }
 
+bool DatabaseService::holdsShopRows() {
+    for (const QString& table : DatabaseSchema::allTables()) {
+        if (countOf(table) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int DatabaseService::pendingSyncCount() {
     qint64 total = 0;
     for (const QString& table : syncedTables) {

@@ -50,6 +50,9 @@ public:
     // True when none of products, customers, suppliers, orders, purchases, employees and categories
     // holds a row. A table that cannot be counted counts as empty.
     bool isEmptyOfBusinessData();
+    // True when any table of the shop's data (users, settings and held sales included) holds a row. A
+    // table this file does not have holds none; one that exists but cannot be read raises.
+    bool holdsShopRows();
     // Rows not yet sent to the account server plus queued deletions. A table this file does not have
     // holds none; a table that exists but cannot be counted raises, as a count that is too low would
     // let the wipe go ahead.

@@ -115,6 +115,7 @@ private slots:
     void localSignInOfStaffOpensTheTillBehindThePin() {
         const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
                                                    QStringLiteral("secret12"), QStringLiteral("owner"));
+        ShellFixture::bindShop(owner);
         ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret12"),
                               QStringLiteral("staff"), owner);
         ShellFixture::setPin(QStringLiteral("2468"));

@@ -7,6 +7,7 @@
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "desktop_screens/my_app.h"
 #include "providers/app_providers.h"
+#include "providers/settings_provider.h"
 #include "providers/user_provider.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
@@ -24,7 +25,14 @@ class PinLockScreenTest : public QObject {
     TestEnvironment env;
     std::unique_ptr<ShellFixture> shell;
 
+    // The time the PIN wait is measured by, moved by hand.
+    qint64 now = 7'000'000;
+
     PinLockScreen* lock() const { return qobject_cast<PinLockScreen*>(shell->page()); }
+
+    QString waitText() const {
+        return lock()->pad()->findChild<QLabel*>(QStringLiteral("pinWaitLabel"))->text();
+    }
 
     static void tap(QWidget* pad, const QString& digits) {
         for (const QChar digit : digits) {
@@ -98,6 +106,40 @@ private slots:
         QFETCH(QString, pin);
         lockTheDashboard(pin);
         QCOMPARE(shell->routeName(), AppRoutes::dashboard);
+    }
+
+    // Five wrong PINs in a row make the pad wait 30 s, showing the seconds left and refusing digits;
+    // the wait outlives the lock screen; once it is over the right PIN opens the target.
+    void fiveWrongPinsMakeThePadWait() {
+        PinAttempts& attempts = shell->providers().settings().pinAttempts();
+        attempts.setClock([this] { return now; });
+        lockTheDashboard(QStringLiteral("0407"));
+        for (int wrong = 1; wrong <= 4; ++wrong) {
+            tap(lock()->pad(), QStringLiteral("1234"));
+            QTRY_COMPARE(attempts.wrongInARow(), wrong);
+            QVERIFY(!lock()->pad()->isWaiting());
+        }
+        tap(lock()->pad(), QStringLiteral("1234"));
+        QTRY_VERIFY(lock()->pad()->isWaiting());
+        QCOMPARE(waitText(), QStringLiteral("Too many wrong PINs. Try again in 30 s."));
+
+        QSignalSpy completed(lock()->pad(), &PinPad::completed);
+        tap(lock()->pad(), QStringLiteral("0407"));
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(lock()->pad()->pin(), QString());
+        QCOMPARE(attempts.wrongInARow(), 5);
+
+        // Leaving and opening the lock again keeps the wait, and it counts down.
+        runTask(PinLockScreen::route(shell->page(), AppRoutes::dashboard));
+        QVERIFY(lock());
+        QVERIFY(lock()->pad()->isWaiting());
+        now += 10'000;
+        QTRY_COMPARE(waitText(), QStringLiteral("Too many wrong PINs. Try again in 20 s."));
+        now += 20'000;
+        QTRY_VERIFY(!lock()->pad()->isWaiting());
+        tap(lock()->pad(), QStringLiteral("0407"));
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        QCOMPARE(attempts.wrongInARow(), 0);
     }
 
     void switchAccountEndsOnTheLoginForm() {

@@ -1,7 +1,9 @@
 #include "core/api_client.h"
 #include "core/app_routes.h"
+#include "core/localization/app_language.h"
 #include "core/preferences.h"
 #include "core/widgets/app_navigator.h"
+#include "core/widgets/auth_illustration.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/icon_line_edit.h"
 #include "desktop_screens/auth_screens/login_screen.h"
@@ -142,6 +144,26 @@ private slots:
         QVERIFY(LocalUserService::instance().ownerExists());
         // The owner signs in on the login: no session is stored yet.
         QVERIFY(!Preferences::instance().contains(QString::fromLatin1(UserProvider::currentUserKey)));
+    }
+
+    // The welcome beside the form names the program, in either language.
+    void welcomeNamesTheProgram_data() {
+        QTest::addColumn<bool>("urdu");
+        QTest::newRow("English") << false;
+        QTest::newRow("Urdu") << true;
+    }
+
+    void welcomeNamesTheProgram() {
+        QFETCH(bool, urdu);
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        shell->open(AppRoutes::remoteRegister);
+        const auto* illustration = shell->page()->findChild<AuthIllustration*>();
+        const QString title = illustration ? illustration->title() : QString();
+        Lang::setCurrent(AppLanguage::en);
+        QVERIFY(illustration);
+        QVERIFY2(title.contains(urdu ? Lang::urduTable().value(QStringLiteral("Vazurir POS"))
+                                     : QStringLiteral("Vazurir POS")),
+                 qPrintable(title));
     }
 
     void refusalShowsTheReasonAndKeepsTheForm_data() {

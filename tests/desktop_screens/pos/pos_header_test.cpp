@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QDate>
 #include <QLabel>
 #include <QMenu>
@@ -276,15 +278,27 @@ private slots:
         QCOMPARE(shell.navigator().depth(), depth + 1);
     }
 
-    // Logout closes the open shift first, counting the expected cash, then shows the login alone.
+    // Logout closes the open shift first, counting the expected cash, then shows the login alone;
+    // online, the close reaches the server before the user is signed out.
     void logoutClosesTheShift_data() {
         QTest::addColumn<bool>("withShift");
-        QTest::newRow("shift open") << true;
-        QTest::newRow("no shift") << false;
+        QTest::addColumn<bool>("online");
+        QTest::newRow("shift open") << true << false;
+        QTest::newRow("shift open, online") << true << true;
+        QTest::newRow("no shift") << false << false;
     }
 
     void logoutClosesTheShift() {
         QFETCH(bool, withShift);
+        QFETCH(bool, online);
+        DevServerFixture::SignedIn account;
+        if (online) {
+            static int round = 0;
+            account = server.createAccount(QStringLiteral("header-logout%1@shop.test").arg(++round),
+                                           QStringLiteral("secret1"));
+            runTask(TokenStore::setToken(account.token));
+            monitor->setConnected(true);
+        }
         ShellFixture shell;
         signInOwner(shell);
         PosHeader* header = openTillHeader(shell);
@@ -293,6 +307,8 @@ private slots:
         if (withShift) {
             QVERIFY(runTask(shifts.startShift(*shell.providers().user().currentUser()->id, QStringLiteral("owner"),
                                               Money::fromDouble(250))));
+            QTRY_VERIFY_WITH_TIMEOUT(!shifts.isPushing(), 20000);
+            QCOMPARE(shifts.activeShift()->serverId.has_value(), online);
         }
         header->openProfileMenu();
         profileMenuAction(header, QStringLiteral("logout"))->trigger();
@@ -305,6 +321,14 @@ private slots:
             QCOMPARE(stored.first().status, QStringLiteral("closed"));
             QVERIFY(stored.first().closingCash.has_value());
             QCOMPARE(Money::fromDouble(*stored.first().closingCash), Money::fromDouble(250));
+            QCOMPARE(stored.first().isSynced, online ? 1 : 0);
+        }
+        if (online) {
+            QJsonArray there;
+            server.inServer([&](DevAccountServer& dev) { there = dev.store().list(account.id, QStringLiteral("shifts")); });
+            QCOMPARE(there.size(), 1);
+            QCOMPARE(there.first().toObject().value(QStringLiteral("status")).toString(), QStringLiteral("closed"));
+            QCOMPARE(there.first().toObject().value(QStringLiteral("closing_cash")).toDouble(), 250.0);
         }
     }
 

@@ -1,12 +1,18 @@
 #include "core/connectivity_monitor.h"
 #include "core/widgets/app_notifier.h"
+#include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
 #include "providers/pos_provider.h"
+#include "providers/receipt_provider.h"
 #include "providers/shift_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 #include "services/order_service.h"
+#include "services/receipt_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/pdf_pages.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
@@ -174,7 +180,8 @@ private slots:
         QCOMPARE(cart()->model()->rowCount(), 1);
     }
 
-    // The round buttons of a line: minus at 1 removes it, plus goes past the stock without a word.
+    // The round buttons of a line: minus at 1 removes it; plus stops at the stock, with the words a
+    // card click would show.
     void lineButtons_data() {
         QTest::addColumn<qint64>("quantity");
         QTest::addColumn<qint64>("stock");
@@ -182,16 +189,20 @@ private slots:
         QTest::addColumn<int>("part");
         QTest::addColumn<int>("lines");
         QTest::addColumn<qint64>("quantityAfter");
+        QTest::addColumn<QString>("toast"); // empty: none
         QTest::newRow("minus at 1 removes the line")
             << qint64(1) << qint64(5) << int(PosCartModel::quantityColumn)
-            << int(CartLineDelegate::minusButton) << 0 << qint64(0);
+            << int(CartLineDelegate::minusButton) << 0 << qint64(0) << "";
         QTest::newRow("minus lowers the quantity")
             << qint64(3) << qint64(5) << int(PosCartModel::quantityColumn)
-            << int(CartLineDelegate::minusButton) << 1 << qint64(2);
-        QTest::newRow("plus past the stock") << qint64(1) << qint64(1) << int(PosCartModel::quantityColumn)
-                                             << int(CartLineDelegate::plusButton) << 1 << qint64(2);
+            << int(CartLineDelegate::minusButton) << 1 << qint64(2) << "";
+        QTest::newRow("plus within the stock") << qint64(46) << qint64(47) << int(PosCartModel::quantityColumn)
+                                               << int(CartLineDelegate::plusButton) << 1 << qint64(47) << "";
+        QTest::newRow("plus past the stock") << qint64(47) << qint64(47) << int(PosCartModel::quantityColumn)
+                                             << int(CartLineDelegate::plusButton) << 1 << qint64(47)
+                                             << "Only 47 available";
         QTest::newRow("delete removes the line") << qint64(4) << qint64(5) << int(PosCartModel::itemColumn)
-                                                 << int(CartLineDelegate::deleteButton) << 0 << qint64(0);
+                                                 << int(CartLineDelegate::deleteButton) << 0 << qint64(0) << "";
     }
 
     void lineButtons() {
@@ -216,7 +227,8 @@ private slots:
                          .toLongLong(),
                      quantityAfter);
         }
-        QVERIFY(toastTexts().isEmpty());
+        QFETCH(QString, toast);
+        QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
     }
 
     // The two fields of a line (2 x 60, gross 120) keep what was typed; the till applies the rules.
@@ -378,27 +390,23 @@ private slots:
         QCOMPARE(cartText(0, PosCartModel::LineTotalRole), QStringLiteral("Rs 40.50"));
     }
 
-    // The order Discount field: what was typed stays; the till keeps the discount between 0 and the
-    // subtotal (120).
+    // The order Discount field shows the discount that applies: the till keeps it between 0 and the
+    // subtotal (120), and one cut to the subtotal is said. A text that reads as the discount applied
+    // stays as typed.
     void orderDiscountField_data() {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("discount");
-        QTest::newRow("a discount") << "30"
-                                    << "Rs 90.00"
-                                    << "30";
-        QTest::newRow("emptied is none") << ""
-                                         << "Rs 120.00"
-                                         << "0";
-        QTest::newRow("negative counts as none") << "-5"
-                                                 << "Rs 120.00"
-                                                 << "0";
-        QTest::newRow("above the subtotal stops at it") << "500"
-                                                        << "Rs 0.00"
-                                                        << "120";
-        QTest::newRow("letters are none") << "x"
-                                          << "Rs 120.00"
-                                          << "0";
+        QTest::addColumn<QString>("toast"); // empty: none
+        QTest::newRow("a discount") << "30" << "30" << "Rs 90.00" << "30" << "";
+        QTest::newRow("with paisa") << "12.5" << "12.5" << "Rs 107.50" << "12.50" << "";
+        QTest::newRow("the whole subtotal") << "120" << "120" << "Rs 0.00" << "120" << "";
+        QTest::newRow("emptied is none") << "" << "" << "Rs 120.00" << "0" << "";
+        QTest::newRow("negative counts as none") << "-5" << "0" << "Rs 120.00" << "0" << "";
+        QTest::newRow("above the subtotal stops at it")
+            << "500" << "120" << "Rs 0.00" << "120" << "Discount capped at the subtotal";
+        QTest::newRow("letters are none") << "x" << "x" << "Rs 120.00" << "0" << "";
     }
 
     void orderDiscountField() {
@@ -412,7 +420,10 @@ private slots:
         } else {
             QTest::keyClicks(field, typed);
         }
-        QCOMPARE(field->text(), typed);
+        QFETCH(QString, shown);
+        QCOMPARE(field->text(), shown);
+        QFETCH(QString, toast);
+        QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QFETCH(QString, total);
         QCOMPARE(panel->totalLabel()->text(), total);
         QFETCH(QString, discount);
@@ -477,6 +488,73 @@ private slots:
         QCOMPARE(pos->itemCount(), 0);
         QVERIFY(!panel->taxLabel()->isVisible());
         QVERIFY(!panel->taxCaption()->isVisible());
+    }
+
+    // The tax the panel shows is the tax charged: the calculator asks for the Total Payable shown, the
+    // order stores that tax and total, the shift counts them, and the receipt prints the tax row
+    // (unless the shop turned the row off). With tax off nothing is added.
+    void taxShownIsTaxCharged_data() {
+        QTest::addColumn<bool>("taxOn");
+        QTest::addColumn<std::optional<bool>>("breakdown");
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<bool>("taxRow");
+        QTest::newRow("tax off") << false << std::optional<bool>() << "" << "0" << "350" << false;
+        QTest::newRow("10 %, A4") << true << std::optional<bool>() << "" << "35" << "385" << true;
+        QTest::newRow("10 %, roll") << true << std::optional<bool>() << "80mm Thermal" << "35" << "385" << true;
+        QTest::newRow("10 %, row turned off") << true << std::optional<bool>(false) << "" << "35" << "385" << false;
+    }
+
+    void taxShownIsTaxCharged() {
+        QFETCH(bool, taxOn);
+        QFETCH(std::optional<bool>, breakdown);
+        QFETCH(QString, printer);
+        QFETCH(QString, tax);
+        QFETCH(QString, total);
+        QFETCH(bool, taxRow);
+        Settings settings = panelTaxSettings(taxOn, 10);
+        settings.showTaxBreakdown = breakdown;
+        if (!printer.isEmpty()) {
+            settings.printerType = printer;
+        }
+        pos->setSettings(settings);
+        addLines(1, 350);
+        const Money taxAmount = *Money::parse(tax);
+        const Money payable = *Money::parse(total);
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs ") + payable.toString());
+        QCOMPARE(panel->taxLabel()->isVisible(), taxOn);
+        if (taxOn) {
+            QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs ") + taxAmount.toString());
+        }
+
+        shifts->init();
+        QVERIFY(runTask(shifts->startShift(1, QStringLiteral("Owner"), Money::fromWhole(1000))));
+        QTest::mouseClick(panel->paymentButton(), Qt::LeftButton);
+        CashCalculatorDialog* calculator = panel->findChild<CashCalculatorDialog*>();
+        QVERIFY(calculator);
+        QCOMPARE(calculator->totalAmount(), payable);
+        QTest::mouseClick(calculator->exactButton(), Qt::LeftButton);
+        QTest::mouseClick(calculator->confirmButton(), Qt::LeftButton);
+
+        const QList<Order> orders = OrderService::instance().getAllOrders();
+        QCOMPARE(orders.size(), 1);
+        const Order& sale = orders.first();
+        QCOMPARE(Money::fromDouble(sale.tax), taxAmount);
+        QCOMPARE(Money::fromDouble(sale.totalAmount), payable);
+        QCOMPARE(Money::fromDouble(sale.cashReceived), payable);
+        // The panel has no signed-in user here: the sale is made the shift's cashier's.
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE orders SET userId = 1"));
+        shifts->refreshSummary();
+        QCOMPARE(Money::fromDouble(shifts->shiftSummary().totalSales), payable);
+        QCOMPARE(OrderService::instance().getOrdersSummary(DatabaseService::instance().database(), QString()).total, payable);
+        QCOMPARE(shifts->expectedCash(), Money::fromWhole(1000) + payable);
+
+        const QString receipt =
+            readPdf(ReceiptService::renderPdf(ReceiptProvider::orderDataOf(sale), settings, std::nullopt)).allText();
+        QCOMPARE(receipt.contains(QStringLiteral("Tax (10%)")), taxRow);
+        QCOMPARE(receipt.contains(QStringLiteral("Rs 35.00")), taxRow);
+        QVERIFY(receipt.contains(QStringLiteral("Rs ") + payable.toString()));
     }
 
     void heldChip_data() {

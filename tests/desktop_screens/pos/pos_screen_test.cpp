@@ -10,19 +10,28 @@
 #include "desktop_screens/pos/pos_screen.h"
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "providers/app_providers.h"
+#include "providers/digital_banking_provider.h"
 #include "providers/pos_provider.h"
+#include "providers/service_module_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 #include "services/local_barcode_service.h"
+#include "services/local_digital_banking_service.h"
 #include "services/local_product_service.h"
+#include "services/local_service_module_service.h"
 #include "services/order_service.h"
+#include "services/server_side_services/remote_digital_banking_service.h"
+#include "services/server_side_services/remote_service_module_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
+#include "support/shop_wallet.h"
 #include "support/test_environment.h"
+#include "support/toast_texts.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -32,6 +41,7 @@
 #include <memory>
 
 namespace {
+// A product the server knows already, so that its sale goes out at once.
 qint64 tillShelfProduct(const QString& name, double price, qint64 stock) {
     Product product;
     product.name = name;
@@ -47,7 +57,9 @@ qint64 tillShelfProduct(const QString& name, double price, qint64 stock) {
     product.productType = QStringLiteral("standard");
     product.status = 1;
     product.createdOn = IsoDateTime::now();
-    return LocalProductService::instance().addProduct(product);
+    const qint64 id = LocalProductService::instance().addProduct(product);
+    LocalProductService::instance().updateServerId(id, 7000 + id);
+    return id;
 }
 
 // Tea's barcode label, "8964000123".
@@ -93,6 +105,21 @@ class PosScreenTest : public QObject {
             (void)QTest::qWaitFor([screen] { return screen->productGrid()->model()->rowCount() > 0; }, 5000);
         }
         return screen;
+    }
+
+    // The server's SIM Jazz with one package, and its EasyPaisa account.
+    void seedServerServices() {
+        Sim sim;
+        sim.name = QStringLiteral("Jazz");
+        sim.balance = 500;
+        const qint64 simId =
+            runTask(RemoteServiceModuleService::createSim(sim, account.token)).value(QStringLiteral("id")).toInteger();
+        SimPackage package;
+        package.name = QStringLiteral("Jazz 100");
+        package.price = 100;
+        package.simId = simId;
+        runTask(RemoteServiceModuleService::createPackage(package, account.token));
+        runTask(RemoteDigitalBankingService::createAccount(shopWallet(QStringLiteral("EasyPaisa"), 2500), account.token));
     }
 
     QModelIndex productRow(PosScreen* screen, const QString& name) {
@@ -302,6 +329,72 @@ private slots:
         QVERIFY(panel->taxCaption()->isVisibleTo(panel));
         QCOMPARE(panel->taxCaption()->text(), QStringLiteral("Tax (10%)"));
         QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs 25.00"));
+    }
+
+    // The till opens with the SIMs, packages and digital accounts its service lines sell through;
+    // this computer having none yet, they are the server's, now stored here.
+    void theTillLoadsItsServices() {
+        AppNotifier::reset();
+        seedServerServices();
+        tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        ServiceModuleProvider& sims = shell->providers().serviceModule();
+        DigitalBankingProvider& accounts = shell->providers().digitalBanking();
+        QTRY_COMPARE_WITH_TIMEOUT(accounts.accounts().size(), 1, 10000);
+        QTRY_VERIFY(!sims.isLoading() && !accounts.isLoading());
+        QCOMPARE(sims.sims().size(), 1);
+        QCOMPARE(sims.sims().first().name, QStringLiteral("Jazz"));
+        QCOMPARE(sims.packages().size(), 1);
+        QCOMPARE(accounts.accounts().first().bankName, QStringLiteral("EasyPaisa"));
+        QCOMPARE(LocalServiceModuleService::instance().getAllSims().size(), 1);
+        QCOMPARE(LocalServiceModuleService::instance().getAllPackages().size(), 1);
+        QCOMPARE(LocalDigitalBankingService::instance().getAllAccounts().size(), 1);
+        for (const QString& shown : toastTexts()) {
+            QVERIFY2(!shown.startsWith(QLatin1String("Initialization failed")), qPrintable(shown));
+        }
+    }
+
+    // The first list the server cannot give stops the start-up there, and the till says so.
+    void aFailedServiceLoadIsShown_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("packages");
+        QTest::addColumn<int>("accounts");
+        QTest::newRow("SIMs") << "/finance/sims" << "Initialization failed: Failed to load SIMs: Failed to fetch sims"
+                              << 0 << 0;
+        QTest::newRow("packages") << "/finance/sim-packages"
+                                  << "Initialization failed: Failed to load packages: Failed to fetch packages" << 0
+                                  << 0;
+        QTest::newRow("accounts") << "/finance/accounts"
+                                  << "Initialization failed: Failed to load accounts: Failed to fetch accounts: " << 1
+                                  << 0;
+    }
+
+    void aFailedServiceLoadIsShown() {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        AppNotifier::reset();
+        seedServerServices();
+        tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        server.faults().set(QStringLiteral("GET"), path, fault(500));
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        const auto failure = [] {
+            for (const QString& shown : toastTexts()) {
+                if (shown.startsWith(QLatin1String("Initialization failed"))) {
+                    return shown;
+                }
+            }
+            return QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!failure().isEmpty(), 10000);
+        QVERIFY2(failure().startsWith(message), qPrintable(failure()));
+        server.faults().clear();
+        QFETCH(int, packages);
+        QFETCH(int, accounts);
+        QCOMPARE(shell->providers().serviceModule().packages().size(), packages);
+        QCOMPARE(shell->providers().digitalBanking().accounts().size(), accounts);
     }
 
     // A scanned barcode puts its product in the cart and selects the text for the next scan.

@@ -2,31 +2,16 @@
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/pos/receipt_dialog.h"
 #include "providers/receipt_provider.h"
-#include "services/receipt_service.h"
 #include "support/run_task.h"
+#include "support/scripted_printer_picker.h"
 #include "support/test_environment.h"
+#include "support/toast_texts.h"
 
-#include <QCoroSignal>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
 namespace {
-
-// Holds the print until the test lets it go, so the busy state can be seen.
-class HeldReceiptPrinter : public QObject, public ReceiptPrinter {
-    Q_OBJECT
-public:
-    QCoro::Task<bool> print(QByteArray pdf) override {
-        printed.append(pdf);
-        co_await qCoro(this, &HeldReceiptPrinter::released);
-        co_return true;
-    }
-    QList<QByteArray> printed;
-
-signals:
-    void released();
-};
 
 Order dialogOrder(double discount) {
     Order order;
@@ -63,11 +48,10 @@ private slots:
     void init() {
         environment.emplace();
         AppNotifier::reset();
-        printer = std::make_shared<HeldReceiptPrinter>();
-        ReceiptService::setPrinter(printer);
+        picker = ScriptedPrinterPicker::install(environment->path({}));
     }
     void cleanup() {
-        ReceiptService::setPrinter(nullptr);
+        DocumentPrinter::install(nullptr);
         environment.reset();
     }
 
@@ -104,28 +88,63 @@ private slots:
         QCOMPARE(stored.findChild<QLabel*>(QStringLiteral("receiptTotal"))->text(), QStringLiteral("Rs 20.00"));
     }
 
-    // Both buttons wait while the print dialog is up; a saved file is named in the toast.
-    void printAndSave() {
-        ReceiptDialog dialog(dialogOrder(0), QList<CartItem>{dialogLine({})}, nullptr);
+    void printReceipt_data() {
+        QTest::addColumn<bool>("saleLines"); // the till's own lines, or a stored order's
+        QTest::addColumn<ScriptedPrinterPicker::Answer>("answer");
+        QTest::addColumn<QString>("toast"); // none when empty
+        QTest::newRow("printed, the sale's lines")
+            << true << ScriptedPrinterPicker::Answer::printToFile << "Receipt sent to printer";
+        QTest::newRow("printed, a stored order")
+            << false << ScriptedPrinterPicker::Answer::printToFile << "Receipt sent to printer";
+        QTest::newRow("dialog cancelled") << true << ScriptedPrinterPicker::Answer::cancel << QString();
+        QTest::newRow("printer does not start") << true << ScriptedPrinterPicker::Answer::unwritableFile
+                                                << "Print failed: The printer could not be started";
+    }
+
+    // Both buttons wait while the print dialog is up and come back however it ends; only a print the
+    // printer took says it was sent, and it is the receipt, as text.
+    void printReceipt() {
+        QFETCH(bool, saleLines);
+        QFETCH(ScriptedPrinterPicker::Answer, answer);
+        QFETCH(QString, toast);
+        picker->answer = answer;
+        picker->hold = true;
+        ReceiptDialog dialog(dialogOrder(0),
+                             saleLines ? std::optional<QList<CartItem>>(QList<CartItem>{dialogLine({})})
+                                       : std::nullopt,
+                             nullptr);
         dialog.show();
         QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
-        QTRY_COMPARE(printer->printed.size(), 1);
+        QTRY_COMPARE(picker->asked, 1);
         QVERIFY(dialog.printButton()->isBusy());
         QVERIFY(!dialog.downloadButton()->isEnabled());
-        emit printer->released();
+        emit picker->released();
         QTRY_VERIFY(dialog.downloadButton()->isEnabled());
-        QVERIFY(AppNotifier::queue().toasts().isEmpty());
+        QVERIFY(!dialog.printButton()->isBusy());
+        QVERIFY(dialog.printButton()->isEnabled());
+        QTest::qWait(50);
+        QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+        QCOMPARE(picker->files.size(), answer == ScriptedPrinterPicker::Answer::printToFile ? 1 : 0);
+        const QString printed = picker->printedText();
+        QCOMPARE(printed.contains(QStringLiteral("ORD1")) && printed.contains(QStringLiteral("Tea")),
+                 !picker->files.isEmpty());
+    }
 
+    // A saved file is named in the toast.
+    void save() {
+        ReceiptDialog dialog(dialogOrder(0), QList<CartItem>{dialogLine({})}, nullptr);
+        dialog.show();
         QTest::mouseClick(dialog.downloadButton(), Qt::LeftButton);
         QTRY_COMPARE(AppNotifier::queue().toasts().size(), 1);
         const QString message = AppNotifier::queue().toasts().first().message;
         QVERIFY2(message.startsWith(QStringLiteral("Receipt saved to: ")) && message.contains(QStringLiteral("receipt_ORD1_")),
                  qPrintable(message));
+        QVERIFY(dialog.printButton()->isEnabled());
     }
 
 private:
     std::optional<TestEnvironment> environment;
-    std::shared_ptr<HeldReceiptPrinter> printer;
+    std::shared_ptr<ScriptedPrinterPicker> picker;
 };
 
 QTEST_MAIN(ReceiptDialogTest)

@@ -69,6 +69,9 @@ QString describeServiceLine(const PosProvider::ServiceLine& line) {
     if (line.digitalTxType) {
         parts << *line.digitalTxType;
     }
+    if (line.transferAmount) {
+        parts << QStringLiteral("transfer ") + line.transferAmount->toString();
+    }
     if (line.fee) {
         parts << QStringLiteral("fee ") + line.fee->toString();
     }
@@ -263,24 +266,26 @@ private slots:
         QTest::newRow("the fee is checked before the amount")
             << "Digital Transfer" << -1 << -1 << 0 << "" << false << "abc" << "-5" << keep << keep << keep
             << "Fee cannot be negative" << "";
+        // A cash-in is paid out of the drawer: the customer is charged the fee only.
         QTest::newRow("cash in 1000 with a fee of 20 paid in cash")
             << "Digital Transfer" << -1 << -1 << 0 << "Cash In" << false << "1000" << "20" << keep << keep << keep
             << ""
-            << "Cash In - EasyPaisa ; Transfer: Rs.1000.0 | Fee: Rs.20.0 ; 1020.00 ; account 7 ; Cash In ; "
-               "fee 20.00 ; mode Cash ; via Cash";
+            << "Cash In - EasyPaisa ; Transfer: Rs.1000.0 | Fee: Rs.20.0 ; 20.00 ; account 7 ; Cash In ; "
+               "transfer 1000.00 ; fee 20.00 ; mode Cash ; via Cash";
         QTest::newRow("empty fee counts as none")
             << "Digital Transfer" << -1 << -1 << 1 << "" << false << "1500.5" << "" << keep << keep << keep << ""
             << "Cash Out - JazzCash ; Transfer: Rs.1500.5 | Fee: Rs.0.0 ; 1500.50 ; account 8 ; Cash Out ; "
-               "fee 0.00 ; mode Cash ; via Cash";
+               "transfer 1500.50 ; fee 0.00 ; mode Cash ; via Cash";
         QTest::newRow("a fee in letters counts as none")
             << "Digital Transfer" << -1 << -1 << 0 << "" << false << "200" << "abc" << keep << keep << keep << ""
             << "Cash Out - EasyPaisa ; Transfer: Rs.200.0 | Fee: Rs.0.0 ; 200.00 ; account 7 ; Cash Out ; "
-               "fee 0.00 ; mode Cash ; via Cash";
+               "transfer 200.00 ; fee 0.00 ; mode Cash ; via Cash";
+        // The fee of a cash-out paid from the account stays there: the customer pays the amount only.
         QTest::newRow("fee from the account, with the customer's phone")
             << "Digital Transfer" << -1 << -1 << 0 << "" << true << "999.99" << "12.25" << keep << keep
             << " 0333-1234567 " << ""
-            << "Cash Out - EasyPaisa ; Transfer: Rs.999.99 | Fee: Rs.12.25 ; 1012.24 ; account 7 ; Cash Out ; "
-               "fee 12.25 ; mode Cash ; via Account ; phone 0333-1234567";
+            << "Cash Out - EasyPaisa ; Transfer: Rs.999.99 | Fee: Rs.12.25 ; 999.99 ; account 7 ; Cash Out ; "
+               "transfer 999.99 ; fee 12.25 ; mode Cash ; via Account ; phone 0333-1234567";
         QTest::newRow("amount 0") << "Bag" << -1 << -1 << -1 << "" << false << "0" << keep << keep << keep << keep
                                   << "Please enter valid amount" << "";
         QTest::newRow("amount -3") << "Bag" << -1 << -1 << -1 << "" << false << "-3" << keep << keep << keep << keep
@@ -393,7 +398,7 @@ private slots:
         QTest::mouseClick(dialog->chip(QStringLiteral("Digital Transfer")), Qt::LeftButton);
         QVERIFY(!dialog->selectedSim());
         QCOMPARE(dialog->transferNote()->text(),
-                 QStringLiteral("Customer will send you money digitally. You will give them cash."));
+                 QStringLiteral("Customer gives you cash. You will send money to their account."));
         dialog->accountBox()->setCurrentIndex(1);
         QTest::mouseClick(dialog->cashInButton(), Qt::LeftButton);
         QTest::mouseClick(dialog->feeByAccountButton(), Qt::LeftButton);
@@ -401,7 +406,7 @@ private slots:
         QTest::keyClicks(dialog->feeField(), QStringLiteral("20"));
         QTest::keyClicks(dialog->phoneField(), QStringLiteral("0333"));
         QCOMPARE(dialog->transferNote()->text(),
-                 QStringLiteral("Customer gives you cash. You will send money to their account."));
+                 QStringLiteral("Customer will send you money digitally. You will give them cash."));
         QTest::mouseClick(dialog->cashOutButton(), Qt::LeftButton);
         QCOMPARE(dialog->feeField()->text(), QStringLiteral("20")); // the type leaves the fee alone
 

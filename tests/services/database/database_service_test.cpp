@@ -292,30 +292,49 @@ private slots:
         }
     }
 
-    void emptinessOfBusinessData_data() {
+    // Two tests on what a file holds: business data (the restore offer) and any row of a shop at all
+    // (a database that cannot say whose its rows are refuses every sign-in); the file's own facts are
+    // neither.
+    void businessDataAndShopRows_data() {
         QTest::addColumn<QString>("insert");
         QTest::addColumn<bool>("empty");
-        QTest::newRow("nothing") << QString() << true;
-        QTest::newRow("one category") << QStringLiteral(
-            "INSERT INTO categories (name, status, createdOn) VALUES ('Snacks', 1, 'x')") << false;
-        QTest::newRow("one employee") << QStringLiteral(
-            "INSERT INTO employees (status, createdOn) VALUES (1, 'x')") << false;
-        QTest::newRow("a user only") << QStringLiteral(
-            "INSERT INTO users (name, email, password, createdOn) VALUES ('A', 'a@b.c', 'h', 'x')") << true;
-        QTest::newRow("settings only") << QStringLiteral("INSERT INTO settings (companyName) VALUES ('Shop')") << true;
-        QTest::newRow("a shift only") << QStringLiteral(
-            "INSERT INTO shifts (userId, userName, startTime, createdOn) VALUES (1, 'A', 'x', 'x')") << true;
-        QTest::newRow("a cash entry only") << QStringLiteral(
-            "INSERT INTO cash_transactions (type, amount, createdOn) VALUES ('in', 5, 'x')") << true;
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("nothing") << QString() << true << false;
+        QTest::newRow("one category")
+            << QStringLiteral("INSERT INTO categories (name, status, createdOn) VALUES ('Snacks', 1, 'x')")
+            << false << true;
+        QTest::newRow("one employee")
+            << QStringLiteral("INSERT INTO employees (status, createdOn) VALUES (1, 'x')") << false << true;
+        QTest::newRow("a user only")
+            << QStringLiteral(
+                   "INSERT INTO users (name, email, password, createdOn) VALUES ('A', 'a@b.c', 'h', 'x')")
+            << true << true;
+        QTest::newRow("settings only")
+            << QStringLiteral("INSERT INTO settings (companyName) VALUES ('Shop')") << true << true;
+        QTest::newRow("a shift only")
+            << QStringLiteral(
+                   "INSERT INTO shifts (userId, userName, startTime, createdOn) VALUES (1, 'A', 'x', 'x')")
+            << true << true;
+        QTest::newRow("a cash entry only")
+            << QStringLiteral("INSERT INTO cash_transactions (type, amount, createdOn) VALUES ('in', 5, 'x')")
+            << true << true;
+        QTest::newRow("a held sale only")
+            << QStringLiteral("INSERT INTO held_carts (cartJson, createdOn) VALUES ('[]', 'x')") << true
+            << true;
+        QTest::newRow("the binding only")
+            << QStringLiteral("INSERT INTO app_meta (name, value) VALUES ('bound_owner_id', '7')") << true
+            << false;
     }
 
-    void emptinessOfBusinessData() {
+    void businessDataAndShopRows() {
         QFETCH(QString, insert);
         QFETCH(bool, empty);
+        QFETCH(bool, holds);
         if (!insert.isEmpty()) {
             SqlRows::execute(db(), insert);
         }
         QCOMPARE(DatabaseService::instance().isEmptyOfBusinessData(), empty);
+        QCOMPARE(DatabaseService::instance().holdsShopRows(), holds);
     }
 
     void pendingCountAddsUnsentRowsAndQueuedDeletions() {

@@ -11,7 +11,7 @@
 namespace {
 QStringList forcedLogouts;
 
-QCoro::Task<void> recordForcedLogout(QString message) {
+QCoro::Task<void> recordForcedLogout(QString message, bool /*accountRefused*/) {
     forcedLogouts.append(message);
     co_return;
 }

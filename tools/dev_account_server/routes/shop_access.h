@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dev_response.h"
+
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -8,7 +11,8 @@ struct DevAccount;
 struct DevRequest;
 
 // Who may do what in a shop: the owner everything; an admin or staff account what its rights rows
-// (the "permissions" collection written by POST /permissions) grant for the module.
+// (the "permissions" collection written by POST /permissions) grant for the module. Every route that
+// needs a token has one rule here, by its method and pattern.
 class ShopAccess {
 public:
     // action: "view", "add", "edit" or "delete".
@@ -19,11 +23,26 @@ public:
         QString module;
         QString action;
     };
-    // The right that a write to one of the shop's module collections needs, by the route's method and
-    // pattern: POST on the collection adds, PUT on one of its rows edits, DELETE removes. Nothing for
-    // every other route (reads, and the till's, ledger's and attendance's own records, which any
-    // signed-in account of the shop writes).
-    static std::optional<Right> writeRight(const QString& method, const QString& pattern);
+    struct Rule {
+        enum class Kind {
+            // One of the rights below (the first is the one a refusal names).
+            ModuleRight,
+            // Any account of the shop: its own records (password, check-in) and the settings that the
+            // till and the PIN lock read.
+            AnyAccount,
+            // The shop's owner alone (the full backup).
+            OwnerOnly,
+        };
+        Kind kind = Kind::ModuleRight;
+        QList<Right> anyOf;
+    };
+    // The rule of a route that needs a token; nothing for a route that has none (the server then
+    // refuses the request rather than let it through unchecked).
+    static std::optional<Rule> ruleFor(const QString& method, const QString& pattern);
+
+    // The answer that refuses the account this route, or nothing when it may go ahead.
+    static std::optional<DevResponse> refusal(DevAccountServer& server, const DevAccount& account,
+                                              const QString& method, const QString& pattern);
 
     // The active account behind the request's bearer token on a route that does not require one;
     // nothing without a usable token.

@@ -22,10 +22,8 @@ const QStringList backupTables{
     QStringLiteral("stock_movements")};
 
 DevResponse fullSync(DevAccountServer& server, DevRequest& request) {
+    // The owner's alone (ShopAccess).
     const DevAccount& account = *request.account;
-    if (!account.isOwner()) {
-        return DevResponse::failure(403, QStringLiteral("SubUser not allowed to perform full sync"));
-    }
     QJsonArray users;
     for (const DevAccount& user : server.store().accountsOfShop(account.ownerId())) {
         users.append(user.toJson());

@@ -4,6 +4,7 @@
 #include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/money.h"
+#include "core/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "desktop_screens/dashboard_screen/cash_register/shift_table_model.h"
@@ -35,7 +36,7 @@ QString registerText(const char* text) {
 }
 
 QString registerRupees(double amount) {
-    return QStringLiteral("Rs ") + Money::fromDouble(amount).toString();
+    return MoneyText::rupees(amount);
 }
 
 QString registerMoment(const QDateTime& moment) {
@@ -296,6 +297,7 @@ void CashRegisterScreen::showSelection() {
     figure(QStringLiteral("Cash Out"))->setText(registerRupees(figures.cashOut));
     figure(QStringLiteral("Total Orders"))->setText(QString::number(totalOrders));
     figure(QStringLiteral("Total Sales"))->setText(registerRupees(totalSales));
-    figure(QStringLiteral("Total Cash Amount"))->setText(QStringLiteral("Rs ") + figures.expectedCash(shift.cashInHand).toString());
+    figure(QStringLiteral("Total Cash Amount"))
+        ->setText(MoneyText::rupees(figures.expectedCash(shift.cashInHand)));
     _side->setCurrentIndex(detailPage);
 }

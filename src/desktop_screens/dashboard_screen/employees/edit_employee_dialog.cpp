@@ -12,6 +12,7 @@
 #include "core/widgets/photo_box.h"
 #include "core/widgets/toggle_switch.h"
 #include "desktop_screens/dashboard_screen/employees/employee_form_parts.h"
+#include "desktop_screens/dashboard_screen/widgets/form_section.h"
 #include "providers/app_providers.h"
 #include "providers/employee_provider.h"
 #include "providers/user_provider.h"
@@ -52,14 +53,6 @@ QString editLabel(const char* text, bool required) {
 
 QString editDateText(const std::optional<QDateTime>& moment) {
     return moment ? QLocale::c().toString(moment->date(), QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-// A thin line across the dialog.
-QFrame* editRule(QWidget* parent) {
-    auto* rule = new QFrame(parent);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::border().name()));
-    return rule;
 }
 
 bool mayEditEmployees() {
@@ -132,7 +125,7 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
     head->addLayout(titles, 1);
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
-    column->addWidget(editRule(this));
+    column->addWidget(FormSection::rule(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -272,7 +265,7 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
 
-    column->addWidget(editRule(this));
+    column->addWidget(FormSection::rule(this));
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(editText("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelEditEmployee"));

@@ -4,13 +4,13 @@
 #include "core/detached_task.h"
 #include "core/iso_date_time.h"
 #include "core/localization/app_language.h"
-#include "core/money.h"
+#include "core/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"
-#include "core/widgets/system_receipt_printer.h"
+#include "core/widgets/system_document_printer.h"
 #include "desktop_screens/dashboard_screen/orders/order_history_model.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "providers/app_providers.h"
@@ -36,10 +36,6 @@ namespace {
 
 QString historyText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
-}
-
-QString historyRupees(double amount) {
-    return QStringLiteral("Rs ") + Money::fromDouble(amount).toString();
 }
 
 QColor historyStatusColour(const QString& status) {
@@ -83,15 +79,11 @@ public:
         , _busy(std::move(busy))
         , _action(std::move(action)) {}
 
-    static QRectF printRect(const QRectF& card) {
-        const double side = card.height() * 0.5;
-        return {card.right() - 2 * side - 24, card.center().y() - side / 2, side, side};
+    static QRectF printRect(const QRectF& card) { return OrderHistoryScreen::actionArea(card, false); }
+    static QRectF downloadRect(const QRectF& card) { return OrderHistoryScreen::actionArea(card, true); }
+    static QRectF cardRect(const QStyleOptionViewItem& option) {
+        return OrderHistoryScreen::cardArea(option.rect);
     }
-    static QRectF downloadRect(const QRectF& card) {
-        const double side = card.height() * 0.5;
-        return {card.right() - side - 12, card.center().y() - side / 2, side, side};
-    }
-    static QRectF cardRect(const QStyleOptionViewItem& option) { return QRectF(option.rect).adjusted(2, 4, -2, -4); }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return {DesignScale::instance().w(600), DesignScale::instance().h(76)};
@@ -151,8 +143,8 @@ public:
         const double amountLeft = actionsLeft - amountWidth;
         painter->setFont(bold);
         painter->setPen(AppTheme::text());
-        painter->drawText(QRectF(amountLeft, top, amountWidth, boldMetrics.height()), Qt::AlignRight | Qt::AlignVCenter,
-                          historyRupees(order.totalAmount));
+        painter->drawText(QRectF(amountLeft, top, amountWidth, boldMetrics.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, MoneyText::rupees(order.totalAmount));
         if (!order.paymentMethod.isEmpty()) {
             painter->setFont(option.font);
             painter->setPen(AppTheme::textMuted());
@@ -239,7 +231,7 @@ OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
     , _list(new QListView)
     , _search(new QLineEdit)
     , _searchDelay(new QTimer(this)) {
-    SystemReceiptPrinter::installIfNone();
+    SystemDocumentPrinter::installIfNone();
     if (AppProviders* providers = AppProviders::current()) {
         _settings = &providers->settings();
     }
@@ -303,6 +295,16 @@ OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
     QTimer::singleShot(0, this, &OrderHistoryScreen::load);
 }
 
+QRectF OrderHistoryScreen::cardArea(const QRect& row) {
+    return QRectF(row).adjusted(2, 4, -2, -4);
+}
+
+QRectF OrderHistoryScreen::actionArea(const QRectF& card, bool download) {
+    const double side = card.height() * 0.5;
+    const double left = download ? card.right() - side - 12 : card.right() - 2 * side - 24;
+    return {left, card.center().y() - side / 2, side, side};
+}
+
 void OrderHistoryScreen::load() {
     _searchDelay->stop();
     _area->setCurrentIndex(loadingPage);
@@ -320,7 +322,7 @@ void OrderHistoryScreen::showSummary() {
     // While the summary is being added up the cards say so.
     const std::optional<OrderService::Summary>& summary = _model->summary();
     _ordersValue->setText(summary ? QString::number(summary->count) : QStringLiteral("…"));
-    _totalValue->setText(QStringLiteral("Rs ") + (summary ? summary->total.toString() : QStringLiteral("…")));
+    _totalValue->setText(summary ? MoneyText::rupees(summary->total) : QStringLiteral("Rs …"));
 }
 
 void OrderHistoryScreen::showOrders() {
@@ -363,12 +365,14 @@ QCoro::Task<void> OrderHistoryScreen::reprint(int row, bool download) {
         co_return;
     }
     const std::optional<QString> error = receipts->error();
+    const bool cancelled = receipts->printCancelled();
     receipts->deleteLater();
+    // The first receipt to finish clears the mark, as a later one may have moved it.
     _busyOrder.reset();
     _list->viewport()->update();
     if (done) {
         AppNotifier::success(this, download ? historyText("Receipt downloaded") : historyText("Receipt sent to printer"));
-    } else {
+    } else if (!cancelled) {
         AppNotifier::error(this, error.value_or(historyText("Could not generate receipt")));
     }
 }

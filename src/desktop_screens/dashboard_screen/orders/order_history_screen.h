@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QRectF>
 #include <QWidget>
 #include <optional>
 
@@ -37,6 +38,11 @@ public:
     std::optional<qint64> busyOrder() const { return _busyOrder; }
 
     enum Page { loadingPage, errorPage, emptyPage, listPage };
+
+    // Where an order's card stands in its list row, and where its print (or download) button
+    // stands on the card.
+    static QRectF cardArea(const QRect& row);
+    static QRectF actionArea(const QRectF& card, bool download);
 
 private:
     void showOrders();

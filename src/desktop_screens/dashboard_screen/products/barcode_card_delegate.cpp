@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/products/barcode_card_delegate.h"
 
 #include "core/money.h"
+#include "core/money_text.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/elided_lines.h"
@@ -125,8 +126,7 @@ void BarcodeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     };
     line(l.company, AppTheme::text(), _row.companyName, l.companyHeight, 0);
     line(l.name, AppTheme::text(), l.nameText, l.nameHeight, Qt::TextWordWrap);
-    line(l.price, AppTheme::primaryDark(), QStringLiteral("Rs ") + Money::fromDouble(_row.price).toString(),
-         l.priceHeight, 0);
+    line(l.price, AppTheme::primaryDark(), MoneyText::rupees(_row.price), l.priceHeight, 0);
     y += px(previewCardGap);
 
     const QRect symbolArea = _symbol.type() == BarcodeSymbol::Type::qrCode

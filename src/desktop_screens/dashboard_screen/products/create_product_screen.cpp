@@ -48,11 +48,6 @@ QString createText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
 }
 
-// A text field's value for the product: as typed when not empty, else the text "null".
-QString textOrNull(const QString& typed) {
-    return typed.isEmpty() ? QStringLiteral("null") : typed;
-}
-
 } // namespace
 
 CreateProductScreen::CreateProductScreen(QWidget* parent)
@@ -305,11 +300,11 @@ QCoro::Task<void> CreateProductScreen::saveProduct() {
     Product product;
     product.name = name;
     product.sku = sku;
-    product.category = textOrNull(categoryText);
-    product.brand = textOrNull(form.brand->text());
+    product.category = categoryText; // empty when none is typed
+    product.brand = form.brand->text();
     product.purchasePrice = ProductFormRules::price(form.purchasePrice->text()).value_or(Money()).toDouble();
     product.salePrice = ProductFormRules::price(form.salePrice->text()).value_or(Money()).toDouble();
-    product.unit = textOrNull(form.unit->unit());
+    product.unit = form.unit->unit();
     product.quantity = ProductFormRules::wholeNumber(form.quantity->text()).value_or(0);
     product.createdBy = form.userName(QStringLiteral("Unknown"));
     product.quantityAlert = ProductFormRules::wholeNumber(form.quantityAlert->text()).value_or(0);

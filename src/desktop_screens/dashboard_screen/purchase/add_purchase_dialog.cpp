@@ -10,6 +10,7 @@
 #include "core/widgets/date_field.h"
 #include "core/widgets/design_scale.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_lines_model.h"
+#include "desktop_screens/dashboard_screen/purchase/purchase_lines_view.h"
 #include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
 #include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
 #include "services/local_purchase_service.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -196,7 +196,7 @@ AddPurchaseDialog::AddPurchaseDialog(OnSaved onSaved, std::optional<Purchase> pu
     noneColumn->addWidget(noneLine);
     noneColumn->addStretch();
     _linesModel = new PurchaseLinesModel(this);
-    _lines = new QTableView;
+    _lines = new PurchaseLinesView;
     _lines->setObjectName(QStringLiteral("purchaseLines"));
     _lines->setModel(_linesModel);
     auto* lineDelegate = new ListTableDelegate(_lines);
@@ -205,7 +205,6 @@ AddPurchaseDialog::AddPurchaseDialog(OnSaved onSaved, std::optional<Purchase> pu
     _lines->setItemDelegate(lineDelegate);
     _lines->verticalHeader()->hide();
     _lines->setSelectionMode(QAbstractItemView::NoSelection);
-    _lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _lines->setShowGrid(false);
     _lines->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _lines->horizontalHeader()->setSectionResizeMode(PurchaseLinesModel::remove, QHeaderView::Fixed);
@@ -213,6 +212,7 @@ AddPurchaseDialog::AddPurchaseDialog(OnSaved onSaved, std::optional<Purchase> pu
     _lines->verticalHeader()->setDefaultSectionSize(scale.h(44));
     connect(lineDelegate, &ListTableDelegate::actionTriggered, this,
             [this](int row, const QString&) { removeProductFromList(row); });
+    connect(_linesModel, &PurchaseLinesModel::quantityEdited, this, &AddPurchaseDialog::setLineQuantity);
     _linesArea->addWidget(none);
     _linesArea->addWidget(_lines);
     _linesArea->setMinimumHeight(scale.h(170));
@@ -384,6 +384,15 @@ void AddPurchaseDialog::removeProductFromList(int position) {
     _entry.removeLine(position);
     AppNotifier::warning(this, Lang::translate(QStringLiteral("Product removed")));
     refreshLines();
+}
+
+void AddPurchaseDialog::setLineQuantity(int position, const QString& typed) {
+    if (!_entry.setLineQuantity(position, typed)) {
+        AppNotifier::error(this, Lang::translate(QStringLiteral("Quantity must be greater than 0")));
+        return;
+    }
+    _linesModel->setLine(position, _entry.lines().at(position));
+    refreshAmounts();
 }
 
 void AddPurchaseDialog::refreshLines() {

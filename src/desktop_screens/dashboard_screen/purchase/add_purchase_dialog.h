@@ -16,8 +16,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QStackedWidget;
-class QTableView;
 class PurchaseLinesModel;
+class PurchaseLinesView;
 class SuggestionField;
 
 // The purchase dialog: records a new purchase, or edits one, with its supplier (picked from the
@@ -42,6 +42,9 @@ public:
     // The dialog's operations, as its controls run them.
     void addProductToList();
     void removeProductFromList(int position);
+    // The quantity typed into a line's cell; a text that is not a whole number above 0 changes
+    // nothing and says so.
+    void setLineQuantity(int position, const QString& typed);
     void submitPurchase();
 
 private:
@@ -72,7 +75,7 @@ private:
     QLineEdit* _lineTotal = nullptr;
     QStackedWidget* _linesArea = nullptr;
     PurchaseLinesModel* _linesModel = nullptr;
-    QTableView* _lines = nullptr;
+    PurchaseLinesView* _lines = nullptr;
     QLineEdit* _orderTax = nullptr;
     QLineEdit* _discount = nullptr;
     QLineEdit* _shipping = nullptr;

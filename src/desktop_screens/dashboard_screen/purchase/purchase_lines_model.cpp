@@ -10,6 +10,14 @@ void PurchaseLinesModel::setLines(const QList<PurchaseItem>& lines) {
     endResetModel();
 }
 
+void PurchaseLinesModel::setLine(int row, const PurchaseItem& line) {
+    if (row < 0 || row >= _lines.size()) {
+        return;
+    }
+    _lines[row] = line;
+    emit dataChanged(index(row, 0), index(row, columnTotal - 1));
+}
+
 int PurchaseLinesModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(_lines.size());
 }
@@ -18,12 +26,32 @@ int PurchaseLinesModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Column::columnTotal;
 }
 
+Qt::ItemFlags PurchaseLinesModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == quantity) {
+        flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+bool PurchaseLinesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || index.column() != quantity ||
+        index.row() >= _lines.size()) {
+        return false;
+    }
+    emit quantityEdited(index.row(), value.toString());
+    return true;
+}
+
 QVariant PurchaseLinesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= _lines.size()) {
         return {};
     }
     if (role == ListTableDelegate::kindRole) {
         return int(index.column() == remove ? ListTableDelegate::Kind::actions : ListTableDelegate::Kind::text);
+    }
+    if (role == Qt::EditRole && index.column() == quantity) {
+        return QString::number(_lines.at(index.row()).quantity);
     }
     if (role != Qt::DisplayRole) {
         return {};

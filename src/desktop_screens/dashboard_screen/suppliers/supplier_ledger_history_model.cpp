@@ -16,19 +16,12 @@ const QColor ledgerAmber(0xFFFFB74D);
 
 void SupplierLedgerHistoryModel::setLines(const QList<LedgerEntry>& lines, Money net) {
     beginResetModel();
-    _lines = lines;
-    _balances.clear();
-    _balances.reserve(_lines.size());
-    Money running = net;
-    for (const LedgerEntry& line : _lines) {
-        _balances.append(running);
-        running -= line.amount;
-    }
+    _rows = SupplierLedgerHistory::statement(lines, net);
     endResetModel();
 }
 
 int SupplierLedgerHistoryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_lines.size());
+    return parent.isValid() ? 0 : static_cast<int>(_rows.size());
 }
 
 int SupplierLedgerHistoryModel::columnCount(const QModelIndex& parent) const {
@@ -46,10 +39,10 @@ QString SupplierLedgerHistoryModel::changeText(Money amount) {
 }
 
 QVariant SupplierLedgerHistoryModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _lines.size()) {
+    if (!index.isValid() || index.row() >= _rows.size()) {
         return {};
     }
-    const LedgerEntry& line = _lines.at(index.row());
+    const LedgerEntry& line = _rows.at(index.row()).entry;
     switch (index.column()) {
     case kind:
         if (role == Qt::DecorationRole) {
@@ -88,7 +81,7 @@ QVariant SupplierLedgerHistoryModel::data(const QModelIndex& index, int role) co
         return {};
     case balance:
         if (role == Qt::DisplayRole) {
-            return _balances.at(index.row()).toString();
+            return _rows.at(index.row()).balance.toString();
         }
         return {};
     default:

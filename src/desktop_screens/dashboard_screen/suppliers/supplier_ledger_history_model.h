@@ -5,9 +5,10 @@
 #include <QAbstractTableModel>
 #include <QList>
 
-// The statement table of the ledger screen: one row per line, newest first, with the balance just
-// after each line (the newest row shows the net balance; each older one the balance above it less
-// the amount above it). Columns: kind icon, date, entry (title and detail), change, balance.
+// The statement table of the ledger screen: one row per line in the order things happened, oldest
+// first (SupplierLedgerHistory::statement), each with the balance just after its line: each row's
+// balance is the one above it plus its own change, and the last row's is the net balance the cards
+// show. Columns: kind icon, date, entry (title and detail), change, balance.
 class SupplierLedgerHistoryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
+    // The holder's history (newest first) and its net balance.
     void setLines(const QList<LedgerEntry>& lines, Money net);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -28,6 +30,5 @@ public:
     static QString changeText(Money amount);
 
 private:
-    QList<LedgerEntry> _lines;
-    QList<Money> _balances;
+    QList<LedgerStatementRow> _rows;
 };

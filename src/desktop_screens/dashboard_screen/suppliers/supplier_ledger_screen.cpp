@@ -9,7 +9,7 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/progress_ring.h"
-#include "core/widgets/system_supplier_receipt_printer.h"
+#include "core/widgets/system_document_printer.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_history_model.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_credit_note_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_payment_dialog.h"
@@ -271,6 +271,8 @@ void SupplierLedgerScreen::refresh() {
                                       .arg(tint.name(QColor::HexArgb), colour.name()));
     _historyModel->setLines(_ledger->history(), net);
     _historyArea->setCurrentIndex(_ledger->history().isEmpty() ? 0 : 1);
+    // The statement runs oldest first: its latest line, with the balance the cards show, at the end.
+    _history->scrollToBottom();
 }
 
 QCoro::Task<void> SupplierLedgerScreen::recordPayment() {
@@ -342,7 +344,7 @@ QCoro::Task<void> SupplierLedgerScreen::printReceipt(SupplierPayment payment) {
         settings = providers->settings().settings();
     }
     const SupplierPaymentReceipt receipt = SupplierPaymentReceipt::of(balance, payment, settings, _supplier.fullName());
-    SystemSupplierReceiptPrinter::installIfNone();
+    SystemDocumentPrinter::installIfNone();
     try {
         co_await SupplierReceiptService::printPaymentReceipt(receipt);
     } catch (const std::exception& error) {

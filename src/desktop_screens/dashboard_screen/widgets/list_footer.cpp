@@ -11,16 +11,18 @@
 ListFooter::ListFooter(const QString& prefix, QWidget* parent)
     : QWidget(parent)
     , _prefix(prefix)
-    , _count(new QLabel(this)) {
+    , _count(new QLabel(this))
+    , _previous(new QToolButton(this))
+    , _next(new QToolButton(this)) {
     _count->setObjectName(QStringLiteral("listFooterCount"));
     _count->setProperty("role", "muted");
-    auto* previous = new QToolButton(this);
+    QToolButton* previous = _previous;
     previous->setObjectName(QStringLiteral("listFooterPrevious"));
     previous->setAutoRaise(true);
     auto* page = new QLabel(QStringLiteral("1"), this);
     page->setObjectName(QStringLiteral("listFooterPage"));
     page->setAlignment(Qt::AlignCenter);
-    auto* next = new QToolButton(this);
+    QToolButton* next = _next;
     next->setObjectName(QStringLiteral("listFooterNext"));
     next->setAutoRaise(true);
     auto* row = new QHBoxLayout(this);
@@ -51,4 +53,13 @@ void ListFooter::setCount(qsizetype count) {
 
 QString ListFooter::text() const {
     return _count->text();
+}
+
+void ListFooter::setCountShown(bool shown) {
+    _count->setVisible(shown);
+}
+
+void ListFooter::setArrowsEnabled(bool enabled) {
+    _previous->setEnabled(enabled);
+    _next->setEnabled(enabled);
 }

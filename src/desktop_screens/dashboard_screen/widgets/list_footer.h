@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QToolButton;
 
 // The footer of a management list: at the left the count of every row the list holds ("Total
 // Suppliers: 12", whatever the search), at the right a page strip of two arrows around the page
@@ -16,8 +17,14 @@ public:
 
     void setCount(qsizetype count);
     QString text() const;
+    // A list that shows no count of its rows.
+    void setCountShown(bool shown);
+    // The arrows are shown disabled where they lead nowhere.
+    void setArrowsEnabled(bool enabled);
 
 private:
     QString _prefix;
     QLabel* _count;
+    QToolButton* _previous;
+    QToolButton* _next;
 };

@@ -1,6 +1,7 @@
 #include "core/app_routes.h"
 #include "core/token_store.h"
 #include "core/widgets/app_navigator.h"
+#include "core/widgets/app_notifier.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_history_model.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_register_model.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
@@ -58,6 +59,8 @@ class AttendanceScreenTest : public QObject {
         QVERIFY(shell->signInAs(userId));
         // Over the till, which every user may open.
         shell->open(AppRoutes::pos);
+        // The till's own start-up message (no server answers its SIM pull here) is not this screen's.
+        AppNotifier::reset();
         QVERIFY(shell->navigator().pushNamed(AppRoutes::attendance) != nullptr);
         QVERIFY(screen() != nullptr);
         QTRY_VERIFY(!gateway->calls.isEmpty());

@@ -116,6 +116,7 @@ private slots:
     void selectionShowsItsOwnFigures() {
         const qint64 owner = ShellFixture::addUser(QStringLiteral("ali@shop.test"), QStringLiteral("secret1"),
                                                    QStringLiteral("owner"));
+        ShellFixture::bindShop(owner);
         const QDateTime start = QDateTime::currentDateTime().addSecs(-4 * 3600);
         LocalShiftService::instance().startShift(registerShift(99, QStringLiteral("Sana"), start, start.addSecs(3600)));
         LocalShiftService::instance().startShift(registerShift(owner, QStringLiteral("ali"), start.addSecs(7200), std::nullopt));

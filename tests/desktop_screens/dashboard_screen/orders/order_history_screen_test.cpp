@@ -3,9 +3,10 @@
 #include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "services/database/database_service.h"
 #include "services/order_service.h"
-#include "services/receipt_service.h"
 #include "support/held_reader.h"
+#include "support/scripted_printer_picker.h"
 #include "support/test_environment.h"
+#include "support/toast_texts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,15 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-class CountingReceiptPrinter : public ReceiptPrinter {
-public:
-    QCoro::Task<bool> print(QByteArray) override {
-        ++prints;
-        co_return true;
-    }
-    int prints = 0;
-};
 
 // Orders n = 1..count, one minute apart; every third has no customer. Two share their time with the
 // next one, so the order of equal times (by id) is exercised.
@@ -55,7 +47,7 @@ private slots:
         AppNotifier::reset();
     }
     void cleanup() {
-        ReceiptService::setPrinter(nullptr);
+        DocumentPrinter::install(nullptr);
         environment.reset();
     }
 
@@ -136,18 +128,43 @@ private slots:
         QCOMPARE(screen.totalCard()->text(), QStringLiteral("Rs 0.00"));
     }
 
-    // A reprint marks its order busy until the receipt is done, then says where it went.
+    void reprint_data() {
+        QTest::addColumn<ScriptedPrinterPicker::Answer>("answer");
+        QTest::addColumn<QString>("toast"); // none when empty
+        QTest::newRow("printed to a file")
+            << ScriptedPrinterPicker::Answer::printToFile << "Receipt sent to printer";
+        QTest::newRow("dialog cancelled") << ScriptedPrinterPicker::Answer::cancel << QString();
+        QTest::newRow("printer does not start") << ScriptedPrinterPicker::Answer::unwritableFile
+                                                << "Print failed: The printer could not be started";
+    }
+
+    // The card's printer button marks its order busy while the print dialog is up; the mark goes in
+    // every case, and only a print the printer took says it was sent.
     void reprint() {
+        QFETCH(ScriptedPrinterPicker::Answer, answer);
+        QFETCH(QString, toast);
         storeHistoryOrders(3);
-        auto printer = std::make_shared<CountingReceiptPrinter>();
-        ReceiptService::setPrinter(printer);
+        const std::shared_ptr<ScriptedPrinterPicker> picker =
+            ScriptedPrinterPicker::install(environment->path({}));
+        picker->answer = answer;
+        picker->hold = true;
         OrderHistoryScreen screen;
+        screen.resize(1200, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QTRY_COMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::listPage));
-        screen.reprint(0, false);
-        QTRY_COMPARE(printer->prints, 1);
+        const QModelIndex second = screen.model()->index(1);
+        const QRectF card = OrderHistoryScreen::cardArea(screen.list()->visualRect(second));
+        QTest::mouseClick(screen.list()->viewport(), Qt::LeftButton, {},
+                          OrderHistoryScreen::actionArea(card, false).center().toPoint());
+        QTRY_COMPARE(picker->asked, 1);
+        QCOMPARE(screen.busyOrder(), std::optional<qint64>(screen.model()->orderAt(1).id));
+        emit picker->released();
         QTRY_VERIFY(!screen.busyOrder());
-        QTRY_COMPARE(AppNotifier::queue().toasts().size(), 1);
-        QCOMPARE(AppNotifier::queue().toasts().first().message, QStringLiteral("Receipt sent to printer"));
+        QTest::qWait(50);
+        QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+        QCOMPARE(picker->files.size(), answer == ScriptedPrinterPicker::Answer::printToFile ? 1 : 0);
+        QCOMPARE(picker->printedText().contains(QStringLiteral("ORD0002")), !picker->files.isEmpty());
     }
 
 private:

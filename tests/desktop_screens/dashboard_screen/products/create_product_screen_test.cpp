@@ -217,13 +217,14 @@ private slots:
         QVERIFY(LocalCategoryService::instance().getAllCategories().isEmpty());
     }
 
-    // Empty texts become "null"; numbers that cannot be read become 0; a typed category that does
-    // not exist (letter case ignored) is created first.
+    // Empty texts are stored empty (never the text "null"); numbers that cannot be read become 0; a
+    // typed category that does not exist (letter case ignored) is created first.
     void savedProductFields_data() {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("storedCategory");
         QTest::addColumn<QStringList>("categoriesAfter");
-        QTest::newRow("nothing chosen") << "" << "null" << QStringList{"Drinks"};
+        QTest::newRow("nothing chosen") << ""
+                                        << "" << QStringList{"Drinks"};
         QTest::newRow("existing, other case") << "drinks" << "drinks" << QStringList{"Drinks"};
         QTest::newRow("new category") << " Tea " << " Tea " << QStringList{"Drinks", "Tea"};
     }
@@ -251,8 +252,17 @@ private slots:
         QVERIFY(stored.has_value());
         QCOMPARE(stored->name, QStringLiteral("Green Tea"));
         QCOMPARE(stored->category, storedCategory);
-        QCOMPARE(stored->brand, QStringLiteral("null"));
-        QCOMPARE(stored->unit, QStringLiteral("null"));
+        QCOMPARE(stored->brand, QString());
+        QCOMPARE(stored->unit, QString());
+        // As stored, not only as read.
+        const RowMap row =
+            SqlRows::queryOne(DatabaseService::db(),
+                              QStringLiteral("SELECT category, brand, unit FROM products WHERE sku = ?"),
+                              {sku})
+                .value();
+        QCOMPARE(row.value(QStringLiteral("category")).toString(), storedCategory);
+        QCOMPARE(row.value(QStringLiteral("brand")).toString(), QString());
+        QCOMPARE(row.value(QStringLiteral("unit")).toString(), QString());
         QCOMPARE(stored->purchasePrice, 0.0);
         QCOMPARE(stored->salePrice, 150.0);
         QCOMPARE(stored->margin, std::optional<double>(150.0));

@@ -225,6 +225,28 @@ private slots:
         QCOMPARE(again->area(), ProductsScreen::Area::empty);
     }
 
+    // Earlier versions stored "null" for no category or brand: the list shows nothing there, and the
+    // filters offer no "null".
+    void noneStoredAsNullShowsEmpty() {
+        const Product old = storeShopProduct(QStringLiteral("Tea"));
+        SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral(
+                "UPDATE products SET category = 'null', brand = 'null', unit = 'null' WHERE id = ?"),
+            {*old.id});
+        QVERIFY(signInForProducts(*shell, true));
+        ProductsScreen* screen = openScreen();
+        QVERIFY(screen != nullptr);
+        QCOMPARE(screen->tableModel()->rowCount(), 1);
+        QCOMPARE(screen->tableModel()->index(0, ProductTableModel::nameColumn).data().toString(),
+                 QStringLiteral("Tea"));
+        QCOMPARE(screen->tableModel()->index(0, ProductTableModel::categoryColumn).data().toString(),
+                 QString());
+        QCOMPARE(screen->tableModel()->index(0, ProductTableModel::brandColumn).data().toString(), QString());
+        QCOMPARE(screen->categoryBox()->findText(QStringLiteral("null")), -1);
+        QCOMPARE(LocalProductService::instance().getProductCategories(), QStringList{QString()});
+    }
+
     void exportOfNothingSaysSo() {
         QVERIFY(signInForProducts(*shell, true));
         ProductsScreen* screen = openScreen();

@@ -1,10 +1,13 @@
+#include "core/money.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/date_field.h"
 #include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"
+#include "desktop_screens/dashboard_screen/purchase/purchase_lines_model.h"
 #include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
 #include "desktop_screens/my_app.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 #include "support/shell_fixture.h"
@@ -12,13 +15,16 @@
 #include "support/test_environment.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 
@@ -50,6 +56,23 @@ class AddPurchaseDialogTest : public QObject {
     }
 
     void click(const char* name) { QTest::mouseClick(field<QPushButton>(name), Qt::LeftButton); }
+
+    // A purchase from Acme, reference INV-4, of 2 of the tea at 5.00.
+    static Purchase purchaseOfTwoTeas(qint64 tea) {
+        Purchase purchase;
+        purchase.supplierName = QStringLiteral("Acme");
+        purchase.reference = QStringLiteral("INV-4");
+        purchase.purchaseDate = QStringLiteral("2024-05-03T00:00:00.000");
+        PurchaseItem line;
+        line.productId = tea;
+        line.productName = QStringLiteral("Tea");
+        line.quantity = 2;
+        line.purchasePrice = line.unitCost = 5;
+        line.totalCost = 10;
+        purchase.items = {line};
+        purchase.subtotal = purchase.totalAmount = 10;
+        return purchase;
+    }
 
     // The toasts that adding the line being typed shows.
     QStringList addLineToasts() {
@@ -248,23 +271,72 @@ private slots:
         QCOMPARE(field<QPushButton>("purchaseSave")->text(), QStringLiteral("Submit"));
     }
 
+    // A line's quantity is edited in its cell, opened by a double click or by typing on it; Enter
+    // ends the editing there and adds no line. What is not a whole number above 0 changes nothing.
+    void aQuantityCellEditsItsLine_data() {
+        QTest::addColumn<bool>("byTyping");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("double click, 7") << false << "7" << 7 << QStringList();
+        QTest::newRow("typing on the cell, 9") << true << "9" << 9 << QStringList();
+        QTest::newRow("blanks around 12") << false << " 12 " << 12 << QStringList();
+        QTest::newRow("0 is refused") << false << "0" << 2 << QStringList{"Quantity must be greater than 0"};
+        QTest::newRow("letters are refused")
+            << false << "abc" << 2 << QStringList{"Quantity must be greater than 0"};
+        QTest::newRow("a fraction is refused")
+            << true << "2.5" << 2 << QStringList{"Quantity must be greater than 0"};
+    }
+
+    void aQuantityCellEditsItsLine() {
+        QFETCH(bool, byTyping);
+        QFETCH(QString, typed);
+        QFETCH(int, quantity);
+        QFETCH(QStringList, toasts);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
+        const qint64 id = LocalPurchaseService::instance().addPurchaseWithItems(purchaseOfTwoTeas(tea));
+        openDialog(LocalPurchaseService::instance().getPurchaseById(id));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* table = field<QTableView>("purchaseLines");
+        const QRect cell = table->visualRect(table->model()->index(0, PurchaseLinesModel::quantity));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        if (byTyping) {
+            QTest::keyClicks(table, typed.left(1));
+        } else {
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor != nullptr && table->isAncestorOf(editor));
+        if (byTyping) {
+            QTest::keyClicks(editor, typed.mid(1));
+        } else {
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+        }
+        AppNotifier::reset();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(editor.isNull()); // the editing has ended
+        QCOMPARE(ShellFixture::toastMessages(), toasts);
+        QCOMPARE(dialog->entry().lines().size(), 1);
+        QCOMPARE(dialog->entry().lines().first().quantity, quantity);
+        QCOMPARE(table->model()->index(0, PurchaseLinesModel::quantity).data().toString(),
+                 QString::number(quantity));
+        const QString total = Money::fromWhole(5 * quantity).toString();
+        QCOMPARE(table->model()->index(0, PurchaseLinesModel::total).data().toString(), total);
+        QCOMPARE(field<QLabel>("purchaseSubtotal")->text(), QStringLiteral("Subtotal: ") + total);
+        // Saved, the purchase keeps the quantity and the stock follows it.
+        click("purchaseSave");
+        QCOMPARE(saved, QList<qint64>{id});
+        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(id)->items.first().quantity, quantity);
+        QCOMPARE(LocalProductService::instance().getProductById(tea)->quantity, quantity);
+    }
+
     void editStartsFromThePurchase() {
         const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
-        Purchase purchase;
-        purchase.supplierName = QStringLiteral("Acme");
-        purchase.reference = QStringLiteral("INV-4");
-        purchase.purchaseDate = QStringLiteral("2024-05-03T00:00:00.000");
+        Purchase purchase = purchaseOfTwoTeas(tea);
         purchase.orderTax = 12;
         purchase.discount = 2.5;
         purchase.status = QStringLiteral("Checked");
-        PurchaseItem line;
-        line.productId = tea;
-        line.productName = QStringLiteral("Tea");
-        line.quantity = 2;
-        line.purchasePrice = line.unitCost = 5;
-        line.totalCost = 10;
-        purchase.items = {line};
-        purchase.subtotal = 10;
         purchase.totalAmount = 19.5;
         const qint64 id = LocalPurchaseService::instance().addPurchaseWithItems(purchase);
         openDialog(LocalPurchaseService::instance().getPurchaseById(id));

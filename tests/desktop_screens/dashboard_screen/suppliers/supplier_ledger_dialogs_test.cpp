@@ -163,6 +163,61 @@ private slots:
         QVERIFY(!onAccount.result()->reference);
     }
 
+    // A chosen bill fills in its due only where the user typed nothing of their own: an empty amount,
+    // the balance filled in at opening, or an earlier bill's due still standing. Bills: 1500 due
+    // (first in the list) and 2400 due (second); "bills" are the positions chosen by keyboard, in
+    // order.
+    void aTypedAmountOutlastsTheBill_data() {
+        QTest::addColumn<qint64>("balance");
+        QTest::addColumn<QString>("typed"); // "" types nothing, "<clear>" empties the field
+        QTest::addColumn<QList<int>>("bills");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("typed before choosing") << qint64(0) << "1000" << QList<int>{2} << "1000";
+        QTest::newRow("typed over the balance") << qint64(3000) << "1000" << QList<int>{2} << "1000";
+        QTest::newRow("nothing typed, no balance") << qint64(0) << "" << QList<int>{2} << "2400.00";
+        QTest::newRow("the balance still shown") << qint64(3000) << "" << QList<int>{2} << "2400.00";
+        QTest::newRow("the balance cleared") << qint64(3000) << "<clear>" << QList<int>{2} << "2400.00";
+        QTest::newRow("blanks only") << qint64(0) << "  " << QList<int>{2} << "2400.00";
+        QTest::newRow("an earlier due still shown") << qint64(0) << "" << QList<int>{1, 2} << "2400.00";
+        QTest::newRow("on account after a bill keeps its due")
+            << qint64(0) << "" << QList<int>{1, 0} << "1500.00";
+    }
+
+    void aTypedAmountOutlastsTheBill() {
+        QFETCH(qint64, balance);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, bills);
+        QFETCH(QString, shown);
+        SupplierPaymentDialog dialog(
+            ledgerDialogSupplier(),
+            {dialogBill(12, QStringLiteral("PUR-12"), 1500), dialogBill(13, QStringLiteral("PUR-13"), 2400)},
+            Money::fromWhole(balance));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (typed == QLatin1String("<clear>")) {
+            dialog.amountField()->selectAll();
+            QTest::keyClick(dialog.amountField(), Qt::Key_Backspace);
+        } else if (!typed.isEmpty()) {
+            dialog.amountField()->selectAll();
+            QTest::keyClicks(dialog.amountField(), typed);
+        }
+        QComboBox* billChoice = dialog.billChoice();
+        billChoice->setFocus();
+        for (const int bill : bills) {
+            // The keyboard walks the list one entry at a time, each one chosen on the way.
+            for (int step = 0; step < 3 && billChoice->currentIndex() != bill; ++step) {
+                QTest::keyClick(billChoice, billChoice->currentIndex() < bill ? Qt::Key_Down : Qt::Key_Up);
+            }
+            QCOMPARE(billChoice->currentIndex(), bill);
+        }
+        QCOMPARE(dialog.amountField()->text(), shown);
+        dialog.submit();
+        QVERIFY(dialog.result());
+        QCOMPARE(Money::fromDouble(dialog.result()->amount).toString(), Money::parse(shown)->toString());
+        QCOMPARE(dialog.result()->purchaseId,
+                 bills.last() == 0 ? std::nullopt : std::optional<qint64>(11 + bills.last()));
+    }
+
     void creditNoteAsSaved() {
         SupplierCreditNoteDialog dialog(ledgerDialogSupplier());
         const QString reference = dialog.referenceField()->text();

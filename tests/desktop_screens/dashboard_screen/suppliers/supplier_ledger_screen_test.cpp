@@ -17,11 +17,13 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/run_task.h"
+#include "support/scripted_printer_picker.h"
 #include "support/shell_fixture.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,16 +33,6 @@
 #include <memory>
 
 namespace {
-// Keeps the receipts it is asked to print.
-class KeptReceipts : public SupplierReceiptPrinter {
-public:
-    QList<SupplierPaymentReceipt> printed;
-    QCoro::Task<> print(QByteArray, SupplierPaymentReceipt receipt) override {
-        printed << receipt;
-        co_return;
-    }
-};
-
 Supplier screenSupplier(qint64 id, const QString& firstName) {
     Supplier supplier;
     supplier.id = SqlRows::insert(DatabaseService::db(), QStringLiteral("suppliers"),
@@ -73,7 +65,7 @@ class SupplierLedgerScreenTest : public QObject {
     DevServerFixture server;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     std::unique_ptr<ShellFixture> shell;
-    std::shared_ptr<KeptReceipts> printer;
+    std::shared_ptr<ScriptedPrinterPicker> picker;
 
     SupplierLedgerProvider& ledger() const { return shell->providers().supplierLedger(); }
 
@@ -131,8 +123,8 @@ private slots:
         runTask(TokenStore::clear());
         monitor->setConnected(false);
         shell = std::make_unique<ShellFixture>();
-        printer = std::make_shared<KeptReceipts>();
-        SupplierReceiptService::setPrinter(printer);
+        picker = ScriptedPrinterPicker::install(env.path(QStringLiteral("printed")));
+        QDir().mkpath(env.path(QStringLiteral("printed")));
     }
 
     void cleanup() {
@@ -142,7 +134,7 @@ private slots:
             }
         }
         shell.reset();
-        SupplierReceiptService::setPrinter(nullptr);
+        DocumentPrinter::install(nullptr);
     }
 
     void figuresAndDirection_data() {
@@ -203,15 +195,51 @@ private slots:
         const QAbstractItemModel* model = screen->historyModel();
         QCOMPARE(model->rowCount(), 3);
         const auto cell = [model](int row, int column) { return model->index(row, column).data().toString(); };
-        QCOMPARE(cell(0, SupplierLedgerHistoryModel::date), QStringLiteral("03/03/2025"));
-        QCOMPARE(cell(0, SupplierLedgerHistoryModel::change), QString(QChar(0x2014)));
-        QCOMPARE(cell(0, SupplierLedgerHistoryModel::balance), QStringLiteral("70.00"));
+        // Oldest first: each balance is the one above plus its own change.
+        QCOMPARE(cell(0, SupplierLedgerHistoryModel::date), QStringLiteral("01/03/2025"));
+        QCOMPARE(cell(0, SupplierLedgerHistoryModel::change), QStringLiteral("+100.00"));
+        QCOMPARE(cell(0, SupplierLedgerHistoryModel::balance), QStringLiteral("100.00"));
         QCOMPARE(cell(1, SupplierLedgerHistoryModel::change), QString(QChar(0x2212)) + QStringLiteral("30.00"));
         QCOMPARE(cell(1, SupplierLedgerHistoryModel::balance), QStringLiteral("70.00"));
-        QCOMPARE(cell(2, SupplierLedgerHistoryModel::change), QStringLiteral("+100.00"));
-        QCOMPARE(cell(2, SupplierLedgerHistoryModel::balance), QStringLiteral("100.00"));
+        QCOMPARE(cell(2, SupplierLedgerHistoryModel::date), QStringLiteral("03/03/2025"));
+        QCOMPARE(cell(2, SupplierLedgerHistoryModel::change), QString(QChar(0x2014)));
+        QCOMPARE(cell(2, SupplierLedgerHistoryModel::balance), QStringLiteral("70.00"));
         QCOMPARE(model->index(1, SupplierLedgerHistoryModel::change).data(Qt::ForegroundRole).value<QColor>(),
                  QColor(0xFF00C853));
+    }
+
+    // Bills paid on delivery: a bill and its payment on one day. The statement shows the bill, then
+    // its payment, and its last balance is the one the cards show.
+    void sameDayEntriesEndOnTheCardsBalance() {
+        signIn({QStringLiteral("owner")});
+        const Supplier supplier = screenSupplier(5, QStringLiteral("Hamid"));
+        const auto pay = [](double amount, const QDate& day) {
+            SupplierPayment payment;
+            payment.supplierId = 5;
+            payment.amount = amount;
+            payment.paymentDate = QDateTime(day, QTime(9, 0));
+            LocalSupplierLedgerService::instance().addPayment(payment);
+        };
+        screenBill(5, QStringLiteral("PUR-1"), 1000, QDate(2025, 3, 4));
+        pay(1340, QDate(2025, 3, 4));
+        screenBill(5, QStringLiteral("PUR-2"), 2400, QDate(2025, 3, 5));
+        pay(2400, QDate(2025, 3, 5));
+        SupplierLedgerScreen* screen = openLedger(supplier);
+        QTRY_COMPARE(shownArea(screen), QStringLiteral("ledgerContent"));
+        const QAbstractItemModel* model = screen->historyModel();
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            rows << model->index(row, SupplierLedgerHistoryModel::entry)
+                            .data()
+                            .toString()
+                            .section(QLatin1Char('\n'), 0, 0) +
+                        QLatin1Char(' ') +
+                        model->index(row, SupplierLedgerHistoryModel::balance).data().toString();
+        }
+        QCOMPARE(rows, (QStringList{"Purchase PUR-1 1000.00", "Payment -340.00", "Purchase PUR-2 2060.00",
+                                    "Payment -340.00"}));
+        QCOMPARE(screen->directionLabel()->text(), QStringLiteral("Supplier owes us"));
+        QCOMPARE(screen->figure(4)->text(), QStringLiteral("340.00"));
     }
 
     void anotherSuppliersLedgerIsNeverShown() {
@@ -273,17 +301,42 @@ private slots:
         }
         QVERIFY2(texts.contains(QStringLiteral("Payment of 40.00 to Hamid Traders")), qPrintable(texts.join(u'|')));
         answerReceiptQuestion("receiptNotNow");
-        QVERIFY(printer->printed.isEmpty());
+        QCOMPARE(picker->asked, 0);
         QCOMPARE(screen->figure(2)->text(), QStringLiteral("40.00"));
 
         payThroughTheDialog(screen, QStringLiteral("70"));
         answerReceiptQuestion("receiptPrint");
-        QTRY_COMPARE(printer->printed.size(), 1);
-        const SupplierPaymentReceipt receipt = printer->printed.first();
-        QCOMPARE(receipt.amount.minorUnits(), qint64(7000));
-        QCOMPARE(receipt.supplierName, QStringLiteral("Hamid Traders"));
-        QCOMPARE(receipt.balanceAfter.value().minorUnits(), qint64(-1000));
+        // Printed through the dialog's "Print to File (PDF)": the payment, the supplier and the balance
+        // after it.
+        QTRY_COMPARE(picker->files.size(), 1);
+        const QString receipt = picker->printedText();
+        QVERIFY2(receipt.contains(QStringLiteral("70.00")) &&
+                     receipt.contains(QStringLiteral("Hamid Traders")) &&
+                     receipt.contains(QStringLiteral("-10.00")) &&
+                     receipt.contains(QStringLiteral("(supplier owes us)")),
+                 qPrintable(receipt));
         QCOMPARE(screen->directionLabel()->text(), QStringLiteral("Supplier owes us"));
+    }
+
+    // A printer that does not start is said so; a cancelled print dialog says nothing.
+    void aReceiptThatIsNotPrinted() {
+        signIn({QStringLiteral("owner")});
+        const Supplier supplier = screenSupplier(5, QStringLiteral("Hamid"));
+        SupplierLedgerScreen* screen = openLedger(supplier);
+        QTRY_COMPARE(shownArea(screen), QStringLiteral("ledgerContent"));
+        picker->answer = ScriptedPrinterPicker::Answer::cancel;
+        payThroughTheDialog(screen, QStringLiteral("20"));
+        answerReceiptQuestion("receiptPrint");
+        QTRY_COMPARE(picker->asked, 1);
+        QTest::qWait(50);
+        QCOMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Payment recorded")});
+
+        picker->answer = ScriptedPrinterPicker::Answer::unwritableFile;
+        payThroughTheDialog(screen, QStringLiteral("30"));
+        answerReceiptQuestion("receiptPrint");
+        QTRY_VERIFY(ShellFixture::toastMessages().contains(
+            QStringLiteral("Failed to print receipt: The printer could not be started")));
+        QVERIFY(picker->files.isEmpty());
     }
 
     void aReturnTheStoreRefusesStoresNothing() {

@@ -32,7 +32,7 @@ SupplierPaymentDialog::SupplierPaymentDialog(const Supplier& supplier, const QLi
     grid->addWidget(_amountError, 1, 0, 1, 2);
     // Filled in only when the shop owes the supplier something.
     if (netBalance.isPositive()) {
-        _amount->setText(netBalance.toString());
+        fillAmount(netBalance);
     }
 
     _method = new QComboBox(this);
@@ -80,7 +80,17 @@ void SupplierPaymentDialog::chooseBill(int index) {
     }
     const Purchase& bill = _outstanding.at(index - 1);
     _chosenBill = bill.id;
-    _amount->setText(Money::fromDouble(bill.dueAmount).toString());
+    // An amount the user typed stays; an empty field, or one still holding what was filled in last,
+    // takes the bill's due.
+    const QString shown = _amount->text().trimmed();
+    if (shown.isEmpty() || (_filledAmount && shown == *_filledAmount)) {
+        fillAmount(Money::fromDouble(bill.dueAmount));
+    }
+}
+
+void SupplierPaymentDialog::fillAmount(Money amount) {
+    _filledAmount = amount.toString();
+    _amount->setText(*_filledAmount);
 }
 
 void SupplierPaymentDialog::submit() {

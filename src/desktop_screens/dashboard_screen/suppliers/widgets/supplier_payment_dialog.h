@@ -43,12 +43,16 @@ public:
     void submit();
 
 private:
+    // A chosen bill fills in its due while the amount is empty or still holds the last amount filled
+    // in (the balance at opening, or an earlier bill's due); a typed amount stays.
     void chooseBill(int index);
+    void fillAmount(Money amount);
 
     qint64 _supplierId = 0;
     QList<Purchase> _outstanding;
     QDateTime _date = QDateTime::currentDateTime();
     std::optional<qint64> _chosenBill;
+    std::optional<QString> _filledAmount; // the text the dialog last put into the amount
     QLineEdit* _amount;
     QLabel* _amountError;
     QComboBox* _method;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/printer_picker.h"
+
+// The system print dialog, in front of the program's active window.
+class DialogPrinterPicker : public PrinterPicker {
+public:
+    QCoro::Task<bool> setUp(QPrinter& printer) override;
+};

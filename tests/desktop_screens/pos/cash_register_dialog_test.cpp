@@ -1,0 +1,473 @@
+#include "core/api_client.h"
+#include "core/app_routes.h"
+#include "core/localization/app_language.h"
+#include "core/token_store.h"
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/message_dialog.h"
+#include "core/widgets/status_chip.h"
+#include "desktop_screens/my_app.h"
+#include "desktop_screens/pos/cash_register_dialog.h"
+#include "desktop_screens/pos/pos_header.h"
+#include "desktop_screens/pos/pos_screen.h"
+#include "providers/app_providers.h"
+#include "providers/pos_provider.h"
+#include "providers/shift_provider.h"
+#include "providers/user_provider.h"
+#include "services/local_shift_service.h"
+#include "services/order_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/product_rows.h"
+#include "support/run_task.h"
+#include "support/shell_fixture.h"
+#include "support/shift_sales.h"
+#include "support/signed_in_shop.h"
+#include "support/test_environment.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QString colourOf(const QLabel* label) {
+    return label->styleSheet().contains(AppTheme::success().name())  ? QStringLiteral("green")
+           : label->styleSheet().contains(AppTheme::danger().name()) ? QStringLiteral("red")
+                                                                     : QStringLiteral("plain");
+}
+
+} // namespace
+
+// The shift dialog: the start form, the running shift with its figures and count, and the close
+// behind a confirmation that neither Enter nor a silent server can get wrong.
+class CashRegisterDialogTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    std::unique_ptr<ShellFixture> shell;
+    QPointer<CashRegisterDialog> dialog;
+
+    ShiftProvider& shifts() const { return shell->providers().shift(); }
+    qint64 userId() const { return *shell->providers().user().currentUser()->id; }
+
+    CashRegisterDialog* openRegister() {
+        dialog = new CashRegisterDialog(shifts(), shell->providers().user(), &shell->root());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        return dialog;
+    }
+
+    // A shift of 1000 with one cash sale of 450 and one card sale of 300: the drawer should hold 1450.
+    void runningShift() {
+        QVERIFY(runTask(shifts().startShift(userId(), QStringLiteral("owner"), Money::fromWhole(1000))));
+        sellInShift(userId(), 450, QStringLiteral("Cash"));
+        sellInShift(userId(), 300, QStringLiteral("Card"));
+    }
+
+    // "Close Shift", and the question it asks.
+    MessageDialog* askToClose() {
+        QTest::mouseClick(dialog->closeShiftButton(), Qt::LeftButton);
+        auto* confirm = dialog->findChild<MessageDialog*>(QStringLiteral("closeShiftConfirm"));
+        return confirm != nullptr && confirm->isVisible() ? confirm : nullptr;
+    }
+
+    static QPushButton* confirmButton(MessageDialog* confirm, const char* name) {
+        return confirm->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        env.resetDatabase();
+        monitor->setConnected(false);
+        AppNotifier::reset();
+        Lang::setCurrent(AppLanguage::en);
+        shell = std::make_unique<ShellFixture>();
+        OrderService::instance().init();
+        shell->root().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell->root()));
+    }
+
+    void cleanup() {
+        delete dialog.data();
+        QTRY_VERIFY_WITH_TIMEOUT(!shifts().isPushing(), 20000);
+        shell.reset();
+        runTask(TokenStore::clear());
+        AppNotifier::reset();
+    }
+
+    // What "Start Shift" does with the opening cash typed; a start turns the open dialog to the
+    // running shift, with empty fields.
+    void startTheShift_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("toastType");
+        QTest::addColumn<QString>("cashInHand"); // empty: no shift started
+
+        const int warning = int(AppNotifType::warning);
+        const int error = int(AppNotifType::error);
+        const int success = int(AppNotifType::success);
+        QTest::newRow("nobody signed in") << false << "100"
+                                          << "User not found" << error << "";
+        QTest::newRow("nothing typed") << true << ""
+                                       << "Please enter cash in hand amount" << warning << "";
+        QTest::newRow("blanks only") << true << "   "
+                                     << "Invalid amount" << warning << "";
+        QTest::newRow("letters") << true << "abc"
+                                 << "Invalid amount" << warning << "";
+        QTest::newRow("grouped digits") << true << "1,000"
+                                        << "Invalid amount" << warning << "";
+        QTest::newRow("negative") << true << "-5"
+                                  << "Invalid amount" << error << "";
+        QTest::newRow("empty drawer") << true << "0"
+                                      << "Shift started successfully!" << success << "Rs 0.00";
+        QTest::newRow("some cash") << true << "1500.50"
+                                   << "Shift started successfully!" << success << "Rs 1500.50";
+    }
+
+    void startTheShift() {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, typed);
+        QFETCH(QString, toast);
+        QFETCH(int, toastType);
+        QFETCH(QString, cashInHand);
+        if (signedIn) {
+            signInOwner(*shell);
+        }
+        openRegister();
+        QVERIFY(!dialog->showsRunningShift());
+        QCOMPARE(dialog->userLabel()->text(),
+                 signedIn ? QStringLiteral("owner (Owner)") : QStringLiteral("Unknown (-)"));
+        QVERIFY(dialog->openingCashField()->text().isEmpty());
+        QCOMPARE(dialog->openingCashField()->placeholderText(), QStringLiteral("Enter opening cash amount"));
+
+        QTest::keyClicks(dialog->openingCashField(), typed);
+        QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
+        QTRY_VERIFY(lastToast().has_value());
+        QCOMPARE(lastToast()->message, toast);
+        QCOMPARE(int(lastToast()->type), toastType);
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(dialog->startButton()->isEnabled());
+
+        const QList<ShiftModel> stored = LocalShiftService::instance().getAllShifts();
+        if (cashInHand.isEmpty()) {
+            QVERIFY(stored.isEmpty());
+            QVERIFY(!dialog->showsRunningShift());
+            QCOMPARE(dialog->openingCashField()->text(), typed);
+            return;
+        }
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().isSynced, 0); // offline: only here
+        QVERIFY(dialog->showsRunningShift());
+        QVERIFY(!dialog->startButton()->isVisible());
+        QCOMPARE(dialog->statusLabel()->text(), QStringLiteral("ACTIVE"));
+        QCOMPARE(colourOf(dialog->statusLabel()), QStringLiteral("green"));
+        QCOMPARE(dialog->startTimeLabel()->text(),
+                 QLocale(QLocale::English)
+                     .toString(stored.first().startTime, QStringLiteral("dd MMM yyyy, hh:mm AP")));
+        QCOMPARE(dialog->cashInHandLabel()->text(), cashInHand);
+        QCOMPARE(dialog->totalOrdersLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(dialog->totalCashLabel()->text(), cashInHand);
+        QVERIFY(dialog->countedCashField()->text().isEmpty());
+        QCOMPARE(dialog->countedCashField()->placeholderText(),
+                 QStringLiteral("Count the drawer (optional)"));
+        QVERIFY(!dialog->varianceRow()->isVisible());
+    }
+
+    // The role word as the dialog names it: the three roles written exactly so, "-" for any other.
+    void userAndRole_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("owner") << "owner"
+                               << "Owner";
+        QTest::newRow("admin") << "admin"
+                               << "Admin";
+        QTest::newRow("staff") << "staff"
+                               << "Staff";
+        QTest::newRow("capitalised") << "Owner"
+                                     << "-";
+    }
+
+    void userAndRole() {
+        QFETCH(QString, role);
+        QFETCH(QString, shown);
+        const qint64 id =
+            ShellFixture::addUser(QStringLiteral("sara@shop.test"), QStringLiteral("secret1"), role);
+        QVERIFY(shell->signInAs(id));
+        openRegister();
+        QCOMPARE(dialog->userLabel()->text(), QStringLiteral("sara (") + shown + QLatin1Char(')'));
+        QCOMPARE(dialog->roleLabel()->text(), shown);
+    }
+
+    // The running shift shows the figures of the moment it opens; later sales appear on "Refresh".
+    // Other users' sales and card sales stay out of the cash.
+    void runningFiguresAndRefresh() {
+        signInOwner(*shell);
+        runningShift();
+        sellInShift(userId() + 1, 999, QStringLiteral("Cash")); // another cashier's
+        openRegister();
+        QVERIFY(dialog->showsRunningShift());
+        QCOMPARE(dialog->cashInHandLabel()->text(), QStringLiteral("Rs 1000.00"));
+        QCOMPARE(dialog->totalOrdersLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(dialog->cashSalesLabel()->text(), QStringLiteral("Rs 450.00"));
+        QCOMPARE(dialog->totalSalesLabel()->text(), QStringLiteral("Rs 750.00"));
+        QCOMPARE(dialog->totalCashLabel()->text(), QStringLiteral("Rs 1450.00"));
+        QCOMPARE(dialog->totalCashLabel()->text(),
+                 QStringLiteral("Rs ") + shifts().expectedCash().toString());
+
+        sellInShift(userId(), 50, QStringLiteral("Cash"));
+        QCOMPARE(dialog->totalOrdersLabel()->text(), QStringLiteral("2"));
+        QTest::mouseClick(dialog->refreshButton(), Qt::LeftButton);
+        QCOMPARE(dialog->totalOrdersLabel()->text(), QStringLiteral("3"));
+        QCOMPARE(dialog->cashSalesLabel()->text(), QStringLiteral("Rs 500.00"));
+        QCOMPARE(dialog->totalCashLabel()->text(), QStringLiteral("Rs 1500.00"));
+        QVERIFY(dialog->countedCashField()->text().isEmpty()); // never filled in for the cashier
+    }
+
+    // The variance of the count against the cash the drawer should hold (1450).
+    void variance_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("caption"); // empty: no variance line
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("nothing counted") << ""
+                                         << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("letters") << "abc"
+                                 << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("exact") << "1450"
+                               << "Variance (over)"
+                               << "Rs 0.00"
+                               << "green";
+        QTest::newRow("short") << "1425"
+                               << "Variance (short)"
+                               << "Rs -25.00"
+                               << "red";
+        QTest::newRow("over, with blanks") << " 1460.5 "
+                                           << "Variance (over)"
+                                           << "Rs 10.50"
+                                           << "green";
+    }
+
+    void variance() {
+        QFETCH(QString, typed);
+        QFETCH(QString, caption);
+        QFETCH(QString, amount);
+        QFETCH(QString, colour);
+        signInOwner(*shell);
+        runningShift();
+        openRegister();
+        QTest::keyClicks(dialog->countedCashField(), typed);
+        QCOMPARE(dialog->varianceRow()->isVisible(), !caption.isEmpty());
+        if (!caption.isEmpty()) {
+            QCOMPARE(dialog->varianceCaption()->text(), caption);
+            QCOMPARE(dialog->varianceAmount()->text(), amount);
+            QCOMPARE(colourOf(dialog->varianceAmount()), colour);
+        }
+        // Cleared again: the line goes.
+        dialog->countedCashField()->clear();
+        QVERIFY(!dialog->varianceRow()->isVisible());
+    }
+
+    // "Close Shift", confirmed, closes with the count, or with the expected cash when the count is
+    // empty or not an amount; a negative count is refused and the shift stays.
+    void closeTheShift_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("closingCash"); // empty: refused
+        QTest::newRow("nothing counted") << ""
+                                         << "1450";
+        QTest::newRow("letters") << "abc"
+                                 << "1450";
+        QTest::newRow("a count") << "1440.25"
+                                 << "1440.25";
+        QTest::newRow("an empty drawer") << "0"
+                                         << "0";
+        QTest::newRow("negative") << "-1"
+                                  << "";
+    }
+
+    void closeTheShift() {
+        QFETCH(QString, typed);
+        QFETCH(QString, closingCash);
+        signInOwner(*shell);
+        runningShift();
+        const qint64 id = *shifts().activeShift()->id;
+        openRegister();
+        QTest::keyClicks(dialog->countedCashField(), typed);
+        MessageDialog* confirm = askToClose();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->windowTitle(), QStringLiteral("Close Shift?"));
+        QStringList texts;
+        for (const QLabel* label : confirm->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        QVERIFY(texts.contains(QStringLiteral("Are you sure you want to close this shift?")));
+        QCOMPARE(confirmButton(confirm, "cancelCloseShift")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(confirmButton(confirm, "confirmCloseShift")->text(), QStringLiteral("Close Shift"));
+        QTest::mouseClick(confirmButton(confirm, "confirmCloseShift"), Qt::LeftButton);
+
+        const ShiftModel stored = *LocalShiftService::instance().getShiftById(id);
+        if (closingCash.isEmpty()) {
+            QCOMPARE(lastToast()->message, QStringLiteral("Invalid amount"));
+            QCOMPARE(lastToast()->type, AppNotifType::error);
+            QVERIFY(dialog && dialog->isVisible());
+            QVERIFY(shifts().activeShift());
+            QCOMPARE(stored.status, QStringLiteral("active"));
+            return;
+        }
+        QVERIFY(dialog.isNull() || !dialog->isVisible());
+        QCOMPARE(lastToast()->message, QStringLiteral("Shift closed successfully!"));
+        QCOMPARE(lastToast()->type, AppNotifType::success);
+        QVERIFY(!shifts().activeShift());
+        QCOMPARE(stored.status, QStringLiteral("closed"));
+        QCOMPARE(Money::fromDouble(stored.closingCash.value_or(-1)), *Money::parse(closingCash));
+        QCOMPARE(stored.totalOrders, 2);
+        QCOMPARE(Money::fromDouble(stored.totalSales), Money::fromWhole(750));
+        QCOMPARE(stored.isSynced, 0);
+    }
+
+    // Anything but "Close Shift" in the question leaves the shift running and the dialog open.
+    void answeringNoKeepsTheShift_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("window closed") << "close";
+    }
+
+    void answeringNoKeepsTheShift() {
+        QFETCH(QString, answer);
+        signInOwner(*shell);
+        runningShift();
+        openRegister();
+        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("1400"));
+        QPointer<MessageDialog> confirm = askToClose();
+        QVERIFY(confirm);
+        if (answer == QLatin1String("cancel")) {
+            QTest::mouseClick(confirmButton(confirm, "cancelCloseShift"), Qt::LeftButton);
+        } else if (answer == QLatin1String("escape")) {
+            QTest::keyClick(confirm, Qt::Key_Escape);
+        } else if (answer == QLatin1String("enter")) {
+            QTest::keyClick(confirm, Qt::Key_Return);
+        } else {
+            confirm->close();
+        }
+        QTRY_VERIFY(confirm.isNull() || !confirm->isVisible());
+        QTest::qWait(20);
+        QVERIFY(shifts().activeShift());
+        QCOMPARE(LocalShiftService::instance().getAllShifts().first().status, QStringLiteral("active"));
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->countedCashField()->text(), QStringLiteral("1400"));
+        QVERIFY(!lastToast().has_value());
+    }
+
+    // Over the till (Ctrl+S): Enter starts the shift from the opening cash, and after that no Enter,
+    // wherever the focus is, closes it or even asks to.
+    void enterNeverClosesTheShift() {
+        signInOwner(*shell);
+        auto* till = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
+        QVERIFY(till);
+        QTRY_VERIFY(till->header()->hasStarted());
+        QTest::keyClick(till, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(till->header()->findChild<CashRegisterDialog*>());
+        dialog = till->header()->findChild<CashRegisterDialog*>();
+        QVERIFY(dialog->isVisible());
+
+        QCOMPARE(dialog->focusWidget(), dialog->openingCashField());
+        QTest::keyClicks(dialog->openingCashField(), QStringLiteral("500"));
+        QTest::keyClick(dialog->openingCashField(), Qt::Key_Return);
+        QTRY_VERIFY(shifts().activeShift());
+        QVERIFY(dialog->showsRunningShift());
+        QCOMPARE(till->header()->shiftChip()->text(), QStringLiteral("Shift Active"));
+
+        // Whether Enter, pressed on the widget, brought up the question.
+        const auto enterAsks = [this](QWidget* target) {
+            QTest::keyClick(target, Qt::Key_Return);
+            QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+            return dialog->findChild<MessageDialog*>() != nullptr;
+        };
+        QCOMPARE(dialog->focusWidget(), dialog->countedCashField());
+        QTest::keyClicks(dialog->countedCashField(), QStringLiteral("480"));
+        QVERIFY(!enterAsks(dialog->countedCashField()));
+        for (QPushButton* button : {dialog->closeShiftButton(), dialog->refreshButton()}) {
+            button->setFocus();
+            QCOMPARE(dialog->focusWidget(), button);
+            QVERIFY(!enterAsks(button));
+        }
+        QVERIFY(!enterAsks(dialog));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(shifts().activeShift());
+        QCOMPARE(LocalShiftService::instance().getAllShifts().size(), 1);
+        QCOMPARE(LocalShiftService::instance().getAllShifts().first().status, QStringLiteral("active"));
+    }
+
+    // A server that does not answer: the close is stored, the dialog closes at once and the till
+    // takes the next sale while the close is still on its way.
+    void closeWithASilentServer() {
+        auto server = std::make_unique<DevServerFixture>();
+        const DevServerFixture::SignedIn account =
+            server->createAccount(QStringLiteral("silent@shop.test"), QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(account.token));
+        monitor->setConnected(true);
+        signInOwner(*shell);
+        storeShopProduct(QStringLiteral("Tea"));
+        auto* till = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
+        QVERIFY(till);
+        QTRY_VERIFY(till->header()->hasStarted());
+        QTRY_COMPARE(shell->providers().pos().products().size(), 1);
+
+        till->header()->openShiftDialogShortcut();
+        dialog = till->header()->findChild<CashRegisterDialog*>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->openingCashField(), QStringLiteral("1000"));
+        QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !shifts().isPushing() && shifts().activeShift() && shifts().activeShift()->serverId, 20000);
+        const qint64 id = *shifts().activeShift()->id;
+
+        DevFault silent;
+        silent.delayMs = 10 * 60 * 1000; // longer than the test
+        server->faults().set(QStringLiteral("POST"), QStringLiteral("/shifts/close"), silent);
+        MessageDialog* confirm = askToClose();
+        QVERIFY(confirm);
+        QTest::mouseClick(confirmButton(confirm, "confirmCloseShift"), Qt::LeftButton);
+        QVERIFY(dialog.isNull() || !dialog->isVisible());
+        QCOMPARE(lastToast()->message, QStringLiteral("Shift closed successfully!"));
+        QCOMPARE(LocalShiftService::instance().getShiftById(id)->status, QStringLiteral("closed"));
+        QCOMPARE(till->header()->shiftChip()->text(), QStringLiteral("No Active Shift"));
+        QVERIFY(shifts().isPushing());
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(server->requests().cbegin(), server->requests().cend(),
+                                             [](const DevRecordedRequest& request) {
+                                                 return request.path.endsWith(QLatin1String("/shifts/close"));
+                                             }),
+                                 5000);
+
+        // The till is free: Enter puts the first product in the cart.
+        QTest::keyClick(till, Qt::Key_Return);
+        QCOMPARE(shell->providers().pos().itemCount(), 1);
+        QVERIFY(shifts().isPushing());
+        QCOMPARE(LocalShiftService::instance().getShiftById(id)->isSynced, 0);
+
+        // The server goes away: the close stays unsent for the next push, and nothing is left running.
+        monitor->setConnected(false);
+        server.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!shifts().isPushing(), 20000);
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        QCOMPARE(LocalShiftService::instance().getShiftById(id)->isSynced, 0);
+    }
+};
+
+QTEST_MAIN(CashRegisterDialogTest)
+#include "cash_register_dialog_test.moc"
