@@ -1,5 +1,4 @@
 #include "core/app_error.h"
-#include "core/iso_date_time.h"
 #include "providers/low_stock_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/product_provider.h"
@@ -9,6 +8,7 @@
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/held_reader.h"
+#include "support/product_rows.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -17,22 +17,9 @@
 
 namespace {
 
-qint64 storeListedProduct(const QString& name, qint64 stock, qint64 alert = 0) {
-    Product product;
-    product.name = name;
-    product.sku = QStringLiteral("SKU-") + name;
-    product.category = QStringLiteral("Snacks");
-    product.brand = QStringLiteral("Royal");
-    product.purchasePrice = 1;
-    product.salePrice = 100;
-    product.unit = QStringLiteral("pcs");
-    product.quantity = stock;
-    product.quantityAlert = alert;
-    product.createdBy = QStringLiteral("owner");
-    product.productType = QStringLiteral("standard");
-    product.status = 1;
-    product.createdOn = IsoDateTime::now();
-    return LocalProductService::instance().addProduct(product);
+// A stored product of the category Snacks, alert level 2.
+qint64 storeListedProduct(const QString& name, qint64 stock) {
+    return *test_support::storeShopProduct(name, QStringLiteral("Snacks"), stock).id;
 }
 
 // Name and stock of each product of a list, in its order.
@@ -170,8 +157,8 @@ private slots:
     void aSaveWhileTheLowStockListsLoad_data() { changesWhileLoading_data(); }
     void aSaveWhileTheLowStockListsLoad() {
         QFETCH(ChangeLands, lands);
-        const qint64 tea = storeListedProduct(QStringLiteral("Tea"), 2, 5);
-        storeListedProduct(QStringLiteral("Milk"), 0, 5);
+        const qint64 tea = storeListedProduct(QStringLiteral("Tea"), 2);
+        storeListedProduct(QStringLiteral("Milk"), 0);
         LowStockProvider lowStock;
         QVERIFY(runTask(lowStock.loadProducts()));
         loadAcrossAChange(lowStock, lands, [&lowStock, tea] {
