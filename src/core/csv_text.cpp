@@ -134,9 +134,13 @@ bool csvFormulaLike(QStringView text) {
         return false;
     }
     const QChar first = text.front();
-    return (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r')) &&
-           !CsvText::isPlainNumber(text);
+    if (!(first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+          first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))) {
+        return false;
+    }
+    // A number, or a number with a percent sign ("-12.5%"), is read as a value, never run.
+    return !CsvText::isPlainNumber(text) &&
+           !(text.endsWith(QLatin1Char('%')) && CsvText::isPlainNumber(text.chopped(1)));
 }
 
 // Whether field() puts a "'" before the text: a formula, or a formula behind "'"s of its own.

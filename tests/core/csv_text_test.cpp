@@ -107,6 +107,14 @@ private slots:
                                       << "+923001234567";
         QTest::newRow("exponent") << "-1e5"
                                   << "-1e5";
+        QTest::newRow("negative percentage") << "-12.5%"
+                                             << "-12.5%";
+        QTest::newRow("percent sign alone after a sign") << "-%"
+                                                         << "'-%";
+        QTest::newRow("formula ending in a percent sign") << "=1+1%"
+                                                          << "'=1+1%";
+        QTest::newRow("hyperlink formula") << "=HYPERLINK(\"x\")"
+                                           << "\"'=HYPERLINK(\"\"x\"\")\"";
         QTest::newRow("lone sign") << "-"
                                    << "'-";
         QTest::newRow("dash text") << "- none -"
