@@ -446,6 +446,36 @@ private slots:
         QCOMPARE(firstColumn(reports, ReportType::supplier), QStringList{QStringLiteral("Ahmed Traders")});
     }
 
+    // The export columns of every report, in their order (Sales and Inventory differ in the places of
+    // Brand and Category), and the reports' titles.
+    void exportHeaders_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("headers");
+        const auto row = [](ReportType type, const char* title, const QStringList& headers) {
+            QTest::newRow(title) << static_cast<int>(type) << QString::fromUtf8(title) << headers;
+        };
+        row(ReportType::sales, "Sales Report",
+            {"SKU", "Product Name", "Brand", "Category", "Sold Qty", "Sold Amount", "Instock Qty"});
+        row(ReportType::customers, "Customers Report", {"Name", "Phone", "City", "Total Orders", "Total Spent", "Last Order"});
+        row(ReportType::dailySales, "Daily Sales Summary", {"Date", "Orders", "Total Sales", "Cash", "Card"});
+        row(ReportType::inventory, "Inventory Report",
+            {"SKU", "Product Name", "Category", "Brand", "Quantity", "Cost Price", "Stock Value", "Status"});
+        row(ReportType::invoice, "Invoice Report", {"Invoice No", "Customer", "Date", "Amount", "Payment", "Status"});
+        row(ReportType::profitLoss, "Profit & Loss", {"Product Name", "Qty Sold", "Revenue", "Cost (COGS)", "Profit", "Margin %"});
+        row(ReportType::purchase, "Purchase Report", {"Reference", "Supplier", "Date", "Total Amount", "Paid", "Due", "Status"});
+        row(ReportType::supplier, "Supplier Report", {"Name", "Phone", "Email", "City", "Total Purchased", "Due Amount"});
+    }
+
+    void exportHeaders() {
+        QFETCH(int, type);
+        QFETCH(QString, title);
+        QFETCH(QStringList, headers);
+        ReportsProvider reports;
+        QCOMPARE(reports.headersOf(static_cast<ReportType>(type)), headers);
+        QCOMPARE(ReportTypes::title(static_cast<ReportType>(type)), title);
+    }
+
     // The sort key and the search text are the engine's: shared by every report and kept.
     void sortAndSearchState() {
         engine = std::make_unique<ReportsProvider>();
