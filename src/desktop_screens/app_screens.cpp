@@ -12,6 +12,7 @@
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
 #include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
 #include "desktop_screens/dashboard_screen/employees/employees_screen.h"
+#include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
@@ -19,6 +20,7 @@
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
+#include "desktop_screens/dashboard_screen/sales/sales_dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 #include "desktop_screens/dashboard_screen/users/add_user_screen.h"
@@ -71,7 +73,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::resetPassword) {
             factory = screen<ResetPasswordScreen>(name);
         } else if (route.name == AppRoutes::dashboard) {
-            factory = management(name, "Dashboard", "Dashboard", "dashboard");
+            factory = screen<DashboardScreen>(name);
         } else if (route.name == AppRoutes::pos) {
             factory = screen<PosScreen>(name);
         } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
@@ -101,7 +103,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::cashRegister) {
             factory = screen<CashRegisterScreen>(name);
         } else if (route.name == AppRoutes::salesDashboard) {
-            factory = management(name, "Sales", "Sales", "sales");
+            factory = screen<SalesDashboardScreen>(name);
         } else if (route.name == AppRoutes::orderHistory) {
             factory = screen<OrderHistoryScreen>(name);
         } else if (route.name == AppRoutes::settings) {
