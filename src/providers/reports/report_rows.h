@@ -134,6 +134,8 @@ public:
 
     qsizetype size() const { return _order ? static_cast<qsizetype>(_order->size()) : 0; }
     bool isEmpty() const { return size() == 0; }
+    // The same for two copies of the same shown rows; other when the rows shown changed.
+    const void* identity() const { return _order.get(); }
     Row at(qsizetype index) const { return _rowOf((*_order)[static_cast<size_t>(index)]); }
     // Every shown row, copied out (for tests and small reports).
     QList<Row> toList() const {
