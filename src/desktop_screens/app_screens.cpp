@@ -6,28 +6,30 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
-#include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
-#include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
-#include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
+#include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
+#include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
 #include "desktop_screens/dashboard_screen/employees/employees_screen.h"
 #include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
+#include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
-#include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/report_builder_screen.h"
+#include "desktop_screens/dashboard_screen/reports/reports_hub_screen.h"
+#include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
 #include "desktop_screens/dashboard_screen/sales/sales_dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
@@ -121,9 +123,9 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::mobileLoad) {
             factory = screen<MobileLoadScreen>(name);
         } else if (route.name == AppRoutes::reportsHub) {
-            factory = management(name, "Reports", "Reports", "report");
+            factory = screen<ReportsHubScreen>(name);
         } else if (route.name == AppRoutes::reportBuilder) {
-            factory = management(name, "Reports", "Build any report", "report");
+            factory = screen<ReportBuilderScreen>(name);
         } else if (route.name == AppRoutes::salesReport) {
             factory = screen<SalesReportScreen>(name);
         } else if (route.name == AppRoutes::inventoryReport) {

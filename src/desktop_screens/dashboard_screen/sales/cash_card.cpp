@@ -51,8 +51,9 @@ QWidget* cashRow(const CashTransaction& entry) {
     row->setObjectName(QStringLiteral("cashRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DashboardCards::iconCircle(in ? QStringLiteral("download") : QStringLiteral("upload"),
-                                                 colour, DesignScale::instance().r(32)));
+    layout->addWidget(
+        DashboardCards::iconCircle(in ? QStringLiteral("arrow_down") : QStringLiteral("arrow_up"), colour,
+                                   DesignScale::instance().r(32)));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(DashboardCards::plainLabel(in ? QStringLiteral("Cash In") : QStringLiteral("Cash Out")));
@@ -75,11 +76,11 @@ QFrame* buildCashCard(const QList<CashTransaction>& entries) {
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     column->addWidget(DashboardCards::plainLabel(QStringLiteral("Cash Overview"), QStringLiteral("heading")));
     auto* boxes = new QHBoxLayout;
-    boxes->addWidget(cashBox(QStringLiteral("Cash In"), cashInGreen, QStringLiteral("download"),
+    boxes->addWidget(cashBox(QStringLiteral("Cash In"), cashInGreen, QStringLiteral("arrow_down"),
                              totals.cashIn, QStringLiteral("cashInBox")),
                      1);
-    boxes->addWidget(cashBox(QStringLiteral("Cash Out"), cashOutRed, QStringLiteral("upload"), totals.cashOut,
-                             QStringLiteral("cashOutBox")),
+    boxes->addWidget(cashBox(QStringLiteral("Cash Out"), cashOutRed, QStringLiteral("arrow_up"),
+                             totals.cashOut, QStringLiteral("cashOutBox")),
                      1);
     column->addLayout(boxes);
     column->addWidget(
