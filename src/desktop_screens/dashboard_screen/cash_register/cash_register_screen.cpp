@@ -12,7 +12,6 @@
 #include "providers/app_providers.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
-#include "services/local_shift_service.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -252,7 +251,9 @@ void CashRegisterScreen::selectShift(const ShiftModel& shift) {
     _selected = shift;
     _summary.reset();
     try {
-        _summary = LocalShiftService::instance().getShiftSummary(shift.startTime, shift.userId, shift.endTime);
+        if (_shifts) {
+            _summary = _shifts->summaryOf(shift);
+        }
     } catch (const std::exception& error) {
         // The stored totals stand in; the previous shift's figures never show for this one.
         qWarning().noquote() << "❌ Load shift summary error: " + AppError::messageOf(error);

@@ -90,7 +90,7 @@ public:
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const OrderService::HistoryRow& order = _model->orderAt(index.row());
+        const OrderHistoryProvider::Row& order = _model->orderAt(index.row());
         const QRectF card = cardRect(option);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -171,7 +171,7 @@ public:
         }
         const QPointF at = static_cast<QMouseEvent*>(event)->position();
         const QRectF card = cardRect(option);
-        const OrderService::HistoryRow& order = _model->orderAt(index.row());
+        const OrderHistoryProvider::Row& order = _model->orderAt(index.row());
         if (_busy() && order.id == _busy()) {
             return false;
         }
@@ -226,7 +226,8 @@ QLabel* historyCard(QHBoxLayout* row, const char* title, const QString& objectNa
 
 OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
     : QWidget(parent)
-    , _model(new OrderHistoryModel(this))
+    , _history(new OrderHistoryProvider(this))
+    , _model(new OrderHistoryModel(_history, this))
     , _area(new QStackedWidget)
     , _list(new QListView)
     , _search(new QLineEdit)
@@ -287,8 +288,8 @@ OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
     _area->addWidget(_list);
     page->body()->addWidget(_area, 1);
     _area->setCurrentIndex(loadingPage);
-    connect(_model, &OrderHistoryModel::summaryChanged, this, &OrderHistoryScreen::showSummary);
-    connect(_model, &OrderHistoryModel::summaryFailed, this, [this](const QString& cause) {
+    connect(_history, &OrderHistoryProvider::summaryChanged, this, &OrderHistoryScreen::showSummary);
+    connect(_history, &OrderHistoryProvider::summaryFailed, this, [this](const QString& cause) {
         qWarning().noquote() << "❌ Orders not loaded: " + cause;
         _area->setCurrentIndex(errorPage);
     });
@@ -309,7 +310,7 @@ void OrderHistoryScreen::load() {
     _searchDelay->stop();
     _area->setCurrentIndex(loadingPage);
     try {
-        _model->reload(_search->text());
+        _history->reload(_search->text());
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Orders not loaded: " + AppError::messageOf(error);
         _area->setCurrentIndex(errorPage);
@@ -320,7 +321,7 @@ void OrderHistoryScreen::load() {
 
 void OrderHistoryScreen::showSummary() {
     // While the summary is being added up the cards say so.
-    const std::optional<OrderService::Summary>& summary = _model->summary();
+    const std::optional<OrderHistoryProvider::Summary>& summary = _history->summary();
     _ordersValue->setText(summary ? QString::number(summary->count) : QStringLiteral("…"));
     _totalValue->setText(summary ? MoneyText::rupees(summary->total) : QStringLiteral("Rs …"));
 }
@@ -341,12 +342,7 @@ QCoro::Task<void> OrderHistoryScreen::reprint(int row, bool download) {
     }
     const qint64 id = _model->orderAt(row).id;
     QPointer<OrderHistoryScreen> self(this);
-    std::optional<Order> stored;
-    try {
-        stored = OrderService::instance().getOrderById(id);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Order not read: " + AppError::messageOf(error);
-    }
+    const std::optional<Order> stored = _history->orderById(id);
     if (!stored) {
         AppNotifier::error(this, historyText("Could not generate receipt"));
         co_return;

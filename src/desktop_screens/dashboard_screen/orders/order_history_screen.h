@@ -6,6 +6,7 @@
 #include <optional>
 
 class OrderHistoryModel;
+class OrderHistoryProvider;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -15,7 +16,8 @@ class SettingsProvider;
 
 // "Sales History": every order stored on this computer, newest first, read a page at a time, with a
 // search by order number or customer (after a short pause in typing), the count and sum of what the
-// search keeps, and each order's receipt printed or saved again. It reads the local database only.
+// search keeps, and each order's receipt printed or saved again, all held by its own history holder.
+// It reads the local database only.
 class OrderHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
     // Prints (or saves) the receipt of the order in the row.
     QCoro::Task<void> reprint(int row, bool download);
 
+    OrderHistoryProvider* history() const { return _history; }
     OrderHistoryModel* model() const { return _model; }
     QListView* list() const { return _list; }
     QLineEdit* searchField() const { return _search; }
@@ -49,6 +52,7 @@ private:
     void showSummary();
 
     SettingsProvider* _settings = nullptr;
+    OrderHistoryProvider* _history;
     OrderHistoryModel* _model;
     QStackedWidget* _area;
     QListView* _list;

@@ -18,7 +18,6 @@
 #include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
 #include "providers/user_provider.h"
-#include "services/local_barcode_service.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -201,10 +200,7 @@ QCoro::Task<void> PrintBarcodeScreen::_downloadPDF() {
         co_return;
     }
     try {
-        LocalBarcodeService::instance().init();
-        const std::optional<QString> path = co_await LocalBarcodeService::instance().generateBarcodePDF(
-            barcodes->barcodes(), barcodes->labelsPerRow(), barcodes->paperSize(), barcodes->showPrice(),
-            barcodes->showProductName(), barcodes->showCompanyName());
+        const std::optional<QString> path = co_await barcodes->saveLabelSheet();
         if (!self) {
             co_return;
         }

@@ -54,9 +54,10 @@ private slots:
     // Scrolling reads page after page, newest first (equal times by the higher id), each order once.
     void pagesFollowTheNewestFirst() {
         storeHistoryOrders(130);
-        OrderHistoryModel model;
-        model.reload(QString());
-        QCOMPARE(model.rowCount(), OrderHistoryModel::pageSize);
+        OrderHistoryProvider history;
+        OrderHistoryModel model(&history);
+        history.reload(QString());
+        QCOMPARE(model.rowCount(), OrderHistoryProvider::pageSize);
         while (model.canFetchMore({})) {
             model.fetchMore({});
         }
@@ -64,30 +65,30 @@ private slots:
         QCOMPARE(model.orderAt(0).orderNumber, QStringLiteral("ORD0130"));
         QCOMPARE(model.orderAt(1).orderNumber, QStringLiteral("ORD0129"));
         for (int row = 1; row < model.rowCount(); ++row) {
-            const OrderService::HistoryRow& before = model.orderAt(row - 1);
-            const OrderService::HistoryRow& after = model.orderAt(row);
+            const OrderHistoryProvider::Row& before = model.orderAt(row - 1);
+            const OrderHistoryProvider::Row& after = model.orderAt(row);
             QVERIFY(before.createdOn > after.createdOn || (before.createdOn == after.createdOn && before.id > after.id));
             QCOMPARE(after.itemCount, 1);
         }
-        QTRY_VERIFY(model.summary());
-        QCOMPARE(model.summary()->count, 130);
-        QCOMPARE(model.summary()->total, Money::parse(u"8528.00").value());
+        QTRY_VERIFY(history.summary());
+        QCOMPARE(history.summary()->count, 130);
+        QCOMPARE(history.summary()->total, Money::parse(u"8528.00").value());
     }
 
     // The summary is added up on the database reader; that of a search typed over is dropped.
     void aSummaryOvertakenIsDropped() {
         storeHistoryOrders(30);
-        OrderHistoryModel model;
-        QSignalSpy summaries(&model, &OrderHistoryModel::summaryChanged);
+        OrderHistoryProvider history;
+        QSignalSpy summaries(&history, &OrderHistoryProvider::summaryChanged);
         {
             HeldReader held;
-            model.reload(QStringLiteral("sana"));
-            QVERIFY(!model.summary());
-            model.reload(QString());
+            history.reload(QStringLiteral("sana"));
+            QVERIFY(!history.summary());
+            history.reload(QString());
         }
-        QTRY_VERIFY(model.summary());
+        QTRY_VERIFY(history.summary());
         QCOMPARE(summaries.size(), 1);
-        QCOMPARE(model.summary()->count, 30);
+        QCOMPARE(history.summary()->count, 30);
     }
 
     void search_data() {
