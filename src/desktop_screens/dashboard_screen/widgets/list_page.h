@@ -1,0 +1,81 @@
+#pragma once
+
+#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+
+#include <QMargins>
+#include <QString>
+#include <QStringList>
+
+class DesignScale;
+class ListFooter;
+class ListStack;
+class QComboBox;
+class QFrame;
+class QHBoxLayout;
+class QPushButton;
+class SearchField;
+
+// The sizes of the list's part of the page, in design units.
+struct ListLook {
+    QMargins margins{20, 18, 20, 14}; // inside the card
+    int spacing = 14;                 // between the row, the stack and the footer
+    int searchWidth = 300;            // 0: the field takes up to searchMaxWidth of the row
+    int searchMaxWidth = 0;
+    int filterWidth = 160; // the least width of a filter; 0 leaves it
+    int rowSpacing = -1;   // between the search and the filters; -1 leaves the layout's
+    int listHeight = 560;  // the least height of the stack; 0 leaves it
+    int bodySpacing = 20;  // between the parts of the page; -1 leaves the frame's
+    int buttonIcon = 18;   // the heading buttons' icons; 0 leaves the style's
+};
+
+// The page of every management list: the management frame with the list's buttons in its heading
+// ("Import CSV", add, "Sync" and the screen's own), and under what the screen puts first in the body
+// the list itself: a white card (or the bare page) holding a row with the search field at the left
+// and the filters at the right, the list's stack of loading, empty and list views, and the footer.
+// Everything is spaced with the design's scale.
+class ListPage : public ManagementPage {
+    Q_OBJECT
+public:
+    // The catalogue's and the customers' lists: a narrower search, a lower least height, the frame's
+    // spacing and the style's icons.
+    static ListLook compactLook();
+
+    // Fills screen. sideMenuLabel, heading and line as ManagementPage takes them.
+    ListPage(const QString& sideMenuLabel, const QString& heading, const QString& line, QWidget* screen,
+             const ListLook& look = ListLook());
+
+    // The heading's usual buttons, after those added before: "Import CSV" (plain, with the upload
+    // icon), the add button (primary, its text translated here) and "Sync" (plain, or primary with
+    // filled).
+    QPushButton* addImportButton(const QString& name);
+    QPushButton* addAddButton(const QString& text, const QString& name,
+                              const QString& icon = QStringLiteral("add_circle"));
+    QPushButton* addSyncButton(const QString& name, bool filled = false);
+
+    // Puts the list on the page, below what the body holds: in a card named cardName, or straight on
+    // the page when cardName is empty. The stack and its loading view take the names given.
+    ListStack* addList(const QString& stackName, const QString& loadingName,
+                       const QString& cardName = QString());
+    // The search field at the left of the list's row (its placeholder translated here).
+    SearchField* addSearch(const QString& placeholder, const QString& name);
+    // A filter at the right end of the list's row, with its entries as given.
+    QComboBox* addFilter(const QString& name, const QStringList& entries = QStringList());
+    // The footer under the list: the count after prefix (shown as given) and the page strip.
+    ListFooter* addFooter(const QString& prefix, const QString& name);
+
+    ListStack* stack() const { return _stack; }
+    QHBoxLayout* listRow() const { return _row; }
+
+private:
+    QPushButton* sized(QPushButton* button);
+    void applyLook(const DesignScale& scale);
+
+    ListLook _look;
+    QList<QPushButton*> _buttons;
+    QFrame* _card = nullptr;
+    QVBoxLayout* _column = nullptr;
+    QHBoxLayout* _row = nullptr;
+    ListStack* _stack = nullptr;
+    SearchField* _search = nullptr;
+    QList<QComboBox*> _filters;
+};
