@@ -11,6 +11,7 @@
 ListFooter::ListFooter(const QString& prefix, QWidget* parent)
     : QWidget(parent)
     , _prefix(prefix)
+    , _row(new QHBoxLayout(this))
     , _count(new QLabel(this))
     , _previous(new QToolButton(this))
     , _next(new QToolButton(this)) {
@@ -25,7 +26,7 @@ ListFooter::ListFooter(const QString& prefix, QWidget* parent)
     QToolButton* next = _next;
     next->setObjectName(QStringLiteral("listFooterNext"));
     next->setAutoRaise(true);
-    auto* row = new QHBoxLayout(this);
+    QHBoxLayout* row = _row;
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(_count);
     row->addStretch();
@@ -62,4 +63,12 @@ void ListFooter::setCountShown(bool shown) {
 void ListFooter::setArrowsEnabled(bool enabled) {
     _previous->setEnabled(enabled);
     _next->setEnabled(enabled);
+}
+
+void ListFooter::addLeading(QWidget* part) {
+    _row->insertWidget(1 + _leading++, part);
+}
+
+void ListFooter::addBeforePages(QWidget* part) {
+    _row->insertWidget(_row->indexOf(_previous), part);
 }

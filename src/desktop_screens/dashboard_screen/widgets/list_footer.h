@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -21,9 +22,15 @@ public:
     void setCountShown(bool shown);
     // The arrows are shown disabled where they lead nowhere.
     void setArrowsEnabled(bool enabled);
+    // A list's own parts of the footer: after the count (after those added before), or just before
+    // the page strip.
+    void addLeading(QWidget* part);
+    void addBeforePages(QWidget* part);
 
 private:
     QString _prefix;
+    QHBoxLayout* _row;
+    int _leading = 0;
     QLabel* _count;
     QToolButton* _previous;
     QToolButton* _next;
