@@ -41,16 +41,18 @@ void ListPage::applyLook(const DesignScale& scale) {
     for (QPushButton* button : std::as_const(_buttons)) {
         button->setIconSize(QSize(scale.r(_look.buttonIcon), scale.r(_look.buttonIcon)));
     }
-    if (_column != nullptr) {
+    if (_card != nullptr) {
         _column->setContentsMargins(scale.w(_look.margins.left()), scale.h(_look.margins.top()),
                                     scale.w(_look.margins.right()), scale.h(_look.margins.bottom()));
+    }
+    if (_column != nullptr) {
         _column->setSpacing(scale.h(_look.spacing));
-        if (_look.rowSpacing >= 0) {
-            _row->setSpacing(scale.w(_look.rowSpacing));
-        }
         if (_look.listHeight > 0) {
             _stack->setMinimumHeight(scale.h(_look.listHeight));
         }
+    }
+    if (_row != nullptr && _look.rowSpacing >= 0) {
+        _row->setSpacing(scale.w(_look.rowSpacing));
     }
     if (_search != nullptr) {
         if (_look.searchWidth > 0) {
@@ -92,6 +94,7 @@ QPushButton* ListPage::addSyncButton(const QString& name, bool filled) {
 ListStack* ListPage::addList(const QString& stackName, const QString& loadingName, const QString& cardName) {
     if (cardName.isEmpty()) {
         _column = new QVBoxLayout;
+        _column->setContentsMargins(0, 0, 0, 0);
         body()->addLayout(_column, 1);
     } else {
         _card = new QFrame;
@@ -99,9 +102,6 @@ ListStack* ListPage::addList(const QString& stackName, const QString& loadingNam
         _card->setProperty("role", "card");
         _column = new QVBoxLayout(_card);
     }
-    _row = new QHBoxLayout;
-    _row->addStretch(1);
-    _column->addLayout(_row);
     _stack = new ListStack(loadingName);
     _stack->setObjectName(stackName);
     _column->addWidget(_stack, 1);
@@ -112,11 +112,20 @@ ListStack* ListPage::addList(const QString& stackName, const QString& loadingNam
     return _stack;
 }
 
+QHBoxLayout* ListPage::listRow() {
+    if (_row == nullptr) {
+        _row = new QHBoxLayout;
+        _row->addStretch(1);
+        _column->insertLayout(0, _row);
+    }
+    return _row;
+}
+
 SearchField* ListPage::addSearch(const QString& placeholder, const QString& name) {
     _search = new SearchField(Lang::translate(placeholder));
     _search->setObjectName(name);
     _search->setClearButtonEnabled(true);
-    _row->insertWidget(0, _search, _look.searchWidth > 0 ? 0 : 2);
+    listRow()->insertWidget(0, _search, _look.searchWidth > 0 ? 0 : 2);
     applyLook(DesignScale::instance());
     return _search;
 }
@@ -125,7 +134,7 @@ QComboBox* ListPage::addFilter(const QString& name, const QStringList& entries) 
     auto* filter = new QComboBox;
     filter->setObjectName(name);
     filter->addItems(entries);
-    _row->addWidget(filter);
+    listRow()->addWidget(filter);
     _filters.append(filter);
     applyLook(DesignScale::instance());
     return filter;
@@ -134,6 +143,10 @@ QComboBox* ListPage::addFilter(const QString& name, const QStringList& entries) 
 ListFooter* ListPage::addFooter(const QString& prefix, const QString& name) {
     auto* footer = new ListFooter(prefix);
     footer->setObjectName(name);
-    _column->addWidget(footer);
+    addFooter(footer);
     return footer;
+}
+
+void ListPage::addFooter(QWidget* footer) {
+    _column->addWidget(footer);
 }

@@ -62,9 +62,12 @@ public:
     QComboBox* addFilter(const QString& name, const QStringList& entries = QStringList());
     // The footer under the list: the count after prefix (shown as given) and the page strip.
     ListFooter* addFooter(const QString& prefix, const QString& name);
+    // A footer of the list's own instead.
+    void addFooter(QWidget* footer);
 
     ListStack* stack() const { return _stack; }
-    QHBoxLayout* listRow() const { return _row; }
+    // The row of the search and the filters, made when first asked for.
+    QHBoxLayout* listRow();
 
 private:
     QPushButton* sized(QPushButton* button);
