@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class ListStack;
 class OrderHistoryModel;
 class OrderHistoryProvider;
 class QLabel;
@@ -37,10 +38,11 @@ public:
     QLabel* ordersCard() const { return _ordersValue; }
     QLabel* totalCard() const { return _totalValue; }
     QLabel* emptyText() const { return _empty; }
-    QStackedWidget* area() const { return _area; }
+    QStackedWidget* area() const;
     std::optional<qint64> busyOrder() const { return _busyOrder; }
 
-    enum Page { loadingPage, errorPage, emptyPage, listPage };
+    // The pages of area(): those of every list, and the error with Retry after them.
+    enum Page { loadingPage, emptyPage, listPage, errorPage };
 
     // Where an order's card stands in its list row, and where its print (or download) button
     // stands on the card.
@@ -54,7 +56,7 @@ private:
     SettingsProvider* _settings = nullptr;
     OrderHistoryProvider* _history;
     OrderHistoryModel* _model;
-    QStackedWidget* _area;
+    ListStack* _area = nullptr;
     QListView* _list;
     QLineEdit* _search;
     QTimer* _searchDelay;

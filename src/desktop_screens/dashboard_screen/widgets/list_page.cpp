@@ -46,7 +46,9 @@ void ListPage::applyLook(const DesignScale& scale) {
                                     scale.w(_look.margins.right()), scale.h(_look.margins.bottom()));
     }
     if (_column != nullptr) {
-        _column->setSpacing(scale.h(_look.spacing));
+        if (_look.spacing >= 0) {
+            _column->setSpacing(scale.h(_look.spacing));
+        }
         if (_look.listHeight > 0) {
             _stack->setMinimumHeight(scale.h(_look.listHeight));
         }
@@ -93,21 +95,24 @@ QPushButton* ListPage::addSyncButton(const QString& name, bool filled) {
 
 ListStack* ListPage::addList(const QString& stackName, const QString& loadingName, const QString& cardName) {
     if (cardName.isEmpty()) {
-        _column = new QVBoxLayout;
-        _column->setContentsMargins(0, 0, 0, 0);
-        body()->addLayout(_column, 1);
-    } else {
-        _card = new QFrame;
-        _card->setObjectName(cardName);
-        _card->setProperty("role", "card");
-        _column = new QVBoxLayout(_card);
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(0, 0, 0, 0);
+        body()->addLayout(column, 1);
+        return addList(stackName, loadingName, column);
     }
+    _card = new QFrame;
+    _card->setObjectName(cardName);
+    _card->setProperty("role", "card");
+    ListStack* stack = addList(stackName, loadingName, new QVBoxLayout(_card));
+    body()->addWidget(_card, 1);
+    return stack;
+}
+
+ListStack* ListPage::addList(const QString& stackName, const QString& loadingName, QVBoxLayout* column) {
+    _column = column;
     _stack = new ListStack(loadingName);
     _stack->setObjectName(stackName);
     _column->addWidget(_stack, 1);
-    if (_card != nullptr) {
-        body()->addWidget(_card, 1);
-    }
     applyLook(DesignScale::instance());
     return _stack;
 }
@@ -115,7 +120,6 @@ ListStack* ListPage::addList(const QString& stackName, const QString& loadingNam
 QHBoxLayout* ListPage::listRow() {
     if (_row == nullptr) {
         _row = new QHBoxLayout;
-        _row->addStretch(1);
         _column->insertLayout(0, _row);
     }
     return _row;
@@ -134,6 +138,9 @@ QComboBox* ListPage::addFilter(const QString& name, const QStringList& entries) 
     auto* filter = new QComboBox;
     filter->setObjectName(name);
     filter->addItems(entries);
+    if (_filters.isEmpty()) {
+        listRow()->addStretch(1);
+    }
     listRow()->addWidget(filter);
     _filters.append(filter);
     applyLook(DesignScale::instance());

@@ -18,7 +18,7 @@ class SearchField;
 // The sizes of the list's part of the page, in design units.
 struct ListLook {
     QMargins margins{20, 18, 20, 14}; // inside the card
-    int spacing = 14;                 // between the row, the stack and the footer
+    int spacing = 14;                 // between the row, the stack and the footer; -1 leaves the layout's
     int searchWidth = 300;            // 0: the field takes up to searchMaxWidth of the row
     int searchMaxWidth = 0;
     int filterWidth = 160; // the least width of a filter; 0 leaves it
@@ -56,6 +56,8 @@ public:
     // the page when cardName is empty. The stack and its loading view take the names given.
     ListStack* addList(const QString& stackName, const QString& loadingName,
                        const QString& cardName = QString());
+    // Puts the list straight into column, a part of the page the screen lays out itself.
+    ListStack* addList(const QString& stackName, const QString& loadingName, QVBoxLayout* column);
     // The search field at the left of the list's row (its placeholder translated here).
     SearchField* addSearch(const QString& placeholder, const QString& name);
     // A filter at the right end of the list's row, with its entries as given.
@@ -66,7 +68,7 @@ public:
     void addFooter(QWidget* footer);
 
     ListStack* stack() const { return _stack; }
-    // The row of the search and the filters, made when first asked for.
+    // The row of the search and the filters, made when first asked for; a search alone fills it.
     QHBoxLayout* listRow();
 
 private:
