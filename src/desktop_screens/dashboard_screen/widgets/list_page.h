@@ -15,17 +15,25 @@ class QHBoxLayout;
 class QPushButton;
 class SearchField;
 
-// The sizes of the list's part of the page, in design units.
+// The sizes of the list's part of the page, in design units; -1 (or 0 where said) leaves a size as
+// the layout or the style has it.
 struct ListLook {
-    QMargins margins{20, 18, 20, 14}; // inside the card
-    int spacing = 14;                 // between the row, the stack and the footer; -1 leaves the layout's
-    int searchWidth = 300;            // 0: the field takes up to searchMaxWidth of the row
+    // Inside the card.
+    QMargins margins{20, 18, 20, 14};
+    // Between the row, the stack and the footer.
+    int spacing = 14;
+    // The search field's width; 0 lets it take the room of the row up to searchMaxWidth (0: all).
+    int searchWidth = 300;
     int searchMaxWidth = 0;
-    int filterWidth = 160; // the least width of a filter; 0 leaves it
-    int rowSpacing = -1;   // between the search and the filters; -1 leaves the layout's
-    int listHeight = 560;  // the least height of the stack; 0 leaves it
-    int bodySpacing = 20;  // between the parts of the page; -1 leaves the frame's
-    int buttonIcon = 18;   // the heading buttons' icons; 0 leaves the style's
+    // The least width of a filter (0 leaves it), and the room between the row's parts.
+    int filterWidth = 160;
+    int rowSpacing = -1;
+    // The least height of the stack (0 leaves it).
+    int listHeight = 560;
+    // Between the parts of the page's body.
+    int bodySpacing = 20;
+    // The heading buttons' icons (0 leaves the style's).
+    int buttonIcon = 18;
 };
 
 // The page of every management list: the management frame with the list's buttons in its heading
