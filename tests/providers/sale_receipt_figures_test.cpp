@@ -13,6 +13,7 @@
 #include "support/recording_document_printer.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
+#include "support/till_cart.h"
 
 #include <QtTest>
 
@@ -123,19 +124,7 @@ private slots:
             settings.taxPercent = taxPercent;
             till.setSettings(settings);
         }
-        for (int index = 0; index < lines.size(); ++index) {
-            const QStringList parts = lines.at(index).split(QLatin1Char(' '));
-            if (parts.at(0) == QLatin1String("service")) {
-                PosProvider::ServiceLine service;
-                service.title = parts.at(1);
-                service.price = figuresAmount(parts.at(2));
-                till.addServiceToCart(service);
-            } else {
-                till.addToCart(storeFiguresProduct(index, figuresAmount(parts.at(0))));
-                till.updateQuantity(index, parts.at(2).toLongLong());
-                till.setLineDiscount(index, figuresAmount(parts.at(4)));
-            }
-        }
+        fillTillCart(till, lines, storeFiguresProduct);
         till.updateDiscount(figuresAmount(orderDiscount));
         if (!roundoff) {
             till.toggleRoundoff();
