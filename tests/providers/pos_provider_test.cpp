@@ -146,12 +146,7 @@ private slots:
         QFETCH(QString, typedDiscount);
         QFETCH(double, taxPercent);
         PosProvider till;
-        if (taxPercent > 0) {
-            Settings settings;
-            settings.enableTax = true;
-            settings.taxPercent = taxPercent;
-            till.setSettings(settings);
-        }
+        setTillTax(till, taxPercent);
         fillTillCart(till, lines, [](int index, Money price) {
             return storedTillProduct(storeTillProduct(QStringLiteral("T%1").arg(index), price.toDouble(), 100));
         });

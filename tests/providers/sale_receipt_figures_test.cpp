@@ -118,12 +118,7 @@ private slots:
         QFETCH(QStringList, amounts);
 
         PosProvider till;
-        if (taxPercent > 0) {
-            Settings settings;
-            settings.enableTax = true;
-            settings.taxPercent = taxPercent;
-            till.setSettings(settings);
-        }
+        setTillTax(till, taxPercent);
         fillTillCart(till, lines, storeFiguresProduct);
         till.updateDiscount(figuresAmount(orderDiscount));
         if (!roundoff) {

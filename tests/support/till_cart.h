@@ -9,6 +9,16 @@
 
 namespace test_support {
 
+// Tax on at the given rate; 0 leaves it off.
+inline void setTillTax(PosProvider& till, double percent) {
+    if (percent > 0) {
+        Settings settings;
+        settings.enableTax = true;
+        settings.taxPercent = percent;
+        till.setSettings(settings);
+    }
+}
+
 // Fills the till's cart from lines written "price x quantity - line discount" (a catalogue product,
 // made by storeProduct from the line's position and price) or "service title price" (a service line).
 inline void fillTillCart(PosProvider& till, const QStringList& lines,
@@ -31,3 +41,4 @@ inline void fillTillCart(PosProvider& till, const QStringList& lines,
 } // namespace test_support
 
 using test_support::fillTillCart;
+using test_support::setTillTax;
