@@ -28,8 +28,8 @@
 #include <QTimer>
 
 namespace {
-// "Rows Per Page", a box showing 10 and "Entries" at the left of the footer, "1 - n of n" before its
-// page strip: none of it reacts.
+// "Rows Per Page", a box showing 10 and "Entries" at the left of the footer, "1 - n of n" in its
+// middle: none of it reacts.
 void fillLowStockFooter(ListFooter* footer, QLabel* range) {
     auto* rowsLabel = new QLabel(Lang::translate(QStringLiteral("Rows Per Page")));
     rowsLabel->setProperty("role", "muted");
@@ -46,7 +46,7 @@ void fillLowStockFooter(ListFooter* footer, QLabel* range) {
                           static_cast<QWidget*>(arrow), static_cast<QWidget*>(entries)}) {
         footer->addLeading(part);
     }
-    footer->addBeforePages(range);
+    footer->addInMiddle(range);
 }
 } // namespace
 

@@ -21,6 +21,8 @@ ListLook ListPage::compactLook() {
     look.listHeight = 360;
     look.bodySpacing = -1;
     look.buttonIcon = 0;
+    look.pageSize = 28;
+    look.pageRadius = 14;
     return look;
 }
 
@@ -150,6 +152,7 @@ QComboBox* ListPage::addFilter(const QString& name, const QStringList& entries) 
 ListFooter* ListPage::addFooter(const QString& prefix, const QString& name) {
     auto* footer = new ListFooter(prefix);
     footer->setObjectName(name);
+    footer->setPageShape(_look.pageSize, _look.pageRadius);
     addFooter(footer);
     return footer;
 }

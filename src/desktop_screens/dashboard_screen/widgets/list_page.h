@@ -34,6 +34,9 @@ struct ListLook {
     int bodySpacing = 20;
     // The heading buttons' icons (0 leaves the style's).
     int buttonIcon = 18;
+    // The footer's page number: its square and the rounding of its corners.
+    int pageSize = 32;
+    int pageRadius = 8;
 };
 
 // The page of every management list: the management frame with the list's buttons in its heading
@@ -45,7 +48,7 @@ class ListPage : public ManagementPage {
     Q_OBJECT
 public:
     // The catalogue's and the customers' lists: a narrower search, a lower least height, the frame's
-    // spacing and the style's icons.
+    // spacing, the style's icons and a round page number.
     static ListLook compactLook();
 
     // Fills screen. sideMenuLabel, heading and line as ManagementPage takes them.

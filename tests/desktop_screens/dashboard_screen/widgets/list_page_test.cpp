@@ -1,3 +1,4 @@
+#include "core/widgets/design_scale.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
@@ -106,7 +107,8 @@ private slots:
         QCOMPARE(screen.stack->currentWidget()->objectName(), shown);
     }
 
-    // A list's own footer parts stand after the count, in the order added, and just before the pages.
+    // A list's own footer parts stand after the count, in the order added; a middle part halfway
+    // between them and the pages.
     void footerPartsStandInOrder() {
         Screen screen{ListLook()};
         ListFooter* footer = screen.page->addFooter(QStringLiteral("Total: "), QStringLiteral("footer"));
@@ -114,7 +116,7 @@ private slots:
         auto* second = new QLabel(QStringLiteral("10"));
         auto* range = new QLabel(QStringLiteral("1 - 5 of 5"));
         footer->addLeading(first);
-        footer->addBeforePages(range);
+        footer->addInMiddle(range);
         footer->addLeading(second);
         footer->setCount(5);
         screen.show();
@@ -124,7 +126,33 @@ private slots:
         QVERIFY(count->geometry().right() < first->geometry().left());
         QVERIFY(first->geometry().right() < second->geometry().left());
         QVERIFY(second->geometry().right() + 20 < range->geometry().left());
-        QVERIFY(range->geometry().right() < previous->geometry().left());
+        QVERIFY(range->geometry().right() + 20 < previous->geometry().left());
+        const int roomBefore = range->geometry().left() - second->geometry().right();
+        const int roomAfter = previous->geometry().left() - range->geometry().right();
+        QVERIFY2(qAbs(roomBefore - roomAfter) <= 2,
+                 qPrintable(QStringLiteral("%1 before, %2 after").arg(roomBefore).arg(roomAfter)));
+    }
+
+    void pageNumberTakesTheLooksShape_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("radius");
+        QTest::newRow("the lists' square") << false << 32 << 8;
+        QTest::newRow("the catalogue's circle") << true << 28 << 14;
+    }
+
+    // The page number is drawn as the page's look has it, at the design's scale.
+    void pageNumberTakesTheLooksShape() {
+        QFETCH(bool, compact);
+        QFETCH(int, size);
+        QFETCH(int, radius);
+        Screen screen{compact ? ListPage::compactLook() : ListLook()};
+        ListFooter* footer = screen.page->addFooter(QString(), QStringLiteral("footer"));
+        auto* page = footer->findChild<QLabel*>(QStringLiteral("listFooterPage"));
+        const DesignScale& scale = DesignScale::instance();
+        QCOMPARE(page->size(), QSize(scale.r(size), scale.r(size)));
+        QVERIFY2(page->styleSheet().contains(QStringLiteral("border-radius: %1px").arg(scale.r(radius))),
+                 qPrintable(page->styleSheet()));
     }
 };
 
