@@ -41,9 +41,10 @@ void ListFooter::applyScale(const DesignScale& scale) {
     _next->setIcon(AppIcons::icon(QStringLiteral("chevron_right"), AppTheme::textMuted()));
     _next->setIconSize(QSize(icon, icon));
     _page->setFixedSize(scale.r(_pageSize), scale.r(_pageSize));
-    _page->setStyleSheet(QStringLiteral("background: %1; color: #FFFFFF; border-radius: %2px; font-weight: 700;")
-                             .arg(AppTheme::primary().name())
-                             .arg(scale.r(_pageRadius)));
+    _page->setStyleSheet(
+        QStringLiteral("background: %1; color: #FFFFFF; border-radius: %2px; font-weight: 700;")
+            .arg(AppTheme::primary().name())
+            .arg(scale.r(_pageRadius)));
     _row->setSpacing(scale.w(6));
 }
 
