@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -127,6 +129,25 @@ private slots:
         QCOMPARE(screen.emptyText()->text(), QStringLiteral("No sales yet"));
         QTRY_COMPARE(screen.ordersCard()->text(), QStringLiteral("0"));
         QCOMPARE(screen.totalCard()->text(), QStringLiteral("Rs 0.00"));
+    }
+
+    // Orders that cannot be read give the error with Retry, not an empty history; Retry reads again.
+    void unreadableOrdersOfferRetry() {
+        storeHistoryOrders(3);
+        DatabaseService::db().exec("ALTER TABLE orders RENAME TO orders_away");
+        OrderHistoryScreen screen;
+        screen.resize(1200, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QTRY_COMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::errorPage));
+        QCOMPARE(screen.area()->currentWidget()->objectName(), QStringLiteral("historyErrorPanel"));
+        DatabaseService::db().exec("ALTER TABLE orders_away RENAME TO orders");
+        auto* retry = screen.findChild<QPushButton*>(QStringLiteral("historyRetryButton"));
+        QVERIFY(retry != nullptr);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::listPage));
+        QCOMPARE(screen.model()->rowCount(), 3);
+        QTRY_COMPARE(screen.ordersCard()->text(), QStringLiteral("3"));
     }
 
     void reprint_data() {
