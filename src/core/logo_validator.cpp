@@ -62,7 +62,7 @@ QString LogoValidator::logosFolder() {
     if (logoFolderOverride) {
         return *logoFolderOverride;
     }
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("logos"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("logos"));
 }
 
 bool LogoValidator::isAllowedLocalPath(const QString& path) {

@@ -19,7 +19,7 @@ public:
     // The logo's bytes, or nothing for a missing, refused or unreadable logo. Never raises.
     static QCoro::Task<std::optional<QByteArray>> getValidImage(std::optional<QString> pathOrUrl);
 
-    // Where the program keeps logo pictures (the application-data folder's "logos").
+    // Where the program keeps logo pictures: "logos" in the user's documents folder.
     static QString logosFolder();
     // Puts the logos folder elsewhere (tests); nothing restores the usual one.
     static void setLogosFolder(std::optional<QString> folder);

@@ -18,6 +18,7 @@
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
+#include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
@@ -105,7 +106,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::orderHistory) {
             factory = screen<OrderHistoryScreen>(name);
         } else if (route.name == AppRoutes::settings) {
-            factory = management(name, "Settings", "Settings", "settings");
+            factory = screen<SettingsScreen>(name);
         } else if (route.name == AppRoutes::attendance) {
             factory = screen<AttendanceScreen>(name);
         } else if (route.name == AppRoutes::mobileLoad) {

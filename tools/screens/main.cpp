@@ -4,6 +4,7 @@
 // The database given is copied first, so it is never changed; without one, a small synthetic shop is
 // made. A user of the chosen role is created in the copy and signed in locally (no server needed).
 #include "core/app_config.h"
+#include "core/app_version.h"
 #include "core/app_routes.h"
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
@@ -122,7 +123,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vazurir"));
     QApplication::setApplicationName(QStringLiteral("vazurir-screens"));
-    QApplication::setApplicationVersion(QStringLiteral(VAZURIR_VERSION));
+    QApplication::setApplicationVersion(AppVersion::text());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a PNG of every named route."));
