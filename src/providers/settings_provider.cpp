@@ -242,6 +242,10 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     bool writtenHere = false;
     try {
         const Settings edited = _editCopy;
+        const bool writesTax = !section || *section == Section::tax;
+        if (writesTax && edited.taxPercent && !isAcceptedTaxPercent(*edited.taxPercent)) {
+            throw AppError(QString::fromUtf8(taxPercentRefusal));
+        }
         bool restWasSent = true;
         if (section) {
             // The row holds all four sections under one flag: it may only be marked sent after this

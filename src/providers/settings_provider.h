@@ -63,6 +63,11 @@ public:
     QCoro::Task<bool> saveSecurity();
     // The first-setup save of all four sections.
     QCoro::Task<bool> saveAll();
+    // The tax and first-setup saves store no percentage outside 0 to 100 (the server refuses one, so
+    // the row could never be sent): they fail with "Save failed: " and taxPercentRefusal, writing
+    // nothing.
+    static bool isAcceptedTaxPercent(double percent) { return percent >= 0.0 && percent <= 100.0; }
+    static constexpr const char* taxPercentRefusal = "Tax % must be between 0 and 100";
 
     // Notifies first, then remembers the choice under "finance_module_enabled".
     void setFinanceEnabled(bool enabled);

@@ -36,6 +36,7 @@ protected:
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     std::unique_ptr<ShellFixture> shell;
     DevServerFixture::SignedIn account;
+    QString accountEmail;
 
     void installFakes() { ConnectivityMonitor::setInstance(monitor); }
 
@@ -64,8 +65,8 @@ protected:
         test_support::signInOwner(*shell);
         if (online) {
             static int accounts = 0;
-            account = server.createAccount(QStringLiteral("settings%1@shop.test").arg(++accounts),
-                                           QStringLiteral("secret1"));
+            accountEmail = QStringLiteral("settings%1@shop.test").arg(++accounts);
+            account = server.createAccount(accountEmail, QStringLiteral("secret1"));
             runTask(TokenStore::setToken(account.token));
             monitor->setConnected(true);
         }

@@ -20,10 +20,6 @@ namespace {
 using TaxChange = SettingsProvider::TaxEdit;
 using TaxWord = std::optional<QString> TaxChange::*;
 
-bool acceptedPercent(double percent) {
-    return percent >= 0.0 && percent <= 100.0;
-}
-
 // A chosen word goes into the edit copy as it is shown.
 void copyChoice(QComboBox* box, SettingsProvider* settings, TaxWord member) {
     QObject::connect(box, &QComboBox::activated, box, [box, settings, member](int index) {
@@ -103,12 +99,9 @@ TaxSection::TaxSection(SettingsProvider& settings, std::function<void()> onSaved
         }
     });
     connect(_percent, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // A percentage the server would refuse never reaches the edit copy, so that no save (the
-        // first-setup one included) stores a row that could never be sent.
-        const double percent = percentOf(text);
-        if (_settings && acceptedPercent(percent)) {
+        if (_settings) {
             TaxChange change;
-            change.taxPercent = percent;
+            change.taxPercent = percentOf(text);
             _settings->updateTax(change, false);
         }
     });
@@ -143,7 +136,7 @@ QCoro::Task<void> TaxSection::save() {
         co_return;
     }
     const double percent = percentOf(_percent->text());
-    if (!acceptedPercent(percent)) {
+    if (!SettingsProvider::isAcceptedTaxPercent(percent)) {
         AppNotifier::warning(this, SettingsControls::text("Tax % must be between 0 and 100"));
         co_return;
     }

@@ -17,9 +17,8 @@ class SwitchRow;
 // tax is charged and how totals are rounded. The words are stored in English as shown. An unset
 // choice stays unset until picked; "Enable Tax" shows off while unset, as the till reads it. The
 // percentage field shows the edit copy's value whenever the holder notifies ("5.0", "12.5"; "0" when
-// unset). A percentage outside 0 to 100 is refused: typed, it does not reach the edit copy, and "Save
-// Section" (off while any settings save runs) warns instead of saving. The success toast and the
-// saved callback follow a successful save only.
+// unset). "Save Section" (off while any settings save runs) warns of a percentage outside 0 to 100
+// instead of saving it. The success toast and the saved callback follow a successful save only.
 class TaxSection : public QWidget {
     Q_OBJECT
 public:
