@@ -351,7 +351,9 @@ QWidget* SettingsScreen::buildFooter() {
     _footerHint = new QLabel(footer);
     _footerHint->setObjectName(QStringLiteral("setupFooterHint"));
     _footerHint->setWordWrap(true);
-    _footerButton = new BusyButton(SettingsControls::text("Save & Complete Setup"), footer);
+    // "&&" shows one "&" on a button (a single one would mark a shortcut letter).
+    _footerButton = new BusyButton(
+        SettingsControls::text("Save & Complete Setup").replace(QLatin1Char('&'), QStringLiteral("&&")), footer);
     _footerButton->setObjectName(QStringLiteral("completeSetupButton"));
     row->addWidget(_footerHint, 1);
     row->addWidget(_footerButton);
