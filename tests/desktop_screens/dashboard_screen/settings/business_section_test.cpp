@@ -32,6 +32,33 @@ QString bytesFile(const QString& folder, const QString& name, const QByteArray& 
     return path;
 }
 
+// A PNG whose header claims a picture of width × height pixels, without its pixels: decoding it
+// would need far more memory than the image reader allows.
+QByteArray claimedHugePng(quint32 width, quint32 height) {
+    const auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            crc ^= static_cast<quint8>(byte);
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+        }
+        return ~crc;
+    };
+    const auto bigEndian = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        for (int index = 0; index < 4; ++index) {
+            bytes[index] = static_cast<char>((value >> (24 - 8 * index)) & 0xFF);
+        }
+        return bytes;
+    };
+    const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+        return bigEndian(static_cast<quint32>(data.size())) + type + data + bigEndian(crc32(type + data));
+    };
+    const QByteArray header = bigEndian(width) + bigEndian(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IEND", QByteArray());
+}
+
 QByteArray bytesOf(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
@@ -79,6 +106,7 @@ private slots:
         QTest::newRow("wider than 600") << "wide" << QSize(600, 400) << QString();
         QTest::newRow("600 wide") << "narrow" << QSize(600, 250) << QString();
         QTest::newRow("not a picture") << "undecodable" << QSize() << "Logo load failed";
+        QTest::newRow("40000 x 40000 claimed") << "huge" << QSize() << "Logo load failed";
         QTest::newRow("dialog cancelled") << "cancel" << QSize() << "No Logo";
     }
 
@@ -94,6 +122,8 @@ private slots:
             path = pictureFile(picked(), QStringLiteral("shop.png"), QSize(600, 250), "PNG");
         } else if (kind == QLatin1String("undecodable")) {
             path = bytesFile(picked(), QStringLiteral("shop.png"), QByteArrayLiteral("not a picture at all"));
+        } else if (kind == QLatin1String("huge")) {
+            path = bytesFile(picked(), QStringLiteral("shop.png"), claimedHugePng(40000, 40000));
         }
         pickLogo(path);
         QVERIFY(!section()->isProcessingLogo());

@@ -334,6 +334,19 @@ private slots:
                  QStringLiteral("Version ") + AppVersion::text());
     }
 
+    // The finance switch is stored at once, and the side menu offers Mobile Load.
+    void financeSwitch() {
+        signInOwner(false);
+        storeSettingsRow(completeRow(), false);
+        QVERIFY(openSettings());
+        QVERIFY(!settings().financeEnabled());
+        QVERIFY(!screen()->page()->sideMenu()->entry(QStringLiteral("Mobile Load"))->isVisibleTo(screen()));
+        click(QStringLiteral("financeModuleRowSwitch"));
+        QVERIFY(Preferences::instance().value(QString::fromLatin1(SettingsProvider::financeKey)).toBool());
+        QVERIFY(screen()->page()->sideMenu()->entry(QStringLiteral("Mobile Load"))->isVisibleTo(screen()));
+        settings().setFinanceEnabled(false);
+    }
+
     // The chip of the current language stores nothing; the other one switches the page's texts.
     void languageChips() {
         signInOwner(false);
