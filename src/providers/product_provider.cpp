@@ -8,6 +8,7 @@
 #include "core/value_reader.h"
 #include "providers/push_slot.h"
 #include "providers/settings_provider.h"
+#include "services/database/database_reader.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
@@ -23,6 +24,8 @@
 #include <QMetaObject>
 #include <QSet>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -179,28 +182,43 @@ void ProductProvider::_fail(const QString& message) {
 
 // ---- the list and its view ----
 
+namespace {
+// Every stored product with its search keys, read on the database reader's thread.
+QCoro::Task<ProductSearch> readCatalogue(qsizetype expected) {
+    std::function<ProductSearch(SQLite::Database&)> read = [expected](SQLite::Database& db) {
+        ProductSearch loaded;
+        loaded.reserve(expected);
+        productStore().forEachProduct(db,
+                                      [&loaded](Product&& product) { loaded.append(std::move(product)); });
+        return loaded;
+    };
+    co_return co_await DatabaseReader::read(std::move(read));
+}
+} // namespace
+
 QCoro::Task<void> ProductProvider::loadProducts() {
     QPointer<ProductProvider> self(this);
+    const quint64 load = ++_lastLoad;
     _isLoading = true;
     _error.reset();
     emit changed();
     try {
-        // Each product is indexed as it is read (a reload is about as long as the list it replaces);
-        // the list shown stays until the read has succeeded.
-        ProductSearch loaded;
-        loaded.reserve(_search.size());
-        const auto keep = [&loaded](Product&& product) { loaded.append(std::move(product)); };
-        productStore().forEachProduct(keep);
+        // Read and indexed on the database reader's thread; the list shown stays until the read
+        // has succeeded, and is replaced in one step.
+        ProductSearch loaded = co_await readCatalogue(_search.size());
+        if (!self || load != _lastLoad) {
+            co_return; // gone, or a later load replaces this one
+        }
         if (loaded.size() > 0) {
             qInfo().noquote() << "✅ Loaded products from local DB";
         } else {
             const std::optional<QString> token = co_await NetworkHelper::syncToken();
-            if (!self) {
+            if (!self || load != _lastLoad) {
                 co_return;
             }
             if (token) {
                 const QJsonArray items = co_await RemoteProductService::getProducts(*token);
-                if (!self) {
+                if (!self || load != _lastLoad) {
                     co_return;
                 }
                 // A product deleted here whose deletion has not reached the server yet stays deleted.
@@ -225,23 +243,31 @@ QCoro::Task<void> ProductProvider::loadProducts() {
                 if (!pulled.isEmpty()) {
                     productStore().bulkInsertProducts(pulled);
                     // Read back, so that every product shown has its local id.
-                    productStore().forEachProduct(keep);
+                    loaded = co_await readCatalogue(pulled.size());
+                    if (!self || load != _lastLoad) {
+                        co_return;
+                    }
                 }
             }
         }
         emit filteredAboutToReset();
-        _search = std::move(loaded);
+        ProductSearch replaced = std::exchange(_search, std::move(loaded));
         _forgetNames();
         _rebuildFiltered();
         emit filteredReset();
-    } catch (const std::exception& error) {
-        if (self) {
-            _error = QStringLiteral("Failed to load products: ") + AppError::messageOf(error);
+        DatabaseReader::disposeOf(std::move(replaced));
+        // Products changed here while the read ran may have been read before the change.
+        const QSet<qint64> patched = std::exchange(_changedWhileLoading, {});
+        for (const qint64 id : patched) {
+            _patchRow(id);
         }
+    } catch (const std::exception& error) {
+        if (!self || load != _lastLoad) {
+            co_return;
+        }
+        _error = QStringLiteral("Failed to load products: ") + AppError::messageOf(error);
     }
-    if (!self) {
-        co_return;
-    }
+    _changedWhileLoading.clear();
     _isLoading = false;
     emit changed();
 }
@@ -327,6 +353,11 @@ const QStringList& ProductProvider::getBrands() {
 }
 
 void ProductProvider::_patchRow(qint64 id) {
+    if (_isLoading) {
+        // The load under way may have read the row before this change: it is patched again when the
+        // load ends.
+        _changedWhileLoading.insert(id);
+    }
     std::optional<Product> stored;
     try {
         stored = productStore().getProductById(id);

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -63,9 +64,12 @@ public:
 
     // Readies the local store.
     void init();
-    // Reads every product. When none is stored and the computer is online and signed in, the
-    // server's list is stored as synced and shown, leaving out products whose deletion still waits
-    // to reach the server. A failure keeps the lists and sets error(); nothing is raised.
+    // Reads every product, on the database reader's thread (the search keys are made there too), and
+    // puts the list in place in one step when the read is done. When none is stored and the computer
+    // is online and signed in, the server's list is stored as synced and shown, leaving out products
+    // whose deletion still waits to reach the server. A load started later replaces this one: only
+    // the last one started sets the list. A product added, changed or deleted here while it read is
+    // patched again when it ends. A failure keeps the lists and sets error(); nothing is raised.
     QCoro::Task<void> loadProducts();
 
     void setSearchQuery(const QString& query);
@@ -149,6 +153,10 @@ private:
     QString _categoryFilter = QString::fromLatin1(allFilter);
     QString _brandFilter = QString::fromLatin1(allFilter);
     bool _isLoading = false;
+    // The number of the last load started; a load that ends with another number is dropped.
+    quint64 _lastLoad = 0;
+    // Rows patched while a load was under way.
+    QSet<qint64> _changedWhileLoading;
     bool _isExporting = false;
     std::optional<QString> _error;
 
