@@ -62,7 +62,8 @@ QString LogoValidator::logosFolder() {
     if (logoFolderOverride) {
         return *logoFolderOverride;
     }
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("logos"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("logos"));
 }
 
 bool LogoValidator::isAllowedLocalPath(const QString& path) {

@@ -733,7 +733,8 @@ QCoro::Task<bool> UserProvider::changePassword(QString currentPassword, QString 
                 }
                 if (answer.value(QStringLiteral("success")).toBool() != true) {
                     failure = passwordRefusal(messageOf(answer, QStringLiteral("Failed")));
-                } else if (const QString fresh = answer.value(QStringLiteral("token")).toString(); !fresh.isEmpty()) {
+                } else if (const QString fresh = answer.value(QStringLiteral("token")).toString();
+                           !fresh.isEmpty()) {
                     co_await TokenStore::setToken(fresh);
                     if (!self) {
                         co_return false;

@@ -191,7 +191,8 @@ private slots:
         settings.updateTax(tax);
         server.clearRequests();
         QVERIFY(!runTask(viaSaveAll ? settings.saveAll() : settings.saveTax()));
-        QCOMPARE(settings.errorMessage(), std::optional<QString>(QStringLiteral("Save failed: Tax % must be between 0 and 100")));
+        QCOMPARE(settings.errorMessage(),
+                 std::optional<QString>(QStringLiteral("Save failed: Tax % must be between 0 and 100")));
         QVERIFY(!storedRow().has_value());
         QVERIFY(server.requests().isEmpty());
         QVERIFY(!settings.isSaving());

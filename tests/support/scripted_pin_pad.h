@@ -35,7 +35,8 @@ private:
         _titles << dialog->windowTitle();
         const std::optional<QString> answer = _answers.takeFirst();
         if (!answer) {
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("pinPadDialogCancel")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("pinPadDialogCancel")),
+                              Qt::LeftButton);
             return;
         }
         for (const QChar digit : *answer) {

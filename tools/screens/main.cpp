@@ -7,8 +7,8 @@
 // "settings-wizard.png" shows the first-setup wizard of a shop without settings; the two
 // "-whole.png" pictures show each face's scrolling content at its whole height.
 #include "core/app_config.h"
-#include "core/app_version.h"
 #include "core/app_routes.h"
+#include "core/app_version.h"
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "core/memory_secure_store.h"

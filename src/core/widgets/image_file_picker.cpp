@@ -34,8 +34,8 @@ std::optional<QString> ImageFilePicker::choose(QWidget* parent) {
     if (imageChooser()) {
         return imageChooser()(parent);
     }
-    return chooseWithDialog(parent,
-                            QStringLiteral("%1 (*.png *.jpg *.jpeg)").arg(Lang::translate(QStringLiteral("Pictures"))));
+    return chooseWithDialog(
+        parent, QStringLiteral("%1 (*.png *.jpg *.jpeg)").arg(Lang::translate(QStringLiteral("Pictures"))));
 }
 
 std::optional<QString> ImageFilePicker::chooseLogo(QWidget* parent) {

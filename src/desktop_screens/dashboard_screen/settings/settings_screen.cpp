@@ -74,14 +74,14 @@ QWidget* dependencyNote() {
     note->setAttribute(Qt::WA_StyledBackground, true);
     auto* row = new QHBoxLayout(note);
     auto* icon = new QLabel(note);
-    auto* text = new QLabel(SettingsControls::text(
-                                "Some options are disabled because required data is missing.\n\n"
-                                "• Printer → Select printer type first\n"
-                                "• Logo → Upload in Business Settings\n"
-                                "• Phone & Address → Add in Business Settings\n"
-                                "• Tax Breakdown → Configure Tax Settings (currency, tax %, enable tax)\n\n"
-                                "These options will automatically unlock once configured."),
-                            note);
+    auto* text = new QLabel(
+        SettingsControls::text("Some options are disabled because required data is missing.\n\n"
+                               "• Printer → Select printer type first\n"
+                               "• Logo → Upload in Business Settings\n"
+                               "• Phone & Address → Add in Business Settings\n"
+                               "• Tax Breakdown → Configure Tax Settings (currency, tax %, enable tax)\n\n"
+                               "These options will automatically unlock once configured."),
+        note);
     text->setObjectName(QStringLiteral("dependencyNoteText"));
     text->setWordWrap(true);
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -90,9 +90,10 @@ QWidget* dependencyNote() {
         row->setContentsMargins(scale.w(16), scale.h(14), scale.w(16), scale.h(14));
         row->setSpacing(scale.w(12));
         icon->setPixmap(AppIcons::pixmap(QStringLiteral("info"), AppTheme::warning(), scale.r(22)));
-        note->setStyleSheet(QStringLiteral("#dependencyNote { background: #FFF7ED; border: 1px solid #FDBA74; "
-                                           "border-radius: %1px; } #dependencyNote QLabel { color: #9A3412; }")
-                                .arg(scale.r(12)));
+        note->setStyleSheet(
+            QStringLiteral("#dependencyNote { background: #FFF7ED; border: 1px solid #FDBA74; "
+                           "border-radius: %1px; } #dependencyNote QLabel { color: #9A3412; }")
+                .arg(scale.r(12)));
     });
     return note;
 }
@@ -100,7 +101,8 @@ QWidget* dependencyNote() {
 // A column of cards with a large gap after each.
 QVBoxLayout* cardColumn(QVBoxLayout* body) {
     auto* column = new QVBoxLayout;
-    DesignScale::bind(body->parentWidget(), [column](const DesignScale& scale) { column->setSpacing(scale.h(28)); });
+    DesignScale::bind(body->parentWidget(),
+                      [column](const DesignScale& scale) { column->setSpacing(scale.h(28)); });
     body->addSpacing(DesignScale::instance().h(16));
     body->addLayout(column);
     body->addStretch();
@@ -197,9 +199,9 @@ void SettingsScreen::rebuild() {
     _footerButton = nullptr;
     _updateSection = nullptr;
     const bool withHeading = _face == Face::wizard || _face == Face::full;
-    _page = new ManagementPage(QStringLiteral("Settings"),
-                               withHeading ? SettingsControls::text("Settings") : QString(),
-                               withHeading ? SettingsControls::text("Manage your store branding") : QString(), this);
+    _page = new ManagementPage(
+        QStringLiteral("Settings"), withHeading ? SettingsControls::text("Settings") : QString(),
+        withHeading ? SettingsControls::text("Manage your store branding") : QString(), this);
     layout()->addWidget(_page);
     // Shown with the screen at once, not at the layout's next turn.
     _page->show();
@@ -257,7 +259,8 @@ void SettingsScreen::buildLoading() {
     box->setObjectName(QStringLiteral("settingsLoading"));
     auto* column = new QVBoxLayout(box);
     column->addStretch();
-    column->addWidget(new ProgressRing(AppTheme::primary(), DesignScale::instance().r(40)), 0, Qt::AlignCenter);
+    column->addWidget(new ProgressRing(AppTheme::primary(), DesignScale::instance().r(40)), 0,
+                      Qt::AlignCenter);
     column->addStretch();
     _page->body()->addWidget(box, 1);
 }
@@ -353,7 +356,8 @@ QWidget* SettingsScreen::buildFooter() {
     _footerHint->setWordWrap(true);
     // "&&" shows one "&" on a button (a single one would mark a shortcut letter).
     _footerButton = new BusyButton(
-        SettingsControls::text("Save & Complete Setup").replace(QLatin1Char('&'), QStringLiteral("&&")), footer);
+        SettingsControls::text("Save & Complete Setup").replace(QLatin1Char('&'), QStringLiteral("&&")),
+        footer);
     _footerButton->setObjectName(QStringLiteral("completeSetupButton"));
     row->addWidget(_footerHint, 1);
     row->addWidget(_footerButton);
@@ -381,7 +385,8 @@ void SettingsScreen::buildFull() {
     cloudColumn->addWidget(new BackupRestoreSection(*_syncManager, *_sync, *_users));
     _updateSection = new SoftwareUpdateSection;
     cloudColumn->addWidget(_updateSection);
-    DesignScale::bind(cloud, [cloudColumn](const DesignScale& scale) { cloudColumn->setSpacing(scale.h(12)); });
+    DesignScale::bind(cloud,
+                      [cloudColumn](const DesignScale& scale) { cloudColumn->setSpacing(scale.h(12)); });
     connect(_updateSection, &SoftwareUpdateSection::checkRequested, this, [this] { checkForUpdates(); });
     column->addWidget(cloud);
     column->addWidget(new FinanceModuleSection(*_settings));
@@ -397,15 +402,17 @@ void SettingsScreen::refreshState() {
         const std::optional<Settings>& saved = _settings->settings();
         const bool synced = saved.has_value() && saved->isSynced.value_or(0) == 1;
         _syncState->setState(synced ? QStringLiteral("cloud_done") : QStringLiteral("cloud_off"),
-                             synced ? SettingsControls::text("Synced") : SettingsControls::text("Not Synced"), synced);
+                             synced ? SettingsControls::text("Synced") : SettingsControls::text("Not Synced"),
+                             synced);
     }
     if (_footerHint && _footerButton) {
         const bool complete = _settings->isRequiredComplete();
-        _footerHint->setText(complete
-                                 ? SettingsControls::text("All required info is filled — click Save to finish setup.")
-                                 : SettingsControls::text("Fill Company Name, Phone, Address & Printer Type to finish."));
-        _footerHint->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
-                                       .arg(complete ? AppTheme::success().name() : AppTheme::warning().name()));
+        _footerHint->setText(
+            complete ? SettingsControls::text("All required info is filled — click Save to finish setup.")
+                     : SettingsControls::text("Fill Company Name, Phone, Address & Printer Type to finish."));
+        _footerHint->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: 600;")
+                .arg(complete ? AppTheme::success().name() : AppTheme::warning().name()));
         _footerButton->setBusy(_settings->isSaving());
         _footerButton->setEnabled(complete && !_settings->isSaving());
     }

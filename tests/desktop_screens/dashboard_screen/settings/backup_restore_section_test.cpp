@@ -42,7 +42,9 @@ class BackupRestoreSectionTest : public QObject, private SettingsPageCase {
         LocalUserService::instance().markSynced(*shell->providers().user().currentUser()->id);
     }
 
-    BackupRestoreSection* card() const { return find<BackupRestoreSection>(QStringLiteral("backupRestoreSection")); }
+    BackupRestoreSection* card() const {
+        return find<BackupRestoreSection>(QStringLiteral("backupRestoreSection"));
+    }
     QString status() const { return find<QLabel>(QStringLiteral("backupStatus"))->text(); }
 
 private slots:
@@ -102,7 +104,8 @@ private slots:
         if (owner) {
             signInOwner(false);
         } else {
-            signInStaff(*shell, {{QStringLiteral("settings"), {QStringLiteral("view"), QStringLiteral("edit")}}});
+            signInStaff(*shell,
+                        {{QStringLiteral("settings"), {QStringLiteral("view"), QStringLiteral("edit")}}});
         }
         storeSentSettings();
         QVERIFY(openSettings());

@@ -66,7 +66,8 @@ QByteArray bytesOf(const QString& path) {
 }
 
 QStringList logoFiles() {
-    return QDir(LogoValidator::logosFolder()).entryList({QStringLiteral("logo_*.jpg")}, QDir::Files, QDir::Name);
+    return QDir(LogoValidator::logosFolder())
+        .entryList({QStringLiteral("logo_*.jpg")}, QDir::Files, QDir::Name);
 }
 } // namespace
 
@@ -176,7 +177,8 @@ private slots:
         QTest::newRow("none") << "none" << int(LogoBox::State::noLogo) << "No Logo";
         QTest::newRow("in the logos folder") << "kept" << int(LogoBox::State::picture) << QString();
         QTest::newRow("deleted since") << "deleted" << int(LogoBox::State::notFound) << "Logo not found";
-        QTest::newRow("outside the logos folder") << "outside" << int(LogoBox::State::failed) << "Logo load failed";
+        QTest::newRow("outside the logos folder")
+            << "outside" << int(LogoBox::State::failed) << "Logo load failed";
         QTest::newRow("plain http address") << "http" << int(LogoBox::State::failed) << "Logo load failed";
     }
 
@@ -188,7 +190,8 @@ private slots:
         QFETCH(QString, shown);
         Settings row;
         if (kind == QLatin1String("kept")) {
-            row.logoPath = pictureFile(LogoValidator::logosFolder(), QStringLiteral("logo_1.jpg"), QSize(200, 100), "JPG");
+            row.logoPath = pictureFile(LogoValidator::logosFolder(), QStringLiteral("logo_1.jpg"),
+                                       QSize(200, 100), "JPG");
         } else if (kind == QLatin1String("deleted")) {
             row.logoPath = QDir(LogoValidator::logosFolder()).filePath(QStringLiteral("logo_2.jpg"));
         } else if (kind == QLatin1String("outside")) {

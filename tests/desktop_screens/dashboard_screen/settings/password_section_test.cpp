@@ -52,28 +52,55 @@ private slots:
         const int error = int(AppNotifType::error);
         const int warning = int(AppNotifType::warning);
         const QString updated = QStringLiteral("Password updated successfully");
-        QTest::newRow("offline, right current password")
-            << "offline" << "secret1" << "newpass7" << "newpass7" << success << updated << "newpass7";
+        QTest::newRow("offline, right current password") << "offline"
+                                                         << "secret1"
+                                                         << "newpass7"
+                                                         << "newpass7" << success << updated << "newpass7";
         QTest::newRow("offline, wrong current password")
-            << "offline" << "wrong-1" << "newpass7" << "newpass7" << error
-            << "Exception: Current password is incorrect" << "secret1";
-        QTest::newRow("online, accepted") << "online" << "secret1" << "newpass7" << "newpass7" << success << updated
-                                          << "newpass7";
+            << "offline"
+            << "wrong-1"
+            << "newpass7"
+            << "newpass7" << error << "Exception: Current password is incorrect"
+            << "secret1";
+        QTest::newRow("online, accepted") << "online"
+                                          << "secret1"
+                                          << "newpass7"
+                                          << "newpass7" << success << updated << "newpass7";
         QTest::newRow("online, the server refuses")
-            << "server refuses" << "secret1" << "newpass7" << "newpass7" << error
-            << "Exception: The current password is incorrect." << "secret1";
-        QTest::newRow("online, an answer without a token")
-            << "no token in answer" << "secret1" << "newpass7" << "newpass7" << success << updated << "newpass7";
-        QTest::newRow("blanks around the new password")
-            << "offline" << "secret1" << "  newpass7  " << "  newpass7  " << success << updated << "newpass7";
-        QTest::newRow("under 6 once trimmed") << "offline" << "secret1" << "  abc12  " << "  abc12  " << warning
-                                              << "Password must be at least 6 characters" << "secret1";
-        QTest::newRow("blanks only") << "offline" << "secret1" << "        " << "        " << warning
-                                     << "Password must be at least 6 characters" << "secret1";
-        QTest::newRow("a field left empty") << "offline" << "secret1" << "newpass7" << "" << warning
-                                            << "All fields are required" << "secret1";
-        QTest::newRow("the two differ") << "offline" << "secret1" << "newpass7" << "newpass8" << warning
-                                        << "Passwords do not match" << "secret1";
+            << "server refuses"
+            << "secret1"
+            << "newpass7"
+            << "newpass7" << error << "Exception: The current password is incorrect."
+            << "secret1";
+        QTest::newRow("online, an answer without a token") << "no token in answer"
+                                                           << "secret1"
+                                                           << "newpass7"
+                                                           << "newpass7" << success << updated << "newpass7";
+        QTest::newRow("blanks around the new password") << "offline"
+                                                        << "secret1"
+                                                        << "  newpass7  "
+                                                        << "  newpass7  " << success << updated << "newpass7";
+        QTest::newRow("under 6 once trimmed")
+            << "offline"
+            << "secret1"
+            << "  abc12  "
+            << "  abc12  " << warning << "Password must be at least 6 characters"
+            << "secret1";
+        QTest::newRow("blanks only") << "offline"
+                                     << "secret1"
+                                     << "        "
+                                     << "        " << warning << "Password must be at least 6 characters"
+                                     << "secret1";
+        QTest::newRow("a field left empty") << "offline"
+                                            << "secret1"
+                                            << "newpass7"
+                                            << "" << warning << "All fields are required"
+                                            << "secret1";
+        QTest::newRow("the two differ") << "offline"
+                                        << "secret1"
+                                        << "newpass7"
+                                        << "newpass8" << warning << "Passwords do not match"
+                                        << "secret1";
     }
 
     void changePassword() {
@@ -89,7 +116,8 @@ private slots:
         if (network == QLatin1String("server refuses")) {
             // The server's account holds another password than this computer's row.
             static int others = 0;
-            account = server.createAccount(QStringLiteral("other%1@shop.test").arg(++others), QStringLiteral("other-pw"));
+            account = server.createAccount(QStringLiteral("other%1@shop.test").arg(++others),
+                                           QStringLiteral("other-pw"));
             runTask(TokenStore::setToken(account.token));
         } else if (network == QLatin1String("no token in answer")) {
             DevFault bare;
@@ -118,7 +146,8 @@ private slots:
         if (network == QLatin1String("online")) {
             QVERIFY(tokenAfter.has_value() && tokenAfter != tokenBefore);
             // The server takes the new password too.
-            const QVariantMap signIn = runTask(RemoteUserService::loginFromServer(accountEmail, passwordAfter));
+            const QVariantMap signIn =
+                runTask(RemoteUserService::loginFromServer(accountEmail, passwordAfter));
             QVERIFY(signIn.value(QStringLiteral("success")).toBool());
         } else {
             QCOMPARE(tokenAfter, tokenBefore);
@@ -134,7 +163,8 @@ private slots:
     void signedOutChangesNothing() {
         Preferences::instance().remove(QString::fromLatin1(UserProvider::currentUserKey));
         QVERIFY(!runTask(users().changePassword(QStringLiteral("secret1"), QStringLiteral("newpass7"))));
-        QCOMPARE(users().errorMessage(), std::optional<QString>(QStringLiteral("Exception: User not logged in")));
+        QCOMPARE(users().errorMessage(),
+                 std::optional<QString>(QStringLiteral("Exception: User not logged in")));
     }
 };
 

@@ -37,10 +37,10 @@ private slots:
         // logo, address, phone, tax breakdown: available, and shown on
         QTest::addColumn<QList<bool>>("available");
         QTest::addColumn<QList<bool>>("on");
-        QTest::newRow("nothing entered") << "none" << QList<bool>{false, false, false, false}
-                                         << QList<bool>{false, false, false, false};
-        QTest::newRow("phone and address") << "contact" << QList<bool>{false, true, true, false}
-                                           << QList<bool>{false, true, true, false};
+        QTest::newRow("nothing entered")
+            << "none" << QList<bool>{false, false, false, false} << QList<bool>{false, false, false, false};
+        QTest::newRow("phone and address")
+            << "contact" << QList<bool>{false, true, true, false} << QList<bool>{false, true, true, false};
         QTest::newRow("phone printed off") << "phone off" << QList<bool>{false, false, true, false}
                                            << QList<bool>{false, false, false, false};
         QTest::newRow("a logo") << "logo" << QList<bool>{true, false, false, false}
@@ -107,14 +107,16 @@ private slots:
         QVERIFY(openSettings());
         QVERIFY(!settings().editCopy().printerType.has_value() ||
                 settings().editCopy().printerType == QStringLiteral("80mm Thermal"));
-        QTRY_COMPARE(settings().editCopy().printerType, std::optional<QString>(QStringLiteral("80mm Thermal")));
+        QTRY_COMPARE(settings().editCopy().printerType,
+                     std::optional<QString>(QStringLiteral("80mm Thermal")));
         typeRequiredBusiness();
         click(QStringLiteral("saveBusinessButton"));
         QTRY_VERIFY(storedSettings().has_value());
         QTRY_VERIFY(!settings().isSaving());
         QTest::qWait(20);
         QVERIFY(!settings().editCopy().printerType.has_value());
-        QCOMPARE(find<QComboBox>(QStringLiteral("printerTypeBox"))->currentText(), QStringLiteral("80mm Thermal"));
+        QCOMPARE(find<QComboBox>(QStringLiteral("printerTypeBox"))->currentText(),
+                 QStringLiteral("80mm Thermal"));
         QVERIFY(!settings().isRequiredComplete());
     }
 
@@ -126,10 +128,15 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<std::optional<QString>>("stored");
         const QString english = QStringLiteral("Thank you for shopping with us!");
-        QTest::newRow("card's save") << "en" << "save" << std::optional<QString>(english);
-        QTest::newRow("card's save in Urdu") << "ur" << "save" << std::optional<QString>(Lang::urduTable().value(english));
-        QTest::newRow("first-setup save") << "en" << "complete" << std::optional<QString>();
-        QTest::newRow("cleared") << "en" << "clear" << std::optional<QString>(QString());
+        QTest::newRow("card's save") << "en"
+                                     << "save" << std::optional<QString>(english);
+        QTest::newRow("card's save in Urdu")
+            << "ur"
+            << "save" << std::optional<QString>(Lang::urduTable().value(english));
+        QTest::newRow("first-setup save") << "en"
+                                          << "complete" << std::optional<QString>();
+        QTest::newRow("cleared") << "en"
+                                 << "clear" << std::optional<QString>(QString());
     }
 
     void footerDefault() {

@@ -60,19 +60,23 @@ private slots:
         const QString enterCurrent = QStringLiteral("Enter current PIN");
         const QString confirm = QStringLiteral("Re-enter to confirm");
         QTest::newRow("first PIN") << QString() << QStringList{"7391", "7391"}
-                                   << QStringList{"Set your POS PIN", confirm} << "PIN saved" << "7391";
+                                   << QStringList{"Set your POS PIN", confirm} << "PIN saved"
+                                   << "7391";
         QTest::newRow("changed") << "5037" << QStringList{"5037", "8264", "8264"}
-                                 << QStringList{enterCurrent, "Change POS PIN", confirm} << "PIN saved" << "8264";
-        QTest::newRow("wrong current PIN") << "5037" << QStringList{"8264"} << QStringList{enterCurrent}
-                                           << "Current PIN is incorrect." << "5037";
-        QTest::newRow("the two new PINs differ") << "5037" << QStringList{"5037", "8264", "7391"}
-                                                 << QStringList{enterCurrent, "Change POS PIN", confirm}
-                                                 << "PINs did not match. Try again." << "5037";
-        QTest::newRow("confirmation cancelled") << "5037" << QStringList{"5037", "8264", "cancel"}
-                                                << QStringList{enterCurrent, "Change POS PIN", confirm} << QString()
-                                                << "5037";
-        QTest::newRow("first PIN cancelled") << QString() << QStringList{"cancel"} << QStringList{"Set your POS PIN"}
-                                             << QString() << QString();
+                                 << QStringList{enterCurrent, "Change POS PIN", confirm} << "PIN saved"
+                                 << "8264";
+        QTest::newRow("wrong current PIN")
+            << "5037" << QStringList{"8264"} << QStringList{enterCurrent} << "Current PIN is incorrect."
+            << "5037";
+        QTest::newRow("the two new PINs differ")
+            << "5037" << QStringList{"5037", "8264", "7391"}
+            << QStringList{enterCurrent, "Change POS PIN", confirm} << "PINs did not match. Try again."
+            << "5037";
+        QTest::newRow("confirmation cancelled")
+            << "5037" << QStringList{"5037", "8264", "cancel"}
+            << QStringList{enterCurrent, "Change POS PIN", confirm} << QString() << "5037";
+        QTest::newRow("first PIN cancelled") << QString() << QStringList{"cancel"}
+                                             << QStringList{"Set your POS PIN"} << QString() << QString();
     }
 
     void pinFlows() {

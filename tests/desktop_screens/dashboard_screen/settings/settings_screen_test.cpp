@@ -22,7 +22,8 @@ void storeSettingsRow(const Settings& row, bool sent) {
     LocalSettingsService::instance().init();
     LocalSettingsService::instance().saveAllSections(row);
     if (sent) {
-        LocalSettingsService::instance().updateSyncStatus(*LocalSettingsService::instance().getSettings()->id);
+        LocalSettingsService::instance().updateSyncStatus(
+            *LocalSettingsService::instance().getSettings()->id);
     }
 }
 
@@ -94,7 +95,8 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("four fields, no PIN")
             << false << "Fill Company Name, Phone, Address & Printer Type to finish." << false;
-        QTest::newRow("all five") << true << "All required info is filled — click Save to finish setup." << true;
+        QTest::newRow("all five") << true << "All required info is filled — click Save to finish setup."
+                                  << true;
     }
 
     // The name, phone and address typed; the printer type is the receipt card's default.
@@ -113,10 +115,12 @@ private slots:
         QVERIFY(!sideMenuShown());
         QVERIFY(find(QStringLiteral("dependencyNote")));
         typeRequiredBusiness();
-        QTRY_COMPARE(settings().editCopy().printerType, std::optional<QString>(QStringLiteral("80mm Thermal")));
+        QTRY_COMPARE(settings().editCopy().printerType,
+                     std::optional<QString>(QStringLiteral("80mm Thermal")));
         auto* label = find<QLabel>(QStringLiteral("setupFooterHint"));
         QCOMPARE(label->text(), hint);
-        QVERIFY(label->styleSheet().contains(enabled ? AppTheme::success().name() : AppTheme::warning().name()));
+        QVERIFY(
+            label->styleSheet().contains(enabled ? AppTheme::success().name() : AppTheme::warning().name()));
         QCOMPARE(completeButton()->isEnabled(), enabled);
     }
 
@@ -172,7 +176,8 @@ private slots:
             QTest::addRow("%s, server accepts", section) << section << "accepted" << true << "Synced";
             QTest::addRow("%s, server answers 500", section) << section << "500" << true << "Not Synced";
             QTest::addRow("%s, server times out", section) << section << "time-out" << false << "Not Synced";
-            QTest::addRow("%s, local write fails", section) << section << "local failure" << false << "Synced";
+            QTest::addRow("%s, local write fails", section)
+                << section << "local failure" << false << "Synced";
         }
     }
 
@@ -208,11 +213,12 @@ private slots:
         AppNotifier::reset();
         std::unique_ptr<ScriptedPinPad> pad;
         if (section == QLatin1String("security")) {
-            pad = std::make_unique<ScriptedPinPad>(QList<std::optional<QString>>{QStringLiteral("4321"),
-                                                                                 QStringLiteral("4321")});
+            pad = std::make_unique<ScriptedPinPad>(
+                QList<std::optional<QString>>{QStringLiteral("4321"), QStringLiteral("4321")});
             click(QStringLiteral("changePinButton"));
         } else {
-            click(QStringLiteral("save") + section.at(0).toUpper() + section.mid(1) + QStringLiteral("Button"));
+            click(QStringLiteral("save") + section.at(0).toUpper() + section.mid(1) +
+                  QStringLiteral("Button"));
         }
         QTRY_VERIFY_WITH_TIMEOUT(lastToast().has_value(), 10000);
         const test_support::ShownToast toast = *lastToast();
@@ -287,8 +293,9 @@ private slots:
     void updateCheck_data() {
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("up to date") << int(UpdateCheckResult::upToDate)
-                                    << QStringLiteral("You are on the latest version (%1)").arg(AppVersion::text());
+        QTest::newRow("up to date")
+            << int(UpdateCheckResult::upToDate)
+            << QStringLiteral("You are on the latest version (%1)").arg(AppVersion::text());
         QTest::newRow("failed") << int(UpdateCheckResult::failed)
                                 << QStringLiteral("Update check failed. Check your internet.");
         QTest::newRow("offered") << int(UpdateCheckResult::updateAvailable) << QString();
@@ -306,7 +313,9 @@ private slots:
         storeSettingsRow(completeRow(), false);
         QVERIFY(openSettings());
         QCOMPARE(screen()->face(), SettingsScreen::Face::full);
-        QVERIFY(find<QLabel>(QStringLiteral("currentVersion"))->text().endsWith(QStringLiteral(": ") + AppVersion::text()));
+        QVERIFY(find<QLabel>(QStringLiteral("currentVersion"))
+                    ->text()
+                    .endsWith(QStringLiteral(": ") + AppVersion::text()));
         AppNotifier::reset();
         click(QStringLiteral("checkForUpdatesButton"));
         auto* button = find<BusyButton>(QStringLiteral("checkForUpdatesButton"));
@@ -360,7 +369,8 @@ private slots:
         QVERIFY(find<QAbstractButton>(QStringLiteral("englishChip"))->isChecked());
         click(QStringLiteral("urduChip"));
         QCOMPARE(Preferences::instance().string(key), QStringLiteral("ur"));
-        QTRY_COMPARE(find<QLabel>(QStringLiteral("managementHeading"))->text(), Lang::translate(QStringLiteral("Settings")));
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("managementHeading"))->text(),
+                     Lang::translate(QStringLiteral("Settings")));
         QVERIFY(find<QLabel>(QStringLiteral("managementHeading"))->text() != QStringLiteral("Settings"));
         QVERIFY(find<QAbstractButton>(QStringLiteral("urduChip"))->isChecked());
         shell->providers().locale().setLanguage(AppLanguage::en);

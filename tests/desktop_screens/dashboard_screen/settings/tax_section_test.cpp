@@ -100,13 +100,16 @@ private slots:
         signInOwner(false);
         QVERIFY(openSettings());
         QCOMPARE(find<QComboBox>(QStringLiteral("currencyBox"))->currentText(), QStringLiteral("PKR"));
-        QCOMPARE(find<QComboBox>(QStringLiteral("currencyPositionBox"))->currentText(), QStringLiteral("Before Amount"));
-        QCOMPARE(find<QComboBox>(QStringLiteral("roundingBox"))->currentText(), QStringLiteral("No Rounding"));
+        QCOMPARE(find<QComboBox>(QStringLiteral("currencyPositionBox"))->currentText(),
+                 QStringLiteral("Before Amount"));
+        QCOMPARE(find<QComboBox>(QStringLiteral("roundingBox"))->currentText(),
+                 QStringLiteral("No Rounding"));
         QVERIFY(!enableTax()->isChecked());
         type(QStringLiteral("taxPercentField"), QStringLiteral("17"));
         click(QStringLiteral("saveTaxButton"));
         QTRY_VERIFY(storedSettings().has_value());
-        QVERIFY(!storedSettings()->currency && !storedSettings()->currencyPosition && !storedSettings()->rounding);
+        QVERIFY(!storedSettings()->currency && !storedSettings()->currencyPosition &&
+                !storedSettings()->rounding);
         QVERIFY(!storedSettings()->enableTax);
         QVERIFY(!settings().canUseTaxSystem());
 

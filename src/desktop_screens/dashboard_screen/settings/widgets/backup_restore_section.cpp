@@ -22,9 +22,10 @@ namespace {
 QCoro::Task<bool> confirmRestore(QWidget* context) {
     auto* message = new MessageDialog(
         context->window(), SettingsControls::text("Restore from cloud?"),
-        SettingsControls::text("This replaces the data on THIS device with your latest cloud backup. Anything on "
-                               "this device that hasn't been backed up yet is pushed first, so nothing is lost. "
-                               "Product photos are not part of the backup and stay as they are."),
+        SettingsControls::text(
+            "This replaces the data on THIS device with your latest cloud backup. Anything on "
+            "this device that hasn't been backed up yet is pushed first, so nothing is lost. "
+            "Product photos are not part of the backup and stay as they are."),
         480);
     message->setObjectName(QStringLiteral("restoreCloudDialog"));
     message->addButton(SettingsControls::text("Cancel"), QStringLiteral("restoreCloudCancel"),
@@ -43,8 +44,8 @@ QCoro::Task<bool> confirmRestore(QWidget* context) {
 }
 } // namespace
 
-BackupRestoreSection::BackupRestoreSection(SyncManager& manager, SyncProvider& restoreHolder, UserProvider& users,
-                                           QWidget* parent)
+BackupRestoreSection::BackupRestoreSection(SyncManager& manager, SyncProvider& restoreHolder,
+                                           UserProvider& users, QWidget* parent)
     : QWidget(parent)
     , _manager(&manager)
     , _restore(&restoreHolder)
@@ -128,12 +129,14 @@ void BackupRestoreSection::refresh() {
     }
     _status->setText(statusText());
     const bool backingUp = _manager->isRunning();
-    _backUp->setText(backingUp ? SettingsControls::text("Backing up…") : SettingsControls::text("Back up now"));
+    _backUp->setText(backingUp ? SettingsControls::text("Backing up…")
+                               : SettingsControls::text("Back up now"));
     _backUp->setEnabled(!backingUp);
     const bool restoring = _restore->isSyncing();
     // The restore's own progress words are shown as they come.
-    _restoreButton->setText(restoring && !_restore->statusText().isEmpty() ? _restore->statusText()
-                                                                            : SettingsControls::text("Restore from cloud"));
+    _restoreButton->setText(restoring && !_restore->statusText().isEmpty()
+                                ? _restore->statusText()
+                                : SettingsControls::text("Restore from cloud"));
     _restoreButton->setEnabled(isOwner() && !restoring);
     _hint->setVisible(isOwner());
 }
@@ -170,7 +173,8 @@ QCoro::Task<void> BackupRestoreSection::restore() {
     }
     if (!restored) {
         const QString reason = holder->errorText().value_or(QString());
-        AppNotifier::error(this, reason.isEmpty() ? SettingsControls::text("Restore failed") : Lang::translate(reason));
+        AppNotifier::error(this, reason.isEmpty() ? SettingsControls::text("Restore failed")
+                                                  : Lang::translate(reason));
         co_return;
     }
     if (_users) {
@@ -181,5 +185,6 @@ QCoro::Task<void> BackupRestoreSection::restore() {
     }
     AppNotifier::success(this, SettingsControls::text("Restored") + QLatin1Char(' ') +
                                    QString::number(holder->lastTotalRows()) + QLatin1Char(' ') +
-                                   SettingsControls::text("records from your cloud backup. Restart the app to see everything."));
+                                   SettingsControls::text(
+                                       "records from your cloud backup. Restart the app to see everything."));
 }

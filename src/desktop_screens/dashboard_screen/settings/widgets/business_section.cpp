@@ -47,13 +47,16 @@ BusinessSection::BusinessSection(SettingsProvider& settings, std::function<void(
     QVBoxLayout* content = nullptr;
     layout->addWidget(SettingsControls::card("Business Information", QStringLiteral("store"), &content));
 
-    QWidget* name = SettingsControls::field("Company Name *", QStringLiteral("companyNameField"), &_companyName);
+    QWidget* name =
+        SettingsControls::field("Company Name *", QStringLiteral("companyNameField"), &_companyName);
     QWidget* tagline = SettingsControls::field("Business Tagline", QStringLiteral("taglineField"), &_tagline);
     QWidget* phone = SettingsControls::field("Phone Number *", QStringLiteral("phoneField"), &_phone);
-    QWidget* whatsapp = SettingsControls::field("WhatsApp Number", QStringLiteral("whatsappField"), &_whatsapp);
+    QWidget* whatsapp =
+        SettingsControls::field("WhatsApp Number", QStringLiteral("whatsappField"), &_whatsapp);
     QWidget* email = SettingsControls::field("Email Address", QStringLiteral("emailField"), &_email);
     QWidget* website = SettingsControls::field("Website", QStringLiteral("websiteField"), &_website);
-    QWidget* address = SettingsControls::lines("Business Address *", QStringLiteral("addressField"), &_address);
+    QWidget* address =
+        SettingsControls::lines("Business Address *", QStringLiteral("addressField"), &_address);
     QWidget* ntn = SettingsControls::field("NTN / Tax ID", QStringLiteral("ntnField"), &_ntn);
 
     _logo = new LogoBox;

@@ -10,10 +10,11 @@
 FinanceModuleSection::FinanceModuleSection(SettingsProvider& settings, QWidget* parent)
     : QWidget(parent)
     , _settings(&settings)
-    , _row(new SwitchRow(QStringLiteral("financeModuleRow"), SettingsControls::text("Mobile Load / Finance Services"),
-                         SettingsControls::text("Enable SIM easy-load and Easypaisa / JazzCash cash-in & cash-out. "
-                                                "Off by default — turn on only if you offer these services."),
-                         QStringLiteral("mobile"))) {
+    , _row(new SwitchRow(
+          QStringLiteral("financeModuleRow"), SettingsControls::text("Mobile Load / Finance Services"),
+          SettingsControls::text("Enable SIM easy-load and Easypaisa / JazzCash cash-in & cash-out. "
+                                 "Off by default — turn on only if you offer these services."),
+          QStringLiteral("mobile"))) {
     setObjectName(QStringLiteral("financeModuleSection"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -27,9 +27,10 @@ LogoBox::LogoBox(QWidget* parent)
     DesignScale::bind(this, [this, column](const DesignScale& scale) {
         setFixedSize(scale.r(150), scale.r(150));
         column->setContentsMargins(scale.r(8), scale.r(8), scale.r(8), scale.r(8));
-        setStyleSheet(QStringLiteral("#logoBox { background: %1; border: 1px dashed %2; border-radius: %3px; }")
-                          .arg(AppTheme::background().name(), AppTheme::borderStrong().name())
-                          .arg(scale.r(12)));
+        setStyleSheet(
+            QStringLiteral("#logoBox { background: %1; border: 1px dashed %2; border-radius: %3px; }")
+                .arg(AppTheme::background().name(), AppTheme::borderStrong().name())
+                .arg(scale.r(12)));
         placePicture();
     });
     showState(State::noLogo);
@@ -125,5 +126,6 @@ void LogoBox::placePicture() {
     if (room.isEmpty()) {
         return;
     }
-    _label->setPixmap(QPixmap::fromImage(_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    _label->setPixmap(
+        QPixmap::fromImage(_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }

@@ -76,7 +76,8 @@ QCoro::Task<void> PasswordSection::updatePassword() {
         _confirm->clear();
     } else {
         const QString reason = users ? users->errorMessage().value_or(QString()) : QString();
-        AppNotifier::error(this, reason.isEmpty() ? SettingsControls::text("Password update failed") : reason);
+        AppNotifier::error(this,
+                           reason.isEmpty() ? SettingsControls::text("Password update failed") : reason);
     }
     _updating = false;
     _button->setBusy(false);

@@ -18,7 +18,8 @@ using ReceiptChange = SettingsProvider::ReceiptEdit;
 using ReceiptFlag = std::optional<bool> ReceiptChange::*;
 
 // A switch of what the receipt prints: copies a flip into the edit copy.
-SwitchRow* receiptSwitch(const char* title, const QString& objectName, SettingsProvider* settings, ReceiptFlag flag) {
+SwitchRow* receiptSwitch(const char* title, const QString& objectName, SettingsProvider* settings,
+                         ReceiptFlag flag) {
     auto* row = new SwitchRow(objectName, SettingsControls::text(title));
     QObject::connect(row, &SwitchRow::flipped, row, [settings, flag](bool on) {
         ReceiptChange change;
@@ -43,20 +44,24 @@ ReceiptSection::ReceiptSection(SettingsProvider& settings, std::function<void()>
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* content = nullptr;
-    layout->addWidget(SettingsControls::card("Receipt & Printing Settings", QStringLiteral("printer"), &content));
+    layout->addWidget(
+        SettingsControls::card("Receipt & Printing Settings", QStringLiteral("printer"), &content));
 
-    content->addWidget(
-        SettingsControls::choices("Printer Type", QStringLiteral("printerTypeBox"), printerTypes(), &_printer));
-    _showLogo = receiptSwitch("Show Logo on Receipt", QStringLiteral("showLogoRow"), &settings, &ReceiptChange::showLogo);
+    content->addWidget(SettingsControls::choices("Printer Type", QStringLiteral("printerTypeBox"),
+                                                 printerTypes(), &_printer));
+    _showLogo = receiptSwitch("Show Logo on Receipt", QStringLiteral("showLogoRow"), &settings,
+                              &ReceiptChange::showLogo);
     _showAddress = receiptSwitch("Show Address on Receipt", QStringLiteral("showAddressRow"), &settings,
                                  &ReceiptChange::showAddress);
-    _showPhone = receiptSwitch("Show Phone Number", QStringLiteral("showPhoneRow"), &settings, &ReceiptChange::showPhone);
+    _showPhone = receiptSwitch("Show Phone Number", QStringLiteral("showPhoneRow"), &settings,
+                               &ReceiptChange::showPhone);
     _showTaxBreakdown = receiptSwitch("Show Tax Breakdown", QStringLiteral("showTaxBreakdownRow"), &settings,
                                       &ReceiptChange::showTaxBreakdown);
     for (SwitchRow* row : {_showLogo, _showAddress, _showPhone, _showTaxBreakdown}) {
         content->addWidget(row);
     }
-    content->addWidget(SettingsControls::lines("Receipt Footer Message", QStringLiteral("footerField"), &_footer));
+    content->addWidget(
+        SettingsControls::lines("Receipt Footer Message", QStringLiteral("footerField"), &_footer));
     _save = SettingsControls::saveButton(QStringLiteral("saveReceiptButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -93,7 +98,8 @@ void ReceiptSection::refresh() {
     _showAddress->showValue(draft.showAddress.value_or(true), settings->canShowAddress());
     _showPhone->showValue(draft.showPhone.value_or(true), settings->canShowPhone());
     _showTaxBreakdown->showValue(draft.showTaxBreakdown.value_or(true), settings->canUseTaxSystem());
-    const QString footer = draft.footerMessage.value_or(SettingsControls::text("Thank you for shopping with us!"));
+    const QString footer =
+        draft.footerMessage.value_or(SettingsControls::text("Thank you for shopping with us!"));
     if (_footer->toPlainText() != footer) {
         // Shown, not typed: the edit copy keeps an unset footer unset.
         const QSignalBlocker quiet(_footer);

@@ -66,10 +66,12 @@ void SecuritySection::refresh() {
     _shownOnce = true;
     _hadPin = hasPin;
     const int size = DesignScale::instance().r(20);
-    _statusIcon->setPixmap(hasPin ? AppIcons::pixmap(QStringLiteral("check_circle"), AppTheme::success(), size)
-                                  : AppIcons::pixmap(QStringLiteral("error"), AppTheme::danger(), size));
-    _status->setText(hasPin ? SettingsControls::text("POS PIN is set. It's required every time the app opens.")
-                            : SettingsControls::text("No PIN set yet. A 4-digit PIN is required to finish setup."));
+    _statusIcon->setPixmap(hasPin
+                               ? AppIcons::pixmap(QStringLiteral("check_circle"), AppTheme::success(), size)
+                               : AppIcons::pixmap(QStringLiteral("error"), AppTheme::danger(), size));
+    _status->setText(
+        hasPin ? SettingsControls::text("POS PIN is set. It's required every time the app opens.")
+               : SettingsControls::text("No PIN set yet. A 4-digit PIN is required to finish setup."));
     _button->setText(hasPin ? SettingsControls::text("Change PIN") : SettingsControls::text("Set PIN"));
     _button->setIcon(AppIcons::icon(QStringLiteral("lock"), Qt::white));
 }
@@ -96,9 +98,9 @@ QCoro::Task<void> SecuritySection::runPinFlow() {
                                          .arg(attempts.remainingWaitSeconds()));
             co_return;
         }
-        const std::optional<QString> current =
-            co_await showPinPadDialog(this, QStringLiteral("Enter current PIN"),
-                                      SettingsControls::text("Confirm the PIN you use today before setting a new one."));
+        const std::optional<QString> current = co_await showPinPadDialog(
+            this, QStringLiteral("Enter current PIN"),
+            SettingsControls::text("Confirm the PIN you use today before setting a new one."));
         if (!self || !settings || !current) {
             co_return;
         }

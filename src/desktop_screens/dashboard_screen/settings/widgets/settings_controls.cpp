@@ -49,8 +49,8 @@ QWidget* SettingsControls::choices(const char* label, const QString& objectName,
     return FormSection::labelled(text(label), *box);
 }
 
-void SettingsControls::showChoice(QComboBox* box, const QStringList& words, const std::optional<QString>& stored,
-                                  const QString& whenUnset) {
+void SettingsControls::showChoice(QComboBox* box, const QStringList& words,
+                                  const std::optional<QString>& stored, const QString& whenUnset) {
     const QSignalBlocker quiet(box);
     while (box->count() > words.size()) {
         box->removeItem(box->count() - 1);

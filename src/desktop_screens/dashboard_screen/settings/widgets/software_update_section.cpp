@@ -18,7 +18,8 @@ SoftwareUpdateSection::SoftwareUpdateSection(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* content = nullptr;
     layout->addWidget(SettingsControls::card("Software Update", QStringLiteral("download"), &content));
-    auto* version = new QLabel(SettingsControls::text("Current version") + QStringLiteral(": ") + AppVersion::text());
+    auto* version =
+        new QLabel(SettingsControls::text("Current version") + QStringLiteral(": ") + AppVersion::text());
     version->setObjectName(QStringLiteral("currentVersion"));
     version->setProperty("role", "muted");
     _button->setObjectName(QStringLiteral("checkForUpdatesButton"));

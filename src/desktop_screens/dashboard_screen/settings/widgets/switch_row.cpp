@@ -10,8 +10,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-SwitchRow::SwitchRow(const QString& objectName, const QString& title, const QString& line, const QString& icon,
-                     QWidget* parent)
+SwitchRow::SwitchRow(const QString& objectName, const QString& title, const QString& line,
+                     const QString& icon, QWidget* parent)
     : QFrame(parent)
     , _toggle(new ToggleSwitch(this))
     , _title(new QLabel(title, this)) {
@@ -62,9 +62,10 @@ bool SwitchRow::isOn() const {
 
 void SwitchRow::restyle() {
     const DesignScale& scale = DesignScale::instance();
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
-                      .arg(objectName(), _available ? AppTheme::surface().name() : AppTheme::background().name())
-                      .arg(scale.r(10)));
+    setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
+            .arg(objectName(), _available ? AppTheme::surface().name() : AppTheme::background().name())
+            .arg(scale.r(10)));
     _title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
                               .arg(_available ? AppTheme::text().name() : AppTheme::textMuted().name()));
 }

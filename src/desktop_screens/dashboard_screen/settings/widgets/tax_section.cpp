@@ -68,7 +68,8 @@ TaxSection::TaxSection(SettingsProvider& settings, std::function<void()> onSaved
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* content = nullptr;
-    layout->addWidget(SettingsControls::card("Tax & Currency Settings", QStringLiteral("payments"), &content));
+    layout->addWidget(
+        SettingsControls::card("Tax & Currency Settings", QStringLiteral("payments"), &content));
 
     QWidget* currency =
         SettingsControls::choices("Currency Symbol", QStringLiteral("currencyBox"), currencies(), &_currency);
@@ -77,8 +78,8 @@ TaxSection::TaxSection(SettingsProvider& settings, std::function<void()> onSaved
     QWidget* percent = SettingsControls::field("Default Tax %", QStringLiteral("taxPercentField"), &_percent);
     _percent->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _enableTax = new SwitchRow(QStringLiteral("enableTaxRow"), SettingsControls::text("Enable Tax"));
-    QWidget* rounding =
-        SettingsControls::choices("Round Off Setting", QStringLiteral("roundingBox"), roundings(), &_rounding);
+    QWidget* rounding = SettingsControls::choices("Round Off Setting", QStringLiteral("roundingBox"),
+                                                  roundings(), &_rounding);
     content->addWidget(FormSection::row({currency, position}, 2));
     content->addWidget(FormSection::row({percent, _enableTax}, 2));
     content->addWidget(rounding);

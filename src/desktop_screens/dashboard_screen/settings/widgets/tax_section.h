@@ -22,7 +22,8 @@ class SwitchRow;
 class TaxSection : public QWidget {
     Q_OBJECT
 public:
-    explicit TaxSection(SettingsProvider& settings, std::function<void()> onSaved = {}, QWidget* parent = nullptr);
+    explicit TaxSection(SettingsProvider& settings, std::function<void()> onSaved = {},
+                        QWidget* parent = nullptr);
 
     QCoro::Task<void> save();
 
