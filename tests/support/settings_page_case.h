@@ -72,6 +72,43 @@ protected:
         }
     }
 
+    // A settings row stored here as it stands (each section's fields written as given); sent marks
+    // it as the server's.
+    static void storeSettings(const Settings& row, bool sent = false) {
+        LocalSettingsService& store = LocalSettingsService::instance();
+        store.init();
+        store.saveAllSections(row);
+        if (sent) {
+            store.updateSyncStatus(*store.getSettings()->id);
+        }
+    }
+    // The business card's three required fields.
+    static Settings businessSettings() {
+        Settings row;
+        row.companyName = QStringLiteral("Corner Shop");
+        row.phone = QStringLiteral("042-1234567");
+        row.address = QStringLiteral("12 Mall Road");
+        return row;
+    }
+    // The five required fields: the page shows its full face.
+    static Settings completeSettings() {
+        Settings row = businessSettings();
+        row.printerType = QStringLiteral("80mm Thermal");
+        row.posPin = QStringLiteral("1234");
+        return row;
+    }
+
+    // The newest toast has this text; an empty one: no toast is shown.
+    static void expectToast(const QString& text) {
+        if (text.isEmpty()) {
+            QTest::qWait(20);
+            QVERIFY(!lastToast().has_value());
+            return;
+        }
+        QTRY_VERIFY(lastToast().has_value());
+        QCOMPARE(lastToast()->message, text);
+    }
+
     SettingsScreen* openSettings() { return shell->openLoaded<SettingsScreen>(AppRoutes::settings); }
     SettingsScreen* screen() const { return qobject_cast<SettingsScreen*>(shell->page()); }
     SettingsProvider& settings() const { return shell->providers().settings(); }

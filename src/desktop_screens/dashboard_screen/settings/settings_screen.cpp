@@ -22,6 +22,7 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/software_update_section.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/tax_section.h"
+#include "desktop_screens/dashboard_screen/widgets/access_denied_view.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 #include "providers/app_providers.h"
@@ -230,28 +231,10 @@ void SettingsScreen::rebuild() {
 }
 
 void SettingsScreen::buildDenied() {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("settingsAccessDenied"));
-    auto* column = new QVBoxLayout(box);
-    const DesignScale& scale = DesignScale::instance();
-    column->setSpacing(scale.h(12));
-    auto* lock = new QLabel;
-    lock->setPixmap(AppIcons::pixmap(QStringLiteral("lock"), AppTheme::danger(), scale.r(64)));
-    lock->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(SettingsControls::text("Access Denied"));
-    title->setObjectName(QStringLiteral("accessDeniedTitle"));
-    title->setProperty("role", "heading");
-    title->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(SettingsControls::text(
+    auto* denied = new AccessDeniedView(SettingsControls::text(
         "You don't have permission to access Settings.\nPlease contact your administrator."));
-    text->setProperty("role", "muted");
-    text->setAlignment(Qt::AlignCenter);
-    column->addStretch();
-    column->addWidget(lock);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addStretch(2);
-    _page->body()->addWidget(box, 1);
+    denied->setObjectName(QStringLiteral("settingsAccessDenied"));
+    _page->body()->addWidget(denied, 1);
 }
 
 void SettingsScreen::buildLoading() {

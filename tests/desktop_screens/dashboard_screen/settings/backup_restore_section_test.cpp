@@ -11,20 +11,6 @@
 #include <QtTest>
 
 namespace {
-// The full page, its settings already on the server.
-void storeSentSettings() {
-    Settings row;
-    row.companyName = QStringLiteral("Corner Shop");
-    row.phone = QStringLiteral("042-1234567");
-    row.address = QStringLiteral("12 Mall Road");
-    row.printerType = QStringLiteral("80mm Thermal");
-    row.posPin = QStringLiteral("1234");
-    LocalSettingsService& store = LocalSettingsService::instance();
-    store.init();
-    store.saveAllSections(row);
-    store.updateSyncStatus(*store.getSettings()->id);
-}
-
 void queueDeletions(int count) {
     for (int index = 0; index < count; ++index) {
         LocalPendingDeleteService::instance().add(QStringLiteral("product"), 900 + index);
@@ -67,7 +53,7 @@ private slots:
         QFETCH(QString, text);
         signInOwner(pushed);
         userRowSent();
-        storeSentSettings();
+        storeSettings(completeSettings(), true);
         queueDeletions(waiting);
         shell->providers().syncManager().refreshPendingCount();
         QVERIFY(openSettings());
@@ -82,7 +68,7 @@ private slots:
     void backUpNowOffline() {
         signInOwner(false);
         userRowSent();
-        storeSentSettings();
+        storeSettings(completeSettings(), true);
         queueDeletions(4);
         QVERIFY(openSettings());
         AppNotifier::reset();
@@ -107,7 +93,7 @@ private slots:
             signInStaff(*shell,
                         {{QStringLiteral("settings"), {QStringLiteral("view"), QStringLiteral("edit")}}});
         }
-        storeSentSettings();
+        storeSettings(completeSettings(), true);
         QVERIFY(openSettings());
         QVERIFY(find<QPushButton>(QStringLiteral("backUpNowButton"))->isEnabled());
         QCOMPARE(find<QPushButton>(QStringLiteral("restoreFromCloudButton"))->isEnabled(), owner);
@@ -124,7 +110,7 @@ private slots:
     void restoreAsksFirst() {
         QFETCH(bool, accept);
         signInOwner(false);
-        storeSentSettings();
+        storeSettings(completeSettings(), true);
         QVERIFY(openSettings());
         AppNotifier::reset();
         click(QStringLiteral("restoreFromCloudButton"));

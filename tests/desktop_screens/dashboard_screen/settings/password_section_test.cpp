@@ -9,20 +9,6 @@
 
 #include <QtTest>
 
-namespace {
-// The full page: the five required settings stored.
-void storeCompleteShop() {
-    Settings row;
-    row.companyName = QStringLiteral("Corner Shop");
-    row.phone = QStringLiteral("042-1234567");
-    row.address = QStringLiteral("12 Mall Road");
-    row.printerType = QStringLiteral("80mm Thermal");
-    row.posPin = QStringLiteral("1234");
-    LocalSettingsService::instance().init();
-    LocalSettingsService::instance().saveAllSections(row);
-}
-} // namespace
-
 // The password card and UserProvider::changePassword, offline and against the development server:
 // the checks of the card, the current password checked against the stored hash, the server first when
 // online (its fresh token kept), and no password in the log.
@@ -126,7 +112,7 @@ private slots:
             server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/change-password"), bare);
         }
         const std::optional<QString> tokenBefore = runTask(TokenStore::getToken());
-        storeCompleteShop();
+        storeSettings(completeSettings());
         QVERIFY(openSettings());
         type(QStringLiteral("currentPasswordField"), current);
         type(QStringLiteral("newPasswordField"), fresh);

@@ -9,13 +9,6 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-namespace {
-void storeRow(const Settings& row) {
-    LocalSettingsService::instance().init();
-    LocalSettingsService::instance().saveAllSections(row);
-}
-} // namespace
-
 // The receipt card: which switches its data allows, the printer type given once, and the footer's
 // default text.
 class ReceiptSectionTest : public QObject, private SettingsPageCase {
@@ -73,7 +66,7 @@ private slots:
             stored.enableTax = true;
         }
         if (data != QLatin1String("none")) {
-            storeRow(stored);
+            storeSettings(stored);
         }
         QVERIFY(openSettings());
         const QList<SwitchRow*> rows{row("showLogoRow"), row("showAddressRow"), row("showPhoneRow"),
@@ -146,7 +139,7 @@ private slots:
         Lang::setCurrent(Lang::fromCode(language));
         Settings row;
         row.posPin = QStringLiteral("1234");
-        storeRow(row);
+        storeSettings(row);
         QVERIFY(openSettings());
         QCOMPARE(footer()->toPlainText(), Lang::translate(QStringLiteral("Thank you for shopping with us!")));
         if (how == QLatin1String("complete")) {

@@ -7,13 +7,6 @@
 #include <QtTest>
 
 namespace {
-void storePin(const QString& pin) {
-    Settings row;
-    row.posPin = pin;
-    LocalSettingsService::instance().init();
-    LocalSettingsService::instance().saveSecurity(row);
-}
-
 // The pad's answers: four digits, or "cancel".
 QList<std::optional<QString>> padAnswers(const QStringList& script) {
     QList<std::optional<QString>> answers;
@@ -86,20 +79,16 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(QString, pinAfter);
         if (!storedPin.isEmpty()) {
-            storePin(storedPin);
+            Settings row;
+            row.posPin = storedPin;
+            storeSettings(row);
         }
         QVERIFY(openSettings());
         QCOMPARE(find<QAbstractButton>(QStringLiteral("changePinButton"))->text(),
                  storedPin.isEmpty() ? QStringLiteral("Set PIN") : QStringLiteral("Change PIN"));
         LogCapture log;
         QCOMPARE(runPinFlow(script), titles);
-        if (toast.isEmpty()) {
-            QTest::qWait(20);
-            QVERIFY(!lastToast().has_value());
-        } else {
-            QTRY_VERIFY(lastToast().has_value());
-            QCOMPARE(lastToast()->message, toast);
-        }
+        expectToast(toast);
         const std::optional<Settings> stored = storedSettings();
         QCOMPARE(stored.value_or(Settings()).posPin.value_or(QString()), pinAfter);
         for (const QString& pin : script) {
@@ -112,7 +101,9 @@ private slots:
 
     // A wrong current PIN counts towards the PIN lock's limit: after five, the card asks for none.
     void wrongCurrentPinsCountTowardsTheLocksLimit() {
-        storePin(QStringLiteral("5037"));
+        Settings row;
+        row.posPin = QStringLiteral("5037");
+        storeSettings(row);
         QVERIFY(openSettings());
         for (int attempt = 0; attempt < 5; ++attempt) {
             QCOMPARE(runPinFlow({QStringLiteral("8264")}), QStringList{QStringLiteral("Enter current PIN")});

@@ -17,32 +17,6 @@
 #include <QtTest>
 
 namespace {
-// A settings row stored here as it stands; sent marks it as the server's.
-void storeSettingsRow(const Settings& row, bool sent) {
-    LocalSettingsService::instance().init();
-    LocalSettingsService::instance().saveAllSections(row);
-    if (sent) {
-        LocalSettingsService::instance().updateSyncStatus(
-            *LocalSettingsService::instance().getSettings()->id);
-    }
-}
-
-Settings businessRow() {
-    Settings row;
-    row.companyName = QStringLiteral("Corner Shop");
-    row.phone = QStringLiteral("042-1234567");
-    row.address = QStringLiteral("12 Mall Road");
-    return row;
-}
-
-// The five required fields: the page shows its full face.
-Settings completeRow() {
-    Settings row = businessRow();
-    row.printerType = QStringLiteral("80mm Thermal");
-    row.posPin = QStringLiteral("1234");
-    return row;
-}
-
 // The update check the page runs in place of the real one: it counts its calls and answers once the
 // test releases it.
 struct HeldUpdateCheck {
@@ -108,7 +82,7 @@ private slots:
         if (pinStored) {
             Settings pin;
             pin.posPin = QStringLiteral("1234");
-            storeSettingsRow(pin, false);
+            storeSettings(pin, false);
         }
         QVERIFY(openSettings());
         QCOMPARE(screen()->face(), SettingsScreen::Face::wizard);
@@ -130,7 +104,7 @@ private slots:
         signInOwner(true);
         Settings pin;
         pin.posPin = QStringLiteral("1234");
-        storeSettingsRow(pin, false);
+        storeSettings(pin, false);
         QVERIFY(openSettings());
         typeRequiredBusiness();
         QTRY_VERIFY(completeButton()->isEnabled());
@@ -151,9 +125,9 @@ private slots:
     // with the side menu, without "Save & Complete Setup".
     void lastRequiredFieldStoredByACardTurnsThePageFull() {
         signInOwner(false);
-        Settings row = businessRow();
+        Settings row = businessSettings();
         row.posPin = QStringLiteral("1234");
-        storeSettingsRow(row, false);
+        storeSettings(row, false);
         SettingsScreen* page = openSettings();
         QVERIFY(page);
         QCOMPARE(page->face(), SettingsScreen::Face::wizard);
@@ -189,7 +163,7 @@ private slots:
         QFETCH(bool, saved);
         QFETCH(QString, state);
         signInOwner(true);
-        storeSettingsRow(businessRow(), true);
+        storeSettings(businessSettings(), true);
         QVERIFY(openSettings());
         QCOMPARE(syncState(), QStringLiteral("Synced"));
         if (section == QLatin1String("receipt")) {
@@ -310,7 +284,7 @@ private slots:
         HeldUpdateCheck::answer = static_cast<UpdateCheckResult>(result);
         UpdateService::setManualCheck(&heldUpdateCheck);
         signInOwner(false);
-        storeSettingsRow(completeRow(), false);
+        storeSettings(completeSettings(), false);
         QVERIFY(openSettings());
         QCOMPARE(screen()->face(), SettingsScreen::Face::full);
         QVERIFY(find<QLabel>(QStringLiteral("currentVersion"))
@@ -326,13 +300,7 @@ private slots:
         HeldUpdateCheck::released = true;
         QTRY_VERIFY(!screen()->isCheckingForUpdates());
         QVERIFY(!button->isBusy());
-        if (toast.isEmpty()) {
-            QTest::qWait(20);
-            QVERIFY(!lastToast().has_value());
-        } else {
-            QTRY_VERIFY(lastToast().has_value());
-            QCOMPARE(lastToast()->message, toast);
-        }
+        expectToast(toast);
         QCOMPARE(HeldUpdateCheck::calls, 1);
     }
 
@@ -346,7 +314,7 @@ private slots:
     // The finance switch is stored at once, and the side menu offers Mobile Load.
     void financeSwitch() {
         signInOwner(false);
-        storeSettingsRow(completeRow(), false);
+        storeSettings(completeSettings(), false);
         QVERIFY(openSettings());
         QVERIFY(!settings().financeEnabled());
         QVERIFY(!screen()->page()->sideMenu()->entry(QStringLiteral("Mobile Load"))->isVisibleTo(screen()));
@@ -359,7 +327,7 @@ private slots:
     // The chip of the current language stores nothing; the other one switches the page's texts.
     void languageChips() {
         signInOwner(false);
-        storeSettingsRow(completeRow(), false);
+        storeSettings(completeSettings(), false);
         QVERIFY(openSettings());
         const QString key = QString::fromLatin1(LocaleProvider::preferenceKey);
         Preferences::instance().remove(key);

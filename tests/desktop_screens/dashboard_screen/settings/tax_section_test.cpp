@@ -14,17 +14,6 @@
 #include <QtTest>
 
 namespace {
-void storeCompleteSettings() {
-    Settings row;
-    row.companyName = QStringLiteral("Corner Shop");
-    row.phone = QStringLiteral("042-1234567");
-    row.address = QStringLiteral("12 Mall Road");
-    row.printerType = QStringLiteral("80mm Thermal");
-    row.posPin = QStringLiteral("1234");
-    LocalSettingsService::instance().init();
-    LocalSettingsService::instance().saveAllSections(row);
-}
-
 void shelveTea() {
     Product product;
     product.name = QStringLiteral("Tea");
@@ -149,7 +138,7 @@ private slots:
     // on and saved, the till shows "Tax (17%)" and charges it.
     void seventeenPercentReachesTheTillWithTheSwitchOn() {
         signInOwner(false);
-        storeCompleteSettings();
+        storeSettings(completeSettings());
         shelveTea();
         QVERIFY(openSettings());
         type(QStringLiteral("taxPercentField"), QStringLiteral("17"));

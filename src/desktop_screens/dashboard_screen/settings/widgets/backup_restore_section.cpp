@@ -11,7 +11,6 @@
 #include "providers/sync_provider.h"
 #include "providers/user_provider.h"
 
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,27 +19,18 @@
 
 namespace {
 QCoro::Task<bool> confirmRestore(QWidget* context) {
-    auto* message = new MessageDialog(
-        context->window(), SettingsControls::text("Restore from cloud?"),
-        SettingsControls::text(
-            "This replaces the data on THIS device with your latest cloud backup. Anything on "
-            "this device that hasn't been backed up yet is pushed first, so nothing is lost. "
-            "Product photos are not part of the backup and stay as they are."),
-        480);
-    message->setObjectName(QStringLiteral("restoreCloudDialog"));
-    message->addButton(SettingsControls::text("Cancel"), QStringLiteral("restoreCloudCancel"),
-                       MessageDialog::Answer::reject, false);
-    message->addButton(SettingsControls::text("Restore"), QStringLiteral("restoreCloudAccept"),
-                       MessageDialog::Answer::accept, true);
-    QPointer<QDialog> dialog = message;
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog) {
-        co_return false;
-    }
-    const bool accepted = dialog->result() == QDialog::Accepted;
-    dialog->deleteLater();
-    co_return accepted;
+    MessageDialog::Question question;
+    question.title = SettingsControls::text("Restore from cloud?");
+    question.text = SettingsControls::text(
+        "This replaces the data on THIS device with your latest cloud backup. Anything on this device that "
+        "hasn't been backed up yet is pushed first, so nothing is lost. Product photos are not part of the "
+        "backup and stay as they are.");
+    question.objectName = QStringLiteral("restoreCloudDialog");
+    question.noLabel = SettingsControls::text("Cancel");
+    question.noName = QStringLiteral("restoreCloudCancel");
+    question.yesLabel = SettingsControls::text("Restore");
+    question.yesName = QStringLiteral("restoreCloudAccept");
+    co_return co_await MessageDialog::ask(context, question);
 }
 } // namespace
 

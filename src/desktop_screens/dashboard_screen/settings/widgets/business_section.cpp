@@ -41,11 +41,7 @@ BusinessSection::BusinessSection(SettingsProvider& settings, std::function<void(
     : QWidget(parent)
     , _settings(&settings)
     , _onSaved(std::move(onSaved)) {
-    setObjectName(QStringLiteral("businessSection"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* content = nullptr;
-    layout->addWidget(SettingsControls::card("Business Information", QStringLiteral("store"), &content));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("businessSection"), "Business Information", QStringLiteral("store"));
 
     QWidget* name =
         SettingsControls::field("Company Name *", QStringLiteral("companyNameField"), &_companyName);

@@ -13,11 +13,7 @@
 LanguageSection::LanguageSection(LocaleProvider& locale, QWidget* parent)
     : QWidget(parent)
     , _locale(&locale) {
-    setObjectName(QStringLiteral("languageSection"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* content = nullptr;
-    layout->addWidget(SettingsControls::card("Language", QStringLiteral("language"), &content));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("languageSection"), "Language", QStringLiteral("language"));
     auto* line = new QLabel(SettingsControls::text("Choose the app language (English / اردو)."));
     line->setProperty("role", "muted");
     content->addWidget(line);

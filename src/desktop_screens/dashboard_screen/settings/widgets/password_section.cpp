@@ -23,11 +23,7 @@ QWidget* maskedField(const char* label, const QString& objectName, QLineEdit** e
 PasswordSection::PasswordSection(UserProvider& users, QWidget* parent)
     : QWidget(parent)
     , _users(&users) {
-    setObjectName(QStringLiteral("passwordSection"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* content = nullptr;
-    layout->addWidget(SettingsControls::card("Update Password", QStringLiteral("lock"), &content));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("passwordSection"), "Update Password", QStringLiteral("lock"));
     QWidget* current = maskedField("Current Password", QStringLiteral("currentPasswordField"), &_current);
     QWidget* fresh = maskedField("New Password", QStringLiteral("newPasswordField"), &_new);
     QWidget* confirm = maskedField("Confirm Password", QStringLiteral("confirmPasswordField"), &_confirm);

@@ -40,12 +40,7 @@ ReceiptSection::ReceiptSection(SettingsProvider& settings, std::function<void()>
     : QWidget(parent)
     , _settings(&settings)
     , _onSaved(std::move(onSaved)) {
-    setObjectName(QStringLiteral("receiptSection"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* content = nullptr;
-    layout->addWidget(
-        SettingsControls::card("Receipt & Printing Settings", QStringLiteral("printer"), &content));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("receiptSection"), "Receipt & Printing Settings", QStringLiteral("printer"));
 
     content->addWidget(SettingsControls::choices("Printer Type", QStringLiteral("printerTypeBox"),
                                                  printerTypes(), &_printer));

@@ -25,11 +25,7 @@ SecuritySection::SecuritySection(SettingsProvider& settings, std::function<void(
     : QWidget(parent)
     , _settings(&settings)
     , _onSaved(std::move(onSaved)) {
-    setObjectName(QStringLiteral("securitySection"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* content = nullptr;
-    layout->addWidget(SettingsControls::card("Security & PIN", QStringLiteral("shield"), &content));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("securitySection"), "Security & PIN", QStringLiteral("shield"));
 
     _statusIcon = new QLabel;
     _status = new QLabel;

@@ -13,13 +13,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 QString SettingsControls::text(const char* english) {
     return Lang::translate(QString::fromUtf8(english));
 }
 
-QFrame* SettingsControls::card(const char* title, const QString& icon, QVBoxLayout** content) {
-    return FormSection::card(text(title), icon, content);
+QVBoxLayout* SettingsControls::cardOf(QWidget* section, const QString& objectName, const char* title,
+                                      const QString& icon) {
+    section->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* content = nullptr;
+    layout->addWidget(FormSection::card(text(title), icon, &content));
+    return content;
 }
 
 QWidget* SettingsControls::field(const char* label, const QString& objectName, QLineEdit** edit) {

@@ -13,11 +13,7 @@
 SoftwareUpdateSection::SoftwareUpdateSection(QWidget* parent)
     : QWidget(parent)
     , _button(new BusyButton(SettingsControls::text("Check for updates"))) {
-    setObjectName(QStringLiteral("softwareUpdateSection"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* content = nullptr;
-    layout->addWidget(SettingsControls::card("Software Update", QStringLiteral("download"), &content));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("softwareUpdateSection"), "Software Update", QStringLiteral("download"));
     auto* version =
         new QLabel(SettingsControls::text("Current version") + QStringLiteral(": ") + AppVersion::text());
     version->setObjectName(QStringLiteral("currentVersion"));

@@ -64,12 +64,7 @@ TaxSection::TaxSection(SettingsProvider& settings, std::function<void()> onSaved
     : QWidget(parent)
     , _settings(&settings)
     , _onSaved(std::move(onSaved)) {
-    setObjectName(QStringLiteral("taxSection"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* content = nullptr;
-    layout->addWidget(
-        SettingsControls::card("Tax & Currency Settings", QStringLiteral("payments"), &content));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("taxSection"), "Tax & Currency Settings", QStringLiteral("payments"));
 
     QWidget* currency =
         SettingsControls::choices("Currency Symbol", QStringLiteral("currencyBox"), currencies(), &_currency);
