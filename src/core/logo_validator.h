@@ -23,6 +23,9 @@ public:
     static QString logosFolder();
     // Puts the logos folder elsewhere (tests); nothing restores the usual one.
     static void setLogosFolder(std::optional<QString> folder);
+    // Whether a path names a network share ("\\host\..." or "//host/..."): never opened, nor even
+    // looked for.
+    static bool isNetworkPath(const QString& path);
     // Whether a local path names an existing file inside logosFolder() (links resolved).
     static bool isAllowedLocalPath(const QString& path);
     // Whether an address may be fetched: https, or http to a loopback host.

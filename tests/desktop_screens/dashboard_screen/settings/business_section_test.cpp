@@ -180,6 +180,7 @@ private slots:
         QTest::newRow("outside the logos folder")
             << "outside" << int(LogoBox::State::failed) << "Logo load failed";
         QTest::newRow("plain http address") << "http" << int(LogoBox::State::failed) << "Logo load failed";
+        QTest::newRow("network share") << "share" << int(LogoBox::State::failed) << "Logo load failed";
     }
 
     // What the box shows for a stored logo path; a file outside the logos folder and a plain http
@@ -198,6 +199,8 @@ private slots:
             row.logoPath = pictureFile(picked(), QStringLiteral("elsewhere.png"), QSize(200, 100), "PNG");
         } else if (kind == QLatin1String("http")) {
             row.logoPath = server.origin() + QStringLiteral("/logo.png");
+        } else if (kind == QLatin1String("share")) {
+            row.logoPath = QStringLiteral("//fileserver/logos/logo_1.jpg");
         }
         LocalSettingsService::instance().init();
         LocalSettingsService::instance().saveBusiness(row);

@@ -60,8 +60,9 @@ void LogoBox::showLogo(const std::optional<QString>& path) {
     }
     const bool address =
         given->startsWith(QLatin1String("http://")) || given->startsWith(QLatin1String("https://"));
-    if (address && !given->startsWith(QLatin1String("https://"))) {
-        // Plain http would let anyone on the way change the picture: only https is read.
+    // Plain http would let anyone on the way change the picture: only https is read. A network
+    // share is not even looked for.
+    if ((address && !given->startsWith(QLatin1String("https://"))) || LogoValidator::isNetworkPath(*given)) {
         showState(State::failed);
         emit settled();
         return;
