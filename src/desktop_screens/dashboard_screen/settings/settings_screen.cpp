@@ -158,6 +158,8 @@ QCoro::Task<void> SettingsScreen::openSettings() {
     _loaded = true;
     if (wantedFace() != _face) {
         rebuild();
+    } else {
+        refreshState();
     }
     emit opened();
 }
