@@ -43,7 +43,8 @@ std::optional<QString> ImageFilePicker::chooseLogo(QWidget* parent) {
         return imageChooser()(parent);
     }
     // The dialog's patterns are separated by blanks.
-    return chooseWithDialog(parent, QStringLiteral("Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"));
+    return chooseWithDialog(parent, QStringLiteral("%1 (*.bmp *.gif *.jpeg *.jpg *.png *.webp)")
+                                        .arg(Lang::translate(QStringLiteral("Images"))));
 }
 
 void ImageFilePicker::pickPicture(QWidget* context, const std::function<void(const QString&)>& accepted) {

@@ -1,6 +1,7 @@
 #include "core/password_hasher.h"
 #include "core/preferences.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/password_section.h"
+#include "providers/locale_provider.h"
 #include "providers/user_provider.h"
 #include "services/local_user_service.h"
 #include "services/server_side_services/remote_user_service.h"
@@ -151,6 +152,26 @@ private slots:
         QVERIFY(!runTask(users().changePassword(QStringLiteral("secret1"), QStringLiteral("newpass7"))));
         QCOMPARE(users().errorMessage(),
                  std::optional<QString>(QStringLiteral("Exception: User not logged in")));
+    }
+
+    // This computer's refusal is shown in the chosen language; the password stays.
+    void refusalInUrdu() {
+        signInOwner(false);
+        storeSettings(completeSettings());
+        shell->providers().locale().setLanguage(AppLanguage::ur);
+        QVERIFY(openSettings());
+        type(QStringLiteral("currentPasswordField"), QStringLiteral("wrong-1"));
+        type(QStringLiteral("newPasswordField"), QStringLiteral("newpass7"));
+        type(QStringLiteral("confirmPasswordField"), QStringLiteral("newpass7"));
+        AppNotifier::reset();
+        click(QStringLiteral("updatePasswordButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(lastToast().has_value(), 10000);
+        const QString english = QStringLiteral("Exception: Current password is incorrect");
+        QCOMPARE(lastToast()->type, AppNotifType::error);
+        QCOMPARE(lastToast()->message, Lang::urduTable().value(english));
+        QVERIFY(lastToast()->message != english);
+        QVERIFY(PasswordHasher::verify(storedHash(), QStringLiteral("secret1")));
+        shell->providers().locale().setLanguage(AppLanguage::en);
     }
 };
 

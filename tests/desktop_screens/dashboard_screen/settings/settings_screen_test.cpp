@@ -3,6 +3,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/auth_screens/splash_screen.h"
+#include "desktop_screens/dashboard_screen/settings/widgets/software_update_section.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 #include "providers/locale_provider.h"
@@ -292,14 +293,18 @@ private slots:
                     .endsWith(QStringLiteral(": ") + AppVersion::text()));
         AppNotifier::reset();
         click(QStringLiteral("checkForUpdatesButton"));
-        auto* button = find<BusyButton>(QStringLiteral("checkForUpdatesButton"));
-        QVERIFY(button->isBusy());
+        auto* card = find<SoftwareUpdateSection>(QStringLiteral("softwareUpdateSection"));
+        auto* button = find<QPushButton>(QStringLiteral("checkForUpdatesButton"));
+        QVERIFY(card->isChecking());
+        QCOMPARE(card->buttonText(), QStringLiteral("Checking..."));
         QVERIFY(!button->isEnabled());
         runTask(screen()->checkForUpdates());
         QCOMPARE(HeldUpdateCheck::calls, 1);
         HeldUpdateCheck::released = true;
         QTRY_VERIFY(!screen()->isCheckingForUpdates());
-        QVERIFY(!button->isBusy());
+        QVERIFY(!card->isChecking());
+        QCOMPARE(card->buttonText(), QStringLiteral("Check for updates"));
+        QVERIFY(button->isEnabled());
         expectToast(toast);
         QCOMPARE(HeldUpdateCheck::calls, 1);
     }

@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/password_section.h"
 
+#include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
@@ -71,9 +72,11 @@ QCoro::Task<void> PasswordSection::updatePassword() {
         _new->clear();
         _confirm->clear();
     } else {
+        // The refusals of this computer have their translation; the server's own words are shown
+        // as they came.
         const QString reason = users ? users->errorMessage().value_or(QString()) : QString();
-        AppNotifier::error(this,
-                           reason.isEmpty() ? SettingsControls::text("Password update failed") : reason);
+        AppNotifier::error(this, reason.isEmpty() ? SettingsControls::text("Password update failed")
+                                                  : Lang::translate(reason));
     }
     _updating = false;
     _button->setBusy(false);
