@@ -1,4 +1,3 @@
-#include "core/iso_date_time.h"
 #include "core/money.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/toggle_switch.h"
@@ -8,29 +7,11 @@
 #include "desktop_screens/pos/pos_screen.h"
 #include "providers/pos_provider.h"
 #include "services/local_product_service.h"
+#include "support/product_rows.h"
 #include "support/settings_page_case.h"
 
 #include <QComboBox>
 #include <QtTest>
-
-namespace {
-void shelveTea() {
-    Product product;
-    product.name = QStringLiteral("Tea");
-    product.sku = QStringLiteral("SKU-Tea");
-    product.category = QStringLiteral("Drinks");
-    product.purchasePrice = 100;
-    product.salePrice = 200;
-    product.unit = QStringLiteral("Pc");
-    product.quantity = 10;
-    product.createdBy = QStringLiteral("owner");
-    product.productType = QStringLiteral("standard");
-    product.status = 1;
-    product.createdOn = IsoDateTime::now();
-    LocalProductService::instance().init();
-    LocalProductService::instance().addProduct(product);
-}
-} // namespace
 
 // The tax card: the percentage field, the refused percentages, what an untouched card stores, the
 // save button during a save, and a percentage saved here reaching the till.
@@ -139,7 +120,8 @@ private slots:
     void seventeenPercentReachesTheTillWithTheSwitchOn() {
         signInOwner(false);
         storeSettings(completeSettings());
-        shelveTea();
+        LocalProductService::instance().init();
+        storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Drinks"));
         QVERIFY(openSettings());
         type(QStringLiteral("taxPercentField"), QStringLiteral("17"));
         click(QStringLiteral("saveTaxButton"));
@@ -153,9 +135,9 @@ private slots:
         PosProvider& pos = shell->providers().pos();
         pos.addToCart(LocalProductService::instance().getAllProducts().first());
         PosOrderList* panel = till->orderList();
-        QTRY_COMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 200.00"));
+        QTRY_COMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 100.00"));
         QVERIFY(!panel->taxCaption()->isVisibleTo(panel));
-        QCOMPARE(pos.totalPayable(), Money::fromMinorUnits(20000));
+        QCOMPARE(pos.totalPayable(), Money::fromMinorUnits(10000));
 
         QVERIFY(openSettings());
         click(QStringLiteral("enableTaxRowSwitch"));
@@ -167,9 +149,9 @@ private slots:
         panel = till->orderList();
         QTRY_VERIFY(panel->taxCaption()->isVisibleTo(panel));
         QCOMPARE(panel->taxCaption()->text(), QStringLiteral("Tax (17%)"));
-        QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs 34.00"));
-        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 234.00"));
-        QCOMPARE(pos.totalPayable(), Money::fromMinorUnits(23400));
+        QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs 17.00"));
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 117.00"));
+        QCOMPARE(pos.totalPayable(), Money::fromMinorUnits(11700));
     }
 };
 

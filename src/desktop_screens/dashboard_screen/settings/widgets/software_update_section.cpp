@@ -45,6 +45,7 @@ SoftwareUpdateSection::SoftwareUpdateSection(QWidget* parent)
         inside->setContentsMargins(scale.w(18), 0, scale.w(18), 0);
         inside->setSpacing(scale.w(8));
         _icon->setPixmap(AppIcons::pixmap(QStringLiteral("refresh"), Qt::white, scale.r(18)));
+        fitButton();
     });
 
     auto* row = new QHBoxLayout;
@@ -62,6 +63,14 @@ void SoftwareUpdateSection::setChecking(bool checking) {
     _ring->setVisible(checking);
     _caption->setText(checking ? SettingsControls::text("Checking...")
                                : SettingsControls::text("Check for updates"));
+    fitButton();
+}
+
+void SoftwareUpdateSection::fitButton() {
+    // The button's style gives it a minimum of its own, so its row inside does not widen it.
+    _caption->ensurePolished();
+    _button->layout()->invalidate();
+    _button->setMinimumWidth(_button->layout()->sizeHint().width());
 }
 
 QString SoftwareUpdateSection::buttonText() const {

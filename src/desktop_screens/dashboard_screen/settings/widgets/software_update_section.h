@@ -23,6 +23,8 @@ signals:
     void checkRequested();
 
 private:
+    void fitButton();
+
     QPushButton* _button;
     QLabel* _icon;
     ProgressRing* _ring;
