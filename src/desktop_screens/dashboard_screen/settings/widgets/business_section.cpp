@@ -41,7 +41,8 @@ BusinessSection::BusinessSection(SettingsProvider& settings, std::function<void(
     : QWidget(parent)
     , _settings(&settings)
     , _onSaved(std::move(onSaved)) {
-    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("businessSection"), "Business Information", QStringLiteral("store"));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("businessSection"),
+                                                    "Business Information", QStringLiteral("store"));
 
     QWidget* name =
         SettingsControls::field("Company Name *", QStringLiteral("companyNameField"), &_companyName);

@@ -13,7 +13,8 @@
 LanguageSection::LanguageSection(LocaleProvider& locale, QWidget* parent)
     : QWidget(parent)
     , _locale(&locale) {
-    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("languageSection"), "Language", QStringLiteral("language"));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("languageSection"), "Language",
+                                                    QStringLiteral("language"));
     auto* line = new QLabel(SettingsControls::text("Choose the app language (English / اردو)."));
     line->setProperty("role", "muted");
     content->addWidget(line);

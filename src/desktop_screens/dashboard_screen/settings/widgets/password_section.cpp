@@ -24,7 +24,8 @@ QWidget* maskedField(const char* label, const QString& objectName, QLineEdit** e
 PasswordSection::PasswordSection(UserProvider& users, QWidget* parent)
     : QWidget(parent)
     , _users(&users) {
-    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("passwordSection"), "Update Password", QStringLiteral("lock"));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("passwordSection"),
+                                                    "Update Password", QStringLiteral("lock"));
     QWidget* current = maskedField("Current Password", QStringLiteral("currentPasswordField"), &_current);
     QWidget* fresh = maskedField("New Password", QStringLiteral("newPasswordField"), &_new);
     QWidget* confirm = maskedField("Confirm Password", QStringLiteral("confirmPasswordField"), &_confirm);

@@ -40,7 +40,8 @@ ReceiptSection::ReceiptSection(SettingsProvider& settings, std::function<void()>
     : QWidget(parent)
     , _settings(&settings)
     , _onSaved(std::move(onSaved)) {
-    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("receiptSection"), "Receipt & Printing Settings", QStringLiteral("printer"));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("receiptSection"),
+                                                    "Receipt & Printing Settings", QStringLiteral("printer"));
 
     content->addWidget(SettingsControls::choices("Printer Type", QStringLiteral("printerTypeBox"),
                                                  printerTypes(), &_printer));

@@ -25,7 +25,8 @@ SecuritySection::SecuritySection(SettingsProvider& settings, std::function<void(
     : QWidget(parent)
     , _settings(&settings)
     , _onSaved(std::move(onSaved)) {
-    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("securitySection"), "Security & PIN", QStringLiteral("shield"));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("securitySection"), "Security & PIN",
+                                                    QStringLiteral("shield"));
 
     _statusIcon = new QLabel;
     _status = new QLabel;

@@ -24,7 +24,8 @@ public:
 
     // Makes the section one white card with its icon and title (English, translated here) and names
     // it; answers the card's column, which takes the controls.
-    static QVBoxLayout* cardOf(QWidget* section, const QString& objectName, const char* title, const QString& icon);
+    static QVBoxLayout* cardOf(QWidget* section, const QString& objectName, const char* title,
+                               const QString& icon);
     // A labelled one-line field (the label English, translated here).
     static QWidget* field(const char* label, const QString& objectName, QLineEdit** edit);
     // A labelled field of up to three lines.

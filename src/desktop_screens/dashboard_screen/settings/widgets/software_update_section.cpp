@@ -30,8 +30,8 @@ SoftwareUpdateSection::SoftwareUpdateSection(QWidget* parent)
     _button->setProperty("variant", "primary");
     _button->setCursor(Qt::PointingHandCursor);
     _caption->setObjectName(QStringLiteral("checkForUpdatesCaption"));
-    for (QWidget* inside : {static_cast<QWidget*>(_icon), static_cast<QWidget*>(_ring),
-                            static_cast<QWidget*>(_caption)}) {
+    for (QWidget* inside :
+         {static_cast<QWidget*>(_icon), static_cast<QWidget*>(_ring), static_cast<QWidget*>(_caption)}) {
         inside->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     _caption->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent; font-weight: 600;"));

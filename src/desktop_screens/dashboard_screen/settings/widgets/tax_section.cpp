@@ -64,7 +64,8 @@ TaxSection::TaxSection(SettingsProvider& settings, std::function<void()> onSaved
     : QWidget(parent)
     , _settings(&settings)
     , _onSaved(std::move(onSaved)) {
-    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("taxSection"), "Tax & Currency Settings", QStringLiteral("payments"));
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("taxSection"),
+                                                    "Tax & Currency Settings", QStringLiteral("payments"));
 
     QWidget* currency =
         SettingsControls::choices("Currency Symbol", QStringLiteral("currencyBox"), currencies(), &_currency);
