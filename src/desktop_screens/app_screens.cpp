@@ -6,14 +6,14 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
-#include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
-#include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
-#include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
+#include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
+#include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
 #include "desktop_screens/dashboard_screen/employees/employees_screen.h"
 #include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
+#include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
@@ -31,11 +31,11 @@
 #include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
 #include "desktop_screens/dashboard_screen/sales/sales_dashboard_screen.h"
+#include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 #include "desktop_screens/dashboard_screen/users/add_user_screen.h"
 #include "desktop_screens/dashboard_screen/users/user_screen.h"
-#include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/pos/pos_screen.h"
 
 namespace {
@@ -43,17 +43,6 @@ namespace {
 template <typename Screen> ScreenFactory screen(const QString& screenName) {
     return [screenName] {
         auto* page = new Screen;
-        page->setObjectName(screenName);
-        return page;
-    };
-}
-
-// A management screen still to be built: its side menu label, its heading and the icon of its card.
-ScreenFactory management(const QString& screenName, const char* sideMenuLabel, const char* title,
-                         const char* icon) {
-    return [=] {
-        auto* page = new ManagementPlaceholderScreen(QString::fromUtf8(sideMenuLabel),
-                                                     QString::fromUtf8(title), QString::fromLatin1(icon));
         page->setObjectName(screenName);
         return page;
     };
@@ -117,7 +106,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::orderHistory) {
             factory = screen<OrderHistoryScreen>(name);
         } else if (route.name == AppRoutes::settings) {
-            factory = management(name, "Settings", "Settings", "settings");
+            factory = screen<SettingsScreen>(name);
         } else if (route.name == AppRoutes::attendance) {
             factory = screen<AttendanceScreen>(name);
         } else if (route.name == AppRoutes::mobileLoad) {
