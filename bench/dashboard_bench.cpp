@@ -20,7 +20,8 @@ namespace {
 
 // A write that changes the file's version and nothing the dashboards read.
 void touchFile() {
-    SqlRows::execute(DatabaseService::db(), QStringLiteral("CREATE TABLE IF NOT EXISTS bench_touch (x INTEGER)"));
+    SqlRows::execute(DatabaseService::db(),
+                     QStringLiteral("CREATE TABLE IF NOT EXISTS bench_touch (x INTEGER)"));
     SqlRows::execute(DatabaseService::db(), QStringLiteral("INSERT INTO bench_touch (x) VALUES (1)"));
 }
 
@@ -37,7 +38,9 @@ struct PlainWindows {
 
 PlainWindows plainWindows() {
     const DashboardProvider::Windows windows = DashboardProvider::Windows::at(QDateTime::currentDateTime());
-    const auto text = [](const QDateTime& moment) { return IsoDateTime::format(moment).toStdString(); };
+    const auto text = [](const QDateTime& moment) {
+        return IsoDateTime::format(moment).toStdString();
+    };
     return {{text(windows.monthStart), text(windows.nextMonthStart)},
             {text(windows.todayStart), text(windows.tomorrowStart)},
             {text(windows.hourAgo.addMSecs(1)), std::string()}};
@@ -117,7 +120,8 @@ std::vector<PlainOrderRow> plainNewestOrders(bench::RawStatement& read) {
 const char* const rawWindowSql = "SELECT totalAmount FROM orders WHERE createdOn >= ? AND createdOn < ?";
 const char* const rawOpenWindowSql = "SELECT totalAmount FROM orders WHERE createdOn >= ?";
 const char* const rawNewestOrdersSql =
-    "SELECT id, orderNumber, customerName, items, subtotal, discount, tax, totalAmount, cashReceived, changeAmount, "
+    "SELECT id, orderNumber, customerName, items, subtotal, discount, tax, totalAmount, cashReceived, "
+    "changeAmount, "
     "paymentMethod, status, createdOn, isSynced FROM orders ORDER BY createdOn DESC, id DESC LIMIT 5";
 
 void homeLoad(benchmark::State& state, bool afterWrite) {
@@ -131,8 +135,8 @@ void homeLoad(benchmark::State& state, bool afterWrite) {
             touchFile();
             state.ResumeTiming();
         }
-        longest = std::max(longest,
-                           bench::longestInterfaceBlockMs([&dashboard] { return dashboard.loadDashboardData(); }));
+        longest = std::max(
+            longest, bench::longestInterfaceBlockMs([&dashboard] { return dashboard.loadDashboardData(); }));
         benchmark::DoNotOptimize(dashboard.monthlySales());
     }
     state.counters["maxUiBlockMs"] = longest;
@@ -153,11 +157,14 @@ void dashboardRaw(benchmark::State& state) {
     bench::RawStatement orders("SELECT COUNT(*) FROM orders");
     bench::RawStatement products("SELECT COUNT(*) FROM products");
     bench::RawStatement customers("SELECT COUNT(*) FROM customers");
-    bench::RawStatement lowCount("SELECT COUNT(*) FROM products WHERE quantity <= quantityAlert AND quantity > 0");
-    bench::RawStatement top("SELECT name, salePrice, quantity, category FROM products ORDER BY quantity DESC LIMIT 3");
+    bench::RawStatement lowCount(
+        "SELECT COUNT(*) FROM products WHERE quantity <= quantityAlert AND quantity > 0");
+    bench::RawStatement top(
+        "SELECT name, salePrice, quantity, category FROM products ORDER BY quantity DESC LIMIT 3");
     bench::RawStatement low("SELECT name, salePrice, quantity, category FROM products "
-                            "WHERE quantity <= quantityAlert AND quantity > 0 LIMIT 3");
-    bench::RawStatement newestCustomers("SELECT firstName, lastName, email FROM customers ORDER BY createdOn DESC LIMIT 3");
+                            "WHERE quantity <= quantityAlert AND quantity > 0 ORDER BY id LIMIT 3");
+    bench::RawStatement newestCustomers(
+        "SELECT firstName, lastName, email FROM customers ORDER BY createdOn DESC LIMIT 3");
     bench::RawStatement newestOrders(rawNewestOrdersSql);
     int64_t monthOrders = 0;
     for (auto _ : state) {
@@ -166,13 +173,15 @@ void dashboardRaw(benchmark::State& state) {
         const PlainSum today = plainSum(window, openWindow, windows.today);
         const PlainSum hour = plainSum(window, openWindow, windows.lastHour);
         monthOrders = month.count;
-        const int64_t counts = plainCount(orders) + plainCount(products) + plainCount(customers) + plainCount(lowCount);
+        const int64_t counts =
+            plainCount(orders) + plainCount(products) + plainCount(customers) + plainCount(lowCount);
         const std::vector<PlainProduct> topRows = plainProducts(top);
         const std::vector<PlainProduct> lowRows = plainProducts(low);
         newestCustomers.reset();
         std::vector<std::string> names;
         while (newestCustomers.step()) {
-            names.push_back(newestCustomers.text(0) + " " + newestCustomers.text(1) + newestCustomers.text(2));
+            names.push_back(newestCustomers.text(0) + " " + newestCustomers.text(1) +
+                            newestCustomers.text(2));
         }
         const std::vector<PlainOrderRow> recent = plainNewestOrders(newestOrders);
         benchmark::DoNotOptimize(month.cents + today.cents + hour.cents + counts);
@@ -190,7 +199,8 @@ void salesDashboardLoadStore(benchmark::State& state) {
     QCoro::waitFor(sales.loadDashboardData());
     double longest = 0;
     for (auto _ : state) {
-        longest = std::max(longest, bench::longestInterfaceBlockMs([&sales] { return sales.loadDashboardData(); }));
+        longest =
+            std::max(longest, bench::longestInterfaceBlockMs([&sales] { return sales.loadDashboardData(); }));
         benchmark::DoNotOptimize(sales.todaySales());
     }
     state.counters["maxUiBlockMs"] = longest;
@@ -218,7 +228,10 @@ BENCHMARK(dashboardLoadStore)->Name("DashboardLoad/store")->Unit(benchmark::kMil
 BENCHMARK(dashboardRaw)->Name("DashboardLoad/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(dashboardReloadStore)->Name("DashboardReload/store")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(dashboardRaw)->Name("DashboardReload/raw")->Unit(benchmark::kMillisecond);
-BENCHMARK(salesDashboardLoadStore)->Name("SalesDashboardLoad/store")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(salesDashboardLoadStore)
+    ->Name("SalesDashboardLoad/store")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(salesDashboardLoadRaw)->Name("SalesDashboardLoad/raw")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -2,17 +2,32 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/column_reader.h"
-#include "services/database/money_totals.h"
+#include "services/database/prepared_statement.h"
 #include "services/database/row_cursor.h"
 #include "services/database/sql_rows.h"
+#include "services/database/statement_cache.h"
 
 #include <SQLiteCpp/Database.h>
+#include <string>
+#include <string_view>
 
 namespace {
 
-// A stored time in the one canonical form; anything else is read as the moment it names.
-const QString canonicalShape = QStringLiteral(
-    "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]");
+// Whether a stored time is in the one canonical form ("2026-12-14T13:05:09.042"); anything else is
+// read as the moment it names.
+bool isCanonicalMoment(std::string_view text) {
+    static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd.ddd";
+    if (text.size() != shape.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (shape[i] == 'd' ? !digit : text[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Above every stored time, as text.
 const QString endOfTimes = QString(QChar(0xFFFF));
@@ -40,31 +55,33 @@ QList<LocalDashboardService::ProductEntry> productEntries(SQLite::Database& db, 
 
 LocalDashboardService::OrderSum LocalDashboardService::orderSum(SQLite::Database& db, const QDateTime& from,
                                                                 const std::optional<QDateTime>& to) {
-    const QString fromText = IsoDateTime::format(from);
-    const QString toText = to ? IsoDateTime::format(*to) : endOfTimes;
-    // The canonical times compare as text, on the index.
-    const MoneyTotals canonical = MoneyTotals::of(
-        db,
-        QStringLiteral(
-            "SELECT totalAmount FROM orders INDEXED BY idx_orders_created WHERE createdOn >= ? AND "
-            "createdOn < ? AND createdOn GLOB '%1'")
-            .arg(canonicalShape),
-        {fromText, toText});
-    OrderSum sum{canonical.rows, canonical.sums.value(0)};
-    // Another form lies at most a day away, as text, from the local moment it names.
+    const std::string fromText = IsoDateTime::format(from).toStdString();
+    const std::string toText = to ? IsoDateTime::format(*to).toStdString() : std::string();
+    // A time stored in another form lies at most a day away, as text, from the local moment it names:
+    // the index is read a day further on each side, and the canonical texts compare as text.
     const QString nearFrom = IsoDateTime::format(from.addDays(-1));
     const QString nearTo = to ? IsoDateTime::format(to->addDays(1)) : endOfTimes;
-    ColumnReader other(
-        db,
-        QStringLiteral("SELECT createdOn, totalAmount FROM orders INDEXED BY idx_orders_created WHERE "
-                       "createdOn >= ? AND createdOn < ? AND NOT (createdOn GLOB '%1')")
-            .arg(canonicalShape),
-        {nearFrom, nearTo});
-    while (other.next()) {
-        const std::optional<QDateTime> moment = IsoDateTime::parse(other.text(0, QStringLiteral("")));
-        if (moment && *moment >= from && (!to || *moment < *to)) {
+    const StatementCache::Lease lease = StatementCache::prepare(
+        db, QStringLiteral("SELECT createdOn, totalAmount FROM orders INDEXED BY idx_orders_created "
+                           "WHERE createdOn >= ? AND createdOn < ?"));
+    PreparedStatement& row = lease.statement();
+    row.bindAll({nearFrom, nearTo});
+    OrderSum sum;
+    while (row.step()) {
+        const char* bytes = row.textBytes(0);
+        const std::string_view stored(bytes ? bytes : "", bytes ? static_cast<size_t>(row.textSize(0)) : 0);
+        bool inside = false;
+        if (isCanonicalMoment(stored)) {
+            inside = stored >= fromText && (toText.empty() || stored < toText);
+        } else {
+            const std::optional<QDateTime> moment =
+                IsoDateTime::parse(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
+            inside = moment && *moment >= from && (!to || *moment < *to);
+        }
+        if (inside) {
             ++sum.count;
-            sum.total += Money::fromDouble(other.real(1));
+            // A text amount counts as the number it starts with, as the stores read it.
+            sum.total += Money::fromDouble(row.real(1));
         }
     }
     return sum;
@@ -96,10 +113,11 @@ QList<LocalDashboardService::ProductEntry> LocalDashboardService::mostStocked(SQ
 }
 
 QList<LocalDashboardService::ProductEntry> LocalDashboardService::lowStock(SQLite::Database& db, int limit) {
-    return productEntries(db,
-                          QStringLiteral("SELECT name, salePrice, quantity, category FROM products "
-                                         "WHERE quantity <= quantityAlert AND quantity > 0 LIMIT ?"),
-                          limit);
+    return productEntries(
+        db,
+        QStringLiteral("SELECT name, salePrice, quantity, category FROM products "
+                       "WHERE quantity <= quantityAlert AND quantity > 0 ORDER BY id LIMIT ?"),
+        limit);
 }
 
 QList<LocalDashboardService::CustomerEntry> LocalDashboardService::newestCustomers(SQLite::Database& db,

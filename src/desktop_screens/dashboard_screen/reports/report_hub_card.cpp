@@ -4,11 +4,11 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "desktop_screens/dashboard_screen/widgets/dashboard_cards.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,21 +20,6 @@ QLabel* hubLabel(const QString& text, const QString& style, bool wrap = false) {
     label->setStyleSheet(style);
     label->setWordWrap(wrap);
     return label;
-}
-
-QPixmap hubIconSquare(const QString& icon, const QColor& colour, int side) {
-    QPixmap square(side, side);
-    square.fill(Qt::transparent);
-    QPainter painter(&square);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor tint = colour;
-    tint.setAlpha(36);
-    painter.setBrush(tint);
-    painter.drawRoundedRect(QRectF(square.rect()), side / 4.0, side / 4.0);
-    const int glyph = side * 6 / 10;
-    painter.drawPixmap((side - glyph) / 2, (side - glyph) / 2, AppIcons::pixmap(icon, colour, glyph));
-    return square;
 }
 
 } // namespace
@@ -71,7 +56,7 @@ ReportHubCard::ReportHubCard(const QString& objectName, const QString& title, co
     DesignScale::bind(this, [=](const DesignScale& scale) {
         column->setContentsMargins(scale.w(16), scale.h(14), scale.w(16), scale.h(14));
         column->setSpacing(scale.h(6));
-        square->setPixmap(hubIconSquare(icon, colour, scale.r(36)));
+        square->setPixmap(DashboardCards::tintedIcon(icon, colour, scale.r(36), scale.r(36) / 4.0));
         arrow->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), colour, scale.r(16)));
     });
 }

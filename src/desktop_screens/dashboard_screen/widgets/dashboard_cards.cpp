@@ -81,20 +81,20 @@ QFrame* DashboardCards::colouredCard(const QString& objectName, const QColor& co
     return card;
 }
 
-QPixmap DashboardCards::circlePixmap(const QString& icon, const QColor& colour, int diameter) {
-    QPixmap circle(diameter, diameter);
-    circle.fill(Qt::transparent);
-    QPainter painter(&circle);
+QPixmap DashboardCards::tintedIcon(const QString& icon, const QColor& colour, int side, double cornerRadius) {
+    QPixmap shape(side, side);
+    shape.fill(Qt::transparent);
+    QPainter painter(&shape);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     QColor tint = colour;
     tint.setAlpha(36);
     painter.setBrush(tint);
-    painter.drawEllipse(circle.rect());
-    const int glyph = diameter * 55 / 100;
-    painter.drawPixmap((diameter - glyph) / 2, (diameter - glyph) / 2, AppIcons::pixmap(icon, colour, glyph));
+    painter.drawRoundedRect(QRectF(shape.rect()), cornerRadius, cornerRadius);
+    const int glyph = side * 55 / 100;
+    painter.drawPixmap((side - glyph) / 2, (side - glyph) / 2, AppIcons::pixmap(icon, colour, glyph));
     painter.end();
-    return circle;
+    return shape;
 }
 
 QLabel* DashboardCards::iconCircle(const QString& icon, const QColor& colour, int diameter) {

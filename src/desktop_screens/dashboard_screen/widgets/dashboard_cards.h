@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 
 class QFrame;
 class QLabel;
-class QPixmap;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
@@ -27,8 +27,12 @@ public:
     // label is named objectName + "Value".
     static QFrame* colouredCard(const QString& objectName, const QColor& colour, const QString& icon,
                                 const QString& label);
-    // The icon on a circle of a light tint of the colour.
-    static QPixmap circlePixmap(const QString& icon, const QColor& colour, int diameter);
+    // The icon on a rounded square of a light tint of the colour (a circle when the corners' radius is
+    // half the side).
+    static QPixmap tintedIcon(const QString& icon, const QColor& colour, int side, double cornerRadius);
+    static QPixmap circlePixmap(const QString& icon, const QColor& colour, int diameter) {
+        return tintedIcon(icon, colour, diameter, diameter / 2.0);
+    }
     static QLabel* iconCircle(const QString& icon, const QColor& colour, int diameter);
     // A rounded badge: the text in the colour on a light tint of it.
     static QLabel* badge(const QString& text, const QColor& colour);
