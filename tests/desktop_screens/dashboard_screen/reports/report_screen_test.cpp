@@ -16,6 +16,7 @@
 #include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
 #include "providers/app_providers.h"
 #include "providers/reports_provider.h"
+#include "services/database/database_service.h"
 #include "support/recording_document_printer.h"
 #include "support/report_shop.h"
 #include "support/test_environment.h"
@@ -174,7 +175,7 @@ class ReportScreenTest : public QObject {
         // The cases check what shows; a screen still loading fails them.
         (void)QTest::qWaitFor(
             [this] {
-                return !engine().isLoading() && engine().isReady(screen->spec().type) &&
+                return !engine().isLoading() && (engine().isReady(screen->spec().type) || engine().error()) &&
                        screen->area()->currentIndex() != ReportScreen::loadingArea;
             },
             10000);
@@ -462,6 +463,20 @@ private slots:
         QCOMPARE(static_cast<InventoryReportScreen&>(again).categoryBox()->currentText(),
                  QStringLiteral("Drinks"));
         QCOMPARE(again.model()->rowCount(), 1);
+    }
+
+    // A report whose orders cannot be read shows the error over the empty state, not a spinner for
+    // ever; the cards of the lists that loaded still show.
+    void unreadableOrdersShowTheError() {
+        DatabaseService::db().exec("DROP TABLE order_lines");
+        DatabaseService::db().exec("DROP TABLE orders");
+        ReportScreen& shown = open(reportScreenMaker(QStringLiteral("sales")));
+        QTRY_VERIFY(areaShows(shown, ReportScreen::emptyArea));
+        QVERIFY(shown.errorText()->isVisibleTo(&shown));
+        QCOMPARE(shown.errorText()->text(), QStringLiteral("Could not load: orders. Please try again."));
+
+        ReportScreen& inventory = open(reportScreenMaker(QStringLiteral("inventory")));
+        QTRY_COMPARE(cardValues(inventory), (QStringList{"2", "1", "560.00"}));
     }
 
     // Stored names are shown as they are written, never read as markup.
