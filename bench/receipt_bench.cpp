@@ -105,12 +105,13 @@ OrderData fiveLineSale() {
     data.date = QDateTime::currentDateTime();
     data.customerName = QStringLiteral("Sana Mir");
     for (int n = 1; n <= 5; ++n) {
-        data.items.append({QStringLiteral("Product %1").arg(n), n, 120.5, 120.5 * n});
+        const Money price = *Money::parse(u"120.50");
+        data.figures.items.append({QStringLiteral("Product %1").arg(n), n, price, price.times(qint64(n))});
     }
-    data.subtotal = 1807.5;
-    data.totalAmount = 1807.5;
-    data.cashReceived = 2000;
-    data.change = 192.5;
+    data.figures.subtotal = *Money::parse(u"1807.50");
+    data.figures.totalAmount = data.figures.subtotal;
+    data.figures.cashReceived = Money::fromWhole(2000);
+    data.figures.change = *Money::parse(u"192.50");
     return data;
 }
 
