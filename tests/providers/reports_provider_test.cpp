@@ -3,6 +3,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "support/held_reader.h"
+#include "support/local_zone_override.h"
 #include "support/log_capture.h"
 #include "support/report_shop.h"
 #include "support/run_task.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 #include <SQLiteCpp/Transaction.h>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -45,7 +47,7 @@ class ReportsProviderTest : public QObject {
     Q_OBJECT
 
     TestEnvironment env;
-    QByteArray zone;
+    std::optional<LocalZoneOverride> zone;
     std::unique_ptr<ReportsProvider> engine;
 
     ReportsProvider& ready(ReportType type, const std::optional<DateRange>& range = marchFirstWeeks) {
@@ -65,20 +67,11 @@ class ReportsProviderTest : public QObject {
 
 private slots:
     void initTestCase() {
-        zone = qgetenv("TZ");
         // A zone whose clocks change: 30 March 2025 has 23 hours, 26 October 2025 has 25.
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
+        zone.emplace("Europe/Berlin");
     }
 
-    void cleanupTestCase() {
-        if (zone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", zone);
-        }
-        tzset();
-    }
+    void cleanupTestCase() { zone.reset(); }
 
     void init() { env.resetDatabase(); }
     void cleanup() { engine.reset(); }
