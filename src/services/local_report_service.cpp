@@ -347,6 +347,9 @@ std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite
             const qint64 line = statement.columnValue(2).integer();
             afterOrder = orderId;
             afterLine = line;
+            // The slice's last key, taken while its row is current (the statement holds nothing once
+            // it ran out of rows).
+            lastTime.assign(textOfColumn(statement, 0));
             if (orderId != previousOrder) {
                 previousOrder = orderId;
                 ++orderRank;
@@ -375,7 +378,6 @@ std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite
         if (rows < reportLinesPerSlice) {
             break;
         }
-        lastTime.assign(textOfColumn(statement, 0));
         afterTime = QString::fromStdString(lastTime);
     }
     std::vector<NameTotal> totals;

@@ -1,31 +1,23 @@
 #include "core/date_range.h"
 #include "core/iso_date_time.h"
 
+#include "support/local_zone_override.h"
+
 #include <QtTest>
 #include <ctime>
+#include <optional>
 
 // Whole local days from the first day's midnight up to the midnight after the last, in a zone whose
 // clocks change: a time stored in UTC counts on the local day it falls on.
 class DateRangeTest : public QObject {
     Q_OBJECT
 
-    QByteArray _zone;
+    std::optional<LocalZoneOverride> _zone;
 
 private slots:
-    void initTestCase() {
-        _zone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-    }
+    void initTestCase() { _zone.emplace("Europe/Berlin"); }
 
-    void cleanupTestCase() {
-        if (_zone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", _zone);
-        }
-        tzset();
-    }
+    void cleanupTestCase() { _zone.reset(); }
 
     void edges_data() {
         QTest::addColumn<QDate>("first");
@@ -46,11 +38,13 @@ private slots:
         const QDate spring(2025, 3, 30);
         QTest::newRow("23-hour day, last moment") << spring << spring << "2025-03-30T23:59:59.600" << true;
         QTest::newRow("23-hour day, in UTC") << spring << spring << "2025-03-30T21:59:59.000Z" << true;
-        QTest::newRow("23-hour day, next day in UTC") << spring << spring << "2025-03-30T22:00:00.000Z" << false;
+        QTest::newRow("23-hour day, next day in UTC")
+            << spring << spring << "2025-03-30T22:00:00.000Z" << false;
         const QDate autumn(2025, 10, 26);
         QTest::newRow("25-hour day, last hour") << autumn << autumn << "2025-10-26T23:30:00.000" << true;
         QTest::newRow("25-hour day, in UTC") << autumn << autumn << "2025-10-26T22:59:59.999Z" << true;
-        QTest::newRow("25-hour day, next day in UTC") << autumn << autumn << "2025-10-26T23:00:00.000Z" << false;
+        QTest::newRow("25-hour day, next day in UTC")
+            << autumn << autumn << "2025-10-26T23:00:00.000Z" << false;
     }
 
     void edges() {
@@ -67,16 +61,19 @@ private slots:
     }
 
     void lengthOfDaysIsTheCalendars() {
-        QCOMPARE(DateRange::ofDays(QDate(2025, 3, 30), QDate(2025, 3, 30)).start().secsTo(
-                     DateRange::ofDays(QDate(2025, 3, 30), QDate(2025, 3, 30)).end()),
+        QCOMPARE(DateRange::ofDays(QDate(2025, 3, 30), QDate(2025, 3, 30))
+                     .start()
+                     .secsTo(DateRange::ofDays(QDate(2025, 3, 30), QDate(2025, 3, 30)).end()),
                  23 * 3600);
-        QCOMPARE(DateRange::ofDays(QDate(2025, 10, 26), QDate(2025, 10, 26)).start().secsTo(
-                     DateRange::ofDays(QDate(2025, 10, 26), QDate(2025, 10, 26)).end()),
+        QCOMPARE(DateRange::ofDays(QDate(2025, 10, 26), QDate(2025, 10, 26))
+                     .start()
+                     .secsTo(DateRange::ofDays(QDate(2025, 10, 26), QDate(2025, 10, 26)).end()),
                  25 * 3600);
     }
 
     void texts() {
-        QCOMPARE(DateRange::ofDays(QDate(2025, 3, 31), QDate(2025, 3, 5)).text(), QStringLiteral("05-03-2025 - 31-03-2025"));
+        QCOMPARE(DateRange::ofDays(QDate(2025, 3, 31), QDate(2025, 3, 5)).text(),
+                 QStringLiteral("05-03-2025 - 31-03-2025"));
         QCOMPARE(DateRange::dayText(QDate(999, 1, 2)), QStringLiteral("02-01-999"));
         QCOMPARE(DateRange::ofDays(QDate(2025, 3, 9), QDate(2025, 3, 9)).shownEnd(),
                  QDateTime(QDate(2025, 3, 9), QTime(23, 59, 59)));

@@ -3,13 +3,13 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "support/held_reader.h"
+#include "support/local_zone_override.h"
 #include "support/log_capture.h"
 #include "support/report_shop.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
-#include <ctime>
 
 namespace {
 
@@ -37,7 +37,8 @@ class DashboardProviderTest : public QObject {
     Q_OBJECT
 
     TestEnvironment env;
-    QByteArray zone;
+    // Clocks go forward on 29 March 2026 (a 23-hour day) and back on 25 October (25 hours).
+    std::optional<LocalZoneOverride> zone;
 
     static void loadAt(DashboardProvider& dashboard, const QDateTime& now) {
         dashboard.setClock([now] { return now; });
@@ -45,21 +46,8 @@ class DashboardProviderTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        zone = qgetenv("TZ");
-        // Clocks go forward on 29 March 2026 (a 23-hour day) and back on 25 October (25 hours).
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-    }
-
-    void cleanupTestCase() {
-        if (zone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", zone);
-        }
-        tzset();
-    }
+    void initTestCase() { zone.emplace("Europe/Berlin"); }
+    void cleanupTestCase() { zone.reset(); }
 
     void init() { env.resetDatabase(); }
 

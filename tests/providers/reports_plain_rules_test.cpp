@@ -12,6 +12,7 @@
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 #include "services/order_service.h"
+#include "support/local_zone_override.h"
 #include "support/report_shop.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -20,6 +21,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -80,8 +82,8 @@ public:
         const auto less = [&state](const PlainRow& a, const PlainRow& b) {
             const QVariant x = a.values.value(state.sortKey);
             const QVariant y = b.values.value(state.sortKey);
-            const bool numbers = x.typeId() != QMetaType::QString && x.isValid() && y.typeId() != QMetaType::QString &&
-                                 y.isValid();
+            const bool numbers = x.typeId() != QMetaType::QString && x.isValid() &&
+                                 y.typeId() != QMetaType::QString && y.isValid();
             int order = 0;
             if (numbers) {
                 order = x.toDouble() < y.toDouble() ? -1 : (y.toDouble() < x.toDouble() ? 1 : 0);
@@ -183,8 +185,9 @@ public:
     QList<PlainRow> profitLoss(const PlainState& state, Money* cogs) const {
         QList<PlainRow> rows;
         for (const auto& [key, group] : groups(state)) {
-            const Money unit = productsByName.contains(key) ? Money::fromDouble(productsByName.value(key).purchasePrice)
-                                                             : Money();
+            const Money unit = productsByName.contains(key)
+                                   ? Money::fromDouble(productsByName.value(key).purchasePrice)
+                                   : Money();
             const Money cost = unit.times(group.quantity);
             *cogs += cost;
             const Money profit = group.amount - cost;
@@ -228,8 +231,9 @@ public:
         QList<PlainRow> rows;
         for (const Customer& customer : customers) {
             const Agg entry = agg.value(customer.fullName().trimmed().toLower());
-            const QString label = entry.last == 0 ? QStringLiteral("-")
-                                                  : ReportText::rowDate(QDateTime::fromMSecsSinceEpoch(entry.last));
+            const QString label = entry.last == 0
+                                      ? QStringLiteral("-")
+                                      : ReportText::rowDate(QDateTime::fromMSecsSinceEpoch(entry.last));
             if (!matches(state.search, {customer.fullName(), customer.phone, customer.city})) {
                 continue;
             }
@@ -293,11 +297,12 @@ public:
             }
             const Money price = Money::fromDouble(product.purchasePrice);
             const Money value = price.times(product.quantity);
-            const QString status = product.quantity <= 0                       ? QStringLiteral("Out of Stock")
+            const QString status = product.quantity <= 0 ? QStringLiteral("Out of Stock")
                                    : product.quantity <= product.quantityAlert ? QStringLiteral("Low Stock")
                                                                                : QStringLiteral("In Stock");
-            rows.append({{product.sku, product.name, product.category, product.brand, QString::number(product.quantity),
-                          ReportText::money(price), ReportText::money(value), status},
+            rows.append({{product.sku, product.name, product.category, product.brand,
+                          QString::number(product.quantity), ReportText::money(price),
+                          ReportText::money(value), status},
                          {{"sku", product.sku},
                           {"name", product.name},
                           {"category", product.category},
@@ -321,15 +326,16 @@ public:
                 continue;
             }
             const QString label = ReportText::rowDate(order.createdOn);
-            rows.append({{order.orderNumber, customer, label, ReportText::money(Money::fromDouble(order.totalAmount)),
-                          order.paymentMethod, order.status},
-                         {{"invoiceNo", order.orderNumber},
-                          {"customer", customer},
-                          {"date", order.createdOn.toMSecsSinceEpoch()},
-                          {"dateLabel", label},
-                          {"amount", Money::fromDouble(order.totalAmount).minorUnits()},
-                          {"payment", order.paymentMethod},
-                          {"status", order.status}}});
+            rows.append(
+                {{order.orderNumber, customer, label, ReportText::money(Money::fromDouble(order.totalAmount)),
+                  order.paymentMethod, order.status},
+                 {{"invoiceNo", order.orderNumber},
+                  {"customer", customer},
+                  {"date", order.createdOn.toMSecsSinceEpoch()},
+                  {"dateLabel", label},
+                  {"amount", Money::fromDouble(order.totalAmount).minorUnits()},
+                  {"payment", order.paymentMethod},
+                  {"status", order.status}}});
         }
         return sorted(rows, state);
     }
@@ -385,8 +391,8 @@ public:
             if (!matches(state.search, {supplier.fullName(), supplier.phone, email, supplier.city})) {
                 continue;
             }
-            rows.append({{supplier.fullName(), supplier.phone, email, supplier.city, ReportText::money(sums.first),
-                          ReportText::money(sums.second)},
+            rows.append({{supplier.fullName(), supplier.phone, email, supplier.city,
+                          ReportText::money(sums.first), ReportText::money(sums.second)},
                          {{"name", supplier.fullName()},
                           {"phone", supplier.phone},
                           {"email", email},
@@ -406,10 +412,17 @@ QList<QStringList> textsOf(const QList<PlainRow>& rows) {
     return texts;
 }
 
-const QStringList plainNames{QStringLiteral("Tea"),   QStringLiteral("TEA"),    QStringLiteral("tea"),
-                             QStringLiteral("Green Tea"), QStringLiteral("Rice"), QStringLiteral("rice "),
-                             QStringLiteral("Milk"),  QStringLiteral("Chai"),   QStringLiteral("Mystery"),
-                             QStringLiteral("Ä-Öl"),  QString()};
+const QStringList plainNames{QStringLiteral("Tea"),
+                             QStringLiteral("TEA"),
+                             QStringLiteral("tea"),
+                             QStringLiteral("Green Tea"),
+                             QStringLiteral("Rice"),
+                             QStringLiteral("rice "),
+                             QStringLiteral("Milk"),
+                             QStringLiteral("Chai"),
+                             QStringLiteral("Mystery"),
+                             QStringLiteral("Ä-Öl"),
+                             QString()};
 
 } // namespace
 
@@ -459,29 +472,36 @@ class ReportsPlainRulesTest : public QObject {
     }
 
     void storeShop() {
-        const QStringList categories{QStringLiteral("Drinks"), QStringLiteral("drinks"), QString(), QStringLiteral("Grocery")};
+        const QStringList categories{QStringLiteral("Drinks"), QStringLiteral("drinks"), QString(),
+                                     QStringLiteral("Grocery")};
         for (int n = 0; n < 14; ++n) {
             const QString name = plainNames.at(random.bounded(plainNames.size() - 1));
-            storeReportProduct(name, QStringLiteral("SKU-%1").arg(n), categories.at(random.bounded(categories.size())),
-                               QStringLiteral("Brand %1").arg(n % 3), std::round(random.bounded(5000.0)) / 100.0,
-                               static_cast<qint64>(random.bounded(20)) - 3, random.bounded(8));
+            storeReportProduct(
+                name, QStringLiteral("SKU-%1").arg(n), categories.at(random.bounded(categories.size())),
+                QStringLiteral("Brand %1").arg(n % 3), std::round(random.bounded(5000.0)) / 100.0,
+                static_cast<qint64>(random.bounded(20)) - 3, random.bounded(8));
         }
         const QStringList methods{QStringLiteral("Cash"), QStringLiteral("card"), QStringLiteral("JazzCash"),
                                   QStringLiteral("EasyPaisa"), QString()};
-        const QStringList statuses{QStringLiteral("completed"), QStringLiteral("Completed"), QStringLiteral("paid"),
-                                   QStringLiteral("pending"), QStringLiteral("cancelled")};
-        const QList<std::optional<QString>> names{std::nullopt, QStringLiteral(""), QStringLiteral("  "),
-                                                   QStringLiteral("Sana Khan"), QStringLiteral(" sana khan "),
-                                                   QStringLiteral("Ali "), QStringLiteral("Walk in Customer"),
-                                                   QStringLiteral("Omar Raza")};
+        const QStringList statuses{QStringLiteral("completed"), QStringLiteral("Completed"),
+                                   QStringLiteral("paid"), QStringLiteral("pending"),
+                                   QStringLiteral("cancelled")};
+        const QList<std::optional<QString>> names{std::nullopt,
+                                                  QStringLiteral(""),
+                                                  QStringLiteral("  "),
+                                                  QStringLiteral("Sana Khan"),
+                                                  QStringLiteral(" sana khan "),
+                                                  QStringLiteral("Ali "),
+                                                  QStringLiteral("Walk in Customer"),
+                                                  QStringLiteral("Omar Raza")};
         for (int n = 0; n < 260; ++n) {
             QList<ReportItem> items;
             for (int line = 0; line < 1 + random.bounded(4); ++line) {
                 const QString name = plainNames.at(random.bounded(plainNames.size()));
                 items.append({name.isEmpty() ? QJsonValue() : QJsonValue(name), someQuantity(), someTotal()});
             }
-            ReportOrder order(QStringLiteral("ORD-%1").arg(n, 4, 10, QLatin1Char('0')), moment(someDay()), items,
-                              std::round(random.bounded(200000.0)) / 100.0);
+            ReportOrder order(QStringLiteral("ORD-%1").arg(n, 4, 10, QLatin1Char('0')), moment(someDay()),
+                              items, std::round(random.bounded(200000.0)) / 100.0);
             order.paymentMethod = methods.at(random.bounded(methods.size()));
             order.status = statuses.at(random.bounded(statuses.size()));
             order.customerName = names.at(random.bounded(names.size()));
@@ -492,45 +512,43 @@ class ReportsPlainRulesTest : public QObject {
         }
         QList<qint64> supplierIds;
         for (int n = 0; n < 8; ++n) {
-            supplierIds << storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Firm%1").arg(n % 5),
-                                              n % 4 == 0 ? QString() : QStringLiteral("Co"), QStringLiteral("04%1").arg(n),
-                                              QStringLiteral("City %1").arg(n % 3), moment(QDate(2025, 1, 1 + n)),
-                                              n % 2 == 0 ? QVariant(QStringLiteral("f%1@x.pk").arg(n)) : QVariant(),
-                                              n % 3 == 0 ? QVariant(100 + n) : QVariant());
+            supplierIds << storeReportContact(
+                QStringLiteral("suppliers"), QStringLiteral("Firm%1").arg(n % 5),
+                n % 4 == 0 ? QString() : QStringLiteral("Co"), QStringLiteral("04%1").arg(n),
+                QStringLiteral("City %1").arg(n % 3), moment(QDate(2025, 1, 1 + n)),
+                n % 2 == 0 ? QVariant(QStringLiteral("f%1@x.pk").arg(n)) : QVariant(),
+                n % 3 == 0 ? QVariant(100 + n) : QVariant());
         }
         for (int n = 0; n < 12; ++n) {
-            storeReportContact(QStringLiteral("customers"), n % 2 == 0 ? QStringLiteral("Sana") : QStringLiteral("Ali"),
+            storeReportContact(QStringLiteral("customers"),
+                               n % 2 == 0 ? QStringLiteral("Sana") : QStringLiteral("Ali"),
                                n % 3 == 0 ? QString() : QStringLiteral("Khan"), QStringLiteral("03%1").arg(n),
                                QStringLiteral("Town %1").arg(n % 4), moment(QDate(2025, 1, 1 + n)));
         }
         for (int n = 0; n < 40; ++n) {
-            const qint64 supplierId = random.bounded(3) == 0 ? 100 + random.bounded(8) : supplierIds.at(random.bounded(supplierIds.size()));
-            const QStringList supplierNames{QStringLiteral("Firm1 Co"), QStringLiteral("FIRM0 "), QStringLiteral("Nobody")};
+            const qint64 supplierId = random.bounded(3) == 0
+                                          ? 100 + random.bounded(8)
+                                          : supplierIds.at(random.bounded(supplierIds.size()));
+            const QStringList supplierNames{QStringLiteral("Firm1 Co"), QStringLiteral("FIRM0 "),
+                                            QStringLiteral("Nobody")};
             storeReportPurchase({n % 7 == 0 ? QString() : QStringLiteral("PO-%1").arg(n), supplierId,
                                  supplierNames.at(random.bounded(supplierNames.size())), moment(someDay()),
-                                 std::round(random.bounded(100000.0)) / 100.0, 10, std::round(random.bounded(5000.0)) / 100.0,
-                                 n % 2 == 0 ? QStringLiteral("Pending") : QStringLiteral("Received"), moment(QDate(2025, 1, 20))});
+                                 std::round(random.bounded(100000.0)) / 100.0, 10,
+                                 std::round(random.bounded(5000.0)) / 100.0,
+                                 n % 2 == 0 ? QStringLiteral("Pending") : QStringLiteral("Received"),
+                                 moment(QDate(2025, 1, 20))});
         }
     }
 
-    QByteArray zone;
+    std::optional<LocalZoneOverride> zone;
 
 private slots:
     void initTestCase() {
-        zone = qgetenv("TZ");
         // The random days include one on which the clocks go forward.
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
+        zone.emplace("Europe/Berlin");
     }
 
-    void cleanupTestCase() {
-        if (zone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", zone);
-        }
-        tzset();
-    }
+    void cleanupTestCase() { zone.reset(); }
 
     void fastPathFollowsThePlainRules() {
         storeShop();
@@ -539,14 +557,30 @@ private slots:
             engine.watch(type);
         }
         const PlainReports plain;
-        const QStringList searches{QString(), QStringLiteral(" "), QStringLiteral("tea"), QStringLiteral(" tea"),
-                                   QStringLiteral("a"), QStringLiteral("MAR"), QStringLiteral("pend"),
-                                   QStringLiteral("ORD-00"), QStringLiteral("co"), QStringLiteral("ö")};
-        const QStringList keys{QString(),          QStringLiteral("name"),   QStringLiteral("date"),
-                               QStringLiteral("sku"), QStringLiteral("status"), QStringLiteral("total"),
-                               QStringLiteral("soldAmount"), QStringLiteral("last"), QStringLiteral("customer"),
-                               QStringLiteral("margin"), QStringLiteral("category"), QStringLiteral("orders"),
-                               QStringLiteral("invoiceNo"), QStringLiteral("due")};
+        const QStringList searches{QString(),
+                                   QStringLiteral(" "),
+                                   QStringLiteral("tea"),
+                                   QStringLiteral(" tea"),
+                                   QStringLiteral("a"),
+                                   QStringLiteral("MAR"),
+                                   QStringLiteral("pend"),
+                                   QStringLiteral("ORD-00"),
+                                   QStringLiteral("co"),
+                                   QStringLiteral("ö")};
+        const QStringList keys{QString(),
+                               QStringLiteral("name"),
+                               QStringLiteral("date"),
+                               QStringLiteral("sku"),
+                               QStringLiteral("status"),
+                               QStringLiteral("total"),
+                               QStringLiteral("soldAmount"),
+                               QStringLiteral("last"),
+                               QStringLiteral("customer"),
+                               QStringLiteral("margin"),
+                               QStringLiteral("category"),
+                               QStringLiteral("orders"),
+                               QStringLiteral("invoiceNo"),
+                               QStringLiteral("due")};
         // How many rounds showed rows of each report: a comparison of empty lists proves nothing.
         QMap<ReportType, int> roundsWithRows;
         for (int round = 0; round < 16; ++round) {
@@ -574,9 +608,10 @@ private slots:
             for (const ReportType type : ReportTypes::all()) {
                 QTRY_VERIFY2(engine.isReady(type), qPrintable(ReportTypes::title(type)));
             }
-            const QString what = QStringLiteral("%1, search \"%2\", sort %3 %4, category %5")
-                                     .arg(state.range.text(), state.search, state.sortKey,
-                                          state.ascending ? QStringLiteral("up") : QStringLiteral("down"), state.category);
+            const QString what =
+                QStringLiteral("%1, search \"%2\", sort %3 %4, category %5")
+                    .arg(state.range.text(), state.search, state.sortKey,
+                         state.ascending ? QStringLiteral("up") : QStringLiteral("down"), state.category);
 
             for (const ReportType type : ReportTypes::all()) {
                 roundsWithRows[type] += engine.exportRowsOf(type).isEmpty() ? 0 : 1;

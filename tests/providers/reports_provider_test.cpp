@@ -3,13 +3,16 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "support/held_reader.h"
+#include "support/local_zone_override.h"
 #include "support/log_capture.h"
 #include "support/report_shop.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
+#include <SQLiteCpp/Transaction.h>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -44,7 +47,7 @@ class ReportsProviderTest : public QObject {
     Q_OBJECT
 
     TestEnvironment env;
-    QByteArray zone;
+    std::optional<LocalZoneOverride> zone;
     std::unique_ptr<ReportsProvider> engine;
 
     ReportsProvider& ready(ReportType type, const std::optional<DateRange>& range = marchFirstWeeks) {
@@ -60,26 +63,15 @@ class ReportsProviderTest : public QObject {
 
     // After a change of the search, the sort or the category: the shown rows follow off the
     // interface thread.
-    void settle(ReportType type) {
-        QTRY_VERIFY(engine->isReady(type));
-    }
+    void settle(ReportType type) { QTRY_VERIFY(engine->isReady(type)); }
 
 private slots:
     void initTestCase() {
-        zone = qgetenv("TZ");
         // A zone whose clocks change: 30 March 2025 has 23 hours, 26 October 2025 has 25.
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
+        zone.emplace("Europe/Berlin");
     }
 
-    void cleanupTestCase() {
-        if (zone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", zone);
-        }
-        tzset();
-    }
+    void cleanupTestCase() { zone.reset(); }
 
     void init() { env.resetDatabase(); }
     void cleanup() { engine.reset(); }
@@ -96,12 +88,16 @@ private slots:
         const QDate last(2025, 3, 9);
         QTest::newRow("first day at midnight") << at("2025-03-01T00:00:00.000") << first << last << true;
         QTest::newRow("just before the first day") << at("2025-02-28T23:59:59.999") << first << last << false;
-        QTest::newRow("last second of the last day") << at("2025-03-09T23:59:59.000") << first << last << true;
+        QTest::newRow("last second of the last day")
+            << at("2025-03-09T23:59:59.000") << first << last << true;
         QTest::newRow("late in the last second") << at("2025-03-09T23:59:59.600") << first << last << true;
-        QTest::newRow("midnight after the last day") << at("2025-03-10T00:00:00.000") << first << last << false;
+        QTest::newRow("midnight after the last day")
+            << at("2025-03-10T00:00:00.000") << first << last << false;
         QTest::newRow("UTC, late on the last day") << at("2025-03-09T22:59:59.600Z") << first << last << true;
-        QTest::newRow("UTC, already the next day here") << at("2025-03-09T23:00:00.000Z") << first << last << false;
-        QTest::newRow("UTC, still the day before here") << at("2025-02-28T22:30:00.000Z") << first << last << false;
+        QTest::newRow("UTC, already the next day here")
+            << at("2025-03-09T23:00:00.000Z") << first << last << false;
+        QTest::newRow("UTC, still the day before here")
+            << at("2025-02-28T22:30:00.000Z") << first << last << false;
         QTest::newRow("23-hour day, its last moment")
             << at("2025-03-30T23:59:59.600") << QDate(2025, 3, 30) << QDate(2025, 3, 30) << true;
         QTest::newRow("23-hour day, the next midnight")
@@ -124,14 +120,18 @@ private slots:
             ReportsProvider& reports = ready(type, range);
             QCOMPARE(reports.exportRowsOf(type).size(), inside ? 1 : 0);
         }
-        QCOMPARE(engine->dateRange()->text(), DateRange::dayText(first) + QStringLiteral(" - ") + DateRange::dayText(last));
+        QCOMPARE(engine->dateRange()->text(),
+                 DateRange::dayText(first) + QStringLiteral(" - ") + DateRange::dayText(last));
     }
 
     void salesRows() {
-        storeReportProduct(QStringLiteral("Tea"), QStringLiteral("T-OLD"), QStringLiteral("Drinks"), QStringLiteral("Sunrise"), 4, 70);
+        storeReportProduct(QStringLiteral("Tea"), QStringLiteral("T-OLD"), QStringLiteral("Drinks"),
+                           QStringLiteral("Sunrise"), 4, 70);
         // Read later: the row takes this one.
-        storeReportProduct(QStringLiteral("TEA"), QStringLiteral("T-NEW"), QStringLiteral("Drinks"), QStringLiteral("Royal"), 5, 12);
-        ReportOrder newest{QStringLiteral("O3"), at("2025-03-09T12:00:00.000"), {item(QStringLiteral("TEA"), 2.9, 20)}, 20};
+        storeReportProduct(QStringLiteral("TEA"), QStringLiteral("T-NEW"), QStringLiteral("Drinks"),
+                           QStringLiteral("Royal"), 5, 12);
+        ReportOrder newest{
+            QStringLiteral("O3"), at("2025-03-09T12:00:00.000"), {item(QStringLiteral("TEA"), 2.9, 20)}, 20};
         newest.customerId = 7;
         ReportOrder older{QStringLiteral("O2"),
                           at("2025-03-08T12:00:00.000"),
@@ -140,10 +140,13 @@ private slots:
                           35};
         older.customerId = 7;
         older.customerName = QStringLiteral("Anyone");
-        ReportOrder unnamed{QStringLiteral("O1"), at("2025-03-07T12:00:00.000"), {item(QJsonValue(), 1, 99)}, 99};
+        ReportOrder unnamed{
+            QStringLiteral("O1"), at("2025-03-07T12:00:00.000"), {item(QJsonValue(), 1, 99)}, 99};
         unnamed.customerName = QStringLiteral("Walk in Customer");
-        const ReportOrder nobody{QStringLiteral("O0"), at("2025-03-06T12:00:00.000"), {item(QStringLiteral("Ghost"), 1, 1)}, 1};
-        const ReportOrder outside{QStringLiteral("O9"), at("2025-03-10T00:00:00.000"), {item(QStringLiteral("Tea"), 50, 500)}, 500};
+        const ReportOrder nobody{
+            QStringLiteral("O0"), at("2025-03-06T12:00:00.000"), {item(QStringLiteral("Ghost"), 1, 1)}, 1};
+        const ReportOrder outside{
+            QStringLiteral("O9"), at("2025-03-10T00:00:00.000"), {item(QStringLiteral("Tea"), 50, 500)}, 500};
         for (const ReportOrder& order : {newest, older, unnamed, nobody, outside}) {
             storeReportOrder(order);
         }
@@ -175,14 +178,16 @@ private slots:
     }
 
     void customersRows() {
-        storeReportContact(QStringLiteral("customers"), QStringLiteral("Omar"), QStringLiteral("Raza"), QStringLiteral("0300"),
-                           QStringLiteral("Lahore"), at("2025-01-01T00:00:00.000"));
-        storeReportContact(QStringLiteral("customers"), QStringLiteral("Ali"), QString(), QStringLiteral("0301"),
-                           QStringLiteral("Multan"), at("2025-01-02T00:00:00.000"));
-        storeReportContact(QStringLiteral("customers"), QStringLiteral("Sana"), QStringLiteral("Khan"), QStringLiteral("0302"),
-                           QStringLiteral("Karachi"), at("2025-01-03T00:00:00.000"));
-        const auto order = [](const char* number, const char* when, double amount, const std::optional<QString>& name) {
-            ReportOrder made{QString::fromLatin1(number), at(when), {item(QStringLiteral("Tea"), 1, amount)}, amount};
+        storeReportContact(QStringLiteral("customers"), QStringLiteral("Omar"), QStringLiteral("Raza"),
+                           QStringLiteral("0300"), QStringLiteral("Lahore"), at("2025-01-01T00:00:00.000"));
+        storeReportContact(QStringLiteral("customers"), QStringLiteral("Ali"), QString(),
+                           QStringLiteral("0301"), QStringLiteral("Multan"), at("2025-01-02T00:00:00.000"));
+        storeReportContact(QStringLiteral("customers"), QStringLiteral("Sana"), QStringLiteral("Khan"),
+                           QStringLiteral("0302"), QStringLiteral("Karachi"), at("2025-01-03T00:00:00.000"));
+        const auto order = [](const char* number, const char* when, double amount,
+                              const std::optional<QString>& name) {
+            ReportOrder made{
+                QString::fromLatin1(number), at(when), {item(QStringLiteral("Tea"), 1, amount)}, amount};
             made.customerName = name;
             storeReportOrder(made);
         };
@@ -208,8 +213,9 @@ private slots:
         // Customers without an order of the period come first by their last order.
         reports.setSort(QStringLiteral("last"));
         settle(ReportType::customers);
-        QCOMPARE(firstColumn(reports, ReportType::customers),
-                 (QStringList{QStringLiteral("Omar Raza"), QStringLiteral("Ali "), QStringLiteral("Sana Khan")}));
+        QCOMPARE(
+            firstColumn(reports, ReportType::customers),
+            (QStringList{QStringLiteral("Omar Raza"), QStringLiteral("Ali "), QStringLiteral("Sana Khan")}));
         QCOMPARE(reports.customersTopSpender(), QStringLiteral("Ali "));
 
         reports.setSearch(QStringLiteral("lahore"));
@@ -221,7 +227,8 @@ private slots:
 
     void dailySalesRows() {
         const auto order = [](const char* number, const char* when, double amount, const char* method) {
-            ReportOrder made{QString::fromLatin1(number), at(when), {item(QStringLiteral("Tea"), 1, amount)}, amount};
+            ReportOrder made{
+                QString::fromLatin1(number), at(when), {item(QStringLiteral("Tea"), 1, amount)}, amount};
             made.paymentMethod = QString::fromLatin1(method);
             storeReportOrder(made);
         };
@@ -264,16 +271,21 @@ private slots:
     }
 
     void inventoryRows() {
-        storeReportProduct(QStringLiteral("At alert"), QStringLiteral("S1"), QStringLiteral("Snacks"), QStringLiteral("B"), 2, 5, 5);
-        storeReportProduct(QStringLiteral("Above"), QStringLiteral("S2"), QStringLiteral("Drinks"), QStringLiteral("B"), 2, 6, 5);
-        storeReportProduct(QStringLiteral("No alert"), QStringLiteral("S3"), QString(), QStringLiteral("B"), 2, 1, 0);
-        storeReportProduct(QStringLiteral("Owed"), QStringLiteral("S4"), QStringLiteral("Snacks"), QStringLiteral("B"), 100, -3, 5);
+        storeReportProduct(QStringLiteral("At alert"), QStringLiteral("S1"), QStringLiteral("Snacks"),
+                           QStringLiteral("B"), 2, 5, 5);
+        storeReportProduct(QStringLiteral("Above"), QStringLiteral("S2"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 2, 6, 5);
+        storeReportProduct(QStringLiteral("No alert"), QStringLiteral("S3"), QString(), QStringLiteral("B"),
+                           2, 1, 0);
+        storeReportProduct(QStringLiteral("Owed"), QStringLiteral("S4"), QStringLiteral("Snacks"),
+                           QStringLiteral("B"), 100, -3, 5);
         ReportsProvider& reports = ready(ReportType::inventory);
-        QCOMPARE(shownTexts(reports, ReportType::inventory),
-                 (QList<QStringList>{{"S1", "At alert", "Snacks", "B", "5", "2.00", "10.00", "Low Stock"},
-                                     {"S2", "Above", "Drinks", "B", "6", "2.00", "12.00", "In Stock"},
-                                     {"S3", "No alert", "", "B", "1", "2.00", "2.00", "In Stock"},
-                                     {"S4", "Owed", "Snacks", "B", "-3", "100.00", "-300.00", "Out of Stock"}}));
+        QCOMPARE(
+            shownTexts(reports, ReportType::inventory),
+            (QList<QStringList>{{"S1", "At alert", "Snacks", "B", "5", "2.00", "10.00", "Low Stock"},
+                                {"S2", "Above", "Drinks", "B", "6", "2.00", "12.00", "In Stock"},
+                                {"S3", "No alert", "", "B", "1", "2.00", "2.00", "In Stock"},
+                                {"S4", "Owed", "Snacks", "B", "-3", "100.00", "-300.00", "Out of Stock"}}));
         QCOMPARE(reports.categories(), (QStringList{"All", "Snacks", "Drinks"}));
         QCOMPARE(reports.inventoryTotalProducts(), 4);
         QCOMPARE(reports.inventoryLowStockCount(), 1);
@@ -291,7 +303,8 @@ private slots:
         reports.setSort(QStringLiteral("status"));
         settle(ReportType::inventory);
         QCOMPARE(firstColumn(reports, ReportType::inventory),
-                 (QStringList{QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("S1"), QStringLiteral("S4")}));
+                 (QStringList{QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("S1"),
+                              QStringLiteral("S4")}));
 
         // A category no product carries any more shows every product.
         reports.setInventoryCategory(QStringLiteral("Frozen"));
@@ -302,7 +315,8 @@ private slots:
     void invoiceRows() {
         const auto order = [](const char* number, const char* when, double amount, const char* status,
                               const std::optional<QString>& name) {
-            ReportOrder made{QString::fromLatin1(number), at(when), {item(QStringLiteral("Tea"), 1, amount)}, amount};
+            ReportOrder made{
+                QString::fromLatin1(number), at(when), {item(QStringLiteral("Tea"), 1, amount)}, amount};
             made.status = QString::fromLatin1(status);
             made.customerName = name;
             storeReportOrder(made);
@@ -313,11 +327,12 @@ private slots:
         order("INV-4", "2025-03-04T10:00:00.000", 80, "cancelled", QStringLiteral("Omar"));
 
         ReportsProvider& reports = ready(ReportType::invoice);
-        QCOMPARE(shownTexts(reports, ReportType::invoice),
-                 (QList<QStringList>{{"INV-4", "Omar", "04 Mar 2025", "80.00", "Cash", "cancelled"},
-                                     {"INV-3", "Sana", "03 Mar 2025", "40.00", "Cash", "paid"},
-                                     {"INV-2", "", "02 Mar 2025", "20.00", "Cash", "Completed"},
-                                     {"INV-1", "Walk in Customer", "02 Mar 2025", "10.00", "Cash", "completed"}}));
+        QCOMPARE(
+            shownTexts(reports, ReportType::invoice),
+            (QList<QStringList>{{"INV-4", "Omar", "04 Mar 2025", "80.00", "Cash", "cancelled"},
+                                {"INV-3", "Sana", "03 Mar 2025", "40.00", "Cash", "paid"},
+                                {"INV-2", "", "02 Mar 2025", "20.00", "Cash", "Completed"},
+                                {"INV-1", "Walk in Customer", "02 Mar 2025", "10.00", "Cash", "completed"}}));
         QCOMPARE(reports.invoiceTotalCount(), 4);
         // "paid" is not "completed": it stays outstanding.
         QCOMPARE(reports.invoiceTotalPaid(), Money::fromWhole(30));
@@ -337,29 +352,39 @@ private slots:
         reports.setSort(QStringLiteral("date"));
         settle(ReportType::invoice);
         QCOMPARE(firstColumn(reports, ReportType::invoice),
-                 (QStringList{QStringLiteral("INV-1"), QStringLiteral("INV-2"), QStringLiteral("INV-3"), QStringLiteral("INV-4")}));
+                 (QStringList{QStringLiteral("INV-1"), QStringLiteral("INV-2"), QStringLiteral("INV-3"),
+                              QStringLiteral("INV-4")}));
         reports.setSort(QStringLiteral("customer"));
         settle(ReportType::invoice);
         QCOMPARE(firstColumn(reports, ReportType::invoice),
-                 (QStringList{QStringLiteral("INV-2"), QStringLiteral("INV-4"), QStringLiteral("INV-3"), QStringLiteral("INV-1")}));
+                 (QStringList{QStringLiteral("INV-2"), QStringLiteral("INV-4"), QStringLiteral("INV-3"),
+                              QStringLiteral("INV-1")}));
     }
 
     void profitLossRows() {
-        storeReportProduct(QStringLiteral("Cola"), QStringLiteral("C"), QStringLiteral("Drinks"), QStringLiteral("B"), 2, 10);
-        storeReportProduct(QStringLiteral("Sample"), QStringLiteral("F"), QStringLiteral("Drinks"), QStringLiteral("B"), 5, 10);
-        storeReportProduct(QStringLiteral("Green Tea"), QStringLiteral("G"), QStringLiteral("Drinks"), QStringLiteral("B"), 9, 10);
-        storeReportProduct(QStringLiteral("Tea bags"), QStringLiteral("TB"), QStringLiteral("Drinks"), QStringLiteral("B"), 1, 10);
+        storeReportProduct(QStringLiteral("Cola"), QStringLiteral("C"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 2, 10);
+        storeReportProduct(QStringLiteral("Sample"), QStringLiteral("F"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 5, 10);
+        storeReportProduct(QStringLiteral("Green Tea"), QStringLiteral("G"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 9, 10);
+        storeReportProduct(QStringLiteral("Tea bags"), QStringLiteral("TB"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 1, 10);
         // Newest first: "Cola" names the row; a discount makes the order's total smaller than its lines.
-        storeReportOrder({QStringLiteral("P2"), at("2025-03-05T10:00:00.000"),
+        storeReportOrder({QStringLiteral("P2"),
+                          at("2025-03-05T10:00:00.000"),
                           {item(QStringLiteral("Cola"), 2, 10), item(QStringLiteral("Sample"), 1, 0),
                            item(QStringLiteral("Green Tea"), 1, 8)},
                           15});
-        storeReportOrder({QStringLiteral("P1"), at("2025-03-04T10:00:00.000"),
-                          {item(QStringLiteral("COLA"), 3, 15), item(QStringLiteral("Mystery"), 1, 8), item(QJsonValue(), 1, 5),
-                           item(QStringLiteral("Tea bags"), 2, 4)},
+        storeReportOrder({QStringLiteral("P1"),
+                          at("2025-03-04T10:00:00.000"),
+                          {item(QStringLiteral("COLA"), 3, 15), item(QStringLiteral("Mystery"), 1, 8),
+                           item(QJsonValue(), 1, 5), item(QStringLiteral("Tea bags"), 2, 4)},
                           32});
-        storeReportPurchase({QStringLiteral("PO-1"), 1, QStringLiteral("Supplier"), at("2025-03-02T00:00:00.000"), 500, 0, 500});
-        storeReportPurchase({QStringLiteral("PO-2"), 1, QStringLiteral("Supplier"), at("2025-03-10T00:00:00.000"), 900, 0, 900});
+        storeReportPurchase({QStringLiteral("PO-1"), 1, QStringLiteral("Supplier"),
+                             at("2025-03-02T00:00:00.000"), 500, 0, 500});
+        storeReportPurchase({QStringLiteral("PO-2"), 1, QStringLiteral("Supplier"),
+                             at("2025-03-10T00:00:00.000"), 900, 0, 900});
 
         ReportsProvider& reports = ready(ReportType::profitLoss);
         QCOMPARE(shownTexts(reports, ReportType::profitLoss),
@@ -385,13 +410,13 @@ private slots:
     }
 
     void purchaseRows() {
-        storeReportPurchase({QStringLiteral("PO-A"), 1, QStringLiteral("Zed"), at("2025-03-01T00:00:00.000"), 100, 40, 60,
-                             QStringLiteral("Pending"), at("2025-02-01T00:00:00.000")});
+        storeReportPurchase({QStringLiteral("PO-A"), 1, QStringLiteral("Zed"), at("2025-03-01T00:00:00.000"),
+                             100, 40, 60, QStringLiteral("Pending"), at("2025-02-01T00:00:00.000")});
         storeReportPurchase({QString(), 2, QStringLiteral("amber"), at("2025-03-09T23:59:59.600"), 50, 50, 0,
                              QStringLiteral("Received"), at("2025-02-02T00:00:00.000")});
         // Recorded inside the range, dated after it.
-        storeReportPurchase({QStringLiteral("PO-C"), 3, QStringLiteral("Yak"), at("2025-03-10T00:00:00.000"), 70, 0, 70,
-                             QStringLiteral("Pending"), at("2025-03-05T00:00:00.000")});
+        storeReportPurchase({QStringLiteral("PO-C"), 3, QStringLiteral("Yak"), at("2025-03-10T00:00:00.000"),
+                             70, 0, 70, QStringLiteral("Pending"), at("2025-03-05T00:00:00.000")});
         ReportsProvider& reports = ready(ReportType::purchase);
         QCOMPARE(shownTexts(reports, ReportType::purchase),
                  (QList<QStringList>{{"", "amber", "09 Mar 2025", "50.00", "50.00", "0.00", "Received"},
@@ -402,7 +427,8 @@ private slots:
 
         reports.setSort(QStringLiteral("supplier"));
         settle(ReportType::purchase);
-        QCOMPARE(firstColumn(reports, ReportType::purchase), (QStringList{QString(), QStringLiteral("PO-A")}));
+        QCOMPARE(firstColumn(reports, ReportType::purchase),
+                 (QStringList{QString(), QStringLiteral("PO-A")}));
         reports.setSearch(QStringLiteral("PEND"));
         settle(ReportType::purchase);
         QCOMPARE(firstColumn(reports, ReportType::purchase), QStringList{QStringLiteral("PO-A")});
@@ -410,27 +436,34 @@ private slots:
     }
 
     void supplierRows() {
-        const qint64 a = storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Ahmed"), QStringLiteral("Traders"),
-                                            QStringLiteral("1"), QStringLiteral("Lahore"), at("2025-01-01T00:00:00.000"),
-                                            QStringLiteral("a@x.pk"));
+        const qint64 a =
+            storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Ahmed"),
+                               QStringLiteral("Traders"), QStringLiteral("1"), QStringLiteral("Lahore"),
+                               at("2025-01-01T00:00:00.000"), QStringLiteral("a@x.pk"));
         // B's server id is A's local id; B has no purchase under its own id.
-        storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Bilal"), QStringLiteral("Co"), QStringLiteral("2"),
-                           QStringLiteral("Multan"), at("2025-01-02T00:00:00.000"), QVariant(), a);
-        const qint64 c = storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Chand"), QStringLiteral("Foods"),
-                                            QStringLiteral("3"), QStringLiteral("Karachi"), at("2025-01-03T00:00:00.000"),
-                                            QVariant(), 5000);
+        storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Bilal"), QStringLiteral("Co"),
+                           QStringLiteral("2"), QStringLiteral("Multan"), at("2025-01-02T00:00:00.000"),
+                           QVariant(), a);
+        const qint64 c = storeReportContact(
+            QStringLiteral("suppliers"), QStringLiteral("Chand"), QStringLiteral("Foods"),
+            QStringLiteral("3"), QStringLiteral("Karachi"), at("2025-01-03T00:00:00.000"), QVariant(), 5000);
         storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Dua"), QString(), QStringLiteral("4"),
                            QStringLiteral("Quetta"), at("2025-01-04T00:00:00.000"));
-        storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Empty"), QStringLiteral("Hands"), QStringLiteral("5"),
-                           QStringLiteral("Sialkot"), at("2025-01-05T00:00:00.000"));
-        storeReportPurchase({QStringLiteral("P1"), a, QStringLiteral("whatever"), at("2024-01-01T00:00:00.000"), 100, 0, 10});
+        storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Empty"), QStringLiteral("Hands"),
+                           QStringLiteral("5"), QStringLiteral("Sialkot"), at("2025-01-05T00:00:00.000"));
+        storeReportPurchase(
+            {QStringLiteral("P1"), a, QStringLiteral("whatever"), at("2024-01-01T00:00:00.000"), 100, 0, 10});
         // C's purchases under its local id count; those under its server id do not add to them.
-        storeReportPurchase({QStringLiteral("P2"), c, QStringLiteral("Chand Foods"), at("2024-01-01T00:00:00.000"), 30, 0, 3});
-        storeReportPurchase({QStringLiteral("P3"), 5000, QStringLiteral("Chand Foods"), at("2024-01-01T00:00:00.000"), 70, 0, 7});
+        storeReportPurchase({QStringLiteral("P2"), c, QStringLiteral("Chand Foods"),
+                             at("2024-01-01T00:00:00.000"), 30, 0, 3});
+        storeReportPurchase({QStringLiteral("P3"), 5000, QStringLiteral("Chand Foods"),
+                             at("2024-01-01T00:00:00.000"), 70, 0, 7});
         // Matched by name alone, letter case aside; the last name is empty, so the name ends in a blank.
-        storeReportPurchase({QStringLiteral("P4"), 777, QStringLiteral("DUA "), at("2024-01-01T00:00:00.000"), 40, 0, 4});
+        storeReportPurchase(
+            {QStringLiteral("P4"), 777, QStringLiteral("DUA "), at("2024-01-01T00:00:00.000"), 40, 0, 4});
         // A deleted supplier's purchase still counts in the card.
-        storeReportPurchase({QStringLiteral("P5"), 888, QStringLiteral("Gone Away"), at("2024-01-01T00:00:00.000"), 9, 0, 9});
+        storeReportPurchase(
+            {QStringLiteral("P5"), 888, QStringLiteral("Gone Away"), at("2024-01-01T00:00:00.000"), 9, 0, 9});
 
         ReportsProvider& reports = ready(ReportType::supplier);
         QCOMPARE(shownTexts(reports, ReportType::supplier),
@@ -457,14 +490,19 @@ private slots:
         };
         row(ReportType::sales, "Sales Report",
             {"SKU", "Product Name", "Brand", "Category", "Sold Qty", "Sold Amount", "Instock Qty"});
-        row(ReportType::customers, "Customers Report", {"Name", "Phone", "City", "Total Orders", "Total Spent", "Last Order"});
+        row(ReportType::customers, "Customers Report",
+            {"Name", "Phone", "City", "Total Orders", "Total Spent", "Last Order"});
         row(ReportType::dailySales, "Daily Sales Summary", {"Date", "Orders", "Total Sales", "Cash", "Card"});
         row(ReportType::inventory, "Inventory Report",
             {"SKU", "Product Name", "Category", "Brand", "Quantity", "Cost Price", "Stock Value", "Status"});
-        row(ReportType::invoice, "Invoice Report", {"Invoice No", "Customer", "Date", "Amount", "Payment", "Status"});
-        row(ReportType::profitLoss, "Profit & Loss", {"Product Name", "Qty Sold", "Revenue", "Cost (COGS)", "Profit", "Margin %"});
-        row(ReportType::purchase, "Purchase Report", {"Reference", "Supplier", "Date", "Total Amount", "Paid", "Due", "Status"});
-        row(ReportType::supplier, "Supplier Report", {"Name", "Phone", "Email", "City", "Total Purchased", "Due Amount"});
+        row(ReportType::invoice, "Invoice Report",
+            {"Invoice No", "Customer", "Date", "Amount", "Payment", "Status"});
+        row(ReportType::profitLoss, "Profit & Loss",
+            {"Product Name", "Qty Sold", "Revenue", "Cost (COGS)", "Profit", "Margin %"});
+        row(ReportType::purchase, "Purchase Report",
+            {"Reference", "Supplier", "Date", "Total Amount", "Paid", "Due", "Status"});
+        row(ReportType::supplier, "Supplier Report",
+            {"Name", "Phone", "Email", "City", "Total Purchased", "Due Amount"});
     }
 
     void exportHeaders() {
@@ -503,14 +541,16 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("the orders") << QStringList{QStringLiteral("order_lines"), QStringLiteral("orders")}
                                     << QStringLiteral("Could not load: orders. Please try again.");
-        QTest::newRow("products and customers") << QStringList{QStringLiteral("customers"), QStringLiteral("products")}
-                                                << QStringLiteral("Could not load: products, customers. Please try again.");
+        QTest::newRow("products and customers")
+            << QStringList{QStringLiteral("customers"), QStringLiteral("products")}
+            << QStringLiteral("Could not load: products, customers. Please try again.");
     }
 
     void failedLoadsAreNamed() {
         QFETCH(QStringList, dropped);
         QFETCH(QString, error);
-        storeReportPurchase({QStringLiteral("PO-1"), 1, QStringLiteral("S"), at("2025-03-02T00:00:00.000"), 10, 0, 10});
+        storeReportPurchase(
+            {QStringLiteral("PO-1"), 1, QStringLiteral("S"), at("2025-03-02T00:00:00.000"), 10, 0, 10});
         for (const QString& table : dropped) {
             DatabaseService::db().exec(("DROP TABLE " + table).toStdString());
         }
@@ -539,7 +579,8 @@ private slots:
         bool secondEnded = false;
         {
             HeldReader held;
-            QCoro::connect(engine->loadAll(), engine.get(), [&] { loadingWhenFirstEnded = engine->isLoading(); });
+            QCoro::connect(engine->loadAll(), engine.get(),
+                           [&] { loadingWhenFirstEnded = engine->isLoading(); });
             QCoro::connect(engine->loadAll(), engine.get(), [&] { secondEnded = true; });
         }
         QTRY_VERIFY(secondEnded);
@@ -547,15 +588,61 @@ private slots:
         QVERIFY(!engine->isLoading());
     }
 
+    // A period read in several slices (more orders and lines than one slice holds, pairs of orders
+    // sharing their time across the slices' edges) counts every order and every line once.
+    void periodsOfManySlices_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("sales, from the lines") << int(ReportType::sales);
+        QTest::newRow("profit and loss, from the lines") << int(ReportType::profitLoss);
+        QTest::newRow("invoices, from the orders") << int(ReportType::invoice);
+    }
+
+    void periodsOfManySlices() {
+        QFETCH(int, type);
+        const int orders = 2101;
+        {
+            SQLite::Transaction writing(DatabaseService::db());
+            const QDateTime first(QDate(2025, 3, 2), QTime(0, 0));
+            for (int n = 0; n < orders; ++n) {
+                const QString time =
+                    first.addSecs(60 * (n - n % 2)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+                storeReportOrder({QStringLiteral("S%1").arg(n),
+                                  time,
+                                  {item(QStringLiteral("Tea"), 1, 2), item(QStringLiteral("Tea"), 1, 3)},
+                                  5});
+            }
+            writing.commit();
+        }
+        ReportsProvider& reports = ready(static_cast<ReportType>(type));
+        switch (static_cast<ReportType>(type)) {
+        case ReportType::sales:
+            QCOMPARE(reports.salesTotalOrders(), orders);
+            QCOMPARE(reports.salesUnitsSold(), 2 * orders);
+            QCOMPARE(reports.salesRows().toList().at(0).soldAmount, Money::fromWhole(5 * orders));
+            break;
+        case ReportType::profitLoss:
+            QCOMPARE(reports.profitLossRows().toList().at(0).qty, 2 * orders);
+            QCOMPARE(reports.profitLossRows().toList().at(0).revenue, Money::fromWhole(5 * orders));
+            break;
+        default:
+            QCOMPARE(reports.invoiceTotalCount(), orders);
+            QCOMPARE(reports.invoiceRows().size(), orders);
+            QCOMPARE(reports.invoiceTotalPaid(), Money::fromWhole(5 * orders));
+            break;
+        }
+    }
+
     // A load sees what was written since the last one; an unchanged file keeps the rows it made.
     void reloadSeesNewOrders() {
-        storeReportOrder({QStringLiteral("N1"), at("2025-03-02T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
+        storeReportOrder(
+            {QStringLiteral("N1"), at("2025-03-02T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
         ReportsProvider& reports = ready(ReportType::invoice);
         QCOMPARE(reports.invoiceTotalCount(), 1);
         runTask(reports.loadAll());
         QVERIFY(reports.isReady(ReportType::invoice));
         QCOMPARE(reports.invoiceTotalCount(), 1);
-        storeReportOrder({QStringLiteral("N2"), at("2025-03-03T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
+        storeReportOrder(
+            {QStringLiteral("N2"), at("2025-03-03T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
         QCOMPARE(reports.invoiceTotalCount(), 1);
         runTask(reports.loadAll());
         QCOMPARE(reports.invoiceTotalCount(), 2);

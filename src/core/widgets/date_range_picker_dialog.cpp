@@ -2,6 +2,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/design_scale.h"
 
 #include <QCalendarWidget>
@@ -24,19 +25,7 @@ DateRangePickerDialog::DateRangePickerDialog(QWidget* parent, const std::optiona
     _summary->setObjectName(QStringLiteral("dateRangePickerSummary"));
     _summary->setProperty("role", "muted");
     _summary->setTextFormat(Qt::PlainText);
-    // Day and month names in English in both languages, as the dates themselves are written.
-    _calendar->setLocale(QLocale::c());
-    _calendar->setFirstDayOfWeek(Qt::Monday);
-    _calendar->setGridVisible(false);
-    _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    _calendar->setDateRange(firstDay, lastDay);
-    _calendar->setStyleSheet(
-        QStringLiteral(
-            "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
-            "QCalendarWidget QToolButton { color: #FFFFFF; background: transparent; font-weight: 700; }"
-            "QCalendarWidget QAbstractItemView { background: %2; selection-background-color: %1;"
-            " selection-color: #FFFFFF; }")
-            .arg(AppTheme::primary().name(), AppTheme::surface().name()));
+    DatePickerDialog::styleCalendar(_calendar, firstDay, lastDay);
     if (initial && initial->isValid()) {
         _first = std::clamp(initial->first, firstDay, lastDay);
         _last = std::clamp(initial->last, firstDay, lastDay);

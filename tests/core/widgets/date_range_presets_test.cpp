@@ -1,30 +1,22 @@
 #include "core/widgets/date_range_presets.h"
 
+#include "support/local_zone_override.h"
+
 #include <QtTest>
 #include <ctime>
+#include <optional>
 
 // The presets at a fixed local time: weeks from Monday, months by the calendar, and the days around
 // a change of the clocks counted as whole days.
 class DateRangePresetsTest : public QObject {
     Q_OBJECT
 
-    QByteArray _zone;
+    std::optional<LocalZoneOverride> _zone;
 
 private slots:
-    void initTestCase() {
-        _zone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-    }
+    void initTestCase() { _zone.emplace("Europe/Berlin"); }
 
-    void cleanupTestCase() {
-        if (_zone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", _zone);
-        }
-        tzset();
-    }
+    void cleanupTestCase() { _zone.reset(); }
 
     void presets_data() {
         QTest::addColumn<QDateTime>("now");
@@ -32,7 +24,8 @@ private slots:
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QDate>("last");
 
-        const auto row = [](const char* name, QDateTime now, DateRangePreset preset, QDate first, QDate last) {
+        const auto row = [](const char* name, QDateTime now, DateRangePreset preset, QDate first,
+                            QDate last) {
             QTest::newRow(name) << now << static_cast<int>(preset) << first << last;
         };
         const QDateTime monday(QDate(2025, 3, 3), QTime(10, 0));
@@ -52,8 +45,8 @@ private slots:
         row("the 1st after the clocks went forward, last month", QDateTime(QDate(2025, 4, 1), QTime(0, 30)),
             DateRangePreset::lastMonth, QDate(2025, 3, 1), QDate(2025, 3, 31));
         // The week of the change of the clocks: 24 March to 30 March 2025.
-        row("the week the clocks go forward", QDateTime(QDate(2025, 3, 30), QTime(23, 30)), DateRangePreset::thisWeek,
-            QDate(2025, 3, 24), QDate(2025, 3, 30));
+        row("the week the clocks go forward", QDateTime(QDate(2025, 3, 30), QTime(23, 30)),
+            DateRangePreset::thisWeek, QDate(2025, 3, 24), QDate(2025, 3, 30));
         row("the day after the clocks go forward, yesterday", QDateTime(QDate(2025, 3, 31), QTime(0, 30)),
             DateRangePreset::yesterday, QDate(2025, 3, 30), QDate(2025, 3, 30));
         row("the day after the clocks go back, yesterday", QDateTime(QDate(2025, 10, 27), QTime(0, 30)),
@@ -78,7 +71,8 @@ private slots:
         for (const DateRangePreset preset : DateRangePresets::all()) {
             texts << DateRangePresets::menuText(preset);
         }
-        QCOMPARE(texts, (QStringList{"Today", "Yesterday", "This Week", "This Month", "Last Month", "Custom Range"}));
+        QCOMPARE(texts, (QStringList{"Today", "Yesterday", "This Week", "This Month", "Last Month",
+                                     "Custom Range"}));
     }
 };
 

@@ -286,8 +286,9 @@ void ReportScreen::rebuild() {
     const ReportScreenRows rows = _spec.rows(engine);
     _model->setRows(rows);
     _model->setSort(engine.sortKey(), engine.sortAscending());
-    // Until the first rows of this report are made, as while the engine loads, the spinner shows.
-    if (loading || rows.identity == nullptr) {
+    // Until the first rows of this report are made, as while the engine loads, the spinner shows; a
+    // report that could not be made shows the error above the empty state.
+    if (loading || (rows.identity == nullptr && !engine.error())) {
         _area->setCurrentIndex(loadingArea);
     } else {
         _area->setCurrentIndex(rows.count > 0 ? tableArea : emptyArea);

@@ -18,6 +18,7 @@ public:
     void setColour(const QColor& colour);
     QString value() const { return _value; }
     QString label() const { return _label; }
+    QColor colour() const { return _colour; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
