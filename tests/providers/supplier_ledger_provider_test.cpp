@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 using namespace std::chrono_literals;
 

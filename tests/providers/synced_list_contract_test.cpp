@@ -1,0 +1,340 @@
+#include "core/api_client.h"
+#include "core/app_config.h"
+#include "core/token_store.h"
+#include "models/category.h"
+#include "providers/category_provider.h"
+#include "providers/synced_list.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_category_service.h"
+#include "services/local_pending_delete_service.h"
+#include "support/closed_origin.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/holder_server_case.h"
+#include "support/remote_failures.h"
+#include "support/run_task.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// A state holder of a synchronised table as the contract sees it: its family of rows, where those
+// rows live here and on the server, and the few writes the contract makes.
+class HolderProbe {
+public:
+    struct Places {
+        QString table;      // the local table
+        QString collection; // the server's collection
+        QString createPath; // the route a create is posted to
+        QString deletePath; // the route of a deletion, "" when the family is never deleted
+        QString entity;     // the word of its queued deletions
+    };
+
+    virtual ~HolderProbe() = default;
+    virtual QObject* holder() = 0;
+    virtual SyncedListBase& family() = 0;
+    virtual Places places() const = 0;
+    // A new row stored here unsent, as a dialog or the till leaves it (n tells the rows apart).
+    virtual qint64 storeUnsent(int n) = 0;
+    // A change of the row written here: through the holder where it edits rows, else in the store.
+    virtual void edit(qint64 id) = 0;
+    virtual QCoro::Task<bool> remove(qint64 id) = 0;
+    // The answer of the server to a create that carries this id (as JSON text).
+    virtual DevFault createAnswer(const QByteArray& id) const { return fault(200, "{\"id\":" + id + "}"); }
+    // How many rows one create request carried.
+    virtual int rowsIn(const DevRecordedRequest& request) const {
+        Q_UNUSED(request);
+        return 1;
+    }
+};
+
+class CategoryProbe final : public HolderProbe {
+public:
+    CategoryProbe() { LocalCategoryService::instance().init(); }
+    ~CategoryProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->syncedRows(); }
+    Places places() const override {
+        return {QStringLiteral("categories"), QStringLiteral("categories"), QStringLiteral("/categories"),
+                QStringLiteral("/categories/{id}"), QStringLiteral("category")};
+    }
+    qint64 storeUnsent(int n) override {
+        Category category;
+        category.name = QStringLiteral("Category %1").arg(n);
+        return LocalCategoryService::instance().addCategory(category);
+    }
+    void edit(qint64 id) override {
+        Category category = LocalCategoryService::instance().getCategoryById(id).value();
+        category.name += QStringLiteral(" (edited)");
+        QVERIFY(runTask(_holder->updateCategory(category)));
+    }
+    QCoro::Task<bool> remove(qint64 id) override { return _holder->deleteCategory(id); }
+
+private:
+    QPointer<CategoryProvider> _holder = new CategoryProvider;
+};
+
+std::unique_ptr<HolderProbe> probeFor(const QString& name) {
+    if (name == QLatin1String("categories")) {
+        return std::make_unique<CategoryProbe>();
+    }
+    qFatal("no probe for %s", qPrintable(name));
+}
+
+const QStringList holderNames{QStringLiteral("categories")};
+
+// The row's isSynced and server id as stored.
+struct StoredState {
+    int isSynced = -1;
+    std::optional<qint64> serverId;
+};
+
+StoredState stateOf(const QString& table, qint64 id) {
+    const std::optional<RowMap> row = SqlRows::queryOne(
+        DatabaseService::db(), QStringLiteral("SELECT isSynced, serverId FROM %1 WHERE id = ?").arg(table),
+        {SqlRows::id(id)});
+    if (!row) {
+        return {};
+    }
+    StoredState state;
+    state.isSynced = row->value(QStringLiteral("isSynced")).toInt();
+    const QVariant serverId = row->value(QStringLiteral("serverId"));
+    if (!serverId.isNull()) {
+        state.serverId = serverId.toLongLong();
+    }
+    return state;
+}
+
+QCoro::Task<void> pushOf(SyncedListBase* family, bool* done) {
+    co_await family->push();
+    *done = true;
+}
+
+} // namespace
+
+// What every holder of a synchronised table does alike with the account server: a row is synced only
+// when the server confirmed it, a deletion the server did not take waits in the queue, pushes go one
+// at a time, and an edit made offline stays unsent.
+class SyncedListContractTest : public QObject, private HolderServerCase {
+    Q_OBJECT
+
+public:
+    SyncedListContractTest()
+        : HolderServerCase(QStringLiteral("contract")) {}
+
+private:
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+
+    static void addHolderRows() {
+        QTest::addColumn<QString>("holder");
+        for (const QString& name : holderNames) {
+            QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+
+    int rowsSent(const HolderProbe& probe) const {
+        int sent = 0;
+        for (const DevRecordedRequest& request : server.requests()) {
+            if (request.method == QLatin1String("POST") && request.path.endsWith(probe.places().createPath)) {
+                sent += probe.rowsIn(request);
+            }
+        }
+        return sent;
+    }
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+    void init() {
+        startCase();
+        monitor->setConnected(true);
+    }
+    void cleanup() { endCase(); }
+
+    void serverStateDecidesIsSynced_data() {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("synced");
+        for (const QString& name : holderNames) {
+            QTest::addRow("%s: online", qPrintable(name)) << name << "online" << true;
+            QTest::addRow("%s: server unreachable", qPrintable(name)) << name << "unreachable" << false;
+            QTest::addRow("%s: server fails", qPrintable(name)) << name << "fails" << false;
+            QTest::addRow("%s: signed out", qPrintable(name)) << name << "signed out" << false;
+        }
+    }
+
+    // A push marks a row synced, with the server's id, only when the server took it.
+    void serverStateDecidesIsSynced() {
+        QFETCH(QString, holder);
+        QFETCH(QString, situation);
+        QFETCH(bool, synced);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        if (situation != QLatin1String("signed out")) {
+            signIn();
+        }
+        if (situation == QLatin1String("unreachable")) {
+            AppConfig::instance().setServerUrl(closedOrigin());
+        } else if (situation == QLatin1String("fails")) {
+            server.faults().set(QStringLiteral("POST"), probe->places().createPath, fault(500));
+        }
+        const qint64 id = probe->storeUnsent(1);
+        const SyncReport report = runTask(probe->family().push());
+        const StoredState state = stateOf(probe->places().table, id);
+        QCOMPARE(state.isSynced, synced ? 1 : 0);
+        QCOMPARE(state.serverId.has_value(), synced);
+        QCOMPARE(report.pending, synced ? 0 : 1);
+        QCOMPARE(report.online, situation != QLatin1String("signed out"));
+        if (synced) {
+            QCOMPARE(serverRows(probe->places().collection).size(), 1);
+        }
+    }
+
+    void createAnswers_data() {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<qint64>("stored"); // 0: no server id, the row stays unsynced
+        for (const QString& name : holderNames) {
+            QTest::addRow("%s: with its id", qPrintable(name)) << name << QByteArray("4242") << qint64(4242);
+            QTest::addRow("%s: without an id", qPrintable(name)) << name << QByteArray() << qint64(0);
+            QTest::addRow("%s: id as text", qPrintable(name)) << name << QByteArray("\"4242\"") << qint64(0);
+            QTest::addRow("%s: id zero", qPrintable(name)) << name << QByteArray("0") << qint64(0);
+            QTest::addRow("%s: negative id", qPrintable(name)) << name << QByteArray("-5") << qint64(0);
+            QTest::addRow("%s: id past 2^53", qPrintable(name))
+                << name << QByteArray("9007199254740993") << qint64(0);
+        }
+    }
+
+    // The id a create answers is read one way for every family: a positive whole number below 2^53.
+    void createAnswers() {
+        QFETCH(QString, holder);
+        QFETCH(QByteArray, id);
+        QFETCH(qint64, stored);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        signIn();
+        const DevFault answer = id.isEmpty() ? fault(200, R"({"success":true})") : probe->createAnswer(id);
+        server.faults().set(QStringLiteral("POST"), probe->places().createPath, answer);
+        const qint64 row = probe->storeUnsent(1);
+        runTask(probe->family().push());
+        const StoredState state = stateOf(probe->places().table, row);
+        QCOMPARE(state.serverId.value_or(0), stored);
+        QCOMPARE(state.isSynced, stored != 0 ? 1 : 0);
+    }
+
+    void aFailedDeleteIsQueued_data() { addHolderRows(); }
+
+    // A row the server knows, deleted here while the server refuses the deletion: gone here, its
+    // deletion queued under the family's word.
+    void aFailedDeleteIsQueued() {
+        QFETCH(QString, holder);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        if (probe->places().deletePath.isEmpty()) {
+            QSKIP("the family's rows are never deleted");
+        }
+        signIn();
+        const qint64 id = probe->storeUnsent(1);
+        runTask(probe->family().push());
+        const std::optional<qint64> serverId = stateOf(probe->places().table, id).serverId;
+        QVERIFY(serverId.has_value());
+        server.faults().set(QStringLiteral("DELETE"), probe->places().deletePath, fault(500));
+        QVERIFY(runTask(probe->remove(id)));
+        QCOMPARE(stateOf(probe->places().table, id).isSynced, -1);
+        const QList<PendingDelete> queued = LocalPendingDeleteService::instance().getAll();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued.first().entity, probe->places().entity);
+        QCOMPARE(queued.first().serverId, *serverId);
+        QCOMPARE(serverRows(probe->places().collection).size(), 1);
+    }
+
+    void twoPushesAtOnceSendEachRowOnce_data() { addHolderRows(); }
+
+    void twoPushesAtOnceSendEachRowOnce() {
+        QFETCH(QString, holder);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        signIn();
+        const QList<qint64> ids{probe->storeUnsent(1), probe->storeUnsent(2), probe->storeUnsent(3)};
+        server.faults().set(QStringLiteral("POST"), probe->places().createPath, fault(0, {}, 100));
+        QCoro::Task<SyncReport> first = probe->family().push();
+        QVERIFY(probe->family().isPushing());
+        const SyncReport second = runTask(probe->family().push());
+        QVERIFY(!probe->family().isPushing());
+        QVERIFY(runTask(std::move(first)).complete());
+        QVERIFY(second.complete());
+        QCOMPARE(rowsSent(*probe), 3);
+        QCOMPARE(serverRows(probe->places().collection).size(), 3);
+        for (const qint64 id : ids) {
+            QCOMPARE(stateOf(probe->places().table, id).isSynced, 1);
+        }
+    }
+
+    void anOfflineEditStaysUnsent_data() { addHolderRows(); }
+
+    // A synced row changed while the server cannot be reached keeps its server id and stays unsent
+    // until a push reaches the server.
+    void anOfflineEditStaysUnsent() {
+        QFETCH(QString, holder);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        signIn();
+        const qint64 id = probe->storeUnsent(1);
+        runTask(probe->family().push());
+        const StoredState sent = stateOf(probe->places().table, id);
+        QCOMPARE(sent.isSynced, 1);
+        AppConfig::instance().setServerUrl(closedOrigin());
+        server.clearRequests();
+        probe->edit(id);
+        runTask(probe->family().push());
+        QCOMPARE(stateOf(probe->places().table, id).isSynced, 0);
+        QCOMPARE(stateOf(probe->places().table, id).serverId, sent.serverId);
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(probe->family().unsentCount(), 1);
+
+        AppConfig::instance().setServerUrl(server.origin());
+        runTask(probe->family().push());
+        QCOMPARE(stateOf(probe->places().table, id).isSynced, 1);
+        QCOMPARE(stateOf(probe->places().table, id).serverId, sent.serverId);
+        QCOMPARE(serverRows(probe->places().collection).size(), 1);
+    }
+
+    void aPushThatThrowsLeavesTheNextOneToRun_data() { addHolderRows(); }
+
+    // A push whose rows cannot be listed fails; the push asked for next runs and sends them.
+    void aPushThatThrowsLeavesTheNextOneToRun() {
+        QFETCH(QString, holder);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        signIn();
+        const qint64 id = probe->storeUnsent(1);
+        const QString table = probe->places().table;
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE %1 RENAME TO away").arg(table));
+        QVERIFY(failureOf(probe->family().push()) != QLatin1String("(no failure)"));
+        QVERIFY(!probe->family().isPushing());
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE away RENAME TO %1").arg(table));
+        const SyncReport report = runTask(probe->family().push());
+        QVERIFY(report.complete());
+        QCOMPARE(stateOf(table, id).isSynced, 1);
+    }
+
+    void aJoinedPushGoesOnWhenTheHolderGoes_data() { addHolderRows(); }
+
+    // The holder goes away while a push runs: the caller that joined it still gets its await back.
+    void aJoinedPushGoesOnWhenTheHolderGoes() {
+        QFETCH(QString, holder);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        signIn();
+        probe->storeUnsent(1);
+        server.faults().set(QStringLiteral("POST"), probe->places().createPath, fault(0, {}, 200));
+        bool firstDone = false;
+        bool joinedDone = false;
+        pushOf(&probe->family(), &firstDone);
+        QVERIFY(probe->family().isPushing());
+        pushOf(&probe->family(), &joinedDone);
+        delete probe->holder();
+        QTRY_VERIFY(joinedDone);
+        QTRY_VERIFY(firstDone);
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncedListContractTest)
+#include "synced_list_contract_test.moc"
