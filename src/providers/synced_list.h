@@ -40,6 +40,8 @@ public:
     enum class Patch { replaced, inserted, removed };
 
     bool isLoading() const { return _loads > 0; }
+    // Whether the rows were read from the table at least once.
+    bool loaded() const { return _loaded; }
     bool isPushing() const { return _pushRun->isRunning(); }
     const std::optional<QString>& error() const { return _error; }
 
@@ -92,6 +94,7 @@ protected:
     QSet<qint64> _patchedWhileLoading;
     // Whether the last round of the push found the computer online with a token.
     bool _pushedOnline = false;
+    bool _loaded = false;
 
 private:
     std::optional<QString> _error;
@@ -373,6 +376,7 @@ template <typename Row, typename List> bool SyncedList<Row, List>::reload() {
 
 template <typename Row, typename List> void SyncedList<Row, List>::replaceRows(List rows) {
     _rows = std::move(rows);
+    _loaded = true;
     emit rowsReplaced();
 }
 
@@ -560,10 +564,8 @@ QCoro::Task<void> SyncedList<Row, List>::sendNow(qint64 id, bool mayCreate, QStr
         if (!row || row->isSynced == 1 || (!row->serverId && !mayCreate) || waits(*row)) {
             co_return;
         }
-        QList<Row> one;
-        one.append(*row);
-        QList<qint64> sent;
-        co_await sendRows(one, *bearer, &sent);
+        const Flight flight(this, id);
+        co_await sendRow(*row, *bearer);
     } catch (const std::exception& error) {
         qWarning().noquote() << failureLead + failureForLog(error);
     }

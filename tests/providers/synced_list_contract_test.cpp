@@ -3,10 +3,12 @@
 #include "core/token_store.h"
 #include "models/category.h"
 #include "providers/category_provider.h"
+#include "providers/customer_provider.h"
 #include "providers/synced_list.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_category_service.h"
+#include "services/local_customer_service.h"
 #include "services/local_pending_delete_service.h"
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
@@ -79,14 +81,43 @@ private:
     QPointer<CategoryProvider> _holder = new CategoryProvider;
 };
 
+class CustomerProbe final : public HolderProbe {
+public:
+    CustomerProbe() { LocalCustomerService::instance().init(); }
+    ~CustomerProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->syncedRows(); }
+    Places places() const override {
+        return {QStringLiteral("customers"), QStringLiteral("customers"), QStringLiteral("/customers"),
+                QStringLiteral("/customers/{id}"), QStringLiteral("customer")};
+    }
+    qint64 storeUnsent(int n) override {
+        Customer customer;
+        customer.firstName = QStringLiteral("Customer %1").arg(n);
+        return LocalCustomerService::instance().addCustomer(customer);
+    }
+    void edit(qint64 id) override {
+        Customer customer = LocalCustomerService::instance().getCustomerById(id).value();
+        customer.city = QStringLiteral("Multan");
+        QVERIFY(runTask(_holder->updateCustomer(customer)));
+    }
+    QCoro::Task<bool> remove(qint64 id) override { return _holder->deleteCustomer(id); }
+
+private:
+    QPointer<CustomerProvider> _holder = new CustomerProvider;
+};
+
 std::unique_ptr<HolderProbe> probeFor(const QString& name) {
     if (name == QLatin1String("categories")) {
         return std::make_unique<CategoryProbe>();
     }
+    if (name == QLatin1String("customers")) {
+        return std::make_unique<CustomerProbe>();
+    }
     qFatal("no probe for %s", qPrintable(name));
 }
 
-const QStringList holderNames{QStringLiteral("categories")};
+const QStringList holderNames{QStringLiteral("categories"), QStringLiteral("customers")};
 
 // The row's isSynced and server id as stored.
 struct StoredState {
