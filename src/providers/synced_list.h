@@ -363,6 +363,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
 }
 
 template <typename Row, typename List> bool SyncedList<Row, List>::reload() {
+    clearError();
     try {
         replaceRows(readAllNow());
     } catch (const std::exception& error) {

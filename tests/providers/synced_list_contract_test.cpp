@@ -4,11 +4,13 @@
 #include "models/category.h"
 #include "providers/category_provider.h"
 #include "providers/customer_provider.h"
+#include "providers/employee_provider.h"
 #include "providers/synced_list.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_category_service.h"
 #include "services/local_customer_service.h"
+#include "services/local_employee_service.h"
 #include "services/local_pending_delete_service.h"
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
@@ -107,7 +109,41 @@ private:
     QPointer<CustomerProvider> _holder = new CustomerProvider;
 };
 
+class EmployeeProbe final : public HolderProbe {
+public:
+    EmployeeProbe() { LocalEmployeeService::instance().init(); }
+    ~EmployeeProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->syncedRows(); }
+    Places places() const override {
+        return {QStringLiteral("employees"), QStringLiteral("employees"), QStringLiteral("/employees"),
+                QStringLiteral("/employees/{id}"), QStringLiteral("employee")};
+    }
+    qint64 storeUnsent(int n) override {
+        Employee employee;
+        employee.firstName = QStringLiteral("Asad");
+        employee.lastName = QStringLiteral("Ali");
+        employee.empCode = QStringLiteral("E-%1").arg(n);
+        employee.contactNumber = QStringLiteral("03001234567");
+        employee.joiningDate = QDateTime(QDate(2026, 1, 5), QTime(0, 0));
+        return LocalEmployeeService::instance().addEmployee(employee);
+    }
+    void edit(qint64 id) override {
+        Employee::Changes changes;
+        changes.city = QStringLiteral("Multan");
+        QVERIFY(runTask(_holder->updateEmployee(
+            LocalEmployeeService::instance().getEmployeeById(id)->copyWith(changes))));
+    }
+    QCoro::Task<bool> remove(qint64 id) override { return _holder->deleteEmployee(id); }
+
+private:
+    QPointer<EmployeeProvider> _holder = new EmployeeProvider;
+};
+
 std::unique_ptr<HolderProbe> probeFor(const QString& name) {
+    if (name == QLatin1String("employees")) {
+        return std::make_unique<EmployeeProbe>();
+    }
     if (name == QLatin1String("categories")) {
         return std::make_unique<CategoryProbe>();
     }
@@ -117,7 +153,8 @@ std::unique_ptr<HolderProbe> probeFor(const QString& name) {
     qFatal("no probe for %s", qPrintable(name));
 }
 
-const QStringList holderNames{QStringLiteral("categories"), QStringLiteral("customers")};
+const QStringList holderNames{QStringLiteral("categories"), QStringLiteral("customers"),
+                              QStringLiteral("employees")};
 
 // The row's isSynced and server id as stored.
 struct StoredState {
