@@ -5,6 +5,7 @@
 #include "providers/category_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/employee_provider.h"
+#include "providers/supplier_provider.h"
 #include "providers/synced_list.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -12,6 +13,7 @@
 #include "services/local_customer_service.h"
 #include "services/local_employee_service.h"
 #include "services/local_pending_delete_service.h"
+#include "services/local_supplier_service.h"
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/holder_server_case.h"
@@ -140,7 +142,36 @@ private:
     QPointer<EmployeeProvider> _holder = new EmployeeProvider;
 };
 
+class SupplierProbe final : public HolderProbe {
+public:
+    SupplierProbe() { LocalSupplierService::instance().init(); }
+    ~SupplierProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->syncedRows(); }
+    Places places() const override {
+        return {QStringLiteral("suppliers"), QStringLiteral("suppliers"), QStringLiteral("/suppliers"),
+                QStringLiteral("/suppliers/{id}"), QStringLiteral("supplier")};
+    }
+    qint64 storeUnsent(int n) override {
+        Supplier supplier;
+        supplier.firstName = QStringLiteral("Supplier %1").arg(n);
+        return LocalSupplierService::instance().addSupplier(supplier);
+    }
+    void edit(qint64 id) override {
+        Supplier supplier = LocalSupplierService::instance().getSupplierById(id).value();
+        supplier.city = QStringLiteral("Multan");
+        QVERIFY(runTask(_holder->updateSupplier(supplier)));
+    }
+    QCoro::Task<bool> remove(qint64 id) override { return _holder->deleteSupplier(id); }
+
+private:
+    QPointer<SupplierProvider> _holder = new SupplierProvider;
+};
+
 std::unique_ptr<HolderProbe> probeFor(const QString& name) {
+    if (name == QLatin1String("suppliers")) {
+        return std::make_unique<SupplierProbe>();
+    }
     if (name == QLatin1String("employees")) {
         return std::make_unique<EmployeeProbe>();
     }
@@ -154,7 +185,7 @@ std::unique_ptr<HolderProbe> probeFor(const QString& name) {
 }
 
 const QStringList holderNames{QStringLiteral("categories"), QStringLiteral("customers"),
-                              QStringLiteral("employees")};
+                              QStringLiteral("employees"), QStringLiteral("suppliers")};
 
 // The row's isSynced and server id as stored.
 struct StoredState {
