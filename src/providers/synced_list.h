@@ -110,10 +110,11 @@ private:
 // (as a child), keeps its own views of the rows and forwards its signals.
 //
 // The common way:
-//  - load: when the table is empty and a token is at hand, the server's list is stored as synced (rows
-//    whose deletion is queued here, or that a stored row already holds, left out), through one pull
-//    runner, so that two loads store it once; then the table is read. A failed pull keeps the rows as
-//    they were; a failed read too, with the error text set.
+//  - load: the table is read; when it is empty and a token is at hand, the server's list is stored as
+//    synced (rows whose deletion is queued here left out), through one pull runner, so that two loads
+//    store it once, and the table is read again. A failed pull keeps the rows as they were; a failed
+//    read too, with the error text set. Only the last load started sets the rows, and rows written
+//    while it read are read again after it.
 //  - add and update: the checks and the write here (the row unsynced); then the row's own send when a
 //    token is at hand (an update only of a row the server knows: a new row goes with the push); then
 //    the row is shown. A send that fails is logged: the write still succeeds and the row waits.
@@ -317,32 +318,45 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
     ++_loads;
     clearError();
     emit changed();
-    bool read = false;
     std::optional<List> rows;
     try {
-        if (pullsWhenEmpty() && tableEmpty()) {
-            co_await pullRun()->run([this] { return pullRound(); });
-        }
-        read = true;
+        rows = co_await readAll();
     } catch (const std::exception& error) {
         if (self) {
-            pullFailed(error);
+            setError(loadFailurePrefix() + AppError::messageOf(error));
+            qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
         }
     }
     if (!self) {
         co_return false;
     }
-    if (read) {
+    if (rows && rows->size() == 0 && pullsWhenEmpty()) {
+        bool pulled = false;
         try {
-            rows = co_await readAll();
+            co_await pullRun()->run([this] { return pullRound(); });
+            pulled = true;
         } catch (const std::exception& error) {
             if (self) {
-                setError(loadFailurePrefix() + AppError::messageOf(error));
-                qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
+                pullFailed(error);
             }
         }
         if (!self) {
             co_return false;
+        }
+        // A failed pull keeps the rows as they were.
+        rows.reset();
+        if (pulled) {
+            try {
+                rows = co_await readAll();
+            } catch (const std::exception& error) {
+                if (self) {
+                    setError(loadFailurePrefix() + AppError::messageOf(error));
+                    qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
+                }
+            }
+            if (!self) {
+                co_return false;
+            }
         }
     }
     --_loads;

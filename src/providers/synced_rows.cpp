@@ -51,30 +51,6 @@ QSet<qint64> SyncedRows::queuedDeletions(const QString& entity) {
     return deleted;
 }
 
-QCoro::Task<SyncReport> SyncedRows::pushOnce(QObject* holder, PushGate& gate,
-                                             std::function<QCoro::Task<SyncReport>()> push) {
-    if (gate.isRunning()) {
-        const SyncReport joined = co_await PushGate::Join(gate);
-        co_return joined;
-    }
-    QPointer<QObject> self(holder);
-    gate.start();
-    SyncReport report;
-    std::exception_ptr failure;
-    try {
-        report = co_await push();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        gate.finish(report);
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    co_return report;
-}
-
 QCoro::Task<std::optional<QString>>
 SyncedRows::deleteRow(QObject* holder, QString entity, std::function<std::optional<qint64>()> readServerId,
                       std::function<QCoro::Task<void>(qint64 serverId, QString token)> deleteOnServer,
@@ -96,7 +72,8 @@ SyncedRows::deleteRow(QObject* holder, QString entity, std::function<std::option
 }
 
 QCoro::Task<std::optional<bool>>
-SyncedRows::deleteKnownRow(QObject* holder, QString entity, std::optional<qint64> serverId, TokenSource tokenSource,
+SyncedRows::deleteKnownRow(QObject* holder, QString entity, std::optional<qint64> serverId,
+                           TokenSource tokenSource,
                            std::function<QCoro::Task<void>(qint64 serverId, QString token)> deleteOnServer,
                            std::function<void()> deleteLocally) {
     QPointer<QObject> self(holder);
@@ -140,7 +117,8 @@ QCoro::Task<bool> SyncedRows::deleteListedRow(QObject* holder, ListedDeletion de
         qInfo().noquote() << QStringLiteral("✅ %1 %2 deleted (server id %3, server deletion %4)")
                                  .arg(row.noun, QString::number(row.id),
                                       row.serverId ? QString::number(*row.serverId) : QStringLiteral("none"),
-                                      *queued ? QStringLiteral("queued") : QStringLiteral("not needed or done"));
+                                      *queued ? QStringLiteral("queued")
+                                              : QStringLiteral("not needed or done"));
     }
     co_return true;
 }
@@ -157,8 +135,10 @@ QCoro::Task<SyncedRows::SendOutcome> SyncedRows::sendRow(QObject* holder, RowSen
             }
             const std::optional<qint64> serverId = PulledRows::answeredId(answer);
             if (!serverId) {
-                qWarning().noquote()
-                    << QStringLiteral("⚠️ %1 %2 not given an id by the server: stays unsynced").arg(row.noun).arg(row.id);
+                qWarning().noquote() << QStringLiteral(
+                                            "⚠️ %1 %2 not given an id by the server: stays unsynced")
+                                            .arg(row.noun)
+                                            .arg(row.id);
                 co_return SendOutcome::unsent;
             }
             if (!send.stillStored()) {
@@ -185,15 +165,18 @@ QCoro::Task<SyncedRows::SendOutcome> SyncedRows::sendRow(QObject* holder, RowSen
             co_return SendOutcome::holderGone;
         }
         if (!taken) {
-            qWarning().noquote() << QStringLiteral("⚠️ %1 %2 (server %3) refused by the server: stays unsynced")
+            qWarning().noquote() << QStringLiteral(
+                                        "⚠️ %1 %2 (server %3) refused by the server: stays unsynced")
                                         .arg(row.noun)
                                         .arg(row.id)
                                         .arg(*row.serverId);
             co_return SendOutcome::unsent;
         }
         const bool marked = send.markSent(std::nullopt);
-        qInfo().noquote()
-            << QStringLiteral("✅ %1 %2 updated on the server (isSynced %3)").arg(row.noun).arg(row.id).arg(marked ? 1 : 0);
+        qInfo().noquote() << QStringLiteral("✅ %1 %2 updated on the server (isSynced %3)")
+                                 .arg(row.noun)
+                                 .arg(row.id)
+                                 .arg(marked ? 1 : 0);
         co_return SendOutcome::sent;
     } catch (const std::exception& error) {
         if (endsThePush(error)) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "providers/pulled_rows.h"
-#include "providers/push_gate.h"
 #include "providers/serial_run.h"
 #include "providers/sync_report.h"
 #include "services/local_pending_delete_service.h"
@@ -37,12 +36,6 @@ qint64 createdServerId(const QJsonObject& answer);
 
 // The server ids of the rows of the entity whose deletion is queued here: a pull skips them.
 QSet<qint64> queuedDeletions(const QString& entity);
-
-// Runs the holder's push, or joins the one its gate shows running and answers that one's report.
-// After the push the gate is touched only while the holder still exists. A failure of the push
-// reaches the caller, after the joined callers were let go.
-QCoro::Task<SyncReport> pushOnce(QObject* holder, PushGate& gate,
-                                 std::function<QCoro::Task<SyncReport>()> push);
 
 // Deletes a row through PendingDeleteRule: its server id is read first (readServerId; nothing for a
 // row the server does not know or that is gone), the token is asked for only when there is one, and
@@ -135,8 +128,9 @@ QCoro::Task<LoadOutcome> loadList(QObject* holder, ListLoad load);
 
 // The server's list for a first-run pull, asked with the stored token; nothing when the table has
 // rows by now, no token is stored, or the holder went meanwhile.
-QCoro::Task<std::optional<QJsonArray>> pulledList(QObject* holder, std::function<bool()> tableEmpty,
-                                                  std::function<QCoro::Task<QJsonArray>(QString token)> getList);
+QCoro::Task<std::optional<QJsonArray>>
+pulledList(QObject* holder, std::function<bool()> tableEmpty,
+           std::function<QCoro::Task<QJsonArray>(QString token)> getList);
 
 // Runs a push through its SerialRun (a second caller joins the running one); a failure is logged
 // after failureLabel ("❌ SIM SYNC ERROR: ") and goes no further. Answers whether the holder still

@@ -5,6 +5,7 @@
 #include "providers/category_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/employee_provider.h"
+#include "providers/purchase_provider.h"
 #include "providers/supplier_provider.h"
 #include "providers/synced_list.h"
 #include "services/database/database_service.h"
@@ -13,6 +14,7 @@
 #include "services/local_customer_service.h"
 #include "services/local_employee_service.h"
 #include "services/local_pending_delete_service.h"
+#include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
@@ -168,7 +170,48 @@ private:
     QPointer<SupplierProvider> _holder = new SupplierProvider;
 };
 
+class PurchaseProbe final : public HolderProbe {
+public:
+    PurchaseProbe() { LocalPurchaseService::instance().init(); }
+    ~PurchaseProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->syncedRows(); }
+    Places places() const override {
+        return {QStringLiteral("purchases"), QStringLiteral("purchases"), QStringLiteral("/purchases"),
+                QStringLiteral("/purchases/{id}"), QStringLiteral("purchase")};
+    }
+    // A bill of one line, of no supplier.
+    qint64 storeUnsent(int n) override {
+        PurchaseItem item;
+        item.productId = 1;
+        item.productName = QStringLiteral("Tea");
+        item.quantity = 10;
+        item.purchasePrice = 5;
+        item.unitCost = 5;
+        item.totalCost = 50;
+        Purchase purchase;
+        purchase.supplierName = QStringLiteral("Acme");
+        purchase.reference = Purchase::referenceFor(n);
+        purchase.items = {item};
+        purchase.subtotal = purchase.totalAmount = purchase.dueAmount = 50;
+        return LocalPurchaseService::instance().addPurchaseWithItems(purchase);
+    }
+    // The purchase dialog writes the bill; the holder lists and sends it.
+    void edit(qint64 id) override {
+        Purchase purchase = LocalPurchaseService::instance().getPurchaseById(id).value();
+        purchase.status = QStringLiteral("Received");
+        LocalPurchaseService::instance().updatePurchase(purchase);
+    }
+    QCoro::Task<bool> remove(qint64 id) override { return _holder->deletePurchase(id); }
+
+private:
+    QPointer<PurchaseProvider> _holder = new PurchaseProvider;
+};
+
 std::unique_ptr<HolderProbe> probeFor(const QString& name) {
+    if (name == QLatin1String("purchases")) {
+        return std::make_unique<PurchaseProbe>();
+    }
     if (name == QLatin1String("suppliers")) {
         return std::make_unique<SupplierProbe>();
     }
@@ -185,7 +228,8 @@ std::unique_ptr<HolderProbe> probeFor(const QString& name) {
 }
 
 const QStringList holderNames{QStringLiteral("categories"), QStringLiteral("customers"),
-                              QStringLiteral("employees"), QStringLiteral("suppliers")};
+                              QStringLiteral("employees"), QStringLiteral("suppliers"),
+                              QStringLiteral("purchases")};
 
 // The row's isSynced and server id as stored.
 struct StoredState {
