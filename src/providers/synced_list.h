@@ -144,6 +144,10 @@ public:
     QCoro::Task<bool> load();
     // Reads the table again here and now, without the server. Answers false with the error text set.
     bool reload();
+    // Reads only these rows again (the till after a sale that moved them); a row the rows never held
+    // makes them read the whole table. Answers false, with the error text set, when the table cannot
+    // be read.
+    bool refresh(const QList<qint64>& ids);
     // Reads one row again and puts it in its place in the rows (in, changed or out).
     void patch(qint64 id) {
         if (_loads > 0) {
@@ -386,6 +390,27 @@ template <typename Row, typename List> bool SyncedList<Row, List>::reload() {
         return false;
     }
     emit changed();
+    return true;
+}
+
+template <typename Row, typename List> bool SyncedList<Row, List>::refresh(const QList<qint64>& ids) {
+    const QSet<qint64> unique(ids.cbegin(), ids.cend());
+    try {
+        for (const qint64 id : unique) {
+            const bool listed =
+                std::any_of(_rows.cbegin(), _rows.cend(), [id](const Row& row) { return row.id == id; });
+            if (!listed && readOne(id)) {
+                return reload(); // the rows are older than the table
+            }
+        }
+    } catch (const std::exception& error) {
+        setError(loadFailurePrefix() + AppError::messageOf(error));
+        qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
+        return false;
+    }
+    for (const qint64 id : unique) {
+        patch(id);
+    }
     return true;
 }
 

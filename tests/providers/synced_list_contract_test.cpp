@@ -4,17 +4,21 @@
 #include "models/category.h"
 #include "providers/category_provider.h"
 #include "providers/customer_provider.h"
+#include "providers/digital_banking_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/purchase_provider.h"
+#include "providers/service_module_provider.h"
 #include "providers/supplier_provider.h"
 #include "providers/synced_list.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_category_service.h"
 #include "services/local_customer_service.h"
+#include "services/local_digital_banking_service.h"
 #include "services/local_employee_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_purchase_service.h"
+#include "services/local_service_module_service.h"
 #include "services/local_supplier_service.h"
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
@@ -53,7 +57,9 @@ public:
     virtual void edit(qint64 id) = 0;
     virtual QCoro::Task<bool> remove(qint64 id) = 0;
     // The answer of the server to a create that carries this id (as JSON text).
-    virtual DevFault createAnswer(const QByteArray& id) const { return fault(200, "{\"id\":" + id + "}"); }
+    virtual DevFault createAnswer(const QByteArray& id) const {
+        return fault(200, "{\"success\":true,\"id\":" + id + "}");
+    }
     // How many rows one create request carried.
     virtual int rowsIn(const DevRecordedRequest& request) const {
         Q_UNUSED(request);
@@ -208,7 +214,107 @@ private:
     QPointer<PurchaseProvider> _holder = new PurchaseProvider;
 };
 
+class AccountProbe final : public HolderProbe {
+public:
+    AccountProbe() { LocalDigitalBankingService::instance().init(); }
+    ~AccountProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->accountRows(); }
+    Places places() const override {
+        return {QStringLiteral("digital_accounts"), QStringLiteral("digital_accounts"),
+                QStringLiteral("/finance/accounts"), QStringLiteral("/finance/accounts/{id}"),
+                QStringLiteral("digital_account")};
+    }
+    qint64 storeUnsent(int n) override {
+        DigitalAccount account;
+        account.bankName = QStringLiteral("Bank %1").arg(n);
+        account.accountTitle = QStringLiteral("Corner Shop");
+        account.accountNumber = QStringLiteral("0300%1").arg(n);
+        account.balance = 500;
+        return LocalDigitalBankingService::instance().addAccount(account);
+    }
+    void edit(qint64 id) override {
+        DigitalAccount account = LocalDigitalBankingService::instance().getAccountById(id).value();
+        account.accountTitle = QStringLiteral("New Title");
+        QVERIFY(runTask(_holder->updateAccount(account)));
+    }
+    QCoro::Task<bool> remove(qint64 id) override { return _holder->deleteAccount(id); }
+
+private:
+    QPointer<DigitalBankingProvider> _holder = new DigitalBankingProvider;
+};
+
+class SimProbe final : public HolderProbe {
+public:
+    SimProbe() { LocalServiceModuleService::instance().init(); }
+    ~SimProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->simRows(); }
+    Places places() const override {
+        return {QStringLiteral("sims"), QStringLiteral("sims"), QStringLiteral("/finance/sims"),
+                QStringLiteral("/finance/sims/{id}"), QStringLiteral("sim")};
+    }
+    qint64 storeUnsent(int n) override {
+        Sim sim;
+        sim.name = QStringLiteral("SIM %1").arg(n);
+        sim.balance = sim.loadAmount = 1000;
+        sim.salePrice = 1050;
+        sim.margin = 50;
+        return LocalServiceModuleService::instance().addSim(sim);
+    }
+    void edit(qint64 id) override {
+        Sim sim = LocalServiceModuleService::instance().getSimById(id).value();
+        sim.name += QStringLiteral(" Main");
+        QVERIFY(runTask(_holder->updateSim(sim)));
+    }
+    QCoro::Task<bool> remove(qint64 id) override { return _holder->deleteSim(id); }
+
+private:
+    QPointer<ServiceModuleProvider> _holder = new ServiceModuleProvider;
+};
+
+class PackageProbe final : public HolderProbe {
+public:
+    PackageProbe() { LocalServiceModuleService::instance().init(); }
+    ~PackageProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->packageRows(); }
+    Places places() const override {
+        return {QStringLiteral("sim_packages"), QStringLiteral("sim_packages"),
+                QStringLiteral("/finance/sim-packages"), QStringLiteral("/finance/sim-packages/{id}"),
+                QStringLiteral("sim_package")};
+    }
+    // A package offered on every SIM.
+    qint64 storeUnsent(int n) override {
+        SimPackage package;
+        package.name = QStringLiteral("Package %1").arg(n);
+        package.price = 25;
+        return LocalServiceModuleService::instance().addPackage(package);
+    }
+    // Packages are not edited on their screen: the change is written in the table.
+    void edit(qint64 id) override {
+        QCOMPARE(
+            SqlRows::execute(DatabaseService::db(),
+                             QStringLiteral("UPDATE sim_packages SET price = 30, isSynced = 0 WHERE id = ?"),
+                             {SqlRows::id(id)}),
+            1);
+    }
+    QCoro::Task<bool> remove(qint64 id) override { return _holder->deletePackage(id); }
+
+private:
+    QPointer<ServiceModuleProvider> _holder = new ServiceModuleProvider;
+};
+
 std::unique_ptr<HolderProbe> probeFor(const QString& name) {
+    if (name == QLatin1String("digital accounts")) {
+        return std::make_unique<AccountProbe>();
+    }
+    if (name == QLatin1String("SIMs")) {
+        return std::make_unique<SimProbe>();
+    }
+    if (name == QLatin1String("SIM packages")) {
+        return std::make_unique<PackageProbe>();
+    }
     if (name == QLatin1String("purchases")) {
         return std::make_unique<PurchaseProbe>();
     }
@@ -228,8 +334,9 @@ std::unique_ptr<HolderProbe> probeFor(const QString& name) {
 }
 
 const QStringList holderNames{QStringLiteral("categories"), QStringLiteral("customers"),
-                              QStringLiteral("employees"), QStringLiteral("suppliers"),
-                              QStringLiteral("purchases")};
+                              QStringLiteral("employees"),  QStringLiteral("suppliers"),
+                              QStringLiteral("purchases"),  QStringLiteral("digital accounts"),
+                              QStringLiteral("SIMs"),       QStringLiteral("SIM packages")};
 
 // The row's isSynced and server id as stored.
 struct StoredState {
