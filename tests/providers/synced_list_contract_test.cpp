@@ -2,6 +2,7 @@
 #include "core/app_config.h"
 #include "core/token_store.h"
 #include "models/category.h"
+#include "providers/cash_transaction_provider.h"
 #include "providers/category_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/digital_banking_provider.h"
@@ -12,6 +13,7 @@
 #include "providers/synced_list.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/local_cash_transaction_service.h"
 #include "services/local_category_service.h"
 #include "services/local_customer_service.h"
 #include "services/local_digital_banking_service.h"
@@ -53,6 +55,8 @@ public:
     virtual Places places() const = 0;
     // A new row stored here unsent, as a dialog or the till leaves it (n tells the rows apart).
     virtual qint64 storeUnsent(int n) = 0;
+    // Whether the family's rows are ever changed once written.
+    virtual bool edits() const { return true; }
     // A change of the row written here: through the holder where it edits rows, else in the store.
     virtual void edit(qint64 id) = 0;
     virtual QCoro::Task<bool> remove(qint64 id) = 0;
@@ -305,7 +309,37 @@ private:
     QPointer<ServiceModuleProvider> _holder = new ServiceModuleProvider;
 };
 
+class CashProbe final : public HolderProbe {
+public:
+    CashProbe() { LocalCashTransactionService::instance().init(); }
+    ~CashProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->syncedRows(); }
+    Places places() const override {
+        return {QStringLiteral("cash_transactions"), QStringLiteral("cash_transactions"),
+                QStringLiteral("/finance/cash"), QString(), QStringLiteral("cash_transaction")};
+    }
+    qint64 storeUnsent(int n) override {
+        CashTransaction entry;
+        entry.type = QString::fromLatin1(CashTransactionProvider::cashIn);
+        entry.amount = 100 * n;
+        return LocalCashTransactionService::instance().addTransaction(entry);
+    }
+    bool edits() const override { return false; }
+    void edit(qint64 id) override { Q_UNUSED(id); }
+    QCoro::Task<bool> remove(qint64 id) override {
+        Q_UNUSED(id);
+        co_return false;
+    }
+
+private:
+    QPointer<CashTransactionProvider> _holder = new CashTransactionProvider;
+};
+
 std::unique_ptr<HolderProbe> probeFor(const QString& name) {
+    if (name == QLatin1String("cash entries")) {
+        return std::make_unique<CashProbe>();
+    }
     if (name == QLatin1String("digital accounts")) {
         return std::make_unique<AccountProbe>();
     }
@@ -333,10 +367,11 @@ std::unique_ptr<HolderProbe> probeFor(const QString& name) {
     qFatal("no probe for %s", qPrintable(name));
 }
 
-const QStringList holderNames{QStringLiteral("categories"), QStringLiteral("customers"),
-                              QStringLiteral("employees"),  QStringLiteral("suppliers"),
-                              QStringLiteral("purchases"),  QStringLiteral("digital accounts"),
-                              QStringLiteral("SIMs"),       QStringLiteral("SIM packages")};
+const QStringList holderNames{
+    QStringLiteral("categories"), QStringLiteral("customers"),    QStringLiteral("employees"),
+    QStringLiteral("suppliers"),  QStringLiteral("purchases"),    QStringLiteral("digital accounts"),
+    QStringLiteral("SIMs"),       QStringLiteral("SIM packages"), QStringLiteral("cash entries"),
+};
 
 // The row's isSynced and server id as stored.
 struct StoredState {
@@ -527,6 +562,9 @@ private slots:
     void anOfflineEditStaysUnsent() {
         QFETCH(QString, holder);
         const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        if (!probe->edits()) {
+            QSKIP("the family's rows are never changed once written");
+        }
         signIn();
         const qint64 id = probe->storeUnsent(1);
         runTask(probe->family().push());
