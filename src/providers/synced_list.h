@@ -749,6 +749,9 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
 }
 
 template <typename Row, typename List> void SyncedList<Row, List>::showSent(const QList<qint64>& ids) {
+    if (!loaded()) {
+        return; // nothing shown yet
+    }
     constexpr qsizetype fewRows = 64;
     if (ids.size() <= fewRows) {
         for (const qint64 id : ids) {

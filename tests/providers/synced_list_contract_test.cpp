@@ -9,6 +9,7 @@
 #include "providers/employee_provider.h"
 #include "providers/purchase_provider.h"
 #include "providers/service_module_provider.h"
+#include "providers/shift_provider.h"
 #include "providers/supplier_provider.h"
 #include "providers/synced_list.h"
 #include "services/database/database_service.h"
@@ -21,6 +22,7 @@
 #include "services/local_pending_delete_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_service_module_service.h"
+#include "services/local_shift_service.h"
 #include "services/local_supplier_service.h"
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
@@ -336,7 +338,55 @@ private:
     QPointer<CashTransactionProvider> _holder = new CashTransactionProvider;
 };
 
+class ShiftProbe final : public HolderProbe {
+public:
+    static constexpr qint64 cashier = 7;
+
+    ShiftProbe() {
+        _holder->init();
+        _holder->setUserIdSource([] { return std::optional<qint64>(cashier); });
+    }
+    ~ShiftProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->syncedRows(); }
+    Places places() const override {
+        return {QStringLiteral("shifts"), QStringLiteral("shifts"), QStringLiteral("/shifts/open"), QString(),
+                QStringLiteral("shift")};
+    }
+    // The cashier's shift open now (n = 1), or one closed earlier (the larger n, the earlier).
+    qint64 storeUnsent(int n) override {
+        ShiftModel shift;
+        shift.userId = cashier;
+        shift.userName = QStringLiteral("Ali");
+        shift.cashInHand = 100;
+        shift.startTime = QDateTime::currentDateTime().addSecs(-3600 * (2 * n - 1));
+        shift.createdOn = shift.startTime;
+        shift.status = QStringLiteral("active");
+        const qint64 id = LocalShiftService::instance().startShift(shift);
+        if (n > 1) {
+            LocalShiftService::instance().closeShift(id, 0, 0, 100);
+        }
+        return id;
+    }
+    // The change a shift takes: its close, counted here.
+    void edit(qint64 id) override {
+        _holder->checkActiveShift(cashier);
+        QCOMPARE(_holder->activeShift().value().id, std::optional<qint64>(id));
+        QVERIFY(runTask(_holder->closeShift(Money::fromWhole(120))));
+    }
+    QCoro::Task<bool> remove(qint64 id) override {
+        Q_UNUSED(id);
+        co_return false;
+    }
+
+private:
+    QPointer<ShiftProvider> _holder = new ShiftProvider;
+};
+
 std::unique_ptr<HolderProbe> probeFor(const QString& name) {
+    if (name == QLatin1String("shifts")) {
+        return std::make_unique<ShiftProbe>();
+    }
     if (name == QLatin1String("cash entries")) {
         return std::make_unique<CashProbe>();
     }
@@ -368,9 +418,10 @@ std::unique_ptr<HolderProbe> probeFor(const QString& name) {
 }
 
 const QStringList holderNames{
-    QStringLiteral("categories"), QStringLiteral("customers"),    QStringLiteral("employees"),
-    QStringLiteral("suppliers"),  QStringLiteral("purchases"),    QStringLiteral("digital accounts"),
-    QStringLiteral("SIMs"),       QStringLiteral("SIM packages"), QStringLiteral("cash entries"),
+    QStringLiteral("categories"),   QStringLiteral("customers"),    QStringLiteral("employees"),
+    QStringLiteral("suppliers"),    QStringLiteral("purchases"),    QStringLiteral("digital accounts"),
+    QStringLiteral("SIMs"),         QStringLiteral("SIM packages"), QStringLiteral("shifts"),
+    QStringLiteral("cash entries"),
 };
 
 // The row's isSynced and server id as stored.
