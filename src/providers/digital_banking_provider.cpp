@@ -56,7 +56,7 @@ protected:
         qInfo().noquote() << QStringLiteral("✅ Account %1 updated").arg(*account.id);
     }
     void deleteHere(qint64 id) override { bankingStore().deleteAccount(id); }
-    std::optional<QString> missingRow() const override { return QStringLiteral("Account not found"); }
+    std::optional<QString> missingRow(qint64) const override { return QStringLiteral("Account not found"); }
     bool markSent(const DigitalAccount& sent, std::optional<qint64> serverId) override {
         return bankingStore().markAccountSent(sent, serverId);
     }

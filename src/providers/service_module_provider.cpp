@@ -77,7 +77,7 @@ protected:
         qInfo().noquote() << QStringLiteral("✅ SIM %1 updated").arg(*sim.id);
     }
     void deleteHere(qint64 id) override { serviceModuleStore().deleteSim(id); }
-    std::optional<QString> missingRow() const override { return QStringLiteral("SIM not found"); }
+    std::optional<QString> missingRow(qint64) const override { return QStringLiteral("SIM not found"); }
     bool markSent(const Sim& sent, std::optional<qint64> serverId) override {
         return serviceModuleStore().markSimSent(sent, serverId);
     }
@@ -147,7 +147,7 @@ protected:
         return id;
     }
     void deleteHere(qint64 id) override { serviceModuleStore().deletePackage(id); }
-    std::optional<QString> missingRow() const override { return QStringLiteral("Package not found"); }
+    std::optional<QString> missingRow(qint64) const override { return QStringLiteral("Package not found"); }
     bool markSent(const SimPackage& sent, std::optional<qint64> serverId) override {
         return serviceModuleStore().markPackageSent(sent, serverId);
     }

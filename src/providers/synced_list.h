@@ -196,7 +196,10 @@ protected:
     virtual void deleteHere(qint64 id) = 0;
     // Why a deletion of a row that is not stored fails ("SIM not found"); the common way deletes nothing
     // and succeeds.
-    virtual std::optional<QString> missingRow() const { return std::nullopt; }
+    virtual std::optional<QString> missingRow(qint64 id) const {
+        Q_UNUSED(id);
+        return std::nullopt;
+    }
     // Marks a sent row synced (with the server id a create answered) unless it changed here meanwhile;
     // answers whether it is marked.
     virtual bool markSent(const Row& sent, std::optional<qint64> serverId) = 0;
@@ -545,7 +548,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
     try {
         const std::optional<Row> stored = readOne(id);
         if (!stored) {
-            if (const std::optional<QString> refusal = missingRow()) {
+            if (const std::optional<QString> refusal = missingRow(id)) {
                 throw AppError(*refusal);
             }
         }
