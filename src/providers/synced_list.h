@@ -56,7 +56,8 @@ public:
 signals:
     // The loading flag, the error text or the rows changed.
     void changed();
-    // The rows were replaced as a whole (a load).
+    // The rows are about to be replaced as a whole / were replaced (a load).
+    void rowsAboutToBeReplaced();
     void rowsReplaced();
     // One row changed at this position of the rows (for a removal: where it was).
     void rowPatched(SyncedListBase::Patch patch, int position);
@@ -418,6 +419,7 @@ template <typename Row, typename List> bool SyncedList<Row, List>::refresh(const
 }
 
 template <typename Row, typename List> void SyncedList<Row, List>::replaceRows(List rows) {
+    emit rowsAboutToBeReplaced();
     _rows = std::move(rows);
     _loaded = true;
     emit rowsReplaced();

@@ -2,11 +2,13 @@
 #include "core/app_config.h"
 #include "core/token_store.h"
 #include "models/category.h"
+#include "providers/barcode_provider.h"
 #include "providers/cash_transaction_provider.h"
 #include "providers/category_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/employee_provider.h"
+#include "providers/product_provider.h"
 #include "providers/purchase_provider.h"
 #include "providers/service_module_provider.h"
 #include "providers/shift_provider.h"
@@ -14,12 +16,14 @@
 #include "providers/synced_list.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/local_barcode_service.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/local_category_service.h"
 #include "services/local_customer_service.h"
 #include "services/local_digital_banking_service.h"
 #include "services/local_employee_service.h"
 #include "services/local_pending_delete_service.h"
+#include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_service_module_service.h"
 #include "services/local_shift_service.h"
@@ -383,7 +387,93 @@ private:
     QPointer<ShiftProvider> _holder = new ShiftProvider;
 };
 
+// A product as the product forms store it (n tells the products apart).
+Product productNumbered(int n) {
+    Product product;
+    product.name = QStringLiteral("Product %1").arg(n);
+    product.sku = QStringLiteral("P-%1").arg(n);
+    product.category = QStringLiteral("General");
+    product.brand = QStringLiteral("House");
+    product.purchasePrice = 80;
+    product.salePrice = 100;
+    product.unit = QStringLiteral("Pc");
+    product.quantity = 10;
+    product.quantityAlert = 2;
+    product.createdBy = QStringLiteral("owner");
+    return product;
+}
+
+class ProductProbe final : public HolderProbe {
+public:
+    ProductProbe() { LocalProductService::instance().init(); }
+    ~ProductProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->syncedRows(); }
+    Places places() const override {
+        return {QStringLiteral("products"), QStringLiteral("products"), QStringLiteral("/products"),
+                QStringLiteral("/products/{id}"), QStringLiteral("product")};
+    }
+    qint64 storeUnsent(int n) override { return LocalProductService::instance().addProduct(productNumbered(n)); }
+    void edit(qint64 id) override {
+        Product product = LocalProductService::instance().getProductById(id).value();
+        product.name += QStringLiteral(" (edited)");
+        QVERIFY(runTask(_holder->updateProduct(product)));
+    }
+    QCoro::Task<bool> remove(qint64 id) override { return _holder->deleteProduct(id); }
+
+private:
+    QPointer<ProductProvider> _holder = new ProductProvider(nullptr);
+};
+
+// Labels go to the server in bulk, each under the server id of its product.
+class LabelProbe final : public HolderProbe {
+public:
+    LabelProbe() {
+        LocalProductService::instance().init();
+        LocalBarcodeService::instance().init();
+    }
+    ~LabelProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->syncedRows(); }
+    Places places() const override {
+        return {QStringLiteral("generated_barcodes"), QStringLiteral("generated_barcodes"),
+                QStringLiteral("/barcodes/bulk"), QStringLiteral("/barcodes/{id}"), QStringLiteral("barcode")};
+    }
+    // A label of a product the server knows.
+    qint64 storeUnsent(int n) override {
+        const qint64 product = LocalProductService::instance().addProduct(productNumbered(n));
+        LocalProductService::instance().updateServerId(product, 9000 + n);
+        GeneratedBarcode label;
+        label.productId = product;
+        label.productName = QStringLiteral("Product %1").arg(n);
+        label.sku = QStringLiteral("P-%1").arg(n);
+        label.barcodeValue = QStringLiteral("2000%1").arg(n);
+        label.companyName = QStringLiteral("Store");
+        label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
+        return LocalBarcodeService::instance().addBarcode(label);
+    }
+    bool edits() const override { return false; }
+    void edit(qint64 id) override { Q_UNUSED(id); }
+    QCoro::Task<bool> remove(qint64 id) override { return _holder->deleteBarcode(id); }
+    DevFault createAnswer(const QByteArray& id) const override {
+        return fault(201, "{\"ids\":[" + id + "]}");
+    }
+    int rowsIn(const DevRecordedRequest& request) const override {
+        return static_cast<int>(
+            QJsonDocument::fromJson(request.body).object().value(QStringLiteral("barcodes")).toArray().size());
+    }
+
+private:
+    QPointer<BarcodeProvider> _holder = new BarcodeProvider(nullptr);
+};
+
 std::unique_ptr<HolderProbe> probeFor(const QString& name) {
+    if (name == QLatin1String("products")) {
+        return std::make_unique<ProductProbe>();
+    }
+    if (name == QLatin1String("barcode labels")) {
+        return std::make_unique<LabelProbe>();
+    }
     if (name == QLatin1String("shifts")) {
         return std::make_unique<ShiftProbe>();
     }
@@ -421,7 +511,7 @@ const QStringList holderNames{
     QStringLiteral("categories"),   QStringLiteral("customers"),    QStringLiteral("employees"),
     QStringLiteral("suppliers"),    QStringLiteral("purchases"),    QStringLiteral("digital accounts"),
     QStringLiteral("SIMs"),         QStringLiteral("SIM packages"), QStringLiteral("shifts"),
-    QStringLiteral("cash entries"),
+    QStringLiteral("cash entries"), QStringLiteral("products"),     QStringLiteral("barcode labels"),
 };
 
 // The row's isSynced and server id as stored.
