@@ -60,11 +60,6 @@ protected:
         Q_UNUSED(token);
         throw AppError(QStringLiteral("barcodes are sent in bulk"));
     }
-    QCoro::Task<bool> updateOnServer(GeneratedBarcode row, QString token) override {
-        Q_UNUSED(row);
-        Q_UNUSED(token);
-        throw AppError(QStringLiteral("a barcode is never changed on the server"));
-    }
     QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
         co_await RemoteBarcodeService::deleteBarcode(serverId, token);
     }

@@ -49,10 +49,6 @@ protected:
         entry.isSynced = 0;
         return cashStore().addTransaction(entry);
     }
-    void deleteHere(qint64 id) override {
-        Q_UNUSED(id);
-        throw AppError(QStringLiteral("cash entries are never deleted"));
-    }
     // Entries are never changed: the answer's id marks the entry sent.
     bool markSent(const CashTransaction& sent, std::optional<qint64> serverId) override {
         if (serverId) {
@@ -77,16 +73,6 @@ protected:
     QCoro::Task<QJsonObject> createOnServer(CashTransaction row, QString token) override {
         return RemoteCashTransactionService::createCashTransaction(row.type, row.amount,
                                                                    row.note.value_or(QString()), token);
-    }
-    QCoro::Task<bool> updateOnServer(CashTransaction row, QString token) override {
-        Q_UNUSED(row);
-        Q_UNUSED(token);
-        throw AppError(QStringLiteral("a cash entry is never changed on the server"));
-    }
-    QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
-        Q_UNUSED(serverId);
-        Q_UNUSED(token);
-        throw AppError(QStringLiteral("cash entries are never deleted"));
     }
 
     // The list shows the entry at once; the push (with every other entry still unsent) and the read

@@ -37,10 +37,6 @@ protected:
     QList<ShiftModel> readAllNow() override { return shiftStore().getAllShifts(); }
     std::optional<ShiftModel> readOne(qint64 id) override { return shiftStore().getShiftById(id); }
     QList<ShiftModel> readUnsent() override { return shiftStore().getUnsyncedShifts(); }
-    void deleteHere(qint64 id) override {
-        Q_UNUSED(id);
-        throw AppError(QStringLiteral("shifts are never deleted"));
-    }
     bool markSent(const ShiftModel& sent, std::optional<qint64> serverId) override {
         return shiftStore().markSyncedAs(*sent.id, serverId, sent.status);
     }
@@ -59,11 +55,6 @@ protected:
             row.closingCash ? Money::fromDouble(*row.closingCash) : summary.expectedCash(row.cashInHand);
         co_await RemoteShiftService::closeShift(closingCash.toDouble(), summary.cashSales, token);
         co_return true;
-    }
-    QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
-        Q_UNUSED(serverId);
-        Q_UNUSED(token);
-        throw AppError(QStringLiteral("shifts are never deleted"));
     }
 
     // The signed-in user, asked when a push starts, and the shifts as they stand then.

@@ -194,7 +194,11 @@ protected:
         Q_UNUSED(row);
         throw AppError(QStringLiteral("%1 rows are not edited here").arg(_words.noun));
     }
-    virtual void deleteHere(qint64 id) = 0;
+    // Deletes the row here; the common way: the family's rows are never deleted.
+    virtual void deleteHere(qint64 id) {
+        Q_UNUSED(id);
+        throw AppError(QStringLiteral("%1 rows are never deleted").arg(_words.noun));
+    }
     // Why a deletion of a row that is not stored fails ("SIM not found"); the common way deletes nothing
     // and succeeds.
     virtual std::optional<QString> missingRow(qint64 id) const {
@@ -218,10 +222,20 @@ protected:
     virtual void storePulled(const QList<Row>& rows) { Q_UNUSED(rows); }
     // The server's answer to a create, holding the new row's "id".
     virtual QCoro::Task<QJsonObject> createOnServer(Row row, QString token) = 0;
-    // Whether the server took the update (a refusal may raise instead).
-    virtual QCoro::Task<bool> updateOnServer(Row row, QString token) = 0;
-    // The server's deletion; a refusal raises, so that the deletion is queued.
-    virtual QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) = 0;
+    // Whether the server took the update (a refusal may raise instead). The common way: the family's
+    // rows are never changed on the server.
+    virtual QCoro::Task<bool> updateOnServer(Row row, QString token) {
+        Q_UNUSED(row);
+        Q_UNUSED(token);
+        throw AppError(QStringLiteral("%1 rows are never changed on the server").arg(_words.noun));
+    }
+    // The server's deletion; a refusal raises, so that the deletion is queued. The common way: the
+    // family's rows are never deleted.
+    virtual QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) {
+        Q_UNUSED(serverId);
+        Q_UNUSED(token);
+        throw AppError(QStringLiteral("%1 rows are never deleted on the server").arg(_words.noun));
+    }
 
     // ---- the push ----
     // Runs once before the rows of a round are sent (what they wait for goes first).
@@ -281,7 +295,10 @@ protected:
     // What of a failure reaches the log.
     virtual QString failureForLog(const std::exception& error) const { return AppError::messageOf(error); }
     // A pull that failed: the common way keeps the rows and sets the error text.
-    virtual void pullFailed(const std::exception& error) {
+    virtual void pullFailed(const std::exception& error) { loadFailed(error); }
+
+    // Sets the error text of a failed read and logs it.
+    void loadFailed(const std::exception& error) {
         setError(loadFailurePrefix() + AppError::messageOf(error));
         qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
     }
@@ -310,6 +327,8 @@ protected:
     List& rowsHere() { return _rows; }
 
 private:
+    // The load's read; nothing, with the error text set, when it fails.
+    QCoro::Task<std::optional<List>> readForLoad();
     QCoro::Task<void> pullRound();
     QCoro::Task<void> pushRound();
     void replaceRows(List rows);
@@ -327,14 +346,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
     clearError();
     emit changed();
     std::optional<List> rows;
-    try {
-        rows = co_await readAll();
-    } catch (const std::exception& error) {
-        if (self) {
-            setError(loadFailurePrefix() + AppError::messageOf(error));
-            qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
-        }
-    }
+    rows = co_await readForLoad();
     if (!self) {
         co_return false;
     }
@@ -354,14 +366,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
         // A failed pull keeps the rows as they were.
         rows.reset();
         if (pulled) {
-            try {
-                rows = co_await readAll();
-            } catch (const std::exception& error) {
-                if (self) {
-                    setError(loadFailurePrefix() + AppError::messageOf(error));
-                    qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
-                }
-            }
+            rows = co_await readForLoad();
             if (!self) {
                 co_return false;
             }
@@ -384,13 +389,26 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
     co_return rows.has_value();
 }
 
+template <typename Row, typename List>
+QCoro::Task<std::optional<List>> SyncedList<Row, List>::readForLoad() {
+    QPointer<SyncedListBase> self(this);
+    std::optional<List> rows;
+    try {
+        rows = co_await readAll();
+    } catch (const std::exception& error) {
+        if (self) {
+            loadFailed(error);
+        }
+    }
+    co_return rows;
+}
+
 template <typename Row, typename List> bool SyncedList<Row, List>::reload() {
     clearError();
     try {
         replaceRows(readAllNow());
     } catch (const std::exception& error) {
-        setError(loadFailurePrefix() + AppError::messageOf(error));
-        qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
+        loadFailed(error);
         return false;
     }
     emit changed();
@@ -408,8 +426,7 @@ template <typename Row, typename List> bool SyncedList<Row, List>::refresh(const
             }
         }
     } catch (const std::exception& error) {
-        setError(loadFailurePrefix() + AppError::messageOf(error));
-        qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
+        loadFailed(error);
         return false;
     }
     for (const qint64 id : unique) {
