@@ -18,19 +18,25 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -270,6 +276,34 @@ void queryFirstLetter(benchmark::State& state, const QString& word, Query query)
         benchmark::DoNotOptimize(ids.data());
     }
     state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The longest time the interface thread went without turning its event loop while a piece of work
+// ran, in milliseconds: a heartbeat timer ticks every millisecond and the largest gap between two
+// ticks is kept, from just before the work starts to the first tick after it ended (what ran before
+// its first wait included). A gap is never below the heartbeat's own millisecond.
+inline double longestInterfaceBlockMs(const std::function<QCoro::Task<void>()>& start) {
+    using Clock = std::chrono::steady_clock;
+    QEventLoop loop;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    bool ended = false;
+    Clock::duration longest{};
+    Clock::time_point last = Clock::now();
+    QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (ended) {
+            loop.quit();
+        }
+    });
+    heartbeat.start();
+    last = Clock::now();
+    QCoro::connect(start(), &loop, [&ended] { ended = true; });
+    loop.exec();
+    return std::chrono::duration<double, std::milli>(longest).count();
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {

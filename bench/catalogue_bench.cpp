@@ -149,15 +149,25 @@ QTemporaryDir& workFolder() {
 
 // --- low stock ---------------------------------------------------------------------------------
 
+QCoro::Task<void> ignoreOutcome(QCoro::Task<bool> load) {
+    co_await std::move(load);
+}
+
+// With the longest time the interface thread was held by a load (the counter, in milliseconds; the
+// read runs on the database reader's thread, and the goal is at most 16).
 void lowStockStore(benchmark::State& state) {
     LowStockProvider provider;
     provider.init();
+    double longest = 0;
     for (auto _ : state) {
-        provider.loadProducts();
+        longest = std::max(longest, bench::longestInterfaceBlockMs([&provider]() -> QCoro::Task<void> {
+                               return ignoreOutcome(provider.loadProducts());
+                           }));
         benchmark::DoNotOptimize(provider.filteredProducts());
         state.counters["rows"] =
             static_cast<double>(provider.lowProducts().size() + provider.outProducts().size());
     }
+    state.counters["longest_block_ms"] = longest;
 }
 
 void lowStockRaw(benchmark::State& state) {
@@ -628,8 +638,9 @@ void purchaseImportRaw(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(lowStockStore)->Name("LowStockLoad/store")->Unit(benchmark::kMillisecond);
-BENCHMARK(lowStockRaw)->Name("LowStockLoad/raw")->Unit(benchmark::kMillisecond);
+// Timed by the clock on the wall: the store's load runs on the database reader's thread.
+BENCHMARK(lowStockStore)->Name("LowStockLoad/store")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(lowStockRaw)->Name("LowStockLoad/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(exportStore)->Name("ProductExport/store")->Unit(benchmark::kMillisecond);
 BENCHMARK(exportRaw)->Name("ProductExport/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(productImportStore)->Name("ImportProducts10k/store")->Unit(benchmark::kMillisecond);

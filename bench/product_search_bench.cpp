@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -156,13 +157,18 @@ void generateSkuRaw(benchmark::State& state) {
     }
 }
 
+// With the longest time the interface thread was held by a load (the counter, in milliseconds; the
+// read runs on the database reader's thread, and the goal is at most 16).
 void loadStore(benchmark::State& state) {
     ProductProvider& products = catalogue();
+    double longest = 0;
     for (auto _ : state) {
-        QCoro::waitFor(products.loadProducts());
+        longest = std::max(longest,
+                           bench::longestInterfaceBlockMs([&products] { return products.loadProducts(); }));
         benchmark::DoNotOptimize(products.filteredCount());
     }
     state.counters["rows"] = static_cast<double>(products.allProducts().size());
+    state.counters["longest_block_ms"] = longest;
 }
 
 void loadRaw(benchmark::State& state) {
@@ -182,8 +188,19 @@ BENCHMARK(generateSkuStore)->Name("GenerateSku/store")->Unit(benchmark::kMicrose
 BENCHMARK(generateSkuRaw)->Name("GenerateSku/raw")->Unit(benchmark::kMicrosecond);
 // Both sides warmed up and run for the same time: a single cold iteration of a 100,000-row load
 // measures the first touch of its memory more than the load.
-BENCHMARK(loadStore)->Name("LoadProducts/store")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
-BENCHMARK(loadRaw)->Name("LoadProducts/raw")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+// Timed by the clock on the wall: the store's load runs on the database reader's thread.
+BENCHMARK(loadStore)
+    ->Name("LoadProducts/store")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
+BENCHMARK(loadRaw)
+    ->Name("LoadProducts/raw")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
 
 int main(int argc, char** argv) {
     return bench::run(argc, argv);

@@ -1,6 +1,7 @@
 // The sales history (its first page, a search page and the summary cards) beside floors running the
 // same SQL on the C API, and the rendering of a 5-line receipt on the roll and on A4.
 #include "bench_support.h"
+#include "services/database/database_reader.h"
 #include "services/order_service.h"
 #include "services/receipt_service.h"
 
@@ -76,9 +77,13 @@ void historySearchPageRaw(benchmark::State& state) {
     }
 }
 
+// As the history screen reads it: on the database reader's thread, timed by the clock on the wall.
 void historySummaryStore(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(OrderService::instance().getOrdersSummary(QString()));
+        std::function<OrderService::Summary(SQLite::Database&)> read = [](SQLite::Database& db) {
+            return OrderService::instance().getOrdersSummary(db, QString());
+        };
+        benchmark::DoNotOptimize(QCoro::waitFor(DatabaseReader::read(std::move(read))));
     }
 }
 
@@ -100,12 +105,13 @@ OrderData fiveLineSale() {
     data.date = QDateTime::currentDateTime();
     data.customerName = QStringLiteral("Sana Mir");
     for (int n = 1; n <= 5; ++n) {
-        data.items.append({QStringLiteral("Product %1").arg(n), n, 120.5, 120.5 * n});
+        const Money price = *Money::parse(u"120.50");
+        data.figures.items.append({QStringLiteral("Product %1").arg(n), n, price, price.times(qint64(n))});
     }
-    data.subtotal = 1807.5;
-    data.totalAmount = 1807.5;
-    data.cashReceived = 2000;
-    data.change = 192.5;
+    data.figures.subtotal = *Money::parse(u"1807.50");
+    data.figures.totalAmount = data.figures.subtotal;
+    data.figures.cashReceived = Money::fromWhole(2000);
+    data.figures.change = *Money::parse(u"192.50");
     return data;
 }
 
@@ -127,8 +133,8 @@ BENCHMARK(historyFirstPageStore)->Name("HistoryFirstPage/store")->Unit(benchmark
 BENCHMARK(historyFirstPageRaw)->Name("HistoryFirstPage/raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(historySearchPageStore)->Name("HistorySearchPage/store")->Unit(benchmark::kMicrosecond);
 BENCHMARK(historySearchPageRaw)->Name("HistorySearchPage/raw")->Unit(benchmark::kMicrosecond);
-BENCHMARK(historySummaryStore)->Name("HistorySummary/store")->Unit(benchmark::kMillisecond);
-BENCHMARK(historySummaryRaw)->Name("HistorySummary/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(historySummaryStore)->Name("HistorySummary/store")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(historySummaryRaw)->Name("HistorySummary/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(renderReceipt, thermal, "80mm Thermal")->Name("ReceiptRender/thermal")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(renderReceipt, a4, "A4")->Name("ReceiptRender/a4")->Unit(benchmark::kMillisecond);
 

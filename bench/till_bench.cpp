@@ -8,9 +8,13 @@
 //    decrement in its savepoint, against the same statements;
 //  - the till's product load (every active product read and its search key made), against reading
 //    every column of the active rows.
-// And one case without a floor: from placing a five-line sale to the next scanned product in the
+// And cases without a floor: from placing a five-line sale to the next scanned product in the
 // cart, with the network up and the account server unreachable, what the sale queued on the interface
-// thread included (its time must stay under 100 ms).
+// thread included (its time must stay under 100 ms); and the till opening, first with a new till
+// state and then again with the products of the first open in it, with the longest time the
+// interface thread was held meanwhile (the counters, in milliseconds; the goal is at most 16), beside
+// the same measure of an interface thread with nothing to do; and the longest of the sales placed
+// while the till's products load.
 #include "bench_support.h"
 #include "core/app_config.h"
 #include "core/connectivity_monitor.h"
@@ -23,11 +27,14 @@
 #include "services/order_placement_service.h"
 #include "services/order_service.h"
 
-#include <QCoroTask>
-#include <QDateTime>
 #include <QCoreApplication>
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <ctime>
@@ -320,6 +327,109 @@ void tillLoadRaw(benchmark::State& state) {
     bench::readEveryProduct(state, std::string(bench::rawProductColumns) + " WHERE status = 1");
 }
 
+// The till opening: its product load, once on a till state that holds nothing yet and once more on
+// the same state (the list of the first load is then replaced). The counters are the longest time
+// the interface thread went without turning its event loop over every open, the same for each kind
+// of open, and the median of the opens' longest blocks (what a machine busy with other work adds to
+// a single open shows as the distance between the two).
+void tillOpenInterfaceBlock(benchmark::State& state) {
+    till();
+    std::vector<double> firstOpens;
+    std::vector<double> reopens;
+    for (auto _ : state) {
+        auto opened = std::make_unique<PosProvider>();
+        firstOpens.push_back(bench::longestInterfaceBlockMs([&opened] { return opened->loadProducts(); }));
+        reopens.push_back(bench::longestInterfaceBlockMs([&opened] { return opened->loadProducts(); }));
+        benchmark::DoNotOptimize(opened->filteredCount());
+        state.PauseTiming();
+        opened.reset();
+        state.ResumeTiming();
+    }
+    std::vector<double> all = firstOpens;
+    all.insert(all.end(), reopens.begin(), reopens.end());
+    std::sort(all.begin(), all.end());
+    state.counters["longest_block_ms"] = all.back();
+    state.counters["median_block_ms"] = all[all.size() / 2];
+    state.counters["first_open_block_ms"] = *std::max_element(firstOpens.begin(), firstOpens.end());
+    state.counters["reopen_block_ms"] = *std::max_element(reopens.begin(), reopens.end());
+}
+
+// The time of one five-line sale placed on the interface thread, in milliseconds.
+double tillTimedSale() {
+    const OrderPlacementService::Sale sale = tillSale();
+    QElapsedTimer timer;
+    timer.start();
+    benchmark::DoNotOptimize(OrderPlacementService::place(sale));
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Five-line sales placed on the interface thread every 20 ms while the till's products load on the
+// database reader's thread. The file keeps its rollback journal, so a sale's commit waits for the
+// slice of products being read at that moment. The counters are the median, the 95th percentile and
+// the longest of those sales, and the same of as many sales placed with nothing reading (in
+// milliseconds; a sale's own time includes the disk's).
+void tillSaleDuringLoad(benchmark::State& state) {
+    PosProvider& pos = till();
+    std::vector<double> duringLoad;
+    std::vector<double> alone;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer pace;
+        pace.setInterval(20);
+        std::size_t placed = 0;
+        QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+            duringLoad.push_back(tillTimedSale());
+            ++placed;
+        });
+        pace.start();
+        bool loaded = false;
+        QCoro::connect(pos.loadProducts(), &loop, [&loop, &loaded] {
+            loaded = true;
+            loop.quit();
+        });
+        if (!loaded) {
+            loop.exec();
+        }
+        pace.stop();
+        state.PauseTiming();
+        for (std::size_t sale = 0; sale < placed; ++sale) {
+            alone.push_back(tillTimedSale());
+        }
+        state.ResumeTiming();
+    }
+    const auto report = [&state](std::vector<double> times, const std::string& name) {
+        if (times.empty()) {
+            return;
+        }
+        std::sort(times.begin(), times.end());
+        state.counters[name + "_median_ms"] = times[times.size() / 2];
+        state.counters[name + "_p95_ms"] = times[times.size() * 95 / 100];
+        state.counters[name + "_longest_ms"] = times.back();
+    };
+    report(duringLoad, "sale");
+    report(alone, "alone");
+    state.counters["sales"] = static_cast<double>(duringLoad.size());
+}
+
+// The heartbeat of the case above with nothing to do for as long as an open lasts: what the machine
+// itself adds (the interface thread waiting for a processor), to read the counters above against.
+QCoro::Task<void> tillIdleWait() {
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(600);
+    co_await qCoro(wait).waitForTimeout();
+}
+
+void tillIdleInterfaceBlock(benchmark::State& state) {
+    std::vector<double> idle;
+    for (auto _ : state) {
+        idle.push_back(bench::longestInterfaceBlockMs([] { return tillIdleWait(); }));
+    }
+    std::sort(idle.begin(), idle.end());
+    state.counters["longest_block_ms"] = idle.back();
+    state.counters["median_block_ms"] = idle[idle.size() / 2];
+}
+
 // Lets the background order push run for a moment (untimed): with nothing answering, its request
 // fails at once and the orders stay unsent.
 void tillLetThePushRun() {
@@ -391,12 +501,29 @@ BENCHMARK(tillSaleStore)->Name("TillSaleFiveLines/store")->Unit(benchmark::kMicr
 BENCHMARK(tillSaleRaw)->Name("TillSaleFiveLines/raw")->Unit(benchmark::kMicrosecond);
 // A warm-up first, then several runs each: the first run of a long case also pays for the growth of
 // the allocator, whichever side comes first.
+// Timed by the clock on the wall: the store's load runs on the database reader's thread.
 BENCHMARK(tillLoadStore)
     ->Name("TillLoadProducts/store")
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinWarmUpTime(1)
     ->MinTime(3);
-BENCHMARK(tillLoadRaw)->Name("TillLoadProducts/raw")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(tillLoadRaw)
+    ->Name("TillLoadProducts/raw")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(1)
+    ->MinTime(3);
+BENCHMARK(tillOpenInterfaceBlock)
+    ->Name("TillOpenInterfaceBlock")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(tillSaleDuringLoad)
+    ->Name("TillSaleDuringLoad")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(tillIdleInterfaceBlock)->Name("IdleInterfaceBlock")->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(tillNextScanReady)->Name("TillNextScanReadyServerUnreachable")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

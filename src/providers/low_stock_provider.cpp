@@ -1,9 +1,13 @@
 #include "providers/low_stock_provider.h"
 
 #include "core/app_error.h"
+#include "services/database/database_reader.h"
 #include "services/local_product_service.h"
 
 #include <QDebug>
+#include <QPointer>
+#include <functional>
+#include <utility>
 
 namespace {
 // Takes the product of the id out of the list; answers where it was, or -1.
@@ -45,30 +49,58 @@ void LowStockProvider::init() {
     LocalProductService::instance().init();
 }
 
-bool LowStockProvider::loadProducts() {
+QCoro::Task<bool> LowStockProvider::loadProducts() {
+    QPointer<LowStockProvider> self(this);
+    const quint64 load = ++_lastLoad;
     _isLoading = true;
     _error.reset();
     emit changed();
     bool loaded = false;
     try {
-        LocalProductService& store = LocalProductService::instance();
-        QList<Product> low = store.getLowStockProducts();
-        QList<Product> out = store.getOutOfStockProducts();
-        QStringList categories = store.getProductCategories();
-        _lowProducts = std::move(low);
-        _outProducts = std::move(out);
-        _categories = std::move(categories);
+        std::function<LocalProductService::StockLists(SQLite::Database&)> read = [](SQLite::Database& db) {
+            return LocalProductService::instance().readStockLists(db);
+        };
+        LocalProductService::StockLists lists = co_await DatabaseReader::read(std::move(read));
+        if (!self) {
+            co_return false;
+        }
+        if (load != _lastLoad) {
+            co_return true; // a later load replaces this one
+        }
+        DatabaseReader::disposeOf(std::exchange(_lowProducts, std::move(lists.low)));
+        DatabaseReader::disposeOf(std::exchange(_outProducts, std::move(lists.out)));
+        _categories = std::move(lists.categories);
+        // Products saved while the read ran may have been read before the save.
+        const QSet<qint64> changedMeanwhile = std::exchange(_changedWhileLoading, {});
+        for (const qint64 id : changedMeanwhile) {
+            placeProduct(id);
+        }
         loaded = true;
     } catch (const std::exception& error) {
+        if (!self) {
+            co_return false;
+        }
+        if (load != _lastLoad) {
+            co_return true;
+        }
         _error = QStringLiteral("Failed to load products: ") + AppError::messageOf(error);
         qWarning().noquote() << "❌ " + *_error;
     }
+    _changedWhileLoading.clear();
     _isLoading = false;
     filterProducts();
-    return loaded;
+    co_return loaded;
 }
 
 void LowStockProvider::refreshProduct(qint64 id) {
+    placeProduct(id);
+    filterProducts();
+}
+
+void LowStockProvider::placeProduct(qint64 id) {
+    if (_isLoading) {
+        _changedWhileLoading.insert(id);
+    }
     try {
         const std::optional<Product> product = LocalProductService::instance().getProductById(id);
         const qsizetype wasLow = takeLowStockProduct(_lowProducts, id);
@@ -81,7 +113,6 @@ void LowStockProvider::refreshProduct(qint64 id) {
     } catch (const std::exception& error) {
         qWarning().noquote() << "⚠️ " + AppError::messageOf(error);
     }
-    filterProducts();
 }
 
 void LowStockProvider::setTabType(bool lowStockTab) {

@@ -2,8 +2,10 @@
 
 #include "models/product.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -37,11 +39,13 @@ public:
 
     // Readies the product store.
     void init();
-    // Reads the two lists and the categories again. Never raises: a failure keeps the lists as they
-    // were and answers false, with "Failed to load products: " and the cause in error(), so a caller
-    // that does not look (the home dashboard) is not hurt by it.
-    bool loadProducts();
-    bool refresh() { return loadProducts(); }
+    // Reads the two lists and the categories again, on the database reader's thread, and puts them in
+    // place in one step. Never raises: a failure keeps the lists as they were and answers false, with
+    // "Failed to load products: " and the cause in error(), so a caller that does not look (the home
+    // dashboard) is not hurt by it. A load started later replaces this one (which then answers
+    // true); a product refreshed while it read is refreshed again when it ends.
+    QCoro::Task<bool> loadProducts();
+    QCoro::Task<bool> refresh() { return loadProducts(); }
     // After one product was saved: reads its row again and puts it on the tab where it now belongs
     // (or on none), without reading the rest.
     void refreshProduct(qint64 id);
@@ -56,6 +60,8 @@ signals:
 
 private:
     void filterProducts();
+    // refreshProduct without the filtering.
+    void placeProduct(qint64 id);
 
     QList<Product> _lowProducts;
     QList<Product> _outProducts;
@@ -66,5 +72,9 @@ private:
     QString _searchQuery;
     bool _notifyEnabled = true;
     bool _isLoading = false;
+    // The number of the last load started; a load that ends with another number is dropped.
+    quint64 _lastLoad = 0;
+    // Products refreshed while a load was under way.
+    QSet<qint64> _changedWhileLoading;
     std::optional<QString> _error;
 };

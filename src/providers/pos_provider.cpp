@@ -8,6 +8,7 @@
 #include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
 #include "providers/serial_run.h"
+#include "services/database/database_reader.h"
 #include "services/local_barcode_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
@@ -22,7 +23,10 @@
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -123,28 +127,44 @@ PosProvider::PosProvider(QObject* parent)
 // --- Products -----------------------------------------------------------------------------------
 
 QCoro::Task<void> PosProvider::loadProducts() {
+    QPointer<PosProvider> self(this);
+    const quint64 load = ++_lastLoad;
     _isLoading = true;
     emit changed();
     try {
         LocalProductService::instance().init();
-        // Each product is indexed as it is read (a reload is about as long as the list it replaces);
-        // the list in use stays until the read has succeeded.
-        ProductSearch loaded;
-        loaded.reserve(_search.size());
-        LocalProductService::instance().forEachActiveProduct(
-            [&loaded](Product&& product) { loaded.append(std::move(product)); });
-        _search = std::move(loaded);
+        // Read and indexed on the database reader's thread; the list in use stays until the read has
+        // succeeded, and is replaced in one step.
+        const qsizetype expected = _search.size();
+        std::function<ProductSearch(SQLite::Database&)> read = [expected](SQLite::Database& db) {
+            ProductSearch loaded;
+            loaded.reserve(expected);
+            LocalProductService::instance().forEachActiveProduct(
+                db, [&loaded](Product&& product) { loaded.append(std::move(product)); });
+            return loaded;
+        };
+        ProductSearch loaded = co_await DatabaseReader::read(std::move(read));
+        if (!self || load != _lastLoad) {
+            co_return; // gone, or a later load replaces this one
+        }
+        ProductSearch replaced = std::exchange(_search, std::move(loaded));
         _categories.reset();
         QList<int> all(_search.size());
         std::iota(all.begin(), all.end(), 0);
         _setFiltered(std::move(all));
+        // Products sold while the read ran may have been read before the sale.
+        _refreshProducts(QList<qint64>(_changedWhileLoading.cbegin(), _changedWhileLoading.cend()));
+        DatabaseReader::disposeOf(std::move(replaced));
     } catch (const std::exception& error) {
+        if (!self || load != _lastLoad) {
+            co_return;
+        }
         _error = QStringLiteral("Failed to load products: ") + AppError::messageOf(error);
         qWarning().noquote() << "❌ " + *_error;
     }
+    _changedWhileLoading.clear();
     _isLoading = false;
     emit changed();
-    co_return;
 }
 
 QList<Product> PosProvider::filteredProducts() const {
@@ -229,6 +249,12 @@ void PosProvider::searchByBarcode(const QString& text) {
 void PosProvider::_refreshProducts(const QList<qint64>& ids) {
     if (ids.isEmpty()) {
         return;
+    }
+    if (_isLoading) {
+        // The load under way may have read them before this change: they are read again when it ends.
+        for (const qint64 id : ids) {
+            _changedWhileLoading.insert(id);
+        }
     }
     QList<Product> stored;
     try {

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -39,7 +40,11 @@ public:
     explicit PosProvider(QObject* parent = nullptr);
 
     // --- Products and the grid's filter.
-    // Reads every active product. A failure keeps the lists and sets error().
+    // Reads every active product, on the database reader's thread (the search keys are made there
+    // too), and puts the list in place in one step when the read is done; the list in use stays
+    // until then. A load started later replaces this one: only the last one started sets the list.
+    // Products sold while it read are read again when it ends. A failure keeps the lists and sets
+    // error().
     QCoro::Task<void> loadProducts();
     const QList<Product>& products() const { return _search.products(); }
     int filteredCount() const { return static_cast<int>(_filtered.size()); }
@@ -214,6 +219,10 @@ private:
     int _heldCount = 0;
 
     bool _isLoading = false;
+    // The number of the last load started; a load that ends with another number is dropped.
+    quint64 _lastLoad = 0;
+    // Products read again after a sale while a load was under way.
+    QSet<qint64> _changedWhileLoading;
     bool _isPlacingOrder = false;
     std::optional<QString> _error;
     qint64 _lastOrderStamp = 0;

@@ -8,6 +8,7 @@
 #include "core/token_store.h"
 #include "core/value_reader.h"
 #include "providers/settings_provider.h"
+#include "services/database/database_reader.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
@@ -21,6 +22,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -62,6 +64,18 @@ bool sameForm(const ProductFormFields& a, const ProductFormFields& b) {
            a.description == b.description && a.discountValue == b.discountValue;
 }
 
+// Every stored product with its search keys, read on the database reader's thread.
+QCoro::Task<ProductSearch> readCatalogue(qsizetype expected) {
+    std::function<ProductSearch(SQLite::Database&)> read = [expected](SQLite::Database& db) {
+        ProductSearch loaded;
+        loaded.reserve(expected);
+        productStore().forEachProduct(db,
+                                      [&loaded](Product&& product) { loaded.append(std::move(product)); });
+        return loaded;
+    };
+    co_return co_await DatabaseReader::read(std::move(read));
+}
+
 } // namespace
 
 // The catalogue as a synchronised list: its rows live in the search list, and the holder's view
@@ -91,6 +105,10 @@ protected:
         productStore().forEachProduct(keep);
         return loaded;
     }
+    // The load reads and indexes on the database reader's thread.
+    QCoro::Task<ProductSearch> readAll() override { return readCatalogue(rows().size()); }
+    // The list a load replaced is freed on the reader's thread too.
+    void discard(ProductSearch replaced) override { DatabaseReader::disposeOf(std::move(replaced)); }
     std::optional<Product> readOne(qint64 id) override { return productStore().getProductById(id); }
     QList<Product> readUnsent() override { return productStore().getUnsyncedProducts(); }
     qint64 storeNew(Product& product) override {
@@ -255,6 +273,7 @@ void ProductProvider::_fail(const QString& message) {
 }
 
 // ---- the list and its view ----
+
 
 QCoro::Task<void> ProductProvider::loadProducts() {
     co_await _rows->load();

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -70,9 +71,12 @@ public:
 
     // Readies the local store.
     void init();
-    // Reads every product. When none is stored and the computer is online and signed in, the
-    // server's list is stored as synced and shown, leaving out products whose deletion still waits
-    // to reach the server. A failure keeps the lists and sets error(); nothing is raised.
+    // Reads every product, on the database reader's thread (the search keys are made there too), and
+    // puts the list in place in one step when the read is done. When none is stored and the computer
+    // is online and signed in, the server's list is stored as synced and shown, leaving out products
+    // whose deletion still waits to reach the server. A load started later replaces this one: only
+    // the last one started sets the list. A product added, changed or deleted here while it read is
+    // patched again when it ends. A failure keeps the lists and sets error(); nothing is raised.
     QCoro::Task<void> loadProducts();
 
     void setSearchQuery(const QString& query);

@@ -1,8 +1,6 @@
 #include "providers/receipt_provider.h"
 
 #include "core/app_error.h"
-#include "core/value_reader.h"
-#include "providers/pos_provider.h"
 #include "providers/settings_provider.h"
 
 #include <QDebug>
@@ -28,67 +26,28 @@ Settings ReceiptProvider::savedSettings() const {
     return {};
 }
 
-QList<ReceiptItem> ReceiptProvider::convertOrderItems(const QList<QVariantMap>& items) {
-    QList<ReceiptItem> lines;
-    lines.reserve(items.size());
-    for (const QVariantMap& item : items) {
-        ReceiptItem line;
-        line.quantity = ValueReader::strictInt(item.value(QStringLiteral("quantity")), QStringLiteral("quantity")).value_or(1);
-        line.price = ValueReader::strictDoubleOrZero(item, QStringLiteral("price"));
-        const std::optional<double> total =
-            ValueReader::strictDouble(item.value(QStringLiteral("total")), QStringLiteral("total"));
-        line.total = total ? *total : Money::fromDouble(line.price).times(line.quantity).toDouble();
-        line.productName = ValueReader::text(item.value(QStringLiteral("productName")), QStringLiteral("productName"));
-        lines.append(line);
-    }
-    return lines;
-}
+namespace {
 
-QList<ReceiptItem> ReceiptProvider::convertCartItems(const QList<CartItem>& items) {
-    QList<ReceiptItem> lines;
-    lines.reserve(items.size());
-    for (const CartItem& item : items) {
-        ReceiptItem line;
-        line.productName = item.product.name;
-        line.quantity = item.quantity;
-        line.price = PosProvider::unitPrice(item).toDouble();
-        line.total = PosProvider::lineTotal(item).toDouble();
-        lines.append(line);
-    }
-    return lines;
-}
-
-OrderData ReceiptProvider::orderDataOf(const Order& order) {
+OrderData receiptDataOf(const Order& order, QString customerName) {
     OrderData data;
     data.orderNumber = order.orderNumber;
     data.date = order.createdOn;
-    data.customerName = order.customerName && !order.customerName->isEmpty() ? *order.customerName
-                                                                              : QStringLiteral("Walk in Customer");
-    data.items = convertOrderItems(order.items);
-    data.subtotal = order.subtotal;
-    data.discount = order.discount;
-    data.tax = order.tax;
-    data.totalAmount = order.totalAmount;
+    data.customerName = std::move(customerName);
     data.paymentMethod = order.paymentMethod;
-    data.cashReceived = order.cashReceived;
-    data.change = order.changeAmount;
+    data.figures = ReceiptFigures::of(order);
     return data;
 }
 
-OrderData ReceiptProvider::orderDataOf(const Sale& sale) {
-    OrderData data;
-    data.orderNumber = sale.orderNumber;
-    data.date = sale.date;
-    data.customerName = sale.customerName;
-    data.items = convertCartItems(sale.cartItems);
-    data.subtotal = sale.subtotal;
-    data.discount = sale.discount;
-    data.tax = sale.tax;
-    data.totalAmount = sale.totalAmount;
-    data.paymentMethod = sale.paymentMethod;
-    data.cashReceived = sale.cashReceived;
-    data.change = sale.change;
-    return data;
+} // namespace
+
+OrderData ReceiptProvider::orderDataOf(const Order& order) {
+    return receiptDataOf(order, order.customerName && !order.customerName->isEmpty()
+                                    ? *order.customerName
+                                    : QStringLiteral("Walk in Customer"));
+}
+
+OrderData ReceiptProvider::saleDataOf(const Order& sale) {
+    return receiptDataOf(sale, sale.customerName.value_or(QString()));
 }
 
 QCoro::Task<std::shared_ptr<const PagedDocument>>
@@ -173,14 +132,14 @@ QCoro::Task<bool> ReceiptProvider::downloadOrderReceipt(Order order) {
     co_return done;
 }
 
-QCoro::Task<bool> ReceiptProvider::generateAndPrintReceipt(Sale sale) {
-    std::function<OrderData()> build = [sale] { return orderDataOf(sale); };
+QCoro::Task<bool> ReceiptProvider::generateAndPrintReceipt(Order sale) {
+    std::function<OrderData()> build = [sale] { return saleDataOf(sale); };
     const bool done = co_await deliver(Delivery::print, std::move(build), sale.orderNumber);
     co_return done;
 }
 
-QCoro::Task<bool> ReceiptProvider::generateAndDownloadReceipt(Sale sale) {
-    std::function<OrderData()> build = [sale] { return orderDataOf(sale); };
+QCoro::Task<bool> ReceiptProvider::generateAndDownloadReceipt(Order sale) {
+    std::function<OrderData()> build = [sale] { return saleDataOf(sale); };
     const bool done = co_await deliver(Delivery::download, std::move(build), sale.orderNumber);
     co_return done;
 }

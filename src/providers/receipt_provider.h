@@ -1,13 +1,10 @@
 #pragma once
 
-#include "models/cart_item.h"
 #include "models/order.h"
 #include "models/receipt_data_models.h"
 #include "services/receipt_service.h"
 
 #include <QCoroTask>
-#include <QDateTime>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -24,36 +21,20 @@ class SettingsProvider;
 class ReceiptProvider : public QObject {
     Q_OBJECT
 public:
-    // The figures of a sale as the receipt dialog has them.
-    struct Sale {
-        QList<CartItem> cartItems;
-        QString customerName;
-        QDateTime date;
-        QString orderNumber;
-        QString paymentMethod;
-        double cashReceived = 0;
-        double change = 0;
-        double discount = 0;
-        double subtotal = 0;
-        double totalAmount = 0;
-        double tax = 0; // the tax the sale was charged
-    };
-
     explicit ReceiptProvider(SettingsProvider* settings, QObject* parent = nullptr);
 
+    // The receipt of a stored order (the sales history's reprint, a stored order's preview).
     QCoro::Task<bool> printOrderReceipt(Order order);
     QCoro::Task<bool> downloadOrderReceipt(Order order);
-    QCoro::Task<bool> generateAndPrintReceipt(Sale sale);
-    QCoro::Task<bool> generateAndDownloadReceipt(Sale sale);
+    // The receipt of the sale just placed, from the order it was stored as (the preview after a sale).
+    QCoro::Task<bool> generateAndPrintReceipt(Order sale);
+    QCoro::Task<bool> generateAndDownloadReceipt(Order sale);
 
-    // The stored order's lines: "quantity" cut to a whole number (1 when absent), "price" (0 when
-    // absent), "total" (quantity × price when absent), "productName" ("" when absent). A value of the
-    // wrong kind raises AppError.
-    static QList<ReceiptItem> convertOrderItems(const QList<QVariantMap>& items);
-    // The sale's lines: the unit price charged and the line total after its discount (never below 0).
-    static QList<ReceiptItem> convertCartItems(const QList<CartItem>& items);
+    // Both read the figures from the order (ReceiptFigures::of) and raise AppError as it does. A stored
+    // order's customer name, when unset or empty, is "Walk in Customer"; the sale's is taken as it is
+    // (the renderer prints its own fallback for an empty one).
     static OrderData orderDataOf(const Order& order);
-    static OrderData orderDataOf(const Sale& sale);
+    static OrderData saleDataOf(const Order& sale);
 
     bool isLoading() const { return _isLoading; }
     const std::optional<QString>& error() const { return _error; }

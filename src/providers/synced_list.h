@@ -179,6 +179,8 @@ protected:
     virtual List readAllNow() = 0;
     // The load's read; a family may read on another thread.
     virtual QCoro::Task<List> readAll() { co_return readAllNow(); }
+    // Lets go of the rows a read replaced (a family may free a long list on another thread).
+    virtual void discard(List replaced) { Q_UNUSED(replaced); }
     virtual std::optional<Row> readOne(qint64 id) = 0;
     virtual QList<Row> readUnsent() = 0;
     virtual int countUnsent() { return static_cast<int>(readUnsent().size()); }
@@ -437,9 +439,10 @@ template <typename Row, typename List> bool SyncedList<Row, List>::refresh(const
 
 template <typename Row, typename List> void SyncedList<Row, List>::replaceRows(List rows) {
     emit rowsAboutToBeReplaced();
-    _rows = std::move(rows);
+    List replaced = std::exchange(_rows, std::move(rows));
     _loaded = true;
     emit rowsReplaced();
+    discard(std::move(replaced));
 }
 
 template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::pullRound() {

@@ -9,6 +9,7 @@
 #include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
+#include "services/database/table_slices.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
@@ -24,12 +25,13 @@ QList<Product> readProducts(const QString& sql, const QVariantList& arguments = 
     return RowCursor::readAll<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
 
-void readEachProduct(const QString& sql, const QVariantList& arguments,
+void readEachProduct(SQLite::Database& db, const QString& where, const QVariantList& arguments,
                      const std::function<void(Product&&)>& take) {
-    RowCursor cursor(DatabaseService::db(), sql, arguments);
-    while (cursor.next()) {
-        take(Product::fromSource(cursor));
-    }
+    TableSlices::Read read;
+    read.table = QStringLiteral("products");
+    read.where = where;
+    read.arguments = arguments;
+    TableSlices::forEach(db, read, [&take](const RowCursor& row) { take(Product::fromSource(row)); });
 }
 
 std::optional<Product> readProduct(const QString& sql, const QVariantList& arguments) {
@@ -64,7 +66,12 @@ QList<Product> LocalProductService::getAllProducts() {
 
 void LocalProductService::forEachProduct(const std::function<void(Product&&)>& take) {
     StoreErrors::wrap(QStringLiteral("Get all products failed: "),
-                      [&take] { readEachProduct(QStringLiteral("SELECT * FROM products"), {}, take); });
+                      [&take] { readEachProduct(DatabaseService::db(), QString(), {}, take); });
+}
+
+void LocalProductService::forEachProduct(SQLite::Database& db, const std::function<void(Product&&)>& take) {
+    StoreErrors::wrap(QStringLiteral("Get all products failed: "),
+                      [&db, &take] { readEachProduct(db, QString(), {}, take); });
 }
 
 QList<Product> LocalProductService::getActiveProducts() {
@@ -75,8 +82,14 @@ QList<Product> LocalProductService::getActiveProducts() {
 
 void LocalProductService::forEachActiveProduct(const std::function<void(Product&&)>& take) {
     StoreErrors::wrap(QStringLiteral("Get active products failed: "), [&take] {
-        readEachProduct(QStringLiteral("SELECT * FROM products WHERE status = ?"), {1}, take);
+        readEachProduct(DatabaseService::db(), QStringLiteral("status = ?"), {1}, take);
     });
+}
+
+void LocalProductService::forEachActiveProduct(SQLite::Database& db,
+                                               const std::function<void(Product&&)>& take) {
+    StoreErrors::wrap(QStringLiteral("Get active products failed: "),
+                      [&db, &take] { readEachProduct(db, QStringLiteral("status = ?"), {1}, take); });
 }
 
 std::optional<Product> LocalProductService::getProductById(qint64 id) {
@@ -222,6 +235,34 @@ int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
     });
     qInfo().noquote() << "✅ Restocked: " + name + " (+" + QString::number(quantity) + ")";
     return changed;
+}
+
+LocalProductService::StockLists LocalProductService::readStockLists(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get low stock products failed: "), [&db] {
+        StockLists lists;
+        QSet<QString> seen;
+        TableSlices::Read read;
+        read.table = QStringLiteral("products");
+        // The same tests as the queries of getLowStockProducts and getOutOfStockProducts.
+        read.columns = QStringLiteral("*, (quantity <= quantityAlert AND quantity > 0) AS stock_low, "
+                                      "(quantity = 0) AS stock_out");
+        TableSlices::forEach(db, read, [&lists, &seen](const RowCursor& row) {
+            const ValueSource::Cell category = row.cell(QStringLiteral("category"));
+            const QString name = category.kind == ValueSource::Cell::Kind::Text
+                                     ? category.text
+                                     : row.value(QStringLiteral("category")).toString();
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                lists.categories.append(name);
+            }
+            if (row.cell(QStringLiteral("stock_low")).integer == 1) {
+                lists.low.append(Product::fromSource(row));
+            } else if (row.cell(QStringLiteral("stock_out")).integer == 1) {
+                lists.out.append(Product::fromSource(row));
+            }
+        });
+        return lists;
+    });
 }
 
 QList<Product> LocalProductService::getLowStockProducts() {

@@ -20,7 +20,8 @@ struct ProductKey {
 
 // The catalogue's products in the local database, and the journal of stock movements that come from
 // goods received and goods returned to suppliers. One process-wide instance; every operation takes
-// the shared connection afresh and runs on the calling (interface) thread.
+// the shared connection afresh and runs on the calling (interface) thread, except the whole-table
+// reads given a connection, which run on that connection (the database reader's, on its thread).
 class LocalProductService {
 public:
     static LocalProductService& instance();
@@ -32,9 +33,13 @@ public:
     QList<Product> getActiveProducts();
     // The same products handed to take one at a time as they are read, for a caller that keeps them
     // in a structure of its own (each is still fresh in memory when it arrives). What take raises
-    // ends the read and is raised as a read failure.
+    // ends the read and is raised as a read failure. The table is read in slices (TableSlices): a
+    // product changed during the read may come as it was before the change.
     void forEachProduct(const std::function<void(Product&&)>& take);
     void forEachActiveProduct(const std::function<void(Product&&)>& take);
+    // The same on the given connection.
+    void forEachProduct(SQLite::Database& db, const std::function<void(Product&&)>& take);
+    void forEachActiveProduct(SQLite::Database& db, const std::function<void(Product&&)>& take);
     std::optional<Product> getProductById(qint64 id);
     // The product with exactly this SKU, for the scanner and the search of the till.
     std::optional<Product> getProductBySku(const QString& sku);
@@ -61,6 +66,16 @@ public:
     // Adds the quantity to the stored stock in one statement. Raises "Restock failed: Product not
     // found" for an id with no row.
     int restockProduct(qint64 id, qint64 quantity);
+    // What the low-stock view shows, read in one pass over the table (in slices, TableSlices) on the
+    // given connection (the database reader's): the products at or below their alert level but above
+    // 0, those at exactly 0, and the distinct categories of all products in the order the table first
+    // holds them.
+    struct StockLists {
+        QList<Product> low;
+        QList<Product> out;
+        QStringList categories;
+    };
+    StockLists readStockLists(SQLite::Database& db);
     // Quantity at or below the alert level but above 0.
     QList<Product> getLowStockProducts();
     // Quantity exactly 0.

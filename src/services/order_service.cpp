@@ -2,11 +2,13 @@
 
 #include "core/iso_date_time.h"
 #include "services/database/database_service.h"
-#include "services/database/prepared_statement.h"
+#include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/prepared_statement.h"
 #include "services/database/row_cursor.h"
 #include "services/database/statement_cache.h"
 #include "services/database/synced_table.h"
+#include "services/database/table_slices.h"
 #include "services/store_errors.h"
 
 #include <QJsonObject>
@@ -187,19 +189,24 @@ QList<OrderService::HistoryRow> OrderService::getOrdersPage(const QString& searc
     });
 }
 
-OrderService::Summary OrderService::getOrdersSummary(const QString& search) {
+OrderService::Summary OrderService::getOrdersSummary(SQLite::Database& db, const QString& search) {
     return StoreErrors::wrap(QStringLiteral("Get orders failed: "), [&] {
-        const auto [filter, arguments] = historyFilterOf(search);
-        const QList<RowMap> rows = SqlRows::query(
-            DatabaseService::db(),
-            QStringLiteral("SELECT COUNT(*) AS c, TOTAL(totalAmount) AS t FROM orders") +
-                (filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter),
-            arguments);
+        const std::pair<QString, QVariantList> filtered = historyFilterOf(search);
+        const QString& filter = filtered.first;
+        const QVariantList& arguments = filtered.second;
+        const QString sql = QStringLiteral("SELECT totalAmount FROM orders WHERE rowid > ? AND rowid <= ?") +
+                            (filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter);
         Summary summary;
-        if (!rows.isEmpty()) {
-            summary.count = rows.first().value(QStringLiteral("c")).toLongLong();
-            summary.total = Money::fromDouble(rows.first().value(QStringLiteral("t")).toDouble());
-        }
+        // A slice of orders takes about a millisecond to add up.
+        constexpr int ordersPerSlice = 2000;
+        TableSlices::forEachSlice(db, QStringLiteral("orders"), ordersPerSlice,
+                                  [&](const QVariant& after, const QVariant& last) {
+                                      QVariantList bound{after, last};
+                                      bound.append(arguments);
+                                      const MoneyTotals part = MoneyTotals::of(db, sql, bound);
+                                      summary.count += part.rows;
+                                      summary.total += part.sums.value(0);
+                                  });
         return summary;
     });
 }

@@ -8,6 +8,10 @@
 #include <QList>
 #include <optional>
 
+namespace SQLite {
+class Database;
+}
+
 // The till's completed sales in the local database. One process-wide instance; every operation
 // takes the shared connection afresh.
 class OrderService {
@@ -64,8 +68,10 @@ public:
     };
     // The orders after the key (from the newest when none), at most limit of them.
     QList<HistoryRow> getOrdersPage(const QString& search, const std::optional<PageKey>& after, int limit);
-    // The number and the sum of totalAmount of every order the search keeps.
-    Summary getOrdersSummary(const QString& search);
+    // The number and the sum of totalAmount of every order the search keeps, each amount read as
+    // Money, so the sum is exact to the minor unit. Read in slices of the table (TableSlices) on the
+    // given connection (the database reader's; the history screen reads it there).
+    Summary getOrdersSummary(SQLite::Database& db, const QString& search);
     static PageKey pageKeyOf(const HistoryRow& row) { return {row.createdOn, row.id}; }
 
 private:

@@ -48,26 +48,22 @@ bool receiptBlank(const std::optional<QString>& value) {
     return !value || value->trimmed().isEmpty();
 }
 
-// The receipt's figures, the same in both layouts.
-struct ReceiptFigures {
-    double total = 0;
-    bool taxRow = false;
-    QString taxLabel;
-    double tax = 0;
+// The tax row of the receipt, the same in both layouts: whether it is printed, and its label.
+struct ReceiptTaxRow {
+    bool shown = false;
+    QString label;
 };
 
-ReceiptFigures receiptFiguresOf(const OrderData& data, const Settings& settings) {
-    ReceiptFigures figures;
-    figures.total = data.totalAmount;
-    figures.tax = data.tax;
+ReceiptTaxRow receiptTaxRowOf(const ReceiptFigures& figures, const Settings& settings) {
+    ReceiptTaxRow row;
     // The tax charged is printed unless the shop turned its row off.
-    figures.taxRow = Money::fromDouble(data.tax).isPositive() && settings.showTaxBreakdown.value_or(true);
+    row.shown = figures.tax.isPositive() && settings.showTaxBreakdown.value_or(true);
     // The rate the order was charged at, as the till worked it out on the subtotal.
-    const Money subtotal = Money::fromDouble(data.subtotal);
-    figures.taxLabel = subtotal.isPositive()
-                           ? QStringLiteral("Tax (%1%)").arg(QString::number(std::round(data.tax / data.subtotal * 100), 'f', 0))
-                           : QStringLiteral("Tax");
-    return figures;
+    row.label = figures.subtotal.isPositive()
+                    ? QStringLiteral("Tax (%1%)").arg(QString::number(
+                          std::round(figures.tax.toDouble() / figures.subtotal.toDouble() * 100), 'f', 0))
+                    : QStringLiteral("Tax");
+    return row;
 }
 
 // --- The roll receipt ---------------------------------------------------------------------------
@@ -84,7 +80,7 @@ void paintThermal(ReceiptSheet& sheet, const OrderData& data, const Settings& se
         sheet.hline(left, left + span, sheet.y, 0.5, Qt::black);
         sheet.y += 3;
     };
-    const auto row = [&](const QString& label, double amount, double size, bool boldAmount) {
+    const auto row = [&](const QString& label, Money amount, double size, bool boldAmount) {
         sheet.y += 2;
         const QFont labelFont = sheet.font(size);
         const QString money = ReceiptService::formatMoney(amount, settings);
@@ -140,7 +136,8 @@ void paintThermal(ReceiptSheet& sheet, const OrderData& data, const Settings& se
     centred(sheet.font(b), QStringLiteral("Customer: ") +
                                (data.customerName.isEmpty() ? QStringLiteral("Walk-in Customer") : data.customerName));
     rule();
-    for (const ReceiptItem& item : data.items) {
+    const ReceiptFigures& figures = data.figures;
+    for (const ReceiptItem& item : figures.items) {
         sheet.line(left, span, sheet.font(b), item.productName, Qt::AlignLeft);
         const QString each = QString::number(item.quantity) + QStringLiteral(" x ") +
                              ReceiptService::formatMoney(item.price, settings);
@@ -152,14 +149,14 @@ void paintThermal(ReceiptSheet& sheet, const OrderData& data, const Settings& se
         sheet.y += height + 4;
     }
     rule();
-    const ReceiptFigures figures = receiptFiguresOf(data, settings);
-    row(QStringLiteral("Sub Total"), data.subtotal, b, false);
-    if (figures.taxRow) {
-        row(figures.taxLabel, figures.tax, b, false);
+    const ReceiptTaxRow taxRow = receiptTaxRowOf(figures, settings);
+    row(QStringLiteral("Sub Total"), figures.subtotal, b, false);
+    if (taxRow.shown) {
+        row(taxRow.label, figures.tax, b, false);
     }
-    row(QStringLiteral("Total"), figures.total, b + 1, true);
+    row(QStringLiteral("Total"), figures.totalAmount, b + 1, true);
     rule();
-    row(QStringLiteral("Received Cash"), data.cashReceived, b, false);
+    row(QStringLiteral("Received Cash"), figures.cashReceived, b, false);
     sheet.y += 10;
     const double barsWidth = std::min(140.0, span);
     sheet.barcode(QRectF((sheet.width() - barsWidth) / 2, sheet.y, barsWidth, 50), data.orderNumber, b - 2);
@@ -412,8 +409,9 @@ private:
         qint64 quantities = 0;
         Money totals;
         const QFont font = _sheet.font(b());
-        for (int n = 0; n < _data.items.size(); ++n) {
-            const ReceiptItem& item = _data.items.at(n);
+        const QList<ReceiptItem>& items = _data.figures.items;
+        for (int n = 0; n < items.size(); ++n) {
+            const ReceiptItem& item = items.at(n);
             const QStringList cells{QString::number(n + 1), item.productName, QString::number(item.quantity),
                                     ReceiptService::formatMoney(item.price, _settings),
                                     ReceiptService::formatMoney(item.total, _settings)};
@@ -423,7 +421,7 @@ private:
             }
             tableRow(cells, font, n % 2 == 0 ? QColor(Qt::white) : a4Alternate, a4Body, false);
             quantities += item.quantity;
-            totals += Money::fromDouble(item.total);
+            totals += item.total;
         }
         const QStringList closing{QString(), QStringLiteral("Total"), QString::number(quantities), QString(),
                                   ReceiptService::formatMoney(totals, _settings)};
@@ -465,12 +463,13 @@ private:
         const double leftWidth = contentWidth() * 3 / 5 - 10;
         const double boxX = pad + contentWidth() * 3 / 5;
         const double boxWidth = contentWidth() * 2 / 5;
-        const ReceiptFigures figures = receiptFiguresOf(_data, _settings);
+        const ReceiptFigures& figures = _data.figures;
+        const ReceiptTaxRow taxRow = receiptTaxRowOf(figures, _settings);
         // Left column.
         _sheet.line(pad, leftWidth, _sheet.font(b(), true), QStringLiteral("Amount In Words"), Qt::AlignLeft, a4Red);
         _sheet.y += 4;
-        _sheet.line(pad, leftWidth, _sheet.font(b() - 1),
-                    ReceiptService::amountInWords(Money::fromDouble(figures.total)), Qt::AlignLeft, a4Body);
+        _sheet.line(pad, leftWidth, _sheet.font(b() - 1), ReceiptService::amountInWords(figures.totalAmount),
+                    Qt::AlignLeft, a4Body);
         _sheet.y += 20;
         _sheet.barcode(QRectF(pad, _sheet.y, 120, 35), _data.orderNumber, b() - 2);
         _sheet.y += 35 + 20;
@@ -484,18 +483,20 @@ private:
         const double leftBottom = _sheet.y;
         // Totals box.
         _sheet.y = top;
-        billRow(boxX, boxWidth, QStringLiteral("Sub Total"), ReceiptService::formatMoney(_data.subtotal, _settings), false);
-        if (Money::fromDouble(_data.discount).isPositive()) {
-            billRow(boxX, boxWidth, QStringLiteral("Discount"),
-                    QStringLiteral("-") + ReceiptService::formatMoney(_data.discount, _settings), false);
-        }
-        if (figures.taxRow) {
-            billRow(boxX, boxWidth, figures.taxLabel, ReceiptService::formatMoney(figures.tax, _settings), false);
-        }
-        billRow(boxX, boxWidth, QStringLiteral("Total"), ReceiptService::formatMoney(figures.total, _settings), true);
-        billRow(boxX, boxWidth, QStringLiteral("Cash Received"), ReceiptService::formatMoney(_data.cashReceived, _settings),
+        billRow(boxX, boxWidth, QStringLiteral("Sub Total"), ReceiptService::formatMoney(figures.subtotal, _settings),
                 false);
-        billRow(boxX, boxWidth, QStringLiteral("Change"), ReceiptService::formatMoney(_data.change, _settings), false);
+        if (figures.discount.isPositive()) {
+            billRow(boxX, boxWidth, QStringLiteral("Discount"),
+                    QStringLiteral("-") + ReceiptService::formatMoney(figures.discount, _settings), false);
+        }
+        if (taxRow.shown) {
+            billRow(boxX, boxWidth, taxRow.label, ReceiptService::formatMoney(figures.tax, _settings), false);
+        }
+        billRow(boxX, boxWidth, QStringLiteral("Total"), ReceiptService::formatMoney(figures.totalAmount, _settings),
+                true);
+        billRow(boxX, boxWidth, QStringLiteral("Cash Received"),
+                ReceiptService::formatMoney(figures.cashReceived, _settings), false);
+        billRow(boxX, boxWidth, QStringLiteral("Change"), ReceiptService::formatMoney(figures.change, _settings), false);
         if (QPainter* painter = _sheet.painter()) {
             painter->setPen(QPen(a4Rule, 1));
             painter->setBrush(Qt::NoBrush);

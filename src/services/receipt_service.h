@@ -67,9 +67,6 @@ public:
     // "Rs 12.50", or "12.50 Rs" when the position says "after"; the currency "Rs" when unset. Every
     // amount of both layouts is written so, the A4 items table included.
     static QString formatMoney(Money amount, const Settings& settings);
-    static QString formatMoney(double amount, const Settings& settings) {
-        return formatMoney(Money::fromDouble(amount), settings);
-    }
     // The A4 receipt's amount line: "1250 Rupees and 75 Paisa Only", "99 Rupees Only" when there are
     // no paisa; the whole rupees in digits. "Rupees" whatever the currency setting.
     static QString amountInWords(Money amount);

@@ -3,6 +3,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_product_service.h"
+#include "support/run_task.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -67,7 +68,7 @@ private slots:
         addStock(QStringLiteral("Tea"), QStringLiteral("Drinks"), quantity, alert);
         LowStockProvider provider;
         provider.init();
-        QVERIFY(provider.loadProducts());
+        QVERIFY(runTask(provider.loadProducts()));
         QCOMPARE(provider.filteredProducts().size(), low ? 1 : 0);
         provider.setTabType(false);
         QCOMPARE(provider.filteredProducts().size(), out ? 1 : 0);
@@ -81,7 +82,7 @@ private slots:
         addStock(QStringLiteral("Plenty"), QStringLiteral("Stocked"), 50, 5);
         addStock(QStringLiteral("Empty"), QStringLiteral("Drinks"), 0, 5);
         LowStockProvider provider;
-        QVERIFY(provider.loadProducts());
+        QVERIFY(runTask(provider.loadProducts()));
         // Categories of all products, also those on neither tab, in the order first met.
         QCOMPARE(provider.getCategories(),
                  QStringList({QStringLiteral("Drinks"), QStringLiteral("drinks"),
@@ -97,7 +98,7 @@ private slots:
         provider.setSearchQuery(QString());
         QCOMPARE(namesOf(provider.filteredProducts()), QStringList{QStringLiteral("Empty")});
         // The settings stay for the next load.
-        QVERIFY(provider.loadProducts());
+        QVERIFY(runTask(provider.loadProducts()));
         QCOMPARE(namesOf(provider.filteredProducts()), QStringList{QStringLiteral("Empty")});
     }
 
@@ -106,7 +107,7 @@ private slots:
         const qint64 tea = addStock(QStringLiteral("Tea"), QStringLiteral("A"), 2, 5);
         addStock(QStringLiteral("Last"), QStringLiteral("A"), 2, 5);
         LowStockProvider provider;
-        QVERIFY(provider.loadProducts());
+        QVERIFY(runTask(provider.loadProducts()));
         auto save = [](qint64 id, qint64 quantity) {
             Product product = LocalProductService::instance().getProductById(id).value();
             product.quantity = quantity;
@@ -136,14 +137,14 @@ private slots:
     void aFailedLoadIsReportedNotRaised() {
         addStock(QStringLiteral("Tea"), QStringLiteral("Drinks"), 2, 5);
         LowStockProvider provider;
-        QVERIFY(provider.loadProducts());
+        QVERIFY(runTask(provider.loadProducts()));
         DatabaseService::db().exec("ALTER TABLE products RENAME TO products_gone");
-        QVERIFY(!provider.loadProducts());
+        QVERIFY(!runTask(provider.loadProducts()));
         QVERIFY(provider.error()->startsWith(QLatin1String("Failed to load products: ")));
         QVERIFY(!provider.isLoading());
         QCOMPARE(provider.filteredProducts().size(), 1);
         DatabaseService::db().exec("ALTER TABLE products_gone RENAME TO products");
-        QVERIFY(provider.loadProducts());
+        QVERIFY(runTask(provider.loadProducts()));
         QVERIFY(!provider.error());
     }
 };

@@ -16,6 +16,7 @@
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
+#include "support/till_cart.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -145,21 +146,10 @@ private slots:
         QFETCH(QString, typedDiscount);
         QFETCH(double, taxPercent);
         PosProvider till;
-        if (taxPercent > 0) {
-            Settings settings;
-            settings.enableTax = true;
-            settings.taxPercent = taxPercent;
-            till.setSettings(settings);
-        }
-        int index = 0;
-        for (const QString& line : lines) {
-            const QStringList parts = line.split(QLatin1Char(' '));
-            const qint64 id = storeTillProduct(QStringLiteral("T%1").arg(index), parts.at(0).toDouble(), 100);
-            till.addToCart(storedTillProduct(id));
-            till.updateQuantity(index, parts.at(2).toLongLong());
-            till.setLineDiscount(index, *Money::parse(parts.at(4)));
-            ++index;
-        }
+        setTillTax(till, taxPercent);
+        fillTillCart(till, lines, [](int index, Money price) {
+            return storedTillProduct(storeTillProduct(QStringLiteral("T%1").arg(index), price.toDouble(), 100));
+        });
         till.updateDiscount(*Money::parse(typedDiscount));
 
         QFETCH(QString, subTotal);

@@ -48,34 +48,31 @@ private slots:
         environment.reset();
     }
 
-    void orderLines_data() {
-        QTest::addColumn<QVariantMap>("line");
-        QTest::addColumn<qint64>("quantity");
-        QTest::addColumn<double>("price");
-        QTest::addColumn<double>("total");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("whole") << QVariantMap{{"productName", "Tea"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}}
-                               << qint64(3) << 10.0 << 25.0 << "Tea";
-        QTest::newRow("no quantity") << QVariantMap{{"productName", "Tea"}, {"price", 4.5}} << qint64(1) << 4.5 << 4.5
-                                     << "Tea";
-        QTest::newRow("fraction cut") << QVariantMap{{"quantity", 2.7}, {"price", 1.1}} << qint64(2) << 1.1 << 2.2
-                                      << "";
-        QTest::newRow("null quantity") << QVariantMap{{"quantity", QVariant()}, {"total", 9.0}} << qint64(1) << 0.0
-                                       << 9.0 << "";
+    void customerNames_data() {
+        QTest::addColumn<bool>("sale"); // the sale just placed, or a stored order
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("stored, unset") << false << std::optional<QString>() << "Walk in Customer";
+        QTest::newRow("stored, empty") << false << std::optional<QString>(QString()) << "Walk in Customer";
+        QTest::newRow("stored, named") << false << std::optional<QString>("Sana Mir") << "Sana Mir";
+        QTest::newRow("sale, empty") << true << std::optional<QString>(QString()) << "";
+        QTest::newRow("sale, named") << true << std::optional<QString>("Sana Mir") << "Sana Mir";
     }
 
-    void orderLines() {
-        QFETCH(QVariantMap, line);
-        QFETCH(qint64, quantity);
-        QFETCH(double, price);
-        QFETCH(double, total);
-        QFETCH(QString, name);
-        const QList<ReceiptItem> items = ReceiptProvider::convertOrderItems({line});
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items[0].quantity, quantity);
-        QCOMPARE(items[0].price, price);
-        QCOMPARE(items[0].total, total);
-        QCOMPARE(items[0].productName, name);
+    // A stored order without a name gets the history's fallback; the sale's name goes to the renderer
+    // as it is, which prints its own fallback. The figures are the order's either way.
+    void customerNames() {
+        QFETCH(bool, sale);
+        QFETCH(std::optional<QString>, name);
+        QFETCH(QString, printed);
+        Order order = storedReceiptOrder();
+        order.customerName = name;
+        const OrderData data = sale ? ReceiptProvider::saleDataOf(order) : ReceiptProvider::orderDataOf(order);
+        QCOMPARE(data.customerName, printed);
+        QCOMPARE(data.orderNumber, order.orderNumber);
+        QCOMPARE(data.date, order.createdOn);
+        QCOMPARE(data.paymentMethod, order.paymentMethod);
+        QCOMPARE(data.figures, ReceiptFigures::of(order));
     }
 
     void printing_data() {
@@ -159,15 +156,10 @@ private slots:
         settings.updateReceipt(draft);
 
         ReceiptProvider receipts(&settings);
-        ReceiptProvider::Sale sale;
+        Order sale;
         sale.orderNumber = QStringLiteral("ORD2");
-        sale.date = QDateTime::currentDateTime();
-        CartItem line;
-        line.product.name = QStringLiteral("Milk");
-        line.product.salePrice = 10;
-        line.quantity = 3;
-        line.lineDiscount = 5;
-        sale.cartItems = {line};
+        sale.createdOn = QDateTime::currentDateTime();
+        sale.items = {QVariantMap{{"productName", "Milk"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}}};
         sale.subtotal = 25;
         sale.totalAmount = 25;
         QVERIFY(runTask(receipts.generateAndPrintReceipt(sale)));

@@ -114,6 +114,37 @@ private slots:
         QCOMPARE(orderRows(), 1);
     }
 
+    // The history's count and sum of the orders a search keeps, over ids far apart (pulled orders
+    // keep the server's ids), each amount added as Money.
+    void summaryOfASearch_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("every order") << QString() << qint64(4) << "120.60";
+        QTest::newRow("blanks only") << QStringLiteral("  ") << qint64(4) << "120.60";
+        QTest::newRow("by number") << QStringLiteral("s-") << qint64(2) << "80.40";
+        QTest::newRow("by customer") << QStringLiteral("SANA") << qint64(1) << "20.20";
+        QTest::newRow("nothing") << QStringLiteral("zzz") << qint64(0) << "0.00";
+    }
+    void summaryOfASearch() {
+        QFETCH(QString, search);
+        QFETCH(qint64, count);
+        QFETCH(QString, total);
+        Order first = sale(QStringLiteral("ORD-1"));
+        first.totalAmount = 10.10;
+        store().addOrder(first);
+        store().insertFullOrders(serverOrders(R"([
+            {"id": 5000000000, "orderNumber": "S-1", "customerName": "Sana Mir", "createdOn": "2026-04-01T10:00:00.000", "totalAmount": 20.20},
+            {"id": 90, "orderNumber": "S-2", "createdOn": "2026-04-01T10:00:00.000", "totalAmount": 60.20}])"));
+        Order last = sale(QStringLiteral("ORD-2"));
+        last.totalAmount = 30.10;
+        store().addOrder(last);
+        const OrderService::Summary summary =
+            store().getOrdersSummary(DatabaseService::instance().database(), search);
+        QCOMPARE(summary.count, count);
+        QCOMPARE(summary.total, Money::parse(total).value());
+    }
+
 private:
     TestEnvironment env;
 };

@@ -23,15 +23,15 @@ OrderData receiptSale(int lines = 2) {
         ReceiptItem item;
         item.productName = QStringLiteral("Item %1").arg(n, 3, 10, QLatin1Char('0'));
         item.quantity = 2;
-        item.price = 10;
-        item.total = 20;
+        item.price = Money::fromWhole(10);
+        item.total = Money::fromWhole(20);
         subtotal += Money::fromWhole(20);
-        data.items.append(item);
+        data.figures.items.append(item);
     }
-    data.subtotal = subtotal.toDouble();
-    data.totalAmount = subtotal.toDouble();
-    data.cashReceived = 100;
-    data.change = 100 - subtotal.toDouble();
+    data.figures.subtotal = subtotal;
+    data.figures.totalAmount = subtotal;
+    data.figures.cashReceived = Money::fromWhole(100);
+    data.figures.change = Money::fromWhole(100) - subtotal;
     data.paymentMethod = QStringLiteral("Cash");
     return data;
 }
@@ -108,7 +108,7 @@ private slots:
         Settings settings;
         settings.currency = currency;
         settings.currencyPosition = position;
-        QCOMPARE(ReceiptService::formatMoney(amount, settings), text);
+        QCOMPARE(ReceiptService::formatMoney(Money::fromDouble(amount), settings), text);
         QCOMPARE(ReceiptService::formatDate(QDateTime(QDate(2026, 3, 5), QTime(9, 7))), QStringLiteral("5/3/2026 9:7"));
     }
 
@@ -155,13 +155,13 @@ private slots:
         QFETCH(std::optional<QString>, position);
         QFETCH(QStringList, amounts);
         OrderData sale = receiptSale(2);
-        for (ReceiptItem& item : sale.items) {
-            item.price = 10.25;
-            item.total = 20.5;
+        for (ReceiptItem& item : sale.figures.items) {
+            item.price = *Money::parse(u"10.25");
+            item.total = *Money::parse(u"20.50");
         }
-        sale.subtotal = 41;
-        sale.tax = 0.75;
-        sale.totalAmount = 41.75;
+        sale.figures.subtotal = Money::fromWhole(41);
+        sale.figures.tax = *Money::parse(u"0.75");
+        sale.figures.totalAmount = *Money::parse(u"41.75");
         Settings settings = receiptSettings(QStringLiteral("A4"));
         settings.currency = currency;
         settings.currencyPosition = position;
@@ -192,17 +192,17 @@ private slots:
         settings.taxPercent = 20;
         settings.showTaxBreakdown = breakdown;
         OrderData untaxed = receiptSale(1);
-        untaxed.subtotal = 1000;
-        untaxed.totalAmount = 1000;
+        untaxed.figures.subtotal = Money::fromWhole(1000);
+        untaxed.figures.totalAmount = Money::fromWhole(1000);
         const QString plain = readPdf(ReceiptService::renderPdf(untaxed, settings, std::nullopt)).allText();
         QVERIFY(plain.contains(QStringLiteral("Rs 1000.00")));
         QVERIFY(!plain.contains(QStringLiteral("Rs 1200.00")));
         QVERIFY(!plain.contains(QStringLiteral("Tax (")));
 
         OrderData taxed = untaxed;
-        taxed.tax = 180;
-        taxed.discount = 100;
-        taxed.totalAmount = 1080;
+        taxed.figures.tax = Money::fromWhole(180);
+        taxed.figures.discount = Money::fromWhole(100);
+        taxed.figures.totalAmount = Money::fromWhole(1080);
         const QString text = readPdf(ReceiptService::renderPdf(taxed, settings, std::nullopt)).allText();
         QVERIFY(text.contains(QStringLiteral("Rs 1080.00")));
         QCOMPARE(text.contains(QStringLiteral("Tax (18%)")), breakdown);

@@ -26,6 +26,8 @@
 #include "providers/app_providers.h"
 #include "providers/attendance_provider.h"
 #include "providers/locale_provider.h"
+#include "providers/pos_provider.h"
+#include "providers/product_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
 #include "sample_attendance_gateway.h"
@@ -53,6 +55,16 @@ void settle(int milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(5);
+    }
+}
+
+// The product lists of the till and the catalogue are read on the database reader's thread: waited
+// for (a few seconds at most), so that a picture shows the list rather than its spinner.
+void settleProductLists(AppProviders& providers) {
+    QElapsedTimer timer;
+    timer.start();
+    while ((providers.pos().isLoading() || providers.product().isLoading()) && timer.elapsed() < 10000) {
+        settle(20);
     }
 }
 
@@ -218,6 +230,7 @@ int main(int argc, char* argv[]) {
                 navigator.pushAndRemoveAll(factories.value(route)());
             }
             settle(route == AppRoutes::splash ? 1700 : 250);
+            settleProductLists(root.providers());
             allSaved &= shoot(root, QStringLiteral("%1/%2/%3.png").arg(out, language, fileNameOf(route)));
             if (route == AppRoutes::attendance) {
                 QCoro::waitFor(TokenStore::clear());

@@ -106,7 +106,7 @@ PosScreen::PosScreen(QWidget* parent)
             _addProductToCart(index.row());
         }
     });
-    connect(_pos, &PosProvider::changed, this, [this] { _showGridState(); });
+    connect(_pos, &PosProvider::changed, this, &PosScreen::_followTill);
 
     // The saved settings (tax) go to the till now and whenever they change.
     SettingsProvider* settings = &providers->settings();
@@ -221,6 +221,17 @@ void PosScreen::_addProductToCart(int row) {
         _marked->mark(*product.id);
     }
     AppNotifier::success(this, product.name + QStringLiteral(" added to cart"));
+}
+
+void PosScreen::_followTill() {
+    // The products are read on another thread while the field stays open to typing (a scan at the
+    // till's opening, say): a load that ends shows the whole list, so the text is searched again.
+    const bool loaded = _wasLoading && !_pos->isLoading();
+    _wasLoading = _pos->isLoading();
+    if (loaded && !_search->text().trimmed().isEmpty()) {
+        _applySearch(_search->text());
+    }
+    _showGridState();
 }
 
 // The spinner while the products load; without products, what was looked for and found nothing.

@@ -48,6 +48,8 @@ private:
     // A click on a card: refused with a toast when out of stock, else added and marked.
     void _addProductToCart(int row);
     void _showGridState();
+    // After each change of the till: text typed while the products loaded searches those that came in.
+    void _followTill();
     // The SIMs, packages and digital accounts the service lines sell through (from the server when
     // this computer has none yet). The first that fails stops it with "Initialization failed: ".
     QCoro::Task<void> _loadServices();
@@ -64,5 +66,6 @@ private:
     PosFooter* _footer = nullptr;
     PosOrderList* _orderList = nullptr;
     PosHeader* _header = nullptr;
+    bool _wasLoading = false;
     bool _servicesLoaded = false;
 };

@@ -59,6 +59,7 @@ ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> 
                              QWidget* parent)
     : QDialog(parent)
     , _order(order)
+    , _figures(ReceiptFigures::amountsOf(order))
     , _cartItems(std::move(cartItems))
     , _receipts(new ReceiptProvider(settings, this)) {
     SystemDocumentPrinter::installIfNone();
@@ -66,11 +67,11 @@ ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> 
     setWindowTitle(Lang::translate(QStringLiteral("Receipt")));
     if (_cartItems) {
         for (const CartItem& item : *_cartItems) {
-            _lines.append({item.product.name, item.product.sku, item.quantity, PosProvider::lineTotal(item).toDouble()});
+            _lines.append({item.product.name, item.product.sku, item.quantity, PosProvider::lineTotal(item)});
         }
     } else {
         try {
-            for (const ReceiptItem& item : ReceiptProvider::convertOrderItems(_order.items)) {
+            for (const ReceiptItem& item : ReceiptFigures::itemsOf(_order.items)) {
                 _lines.append({item.productName, QString(), item.quantity, item.total});
             }
         } catch (const std::exception& error) {
@@ -169,20 +170,20 @@ QWidget* ReceiptDialog::buildItemsList() {
 QWidget* ReceiptDialog::buildTotals() {
     QFrame* box = receiptBox(this);
     auto* column = new QVBoxLayout(box);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Subtotal")), MoneyText::rupees(_order.subtotal),
+    receiptRow(column, box, Lang::translate(QStringLiteral("Subtotal")), MoneyText::rupees(_figures.subtotal),
                false);
-    if (Money::fromDouble(_order.discount).isPositive()) {
+    if (_figures.discount.isPositive()) {
         receiptRow(column, box, Lang::translate(QStringLiteral("Discount")),
-                   QStringLiteral("- ") + MoneyText::rupees(_order.discount), false, receiptGreen,
+                   QStringLiteral("- ") + MoneyText::rupees(_figures.discount), false, receiptGreen,
                    QStringLiteral("receiptDiscount"));
     }
-    if (Money::fromDouble(_order.tax).isPositive()) {
-        receiptRow(column, box, Lang::translate(QStringLiteral("Tax")), MoneyText::rupees(_order.tax), false);
+    if (_figures.tax.isPositive()) {
+        receiptRow(column, box, Lang::translate(QStringLiteral("Tax")), MoneyText::rupees(_figures.tax), false);
     }
     auto* divider = new QFrame(box);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Total")), MoneyText::rupees(_order.totalAmount),
+    receiptRow(column, box, Lang::translate(QStringLiteral("Total")), MoneyText::rupees(_figures.totalAmount),
                true, std::nullopt, QStringLiteral("receiptTotal"));
     return box;
 }
@@ -191,9 +192,9 @@ QWidget* ReceiptDialog::buildPaymentInfo() {
     QFrame* box = receiptBox(this);
     auto* column = new QVBoxLayout(box);
     receiptRow(column, box, Lang::translate(QStringLiteral("Cash Received")),
-               MoneyText::rupees(_order.cashReceived), false);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Change")), MoneyText::rupees(_order.changeAmount),
-               false, receiptGreen);
+               MoneyText::rupees(_figures.cashReceived), false);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Change")), MoneyText::rupees(_figures.change), false,
+               receiptGreen);
     receiptRow(column, box, Lang::translate(QStringLiteral("Payment Method")), _order.paymentMethod, true);
     return box;
 }
@@ -224,29 +225,12 @@ void ReceiptDialog::refreshActions() {
     _print->setEnabled(!busy);
 }
 
-ReceiptProvider::Sale ReceiptDialog::sale() const {
-    ReceiptProvider::Sale sale;
-    sale.cartItems = _cartItems.value_or(QList<CartItem>());
-    sale.customerName = _order.customerName.value_or(QString());
-    sale.date = _order.createdOn;
-    sale.orderNumber = _order.orderNumber;
-    sale.paymentMethod = _order.paymentMethod;
-    sale.cashReceived = _order.cashReceived;
-    sale.change = _order.changeAmount;
-    sale.discount = _order.discount;
-    sale.subtotal = _order.subtotal;
-    sale.totalAmount = _order.totalAmount;
-    sale.tax = _order.tax;
-    return sale;
-}
-
 QCoro::Task<void> ReceiptDialog::print() {
     QPointer<ReceiptDialog> self(this);
     QPointer<ReceiptProvider> receipts(_receipts);
     bool printed = false;
     if (_cartItems) {
-        const ReceiptProvider::Sale figures = sale();
-        printed = co_await receipts->generateAndPrintReceipt(figures);
+        printed = co_await receipts->generateAndPrintReceipt(_order);
     } else {
         printed = co_await receipts->printOrderReceipt(_order);
     }
@@ -267,8 +251,7 @@ QCoro::Task<void> ReceiptDialog::download() {
     QPointer<ReceiptProvider> receipts(_receipts);
     bool saved = false;
     if (_cartItems) {
-        const ReceiptProvider::Sale figures = sale();
-        saved = co_await receipts->generateAndDownloadReceipt(figures);
+        saved = co_await receipts->generateAndDownloadReceipt(_order);
     } else {
         saved = co_await receipts->downloadOrderReceipt(_order);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money.h"
 #include "models/cart_item.h"
 #include "models/order.h"
 #include "providers/receipt_provider.h"
@@ -15,8 +16,9 @@ class SettingsProvider;
 // The receipt preview of a sale: its number, date and customer, its lines, totals and payment, and
 // the two actions "Download PDF" and "Print Receipt". The till opens it after a sale with the stored
 // order and the sale's lines (for their SKUs); other screens open it with a stored order alone, whose
-// lines then come from the order. It shows the figures it is given and computes nothing but the line
-// totals. Its own ReceiptProvider prints and saves with the saved shop settings.
+// lines then come from the order. It shows the order's figures (ReceiptFigures), the ones its
+// receipt prints, and computes nothing but the till lines' totals. Its own ReceiptProvider prints and
+// saves with the saved shop settings.
 class ReceiptDialog : public QDialog {
     Q_OBJECT
 public:
@@ -38,7 +40,7 @@ private:
         QString name;
         QString sku;
         qint64 quantity = 0;
-        double total = 0;
+        Money total;
     };
     QWidget* buildHeader();
     QWidget* buildOrderInfo();
@@ -47,9 +49,9 @@ private:
     QWidget* buildPaymentInfo();
     QWidget* buildActions();
     void refreshActions();
-    ReceiptProvider::Sale sale() const;
 
     Order _order;
+    ReceiptFigures _figures;
     std::optional<QList<CartItem>> _cartItems;
     QList<Line> _lines;
     ReceiptProvider* _receipts;

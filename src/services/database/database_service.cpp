@@ -1,6 +1,7 @@
 #include "services/database/database_service.h"
 
 #include "core/app_error.h"
+#include "services/database/database_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"
@@ -28,9 +29,6 @@ const QStringList syncedTables{
     QStringLiteral("cash_transactions"),  QStringLiteral("users"),             QStringLiteral("supplier_payments"),
     QStringLiteral("supplier_credit_notes"), QStringLiteral("supplier_returns"), QStringLiteral("stock_movements")};
 
-// How long a statement waits for a lock held by another connection before it fails as busy.
-constexpr int busyTimeoutMs = 5000;
-
 // Why a file cannot be used, in words for the shopkeeper, from the failure of the open.
 QString openFailure(const QString& path, const std::exception& error) {
     const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&error);
@@ -50,7 +48,7 @@ QString openFailure(const QString& path, const std::exception& error) {
         return QStringLiteral("The database %1 stayed locked by another program for %2 seconds. Close the "
                               "program that uses it and start Vazurir again.")
             .arg(path)
-            .arg(busyTimeoutMs / 1000);
+            .arg(DatabaseService::busyTimeoutMs / 1000);
     }
     return QStringLiteral("Cannot open the database %1: %2").arg(path, AppError::messageOf(error));
 }
@@ -92,8 +90,20 @@ SQLite::Database& DatabaseService::database() {
     return *_db;
 }
 
+DatabaseReader& DatabaseService::reader() {
+    // The file as the program opens it (made, its schema complete, this copy's lock held) before
+    // anything reads it.
+    database();
+    if (!_reader) {
+        _reader = std::make_unique<DatabaseReader>(databasePath());
+    }
+    return *_reader;
+}
+
 void DatabaseService::closeDatabase() {
-    // Statements first: a connection with statements left open cannot close.
+    // The reader first: it reads the same file, and a later read must open the file chosen then.
+    _reader.reset();
+    // Statements next: a connection with statements left open cannot close.
     _statements.reset();
     _db.reset();
     _lock.reset();

@@ -8,12 +8,16 @@ class QLockFile;
 namespace SQLite {
 class Database;
 }
+class DatabaseReader;
 class StatementCache;
 
 // The one SQLite database of the program ("vazurir.db" in the application-support folder). It is
 // opened on first use and shared by every local store; all calls come from the interface thread.
 class DatabaseService {
 public:
+    // How long a statement waits for a lock held by another connection before it fails as busy.
+    static constexpr int busyTimeoutMs = 5000;
+
     static DatabaseService& instance();
 
     // The open connection; the first access opens the file, creating it with the full schema when it
@@ -24,8 +28,13 @@ public:
     // the next access tries again.
     SQLite::Database& database();
     bool isOpen() const { return static_cast<bool>(_db); }
-    // Closes the connection, dropping the statements kept for it; the next access opens the file
-    // again.
+    // The reader of long reads, on a thread and a read-only connection of its own (DatabaseReader),
+    // made on first use for the file open now; the connection above is opened first when it is not.
+    DatabaseReader& reader();
+    // The reader when one is open, else nothing.
+    DatabaseReader* openReader() const { return _reader.get(); }
+    // Closes the reader (a read still running fails), then the connection, dropping the statements
+    // kept for it; the next access opens the file again.
     void closeDatabase();
 
     // The file used: the application-support folder's "vazurir.db" unless a tool or test chose
@@ -67,6 +76,7 @@ private:
 
     std::unique_ptr<QLockFile> _lock;
     std::unique_ptr<SQLite::Database> _db;
+    std::unique_ptr<DatabaseReader> _reader;
     // The prepared statements of _db, dropped before it closes.
     std::unique_ptr<StatementCache> _statements;
     QString _pathOverride;

@@ -18,14 +18,16 @@ MoneyTotals MoneyTotals::of(SQLite::Database& db, const QString& sql, const QVar
     while (statement.step()) {
         ++totals.rows;
         for (int index = 0; index < columns; ++index) {
-            switch (statement.type(index)) {
+            // One call into the connection per value.
+            const PreparedStatement::ColumnValue value = statement.columnValue(index);
+            switch (value.type()) {
             case SQLITE_NULL:
                 break;
             case SQLITE_INTEGER:
-                totals.sums[index] += Money::fromWhole(statement.integer(index));
+                totals.sums[index] += Money::fromWhole(value.integer());
                 break;
             case SQLITE_FLOAT:
-                totals.sums[index] += Money::fromDouble(statement.real(index));
+                totals.sums[index] += Money::fromDouble(value.real());
                 break;
             default:
                 if (!textRefusal.isEmpty()) {

@@ -17,9 +17,11 @@ struct StatementCache::Entry {
 };
 
 namespace {
-// The caches, each linked to the next: plain pointers, so that the list is still there whenever a
-// cache is destroyed, at exit included.
-StatementCache* firstStatementCache = nullptr;
+// The caches made on this thread, each linked to the next: plain pointers, so that the list is still
+// there whenever a cache is destroyed, at exit included. One list per thread: a connection and its
+// cache belong to the thread that uses them, and a read on another thread (the database reader's)
+// never walks, or changes, the interface thread's list.
+thread_local StatementCache* firstStatementCache = nullptr;
 
 // Texts are the program's own, so they are few; texts built at run time (a list of columns, say)
 // could still add up, and past this many every statement not in use is dropped.

@@ -15,9 +15,9 @@ class PreparedStatement;
 // unbound. A text whose statement is already lent (the same query run while its rows are being
 // walked) gets a statement of its own, dropped after use.
 //
-// The cache registers itself for its connection; the SqlRows helpers and RowCursor use it for that
-// connection and prepare afresh on any other. It must be destroyed before its connection closes, and
-// no lease may outlive it. One thread at a time, like the connection.
+// The cache registers itself for its connection on the thread that makes it; the SqlRows helpers and
+// RowCursor use it for that connection on that thread and prepare afresh on any other. It must be
+// destroyed on that thread and before its connection closes, and no lease may outlive it.
 class StatementCache {
     struct Entry;
 

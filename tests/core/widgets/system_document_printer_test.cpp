@@ -46,12 +46,13 @@ OrderData printedSale(int lines) {
     data.date = QDateTime(QDate(2026, 3, 5), QTime(9, 7));
     data.customerName = QStringLiteral("Sana Mir");
     for (int n = 1; n <= lines; ++n) {
-        data.items.append(ReceiptItem{QStringLiteral("Item %1").arg(n, 3, 10, QLatin1Char('0')), 2, 10, 20});
+        data.figures.items.append(ReceiptItem{QStringLiteral("Item %1").arg(n, 3, 10, QLatin1Char('0')), 2,
+                                              Money::fromWhole(10), Money::fromWhole(20)});
     }
-    data.subtotal = 20.0 * lines;
-    data.totalAmount = data.subtotal;
-    data.cashReceived = data.subtotal + 5;
-    data.change = 5;
+    data.figures.subtotal = Money::fromWhole(20).times(qint64(lines));
+    data.figures.totalAmount = data.figures.subtotal;
+    data.figures.cashReceived = data.figures.subtotal + Money::fromWhole(5);
+    data.figures.change = Money::fromWhole(5);
     return data;
 }
 

@@ -547,7 +547,7 @@ private slots:
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE orders SET userId = 1"));
         shifts->refreshSummary();
         QCOMPARE(Money::fromDouble(shifts->shiftSummary().totalSales), payable);
-        QCOMPARE(OrderService::instance().getOrdersSummary(QString()).total, payable);
+        QCOMPARE(OrderService::instance().getOrdersSummary(DatabaseService::instance().database(), QString()).total, payable);
         QCOMPARE(shifts->expectedCash(), Money::fromWhole(1000) + payable);
 
         const QString receipt =

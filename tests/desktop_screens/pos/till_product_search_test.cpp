@@ -15,6 +15,7 @@
 #include "services/local_barcode_service.h"
 #include "services/local_product_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_reader.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
@@ -241,6 +242,33 @@ private slots:
         QCOMPARE(gridNames(screen), (QStringList{"Green Tea", "Cola"}));
         QVERIFY(!screen->searchBar()->clearAction()->isVisible());
         QCOMPARE(till().itemCount(), 0); // the Backspace went to the field, not to the cart
+    }
+
+    // Text typed (or scanned) while the till's products load searches the products that came in.
+    void textTypedWhileTheProductsLoad_data() {
+        QTest::addColumn<bool>("barcodeMode");
+        QTest::newRow("name") << false;
+        QTest::newRow("barcode") << true;
+    }
+    void textTypedWhileTheProductsLoad() {
+        QFETCH(bool, barcodeMode);
+        stockStationery();
+        labelProduct(shelve({QStringLiteral("Scanned Pen"), QStringLiteral("Pens"), {}}),
+                     QStringLiteral("8964000111"));
+        PosScreen* screen = nullptr;
+        {
+            HeldReader held;
+            screen = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
+            QVERIFY(screen);
+            QVERIFY(till().isLoading());
+            screen->searchBar()->setMode(barcodeMode ? SearchMode::barcode : SearchMode::title);
+            type(screen, barcodeMode ? QStringLiteral("8964000111") : QStringLiteral("pen"));
+            QVERIFY(gridNames(screen).isEmpty());
+        }
+        QTRY_VERIFY(!till().isLoading());
+        QCOMPARE(gridNames(screen), barcodeMode
+                                        ? QStringList{"Scanned Pen"}
+                                        : QStringList({"Pen Drive", "Ball Point", "Marker", "Scanned Pen"}));
     }
 
     // A category chosen while the field holds text shows that category and keeps the text.

@@ -1,8 +1,12 @@
 #include "desktop_screens/dashboard_screen/orders/order_history_model.h"
 
 #include "core/app_error.h"
+#include "core/detached_task.h"
+#include "services/database/database_reader.h"
 
 #include <QDebug>
+#include <QPointer>
+#include <functional>
 
 OrderHistoryModel::OrderHistoryModel(QObject* parent)
     : QAbstractListModel(parent) {}
@@ -11,13 +15,38 @@ void OrderHistoryModel::reload(const QString& search) {
     OrderService& store = OrderService::instance();
     store.init();
     QList<OrderService::HistoryRow> first = store.getOrdersPage(search, std::nullopt, pageSize);
-    const OrderService::Summary summary = store.getOrdersSummary(search);
     beginResetModel();
     _search = search;
     _atEnd = first.size() < pageSize;
     _orders = std::move(first);
-    _summary = summary;
+    _summary.reset();
     endResetModel();
+    DetachedTask::start(readSummary(++_lastSummary, search), QStringLiteral("Sales summary"));
+}
+
+QCoro::Task<void> OrderHistoryModel::readSummary(quint64 number, QString search) {
+    QPointer<OrderHistoryModel> self(this);
+    std::function<OrderService::Summary(SQLite::Database&)> read = [search](SQLite::Database& db) {
+        return OrderService::instance().getOrdersSummary(db, search);
+    };
+    QString failure;
+    try {
+        const OrderService::Summary summary = co_await DatabaseReader::read(std::move(read));
+        if (!self || number != _lastSummary) {
+            co_return;
+        }
+        _summary = summary;
+    } catch (const std::exception& error) {
+        if (!self || number != _lastSummary) {
+            co_return;
+        }
+        failure = AppError::messageOf(error);
+    }
+    if (failure.isNull()) {
+        emit summaryChanged();
+    } else {
+        emit summaryFailed(failure);
+    }
 }
 
 int OrderHistoryModel::rowCount(const QModelIndex& parent) const {

@@ -287,6 +287,11 @@ OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
     _area->addWidget(_list);
     page->body()->addWidget(_area, 1);
     _area->setCurrentIndex(loadingPage);
+    connect(_model, &OrderHistoryModel::summaryChanged, this, &OrderHistoryScreen::showSummary);
+    connect(_model, &OrderHistoryModel::summaryFailed, this, [this](const QString& cause) {
+        qWarning().noquote() << "❌ Orders not loaded: " + cause;
+        _area->setCurrentIndex(errorPage);
+    });
     QTimer::singleShot(0, this, &OrderHistoryScreen::load);
 }
 
@@ -313,9 +318,15 @@ void OrderHistoryScreen::load() {
     showOrders();
 }
 
+void OrderHistoryScreen::showSummary() {
+    // While the summary is being added up the cards say so.
+    const std::optional<OrderService::Summary>& summary = _model->summary();
+    _ordersValue->setText(summary ? QString::number(summary->count) : QStringLiteral("…"));
+    _totalValue->setText(summary ? MoneyText::rupees(summary->total) : QStringLiteral("Rs …"));
+}
+
 void OrderHistoryScreen::showOrders() {
-    _ordersValue->setText(QString::number(_model->summary().count));
-    _totalValue->setText(MoneyText::rupees(_model->summary().total));
+    showSummary();
     if (_model->rowCount() == 0) {
         _empty->setText(_search->text().isEmpty() ? historyText("No sales yet") : historyText("No matching orders"));
         _area->setCurrentIndex(emptyPage);

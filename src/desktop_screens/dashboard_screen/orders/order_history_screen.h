@@ -46,6 +46,7 @@ public:
 
 private:
     void showOrders();
+    void showSummary();
 
     SettingsProvider* _settings = nullptr;
     OrderHistoryModel* _model;

@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 
+#include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -137,19 +139,28 @@ LowStocksScreen::LowStocksScreen(QWidget* parent)
     }
     refresh();
     // After the first frame: read the lists again.
-    QTimer::singleShot(0, this, [this] {
-        if (_lowStock != nullptr) {
-            try {
-                _lowStock->init();
-            } catch (const std::exception&) {
-                // The load reports what is wrong with the store.
-            }
-            if (!_lowStock->loadProducts()) {
-                AppNotifier::error(this, _lowStock->error().value_or(QString()));
-            }
+    QTimer::singleShot(0, this,
+                       [this] { DetachedTask::start(loadLists(), QStringLiteral("Low stock load")); });
+}
+
+QCoro::Task<void> LowStocksScreen::loadLists() {
+    QPointer<LowStocksScreen> self(this);
+    QPointer<LowStockProvider> lowStock(_lowStock);
+    if (lowStock) {
+        try {
+            lowStock->init();
+        } catch (const std::exception&) {
+            // The load reports what is wrong with the store.
         }
-        emit opened();
-    });
+        const bool loaded = co_await lowStock->loadProducts();
+        if (!self) {
+            co_return;
+        }
+        if (!loaded && lowStock) {
+            AppNotifier::error(this, lowStock->error().value_or(QString()));
+        }
+    }
+    emit opened();
 }
 
 QuickEditProductDialog* LowStocksScreen::editDialog() const {

@@ -48,6 +48,8 @@ signals:
     void opened();
 
 private:
+    // Reads the lists (the error toast when that fails), then says the screen is open.
+    QCoro::Task<void> loadLists();
     void refresh();
     void refreshSaving();
     QCoro::Task<void> saveEdit();

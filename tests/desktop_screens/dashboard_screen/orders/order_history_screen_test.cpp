@@ -3,6 +3,7 @@
 #include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "services/database/database_service.h"
 #include "services/order_service.h"
+#include "support/held_reader.h"
 #include "support/scripted_printer_picker.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -67,8 +69,25 @@ private slots:
             QVERIFY(before.createdOn > after.createdOn || (before.createdOn == after.createdOn && before.id > after.id));
             QCOMPARE(after.itemCount, 1);
         }
-        QCOMPARE(model.summary().count, 130);
-        QCOMPARE(model.summary().total, Money::parse(u"8528.00").value());
+        QTRY_VERIFY(model.summary());
+        QCOMPARE(model.summary()->count, 130);
+        QCOMPARE(model.summary()->total, Money::parse(u"8528.00").value());
+    }
+
+    // The summary is added up on the database reader; that of a search typed over is dropped.
+    void aSummaryOvertakenIsDropped() {
+        storeHistoryOrders(30);
+        OrderHistoryModel model;
+        QSignalSpy summaries(&model, &OrderHistoryModel::summaryChanged);
+        {
+            HeldReader held;
+            model.reload(QStringLiteral("sana"));
+            QVERIFY(!model.summary());
+            model.reload(QString());
+        }
+        QTRY_VERIFY(model.summary());
+        QCOMPARE(summaries.size(), 1);
+        QCOMPARE(model.summary()->count, 30);
     }
 
     void search_data() {
@@ -88,7 +107,7 @@ private slots:
         storeHistoryOrders(30);
         OrderHistoryScreen screen;
         QTRY_COMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::listPage));
-        QCOMPARE(screen.ordersCard()->text(), QStringLiteral("30"));
+        QTRY_COMPARE(screen.ordersCard()->text(), QStringLiteral("30"));
         QTest::keyClicks(screen.searchField(), text);
         QCOMPARE(screen.ordersCard()->text(), QStringLiteral("30"));
         QTRY_COMPARE(screen.ordersCard()->text(), QString::number(count));
@@ -105,7 +124,7 @@ private slots:
         QCOMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::loadingPage));
         QTRY_COMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::emptyPage));
         QCOMPARE(screen.emptyText()->text(), QStringLiteral("No sales yet"));
-        QCOMPARE(screen.ordersCard()->text(), QStringLiteral("0"));
+        QTRY_COMPARE(screen.ordersCard()->text(), QStringLiteral("0"));
         QCOMPARE(screen.totalCard()->text(), QStringLiteral("Rs 0.00"));
     }
 

@@ -1,0 +1,92 @@
+#include "services/database/database_reader.h"
+
+#include "services/database/statement_cache.h"
+
+#include <QPromise>
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+namespace {
+// How many steps of its program a statement of the reader takes between two looks at whether the
+// reader is closing: often enough to stop within a fraction of a millisecond, seldom enough to cost
+// nothing.
+constexpr int stepsBetweenLooks = 1000;
+} // namespace
+
+DatabaseReader::DatabaseReader(QString path)
+    : _path(std::move(path)) {
+    _pool.setMaxThreadCount(1);
+    _pool.setExpiryTimeout(-1);
+}
+
+DatabaseReader::~DatabaseReader() {
+    _closing = true;
+    // Queued after every read still waiting (each fails at once now), so the connection closes on
+    // the thread that opened it, last.
+    _pool.start([this] { closeHere(); });
+    _pool.waitForDone();
+}
+
+QFuture<DatabaseReader::Outcome> DatabaseReader::start(std::function<void(SQLite::Database&)> work) {
+    // A promise of our own rather than QtConcurrent::run: a future of the latter, waited for with
+    // waitForFinished before its turn, runs the work on the waiting thread, and with it this
+    // connection.
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    QFuture<Outcome> future = promise->future();
+    promise->start();
+    _pool.start([this, promise, work = std::move(work)] {
+        promise->addResult(runHere(work));
+        promise->finish();
+    });
+    return future;
+}
+
+DatabaseReader::Outcome DatabaseReader::runHere(const std::function<void(SQLite::Database&)>& work) {
+    Outcome outcome;
+    try {
+        if (_closing) {
+            throw AppError(QStringLiteral("the database was closed"));
+        }
+        if (!_connection) {
+            openHere();
+        }
+        work(*_connection);
+    } catch (const std::exception& error) {
+        outcome.failed = true;
+        outcome.error = AppError::messageOf(error);
+    } catch (...) {
+        outcome.failed = true;
+        outcome.error = QStringLiteral("the read failed");
+    }
+    if (outcome.failed) {
+        // Whatever went wrong, the next read starts from a connection opened afresh.
+        closeHere();
+    }
+    return outcome;
+}
+
+void DatabaseReader::openHere() {
+    try {
+        // Used by this thread alone (closing looks in through the progress handler, never through the
+        // connection), so without the connection's own lock.
+        auto connection = std::make_unique<SQLite::Database>(
+            _path.toStdString(), SQLite::OPEN_READONLY | SQLITE_OPEN_NOMUTEX, DatabaseService::busyTimeoutMs);
+        sqlite3_progress_handler(connection->getHandle(), stepsBetweenLooks, &DatabaseReader::progress, this);
+        _statements = std::make_unique<StatementCache>(*connection);
+        _connection = std::move(connection);
+    } catch (const std::exception& error) {
+        _statements.reset();
+        throw AppError(
+            QStringLiteral("Cannot read the database %1: %2").arg(_path, AppError::messageOf(error)));
+    }
+}
+
+void DatabaseReader::closeHere() {
+    // Statements first: a connection with statements left open cannot close.
+    _statements.reset();
+    _connection.reset();
+}
+
+int DatabaseReader::progress(void* reader) {
+    return static_cast<DatabaseReader*>(reader)->_closing ? 1 : 0;
+}

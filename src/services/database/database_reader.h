@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/app_error.h"
+#include "services/database/database_service.h"
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QFuture>
+#include <QString>
+#include <QThreadPool>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace SQLite {
+class Database;
+}
+class StatementCache;
+
+// Long reads (whole tables, reports) away from the interface thread: one thread of its own with its
+// own read-only connection to the program's database file, opened there on the first read. A read is
+// a function given that connection; it runs there and hands back plain values (records, lists,
+// totals) that the awaiting coroutine gets on the interface thread. A read's failure is raised there
+// as AppError with the read's message. Reads run one after the other, in the order asked.
+//
+// Nothing else crosses between the threads: a read must not touch the interface thread's connection
+// (DatabaseService::db()), its statements or any QObject, and what it hands back must be values that
+// the interface thread alone uses from then on.
+//
+// DatabaseService owns the one reader and closes it before its own connection: at the end of the
+// program, when another file is chosen and when a test's database goes away. Closing stops a running
+// read at its next step (it fails), fails the reads still waiting, closes the connection on the
+// reader's thread and ends that thread. The next read opens the file chosen then.
+//
+// The file keeps its rollback journal (journal_mode DELETE): while a read's statement runs it holds
+// a shared lock, and a write's commit on the interface thread waits for it (up to the busy time). A
+// read of many rows therefore goes in slices of short statements (TableSlices), so that a commit
+// waits for one slice at most.
+class DatabaseReader {
+public:
+    explicit DatabaseReader(QString path);
+    ~DatabaseReader();
+    DatabaseReader(const DatabaseReader&) = delete;
+    DatabaseReader& operator=(const DatabaseReader&) = delete;
+
+    // Runs the read on the reader of the program's database (opening the interface thread's
+    // connection first when it is not open, which raises as DatabaseService::database does) and
+    // answers what it returned.
+    template <typename T> static QCoro::Task<T> read(std::function<T(SQLite::Database&)> work);
+
+    // Frees a value the interface thread is done with (the list a load replaced) on the reader's
+    // thread, after the reads asked before: freeing 100,000 records takes longer than a frame. Freed
+    // here when no reader is open.
+    template <typename T> static void disposeOf(T value);
+
+    // What a read that ended reports: whether it failed, and why.
+    struct Outcome {
+        bool failed = false;
+        QString error;
+    };
+    // Starts the work on this reader's thread; the future ends when it has run (or failed). Waiting
+    // for it (waitForFinished) only waits: the work never runs on the waiting thread.
+    QFuture<Outcome> start(std::function<void(SQLite::Database&)> work);
+
+private:
+    Outcome runHere(const std::function<void(SQLite::Database&)>& work);
+    void openHere();
+    void closeHere();
+    static int progress(void* reader);
+
+    const QString _path;
+    // Set by the interface thread when the reader closes; every statement of a read checks it.
+    std::atomic<bool> _closing = false;
+    // Touched on the reader's thread only.
+    std::unique_ptr<SQLite::Database> _connection;
+    std::unique_ptr<StatementCache> _statements;
+    // One thread that never expires, so that the connection is always used where it was opened.
+    QThreadPool _pool;
+};
+
+template <typename T> QCoro::Task<T> DatabaseReader::read(std::function<T(SQLite::Database&)> work) {
+    // The value stays where the reader's thread put it until the interface thread takes it: a list
+    // moved out whole, never copied (a copy shared with the future would cost a full copy at its
+    // first change).
+    auto result = std::make_shared<std::optional<T>>();
+    std::function<void(SQLite::Database&)> job = [work = std::move(work), result](SQLite::Database& db) {
+        result->emplace(work(db));
+    };
+    QFuture<Outcome> running = DatabaseService::instance().reader().start(std::move(job));
+    const Outcome outcome = co_await running;
+    if (outcome.failed) {
+        throw AppError(outcome.error);
+    }
+    co_return std::move(**result);
+}
+
+template <typename T> void DatabaseReader::disposeOf(T value) {
+    DatabaseReader* reader = DatabaseService::instance().openReader();
+    if (!reader) {
+        return;
+    }
+    // The function is the value's only owner once it is handed over, so the value is freed where it
+    // runs.
+    std::function<void()> dispose = [held = std::make_shared<T>(std::move(value))]() mutable {
+        held.reset();
+    };
+    reader->_pool.start(std::move(dispose));
+}

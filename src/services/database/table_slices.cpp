@@ -1,0 +1,62 @@
+#include "services/database/table_slices.h"
+
+#include "services/database/row_cursor.h"
+#include "services/database/sql_rows.h"
+
+#include <limits>
+#include <optional>
+
+void TableSlices::forEachSlice(SQLite::Database& db, const QString& table, int span,
+                               const std::function<void(const QVariant& after, const QVariant& last)>& take) {
+    // A slice is a range of span rowids; where the range holds no row the next one starts at the next
+    // rowid there is, found along the table's key. So a slice never holds more than span rows, and
+    // rowids far apart cost one look each.
+    const QString nextSql =
+        QStringLiteral("SELECT MIN(rowid) AS next FROM %1 WHERE rowid > ?").arg(SqlRows::identifier(table));
+    const qint64 width = qMax(1, span);
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        std::optional<qint64> next;
+        {
+            RowCursor first(db, nextSql, {QVariant::fromValue<qlonglong>(after)});
+            if (first.next()) {
+                const ValueSource::Cell cell = first.cell(QStringLiteral("next"));
+                if (cell.kind == ValueSource::Cell::Kind::Integer) {
+                    next = cell.integer;
+                }
+            }
+        }
+        if (!next) {
+            return;
+        }
+        // (A row at the lowest rowid of all would be left out: no table of the program has one.)
+        const qint64 from = *next == std::numeric_limits<qint64>::min() ? *next : *next - 1;
+        const qint64 last = from > highest - width ? highest : from + width;
+        take(QVariant::fromValue<qlonglong>(from), QVariant::fromValue<qlonglong>(last));
+        if (last == highest) {
+            return;
+        }
+        after = last;
+    }
+}
+
+void TableSlices::forEach(SQLite::Database& db, const Read& read,
+                          const std::function<void(const RowCursor&)>& take) {
+    const QString rowsSql =
+        QStringLiteral(
+            "SELECT %1, rowid AS slice_rowid FROM %2 WHERE rowid > ? AND rowid <= ?%3 ORDER BY rowid")
+            .arg(read.columns, SqlRows::identifier(read.table),
+                 read.where.isEmpty() ? QString() : QStringLiteral(" AND (") + read.where + QLatin1Char(')'));
+    QVariantList bound{QVariant(), QVariant()};
+    bound.append(read.arguments);
+    forEachSlice(db, read.table, read.span, [&](const QVariant& after, const QVariant& last) {
+        bound[0] = after;
+        bound[1] = last;
+        // One statement per slice: its lock ends with it.
+        RowCursor rows(db, rowsSql, bound);
+        while (rows.next()) {
+            take(rows);
+        }
+    });
+}

@@ -1,0 +1,81 @@
+// The sale's figures read from its order: the stored lines as the receipt prints them, and each
+// amount under its own name, in money.
+#include "core/app_error.h"
+#include "models/order.h"
+#include "models/receipt_data_models.h"
+
+#include <QtTest>
+
+class ReceiptDataModelsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void orderLines_data() {
+        QTest::addColumn<QVariantMap>("line");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("whole") << QVariantMap{{"productName", "Tea"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}}
+                               << qint64(3) << "10.00" << "25.00" << "Tea";
+        QTest::newRow("no quantity") << QVariantMap{{"productName", "Tea"}, {"price", 4.5}} << qint64(1) << "4.50"
+                                     << "4.50" << "Tea";
+        QTest::newRow("fraction cut") << QVariantMap{{"quantity", 2.7}, {"price", 1.1}} << qint64(2) << "1.10" << "2.20"
+                                      << "";
+        QTest::newRow("null quantity") << QVariantMap{{"quantity", QVariant()}, {"total", 9.0}} << qint64(1) << "0.00"
+                                       << "9.00" << "";
+    }
+
+    // A stored line: a missing quantity is 1, a fraction is cut, a missing total is quantity × price.
+    void orderLines() {
+        QFETCH(QVariantMap, line);
+        QFETCH(qint64, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, total);
+        QFETCH(QString, name);
+        const QList<ReceiptItem> items = ReceiptFigures::itemsOf({line});
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].quantity, quantity);
+        QCOMPARE(items[0].price.toString(), price);
+        QCOMPARE(items[0].total.toString(), total);
+        QCOMPARE(items[0].productName, name);
+    }
+
+    // Every amount lands under its own name, read as the decimal it was stored as.
+    void amountsOfTheOrder() {
+        Order order;
+        order.subtotal = 0.1 + 0.2;
+        order.shipping = 2;
+        order.tax = 3;
+        order.discount = 4;
+        order.roundoff = -0.3;
+        order.totalAmount = 1.005;
+        order.cashReceived = 7;
+        order.changeAmount = 8;
+        order.items = {QVariantMap{{"productName", "Tea"}, {"quantity", 1}, {"price", 0.3}}};
+        const ReceiptFigures figures = ReceiptFigures::of(order);
+        const QStringList amounts{figures.subtotal.toString(),     figures.shipping.toString(),
+                                  figures.tax.toString(),          figures.discount.toString(),
+                                  figures.roundoff.toString(),     figures.totalAmount.toString(),
+                                  figures.cashReceived.toString(), figures.change.toString()};
+        QCOMPARE(amounts, (QStringList{"0.30", "2.00", "3.00", "4.00", "-0.30", "1.01", "7.00", "8.00"}));
+        QCOMPARE(figures.items.size(), 1);
+        QCOMPARE(figures.items[0].total.toString(), QStringLiteral("0.30"));
+
+        ReceiptFigures amountsOnly = figures;
+        amountsOnly.items.clear();
+        QCOMPARE(ReceiptFigures::amountsOf(order), amountsOnly);
+    }
+
+    // A stored line of the wrong kind fails the figures with its lines, never the amounts alone.
+    void aLineOfTheWrongKind() {
+        Order order;
+        order.totalAmount = 20;
+        order.items = {QVariantMap{{"productName", "Tea"}, {"price", "ten"}}};
+        QVERIFY_THROWS_EXCEPTION(AppError, ReceiptFigures::of(order));
+        QCOMPARE(ReceiptFigures::amountsOf(order).totalAmount, Money::fromWhole(20));
+    }
+};
+
+QTEST_GUILESS_MAIN(ReceiptDataModelsTest)
+#include "receipt_data_models_test.moc"
