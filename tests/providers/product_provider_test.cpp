@@ -631,6 +631,9 @@ private slots:
         QTest::newRow("both") << QByteArray(R"({"indexes": [1, 0], "ids": [21, 20]})") << QList<qint64>{20, 21};
         QTest::newRow("no ids") << QByteArray(R"({"indexes": [0, 1]})") << QList<qint64>{0, 0};
         QTest::newRow("negative index") << QByteArray(R"({"indexes": [-1], "ids": [3]})") << QList<qint64>{0, 0};
+        QTest::newRow("an id that is no server id")
+            << QByteArray(R"({"indexes": [0, 1], "ids": [0, 9007199254740993]})") << QList<qint64>{0, 0};
+        QTest::newRow("an id as text") << QByteArray(R"({"indexes": [0], "ids": ["7"]})") << QList<qint64>{0, 0};
     }
 
     void stockPushFollowsTheAnswer() {
