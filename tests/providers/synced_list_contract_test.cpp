@@ -31,6 +31,7 @@
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/holder_server_case.h"
+#include "support/product_rows.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 
@@ -387,22 +388,6 @@ private:
     QPointer<ShiftProvider> _holder = new ShiftProvider;
 };
 
-// A product as the product forms store it (n tells the products apart).
-Product productNumbered(int n) {
-    Product product;
-    product.name = QStringLiteral("Product %1").arg(n);
-    product.sku = QStringLiteral("P-%1").arg(n);
-    product.category = QStringLiteral("General");
-    product.brand = QStringLiteral("House");
-    product.purchasePrice = 80;
-    product.salePrice = 100;
-    product.unit = QStringLiteral("Pc");
-    product.quantity = 10;
-    product.quantityAlert = 2;
-    product.createdBy = QStringLiteral("owner");
-    return product;
-}
-
 class ProductProbe final : public HolderProbe {
 public:
     ProductProbe() { LocalProductService::instance().init(); }
@@ -413,7 +398,9 @@ public:
         return {QStringLiteral("products"), QStringLiteral("products"), QStringLiteral("/products"),
                 QStringLiteral("/products/{id}"), QStringLiteral("product")};
     }
-    qint64 storeUnsent(int n) override { return LocalProductService::instance().addProduct(productNumbered(n)); }
+    qint64 storeUnsent(int n) override {
+        return *test_support::storeShopProduct(QStringLiteral("Product %1").arg(n)).id;
+    }
     void edit(qint64 id) override {
         Product product = LocalProductService::instance().getProductById(id).value();
         product.name += QStringLiteral(" (edited)");
@@ -441,12 +428,12 @@ public:
     }
     // A label of a product the server knows.
     qint64 storeUnsent(int n) override {
-        const qint64 product = LocalProductService::instance().addProduct(productNumbered(n));
+        const qint64 product = *test_support::storeShopProduct(QStringLiteral("Product %1").arg(n)).id;
         LocalProductService::instance().updateServerId(product, 9000 + n);
         GeneratedBarcode label;
         label.productId = product;
         label.productName = QStringLiteral("Product %1").arg(n);
-        label.sku = QStringLiteral("P-%1").arg(n);
+        label.sku = QStringLiteral("SKU-Product %1").arg(n);
         label.barcodeValue = QStringLiteral("2000%1").arg(n);
         label.companyName = QStringLiteral("Store");
         label.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
