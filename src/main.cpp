@@ -1,5 +1,6 @@
 #include "core/app_config.h"
 #include "core/app_error.h"
+#include "core/app_version.h"
 #include "core/csv_import_service.h"
 #include "core/iso_date_time.h"
 #include "core/preferences.h"
@@ -24,7 +25,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Vazurir"));
     QApplication::setApplicationName(QStringLiteral("vazurir"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(MyApp::title));
-    QApplication::setApplicationVersion(QStringLiteral(VAZURIR_VERSION));
+    QApplication::setApplicationVersion(AppVersion::text());
 
     try {
         AppConfig::instance().load();

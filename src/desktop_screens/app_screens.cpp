@@ -6,19 +6,20 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
-#include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
-#include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
-#include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
+#include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
+#include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
 #include "desktop_screens/dashboard_screen/employees/employees_screen.h"
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
+#include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
+#include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 #include "desktop_screens/dashboard_screen/users/add_user_screen.h"
@@ -105,7 +106,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::orderHistory) {
             factory = screen<OrderHistoryScreen>(name);
         } else if (route.name == AppRoutes::settings) {
-            factory = management(name, "Settings", "Settings", "settings");
+            factory = screen<SettingsScreen>(name);
         } else if (route.name == AppRoutes::attendance) {
             factory = screen<AttendanceScreen>(name);
         } else if (route.name == AppRoutes::mobileLoad) {

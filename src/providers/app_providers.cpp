@@ -1,5 +1,6 @@
 #include "providers/app_providers.h"
 
+#include "core/app_error.h"
 #include "core/localization/app_language.h"
 #include "providers/attendance_provider.h"
 #include "providers/barcode_provider.h"
@@ -29,6 +30,7 @@
 #include "services/server_side_services/remote_digital_banking_service.h"
 #include "services/server_side_services/remote_service_module_service.h"
 
+#include <QDebug>
 #include <QList>
 
 namespace {
@@ -39,6 +41,15 @@ QString attendanceUserKey(const std::optional<User>& user) {
         return {};
     }
     return QString::number(user->id.value_or(-1)) + QLatin1Char('|') + user->email;
+}
+
+// The settings' step of the push, which never raises: a row that cannot be read is logged.
+QCoro::Task<void> pushShopSettings(SettingsProvider& settings) {
+    try {
+        co_await settings.syncUnsyncedSettings();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Settings flush failed: " + AppError::messageOf(error);
+    }
 }
 
 // Every set alive, newest last: the newest is the running root's.
@@ -249,6 +260,7 @@ SyncManager& AppProviders::syncManager() {
                              [this] { return digitalBanking().syncTransactions(); });
         manager->addPushStep(QStringLiteral("SIMs"), [this] { return serviceModule().syncSims(); });
         manager->addPushStep(QStringLiteral("SIM packages"), [this] { return serviceModule().syncPackages(); });
+        manager->addPushStep(QStringLiteral("settings"), [this] { return pushShopSettings(settings()); });
         manager->addPushStep(QStringLiteral("supplier ledger"), [this] { return supplierLedger().syncAllPending(); });
         manager->addDeletionSender(QString::fromLatin1(DigitalBankingProvider::accountEntity),
                                    [](qint64 serverId, QString token) {
