@@ -6,6 +6,7 @@
 #include "core/preferences.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/dialog_file_picker.h"
+#include "core/widgets/wheel_guard.h"
 #include "desktop_screens/my_app.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
     new DatabaseLifecycleObserver(&app);
     qInfo().noquote() << "✅ Account server: " + AppConfig::instance().serverUrl();
     AppTheme::apply(app);
+    WheelGuard::install(app);
     CsvImportService::instance().setFilePicker(std::make_shared<DialogFilePicker>());
 
     SettingsProvider settings;

@@ -275,3 +275,14 @@ QCoro::Task<bool> BarcodeProvider::deleteBarcode(qint64 id) {
 QCoro::Task<void> BarcodeProvider::syncUnsyncedBarcodes() {
     co_await _rows->push();
 }
+
+std::optional<GeneratedBarcode> BarcodeProvider::latestLabelOf(qint64 productId) {
+    LocalBarcodeService::instance().init();
+    return LocalBarcodeService::instance().getLatestBarcodeForProduct(productId);
+}
+
+QCoro::Task<std::optional<QString>> BarcodeProvider::saveLabelSheet() {
+    LocalBarcodeService::instance().init();
+    return LocalBarcodeService::instance().generateBarcodePDF(barcodes(), _labelsPerRow, _paperSize,
+                                                              _showPrice, _showProductName, _showCompanyName);
+}

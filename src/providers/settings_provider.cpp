@@ -391,3 +391,7 @@ void SettingsProvider::setFinanceEnabled(bool enabled) {
     emit changed();
     Preferences::instance().setValue(QString::fromLatin1(financeKey), enabled);
 }
+
+QCoro::Task<UpdateCheckResult> SettingsProvider::checkForUpdate(QWidget* context) {
+    return UpdateService::checkForUpdateManual(context);
+}

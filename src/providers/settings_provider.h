@@ -2,6 +2,7 @@
 
 #include "models/settings.h"
 #include "providers/pin_attempts.h"
+#include "services/update_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -68,6 +69,10 @@ public:
     // nothing.
     static bool isAcceptedTaxPercent(double percent) { return percent >= 0.0 && percent <= 100.0; }
     static constexpr const char* taxPercentRefusal = "Tax % must be between 0 and 100";
+
+    // The update check the user asks for from the page (context); its own dialog offers an update.
+    // Never raises.
+    static QCoro::Task<UpdateCheckResult> checkForUpdate(QWidget* context);
 
     // Notifies first, then remembers the choice under "finance_module_enabled".
     void setFinanceEnabled(bool enabled);

@@ -29,7 +29,6 @@
 #include "providers/locale_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
-#include "services/update_service.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -433,7 +432,7 @@ QCoro::Task<void> SettingsScreen::checkForUpdates() {
     QPointer<SettingsScreen> self(this);
     _checkingForUpdates = true;
     refreshState();
-    const UpdateCheckResult result = co_await UpdateService::checkForUpdateManual(this);
+    const UpdateCheckResult result = co_await SettingsProvider::checkForUpdate(this);
     if (!self) {
         co_return;
     }
