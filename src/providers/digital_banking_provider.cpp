@@ -31,6 +31,8 @@ public:
                      parent) {}
 
 protected:
+    // A failed first-run pull leaves the list as the table holds it (a row deleted here goes from it).
+    bool showsTableAfterFailedPull() const override { return true; }
     bool tableEmpty() override { return readAllNow().isEmpty(); }
     QList<DigitalAccount> readAllNow() override {
         bankingStore().init();

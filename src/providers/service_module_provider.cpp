@@ -47,6 +47,8 @@ public:
                      parent) {}
 
 protected:
+    // A failed first-run pull leaves the list as the table holds it (a row deleted here goes from it).
+    bool showsTableAfterFailedPull() const override { return true; }
     bool tableEmpty() override { return readAllNow().isEmpty(); }
     QList<Sim> readAllNow() override {
         serviceModuleStore().init();
@@ -129,6 +131,8 @@ public:
                      parent) {}
 
 protected:
+    // A failed first-run pull leaves the list as the table holds it (a row deleted here goes from it).
+    bool showsTableAfterFailedPull() const override { return true; }
     bool tableEmpty() override { return readAllNow().isEmpty(); }
     QList<SimPackage> readAllNow() override {
         serviceModuleStore().init();

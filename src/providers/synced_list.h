@@ -113,8 +113,8 @@ private:
 // The common way:
 //  - load: the table is read; when it is empty and a token is at hand, the server's list is stored as
 //    synced (rows whose deletion is queued here left out), through one pull runner, so that two loads
-//    store it once, and the table is read again. A failed pull keeps the rows as they were; a failed
-//    read too, with the error text set. Only the last load started sets the rows, and rows written
+//    store it once, and the table is read again. A failed pull keeps the rows as they were (unless the
+//    family shows the table as it holds it); a failed read too, with the error text set. Only the last load started sets the rows, and rows written
 //    while it read are read again after it.
 //  - add and update: the checks and the write here (the row unsynced); then the row's own send when a
 //    token is at hand (an update only of a row the server knows: a new row goes with the push); then
@@ -296,6 +296,9 @@ protected:
     virtual QString pushFailureLabel() const { return QStringLiteral("❌ %1 sync failed: ").arg(_words.noun); }
     // What of a failure reaches the log.
     virtual QString failureForLog(const std::exception& error) const { return AppError::messageOf(error); }
+    // Whether a load whose pull failed shows the table as it holds it (empty); the common way keeps the
+    // rows shown before.
+    virtual bool showsTableAfterFailedPull() const { return false; }
     // A pull that failed: the common way keeps the rows and sets the error text.
     virtual void pullFailed(const std::exception& error) { loadFailed(error); }
 
@@ -365,13 +368,13 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
         if (!self) {
             co_return false;
         }
-        // A failed pull keeps the rows as they were.
-        rows.reset();
         if (pulled) {
             rows = co_await readForLoad();
             if (!self) {
                 co_return false;
             }
+        } else if (!showsTableAfterFailedPull()) {
+            rows.reset(); // the rows stay as they were
         }
     }
     --_loads;
