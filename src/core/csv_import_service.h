@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/csv_import_result.h"
 #include "models/product.h"
 #include "models/supplier.h"
 
@@ -13,17 +14,6 @@
 #include <optional>
 
 class FilePicker;
-
-// What an import did. Products and suppliers count "success" and "failed"; purchases count
-// "success" (purchases stored whole) and "lines" (their lines). "total" is what was read from the
-// file; "errors" the texts of the refused rows or groups, in file order.
-struct CsvImportResult {
-    int success = 0;
-    int failed = 0;
-    int lines = 0;
-    int total = 0;
-    QStringList errors;
-};
 
 // One named data row of a product file: the product it makes, or why it is refused.
 struct ProductCsvRow {

@@ -1,6 +1,7 @@
 #include "providers/product_provider.h"
 
 #include "core/app_error.h"
+#include "core/csv_import_service.h"
 #include "core/csv_exporter.h"
 #include "core/network_helper.h"
 #include "core/product_form_rules.h"
@@ -603,6 +604,10 @@ QCoro::Task<QList<RowMap>> ProductProvider::getStockHistory(Product product) {
         }
     }
     co_return productStore().getStockMovements(product.id.value_or(-1));
+}
+
+QCoro::Task<CsvImportResult> ProductProvider::importProductsFromCsv() {
+    return CsvImportService::instance().importFromCsv();
 }
 
 QCoro::Task<bool> ProductProvider::exportProductsToCSV() {

@@ -1,6 +1,7 @@
 #include "providers/purchase_provider.h"
 
 #include "core/app_error.h"
+#include "core/csv_import_service.h"
 #include "providers/synced_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_purchase_service.h"
@@ -210,6 +211,10 @@ QCoro::Task<bool> PurchaseProvider::deletePurchase(qint64 id) {
     }
     refreshPurchase(id);
     co_return true;
+}
+
+QCoro::Task<CsvImportResult> PurchaseProvider::importPurchasesFromCsv() {
+    return CsvImportService::instance().importPurchasesFromCsv();
 }
 
 QCoro::Task<SyncReport> PurchaseProvider::syncUnsyncedPurchases() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/csv_import_result.h"
 #include "models/purchase.h"
 #include "providers/push_gate.h"
 #include "providers/searchable_list_state.h"
@@ -47,6 +48,9 @@ public:
     QCoro::Task<bool> deletePurchase(qint64 id);
     // Sends every unsynced purchase. Raises a failure to read them.
     QCoro::Task<SyncReport> syncUnsyncedPurchases();
+    // Picks a CSV file and stores its purchases, unsynced (the CSV import). Does not reload; raises
+    // the import's failures.
+    QCoro::Task<CsvImportResult> importPurchasesFromCsv();
 
     // How the suppliers that purchases wait for are pushed (the supplier holder's push).
     void setSupplierPush(SupplierPush push) { _supplierPush = std::move(push); }

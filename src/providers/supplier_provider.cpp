@@ -1,6 +1,7 @@
 #include "providers/supplier_provider.h"
 
 #include "core/app_error.h"
+#include "core/csv_import_service.h"
 #include "providers/synced_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_supplier_service.h"
@@ -270,6 +271,10 @@ QCoro::Task<void> SupplierProvider::sendUpdate(Supplier row, QString token, QStr
     if (self) {
         _sending.remove(id);
     }
+}
+
+QCoro::Task<CsvImportResult> SupplierProvider::importSuppliersFromCsv() {
+    return CsvImportService::instance().importSuppliersFromCsv();
 }
 
 QCoro::Task<SyncReport> SupplierProvider::syncUnsyncedSuppliers() {

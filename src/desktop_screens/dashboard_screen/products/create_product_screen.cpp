@@ -2,7 +2,6 @@
 
 #include "core/app_error.h"
 #include "core/app_routes.h"
-#include "core/csv_import_service.h"
 #include "core/localization/app_language.h"
 #include "core/product_form_rules.h"
 #include "core/widgets/app_icons.h"
@@ -349,6 +348,9 @@ QCoro::Task<void> CreateProductScreen::saveProduct() {
 }
 
 QCoro::Task<void> CreateProductScreen::_importCsvProducts() {
+    if (!_products) {
+        co_return;
+    }
     QPointer<CreateProductScreen> self(this);
     QPointer<BusyNoticeDialog> notice = new BusyNoticeDialog(createText("Importing products..."), window());
     notice->setObjectName(QStringLiteral("importNotice"));
@@ -356,7 +358,7 @@ QCoro::Task<void> CreateProductScreen::_importCsvProducts() {
     notice->open();
     CsvImportResult result;
     try {
-        result = co_await CsvImportService::instance().importFromCsv();
+        result = co_await _products->importProductsFromCsv();
     } catch (const std::exception& error) {
         if (notice) {
             notice->finish();

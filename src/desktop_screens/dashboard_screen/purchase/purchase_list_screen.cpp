@@ -1,7 +1,6 @@
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
 
 #include "core/app_error.h"
-#include "core/csv_import_service.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -254,7 +253,7 @@ QCoro::Task<void> PurchaseListScreen::importPurchasesCsv() {
     }
     PurchaseProvider* rows = _purchases;
     co_await ListScreenActions::importAndReload(
-        this, rows, [] { return CsvImportService::instance().importPurchasesFromCsv(); },
+        this, rows, [rows] { return rows->importPurchasesFromCsv(); },
         [rows] { return rows->loadPurchases(); }, &purchaseImportText, QStringLiteral("purchaseImportResult"),
         QStringLiteral("purchaseImportOk"));
 }

@@ -1,7 +1,6 @@
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 
 #include "core/app_error.h"
-#include "core/csv_import_service.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"
@@ -252,7 +251,7 @@ QCoro::Task<void> SuppliersScreen::importSuppliersCsv() {
     }
     SupplierProvider* rows = _suppliers;
     co_await ListScreenActions::importAndReload(
-        this, rows, [] { return CsvImportService::instance().importSuppliersFromCsv(); },
+        this, rows, [rows] { return rows->importSuppliersFromCsv(); },
         [rows] { return rows->loadSuppliers(); }, &supplierImportText, QStringLiteral("supplierImportResult"),
         QStringLiteral("supplierImportOk"));
 }
