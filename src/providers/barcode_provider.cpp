@@ -1,9 +1,9 @@
 #include "providers/barcode_provider.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
-#include "core/network_helper.h"
-#include "core/token_store.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
+#include "core/network/network_helper.h"
+#include "core/security/token_store.h"
 #include "providers/push_slot.h"
 #include "providers/settings_provider.h"
 #include "services/local_barcode_service.h"

@@ -1,8 +1,8 @@
 #include "providers/employee_provider.h"
 
-#include "core/app_error.h"
-#include "core/log_redaction.h"
-#include "core/network_helper.h"
+#include "core/shell/app_error.h"
+#include "core/security/log_redaction.h"
+#include "core/network/network_helper.h"
 #include "services/local_employee_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"

@@ -1,9 +1,9 @@
 #include "providers/pos_provider.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
-#include "core/network_helper.h"
-#include "core/token_store.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
+#include "core/network/network_helper.h"
+#include "core/security/token_store.h"
 #include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
 #include "providers/serial_run.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/product_search.h"
+#include "providers/product_search.h"
 #include "models/csv_import_result.h"
 #include "models/product.h"
 #include "services/database/sql_rows.h"

@@ -1,7 +1,7 @@
 #include "providers/purchase_provider.h"
 
-#include "core/app_error.h"
-#include "core/csv_import_service.h"
+#include "core/shell/app_error.h"
+#include "services/csv_import_service.h"
 #include "providers/synced_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_purchase_service.h"

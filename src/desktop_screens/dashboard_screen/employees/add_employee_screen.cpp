@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"

@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/employees/edit_employee_dialog.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"

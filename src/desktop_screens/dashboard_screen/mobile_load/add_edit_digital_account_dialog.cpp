@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/add_edit_digital_account_dialog.h"
 
-#include "core/decimal_text.h"
+#include "core/values/decimal_text.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"

@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/edit_service_dialog.h"
 
-#include "core/decimal_text.h"
+#include "core/values/decimal_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"

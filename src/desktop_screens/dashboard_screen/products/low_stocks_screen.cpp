@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 
-#include "core/detached_task.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"

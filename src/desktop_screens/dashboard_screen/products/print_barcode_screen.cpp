@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
-#include "core/network_helper.h"
+#include "core/network/network_helper.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"

@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/products/product_form_parts.h"
 
 #include "core/localization/app_language.h"
-#include "core/product_form_rules.h"
+#include "core/values/product_form_rules.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/dashboard_screen/products/add_category_dialog.h"

@@ -1,9 +1,9 @@
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
 #include "core/localization/app_language.h"
-#include "core/product_form_rules.h"
+#include "core/values/product_form_rules.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"

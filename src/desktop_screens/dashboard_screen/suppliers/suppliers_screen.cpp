@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"

@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/users/add_user_screen.h"
 
-#include "core/app_routes.h"
-#include "core/detached_task.h"
-#include "core/input_validator.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
+#include "core/values/input_validator.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"

@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/users/user_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
-#include "core/detached_task.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"

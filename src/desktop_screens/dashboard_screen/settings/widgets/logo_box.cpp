@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/logo_box.h"
 
 #include "core/localization/app_language.h"
-#include "core/logo_validator.h"
+#include "core/network/logo_validator.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"
