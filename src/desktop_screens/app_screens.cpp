@@ -19,6 +19,14 @@
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
+#include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
 #include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
@@ -116,21 +124,21 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::reportBuilder) {
             factory = management(name, "Reports", "Build any report", "report");
         } else if (route.name == AppRoutes::salesReport) {
-            factory = management(name, "Sales Report", "Sales Report", "report");
+            factory = screen<SalesReportScreen>(name);
         } else if (route.name == AppRoutes::inventoryReport) {
-            factory = management(name, "Inventory Report", "Inventory Report", "report");
+            factory = screen<InventoryReportScreen>(name);
         } else if (route.name == AppRoutes::purchaseReport) {
-            factory = management(name, "Purchase Report", "Purchase Report", "report");
+            factory = screen<PurchaseReportScreen>(name);
         } else if (route.name == AppRoutes::invoiceReport) {
-            factory = management(name, "Invoice Report", "Invoice Report", "report");
+            factory = screen<InvoiceReportScreen>(name);
         } else if (route.name == AppRoutes::supplierReport) {
-            factory = management(name, "Supplier Report", "Supplier Report", "report");
+            factory = screen<SupplierReportScreen>(name);
         } else if (route.name == AppRoutes::profitLossReport) {
-            factory = management(name, "Profit & Loss", "Profit & Loss", "report");
+            factory = screen<ProfitLossReportScreen>(name);
         } else if (route.name == AppRoutes::customersReport) {
-            factory = management(name, "Customers Report", "Customers Report", "report");
+            factory = screen<CustomersReportScreen>(name);
         } else if (route.name == AppRoutes::dailySalesReport) {
-            factory = management(name, "Daily Sales Summary", "Daily Sales Summary", "report");
+            factory = screen<DailySalesReportScreen>(name);
         }
         routes.insert(route.name, factory);
     }

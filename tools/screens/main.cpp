@@ -32,6 +32,7 @@
 #include "providers/locale_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/product_provider.h"
+#include "providers/reports_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
 #include "sample_attendance_gateway.h"
@@ -64,12 +65,15 @@ void settle(int milliseconds) {
     }
 }
 
-// The product lists of the till and the catalogue are read on the database reader's thread: waited
-// for (a few seconds at most), so that a picture shows the list rather than its spinner.
+// The product lists of the till and the catalogue, and the reports, are read on the database
+// reader's thread: waited for (a few seconds at most), so that a picture shows the list rather than
+// its spinner.
 void settleProductLists(AppProviders& providers) {
     QElapsedTimer timer;
     timer.start();
-    while ((providers.pos().isLoading() || providers.product().isLoading()) && timer.elapsed() < 10000) {
+    while (
+        (providers.pos().isLoading() || providers.product().isLoading() || providers.reports().isLoading()) &&
+        timer.elapsed() < 10000) {
         settle(20);
     }
 }

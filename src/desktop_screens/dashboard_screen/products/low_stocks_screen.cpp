@@ -198,9 +198,8 @@ void LowStocksScreen::refresh() {
     _model->setProducts(products, editable);
     const QString count = QString::number(products.size());
     _range->setText(QStringLiteral("1 - ") + count + QStringLiteral(" of ") + count);
-    _emptyText->setText(QStringLiteral("No ") +
-                        (lowTab ? QStringLiteral("low stock") : QStringLiteral("out of stock")) +
-                        QStringLiteral(" products found"));
+    _emptyText->setText(Lang::translate(lowTab ? QStringLiteral("No low stock products found")
+                                               : QStringLiteral("No out of stock products found")));
     _page->stack()->showState(_lowStock->isLoading(), products.isEmpty());
 }
 
