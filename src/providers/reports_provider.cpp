@@ -19,6 +19,7 @@
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 #include "services/order_service.h"
+#include "services/report_exporter_service.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -609,6 +610,24 @@ QStringList ReportsProvider::headersOf(ReportType type) const {
         return all;
     }();
     return headers[slotIndex(type)];
+}
+
+QCoro::Task<void> ReportsProvider::printReport(ReportExport report, QString title, QString subtitle) {
+    return ReportExporterService::printReport(std::move(report), std::move(title), std::move(subtitle));
+}
+
+QCoro::Task<std::optional<QString>> ReportsProvider::exportPdf(QString baseName, ReportExport report, QString title,
+                                                               QString subtitle) {
+    return ReportExporterService::exportPdf(std::move(baseName), std::move(report), std::move(title),
+                                            std::move(subtitle));
+}
+
+QCoro::Task<std::optional<QString>> ReportsProvider::exportCsv(QString baseName, ReportExport report) {
+    return ReportExporterService::exportCsv(std::move(baseName), std::move(report));
+}
+
+QString ReportsProvider::savedMessage(const QString& path) {
+    return ReportExporterService::savedMessage(path);
 }
 
 ReportExport ReportsProvider::exportOf(ReportType type) const {

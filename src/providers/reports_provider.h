@@ -78,6 +78,13 @@ public:
     QStringList headersOf(ReportType type) const;
     QList<QStringList> exportRowsOf(ReportType type) const;
     ReportExport exportOf(ReportType type) const;
+    // An export to the printer, or to a PDF or CSV file in the Downloads folder (the saved file's
+    // path, or nothing when it failed), and the text that says where it was saved.
+    static QCoro::Task<void> printReport(ReportExport report, QString title, QString subtitle);
+    static QCoro::Task<std::optional<QString>> exportPdf(QString baseName, ReportExport report, QString title,
+                                                         QString subtitle);
+    static QCoro::Task<std::optional<QString>> exportCsv(QString baseName, ReportExport report);
+    static QString savedMessage(const QString& path);
 
     // --- Range totals, whatever the search.
     // The total of the orders in the range (from the sales or the profit and loss report).
