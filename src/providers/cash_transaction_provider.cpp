@@ -1,7 +1,8 @@
 #include "providers/cash_transaction_provider.h"
 
-#include "core/shell/app_error.h"
 #include "core/network/network_helper.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "providers/serial_run.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
@@ -110,11 +111,13 @@ QCoro::Task<bool> CashTransactionProvider::add(CashTransaction entry) {
         qWarning().noquote() << "⚠️ Cash entries not read again: " + AppError::messageOf(error);
     }
     emit changed();
-    [](QPointer<CashTransactionProvider> holder) -> QCoro::Task<void> {
-        if (holder) {
-            co_await holder->load();
-        }
-    }(self);
+    DetachedTask::start(
+        [](QPointer<CashTransactionProvider> holder) -> QCoro::Task<void> {
+            if (holder) {
+                co_await holder->load();
+            }
+        }(self),
+        QStringLiteral("Cash entries sync"));
     co_return true;
 }
 

@@ -1,7 +1,8 @@
 #include "providers/shift_provider.h"
 
-#include "core/shell/app_error.h"
 #include "core/network/network_helper.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "providers/serial_run.h"
 #include "services/local_shift_service.h"
 #include "services/server_side_services/remote_shift_service.h"
@@ -187,11 +188,13 @@ QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
 
 // The server hears of it afterwards; the till does not wait for it.
 void ShiftProvider::_pushBehind() {
-    [](QPointer<ShiftProvider> holder) -> QCoro::Task<void> {
-        if (holder) {
-            co_await holder->syncUnsyncedShifts();
-        }
-    }(this);
+    DetachedTask::start(
+        [](QPointer<ShiftProvider> holder) -> QCoro::Task<void> {
+            if (holder) {
+                co_await holder->syncUnsyncedShifts();
+            }
+        }(this),
+        QStringLiteral("Shift push"));
 }
 
 QCoro::Task<void> ShiftProvider::syncUnsyncedShifts() {

@@ -224,7 +224,8 @@ void LowStocksScreen::showEditDialog(int row) {
     _dialog = new QuickEditProductDialog(_model->productAt(row), this);
     _dialog->setAttribute(Qt::WA_DeleteOnClose);
     refreshSaving();
-    connect(_dialog, &QuickEditProductDialog::saveRequested, this, [this] { saveEdit(); });
+    connect(_dialog, &QuickEditProductDialog::saveRequested, this,
+            [this] { DetachedTask::start(saveEdit(), QStringLiteral("Save edit")); });
     _dialog->open();
 }
 

@@ -141,7 +141,8 @@ AddUserScreen::AddUserScreen(QWidget* parent)
     }
     connect(back, &QPushButton::clicked, this, &AddUserScreen::closeScreen);
     connect(cancel, &QPushButton::clicked, this, &AddUserScreen::closeScreen);
-    connect(_register, &QPushButton::clicked, this, [this] { registerUser(); });
+    connect(_register, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(registerUser(), QStringLiteral("Register user")); });
 }
 
 void AddUserScreen::showEvent(QShowEvent* event) {

@@ -112,7 +112,8 @@ UserScreen::UserScreen(QWidget* parent)
             navigator->pushNamed(AppRoutes::addUser);
         }
     });
-    connect(syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(syncButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(syncNow(), QStringLiteral("Users sync")); });
     refresh();
 }
 
@@ -128,7 +129,7 @@ void UserScreen::showEvent(QShowEvent* event) {
     }
     _opened = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { openList(); });
+    QTimer::singleShot(0, this, [this] { DetachedTask::start(openList(), QStringLiteral("Users load")); });
 }
 
 QCoro::Task<void> UserScreen::openList() {
@@ -215,9 +216,10 @@ void UserScreen::deleteUser(const User& user) {
         return;
     }
     const qint64 id = *user.id;
-    ListScreenActions::askToDelete(this, usersText("Delete User"),
-                                   usersText("Are you sure you want to delete this user?"),
-                                   QStringLiteral("deleteUser"), [this, id] { deleteConfirmed(id); });
+    ListScreenActions::askToDelete(
+        this, usersText("Delete User"), usersText("Are you sure you want to delete this user?"),
+        QStringLiteral("deleteUser"),
+        [this, id] { DetachedTask::start(deleteConfirmed(id), QStringLiteral("Delete user")); });
 }
 
 QCoro::Task<void> UserScreen::deleteConfirmed(qint64 id) {
