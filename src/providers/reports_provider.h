@@ -2,6 +2,7 @@
 
 #include "core/date_range.h"
 #include "core/values/money.h"
+#include "providers/reports/report_bundle.h"
 #include "providers/reports/report_rows.h"
 
 #include <QCoroTask>
@@ -85,6 +86,9 @@ public:
                                                          QString subtitle);
     static QCoro::Task<std::optional<QString>> exportCsv(QString baseName, ReportExport report);
     static QString savedMessage(const QString& path);
+    // The report as the builder shows and exports it, from what the getters answer now (prepare the
+    // kind first): its title, headers, shown rows and the summary line of its figures.
+    ReportBundle reportBundle(ReportType type) const;
 
     // --- Range totals, whatever the search.
     // The total of the orders in the range (from the sales or the profit and loss report).
