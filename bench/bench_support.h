@@ -12,7 +12,7 @@
 // VAZURIR_BENCH_PURCHASES and VAZURIR_BENCH_EMPLOYEES ask for others (smaller for a quick run);
 // VAZURIR_BENCH_CUSTOMERS sets the number of customers (the dataset's own default otherwise).
 
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "dataset_builder.h"
 #include "services/database/database_service.h"
 

@@ -2,8 +2,8 @@
 // products and one of 1,000 purchase lines, each beside the same work done with the SQLite C API on
 // the same file (statements prepared once, values read into plain C++ types).
 #include "bench_support.h"
-#include "core/csv_exporter.h"
-#include "core/csv_import_service.h"
+#include "services/csv_exporter.h"
+#include "services/csv_import_service.h"
 #include "providers/low_stock_provider.h"
 #include "services/local_product_service.h"
 

@@ -3,7 +3,7 @@
 // the same work done with the SQLite C API on the same file (statement prepared once, values read
 // into plain C++ types).
 #include "bench_support.h"
-#include "core/connectivity_monitor.h"
+#include "core/network/connectivity_monitor.h"
 #include "providers/customer_provider.h"
 
 #include <QCoroTask>

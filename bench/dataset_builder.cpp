@@ -1,6 +1,6 @@
 #include "dataset_builder.h"
 
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 
 #include <QDateTime>
 #include <QJsonArray>

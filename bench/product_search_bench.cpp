@@ -8,9 +8,9 @@
 //  - the load of the screen's opening (every product read and its search key made), against reading
 //    every column of every row.
 #include "bench_support.h"
-#include "core/connectivity_monitor.h"
-#include "core/memory_secure_store.h"
-#include "core/secure_store.h"
+#include "core/network/connectivity_monitor.h"
+#include "core/security/memory_secure_store.h"
+#include "core/security/secure_store.h"
 #include "providers/product_provider.h"
 #include "services/local_product_service.h"
 

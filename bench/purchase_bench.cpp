@@ -2,8 +2,8 @@
 // prepared once, values read into plain C++ types), and the list's search and the purchase dialog's
 // product suggestions per keystroke (no raw side: their goal is a time, under 16 ms).
 #include "bench_support.h"
-#include "core/iso_date_time.h"
-#include "core/memory_secure_store.h"
+#include "core/values/iso_date_time.h"
+#include "core/security/memory_secure_store.h"
 #include "models/purchase.h"
 #include "providers/product_suggestions.h"
 #include "providers/purchase_provider.h"

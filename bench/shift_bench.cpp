@@ -1,7 +1,7 @@
 // The shift summary (a user's sales within one shift, and the drawer's cash entries and transfer
 // payouts of its window) beside its floor summing the same rows.
 #include "bench_support.h"
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "services/local_shift_service.h"
 
 #include <QDate>

@@ -16,11 +16,11 @@
 // the same measure of an interface thread with nothing to do; and the longest of the sales placed
 // while the till's products load.
 #include "bench_support.h"
-#include "core/app_config.h"
-#include "core/connectivity_monitor.h"
-#include "core/memory_secure_store.h"
-#include "core/secure_store.h"
-#include "core/token_store.h"
+#include "core/shell/app_config.h"
+#include "core/network/connectivity_monitor.h"
+#include "core/security/memory_secure_store.h"
+#include "core/security/secure_store.h"
+#include "core/security/token_store.h"
 #include "providers/pos_provider.h"
 #include "services/local_barcode_service.h"
 #include "services/local_product_service.h"

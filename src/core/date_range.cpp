@@ -1,6 +1,6 @@
 #include "core/date_range.h"
 
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 
 DateRange DateRange::ofDays(QDate first, QDate last) {
     if (first.isValid() && last.isValid() && last < first) {

@@ -1,6 +1,6 @@
 #include "core/logo_importer.h"
 
-#include "core/logo_validator.h"
+#include "core/network/logo_validator.h"
 
 #include <QCoroFuture>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "desktop_screens/app_screens.h"
 
-#include "core/app_routes.h"
+#include "core/shell/app_routes.h"
 #include "desktop_screens/auth_screens/forgot_password_screen.h"
 #include "desktop_screens/auth_screens/login_screen.h"
 #include "desktop_screens/auth_screens/otp_verification_screen.h"

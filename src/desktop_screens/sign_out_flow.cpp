@@ -1,7 +1,7 @@
 #include "desktop_screens/sign_out_flow.h"
 
-#include "core/app_routes.h"
-#include "core/detached_task.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_navigator.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"

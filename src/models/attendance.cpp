@@ -1,7 +1,7 @@
 #include "models/attendance.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
 #include "models/json_text.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "models/cash_transaction.h"
 
-#include "core/iso_date_time.h"
-#include "core/value_reader.h"
-#include "core/value_source.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/value_reader.h"
+#include "core/values/value_source.h"
 
 QVariantMap CashTransaction::toMap() const {
     QVariantMap map;

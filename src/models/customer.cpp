@@ -1,7 +1,7 @@
 #include "models/customer.h"
 
-#include "core/value_reader.h"
-#include "core/value_source.h"
+#include "core/values/value_reader.h"
+#include "core/values/value_source.h"
 
 Customer Customer::fromMap(const QVariantMap& map) {
     return fromSource(MapValueSource(map));

@@ -1,8 +1,8 @@
 #include "models/generated_barcode.h"
 
-#include "core/app_error.h"
-#include "core/value_reader.h"
-#include "core/value_source.h"
+#include "core/shell/app_error.h"
+#include "core/values/value_reader.h"
+#include "core/values/value_source.h"
 #include "models/row_values.h"
 
 namespace {

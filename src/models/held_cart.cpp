@@ -1,7 +1,7 @@
 #include "models/held_cart.h"
 
-#include "core/app_error.h"
-#include "core/value_reader.h"
+#include "core/shell/app_error.h"
+#include "core/values/value_reader.h"
 #include "models/digital_transfer_terms.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #include "models/order.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
-#include "core/value_reader.h"
-#include "core/value_source.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/value_reader.h"
+#include "core/values/value_source.h"
 #include "models/row_values.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "models/pending_delete.h"
 
-#include "core/value_reader.h"
+#include "core/values/value_reader.h"
 
 PendingDelete PendingDelete::fromMap(const QVariantMap& map) {
     PendingDelete entry;

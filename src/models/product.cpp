@@ -1,9 +1,9 @@
 #include "models/product.h"
 
-#include "core/iso_date_time.h"
-#include "core/money.h"
-#include "core/value_reader.h"
-#include "core/value_source.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/money.h"
+#include "core/values/value_reader.h"
+#include "core/values/value_source.h"
 
 double Product::finalMargin() const {
     if (margin) {

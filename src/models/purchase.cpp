@@ -1,8 +1,8 @@
 #include "models/purchase.h"
 
-#include "core/iso_date_time.h"
-#include "core/money.h"
-#include "core/value_reader.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/money.h"
+#include "core/values/value_reader.h"
 #include "models/row_values.h"
 
 #include <QJsonArray>

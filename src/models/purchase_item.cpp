@@ -1,6 +1,6 @@
 #include "models/purchase_item.h"
 
-#include "core/value_reader.h"
+#include "core/values/value_reader.h"
 #include "models/row_values.h"
 
 PurchaseItem PurchaseItem::fromMap(const QVariantMap& map) {

@@ -1,6 +1,6 @@
 #include "models/receipt_data_models.h"
 
-#include "core/value_reader.h"
+#include "core/values/value_reader.h"
 #include "models/order.h"
 
 QList<ReceiptItem> ReceiptFigures::itemsOf(const QList<QVariantMap>& items) {

@@ -1,6 +1,6 @@
 #include "models/register_member.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "models/json_text.h"
 
 #include <cmath>

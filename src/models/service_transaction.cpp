@@ -1,6 +1,6 @@
 #include "models/service_transaction.h"
 
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "models/row_values.h"
 
 QString ServiceTransaction::typeName(TransactionType type) {

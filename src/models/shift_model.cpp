@@ -1,8 +1,8 @@
 #include "models/shift_model.h"
 
-#include "core/iso_date_time.h"
-#include "core/value_reader.h"
-#include "core/value_source.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/value_reader.h"
+#include "core/values/value_source.h"
 #include "models/row_values.h"
 
 QVariantMap ShiftModel::toMap() const {

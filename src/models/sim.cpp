@@ -1,7 +1,7 @@
 #include "models/sim.h"
 
-#include "core/iso_date_time.h"
-#include "core/value_reader.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/value_reader.h"
 #include "models/row_values.h"
 
 Sim Sim::fromMap(const QVariantMap& map) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/value_source.h"
+#include "core/values/value_source.h"
 
 #include <QString>
 #include <QVariantMap>

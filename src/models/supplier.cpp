@@ -1,6 +1,6 @@
 #include "models/supplier.h"
 
-#include "core/value_reader.h"
+#include "core/values/value_reader.h"
 
 Supplier Supplier::fromMap(const QVariantMap& map) {
     Supplier supplier;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/money.h"
+#include "core/values/money.h"
 
 // A supplier's account figures, computed from the purchases, payments and credit notes.
 struct SupplierBalance {

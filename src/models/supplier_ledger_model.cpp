@@ -1,6 +1,6 @@
 #include "models/supplier_ledger_model.h"
 
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/money.h"
+#include "core/values/money.h"
 #include "models/purchase.h"
 #include "models/supplier_credit_note.h"
 #include "models/supplier_payment.h"

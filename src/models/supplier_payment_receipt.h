@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/money.h"
+#include "core/values/money.h"
 #include "models/settings.h"
 #include "models/supplier_balance.h"
 #include "models/supplier_payment.h"

@@ -1,7 +1,7 @@
 #include "models/supplier_return_item.h"
 
-#include "core/money.h"
-#include "core/value_reader.h"
+#include "core/values/money.h"
+#include "core/values/value_reader.h"
 #include "models/row_values.h"
 
 SupplierReturnItem SupplierReturnItem::fromMap(const QVariantMap& map) {

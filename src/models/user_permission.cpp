@@ -1,6 +1,6 @@
 #include "models/user_permission.h"
 
-#include "core/value_reader.h"
+#include "core/values/value_reader.h"
 #include "models/row_values.h"
 
 UserPermission UserPermission::fromMap(const QVariantMap& map) {

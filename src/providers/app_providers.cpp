@@ -1,6 +1,6 @@
 #include "providers/app_providers.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
 #include "providers/attendance_provider.h"
 #include "providers/barcode_provider.h"

@@ -1,7 +1,7 @@
 #include "providers/barcode_provider.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
 #include "providers/settings_provider.h"
 #include "services/local_barcode_service.h"
 #include "services/local_pending_delete_service.h"

@@ -1,7 +1,7 @@
 #include "providers/cash_transaction_provider.h"
 
-#include "core/app_error.h"
-#include "core/detached_task.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/server_id.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"

@@ -1,7 +1,7 @@
 #include "providers/category_provider.h"
 
-#include "core/app_error.h"
-#include "core/network_helper.h"
+#include "core/shell/app_error.h"
+#include "core/network/network_helper.h"
 #include "services/local_category_service.h"
 #include "services/server_side_services/remote_category_service.h"
 

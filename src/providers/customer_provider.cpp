@@ -1,6 +1,6 @@
 #include "providers/customer_provider.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/local_customer_service.h"
 #include "services/server_side_services/remote_customer_service.h"
 

@@ -1,8 +1,8 @@
 #include "providers/digital_banking_provider.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
-#include "core/log_redaction.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
+#include "core/security/log_redaction.h"
 #include "providers/serial_run.h"
 #include "providers/synced_rows.h"
 #include "services/local_digital_banking_service.h"

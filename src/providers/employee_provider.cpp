@@ -1,7 +1,7 @@
 #include "providers/employee_provider.h"
 
-#include "core/app_error.h"
-#include "core/log_redaction.h"
+#include "core/shell/app_error.h"
+#include "core/security/log_redaction.h"
 #include "services/local_employee_service.h"
 #include "services/server_side_services/remote_employee_service.h"
 

@@ -1,6 +1,6 @@
 #include "providers/locale_provider.h"
 
-#include "core/preferences.h"
+#include "core/shell/preferences.h"
 
 LocaleProvider::LocaleProvider(QObject* parent)
     : QObject(parent) {}

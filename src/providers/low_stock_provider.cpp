@@ -1,6 +1,6 @@
 #include "providers/low_stock_provider.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/database/database_reader.h"
 #include "services/local_product_service.h"
 

@@ -1,6 +1,6 @@
 #include "providers/network_provider.h"
 
-#include "core/connectivity_monitor.h"
+#include "core/network/connectivity_monitor.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "providers/order_history_provider.h"
 
-#include "core/app_error.h"
-#include "core/detached_task.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "services/database/database_reader.h"
 
 #include <QDebug>

@@ -1,10 +1,11 @@
 #include "providers/pos_provider.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
-#include "core/network_helper.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
+#include "core/network/network_helper.h"
 #include "core/server_id.h"
-#include "core/token_store.h"
+#include "core/security/token_store.h"
+#include "core/shell/detached_task.h"
 #include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
 #include "providers/serial_run.h"
@@ -618,11 +619,13 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
     emit changed();
 
     // The server gets the order afterwards; the till does not wait for it.
-    [](QPointer<PosProvider> holder) -> QCoro::Task<void> {
-        if (holder) {
-            co_await holder->syncUnsyncedOrders();
-        }
-    }(this);
+    DetachedTask::start(
+        [](QPointer<PosProvider> holder) -> QCoro::Task<void> {
+            if (holder) {
+                co_await holder->syncUnsyncedOrders();
+            }
+        }(this),
+        QStringLiteral("Order push"));
     return order;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/money.h"
-#include "core/product_search.h"
+#include "core/values/money.h"
+#include "providers/product_search.h"
 #include "models/cart_item.h"
 #include "models/customer.h"
 #include "models/order.h"

@@ -1,12 +1,13 @@
 #include "providers/product_provider.h"
 
-#include "core/app_error.h"
-#include "core/csv_exporter.h"
-#include "core/network_helper.h"
-#include "core/product_form_rules.h"
+#include "core/shell/app_error.h"
+#include "services/csv_exporter.h"
+#include "core/network/network_helper.h"
+#include "core/values/product_form_rules.h"
 #include "core/server_id.h"
-#include "core/token_store.h"
-#include "core/value_reader.h"
+#include "core/security/token_store.h"
+#include "core/values/value_reader.h"
+#include "services/csv_import_service.h"
 #include "providers/settings_provider.h"
 #include "services/database/database_reader.h"
 #include "services/local_pending_delete_service.h"
@@ -510,6 +511,10 @@ QCoro::Task<QList<RowMap>> ProductProvider::getStockHistory(Product product) {
         }
     }
     co_return productStore().getStockMovements(product.id.value_or(-1));
+}
+
+QCoro::Task<CsvImportResult> ProductProvider::importProductsFromCsv() {
+    return CsvImportService::instance().importFromCsv();
 }
 
 QCoro::Task<bool> ProductProvider::exportProductsToCSV() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/product_search.h"
+#include "providers/product_search.h"
+#include "models/csv_import_result.h"
 #include "models/product.h"
 #include "providers/serial_run.h"
 #include "providers/synced_list.h"
@@ -107,6 +108,9 @@ public:
     // Exports the view, or every product when the view is empty. "No products to export", "Failed to
     // export CSV file" or "Export error: " and the cause.
     QCoro::Task<bool> exportProductsToCSV();
+    // Picks a CSV file and stores its products, unsynced (the CSV import). Raises "Import failed: "
+    // and the cause.
+    QCoro::Task<CsvImportResult> importProductsFromCsv();
 
     // Sends every unsynced product: a create for one without a server id, else an update. Neither
     // sets error() nor notifies.

@@ -1,7 +1,7 @@
 #include "providers/purchase_entry.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"

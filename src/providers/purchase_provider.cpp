@@ -1,7 +1,8 @@
 #include "providers/purchase_provider.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/server_id.h"
+#include "services/csv_import_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 #include "services/server_side_services/remote_purchase_service.h"
@@ -212,6 +213,10 @@ void PurchaseProvider::refreshPurchase(qint64 id) {
 
 QCoro::Task<bool> PurchaseProvider::deletePurchase(qint64 id) {
     return _rows->remove(id);
+}
+
+QCoro::Task<CsvImportResult> PurchaseProvider::importPurchasesFromCsv() {
+    return CsvImportService::instance().importPurchasesFromCsv();
 }
 
 QCoro::Task<SyncReport> PurchaseProvider::syncUnsyncedPurchases() {

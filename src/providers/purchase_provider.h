@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/csv_import_result.h"
 #include "models/purchase.h"
 #include "providers/searchable_list_state.h"
 #include "providers/sync_report.h"
@@ -48,6 +49,9 @@ public:
     // Sends every unsynced purchase; the purchases sent are read again for their badges. Raises a
     // failure to read them.
     QCoro::Task<SyncReport> syncUnsyncedPurchases();
+    // Picks a CSV file and stores its purchases, unsynced (the CSV import). Does not reload; raises
+    // the import's failures.
+    QCoro::Task<CsvImportResult> importPurchasesFromCsv();
 
     // How the suppliers that purchases wait for are pushed (the supplier holder's push).
     void setSupplierPush(SupplierPush push) { _supplierPush = std::move(push); }

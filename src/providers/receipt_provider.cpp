@@ -1,6 +1,6 @@
 #include "providers/receipt_provider.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "providers/settings_provider.h"
 
 #include <QDebug>

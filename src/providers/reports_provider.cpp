@@ -1,7 +1,7 @@
 #include "providers/reports_provider.h"
 
-#include "core/app_error.h"
-#include "core/detached_task.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/report_text.h"
 #include "providers/reports/customers_report_table.h"
 #include "providers/reports/daily_sales_report_table.h"
@@ -19,6 +19,7 @@
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 #include "services/order_service.h"
+#include "services/report_exporter_service.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -611,6 +612,24 @@ QStringList ReportsProvider::headersOf(ReportType type) const {
         return all;
     }();
     return headers[slotIndex(type)];
+}
+
+QCoro::Task<void> ReportsProvider::printReport(ReportExport report, QString title, QString subtitle) {
+    return ReportExporterService::printReport(std::move(report), std::move(title), std::move(subtitle));
+}
+
+QCoro::Task<std::optional<QString>> ReportsProvider::exportPdf(QString baseName, ReportExport report, QString title,
+                                                               QString subtitle) {
+    return ReportExporterService::exportPdf(std::move(baseName), std::move(report), std::move(title),
+                                            std::move(subtitle));
+}
+
+QCoro::Task<std::optional<QString>> ReportsProvider::exportCsv(QString baseName, ReportExport report) {
+    return ReportExporterService::exportCsv(std::move(baseName), std::move(report));
+}
+
+QString ReportsProvider::savedMessage(const QString& path) {
+    return ReportExporterService::savedMessage(path);
 }
 
 ReportExport ReportsProvider::exportOf(ReportType type) const {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/date_range.h"
-#include "core/money.h"
+#include "core/values/money.h"
 #include "providers/reports/report_bundle.h"
 #include "providers/reports/report_rows.h"
 
@@ -79,6 +79,13 @@ public:
     QStringList headersOf(ReportType type) const;
     QList<QStringList> exportRowsOf(ReportType type) const;
     ReportExport exportOf(ReportType type) const;
+    // An export to the printer, or to a PDF or CSV file in the Downloads folder (the saved file's
+    // path, or nothing when it failed), and the text that says where it was saved.
+    static QCoro::Task<void> printReport(ReportExport report, QString title, QString subtitle);
+    static QCoro::Task<std::optional<QString>> exportPdf(QString baseName, ReportExport report, QString title,
+                                                         QString subtitle);
+    static QCoro::Task<std::optional<QString>> exportCsv(QString baseName, ReportExport report);
+    static QString savedMessage(const QString& path);
     // The report as the builder shows and exports it, from what the getters answer now (prepare the
     // kind first): its title, headers, shown rows and the summary line of its figures.
     ReportBundle reportBundle(ReportType type) const;

@@ -1,9 +1,9 @@
 #include "providers/sales_dashboard_provider.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
-#include "core/token_store.h"
-#include "core/value_reader.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
+#include "core/security/token_store.h"
+#include "core/values/value_reader.h"
 #include "providers/cash_transaction_provider.h"
 #include "services/database/database_reader.h"
 #include "services/local_dashboard_service.h"

@@ -1,8 +1,8 @@
 #include "providers/service_module_provider.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
-#include "core/log_redaction.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
+#include "core/security/log_redaction.h"
 #include "services/local_service_module_service.h"
 #include "services/server_side_services/remote_service_module_service.h"
 

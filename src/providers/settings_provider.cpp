@@ -1,9 +1,9 @@
 #include "providers/settings_provider.h"
 
-#include "core/app_error.h"
-#include "core/network_helper.h"
-#include "core/preferences.h"
-#include "core/token_store.h"
+#include "core/shell/app_error.h"
+#include "core/network/network_helper.h"
+#include "core/shell/preferences.h"
+#include "core/security/token_store.h"
 #include "services/local_settings_service.h"
 #include "services/server_side_services/remote_settings_service.h"
 

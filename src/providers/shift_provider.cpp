@@ -1,7 +1,7 @@
 #include "providers/shift_provider.h"
 
-#include "core/app_error.h"
-#include "core/detached_task.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/server_id.h"
 #include "services/local_shift_service.h"
 #include "services/server_side_services/remote_shift_service.h"

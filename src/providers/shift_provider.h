@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/money.h"
+#include "core/values/money.h"
 #include "models/shift_model.h"
 #include "providers/synced_list.h"
 

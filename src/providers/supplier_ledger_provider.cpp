@@ -1,8 +1,8 @@
 #include "providers/supplier_ledger_provider.h"
 
-#include "core/app_error.h"
-#include "core/log_redaction.h"
-#include "core/network_helper.h"
+#include "core/shell/app_error.h"
+#include "core/security/log_redaction.h"
+#include "core/network/network_helper.h"
 #include "providers/serial_run.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"

@@ -1,6 +1,7 @@
 #include "providers/supplier_provider.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
+#include "services/csv_import_service.h"
 #include "services/local_supplier_service.h"
 #include "services/server_side_services/remote_supplier_service.h"
 
@@ -165,6 +166,10 @@ QCoro::Task<bool> SupplierProvider::updateSupplier(Supplier supplier) {
 
 QCoro::Task<bool> SupplierProvider::deleteSupplier(qint64 id) {
     return _rows->remove(id);
+}
+
+QCoro::Task<CsvImportResult> SupplierProvider::importSuppliersFromCsv() {
+    return CsvImportService::instance().importSuppliersFromCsv();
 }
 
 QCoro::Task<SyncReport> SupplierProvider::syncUnsyncedSuppliers() {

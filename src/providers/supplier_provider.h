@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/csv_import_result.h"
 #include "models/supplier.h"
 #include "providers/searchable_list_state.h"
 #include "providers/sync_report.h"
@@ -49,6 +50,9 @@ public:
     // Sends every unsynced supplier: a create for one without server id, an update for one with; the
     // suppliers sent are read again for their badges. Raises a failure to read them.
     QCoro::Task<SyncReport> syncUnsyncedSuppliers();
+    // Picks a CSV file and stores its suppliers, unsynced (the CSV import). Does not reload; raises
+    // the import's failures.
+    QCoro::Task<CsvImportResult> importSuppliersFromCsv();
 
     const QList<Supplier>& suppliers() const { return _rows->rows(); }
     const QList<Supplier>& filteredSuppliers() const { return _filtered; }

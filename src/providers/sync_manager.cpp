@@ -1,9 +1,9 @@
 #include "providers/sync_manager.h"
 
-#include "core/app_error.h"
-#include "core/log_redaction.h"
-#include "core/network_helper.h"
-#include "core/token_store.h"
+#include "core/shell/app_error.h"
+#include "core/security/log_redaction.h"
+#include "core/network/network_helper.h"
+#include "core/security/token_store.h"
 #include "services/database/database_service.h"
 #include "services/local_pending_delete_service.h"
 

@@ -1,7 +1,7 @@
 #include "providers/sync_provider.h"
 
-#include "core/network_helper.h"
-#include "core/token_store.h"
+#include "core/network/network_helper.h"
+#include "core/security/token_store.h"
 #include "services/database/database_service.h"
 #include "services/update_service.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/server_id.h"
 #include "providers/serial_run.h"
 #include "providers/sync_report.h"

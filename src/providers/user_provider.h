@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/permission_modules.h"
+#include "core/shell/permission_modules.h"
 #include "models/user.h"
 #include "models/user_permission.h"
 #include "providers/sync_report.h"

@@ -1,8 +1,8 @@
 #include "services/label_sheet.h"
 
-#include "core/barcode_symbol.h"
-#include "core/money.h"
-#include "core/money_text.h"
+#include "core/documents/barcode_symbol.h"
+#include "core/values/money.h"
+#include "core/values/money_text.h"
 #include "services/fitted_text.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/money.h"
+#include "core/values/money.h"
 #include "models/cash_transaction.h"
 
 #include <QDateTime>

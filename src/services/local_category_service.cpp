@@ -1,6 +1,6 @@
 #include "services/local_category_service.h"
 
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"

@@ -1,6 +1,6 @@
 #include "services/local_dashboard_service.h"
 
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "services/database/column_reader.h"
 #include "services/database/prepared_statement.h"
 #include "services/database/row_cursor.h"

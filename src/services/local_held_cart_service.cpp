@@ -1,6 +1,6 @@
 #include "services/local_held_cart_service.h"
 
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/store_errors.h"
 

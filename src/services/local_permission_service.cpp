@@ -1,6 +1,6 @@
 #include "services/local_permission_service.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/synced_table.h"

@@ -1,8 +1,8 @@
 #include "services/local_product_service.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
-#include "core/value_reader.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/value_reader.h"
 #include "models/row_values.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"

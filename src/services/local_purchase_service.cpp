@@ -1,7 +1,7 @@
 #include "services/local_purchase_service.h"
 
-#include "core/iso_date_time.h"
-#include "core/money.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/money.h"
 #include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"

@@ -1,8 +1,8 @@
 #include "services/local_report_service.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
-#include "core/local_time_reader.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/local_time_reader.h"
 #include "services/database/column_reader.h"
 #include "services/database/database_reader.h"
 #include "services/database/prepared_statement.h"

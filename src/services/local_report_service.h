@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/date_range.h"
-#include "core/money.h"
+#include "core/values/money.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/money.h"
+#include "core/values/money.h"
 #include "models/service_transaction.h"
 #include "models/sim.h"
 #include "models/sim_package.h"

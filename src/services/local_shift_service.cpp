@@ -1,7 +1,7 @@
 #include "services/local_shift_service.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
 #include "models/row_values.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"

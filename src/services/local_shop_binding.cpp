@@ -1,6 +1,6 @@
 #include "services/local_shop_binding.h"
 
-#include "core/preferences.h"
+#include "core/shell/preferences.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 

@@ -1,8 +1,8 @@
 #include "services/local_supplier_ledger_service.h"
 
-#include "core/iso_date_time.h"
-#include "core/money.h"
-#include "core/value_reader.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/money.h"
+#include "core/values/value_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/column_reader.h"
 #include "services/database/database_service.h"

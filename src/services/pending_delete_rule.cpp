@@ -1,6 +1,6 @@
 #include "services/pending_delete_rule.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/local_pending_delete_service.h"
 
 #include <QDebug>

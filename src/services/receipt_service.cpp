@@ -1,11 +1,11 @@
 #include "services/receipt_service.h"
 
-#include "core/app_config.h"
-#include "core/app_error.h"
-#include "core/barcode_symbol.h"
-#include "core/logo_validator.h"
-#include "core/money.h"
-#include "core/money_text.h"
+#include "core/shell/app_config.h"
+#include "core/shell/app_error.h"
+#include "core/documents/barcode_symbol.h"
+#include "core/network/logo_validator.h"
+#include "core/values/money.h"
+#include "core/values/money_text.h"
 #include "services/receipt_sheet.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/document_printer.h"
-#include "core/money.h"
+#include "core/documents/document_printer.h"
+#include "core/values/money.h"
 #include "models/receipt_data_models.h"
 #include "models/settings.h"
 

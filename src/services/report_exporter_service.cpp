@@ -1,8 +1,8 @@
 #include "services/report_exporter_service.h"
 
-#include "core/app_error.h"
-#include "core/csv_text.h"
-#include "core/document_printer.h"
+#include "core/shell/app_error.h"
+#include "core/values/csv_text.h"
+#include "core/documents/document_printer.h"
 
 #include <QCoroFuture>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/paged_document.h"
+#include "core/documents/paged_document.h"
 #include "core/report_export.h"
 
 #include <QCoroTask>

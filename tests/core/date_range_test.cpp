@@ -1,5 +1,5 @@
 #include "core/date_range.h"
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 
 #include "support/local_zone_override.h"
 

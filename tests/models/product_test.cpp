@@ -1,5 +1,5 @@
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
 #include "models/cart_item.h"
 #include "models/product.h"
 

@@ -1,6 +1,6 @@
 // The sale's figures read from its order: the stored lines as the receipt prints them, and each
 // amount under its own name, in money.
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "models/order.h"
 #include "models/receipt_data_models.h"
 

@@ -1,6 +1,6 @@
 // The records whose readers are strict: a number given as text, or a date that does not parse,
 // fails the read; and the cash entry, which is lenient with its amount.
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "models/cash_transaction.h"
 #include "models/category.h"
 #include "models/generated_barcode.h"

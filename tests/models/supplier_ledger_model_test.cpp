@@ -1,4 +1,4 @@
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "models/supplier_balance.h"
 #include "models/supplier_ledger_model.h"
 

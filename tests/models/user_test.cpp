@@ -1,5 +1,5 @@
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
 #include "models/user.h"
 #include "models/user_permission.h"
 

@@ -1,4 +1,4 @@
-#include "core/token_store.h"
+#include "core/security/token_store.h"
 #include "providers/attendance_provider.h"
 #include "providers/attendance_week.h"
 #include "support/held_attendance_gateway.h"

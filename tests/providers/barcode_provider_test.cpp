@@ -1,5 +1,5 @@
-#include "core/preferences.h"
-#include "core/token_store.h"
+#include "core/shell/preferences.h"
+#include "core/security/token_store.h"
 #include "providers/barcode_provider.h"
 #include "providers/settings_provider.h"
 #include "services/database/database_service.h"

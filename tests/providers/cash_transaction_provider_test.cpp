@@ -1,4 +1,4 @@
-#include "core/token_store.h"
+#include "core/security/token_store.h"
 #include "providers/cash_transaction_provider.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"

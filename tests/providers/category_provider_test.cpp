@@ -1,4 +1,4 @@
-#include "core/token_store.h"
+#include "core/security/token_store.h"
 #include "providers/category_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"

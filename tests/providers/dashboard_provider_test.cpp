@@ -1,4 +1,4 @@
-#include "core/money.h"
+#include "core/values/money.h"
 #include "providers/dashboard_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"

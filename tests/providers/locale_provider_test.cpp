@@ -1,5 +1,5 @@
 #include "core/localization/app_language.h"
-#include "core/preferences.h"
+#include "core/shell/preferences.h"
 #include "providers/locale_provider.h"
 #include "support/test_environment.h"
 

@@ -1,4 +1,4 @@
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "providers/low_stock_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"

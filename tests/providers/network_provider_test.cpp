@@ -1,4 +1,4 @@
-#include "core/network_helper.h"
+#include "core/network/network_helper.h"
 #include "providers/network_provider.h"
 #include "support/fake_connectivity_monitor.h"
 

@@ -1,4 +1,4 @@
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "providers/pos_provider.h"
 #include "services/local_barcode_service.h"
 #include "services/local_product_service.h"

@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "providers/low_stock_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/product_provider.h"

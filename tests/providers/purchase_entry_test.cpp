@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "providers/product_suggestions.h"
 #include "providers/purchase_entry.h"
 #include "services/database/database_service.h"

@@ -1,5 +1,5 @@
-#include "core/connectivity_monitor.h"
-#include "core/token_store.h"
+#include "core/network/connectivity_monitor.h"
+#include "core/security/token_store.h"
 #include "providers/receipt_provider.h"
 #include "providers/settings_provider.h"
 #include "services/receipt_service.h"

@@ -1,5 +1,5 @@
 #include "core/date_range.h"
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "core/report_text.h"
 #include "models/customer.h"
 #include "models/order.h"

@@ -1,8 +1,8 @@
 // One sale, three roads to its receipt: the order the till places (the preview after the sale), the
 // same order read back from the store, and the sales history's reprint of it. All three must give the
 // figures the till charged, and the two printed receipts must read alike.
-#include "core/connectivity_monitor.h"
-#include "core/iso_date_time.h"
+#include "core/network/connectivity_monitor.h"
+#include "core/values/iso_date_time.h"
 #include "models/receipt_data_models.h"
 #include "providers/pos_provider.h"
 #include "providers/receipt_provider.h"

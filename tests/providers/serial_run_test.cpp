@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "providers/serial_run.h"
 
 #include <QCoroSignal>

@@ -1,4 +1,4 @@
-#include "core/token_store.h"
+#include "core/security/token_store.h"
 #include "providers/shift_provider.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/local_shift_service.h"

@@ -1,5 +1,5 @@
-#include "core/iso_date_time.h"
-#include "core/token_store.h"
+#include "core/values/iso_date_time.h"
+#include "core/security/token_store.h"
 #include "providers/pos_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"

@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_employee_service.h"

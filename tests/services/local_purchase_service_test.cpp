@@ -1,5 +1,5 @@
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_purchase_service.h"

@@ -1,4 +1,4 @@
-#include "core/logo_validator.h"
+#include "core/network/logo_validator.h"
 #include "services/receipt_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/pdf_pages.h"

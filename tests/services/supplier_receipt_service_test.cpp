@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "services/supplier_receipt_service.h"

@@ -1,6 +1,6 @@
 #include "support/dev_server_fixture.h"
 
-#include "core/app_config.h"
+#include "core/shell/app_config.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/connectivity_monitor.h"
+#include "core/network/connectivity_monitor.h"
 
 // A connectivity monitor a test switches by hand.
 class FakeConnectivityMonitor : public ConnectivityMonitor {

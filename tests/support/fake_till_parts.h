@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pos_shortcut_targets.h"
+#include "core/shell/pos_shortcut_targets.h"
 
 #include <QObject>
 #include <QStringList>

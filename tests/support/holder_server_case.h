@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/app_config.h"
-#include "core/token_store.h"
+#include "core/network/api_client.h"
+#include "core/shell/app_config.h"
+#include "core/security/token_store.h"
 #include "support/dev_server_fixture.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/csv_import_service.h"
-#include "core/token_store.h"
+#include "services/csv_import_service.h"
+#include "core/security/token_store.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/list_actions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/preferences.h"
+#include "core/shell/preferences.h"
 #include "models/product.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/value_reader.h"
-#include "core/value_source.h"
+#include "core/values/value_reader.h"
+#include "core/values/value_source.h"
 
 #include <QString>
 #include <QStringList>

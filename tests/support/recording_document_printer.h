@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app_error.h"
-#include "core/document_printer.h"
+#include "core/shell/app_error.h"
+#include "core/documents/document_printer.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "dev_fault_table.h"
 #include "support/run_task.h"
 

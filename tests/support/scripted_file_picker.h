@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app_error.h"
-#include "core/file_picker.h"
+#include "core/shell/app_error.h"
+#include "core/documents/file_picker.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/document_printer.h"
-#include "core/printer_picker.h"
+#include "core/documents/document_printer.h"
+#include "core/documents/printer_picker.h"
 #include "core/widgets/system_document_printer.h"
 #include "support/pdf_pages.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/api_constants.h"
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
 #include "support/run_task.h"
 
 #include <QJsonObject>

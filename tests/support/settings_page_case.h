@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/app_routes.h"
+#include "core/network/api_client.h"
+#include "core/shell/app_routes.h"
 #include "core/localization/app_language.h"
-#include "core/token_store.h"
+#include "core/security/token_store.h"
 #include "core/widgets/app_notifier.h"
 #include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 #include "providers/app_providers.h"

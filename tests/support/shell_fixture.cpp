@@ -1,7 +1,7 @@
 #include "support/shell_fixture.h"
 
-#include "core/api_client.h"
-#include "core/preferences.h"
+#include "core/network/api_client.h"
+#include "core/shell/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -12,7 +12,7 @@
 #include "desktop_screens/pos/pos_header.h"
 #include "desktop_screens/pos/pos_screen.h"
 
-#include "core/preferences.h"
+#include "core/shell/preferences.h"
 #include "models/settings.h"
 #include "models/user.h"
 #include "models/user_permission.h"

@@ -1,6 +1,6 @@
 #include "support/signed_in_shop.h"
 
-#include "core/preferences.h"
+#include "core/shell/preferences.h"
 #include "core/widgets/app_notifier.h"
 #include "models/user_permission.h"
 #include "providers/app_providers.h"

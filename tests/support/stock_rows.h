@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 

@@ -1,5 +1,5 @@
-#include "core/api_client.h"
-#include "core/api_constants.h"
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
 #include "support/dev_server_fixture.h"
 #include "support/run_task.h"
 #include "support/server_calls.h"

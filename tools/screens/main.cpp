@@ -6,15 +6,15 @@
 // The settings route shows the full settings page (a POS PIN is added to the copy when it has none);
 // "settings-wizard.png" shows the first-setup wizard of a shop without settings; the two
 // "-whole.png" pictures show each face's scrolling content at its whole height.
-#include "core/app_config.h"
-#include "core/app_routes.h"
+#include "core/shell/app_config.h"
+#include "core/shell/app_routes.h"
 #include "core/app_version.h"
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
-#include "core/memory_secure_store.h"
-#include "core/password_hasher.h"
-#include "core/preferences.h"
-#include "core/token_store.h"
+#include "core/security/memory_secure_store.h"
+#include "core/security/password_hasher.h"
+#include "core/shell/preferences.h"
+#include "core/security/token_store.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/navigation_guard.h"
+#include "core/shell/navigation_guard.h"
 
 #include <QHash>
 #include <QStackedWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/toast_queue.h"
+#include "core/shell/toast_queue.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/file_picker.h"
+#include "core/documents/file_picker.h"
 
 // The system's open-file dialog, in front of the program's active window.
 class DialogFilePicker : public FilePicker {

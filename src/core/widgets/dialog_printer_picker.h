@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/printer_picker.h"
+#include "core/documents/printer_picker.h"
 
 // The system print dialog, in front of the program's active window.
 class DialogPrinterPicker : public PrinterPicker {

@@ -1,8 +1,8 @@
 #include "core/widgets/image_file_picker.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
-#include "core/picture_file.h"
+#include "core/documents/picture_file.h"
 #include "core/widgets/app_notifier.h"
 
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "core/widgets/photo_box.h"
 
-#include "core/picture_file.h"
+#include "core/documents/picture_file.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 

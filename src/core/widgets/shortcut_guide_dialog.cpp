@@ -1,6 +1,6 @@
 #include "core/widgets/shortcut_guide_dialog.h"
 
-#include "core/app_shortcuts.h"
+#include "core/shell/app_shortcuts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

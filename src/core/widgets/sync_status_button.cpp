@@ -1,6 +1,6 @@
 #include "core/widgets/sync_status_button.h"
 
-#include "core/detached_task.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"

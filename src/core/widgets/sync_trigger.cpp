@@ -1,6 +1,6 @@
 #include "core/widgets/sync_trigger.h"
 
-#include "core/detached_task.h"
+#include "core/shell/detached_task.h"
 #include "providers/app_providers.h"
 #include "providers/network_provider.h"
 #include "providers/sync_manager.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/system_document_printer.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/widgets/dialog_printer_picker.h"
 
 #include <QPrinter>

@@ -1,6 +1,6 @@
 #include "core/widgets/thumbnail_cache.h"
 
-#include "core/picture_file.h"
+#include "core/documents/picture_file.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "desktop_screens/auth_screens/forgot_password_screen.h"
 
-#include "core/app_routes.h"
+#include "core/shell/app_routes.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/design_scale.h"

@@ -1,7 +1,7 @@
 #include "desktop_screens/auth_screens/login_screen.h"
 
-#include "core/app_routes.h"
-#include "core/detached_task.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"

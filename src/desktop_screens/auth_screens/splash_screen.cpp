@@ -1,9 +1,9 @@
 #include "desktop_screens/auth_screens/splash_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
 #include "core/app_version.h"
-#include "core/detached_task.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"

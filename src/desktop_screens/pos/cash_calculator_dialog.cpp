@@ -1,7 +1,7 @@
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 
 #include "core/localization/app_language.h"
-#include "core/money_text.h"
+#include "core/values/money_text.h"
 #include "core/widgets/app_theme.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "desktop_screens/pos/cash_transaction_dialog.h"
 
-#include "core/app_error.h"
-#include "core/detached_task.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
-#include "core/money.h"
+#include "core/values/money.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"

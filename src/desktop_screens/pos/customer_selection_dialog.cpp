@@ -1,6 +1,7 @@
 #include "desktop_screens/pos/customer_selection_dialog.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
@@ -103,7 +104,8 @@ void CustomerSelectionDialog::showEvent(QShowEvent* event) {
     if (!_started) {
         _started = true;
         // After the first frame: ready the store, then read the register afresh.
-        QTimer::singleShot(0, this, [this] { load(); });
+        QTimer::singleShot(0, this,
+                           [this] { DetachedTask::start(load(), QStringLiteral("Customers load")); });
     }
 }
 

@@ -1,8 +1,8 @@
 #include "desktop_screens/pos/held_sales_dialog.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
-#include "core/money.h"
+#include "core/values/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"

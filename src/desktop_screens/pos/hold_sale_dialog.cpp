@@ -1,6 +1,6 @@
 #include "desktop_screens/pos/hold_sale_dialog.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"

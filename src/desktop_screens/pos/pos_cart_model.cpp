@@ -1,8 +1,8 @@
 #include "desktop_screens/pos/pos_cart_model.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
-#include "core/money_text.h"
+#include "core/values/money_text.h"
 #include "models/cart_item.h"
 #include "providers/pos_provider.h"
 

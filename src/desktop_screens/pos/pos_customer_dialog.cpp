@@ -1,7 +1,8 @@
 #include "desktop_screens/pos/pos_customer_dialog.h"
 
-#include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -77,7 +78,8 @@ POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* paren
 
     connect(_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_add, &QPushButton::clicked, this, [this] { saveCustomer(); });
+    connect(_add, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(saveCustomer(), QStringLiteral("Save customer")); });
 
     setFixedWidth(scale.w(750));
 }

@@ -1,6 +1,6 @@
 #include "desktop_screens/pos/pos_footer.h"
 
-#include "core/app_config.h"
+#include "core/shell/app_config.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pos_shortcut_targets.h"
+#include "core/shell/pos_shortcut_targets.h"
 #include "desktop_screens/pos/header_calculator.h"
 
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 #include "desktop_screens/pos/pos_header_brand.h"
 
-#include "core/detached_task.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
-#include "core/logo_validator.h"
+#include "core/network/logo_validator.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/progress_ring.h"

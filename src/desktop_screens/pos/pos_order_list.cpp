@@ -1,8 +1,8 @@
 #include "desktop_screens/pos/pos_order_list.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
-#include "core/money_text.h"
+#include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"

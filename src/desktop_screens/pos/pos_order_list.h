@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/money.h"
-#include "core/pos_shortcut_targets.h"
+#include "core/values/money.h"
+#include "core/shell/pos_shortcut_targets.h"
 #include "core/widgets/badge_button.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/pos/customer_selection_dialog.h"

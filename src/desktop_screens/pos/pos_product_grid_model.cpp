@@ -1,6 +1,6 @@
 #include "desktop_screens/pos/pos_product_grid_model.h"
 
-#include "core/money.h"
+#include "core/values/money.h"
 #include "core/widgets/app_theme.h"
 #include "desktop_screens/pos/marked_products.h"
 #include "providers/pos_provider.h"

@@ -1,9 +1,9 @@
 #include "desktop_screens/pos/pos_screen.h"
 
-#include "core/app_error.h"
-#include "core/detached_task.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
-#include "core/shortcut_context_manager.h"
+#include "core/shell/shortcut_context_manager.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/search_field.h"

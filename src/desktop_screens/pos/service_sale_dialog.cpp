@@ -1,7 +1,7 @@
 #include "desktop_screens/pos/service_sale_dialog.h"
 
 #include "core/localization/app_language.h"
-#include "core/money.h"
+#include "core/values/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/service_mode.h"
-#include "core/shortcut_context_manager.h"
+#include "core/shell/service_mode.h"
+#include "core/shell/shortcut_context_manager.h"
 #include "models/digital_account.h"
 #include "models/sim.h"
 #include "models/sim_package.h"

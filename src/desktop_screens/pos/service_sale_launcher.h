@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/service_mode.h"
+#include "core/shell/service_mode.h"
 #include "desktop_screens/pos/service_sale_dialog.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "desktop_screens/pos/till_shortcuts.h"
 
-#include "core/app_routes.h"
-#include "core/pos_shortcut_targets.h"
-#include "core/shortcut_context_manager.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/pos_shortcut_targets.h"
+#include "core/shell/shortcut_context_manager.h"
 #include "core/widgets/app_navigator.h"
 #include "providers/pos_provider.h"
 

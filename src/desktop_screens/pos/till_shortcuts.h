@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app_actions.h"
+#include "core/shell/app_actions.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "services/database/column_reader.h"
 
-#include "core/app_error.h"
-#include "core/iso_date_time.h"
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
 #include "services/database/prepared_statement.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/local_time_reader.h"
+#include "core/values/local_time_reader.h"
 #include "services/database/statement_cache.h"
 
 #include <QByteArray>

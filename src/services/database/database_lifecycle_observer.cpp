@@ -1,6 +1,6 @@
 #include "services/database/database_lifecycle_observer.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 
 #include <QCoreApplication>

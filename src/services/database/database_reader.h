@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 
 #include <QCoroFuture>

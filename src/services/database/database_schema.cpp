@@ -1,6 +1,6 @@
 #include "services/database/database_schema.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/database/order_lines_table.h"
 
 #include <QDebug>

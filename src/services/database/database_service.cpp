@@ -1,6 +1,6 @@
 #include "services/database/database_service.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/sql_rows.h"

@@ -1,7 +1,7 @@
 #include "services/database/money_totals.h"
 
-#include "core/app_error.h"
-#include "core/value_reader.h"
+#include "core/shell/app_error.h"
+#include "core/values/value_reader.h"
 #include "services/database/prepared_statement.h"
 #include "services/database/statement_cache.h"
 

@@ -1,6 +1,6 @@
 #include "services/database/order_lines_table.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/database/table_slices.h"

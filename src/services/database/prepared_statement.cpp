@@ -1,6 +1,6 @@
 #include "services/database/prepared_statement.h"
 
-#include "core/iso_date_time.h"
+#include "core/values/iso_date_time.h"
 
 #include <QDateTime>
 #include <SQLiteCpp/Database.h>

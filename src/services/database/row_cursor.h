@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/value_source.h"
+#include "core/values/value_source.h"
 #include "services/database/prepared_statement.h"
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"

@@ -1,6 +1,6 @@
 #include "services/database/sql_rows.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/database/prepared_statement.h"
 #include "services/database/statement_cache.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/multipart_form.h"
+#include "core/network/multipart_form.h"
 #include "models/contact.h"
 
 // The ten text fields in which a customer or a supplier is created and updated on the server: an

@@ -1,10 +1,10 @@
 #include "services/server_side_services/remote_digital_banking_service.h"
 
-#include "core/api_client.h"
-#include "core/api_constants.h"
-#include "core/app_error.h"
-#include "core/log_redaction.h"
-#include "core/decimal_text.h"
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
+#include "core/shell/app_error.h"
+#include "core/security/log_redaction.h"
+#include "core/values/decimal_text.h"
 #include "models/row_values.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "services/server_side_services/remote_order_service.h"
 
-#include "core/api_client.h"
-#include "core/api_constants.h"
-#include "core/app_error.h"
-#include "core/session_manager.h"
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
+#include "core/shell/app_error.h"
+#include "core/security/session_manager.h"
 #include "services/server_side_services/server_answer.h"
 
 #include <QDebug>

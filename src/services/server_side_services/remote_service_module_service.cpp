@@ -1,9 +1,9 @@
 #include "services/server_side_services/remote_service_module_service.h"
 
-#include "core/api_client.h"
-#include "core/api_constants.h"
-#include "core/app_error.h"
-#include "core/decimal_text.h"
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
+#include "core/shell/app_error.h"
+#include "core/values/decimal_text.h"
 #include "models/row_values.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "services/server_side_services/remote_settings_service.h"
 
-#include "core/api_client.h"
-#include "core/api_constants.h"
-#include "core/app_error.h"
-#include "core/log_redaction.h"
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
+#include "core/shell/app_error.h"
+#include "core/security/log_redaction.h"
 
 #include <QDebug>
 #include <QJsonObject>

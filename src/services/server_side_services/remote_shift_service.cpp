@@ -1,8 +1,8 @@
 #include "services/server_side_services/remote_shift_service.h"
 
-#include "core/api_client.h"
-#include "core/api_constants.h"
-#include "core/app_error.h"
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
+#include "core/shell/app_error.h"
 #include "services/server_side_services/server_answer.h"
 
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "services/server_side_services/remote_user_service.h"
 
-#include "core/api_client.h"
-#include "core/api_constants.h"
-#include "core/app_error.h"
-#include "core/value_reader.h"
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
+#include "core/shell/app_error.h"
+#include "core/values/value_reader.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/api_response.h"
-#include "core/app_error.h"
+#include "core/network/api_response.h"
+#include "core/shell/app_error.h"
 
 #include <QJsonArray>
 #include <QList>

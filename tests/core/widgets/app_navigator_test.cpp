@@ -1,4 +1,4 @@
-#include "core/app_routes.h"
+#include "core/shell/app_routes.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"

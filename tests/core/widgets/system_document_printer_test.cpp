@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/widgets/dialog_printer_picker.h"
 #include "core/widgets/system_document_printer.h"
 #include "services/receipt_service.h"

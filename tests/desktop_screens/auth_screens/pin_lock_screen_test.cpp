@@ -1,5 +1,5 @@
-#include "core/app_routes.h"
-#include "core/preferences.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/pin_pad.h"
 #include "core/widgets/pin_pad_dialog.h"

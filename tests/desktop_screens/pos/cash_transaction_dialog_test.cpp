@@ -1,4 +1,4 @@
-#include "core/token_store.h"
+#include "core/security/token_store.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/pos/cash_transaction_dialog.h"

@@ -1,4 +1,4 @@
-#include "core/connectivity_monitor.h"
+#include "core/network/connectivity_monitor.h"
 #include "core/widgets/app_notifier.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"

@@ -1,4 +1,4 @@
-#include "core/shortcut_context_manager.h"
+#include "core/shell/shortcut_context_manager.h"
 #include "core/widgets/app_notifier.h"
 #include "desktop_screens/pos/service_sale_dialog.h"
 #include "support/toast_texts.h"

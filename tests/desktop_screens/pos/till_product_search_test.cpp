@@ -1,5 +1,5 @@
-#include "core/app_routes.h"
-#include "core/iso_date_time.h"
+#include "core/shell/app_routes.h"
+#include "core/values/iso_date_time.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/marked_products.h"
 #include "desktop_screens/pos/pos_category_model.h"

@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
 #include "services/database/order_lines_table.h"

@@ -1,4 +1,4 @@
-#include "core/value_reader.h"
+#include "core/values/value_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/row_cursor.h"
 #include "services/database/sql_rows.h"

@@ -1,4 +1,4 @@
-#include "core/api_client.h"
+#include "core/network/api_client.h"
 #include "models/employee.h"
 #include "services/server_side_services/remote_attendance_service.h"
 #include "services/server_side_services/remote_employee_service.h"

@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "models/employee.h"
 #include "multipart_parser.h"
 #include "services/server_side_services/remote_customer_service.h"

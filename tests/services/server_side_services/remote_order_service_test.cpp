@@ -1,5 +1,5 @@
-#include "core/app_error.h"
-#include "core/session_manager.h"
+#include "core/shell/app_error.h"
+#include "core/security/session_manager.h"
 #include "services/server_side_services/remote_order_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/remote_failures.h"

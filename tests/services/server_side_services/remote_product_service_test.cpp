@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/server_side_services/remote_product_service.h"
 #include "services/server_side_services/remote_stock_movement_service.h"
 #include "support/dev_server_fixture.h"

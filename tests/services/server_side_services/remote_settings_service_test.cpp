@@ -1,5 +1,5 @@
-#include "core/api_client.h"
-#include "core/app_error.h"
+#include "core/network/api_client.h"
+#include "core/shell/app_error.h"
 #include "services/local_settings_service.h"
 #include "services/server_side_services/remote_settings_service.h"
 #include "support/dev_server_fixture.h"

@@ -1,5 +1,5 @@
-#include "core/api_client.h"
-#include "core/app_error.h"
+#include "core/network/api_client.h"
+#include "core/shell/app_error.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
 #include "services/server_side_services/remote_shift_service.h"
 #include "support/dev_server_fixture.h"

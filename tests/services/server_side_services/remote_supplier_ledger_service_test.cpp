@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "services/server_side_services/remote_purchase_service.h"
 #include "services/server_side_services/remote_supplier_ledger_service.h"
 #include "services/server_side_services/remote_supplier_service.h"

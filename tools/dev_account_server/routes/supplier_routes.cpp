@@ -4,7 +4,7 @@
 #include "routes/dev_routes.h"
 #include "routes/field_values.h"
 
-#include "core/money.h"
+#include "core/values/money.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -286,7 +287,8 @@ QWidget* AttendanceScreen::buildRegisterView() {
         _register->verticalHeader()->setDefaultSectionSize(scale.h(60));
     });
 
-    connect(_markAll, &QPushButton::clicked, this, [this] { markAllToday(); });
+    connect(_markAll, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(markAllToday(), QStringLiteral("Mark all present")); });
     connect(_previous, &QPushButton::clicked, this, [this] { shiftWeek(-1); });
     connect(_next, &QPushButton::clicked, this, [this] { shiftWeek(+1); });
     connect(_register, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -295,8 +297,9 @@ QWidget* AttendanceScreen::buildRegisterView() {
             column >= AttendanceRegisterModel::mtdColumn) {
             return;
         }
-        _attendance->cycleCell(_registerModel->memberAt(index.row()).employeeId,
-                               _registerModel->dayOfColumn(column));
+        DetachedTask::start(_attendance->cycleCell(_registerModel->memberAt(index.row()).employeeId,
+                                                   _registerModel->dayOfColumn(column)),
+                            QStringLiteral("Attendance mark"));
     });
     return view;
 }
@@ -373,8 +376,10 @@ QWidget* AttendanceScreen::buildSelfView() {
         _historyArea->setMinimumHeight(scale.h(320));
         _history->verticalHeader()->setDefaultSectionSize(scale.h(44));
     });
-    connect(_checkIn, &QPushButton::clicked, this, [this] { punch(true); });
-    connect(_checkOut, &QPushButton::clicked, this, [this] { punch(false); });
+    connect(_checkIn, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(punch(true), QStringLiteral("Check-in")); });
+    connect(_checkOut, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(punch(false), QStringLiteral("Check-out")); });
     scroll->setWidget(canvas);
     return scroll;
 }
@@ -410,7 +415,7 @@ void AttendanceScreen::start() {
         if (_showRegister) {
             loadRange();
         } else {
-            _attendance->loadMine();
+            DetachedTask::start(_attendance->loadMine(), QStringLiteral("Own attendance load"));
         }
     }
     redraw();
@@ -418,8 +423,9 @@ void AttendanceScreen::start() {
 
 void AttendanceScreen::loadRange() {
     if (_attendance != nullptr) {
-        _attendance->loadRegister(AttendanceWeek::dayText(_week.start()),
-                                  AttendanceWeek::dayText(_week.end()));
+        DetachedTask::start(_attendance->loadRegister(AttendanceWeek::dayText(_week.start()),
+                                                      AttendanceWeek::dayText(_week.end())),
+                            QStringLiteral("Attendance register load"));
     }
 }
 

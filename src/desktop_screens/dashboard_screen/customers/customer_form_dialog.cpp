@@ -1,7 +1,8 @@
 #include "desktop_screens/dashboard_screen/customers/customer_form_dialog.h"
 
-#include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -177,7 +178,8 @@ CustomerFormDialog::CustomerFormDialog(const std::optional<Customer>& editing, C
     connect(_removeImage, &QPushButton::clicked, this, &CustomerFormDialog::removeImage);
     connect(_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(_save, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(save(), QStringLiteral("Customer save")); });
 
     setFixedWidth(scale.w(750));
     resize(scale.w(750), std::min(scale.h(820), scale.h(1024) - scale.h(80)));

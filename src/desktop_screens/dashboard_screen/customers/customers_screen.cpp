@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
@@ -64,7 +65,8 @@ CustomersScreen::CustomersScreen(QWidget* parent)
                                QStringLiteral("customerTotal"));
 
     connect(_add, &QPushButton::clicked, this, &CustomersScreen::showAddCustomerDialog);
-    connect(_sync, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(_sync, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(syncNow(), QStringLiteral("Customers sync")); });
     connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this,
             [this](int row, const QString& action) {
                 if (action == QLatin1String("eye")) {
@@ -88,7 +90,7 @@ CustomersScreen::CustomersScreen(QWidget* parent)
     }
     refresh();
     // After the first frame: ready, load, push what waits, load again.
-    QTimer::singleShot(0, this, [this] { start(); });
+    QTimer::singleShot(0, this, [this] { DetachedTask::start(start(), QStringLiteral("Customers load")); });
 }
 
 bool CustomersScreen::may(const QString& action) const {
@@ -236,7 +238,9 @@ void CustomersScreen::deleteRow(int row) {
         Lang::translate(QStringLiteral("Are you sure you want to delete this customer?")),
         QStringLiteral("deleteCustomerDialog"));
     const qint64 customerId = *id;
-    connect(confirm, &QDialog::accepted, this, [this, customerId] { deleteCustomer(customerId); });
+    connect(confirm, &QDialog::accepted, this, [this, customerId] {
+        DetachedTask::start(deleteCustomer(customerId), QStringLiteral("Delete customer"));
+    });
     confirm->open();
 }
 

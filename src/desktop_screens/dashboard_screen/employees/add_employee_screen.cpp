@@ -1,8 +1,9 @@
 #include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -219,7 +220,8 @@ AddEmployeeScreen::AddEmployeeScreen(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &AddEmployeeScreen::backToList);
     connect(change, &QPushButton::clicked, this, &AddEmployeeScreen::pickPhoto);
     connect(_removePhoto, &QPushButton::clicked, this, [this] { setPhoto(QString()); });
-    connect(_save, &QPushButton::clicked, this, [this] { addEmployee(); });
+    connect(_save, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(addEmployee(), QStringLiteral("Add employee")); });
 }
 
 std::optional<QDateTime> AddEmployeeScreen::parseDate(const QString& text) {

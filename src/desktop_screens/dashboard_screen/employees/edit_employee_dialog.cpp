@@ -1,7 +1,8 @@
 #include "desktop_screens/dashboard_screen/employees/edit_employee_dialog.h"
 
-#include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -282,7 +283,8 @@ EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<v
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(upload, &QPushButton::clicked, this, &EditEmployeeDialog::pickPhoto);
     connect(_photo, &PhotoBox::clicked, this, &EditEmployeeDialog::pickPhoto);
-    connect(_save, &QPushButton::clicked, this, [this] { updateEmployee(); });
+    connect(_save, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(updateEmployee(), QStringLiteral("Update employee")); });
 }
 
 std::optional<QDateTime> EditEmployeeDialog::parseDate(const QString& text) {

@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/employees/employee_card_delegate.h"
 
 #include "core/localization/app_language.h"
-#include "core/picture_file.h"
+#include "core/documents/picture_file.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"

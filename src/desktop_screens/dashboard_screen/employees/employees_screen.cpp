@@ -1,8 +1,9 @@
 #include "desktop_screens/dashboard_screen/employees/employees_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -130,7 +131,8 @@ EmployeesScreen::EmployeesScreen(QWidget* parent)
             navigator->pushNamed(AppRoutes::addEmployee);
         }
     });
-    connect(_sync, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(_sync, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(syncNow(), QStringLiteral("Employees sync")); });
     connect(_grid->cardDelegate(), &EmployeeCardDelegate::menuRequested, this,
             [this](int row, const QPoint& position) { openCardMenu(row, position); });
     if (AppProviders* providers = AppProviders::current()) {
@@ -146,7 +148,8 @@ void EmployeesScreen::showEvent(QShowEvent* event) {
     }
     _opened = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { openRegister(); });
+    QTimer::singleShot(0, this,
+                       [this] { DetachedTask::start(openRegister(), QStringLiteral("Employees load")); });
 }
 
 QCoro::Task<void> EmployeesScreen::openRegister() {
@@ -310,7 +313,7 @@ void EmployeesScreen::confirmDelete(qint64 id) {
     QPointer<EmployeesScreen> self(this);
     connect(message, &QDialog::accepted, this, [self, id] {
         if (self) {
-            self->deleteConfirmed(id);
+            DetachedTask::start(self->deleteConfirmed(id), QStringLiteral("Delete employee"));
         }
     });
     message->open();

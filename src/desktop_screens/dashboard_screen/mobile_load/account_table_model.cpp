@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/account_table_model.h"
 
-#include "core/money.h"
+#include "core/values/money.h"
 #include "desktop_screens/dashboard_screen/mobile_load/finance_table_delegate.h"
 
 void AccountTableModel::setAccounts(const QList<DigitalAccount>& accounts) {

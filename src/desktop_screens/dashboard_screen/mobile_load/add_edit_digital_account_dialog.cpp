@@ -1,7 +1,8 @@
 #include "desktop_screens/dashboard_screen/mobile_load/add_edit_digital_account_dialog.h"
 
-#include "core/decimal_text.h"
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
+#include "core/values/decimal_text.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
@@ -56,7 +57,8 @@ AddEditDigitalAccountDialog::AddEditDigitalAccountDialog(DigitalBankingProvider&
     } else {
         _balance->setText(QStringLiteral("0"));
     }
-    connect(saveButton(), &QPushButton::clicked, this, [this] { saveAccount(); });
+    connect(saveButton(), &QPushButton::clicked, this,
+            [this] { DetachedTask::start(saveAccount(), QStringLiteral("Save account")); });
 }
 
 void AddEditDigitalAccountDialog::showMessage(const QString& message, bool isError) {

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/mobile_load/add_package_dialog.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -75,7 +76,8 @@ AddPackageDialog::AddPackageDialog(ServiceModuleProvider& sims, QWidget* parent)
         _chosenSim = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
         _linkHint->setVisible(!_chosenSim);
     });
-    connect(saveButton(), &QPushButton::clicked, this, [this] { savePackage(); });
+    connect(saveButton(), &QPushButton::clicked, this,
+            [this] { DetachedTask::start(savePackage(), QStringLiteral("Save package")); });
 }
 
 void AddPackageDialog::fillSims() {

@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/add_sim_dialog.h"
 
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/dashboard_screen/mobile_load/margin_preview.h"
@@ -15,7 +16,8 @@ AddSimDialog::AddSimDialog(ServiceModuleProvider& sims, QWidget* parent)
     _fields = new SimFields(this, {QStringLiteral("e.g. Jazz / Zong / Telenor"), QStringLiteral("Load Amount (Rs) *"),
                                    QStringLiteral("Sale Price (Rs) *")});
     addButtons(QStringLiteral("Cancel"), QStringLiteral("Save SIM"));
-    connect(saveButton(), &QPushButton::clicked, this, [this] { saveSim(); });
+    connect(saveButton(), &QPushButton::clicked, this,
+            [this] { DetachedTask::start(saveSim(), QStringLiteral("Save SIM")); });
 }
 
 QCoro::Task<void> AddSimDialog::saveSim() {

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/mobile_load/edit_service_dialog.h"
 
-#include "core/decimal_text.h"
+#include "core/shell/detached_task.h"
+#include "core/values/decimal_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -109,9 +110,12 @@ EditServiceDialog::EditServiceDialog(ServiceModuleProvider& sims, const Sim& sim
 
     addButtons(QStringLiteral("Cancel"), QStringLiteral("Save Changes"));
 
-    connect(_addPackage, &QPushButton::clicked, this, [this] { addNewPackage(); });
-    connect(_packageList, &SimPackageList::deleteRequested, this, [this](qint64 id) { deletePackage(id); });
-    connect(saveButton(), &QPushButton::clicked, this, [this] { updateSimDetails(); });
+    connect(_addPackage, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(addNewPackage(), QStringLiteral("Add new package")); });
+    connect(_packageList, &SimPackageList::deleteRequested, this,
+            [this](qint64 id) { DetachedTask::start(deletePackage(id), QStringLiteral("Delete package")); });
+    connect(saveButton(), &QPushButton::clicked, this,
+            [this] { DetachedTask::start(updateSimDetails(), QStringLiteral("Update SIM details")); });
     // The package list is filled once the dialog is on screen.
     QTimer::singleShot(0, this, &EditServiceDialog::loadPackages);
 }

@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
 
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -256,7 +257,7 @@ MobileLoadScreen::MobileLoadScreen(QWidget* parent)
     showSims();
     showAccounts();
     // The holders load once the screen is on screen.
-    QTimer::singleShot(0, this, [this] { loadAll(); });
+    QTimer::singleShot(0, this, [this] { DetachedTask::start(loadAll(), QStringLiteral("Services load")); });
 }
 
 QStackedWidget* MobileLoadScreen::simContent() const {
@@ -420,7 +421,8 @@ void MobileLoadScreen::openAccountDialog(const std::optional<DigitalAccount>& ac
     auto* dialog = new AddEditDigitalAccountDialog(*_accounts, account, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // However the dialog ends, the accounts are read again.
-    connect(dialog, &QDialog::finished, this, [this] { reloadAccounts(); });
+    connect(dialog, &QDialog::finished, this,
+            [this] { DetachedTask::start(reloadAccounts(), QStringLiteral("Reload accounts")); });
     dialog->open();
 }
 
@@ -443,7 +445,7 @@ void MobileLoadScreen::confirmDeleteSim(const Sim& sim) {
     QPointer<QWidget> confirmation = dialog;
     connect(remove, &QPushButton::clicked, this, [this, confirmation, remove, id] {
         remove->setEnabled(false);
-        deleteSim(confirmation, id);
+        DetachedTask::start(deleteSim(confirmation, id), QStringLiteral("Delete SIM"));
     });
     dialog->open();
 }
@@ -489,7 +491,7 @@ void MobileLoadScreen::confirmDeleteAccount(const DigitalAccount& account) {
     QPointer<QWidget> confirmation = dialog;
     connect(remove, &QPushButton::clicked, this, [this, confirmation, remove, id] {
         remove->setEnabled(false);
-        deleteAccount(confirmation, id);
+        DetachedTask::start(deleteAccount(confirmation, id), QStringLiteral("Delete account"));
     });
     dialog->open();
 }

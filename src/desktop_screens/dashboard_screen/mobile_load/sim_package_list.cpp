@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/sim_package_list.h"
 
-#include "core/money.h"
+#include "core/values/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"

@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/products/barcode_card_delegate.h"
 
-#include "core/money.h"
-#include "core/money_text.h"
+#include "core/values/money.h"
+#include "core/values/money_text.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/elided_lines.h"

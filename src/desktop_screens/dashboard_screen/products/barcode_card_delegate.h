@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/barcode_symbol.h"
+#include "core/documents/barcode_symbol.h"
 #include "models/generated_barcode.h"
 
 #include <QStyledItemDelegate>

@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/products/barcode_preview.h"
 
-#include "core/barcode_symbol.h"
+#include "core/documents/barcode_symbol.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
@@ -56,7 +57,8 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     _page->addFooter(QString(), QStringLiteral("categoryFooter"))->setCountShown(false);
 
     connect(_add, &QPushButton::clicked, this, [this] { showAddCategoryDialog(); });
-    connect(_sync, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(_sync, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(syncNow(), QStringLiteral("Categories sync")); });
     connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this,
             [this](int row, const QString& action) {
                 if (action == QLatin1String("edit")) {
@@ -78,7 +80,7 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     }
     refresh();
     // After the first frame: push what waits, then read the list again.
-    QTimer::singleShot(0, this, [this] { start(); });
+    QTimer::singleShot(0, this, [this] { DetachedTask::start(start(), QStringLiteral("Categories load")); });
 }
 
 bool CategoryScreen::may(const QString& action) const {
@@ -158,7 +160,8 @@ void CategoryScreen::showAddCategoryDialog(const std::optional<Category>& catego
     }
     _dialog = new CategoryDialog(category, this);
     _dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(_dialog, &CategoryDialog::confirmed, this, [this] { saveDialog(); });
+    connect(_dialog, &CategoryDialog::confirmed, this,
+            [this] { DetachedTask::start(saveDialog(), QStringLiteral("Save category")); });
     _dialog->open();
 }
 
@@ -217,7 +220,8 @@ void CategoryScreen::confirmDelete(qint64 id) {
         this, Lang::translate(QStringLiteral("Delete Category")),
         Lang::translate(QStringLiteral("Are you sure you want to delete this category?")),
         QStringLiteral("deleteCategoryDialog"));
-    connect(confirm, &QDialog::accepted, this, [this, id] { deleteCategory(id); });
+    connect(confirm, &QDialog::accepted, this,
+            [this, id] { DetachedTask::start(deleteCategory(id), QStringLiteral("Delete category")); });
     confirm->open();
 }
 

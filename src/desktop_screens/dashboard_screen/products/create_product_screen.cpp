@@ -1,10 +1,10 @@
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
-#include "core/csv_import_service.h"
 #include "core/localization/app_language.h"
-#include "core/product_form_rules.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
+#include "core/values/product_form_rules.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -113,7 +113,8 @@ void CreateProductScreen::_buildForm() {
     importButton->setIcon(AppIcons::icon(QStringLiteral("cloud_upload"), AppTheme::primary()));
     importButton->setCursor(Qt::PointingHandCursor);
     page->addHeadingAction(importButton);
-    connect(importButton, &QPushButton::clicked, this, [this] { _importCsvProducts(); });
+    connect(importButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(_importCsvProducts(), QStringLiteral("Import CSV products")); });
     auto* back = new QPushButton(createText("Back to Products"));
     back->setObjectName(QStringLiteral("backToProductsButton"));
     back->setCursor(Qt::PointingHandCursor);
@@ -158,7 +159,8 @@ void CreateProductScreen::_buildForm() {
     page->body()->addStretch();
 
     connect(cancel, &QPushButton::clicked, this, &CreateProductScreen::_backToProducts);
-    connect(_save, &QPushButton::clicked, this, [this] { saveProduct(); });
+    connect(_save, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(saveProduct(), QStringLiteral("Save product")); });
     connect(form.name, &QLineEdit::textChanged, this, &CreateProductScreen::_onNameChanged);
     // Only what the user types makes the SKU a custom one, not what the page writes.
     connect(form.sku, &QLineEdit::textEdited, this, [this] {
@@ -349,6 +351,9 @@ QCoro::Task<void> CreateProductScreen::saveProduct() {
 }
 
 QCoro::Task<void> CreateProductScreen::_importCsvProducts() {
+    if (!_products) {
+        co_return;
+    }
     QPointer<CreateProductScreen> self(this);
     QPointer<BusyNoticeDialog> notice = new BusyNoticeDialog(createText("Importing products..."), window());
     notice->setObjectName(QStringLiteral("importNotice"));
@@ -356,7 +361,7 @@ QCoro::Task<void> CreateProductScreen::_importCsvProducts() {
     notice->open();
     CsvImportResult result;
     try {
-        result = co_await CsvImportService::instance().importFromCsv();
+        result = co_await _products->importProductsFromCsv();
     } catch (const std::exception& error) {
         if (notice) {
             notice->finish();

@@ -1,10 +1,11 @@
 #include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
-#include "core/decimal_text.h"
 #include "core/localization/app_language.h"
-#include "core/product_form_rules.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
+#include "core/values/decimal_text.h"
+#include "core/values/product_form_rules.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -64,7 +65,8 @@ EditProductScreen::EditProductScreen(const Product& product, QWidget* parent)
     _history->setIcon(AppIcons::icon(QStringLiteral("history"), AppTheme::primary()));
     _history->setCursor(Qt::PointingHandCursor);
     page->addHeadingAction(_history);
-    connect(_history, &QPushButton::clicked, this, [this] { showRestockHistory(); });
+    connect(_history, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(showRestockHistory(), QStringLiteral("Show restock history")); });
     auto* back = new QPushButton(editText("Back to Products"));
     back->setObjectName(QStringLiteral("backToProductsButton"));
     back->setCursor(Qt::PointingHandCursor);
@@ -96,7 +98,8 @@ EditProductScreen::EditProductScreen(const Product& product, QWidget* parent)
     page->body()->addStretch();
 
     connect(cancel, &QPushButton::clicked, this, &EditProductScreen::_backToProducts);
-    connect(_save, &QPushButton::clicked, this, [this] { updateProduct(); });
+    connect(_save, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(updateProduct(), QStringLiteral("Update product")); });
     form.followUser(product.createdBy);
     form.updateMargin();
     if (_products) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/csv_import_service.h"
+#include "models/csv_import_result.h"
 
 #include <QDialog>
 

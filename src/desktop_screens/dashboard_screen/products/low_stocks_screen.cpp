@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 
-#include "core/detached_task.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
@@ -224,7 +224,8 @@ void LowStocksScreen::showEditDialog(int row) {
     _dialog = new QuickEditProductDialog(_model->productAt(row), this);
     _dialog->setAttribute(Qt::WA_DeleteOnClose);
     refreshSaving();
-    connect(_dialog, &QuickEditProductDialog::saveRequested, this, [this] { saveEdit(); });
+    connect(_dialog, &QuickEditProductDialog::saveRequested, this,
+            [this] { DetachedTask::start(saveEdit(), QStringLiteral("Save edit")); });
     _dialog->open();
 }
 

@@ -1,8 +1,9 @@
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 
-#include "core/app_error.h"
 #include "core/localization/app_language.h"
-#include "core/network_helper.h"
+#include "core/network/network_helper.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
@@ -46,7 +47,8 @@ PrintBarcodeScreen::PrintBarcodeScreen(QWidget* parent)
                          printScreenText("Dashboard > Print Barcode"), this, look);
 
     _syncButton = _page->addSyncButton(QStringLiteral("barcodeSyncButton"), true);
-    connect(_syncButton, &QPushButton::clicked, this, [this] { _sync(); });
+    connect(_syncButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(_sync(), QStringLiteral("Barcodes sync")); });
 
     auto* section = new QLabel(printScreenText("Generated Barcodes"));
     section->setObjectName(QStringLiteral("generatedBarcodesTitle"));
@@ -108,7 +110,7 @@ void PrintBarcodeScreen::showEvent(QShowEvent* event) {
     }
     _opened = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { _open(); });
+    QTimer::singleShot(0, this, [this] { DetachedTask::start(_open(), QStringLiteral("Barcodes load")); });
 }
 
 QCoro::Task<void> PrintBarcodeScreen::_open() {
@@ -155,11 +157,11 @@ void PrintBarcodeScreen::_onAction(int row, const QString& action) {
     if (action == BarcodeTableModel::previewAction) {
         _showSingleBarcodePreview(barcode);
     } else if (action == BarcodeTableModel::downloadAction) {
-        _downloadPDF();
+        DetachedTask::start(_downloadPDF(), QStringLiteral("Download PDF"));
     } else if (action == BarcodeTableModel::printAction) {
         _printBarcodes();
     } else if (action == BarcodeTableModel::deleteAction) {
-        _deleteBarcode(barcode);
+        DetachedTask::start(_deleteBarcode(barcode), QStringLiteral("Delete barcode"));
     }
 }
 

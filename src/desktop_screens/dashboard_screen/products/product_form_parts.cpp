@@ -1,7 +1,8 @@
 #include "desktop_screens/dashboard_screen/products/product_form_parts.h"
 
 #include "core/localization/app_language.h"
-#include "core/product_form_rules.h"
+#include "core/shell/detached_task.h"
+#include "core/values/product_form_rules.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/dashboard_screen/products/add_category_dialog.h"
@@ -74,7 +75,8 @@ ProductFormParts::ProductFormParts(QWidget* page, const QString& nameLabel, cons
     connect(purchasePrice, &QLineEdit::textChanged, this, &ProductFormParts::updateMargin);
     connect(salePrice, &QLineEdit::textChanged, this, &ProductFormParts::updateMargin);
     connect(barcode, &QLineEdit::textChanged, barcodePreview, &BarcodePreview::setValue);
-    connect(newCategory, &QPushButton::clicked, this, [this] { addNewCategory(); });
+    connect(newCategory, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(addNewCategory(), QStringLiteral("Add new category")); });
     updateMargin();
 }
 
@@ -119,7 +121,7 @@ void ProductFormParts::followCategories() {
     QPointer<CategoryProvider> holder = categories;
     QTimer::singleShot(0, this, [holder] {
         if (holder) {
-            holder->loadCategories();
+            DetachedTask::start(holder->loadCategories(), QStringLiteral("Load categories"));
         }
     });
 }

@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/products/product_picture_box.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
-#include "core/picture_file.h"
+#include "core/documents/picture_file.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"

@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/products/product_table_model.h"
 
-#include "core/decimal_text.h"
+#include "core/values/decimal_text.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"

@@ -1,9 +1,10 @@
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
 #include "core/localization/app_language.h"
-#include "core/product_form_rules.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
+#include "core/values/product_form_rules.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"
@@ -66,7 +67,8 @@ ProductsScreen::ProductsScreen(QWidget* parent)
 
     _exportButton = _page->addHeadingButton(productsText("Export CSV"), QStringLiteral("exportCsvButton"),
                                             QStringLiteral("success"), QStringLiteral("download"), Qt::white);
-    connect(_exportButton, &QPushButton::clicked, this, [this] { _export(); });
+    connect(_exportButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(_export(), QStringLiteral("Products export")); });
 
     _addButton = _page->addAddButton(QStringLiteral("Add Product"), QStringLiteral("addProductButton"),
                                      QStringLiteral("plus"));
@@ -77,7 +79,8 @@ ProductsScreen::ProductsScreen(QWidget* parent)
     });
 
     _syncButton = _page->addSyncButton(QStringLiteral("productSyncButton"));
-    connect(_syncButton, &QPushButton::clicked, this, [this] { _sync(); });
+    connect(_syncButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(_sync(), QStringLiteral("Products sync")); });
 
     ListStack* stack = _page->addList(QStringLiteral("productArea"), QStringLiteral("productsLoading"),
                                       QStringLiteral("productCard"));
@@ -196,7 +199,7 @@ void ProductsScreen::showEvent(QShowEvent* event) {
     }
     _opened = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { _open(); });
+    QTimer::singleShot(0, this, [this] { DetachedTask::start(_open(), QStringLiteral("Products load")); });
 }
 
 QCoro::Task<void> ProductsScreen::_open() {
@@ -245,7 +248,7 @@ void ProductsScreen::_onAction(int row, const QString& action) {
             navigator->push(new EditProductScreen(product));
         }
     } else if (action == ProductTableModel::deleteAction && product.id) {
-        _deleteProduct(*product.id);
+        DetachedTask::start(_deleteProduct(*product.id), QStringLiteral("Delete product"));
     }
 }
 
@@ -277,8 +280,9 @@ void ProductsScreen::_showRestockDialog(const Product& product) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const qint64 id = product.id.value_or(-1);
     QPointer<QDialog> guard = dialog;
-    connect(dialog, &RestockDialog::updateRequested, this,
-            [this, guard, dialog, id] { _restock(guard, id, dialog->quantityField()->text()); });
+    connect(dialog, &RestockDialog::updateRequested, this, [this, guard, dialog, id] {
+        DetachedTask::start(_restock(guard, id, dialog->quantityField()->text()), QStringLiteral("Restock"));
+    });
     dialog->open();
 }
 

@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/products/quick_edit_product_dialog.h"
 
-#include "core/decimal_text.h"
+#include "core/values/decimal_text.h"
 #include "core/localization/app_language.h"
-#include "core/money.h"
+#include "core/values/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"

@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/products/stock_history_dialog.h"
 
 #include "core/localization/app_language.h"
-#include "core/value_reader.h"
+#include "core/values/value_reader.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"

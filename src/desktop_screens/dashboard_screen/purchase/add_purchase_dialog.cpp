@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"
 
-#include "core/app_error.h"
-#include "core/decimal_text.h"
+#include "core/shell/app_error.h"
+#include "core/values/decimal_text.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"

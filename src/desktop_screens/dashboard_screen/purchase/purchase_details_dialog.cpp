@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/purchase/purchase_details_dialog.h"
 
 #include "core/localization/app_language.h"
-#include "core/money.h"
+#include "core/values/money.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"

@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/purchase/purchase_lines_model.h"
 
 #include "core/localization/app_language.h"
-#include "core/money.h"
+#include "core/values/money.h"
 #include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
 
 void PurchaseLinesModel::setLines(const QList<PurchaseItem>& lines) {

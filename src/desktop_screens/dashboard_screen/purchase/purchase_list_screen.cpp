@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
 
-#include "core/app_error.h"
-#include "core/csv_import_service.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/list_cell_delegate.h"
@@ -136,8 +136,10 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
         }
     });
     connect(addButton, &QPushButton::clicked, this, &PurchaseListScreen::addPurchase);
-    connect(importButton, &QPushButton::clicked, this, [this] { importPurchasesCsv(); });
-    connect(syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(importButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(importPurchasesCsv(), QStringLiteral("Import purchases CSV")); });
+    connect(syncButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(syncNow(), QStringLiteral("Purchases sync")); });
     refresh();
 }
 
@@ -153,7 +155,8 @@ void PurchaseListScreen::showEvent(QShowEvent* event) {
     }
     _opened = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { openList(); });
+    QTimer::singleShot(0, this,
+                       [this] { DetachedTask::start(openList(), QStringLiteral("Purchases load")); });
 }
 
 QCoro::Task<void> PurchaseListScreen::openList() {
@@ -227,9 +230,11 @@ void PurchaseListScreen::deletePurchase(qint64 id) {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to delete purchases.")));
         return;
     }
-    ListScreenActions::askToDelete(this, Lang::translate(QStringLiteral("Delete Purchase")),
-                                   Lang::translate(QStringLiteral("Are you sure you want to delete this purchase?")),
-                                   QStringLiteral("deletePurchase"), [this, id] { deleteConfirmed(id); });
+    ListScreenActions::askToDelete(
+        this, Lang::translate(QStringLiteral("Delete Purchase")),
+        Lang::translate(QStringLiteral("Are you sure you want to delete this purchase?")),
+        QStringLiteral("deletePurchase"),
+        [this, id] { DetachedTask::start(deleteConfirmed(id), QStringLiteral("Delete purchase")); });
 }
 
 QCoro::Task<void> PurchaseListScreen::deleteConfirmed(qint64 id) {
@@ -254,7 +259,7 @@ QCoro::Task<void> PurchaseListScreen::importPurchasesCsv() {
     }
     PurchaseProvider* rows = _purchases;
     co_await ListScreenActions::importAndReload(
-        this, rows, [] { return CsvImportService::instance().importPurchasesFromCsv(); },
+        this, rows, [rows] { return rows->importPurchasesFromCsv(); },
         [rows] { return rows->loadPurchases(); }, &purchaseImportText, QStringLiteral("purchaseImportResult"),
         QStringLiteral("purchaseImportOk"));
 }

@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/reports/report_builder_screen.h"
 
-#include "core/detached_task.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
@@ -13,7 +13,6 @@
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "providers/app_providers.h"
 #include "providers/reports_provider.h"
-#include "services/report_exporter_service.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -307,20 +306,20 @@ QCoro::Task<void> ReportBuilderScreen::exportAs(ExportKind kind) {
     const QString subtitle = ReportBundle::subtitle(bundle.title, range);
     const QString baseName = ReportBundle::baseName(bundle.title);
     if (kind == ExportKind::print) {
-        co_await ReportExporterService::printReport(bundle.report, bundle.title, subtitle);
+        co_await ReportsProvider::printReport(bundle.report, bundle.title, subtitle);
         co_return;
     }
     std::optional<QString> path;
     if (kind == ExportKind::pdf) {
-        path = co_await ReportExporterService::exportPdf(baseName, bundle.report, bundle.title, subtitle);
+        path = co_await ReportsProvider::exportPdf(baseName, bundle.report, bundle.title, subtitle);
     } else {
-        path = co_await ReportExporterService::exportCsv(baseName, bundle.report);
+        path = co_await ReportsProvider::exportCsv(baseName, bundle.report);
     }
     if (!self) {
         co_return;
     }
     if (path) {
-        AppNotifier::success(this, ReportExporterService::savedMessage(*path));
+        AppNotifier::success(this, ReportsProvider::savedMessage(*path));
     } else {
         AppNotifier::error(this, builderText("Export failed."));
     }

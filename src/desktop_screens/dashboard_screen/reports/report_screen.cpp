@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/reports/report_screen.h"
 
-#include "core/detached_task.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
@@ -17,7 +17,6 @@
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "providers/app_providers.h"
 #include "providers/reports_provider.h"
-#include "services/report_exporter_service.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -334,20 +333,20 @@ QCoro::Task<void> ReportScreen::exportAs(ExportKind kind) {
     const QString title = _spec.exportTitle;
     const QString baseName = _spec.exportBaseName;
     if (kind == ExportKind::print) {
-        co_await ReportExporterService::printReport(std::move(report), title, subtitle);
+        co_await ReportsProvider::printReport(std::move(report), title, subtitle);
         co_return;
     }
     std::optional<QString> path;
     if (kind == ExportKind::pdf) {
-        path = co_await ReportExporterService::exportPdf(baseName, std::move(report), title, subtitle);
+        path = co_await ReportsProvider::exportPdf(baseName, std::move(report), title, subtitle);
     } else {
-        path = co_await ReportExporterService::exportCsv(baseName, std::move(report));
+        path = co_await ReportsProvider::exportCsv(baseName, std::move(report));
     }
     if (!self) {
         co_return;
     }
     if (path) {
-        AppNotifier::success(this, ReportExporterService::savedMessage(*path));
+        AppNotifier::success(this, ReportsProvider::savedMessage(*path));
     } else {
         AppNotifier::error(this, reportText("Export failed."));
     }

@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/reports/reports_hub_screen.h"
 
-#include "core/app_routes.h"
+#include "core/shell/app_routes.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"

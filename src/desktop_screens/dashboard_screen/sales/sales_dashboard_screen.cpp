@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/sales/sales_dashboard_screen.h"
 
-#include "core/app_error.h"
-#include "core/detached_task.h"
-#include "core/money_text.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
+#include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"

@@ -1,9 +1,10 @@
 #include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
 #include "core/app_version.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -136,7 +137,8 @@ void SettingsScreen::showEvent(QShowEvent* event) {
     }
     _opened = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { openSettings(); });
+    QTimer::singleShot(0, this,
+                       [this] { DetachedTask::start(openSettings(), QStringLiteral("Settings load")); });
 }
 
 QCoro::Task<void> SettingsScreen::openSettings() {
@@ -351,7 +353,9 @@ QWidget* SettingsScreen::buildFooter() {
         footer->setStyleSheet(QStringLiteral("#setupFooter { background: %1; border-top: 1px solid %2; }")
                                   .arg(AppTheme::surface().name(), AppTheme::border().name()));
     });
-    connect(_footerButton, &QPushButton::clicked, this, [this] { saveAndCompleteSetup(); });
+    connect(_footerButton, &QPushButton::clicked, this, [this] {
+        DetachedTask::start(saveAndCompleteSetup(), QStringLiteral("Save and complete setup"));
+    });
     return footer;
 }
 
@@ -371,7 +375,8 @@ void SettingsScreen::buildFull() {
     cloudColumn->addWidget(_updateSection);
     DesignScale::bind(cloud,
                       [cloudColumn](const DesignScale& scale) { cloudColumn->setSpacing(scale.h(12)); });
-    connect(_updateSection, &SoftwareUpdateSection::checkRequested, this, [this] { checkForUpdates(); });
+    connect(_updateSection, &SoftwareUpdateSection::checkRequested, this,
+            [this] { DetachedTask::start(checkForUpdates(), QStringLiteral("Check for updates")); });
     column->addWidget(cloud);
     column->addWidget(new FinanceModuleSection(*_settings));
     column->addWidget(new PasswordSection(*_users));

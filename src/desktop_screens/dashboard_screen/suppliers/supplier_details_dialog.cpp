@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/suppliers/supplier_details_dialog.h"
 
 #include "core/localization/app_language.h"
-#include "core/picture_file.h"
+#include "core/documents/picture_file.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/photo_box.h"
 #include "desktop_screens/dashboard_screen/widgets/details_frame.h"

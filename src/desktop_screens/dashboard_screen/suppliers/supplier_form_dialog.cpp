@@ -1,7 +1,8 @@
 #include "desktop_screens/dashboard_screen/suppliers/supplier_form_dialog.h"
 
-#include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -188,7 +189,8 @@ SupplierFormDialog::SupplierFormDialog(std::optional<Supplier> editing, OnSaved 
     _saveButton = new BusyButton(
         Lang::translate(edit ? QStringLiteral("Update Supplier") : QStringLiteral("Add Supplier")), this);
     _saveButton->setObjectName(QStringLiteral("supplierSave"));
-    connect(_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(_saveButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(save(), QStringLiteral("Supplier save")); });
     footer->addWidget(cancel);
     footer->addWidget(_saveButton);
     outer->addLayout(footer);

@@ -1,7 +1,8 @@
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 
-#include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -189,9 +190,12 @@ SupplierLedgerScreen::SupplierLedgerScreen(const Supplier& supplier, SupplierLed
     _area->addWidget(content);
     layout->addWidget(_area, 1);
 
-    connect(_payment, &QPushButton::clicked, this, [this] { recordPayment(); });
-    connect(_return, &QPushButton::clicked, this, [this] { recordReturn(); });
-    connect(_creditNote, &QPushButton::clicked, this, [this] { addCreditNote(); });
+    connect(_payment, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(recordPayment(), QStringLiteral("Record payment")); });
+    connect(_return, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(recordReturn(), QStringLiteral("Record return")); });
+    connect(_creditNote, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(addCreditNote(), QStringLiteral("Add credit note")); });
     if (_ledger) {
         connect(_ledger, &SupplierLedgerProvider::changed, this, &SupplierLedgerScreen::refresh);
     }
@@ -222,7 +226,8 @@ void SupplierLedgerScreen::showEvent(QShowEvent* event) {
     }
     _opened = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { open(); });
+    QTimer::singleShot(0, this,
+                       [this] { DetachedTask::start(open(), QStringLiteral("Supplier ledger load")); });
 }
 
 QCoro::Task<void> SupplierLedgerScreen::open() {

@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 
-#include "core/app_error.h"
-#include "core/csv_import_service.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
@@ -137,8 +137,10 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
         }
     });
     connect(addButton, &QPushButton::clicked, this, &SuppliersScreen::showAddSupplierDialog);
-    connect(importButton, &QPushButton::clicked, this, [this] { importSuppliersCsv(); });
-    connect(syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(importButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(importSuppliersCsv(), QStringLiteral("Import suppliers CSV")); });
+    connect(syncButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(syncNow(), QStringLiteral("Suppliers sync")); });
     refresh();
 }
 
@@ -154,7 +156,8 @@ void SuppliersScreen::showEvent(QShowEvent* event) {
     }
     _opened = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { openRegister(); });
+    QTimer::singleShot(0, this,
+                       [this] { DetachedTask::start(openRegister(), QStringLiteral("Suppliers load")); });
 }
 
 QCoro::Task<void> SuppliersScreen::openRegister() {
@@ -226,9 +229,11 @@ void SuppliersScreen::deleteSupplier(qint64 id) {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to delete suppliers.")));
         return;
     }
-    ListScreenActions::askToDelete(this, Lang::translate(QStringLiteral("Delete Supplier")),
-                                   Lang::translate(QStringLiteral("Are you sure you want to delete this supplier?")),
-                                   QStringLiteral("deleteSupplier"), [this, id] { deleteConfirmed(id); });
+    ListScreenActions::askToDelete(
+        this, Lang::translate(QStringLiteral("Delete Supplier")),
+        Lang::translate(QStringLiteral("Are you sure you want to delete this supplier?")),
+        QStringLiteral("deleteSupplier"),
+        [this, id] { DetachedTask::start(deleteConfirmed(id), QStringLiteral("Delete supplier")); });
 }
 
 QCoro::Task<void> SuppliersScreen::deleteConfirmed(qint64 id) {
@@ -252,7 +257,7 @@ QCoro::Task<void> SuppliersScreen::importSuppliersCsv() {
     }
     SupplierProvider* rows = _suppliers;
     co_await ListScreenActions::importAndReload(
-        this, rows, [] { return CsvImportService::instance().importSuppliersFromCsv(); },
+        this, rows, [rows] { return rows->importSuppliersFromCsv(); },
         [rows] { return rows->loadSuppliers(); }, &supplierImportText, QStringLiteral("supplierImportResult"),
         QStringLiteral("supplierImportOk"));
 }

@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/users/add_user_screen.h"
 
-#include "core/app_routes.h"
-#include "core/detached_task.h"
-#include "core/input_validator.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
+#include "core/values/input_validator.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -141,7 +141,8 @@ AddUserScreen::AddUserScreen(QWidget* parent)
     }
     connect(back, &QPushButton::clicked, this, &AddUserScreen::closeScreen);
     connect(cancel, &QPushButton::clicked, this, &AddUserScreen::closeScreen);
-    connect(_register, &QPushButton::clicked, this, [this] { registerUser(); });
+    connect(_register, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(registerUser(), QStringLiteral("Register user")); });
 }
 
 void AddUserScreen::showEvent(QShowEvent* event) {

@@ -1,7 +1,8 @@
 #include "desktop_screens/dashboard_screen/users/edit_user_dialog.h"
 
-#include "core/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -149,7 +150,8 @@ EditUserDialog::EditUserDialog(const User& user, std::function<void()> afterUpda
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(_save, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(save(), QStringLiteral("User save")); });
     QTimer::singleShot(0, this, &EditUserDialog::loadRights);
 }
 

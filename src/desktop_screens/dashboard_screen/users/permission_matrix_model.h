@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/permission_modules.h"
+#include "core/shell/permission_modules.h"
 
 #include <QAbstractTableModel>
 #include <functional>

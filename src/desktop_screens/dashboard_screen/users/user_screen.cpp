@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/users/user_screen.h"
 
-#include "core/app_error.h"
-#include "core/app_routes.h"
-#include "core/detached_task.h"
+#include "core/shell/app_error.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -112,7 +112,8 @@ UserScreen::UserScreen(QWidget* parent)
             navigator->pushNamed(AppRoutes::addUser);
         }
     });
-    connect(syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(syncButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(syncNow(), QStringLiteral("Users sync")); });
     refresh();
 }
 
@@ -128,7 +129,7 @@ void UserScreen::showEvent(QShowEvent* event) {
     }
     _opened = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { openList(); });
+    QTimer::singleShot(0, this, [this] { DetachedTask::start(openList(), QStringLiteral("Users load")); });
 }
 
 QCoro::Task<void> UserScreen::openList() {
@@ -215,9 +216,10 @@ void UserScreen::deleteUser(const User& user) {
         return;
     }
     const qint64 id = *user.id;
-    ListScreenActions::askToDelete(this, usersText("Delete User"),
-                                   usersText("Are you sure you want to delete this user?"),
-                                   QStringLiteral("deleteUser"), [this, id] { deleteConfirmed(id); });
+    ListScreenActions::askToDelete(
+        this, usersText("Delete User"), usersText("Are you sure you want to delete this user?"),
+        QStringLiteral("deleteUser"),
+        [this, id] { DetachedTask::start(deleteConfirmed(id), QStringLiteral("Delete user")); });
 }
 
 QCoro::Task<void> UserScreen::deleteConfirmed(qint64 id) {

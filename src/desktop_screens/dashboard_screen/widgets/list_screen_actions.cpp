@@ -1,13 +1,13 @@
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/widgets/sync_outcome.h"
 #include "desktop_screens/dashboard_screen/widgets/working_dialog.h"
 
-#include "core/network_helper.h"
+#include "core/network/network_helper.h"
 
 #include <QDebug>
 #include <QPointer>

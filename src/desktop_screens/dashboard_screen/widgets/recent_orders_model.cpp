@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/widgets/recent_orders_model.h"
 
 #include "core/localization/app_language.h"
-#include "core/money_text.h"
+#include "core/values/money_text.h"
 #include "core/widgets/list_cell.h"
 #include "core/widgets/list_table_model.h"
 

@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 
-#include "core/app_routes.h"
-#include "core/detached_task.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"

@@ -1,5 +1,5 @@
-#include "core/app_routes.h"
-#include "core/token_store.h"
+#include "core/shell/app_routes.h"
+#include "core/security/token_store.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_history_model.h"

@@ -1,5 +1,5 @@
-#include "core/api_client.h"
-#include "core/token_store.h"
+#include "core/network/api_client.h"
+#include "core/security/token_store.h"
 #include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
 #include "desktop_screens/dashboard_screen/cash_register/shift_table_model.h"
 #include "models/cash_transaction.h"

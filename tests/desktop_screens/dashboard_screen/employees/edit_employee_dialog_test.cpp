@@ -1,4 +1,4 @@
-#include "core/app_routes.h"
+#include "core/shell/app_routes.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/toggle_switch.h"

@@ -1,4 +1,4 @@
-#include "core/app_routes.h"
+#include "core/shell/app_routes.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/employees/edit_employee_dialog.h"

@@ -1,5 +1,5 @@
-#include "core/api_client.h"
-#include "core/token_store.h"
+#include "core/network/api_client.h"
+#include "core/security/token_store.h"
 #include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 #include "providers/dashboard_provider.h"

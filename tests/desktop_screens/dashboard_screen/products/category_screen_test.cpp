@@ -1,5 +1,5 @@
-#include "core/app_routes.h"
-#include "core/token_store.h"
+#include "core/shell/app_routes.h"
+#include "core/security/token_store.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell.h"
 #include "core/widgets/list_cell_delegate.h"

@@ -1,5 +1,5 @@
-#include "core/preferences.h"
-#include "core/token_store.h"
+#include "core/shell/preferences.h"
+#include "core/security/token_store.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/app_navigator.h"
 #include "desktop_screens/dashboard_screen/products/barcode_preview.h"

@@ -1,5 +1,5 @@
-#include "core/iso_date_time.h"
-#include "core/app_routes.h"
+#include "core/values/iso_date_time.h"
+#include "core/shell/app_routes.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/list_cell.h"

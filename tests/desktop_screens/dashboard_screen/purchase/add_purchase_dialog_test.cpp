@@ -1,4 +1,4 @@
-#include "core/money.h"
+#include "core/values/money.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/date_field.h"
 #include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"

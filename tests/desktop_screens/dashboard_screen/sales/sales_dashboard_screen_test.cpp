@@ -1,5 +1,5 @@
-#include "core/api_client.h"
-#include "core/token_store.h"
+#include "core/network/api_client.h"
+#include "core/security/token_store.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "desktop_screens/dashboard_screen/sales/sales_dashboard_screen.h"

@@ -1,4 +1,4 @@
-#include "core/logo_validator.h"
+#include "core/network/logo_validator.h"
 #include "core/widgets/image_file_picker.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/business_section.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/logo_box.h"

@@ -1,5 +1,5 @@
-#include "core/password_hasher.h"
-#include "core/preferences.h"
+#include "core/security/password_hasher.h"
+#include "core/shell/preferences.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/password_section.h"
 #include "providers/locale_provider.h"
 #include "providers/user_provider.h"

@@ -1,4 +1,4 @@
-#include "core/logo_validator.h"
+#include "core/network/logo_validator.h"
 #include "core/widgets/toggle_switch.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/switch_row.h"
 #include "support/settings_page_case.h"

@@ -1,5 +1,5 @@
 #include "core/app_version.h"
-#include "core/preferences.h"
+#include "core/shell/preferences.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/auth_screens/splash_screen.h"

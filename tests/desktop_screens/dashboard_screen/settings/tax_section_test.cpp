@@ -1,4 +1,4 @@
-#include "core/money.h"
+#include "core/values/money.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/toggle_switch.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/tax_section.h"

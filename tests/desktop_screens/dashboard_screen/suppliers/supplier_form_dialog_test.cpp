@@ -1,4 +1,4 @@
-#include "core/app_error.h"
+#include "core/shell/app_error.h"
 #include "core/widgets/image_file_picker.h"
 #include "core/widgets/photo_box.h"
 #include "core/widgets/toggle_switch.h"

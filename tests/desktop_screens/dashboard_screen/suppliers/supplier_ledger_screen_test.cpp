@@ -1,5 +1,5 @@
-#include "core/iso_date_time.h"
-#include "core/token_store.h"
+#include "core/values/iso_date_time.h"
+#include "core/security/token_store.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/backup_restore_section.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -83,8 +84,10 @@ BackupRestoreSection::BackupRestoreSection(SyncManager& manager, SyncProvider& r
         icon->setPixmap(AppIcons::pixmap(QStringLiteral("cloud_done"), AppTheme::primary(), scale.r(30)));
     });
 
-    connect(_backUp, &QPushButton::clicked, this, [this] { backUpNow(); });
-    connect(_restoreButton, &QPushButton::clicked, this, [this] { restore(); });
+    connect(_backUp, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(backUpNow(), QStringLiteral("Back up now")); });
+    connect(_restoreButton, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(restore(), QStringLiteral("Restore backup")); });
     connect(&manager, &SyncManager::changed, this, &BackupRestoreSection::refresh);
     connect(&restoreHolder, &SyncProvider::changed, this, &BackupRestoreSection::refresh);
     connect(&users, &UserProvider::changed, this, &BackupRestoreSection::refresh);

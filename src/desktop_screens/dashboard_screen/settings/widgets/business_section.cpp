@@ -1,7 +1,8 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/business_section.h"
 
-#include "core/app_error.h"
 #include "core/logo_importer.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -103,8 +104,10 @@ BusinessSection::BusinessSection(SettingsProvider& settings, std::function<void(
         }
     });
 
-    connect(_upload, &QPushButton::clicked, this, [this] { uploadLogo(); });
-    connect(_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(_upload, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(uploadLogo(), QStringLiteral("Upload logo")); });
+    connect(_save, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(save(), QStringLiteral("Business settings save")); });
     connect(&settings, &SettingsProvider::changed, this, &BusinessSection::refresh);
     refresh();
 }

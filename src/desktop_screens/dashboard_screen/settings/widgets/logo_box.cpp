@@ -1,7 +1,8 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/logo_box.h"
 
 #include "core/localization/app_language.h"
-#include "core/logo_validator.h"
+#include "core/network/logo_validator.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"
@@ -73,7 +74,7 @@ void LogoBox::showLogo(const std::optional<QString>& path) {
         return;
     }
     showState(State::loading);
-    load(*given, generation);
+    DetachedTask::start(load(*given, generation), QStringLiteral("Logo load"));
 }
 
 QCoro::Task<void> LogoBox::load(QString path, quint64 generation) {

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/password_section.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
@@ -37,7 +38,8 @@ PasswordSection::PasswordSection(UserProvider& users, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(_button);
     content->addLayout(buttons);
-    connect(_button, &QPushButton::clicked, this, [this] { updatePassword(); });
+    connect(_button, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(updatePassword(), QStringLiteral("Update password")); });
 }
 
 QCoro::Task<void> PasswordSection::updatePassword() {

@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/receipt_section.h"
 
+#include "core/shell/detached_task.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/switch_row.h"
@@ -78,7 +79,8 @@ ReceiptSection::ReceiptSection(SettingsProvider& settings, std::function<void()>
             _settings->updateReceipt(change, false);
         }
     });
-    connect(_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(_save, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(save(), QStringLiteral("Receipt settings save")); });
     connect(&settings, &SettingsProvider::changed, this, &ReceiptSection::refresh);
     refresh();
 }

@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/security_section.h"
 
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -46,7 +47,8 @@ SecuritySection::SecuritySection(SettingsProvider& settings, std::function<void(
     content->addLayout(buttons);
     DesignScale::bind(this, [statusRow](const DesignScale& scale) { statusRow->setSpacing(scale.w(10)); });
 
-    connect(_button, &QPushButton::clicked, this, [this] { changePin(); });
+    connect(_button, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(changePin(), QStringLiteral("Change PIN")); });
     connect(&settings, &SettingsProvider::changed, this, &SecuritySection::refresh);
     refresh();
 }

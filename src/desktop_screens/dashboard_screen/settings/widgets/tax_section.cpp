@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/tax_section.h"
 
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
@@ -102,7 +103,8 @@ TaxSection::TaxSection(SettingsProvider& settings, std::function<void()> onSaved
             _settings->updateTax(change, false);
         }
     });
-    connect(_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(_save, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(save(), QStringLiteral("Tax settings save")); });
     connect(&settings, &SettingsProvider::changed, this, &TaxSection::refresh);
     refresh();
 }

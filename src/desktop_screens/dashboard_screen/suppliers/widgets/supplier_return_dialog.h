@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/money.h"
+#include "core/values/money.h"
 #include "desktop_screens/dashboard_screen/mobile_load/finance_dialog.h"
 #include "models/purchase.h"
 #include "models/supplier.h"

@@ -1,0 +1,157 @@
+#include "core/network/api_client.h"
+
+#include "core/shell/app_error.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+namespace {
+std::chrono::milliseconds currentTimeLimit = ApiClient::defaultTimeLimit;
+int inFlight = 0;
+
+struct InFlightCount {
+    InFlightCount() { ++inFlight; }
+    ~InFlightCount() { --inFlight; }
+    InFlightCount(const InFlightCount&) = delete;
+    InFlightCount& operator=(const InFlightCount&) = delete;
+};
+
+QByteArray encodedJson(const QJsonValue& value) {
+    if (value.isObject()) {
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    }
+    if (value.isArray()) {
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    }
+    // A bare value: wrap, encode and unwrap.
+    QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+QByteArray verbOf(ApiRequest::Method method) {
+    switch (method) {
+    case ApiRequest::Method::Get:
+        return "GET";
+    case ApiRequest::Method::Post:
+        return "POST";
+    case ApiRequest::Method::Put:
+        return "PUT";
+    case ApiRequest::Method::Patch:
+        return "PATCH";
+    case ApiRequest::Method::Delete:
+        return "DELETE";
+    }
+    return "GET";
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const {
+        if (reply != nullptr) {
+            reply->deleteLater();
+        }
+    }
+};
+
+QString secondsText(std::chrono::milliseconds limit) {
+    const double seconds = static_cast<double>(limit.count()) / 1000.0;
+    return QString::number(seconds, 'g', 6);
+}
+} // namespace
+
+std::chrono::milliseconds ApiClient::timeLimit() {
+    return currentTimeLimit;
+}
+
+void ApiClient::setTimeLimit(std::chrono::milliseconds limit) {
+    currentTimeLimit = limit;
+}
+
+QNetworkAccessManager& ApiClient::network() {
+    // Owned by the application object, so it goes before the event loop's last breath.
+    static QPointer<QNetworkAccessManager> manager;
+    if (manager.isNull()) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setAutoDeleteReplies(false);
+        // A redirect is followed only to the same scheme, host and port: the bearer token travels
+        // with the redirected request and must never reach another origin.
+        manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    return *manager;
+}
+
+int ApiClient::requestsInFlight() {
+    return inFlight;
+}
+
+QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
+    const InFlightCount counted;
+    QNetworkRequest networkRequest{QUrl(request.url())};
+    if (request.token().has_value()) {
+        networkRequest.setRawHeader("Authorization", "Bearer " + request.token()->toUtf8());
+    }
+    if (request.sendsJsonContentType()) {
+        networkRequest.setRawHeader("Content-Type", "application/json");
+    }
+
+    const QByteArray body = request.jsonBody().has_value() ? encodedJson(*request.jsonBody()) : QByteArray();
+    QHttpMultiPart* multiPart = request.form().has_value() ? request.form()->build(nullptr) : nullptr;
+    const bool isMultipart = multiPart != nullptr;
+
+    QNetworkReply* rawReply = nullptr;
+    if (isMultipart) {
+        rawReply = network().sendCustomRequest(networkRequest, verbOf(request.method()), multiPart);
+        multiPart->setParent(rawReply);
+    } else if (request.jsonBody().has_value() || request.method() != ApiRequest::Method::Get) {
+        rawReply = network().sendCustomRequest(networkRequest, verbOf(request.method()), body);
+    } else {
+        rawReply = network().get(networkRequest);
+    }
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(rawReply);
+
+    const std::chrono::milliseconds limit = currentTimeLimit;
+    // The timer belongs to the reply: the coroutine may resume from inside the timer's own signal
+    // (abort() finishes the reply at once), so it must not be destroyed with the coroutine frame.
+    auto timedOut = std::make_shared<bool>(false);
+    auto* timer = new QTimer(rawReply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, rawReply, [rawReply, timedOut] {
+        *timedOut = true;
+        rawReply->abort();
+    });
+    if (isMultipart) {
+        // A form's limit ends when the status and headers are in; the body then has a limit of the
+        // same length of its own, so an answer stalled halfway still ends.
+        auto bodyTimed = std::make_shared<bool>(false);
+        QObject::connect(rawReply, &QNetworkReply::metaDataChanged, timer, [rawReply, timer, bodyTimed, limit] {
+            if (!*bodyTimed && rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+                *bodyTimed = true;
+                timer->start(limit);
+            }
+        });
+    }
+    timer->start(limit);
+
+    co_await rawReply;
+    timer->stop();
+
+    if (*timedOut) {
+        throw TimeoutError(QStringLiteral("The server did not answer within %1 seconds.").arg(secondsText(limit)));
+    }
+    const QVariant status = rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        throw TransportError(QStringLiteral("Cannot reach the server: ") + rawReply->errorString());
+    }
+    ApiResponse response;
+    response.status = status.toInt();
+    response.body = rawReply->readAll();
+    co_return response;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/network/api_request.h"
+#include "core/network/api_response.h"
+
+#include <QCoroTask>
+#include <chrono>
+
+class QNetworkAccessManager;
+
+// Sends requests to the account server. Each request has a hard time limit (12 seconds unless a
+// test sets another) counted from sending until the whole answer has arrived, or, for multipart
+// forms, until the answer's status and headers have arrived, after which the body has the same
+// limit again. Redirects are followed only within the same origin (the token goes with them).
+// Nothing is retried.
+//
+// Any HTTP answer, whatever its status, is returned; a request that gets no answer raises
+// TransportError, one that runs out of time raises TimeoutError.
+class ApiClient {
+public:
+    static QCoro::Task<ApiResponse> send(ApiRequest request);
+
+    static std::chrono::milliseconds timeLimit();
+    static void setTimeLimit(std::chrono::milliseconds limit);
+    static constexpr std::chrono::milliseconds defaultTimeLimit{12000};
+
+    static QNetworkAccessManager& network();
+    // Requests sent and not yet answered (work started in the background included).
+    static int requestsInFlight();
+};

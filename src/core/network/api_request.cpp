@@ -1,0 +1,27 @@
+#include "core/network/api_request.h"
+
+ApiRequest::ApiRequest(Method method, QString url)
+    : _method(method)
+    , _url(std::move(url)) {}
+
+ApiRequest& ApiRequest::bearer(const QString& token) {
+    _token = token;
+    return *this;
+}
+
+ApiRequest& ApiRequest::jsonContentType() {
+    _jsonContentType = true;
+    return *this;
+}
+
+ApiRequest& ApiRequest::json(const QJsonValue& body) {
+    _jsonContentType = true;
+    _jsonBody = body;
+    return *this;
+}
+
+ApiRequest& ApiRequest::multipart(MultipartForm form) {
+    _jsonContentType = false;
+    _form = std::move(form);
+    return *this;
+}

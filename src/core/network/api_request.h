@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/network/multipart_form.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+// One request to the account server, built with the conventions every remote service follows:
+// a bearer token on all but sign-in and registration, "Content-Type: application/json" with a JSON
+// body (and on the GET and DELETE requests whose service asks for it), or a multipart form.
+class ApiRequest {
+public:
+    enum class Method { Get, Post, Put, Patch, Delete };
+
+    static ApiRequest get(const QString& url) { return ApiRequest(Method::Get, url); }
+    static ApiRequest post(const QString& url) { return ApiRequest(Method::Post, url); }
+    static ApiRequest put(const QString& url) { return ApiRequest(Method::Put, url); }
+    static ApiRequest patch(const QString& url) { return ApiRequest(Method::Patch, url); }
+    static ApiRequest remove(const QString& url) { return ApiRequest(Method::Delete, url); }
+
+    ApiRequest& bearer(const QString& token);
+    // Sends "Content-Type: application/json" without a body.
+    ApiRequest& jsonContentType();
+    // A JSON body, with its content type.
+    ApiRequest& json(const QJsonValue& body);
+    // A multipart form body; the form sets its own content type.
+    ApiRequest& multipart(MultipartForm form);
+
+    Method method() const { return _method; }
+    const QString& url() const { return _url; }
+    const std::optional<QString>& token() const { return _token; }
+    bool sendsJsonContentType() const { return _jsonContentType; }
+    const std::optional<QJsonValue>& jsonBody() const { return _jsonBody; }
+    const std::optional<MultipartForm>& form() const { return _form; }
+
+private:
+    ApiRequest(Method method, QString url);
+
+    Method _method;
+    QString _url;
+    std::optional<QString> _token;
+    bool _jsonContentType = false;
+    std::optional<QJsonValue> _jsonBody;
+    std::optional<MultipartForm> _form;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/security/memory_secure_store.h"
+#include "core/security/secure_store.h"
+
+#include <QObject>
+#include <chrono>
+#include <functional>
+
+// One job handed to the system keychain, as the store sees it: it emits finished once, never before
+// the event loop has turned after its start, with what came of it.
+class KeychainJob : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Operation { Read, Write, Remove };
+    enum class Outcome {
+        Done,       // read, written or removed
+        NotFound,   // no entry under the key
+        NoKeychain, // this machine has no keychain service at all
+        OtherError, // anything else the keychain reports; worth one more try
+        Refused,    // access denied, or the entry could not be deleted
+        TimedOut,   // no answer within the store's time limit (set by the store, not the job)
+    };
+
+    Outcome outcome = Outcome::Done;
+    QString text;    // what a read found
+    QString message; // why the job failed
+
+signals:
+    void finished();
+};
+
+// The system keychain. When the machine has none, secrets are kept in memory for this run only
+// (never in a plain file), and the user signs in again at the next start. A keychain that fails for
+// another reason is asked once more; a secret it still does not take is kept in memory for this run,
+// and the log says so. Each job has a time limit. Removing always asks the keychain itself, so that
+// a logout never leaves a token there from an earlier run.
+class KeychainSecureStore : public SecureStore {
+public:
+    // Starts one job on a keychain; the store deletes the job once it is done with it.
+    using JobStarter = std::function<KeychainJob*(KeychainJob::Operation operation, const QString& key,
+                                                  const QString& value)>;
+
+    static constexpr std::chrono::milliseconds defaultTimeLimit{20000};
+    static constexpr const char* serviceName = "vazurir";
+
+    // The system keychain.
+    KeychainSecureStore();
+    // Another keychain (a test's), with its own time limit per job.
+    KeychainSecureStore(JobStarter starter, std::chrono::milliseconds timeLimit);
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+
+    // Starts a job on the system keychain (QtKeychain, without its plain-file fallback).
+    static KeychainJob* startSystemJob(KeychainJob::Operation operation, const QString& key,
+                                       const QString& value);
+
+private:
+    struct Answer {
+        KeychainJob::Outcome outcome = KeychainJob::Outcome::Done;
+        QString text;
+        QString message;
+    };
+
+    // Runs the job, once more after an OtherError.
+    QCoro::Task<Answer> ask(KeychainJob::Operation operation, QString key, QString value);
+    QCoro::Task<Answer> runOnce(KeychainJob::Operation operation, QString key, QString value);
+    void noteNoKeychain(const QString& reason);
+
+    JobStarter _starter;
+    std::chrono::milliseconds _timeLimit;
+    bool _noKeychain = false;
+    // Secrets the keychain did not take during this run; they win over what the keychain holds.
+    MemorySecureStore _memory;
+};

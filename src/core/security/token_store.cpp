@@ -1,0 +1,124 @@
+#include "core/security/token_store.h"
+
+#include "core/shell/app_error.h"
+#include "core/shell/preferences.h"
+#include "core/security/secure_store.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+namespace {
+std::optional<QString> cachedToken;
+
+// QCoro moves from a non-const value handed to co_return, so the cache is always answered as a copy.
+std::optional<QString> cachedCopy() {
+    return cachedToken;
+}
+bool movedOnce = false;
+
+QString storeKey() {
+    return QString::fromLatin1(TokenStore::tokenKey);
+}
+
+// Earlier builds kept the token in the plain preferences and a password beside it. The token moves
+// to the secure store once; the password is deleted unread.
+std::optional<QString> moveLegacyToken() {
+    Preferences& preferences = Preferences::instance();
+    const QString legacy = preferences.string(storeKey());
+    preferences.remove(QString::fromLatin1(TokenStore::legacyPasswordKey));
+    if (legacy.isEmpty()) {
+        return std::nullopt;
+    }
+    return legacy;
+}
+} // namespace
+
+QCoro::Task<std::optional<QString>> TokenStore::getToken() {
+    if (cachedToken.has_value()) {
+        co_return cachedCopy();
+    }
+    if (!movedOnce) {
+        movedOnce = true;
+        try {
+            if (const std::optional<QString> legacy = moveLegacyToken()) {
+                co_await SecureStore::instance().write(storeKey(), *legacy);
+                Preferences::instance().remove(storeKey());
+                cachedToken = legacy;
+                co_return cachedCopy();
+            }
+        } catch (const std::exception&) {
+            // The secure read below decides.
+        }
+    }
+    try {
+        cachedToken = co_await SecureStore::instance().read(storeKey());
+    } catch (const std::exception&) {
+        cachedToken.reset();
+    }
+    if (cachedToken.has_value() && isExpired(*cachedToken)) {
+        co_await clear();
+        co_return std::nullopt;
+    }
+    co_return cachedCopy();
+}
+
+QCoro::Task<void> TokenStore::setToken(QString token) {
+    cachedToken = token;
+    co_await SecureStore::instance().write(storeKey(), token);
+}
+
+QCoro::Task<void> TokenStore::clear() {
+    cachedToken.reset();
+    try {
+        co_await SecureStore::instance().remove(storeKey());
+    } catch (const std::exception&) {
+    }
+    try {
+        Preferences::instance().remove(storeKey());
+    } catch (const std::exception&) {
+    }
+}
+
+bool TokenStore::isExpired(const QString& token) {
+    const QStringList parts = token.split(QLatin1Char('.'));
+    if (parts.size() != 3) {
+        return false;
+    }
+    QByteArray payload = parts.at(1).toLatin1();
+    while (payload.size() % 4 != 0) {
+        payload.append('=');
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(
+        payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(*decoded);
+    if (utf8.hasError()) {
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return false;
+    }
+    const QVariant exp = document.object().value(QStringLiteral("exp")).toVariant();
+    if (exp.typeId() != QMetaType::LongLong) {
+        return false; // missing, text or a fraction
+    }
+    const qint64 expirySeconds = exp.toLongLong();
+    constexpr qint64 marginSeconds = 10;
+    if (expirySeconds > std::numeric_limits<qint64>::max() / 1000 ||
+        expirySeconds < std::numeric_limits<qint64>::min() / 1000 + marginSeconds) {
+        return false;
+    }
+    return QDateTime::currentMSecsSinceEpoch() > (expirySeconds - marginSeconds) * 1000;
+}
+
+void TokenStore::resetForTesting() {
+    cachedToken.reset();
+    movedOnce = false;
+}

@@ -1,0 +1,819 @@
+#include "services/csv_import_service.h"
+#include "core/values/iso_date_time.h"
+
+#include "core/shell/app_error.h"
+#include "core/values/csv_text.h"
+#include "core/documents/file_picker.h"
+#include "core/values/money.h"
+#include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
+#include "services/local_product_service.h"
+#include "services/local_purchase_service.h"
+#include "services/local_supplier_service.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QFile>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The rows of a CSV file: at least a header and one data row.
+QList<QStringList> csvImportRows(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    }
+    QList<QStringList> rows = CsvText::readUtf8(bytes);
+    if (rows.size() < 2) {
+        throw AppError(QStringLiteral("CSV must contain header + data"));
+    }
+    return rows;
+}
+
+// The columns a header row names: each cell trimmed (a byte-order mark too) and lower-cased; the
+// first cell of a name counts.
+class CsvImportColumns {
+public:
+    explicit CsvImportColumns(const QStringList& header) {
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            QString name = header.at(i);
+            while (true) {
+                const QString trimmed = name.trimmed();
+                QString stripped = trimmed;
+                if (stripped.startsWith(QChar(0xFEFF))) {
+                    stripped.remove(0, 1);
+                }
+                if (stripped.endsWith(QChar(0xFEFF))) {
+                    stripped.chop(1);
+                }
+                if (stripped == name) {
+                    break;
+                }
+                name = stripped;
+            }
+            name = name.toLower();
+            if (!_positions.contains(name)) {
+                _positions.insert(name, i);
+            }
+        }
+    }
+
+    // Another header text for the column: the first of the column's cells counts, whichever name it
+    // is written with.
+    void addAlias(const QString& name, const QString& alias) {
+        const qsizetype at = position(alias);
+        if (at >= 0 && (!has(name) || at < position(name))) {
+            _positions.insert(name, at);
+        }
+    }
+
+    bool has(const QString& name) const { return _positions.contains(name); }
+    qsizetype position(const QString& name) const { return _positions.value(name, -1); }
+
+    // The trimmed cell of the column in the row, without the "'" a CSV writer puts before a text a
+    // spreadsheet would run; the default when the file has no such column, the row is too short or
+    // the cell is empty.
+    QString value(const QStringList& row, const QString& name, const QString& fallback = QString()) const {
+        const qsizetype at = position(name);
+        if (at < 0 || at >= row.size()) {
+            return fallback;
+        }
+        const QString cell = CsvText::unguarded(row.at(at).trimmed());
+        return cell.isEmpty() ? fallback : cell;
+    }
+
+    // The cell as it is, empty included, when the file has the column; the default when it has not.
+    QString textOr(const QStringList& row, const QString& name, const QString& withoutColumn) const {
+        return has(name) ? value(row, name) : withoutColumn;
+    }
+
+private:
+    QHash<QString, qsizetype> _positions;
+};
+
+// An amount as the store keeps it, in the currency's minor units: a plain decimal is read as written
+// (further decimals rounded), any other number the decimal reader takes is rounded from its value.
+// Nothing when the text is no amount (or too large to be one).
+std::optional<Money> csvImportMoney(const QString& text) {
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    if (const std::optional<Money> exact = Money::parse(plain)) {
+        return exact;
+    }
+    const double value = CsvImportService::parseDouble(plain, std::nan(""));
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15) {
+        return std::nullopt;
+    }
+    return Money::fromDouble(value);
+}
+
+double csvImportAmount(const QString& text, double fallback) {
+    const std::optional<Money> amount = csvImportMoney(text);
+    return amount ? amount->toDouble() : fallback;
+}
+
+// Reads a whole number the way parseInt does, without removing any ",".
+std::optional<qint64> csvImportWholeNumber(QStringView text) {
+    text = text.trimmed();
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-'))) {
+        negative = text.front() == QLatin1Char('-');
+        text = text.mid(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text.front() == QLatin1Char('0') &&
+        (text.at(1) == QLatin1Char('x') || text.at(1) == QLatin1Char('X'))) {
+        base = 16;
+        text = text.mid(2);
+    }
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    // The magnitude may reach 2^63 for the most negative value.
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    quint64 magnitude = 0;
+    for (const QChar c : text) {
+        int digit = -1;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digit = c.unicode() - '0';
+        } else if (base == 16 && c >= QLatin1Char('a') && c <= QLatin1Char('f')) {
+            digit = c.unicode() - 'a' + 10;
+        } else if (base == 16 && c >= QLatin1Char('A') && c <= QLatin1Char('F')) {
+            digit = c.unicode() - 'A' + 10;
+        }
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        if (magnitude > (limit - quint64(digit)) / quint64(base)) {
+            return std::nullopt;
+        }
+        magnitude = magnitude * quint64(base) + quint64(digit);
+    }
+    if (negative) {
+        return magnitude == quint64(std::numeric_limits<qint64>::max()) + 1
+                   ? std::numeric_limits<qint64>::min()
+                   : -qint64(magnitude);
+    }
+    return qint64(magnitude);
+}
+
+// The outcome of reading a file on a worker thread: what it gave, or the failure's text.
+template <typename T> struct CsvWorkerRead {
+    T value;
+    std::optional<QString> failure;
+};
+
+template <typename T> CsvWorkerRead<T> csvReadOnWorker(T (*read)(const QString&), QString path) {
+    CsvWorkerRead<T> outcome;
+    try {
+        outcome.value = read(path);
+    } catch (const std::exception& error) {
+        outcome.failure = AppError::messageOf(error);
+    }
+    return outcome;
+}
+
+// Runs read(path) on a worker thread; its failure is raised here, on the calling thread.
+template <typename T> QCoro::Task<T> csvReadOffThread(T (*read)(const QString&), QString path) {
+    CsvWorkerRead<T> outcome = co_await QtConcurrent::run(&csvReadOnWorker<T>, read, path);
+    if (outcome.failure) {
+        throw AppError(*outcome.failure);
+    }
+    co_return std::move(outcome.value);
+}
+
+// The interface gets its turn between two batches.
+QCoro::Task<void> csvImportBreather() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+// Suppliers by their full name (trimmed, lower-cased); the first of a name counts.
+class CsvImportSuppliers {
+public:
+    explicit CsvImportSuppliers(const QList<Supplier>& suppliers) {
+        for (const Supplier& supplier : suppliers) {
+            if (supplier.id) {
+                add(supplier.fullName(), *supplier.id);
+            }
+        }
+    }
+    std::optional<qint64> find(const QString& text) const {
+        const auto found = _ids.constFind(text.trimmed().toLower());
+        return found == _ids.cend() ? std::nullopt : std::optional<qint64>(*found);
+    }
+    void add(const QString& fullName, qint64 id) {
+        const QString key = fullName.trimmed().toLower();
+        if (!_ids.contains(key)) {
+            _ids.insert(key, id);
+        }
+    }
+
+private:
+    QHash<QString, qint64> _ids;
+};
+
+} // namespace
+
+CsvImportService& CsvImportService::instance() {
+    static CsvImportService service;
+    return service;
+}
+
+std::optional<QString> CsvImportService::pickCsvFile() {
+    try {
+        if (!_picker) {
+            throw AppError(QStringLiteral("no file picker"));
+        }
+        return _picker->pickFile(QStringLiteral("csv"));
+    } catch (const std::exception& error) {
+        throw AppError(QStringLiteral("Error picking file: ") + AppError::messageOf(error));
+    }
+}
+
+// --- products --------------------------------------------------------------------------------
+
+namespace {
+
+// The columns of a product file with the headers the product export writes for them.
+struct ProductCsvColumn {
+    const char* name;
+    const char* exportHeader; // nullptr when the export writes the name itself, or not the column
+};
+
+constexpr ProductCsvColumn productCsvColumns[] = {
+    {"name", "Product Name"},
+    {"sku", nullptr},
+    {"category", nullptr},
+    {"brand", nullptr},
+    {"purchaseprice", "Purchase Price"},
+    {"saleprice", "Sale Price"},
+    {"margin", nullptr},
+    {"unit", nullptr},
+    {"quantity", nullptr},
+    {"createdby", nullptr},
+    {"description", nullptr},
+    {"discountvalue", nullptr},
+    {"quantityalert", nullptr},
+    {"producttype", nullptr},
+    {"status", nullptr},
+};
+
+// "name or Product Name, sku, ..." for the message of a file without a name column.
+QString productCsvColumnList() {
+    QStringList names;
+    for (const ProductCsvColumn& column : productCsvColumns) {
+        QString name = QString::fromLatin1(column.name);
+        if (column.exportHeader) {
+            name += QStringLiteral(" or ") + QString::fromLatin1(column.exportHeader);
+        }
+        names.append(name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// A price cell: nothing written is 0; otherwise an amount of 0 or more, or why it is none.
+std::optional<Money> productCsvPrice(const QString& cell, const QString& label, QStringList& problems) {
+    if (cell.isEmpty()) {
+        return Money();
+    }
+    const std::optional<Money> amount = csvImportMoney(cell);
+    if (!amount) {
+        problems.append(label + QStringLiteral(" \"") + cell + QStringLiteral("\" is not a number"));
+        return std::nullopt;
+    }
+    if (amount->isNegative()) {
+        problems.append(label + QLatin1Char(' ') + cell + QStringLiteral(" is below 0"));
+        return std::nullopt;
+    }
+    return amount;
+}
+
+} // namespace
+
+QCoro::Task<CsvImportResult> CsvImportService::importFromCsv() {
+    std::optional<CsvImportResult> result;
+    QString failure;
+    try {
+        const std::optional<QString> path = pickCsvFile();
+        if (!path) {
+            throw AppError(QStringLiteral("No file selected"));
+        }
+        const QString chosen = *path;
+        result = co_await importProductFile(chosen);
+    } catch (const std::exception& error) {
+        failure = AppError::messageOf(error);
+    }
+    if (!result) {
+        throw AppError(QStringLiteral("Import failed: ") + failure);
+    }
+    co_return *result;
+}
+
+QCoro::Task<CsvImportResult> CsvImportService::importProductFile(QString path) {
+    QList<ProductCsvRow> rows = co_await csvReadOffThread(&CsvImportService::parseCsvFile, path);
+    co_return co_await importProductsToDB(std::move(rows));
+}
+
+QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
+    try {
+        const QList<QStringList> rows = csvImportRows(path);
+        CsvImportColumns columns(rows.first());
+        for (const ProductCsvColumn& column : productCsvColumns) {
+            if (column.exportHeader) {
+                columns.addAlias(QString::fromLatin1(column.name),
+                                 QString::fromLatin1(column.exportHeader).toLower());
+            }
+        }
+        if (!columns.has(QStringLiteral("name"))) {
+            throw AppError(QStringLiteral("Missing \"name\" column; the columns read are ") +
+                           productCsvColumnList());
+        }
+        QList<ProductCsvRow> products;
+        products.reserve(rows.size() - 1);
+        // Rows are read within moments of each other: they share the time they were read.
+        const QString readAt = IsoDateTime::now();
+        // Generated SKUs of rows read in the same millisecond get "-2", "-3"... so they stay apart.
+        QHash<QString, int> generatedSkus;
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            const QStringList& row = rows.at(r);
+            const QString name = columns.value(row, QStringLiteral("name"));
+            if (name.isEmpty()) {
+                continue;
+            }
+            ProductCsvRow read;
+            read.row = static_cast<int>(r + 1);
+            QStringList problems;
+            const std::optional<Money> purchasePrice =
+                productCsvPrice(columns.value(row, QStringLiteral("purchaseprice")),
+                                QStringLiteral("Purchase price"), problems);
+            const std::optional<Money> salePrice = productCsvPrice(
+                columns.value(row, QStringLiteral("saleprice")), QStringLiteral("Sale price"), problems);
+            const QString quantity = columns.value(row, QStringLiteral("quantity"));
+            const std::optional<qint64> stock =
+                quantity.isEmpty() ? std::optional<qint64>(0)
+                                   : csvImportWholeNumber(QString(quantity).remove(QLatin1Char(',')));
+            if (!stock) {
+                problems.append(QStringLiteral("Quantity \"") + quantity +
+                                QStringLiteral("\" is not a whole number"));
+            } else if (*stock < 0) {
+                problems.append(QStringLiteral("Quantity ") + quantity + QStringLiteral(" is below 0"));
+            }
+            if (!problems.isEmpty()) {
+                read.refusal = QStringLiteral("Row ") + QString::number(read.row) + QStringLiteral(": ") +
+                               problems.join(QStringLiteral("; "));
+                products.append(std::move(read));
+                continue;
+            }
+
+            Product product;
+            product.name = name;
+            product.sku = columns.value(row, QStringLiteral("sku"));
+            if (product.sku.isEmpty()) {
+                const QString base =
+                    QStringLiteral("SKU") + QString::number(QDateTime::currentMSecsSinceEpoch());
+                const int seen = ++generatedSkus[base];
+                product.sku = seen == 1 ? base : base + QLatin1Char('-') + QString::number(seen);
+            }
+            product.category = columns.textOr(row, QStringLiteral("category"), QStringLiteral("General"));
+            product.brand = columns.textOr(row, QStringLiteral("brand"), QStringLiteral("Generic"));
+            product.purchasePrice = purchasePrice->toDouble();
+            product.salePrice = salePrice->toDouble();
+            const QString margin = columns.value(row, QStringLiteral("margin"));
+            product.margin =
+                margin.isEmpty() ? (*salePrice - *purchasePrice).toDouble() : csvImportAmount(margin, 0);
+            product.unit = columns.textOr(row, QStringLiteral("unit"), QStringLiteral("Pc"));
+            product.quantity = *stock;
+            product.createdBy = columns.value(row, QStringLiteral("createdby"), QStringLiteral("admin"));
+            const QString description = columns.value(row, QStringLiteral("description"));
+            if (!description.isEmpty()) {
+                product.description = description;
+            }
+            product.discountValue = csvImportAmount(columns.value(row, QStringLiteral("discountvalue")), 0);
+            product.quantityAlert = parseInt(columns.value(row, QStringLiteral("quantityalert")), 0);
+            product.productType =
+                columns.value(row, QStringLiteral("producttype"), QStringLiteral("product"));
+            product.status = parseInt(columns.value(row, QStringLiteral("status")), 1);
+            product.createdOn = readAt;
+            product.isSynced = 0;
+            read.product = std::move(product);
+            products.append(std::move(read));
+        }
+        if (products.isEmpty()) {
+            throw AppError(QStringLiteral("No valid products found"));
+        }
+        return products;
+    } catch (const std::exception& error) {
+        throw AppError(QStringLiteral("CSV parsing error: ") + AppError::messageOf(error));
+    }
+}
+
+QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<ProductCsvRow> rows) {
+    CsvImportResult result;
+    result.total = static_cast<int>(rows.size());
+    LocalProductService& store = LocalProductService::instance();
+    try {
+        store.init();
+    } catch (const std::exception& error) {
+        throw AppError(QStringLiteral("Database import error: ") + AppError::messageOf(error));
+    }
+    qsizetype next = 0;
+    while (next < rows.size()) {
+        // One batch: no wait inside it, one commit at its end.
+        QString failure;
+        try {
+            NestedTransaction batch(DatabaseService::db());
+            const qsizetype end = std::min(rows.size(), next + batchSize);
+            // The batch's SKUs already stored, asked at once; those stored by the batch itself are
+            // added as it goes.
+            QStringList batchSkus;
+            for (qsizetype i = next; i < end; ++i) {
+                if (rows.at(i).product) {
+                    batchSkus.append(rows.at(i).product->sku);
+                }
+            }
+            QSet<QString> taken = store.existingSkus(batchSkus);
+            for (; next < end; ++next) {
+                const ProductCsvRow& row = rows.at(next);
+                if (!row.product) {
+                    result.errors.append(row.refusal);
+                    ++result.failed;
+                    continue;
+                }
+                const Product& product = *row.product;
+                try {
+                    if (taken.contains(product.sku)) {
+                        result.errors.append(QStringLiteral("SKU ") + product.sku +
+                                             QStringLiteral(" already exists"));
+                        ++result.failed;
+                        continue;
+                    }
+                    // One statement: when it fails, it leaves nothing behind.
+                    store.addProduct(product);
+                    taken.insert(product.sku);
+                    ++result.success;
+                } catch (const std::exception& error) {
+                    result.errors.append(product.sku + QStringLiteral(": ") + AppError::messageOf(error));
+                    ++result.failed;
+                }
+            }
+            batch.commit();
+        } catch (const std::exception& error) {
+            failure = AppError::messageOf(error);
+        }
+        if (!failure.isEmpty()) {
+            throw AppError(QStringLiteral("Database import error: ") + failure);
+        }
+        if (next < rows.size()) {
+            co_await csvImportBreather();
+        }
+    }
+    co_return result;
+}
+
+// --- suppliers -------------------------------------------------------------------------------
+
+QCoro::Task<CsvImportResult> CsvImportService::importSuppliersFromCsv() {
+    const std::optional<QString> path = pickCsvFile();
+    if (!path) {
+        throw AppError(QStringLiteral("No file selected"));
+    }
+    const QString chosen = *path;
+    QList<Supplier> suppliers = co_await csvReadOffThread(&CsvImportService::parseSupplierCsv, chosen);
+    co_return co_await importSuppliersToDB(std::move(suppliers));
+}
+
+QList<Supplier> CsvImportService::parseSupplierCsv(const QString& path) {
+    const QList<QStringList> rows = csvImportRows(path);
+    const CsvImportColumns columns(rows.first());
+    if (!columns.has(QStringLiteral("name")) && !columns.has(QStringLiteral("firstname")) &&
+        !columns.has(QStringLiteral("lastname"))) {
+        throw AppError(QStringLiteral("Missing \"name\" (or firstname/lastname) column"));
+    }
+    QList<Supplier> suppliers;
+    const QDateTime readAt = QDateTime::currentDateTime();
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QStringList& row = rows.at(r);
+        Supplier supplier;
+        supplier.firstName = columns.value(row, QStringLiteral("firstname"));
+        supplier.lastName = columns.value(row, QStringLiteral("lastname"));
+        if (supplier.firstName.isEmpty() && supplier.lastName.isEmpty()) {
+            const QString name = columns.value(row, QStringLiteral("name"));
+            if (name.isEmpty()) {
+                continue;
+            }
+            const qsizetype blank = name.indexOf(QLatin1Char(' '));
+            supplier.firstName = blank < 0 ? name : name.left(blank);
+            supplier.lastName = blank < 0 ? QString() : name.mid(blank + 1);
+        }
+        const QString email = columns.value(row, QStringLiteral("email"));
+        if (!email.isEmpty()) {
+            supplier.email = email;
+        }
+        supplier.phone = columns.value(row, QStringLiteral("phone"));
+        supplier.address = columns.value(row, QStringLiteral("address"));
+        supplier.city = columns.value(row, QStringLiteral("city"));
+        supplier.state = columns.value(row, QStringLiteral("state"));
+        supplier.country = columns.value(row, QStringLiteral("country"));
+        supplier.postalCode =
+            columns.value(row, QStringLiteral("postalcode"), columns.value(row, QStringLiteral("zipcode")));
+        supplier.status = parseInt(columns.value(row, QStringLiteral("status")), 1) == 1;
+        supplier.createdOn = readAt;
+        supplier.isSynced = 0;
+        suppliers.append(supplier);
+    }
+    if (suppliers.isEmpty()) {
+        throw AppError(QStringLiteral("No valid suppliers found"));
+    }
+    return suppliers;
+}
+
+QCoro::Task<CsvImportResult> CsvImportService::importSuppliersToDB(QList<Supplier> suppliers) {
+    CsvImportResult result;
+    result.total = static_cast<int>(suppliers.size());
+    LocalSupplierService& store = LocalSupplierService::instance();
+    store.init();
+    qsizetype next = 0;
+    while (next < suppliers.size()) {
+        {
+            NestedTransaction batch(DatabaseService::db());
+            const qsizetype end = std::min(suppliers.size(), next + batchSize);
+            for (; next < end; ++next) {
+                const Supplier& supplier = suppliers.at(next);
+                try {
+                    const QString email = supplier.email.value_or(QString());
+                    if (!email.isEmpty() && store.emailExists(email)) {
+                        result.errors.append(email + QStringLiteral(" already exists"));
+                        ++result.failed;
+                        continue;
+                    }
+                    store.addSupplier(supplier);
+                    ++result.success;
+                } catch (const std::exception& error) {
+                    result.errors.append(supplier.firstName + QLatin1Char(' ') + supplier.lastName +
+                                         QStringLiteral(": ") + AppError::messageOf(error));
+                    ++result.failed;
+                }
+            }
+            batch.commit();
+        }
+        if (next < suppliers.size()) {
+            co_await csvImportBreather();
+        }
+    }
+    co_return result;
+}
+
+// --- purchases -------------------------------------------------------------------------------
+
+QCoro::Task<CsvImportResult> CsvImportService::importPurchasesFromCsv() {
+    const std::optional<QString> path = pickCsvFile();
+    if (!path) {
+        throw AppError(QStringLiteral("No file selected"));
+    }
+    const QString chosen = *path;
+    co_return co_await importPurchaseFile(chosen);
+}
+
+QCoro::Task<CsvImportResult> CsvImportService::importPurchaseFile(QString path) {
+    const QList<QStringList> rows = co_await csvReadOffThread(&csvImportRows, path);
+    co_return co_await importPurchasesToDB(parsePurchaseRows(rows));
+}
+
+QList<PurchaseCsvGroup> CsvImportService::parsePurchaseRows(const QList<QStringList>& rows) {
+    if (rows.size() < 2) {
+        throw AppError(QStringLiteral("CSV must contain header + data"));
+    }
+    const CsvImportColumns columns(rows.first());
+    if (!columns.has(QStringLiteral("sku")) && !columns.has(QStringLiteral("productname"))) {
+        throw AppError(QStringLiteral("Missing \"sku\" or \"productname\" column"));
+    }
+
+    LocalProductService& products = LocalProductService::instance();
+    products.init();
+    const QList<ProductKey> keys = products.getProductKeys();
+    // The first product of a SKU and of a name, ignoring case; a line takes whichever of its two
+    // matches comes first in the store's order, as a walk of the list testing both would.
+    QHash<QString, qsizetype> bySku;
+    QHash<QString, qsizetype> byName;
+    bySku.reserve(keys.size());
+    byName.reserve(keys.size());
+    for (qsizetype i = keys.size() - 1; i >= 0; --i) {
+        // Walking backwards, the first product of a key is the last one written.
+        bySku.insert(keys.at(i).sku.toLower(), i);
+        byName.insert(keys.at(i).name.toLower(), i);
+    }
+
+    QList<PurchaseCsvGroup> groups;
+    QHash<QString, qsizetype> groupOfKey;
+    int withoutReference = 0;
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QStringList& row = rows.at(r);
+        const QString sku = columns.value(row, QStringLiteral("sku"));
+        const QString productName = columns.value(row, QStringLiteral("productname"));
+        if (sku.isEmpty() && productName.isEmpty()) {
+            continue;
+        }
+        qsizetype match = -1;
+        if (!sku.isEmpty()) {
+            match = bySku.value(sku.toLower(), -1);
+        }
+        if (!productName.isEmpty()) {
+            const qsizetype byItsName = byName.value(productName.toLower(), -1);
+            if (byItsName >= 0 && (match < 0 || byItsName < match)) {
+                match = byItsName;
+            }
+        }
+        if (match < 0) {
+            continue;
+        }
+        const ProductKey& product = keys.at(match);
+        PurchaseCsvLine line;
+        line.supplier = columns.value(row, QStringLiteral("supplier"));
+        line.date = columns.value(row, QStringLiteral("date"));
+        line.reference = columns.value(row, QStringLiteral("reference"));
+        line.productId = product.id;
+        line.productName = product.name;
+        line.quantity = parseInt(columns.value(row, QStringLiteral("quantity")), 1);
+        const QString price = columns.value(row, QStringLiteral("price"));
+        line.price = price.isEmpty() ? product.purchasePrice : csvImportAmount(price, product.purchasePrice);
+
+        const QString key = line.reference.isEmpty()
+                                ? QStringLiteral("__auto_") + QString::number(withoutReference++)
+                                : line.reference;
+        auto found = groupOfKey.constFind(key);
+        if (found == groupOfKey.cend()) {
+            found = groupOfKey.insert(key, groups.size());
+            groups.append(PurchaseCsvGroup{key, {}});
+        }
+        groups[*found].lines.append(line);
+    }
+    if (groups.isEmpty()) {
+        throw AppError(QStringLiteral("No valid purchase lines (products not found)"));
+    }
+    return groups;
+}
+
+QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<PurchaseCsvGroup> groups) {
+    CsvImportResult result;
+    result.total = static_cast<int>(groups.size());
+    LocalProductService& products = LocalProductService::instance();
+    LocalSupplierService& suppliers = LocalSupplierService::instance();
+    LocalPurchaseService& purchases = LocalPurchaseService::instance();
+    products.init();
+    suppliers.init();
+    purchases.init();
+    CsvImportSuppliers known(suppliers.getAllSuppliers());
+
+    qsizetype next = 0;
+    while (next < groups.size()) {
+        {
+            NestedTransaction batch(DatabaseService::db());
+            // Whole groups, about batchSize lines.
+            int linesInBatch = 0;
+            for (; next < groups.size() && linesInBatch < batchSize; ++next) {
+                const PurchaseCsvGroup& group = groups.at(next);
+                linesInBatch += static_cast<int>(group.lines.size());
+                const PurchaseCsvLine& first = group.lines.first();
+                std::optional<Supplier> createdSupplier;
+                try {
+                    NestedTransaction unit(DatabaseService::db());
+                    std::optional<qint64> supplierId;
+                    if (!first.supplier.isEmpty()) {
+                        supplierId = known.find(first.supplier);
+                    }
+                    if (!supplierId) {
+                        Supplier supplier;
+                        supplier.firstName =
+                            first.supplier.isEmpty() ? QStringLiteral("Unknown") : first.supplier;
+                        supplier.status = true;
+                        supplier.createdOn = QDateTime::currentDateTime();
+                        supplierId = suppliers.addSupplier(supplier);
+                        supplier.id = supplierId;
+                        createdSupplier = supplier;
+                    }
+
+                    Purchase purchase;
+                    purchase.supplierId = *supplierId;
+                    purchase.supplierName =
+                        first.supplier.isEmpty() ? QStringLiteral("Unknown") : first.supplier;
+                    purchase.purchaseDate = IsoDateTime::format(parseDmy(first.date));
+                    purchase.reference = first.reference;
+                    purchase.status = QStringLiteral("Received");
+                    purchase.paymentStatus = QStringLiteral("Unpaid");
+                    Money sum;
+                    QList<PurchaseItem> items;
+                    for (const PurchaseCsvLine& line : group.lines) {
+                        if (line.quantity > std::numeric_limits<int>::max() ||
+                            line.quantity < std::numeric_limits<int>::min()) {
+                            throw AppError(QStringLiteral("Quantity out of range: ") +
+                                           QString::number(line.quantity));
+                        }
+                        const Money total = Money::fromDouble(line.price).times(line.quantity);
+                        PurchaseItem item;
+                        item.productId = line.productId;
+                        item.productName = line.productName;
+                        item.quantity = static_cast<int>(line.quantity);
+                        item.purchasePrice = line.price;
+                        item.unitCost = line.price;
+                        item.totalCost = total.toDouble();
+                        items.append(item);
+                        sum += total;
+                    }
+                    purchase.subtotal = sum.toDouble();
+                    purchase.totalAmount = sum.toDouble();
+                    purchase.dueAmount = sum.toDouble();
+                    purchase.paidAmount = 0;
+                    purchase.status_ = true;
+                    purchase.createdOn = IsoDateTime::now();
+                    purchase.isSynced = 0;
+                    const qint64 purchaseId = purchases.addPurchase(purchase);
+                    for (PurchaseItem& item : items) {
+                        item.purchaseId = purchaseId;
+                        purchases.addPurchaseItem(item);
+                        products.increaseStock(item.productId, item.quantity, QStringLiteral("CSV import"),
+                                               purchaseId);
+                    }
+                    unit.commit();
+                } catch (const std::exception& error) {
+                    // The unit is gone, and with it the group's new supplier: it must not be found
+                    // by a later group either.
+                    result.errors.append(group.key + QStringLiteral(": ") + AppError::messageOf(error));
+                    continue;
+                }
+                if (createdSupplier) {
+                    known.add(createdSupplier->fullName(), *createdSupplier->id);
+                }
+                ++result.success;
+                result.lines += static_cast<int>(group.lines.size());
+            }
+            batch.commit();
+        }
+        if (next < groups.size()) {
+            co_await csvImportBreather();
+        }
+    }
+    co_return result;
+}
+
+// --- cells -----------------------------------------------------------------------------------
+
+qint64 CsvImportService::parseInt(const QString& text, qint64 fallback) {
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    return csvImportWholeNumber(plain).value_or(fallback);
+}
+
+double CsvImportService::parseDouble(const QString& text, double fallback) {
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    const QByteArray bytes = plain.trimmed().toLatin1();
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && (*begin == '-' || *begin == '+')) {
+            return fallback;
+        }
+    }
+    if (begin == end) {
+        return fallback;
+    }
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (error != std::errc() || stop != end || !std::isfinite(value)) {
+        return fallback;
+    }
+    return value;
+}
+
+QDateTime CsvImportService::parseDmy(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() < 3) {
+        return QDateTime::currentDateTime();
+    }
+    const std::optional<qint64> day = csvImportWholeNumber(parts.at(0));
+    const std::optional<qint64> month = csvImportWholeNumber(parts.at(1));
+    const std::optional<qint64> year = csvImportWholeNumber(parts.at(2));
+    if (!day || !month || !year || std::abs(*year) > 100000 || std::abs(*month) > 1200000 ||
+        std::abs(*day) > 36500000) {
+        return QDateTime::currentDateTime();
+    }
+    // Months and days past the calendar roll over, as counting on from the first of the year would.
+    const QDate date =
+        QDate(static_cast<int>(*year), 1, 1).addMonths(static_cast<int>(*month - 1)).addDays(*day - 1);
+    if (!date.isValid()) {
+        return QDateTime::currentDateTime();
+    }
+    return QDateTime(date, QTime(0, 0));
+}

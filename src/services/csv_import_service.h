@@ -1,0 +1,116 @@
+#pragma once
+
+#include "models/csv_import_result.h"
+#include "models/product.h"
+#include "models/supplier.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class FilePicker;
+
+// One named data row of a product file: the product it makes, or why it is refused.
+struct ProductCsvRow {
+    int row = 0; // its row in the file, the header being row 1
+    std::optional<Product> product;
+    QString refusal; // when there is no product: "Row 4: Sale price "abc" is not a number"
+};
+
+// One line of a purchase file, its product found.
+struct PurchaseCsvLine {
+    QString supplier;
+    QString date;
+    QString reference;
+    qint64 productId = 0;
+    QString productName; // the stored name
+    qint64 quantity = 1;
+    double price = 0;
+};
+
+// The lines of one purchase: those sharing a reference, or one line without a reference. The key is
+// the reference, or "__auto_" and a running number.
+struct PurchaseCsvGroup {
+    QString key;
+    QList<PurchaseCsvLine> lines;
+};
+
+// Brings products, suppliers and purchases in from a CSV file the user picks. Everything goes to
+// the local store only, unsynced; the synchronisation sends it later. The file is read and split
+// into rows on a worker thread; the rows are written on the calling thread in batches of about
+// batchSize, each batch one transaction: a refused product or supplier (one statement) or purchase
+// (a savepoint around its rows) undoes only itself; between batches the interface gets its turn.
+// Failures that end an import are raised as AppError; refused rows are listed in the result.
+class CsvImportService {
+public:
+    static constexpr int batchSize = 500;
+
+    static CsvImportService& instance();
+
+    // The picker that asks for the file (the system's dialog in the program).
+    void setFilePicker(std::shared_ptr<FilePicker> picker) { _picker = std::move(picker); }
+
+    // The chosen CSV file, or nothing when the user cancels. Raises "Error picking file: " and the
+    // cause.
+    std::optional<QString> pickCsvFile();
+
+    // Products: pick, then importProductFile. Every failure is raised as "Import failed: " and its
+    // cause.
+    QCoro::Task<CsvImportResult> importFromCsv();
+    // Reads the file on a worker thread (parseCsvFile), then stores its products
+    // (importProductsToDB).
+    QCoro::Task<CsvImportResult> importProductFile(QString path);
+    // The named rows of a product file, in file order. Columns are found by their names ("name",
+    // "saleprice"...) or by the headers the product export writes ("Product Name", "Sale Price"...).
+    // A column the file lacks takes its default ("General", "Generic", "Pc"...); an empty cell of
+    // category, brand or unit stays empty, as the export writes a product without them. A row whose
+    // price is no amount or below 0, or whose quantity is no whole number or below 0, is refused with
+    // its row number and the reason. Failures raised as "CSV parsing error: " and the cause. Touches
+    // no database: it runs on a worker thread.
+    static QList<ProductCsvRow> parseCsvFile(const QString& path);
+    // The refused rows are listed and counted as failed; a product whose SKU is stored is refused. A
+    // failure outside the rows raises "Database import error: " and the cause; the batches stored
+    // before it stay.
+    QCoro::Task<CsvImportResult> importProductsToDB(QList<ProductCsvRow> rows);
+
+    // Suppliers: pick, read (on a worker thread), store. Failures reach the caller as they are.
+    QCoro::Task<CsvImportResult> importSuppliersFromCsv();
+    // The suppliers of the file. Touches no database.
+    static QList<Supplier> parseSupplierCsv(const QString& path);
+    // A supplier whose e-mail is stored is refused; suppliers without e-mail never are.
+    QCoro::Task<CsvImportResult> importSuppliersToDB(QList<Supplier> suppliers);
+
+    // Purchases: pick, then importPurchaseFile. Failures outside a group's storing reach the caller
+    // as they are.
+    QCoro::Task<CsvImportResult> importPurchasesFromCsv();
+    // Reads the file's rows on a worker thread, finds their products (parsePurchaseRows) and stores
+    // the groups (importPurchasesToDB).
+    QCoro::Task<CsvImportResult> importPurchaseFile(QString path);
+    // The rows' lines whose product is found, grouped (groups in the order their keys first
+    // appear). A line matches the first product, in the store's order, whose SKU or name equals the
+    // line's ignoring case; lines without a product are dropped.
+    QList<PurchaseCsvGroup> parsePurchaseRows(const QList<QStringList>& rows);
+    // Each group is one purchase with its lines, the stock they raise and, when its supplier is not
+    // found by name, a new supplier; a group is stored whole or not at all.
+    QCoro::Task<CsvImportResult> importPurchasesToDB(QList<PurchaseCsvGroup> groups);
+
+    // A whole number: "," removed, then decimal digits with an optional sign, or hexadecimal after
+    // "0x" (never octal: 007 is 7). Anything else, a fraction included, gives the fallback.
+    static qint64 parseInt(const QString& text, qint64 fallback);
+    // A decimal number: "," removed, then digits with an optional point and exponent. Anything else,
+    // and values that are not finite, give the fallback.
+    static double parseDouble(const QString& text, double fallback);
+    // Day/month/year at local midnight; values outside the calendar roll over (month 13 is January of
+    // the next year). Fewer than three parts, or a part that is not a whole number, give now.
+    static QDateTime parseDmy(const QString& text);
+
+private:
+    CsvImportService() = default;
+
+    std::shared_ptr<FilePicker> _picker;
+};

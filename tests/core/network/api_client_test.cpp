@@ -1,0 +1,321 @@
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
+#include "core/shell/app_config.h"
+#include "core/shell/app_error.h"
+#include "support/dev_server_fixture.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include <algorithm>
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A server on loopback that answers each request with bytes the test scripts, each part at its own
+// time: for answers the development server does not give (redirects, a body that stalls).
+class ScriptedHttpServer : public QObject {
+public:
+    struct Part {
+        int delayMs = 0;
+        QByteArray bytes;
+    };
+    // Given the request's head (request line and headers), the parts of the answer.
+    using Script = std::function<QList<Part>(const QByteArray& head)>;
+
+    explicit ScriptedHttpServer(Script script)
+        : _script(std::move(script)) {
+        _server.listen(QHostAddress::LocalHost, 0);
+        connect(&_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = _server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+    }
+
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
+    // The heads of the requests received, in order.
+    const QList<QByteArray>& heads() const { return _heads; }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& buffer = _buffers[socket];
+        buffer += socket->readAll();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                return;
+            }
+            const QByteArray head = buffer.left(end);
+            qsizetype length = 0;
+            for (const QByteArray& line : head.split('\n')) {
+                if (line.toLower().startsWith("content-length:")) {
+                    length = line.mid(15).trimmed().toLongLong();
+                }
+            }
+            if (buffer.size() < end + 4 + length) {
+                return;
+            }
+            buffer.remove(0, end + 4 + length);
+            _heads.append(head);
+            for (const Part& part : _script(head)) {
+                QPointer<QTcpSocket> target(socket);
+                QTimer::singleShot(part.delayMs, this, [target, bytes = part.bytes] {
+                    if (target) {
+                        target->write(bytes);
+                    }
+                });
+            }
+        }
+    }
+
+    QTcpServer _server;
+    Script _script;
+    QHash<QTcpSocket*, QByteArray> _buffers;
+    QList<QByteArray> _heads;
+};
+
+QByteArray okHead(qsizetype bodyLength) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(bodyLength) + "\r\n\r\n";
+}
+
+bool carriesToken(const QByteArray& head) {
+    return head.toLower().contains("\r\nauthorization:");
+}
+
+MultipartForm smallForm() {
+    MultipartForm form;
+    form.addField(QStringLiteral("name"), QStringLiteral("Corner Shop"));
+    return form;
+}
+
+} // namespace
+
+class ApiClientTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        server.faults().clear();
+        server.clearRequests();
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+    }
+
+    void sendsBearerAndJsonHeaders() {
+        runTask(ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/sync/full")))
+                                    .bearer(QStringLiteral("t0ken"))
+                                    .json(QJsonObject{{QStringLiteral("a"), 1}})));
+        const DevRecordedRequest sent = server.requests().last();
+        QCOMPARE(sent.path, QStringLiteral("/sync/full"));
+        QCOMPARE(sent.header("Authorization"), QByteArray("Bearer t0ken"));
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(sent.body, QByteArray(R"({"a":1})"));
+    }
+
+    void requestWithoutTokenHasNoAuthorization() {
+        runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full")))));
+        QVERIFY(server.requests().last().header("Authorization").isEmpty());
+        QVERIFY(server.requests().last().header("Content-Type").isEmpty());
+    }
+
+    void multipartFormCarriesFieldsAndItsOwnContentType() {
+        MultipartForm form;
+        form.addField(QStringLiteral("companyName"), QStringLiteral("Corner \"Shop\""));
+        form.addField(QStringLiteral("phone"), QString());
+        runTask(ApiClient::send(
+            ApiRequest::post(ApiConstants::url(QStringLiteral("/sync/full"))).bearer(QStringLiteral("t")).multipart(form)));
+        const DevRecordedRequest sent = server.requests().last();
+        QVERIFY(sent.header("Content-Type").startsWith("multipart/form-data; boundary="));
+        QVERIFY(sent.body.contains("Corner \"Shop\""));
+        QVERIFY(sent.body.contains("name=\"phone\""));
+    }
+
+    void unreadableFilePartIsAClearError() {
+        MultipartForm form;
+        form.addFile(QStringLiteral("image"), env.path(QStringLiteral("missing.jpg")));
+        QVERIFY_THROWS_EXCEPTION(AppError, runTask(ApiClient::send(ApiRequest::post(ApiConstants::url(
+                                                                       QStringLiteral("/sync/full")))
+                                                                       .multipart(form))));
+    }
+
+    void anyStatusIsAnsweredNotRaised_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("422") << 422;
+        QTest::newRow("500") << 500;
+    }
+
+    void anyStatusIsAnsweredNotRaised() {
+        QFETCH(int, status);
+        DevFault fault;
+        fault.status = status;
+        fault.body = R"({"message":"nope"})";
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
+        const ApiResponse response =
+            runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full")))));
+        QCOMPARE(response.status, status);
+        QCOMPARE(response.jsonObject().value(QStringLiteral("message")).toString(), QStringLiteral("nope"));
+    }
+
+    void unknownPathAnswers404() {
+        const ApiResponse response =
+            runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/no-such-thing")))));
+        QCOMPARE(response.status, 404);
+    }
+
+    void unreadableBodiesAreErrorsNotCrashes_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("html page") << QByteArray("<html><body>502 Bad Gateway</body></html>");
+        QTest::newRow("cut short") << QByteArray(R"({"success": tr)");
+        QTest::newRow("empty") << QByteArray("");
+    }
+
+    void unreadableBodiesAreErrorsNotCrashes() {
+        QFETCH(QByteArray, body);
+        DevFault fault;
+        fault.status = 200;
+        fault.body = body;
+        fault.contentType = "text/html";
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
+        const ApiResponse response =
+            runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full")))));
+        QCOMPARE(response.status, 200);
+        QVERIFY_THROWS_EXCEPTION(AppError, response.json());
+        QVERIFY_THROWS_EXCEPTION(AppError, response.jsonObject());
+    }
+
+    void bareJsonValuesAreRead() {
+        DevFault fault;
+        fault.status = 200;
+        fault.body = "true";
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
+        const ApiResponse response =
+            runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full")))));
+        QCOMPARE(response.json(), QJsonValue(true));
+        QVERIFY_THROWS_EXCEPTION(AppError, response.jsonObject());
+    }
+
+    void slowAnswerRunsOutOfTime() {
+        ApiClient::setTimeLimit(300ms);
+        DevFault fault;
+        fault.delayMs = 1500;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
+        QVERIFY_THROWS_EXCEPTION(
+            TimeoutError, runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))))));
+    }
+
+    void answerWithinTheLimitArrives() {
+        ApiClient::setTimeLimit(3000ms);
+        DevFault fault;
+        fault.delayMs = 100;
+        fault.status = 200;
+        fault.body = "{}";
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
+        QCOMPARE(runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))))).status,
+                 200);
+    }
+
+    // The bearer token goes with a redirect to the same origin, and never to another one: such a
+    // redirect is not followed and its status is the answer.
+    void redirectsStayWithinTheOrigin_data() {
+        QTest::addColumn<bool>("crossOrigin");
+        QTest::newRow("same origin") << false;
+        QTest::newRow("another origin") << true;
+    }
+
+    void redirectsStayWithinTheOrigin() {
+        QFETCH(bool, crossOrigin);
+        const QByteArray found = R"({"ok":true})";
+        ScriptedHttpServer elsewhere([&](const QByteArray&) {
+            return QList<ScriptedHttpServer::Part>{{0, okHead(found.size()) + found}};
+        });
+        const QByteArray target = crossOrigin ? elsewhere.origin().toUtf8() + "/api/v1/moved" : "/api/v1/moved";
+        ScriptedHttpServer origin([&](const QByteArray& head) {
+            if (head.startsWith("GET /api/v1/moved ")) {
+                return QList<ScriptedHttpServer::Part>{{0, okHead(found.size()) + found}};
+            }
+            return QList<ScriptedHttpServer::Part>{
+                {0, "HTTP/1.1 302 Found\r\nLocation: " + target + "\r\nContent-Length: 0\r\n\r\n"}};
+        });
+        const ApiResponse response = runTask(ApiClient::send(
+            ApiRequest::get(origin.origin() + QStringLiteral("/api/v1/first")).bearer(QStringLiteral("t0ken"))));
+        // (The client may send a request again on a fresh connection, so heads are looked for, not
+        // counted.)
+        if (crossOrigin) {
+            QCOMPARE(response.status, 302);
+            QVERIFY(elsewhere.heads().isEmpty());
+        } else {
+            QCOMPARE(response.status, 200);
+            const QList<QByteArray> heads = origin.heads();
+            const auto moved = std::find_if(heads.begin(), heads.end(), [](const QByteArray& head) {
+                return head.startsWith("GET /api/v1/moved ");
+            });
+            QVERIFY(moved != heads.end());
+            QVERIFY(carriesToken(*moved));
+        }
+    }
+
+    // A form's answer: its headers within the limit, then its body within the same limit again.
+    void multipartBodyHasALimitOfItsOwn_data() {
+        QTest::addColumn<int>("headersAfterMs");
+        QTest::addColumn<int>("bodyAfterMs"); // -1: the body stops halfway and never ends
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("body stalls after the headers") << 0 << -1 << false;
+        QTest::newRow("slow but steady") << 500 << 1200 << true;
+    }
+
+    void multipartBodyHasALimitOfItsOwn() {
+        QFETCH(int, headersAfterMs);
+        QFETCH(int, bodyAfterMs);
+        QFETCH(bool, arrives);
+        ApiClient::setTimeLimit(arrives ? 1000ms : 300ms);
+        const QByteArray body = R"({"ok":true})";
+        ScriptedHttpServer scripted([&](const QByteArray&) {
+            QList<ScriptedHttpServer::Part> parts{{headersAfterMs, okHead(body.size()) + body.left(4)}};
+            if (bodyAfterMs >= 0) {
+                parts.append({bodyAfterMs, body.mid(4)});
+            }
+            return parts;
+        });
+        auto send = [&] {
+            return runTask(ApiClient::send(
+                ApiRequest::post(scripted.origin() + QStringLiteral("/api/v1/form")).multipart(smallForm())));
+        };
+        if (arrives) {
+            const ApiResponse response = send();
+            QCOMPARE(response.status, 200);
+            QCOMPARE(response.jsonObject().value(QStringLiteral("ok")), QJsonValue(true));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(TimeoutError, send());
+        }
+    }
+
+    void serverDownIsATransportError() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        const QString origin = AppConfig::instance().serverUrl();
+        AppConfig::instance().setServerUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+        try {
+            runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full")))));
+            QFAIL("a closed port must fail");
+        } catch (const TransportError& error) {
+            QVERIFY(!error.message().isEmpty());
+        }
+        AppConfig::instance().setServerUrl(origin);
+    }
+
+private:
+    TestEnvironment env;
+    DevServerFixture server;
+};
+
+QTEST_GUILESS_MAIN(ApiClientTest)
+#include "api_client_test.moc"

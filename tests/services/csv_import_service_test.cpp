@@ -1,0 +1,612 @@
+#include "core/shell/app_error.h"
+#include "services/csv_exporter.h"
+#include "services/csv_import_service.h"
+#include "core/values/iso_date_time.h"
+#include "models/purchase.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/local_product_service.h"
+#include "services/local_purchase_service.h"
+#include "services/local_supplier_service.h"
+#include "support/forced_failure.h"
+#include "support/run_task.h"
+#include "support/scripted_file_picker.h"
+#include "support/stock_rows.h"
+#include "support/test_environment.h"
+
+#include <QFile>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <atomic>
+#include <sqlite3.h>
+#include <thread>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+SQLite::Database& importDb() {
+    return DatabaseService::instance().database();
+}
+
+qint64 countOf(const QString& sql, const QVariantList& arguments = {}) {
+    return SqlRows::scalar(importDb(), sql, arguments);
+}
+
+qint64 addNamedProduct(const QString& name, const QString& sku, double purchasePrice, qint64 quantity) {
+    Product product;
+    product.name = name;
+    product.sku = sku;
+    product.category = QStringLiteral("General");
+    product.brand = QStringLiteral("House");
+    product.purchasePrice = purchasePrice;
+    product.salePrice = purchasePrice * 2;
+    product.unit = QStringLiteral("Pc");
+    product.quantity = quantity;
+    product.createdBy = QStringLiteral("owner");
+    product.createdOn = IsoDateTime::now();
+    return LocalProductService::instance().addProduct(product);
+}
+
+qint64 addNamedSupplier(const QString& first, const QString& last) {
+    Supplier supplier;
+    supplier.firstName = first;
+    supplier.lastName = last;
+    return LocalSupplierService::instance().addSupplier(supplier);
+}
+
+int commitCounter(void* count) {
+    ++*static_cast<int*>(count);
+    return 0;
+}
+
+CsvImportService& importer() {
+    return CsvImportService::instance();
+}
+
+} // namespace
+
+class CsvImportServiceTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
+
+    // Writes the file and lets the picker choose it.
+    QString pickFile(const QByteArray& bytes) {
+        static int round = 0;
+        const QString path = env.path(QStringLiteral("import_%1.csv").arg(++round));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            qFatal("cannot write the test file");
+        }
+        picker->path = path;
+        return path;
+    }
+
+    QString importFailure(QCoro::Task<CsvImportResult> task) {
+        try {
+            runTask(std::move(task));
+        } catch (const AppError& error) {
+            return error.message();
+        }
+        return QStringLiteral("(no failure)");
+    }
+
+private slots:
+    void initTestCase() { importer().setFilePicker(picker); }
+
+    void init() {
+        env.resetDatabase();
+        LocalProductService::instance().init();
+        picker->path.reset();
+        picker->broken = false;
+    }
+
+    void cleanup() {
+        // No import leaves a transaction open behind it.
+        QVERIFY(sqlite3_get_autocommit(importDb().getHandle()) != 0);
+    }
+
+    void productsKeepTheirCellsAndTakeDefaults() {
+        pickFile(
+            "\xEF\xBB\xBF Name ,SKU,PurchasePrice,saleprice,Quantity,QuantityAlert,margin,description,status,"
+            "Sale Price\n"
+            "Tea,007,100,150,\"1,200\",5,,\"Green, fresh\",,999\n"
+            "Milk,\"0300123\",10.005,12,,x,abc,,0,\n"
+            ",EMPTY,1,1,1,1,1,,1,\n"
+            "\n");
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        QCOMPARE(result.success, 2);
+        QCOMPARE(result.failed, 0);
+        QCOMPARE(result.total, 2);
+        QVERIFY(result.errors.isEmpty());
+
+        const Product tea = LocalProductService::instance().getProductBySku(QStringLiteral("007")).value();
+        QCOMPARE(tea.name, QStringLiteral("Tea"));
+        QCOMPARE(tea.category, QStringLiteral("General"));
+        QCOMPARE(tea.brand, QStringLiteral("Generic"));
+        QCOMPARE(tea.unit, QStringLiteral("Pc"));
+        QCOMPARE(tea.createdBy, QStringLiteral("admin"));
+        QCOMPARE(tea.productType, QStringLiteral("product"));
+        QCOMPARE(tea.purchasePrice, 100.0);
+        QCOMPARE(tea.salePrice, 150.0); // of saleprice and "Sale Price", the first column counts
+        QCOMPARE(tea.margin, std::optional<double>(50.0));
+        QCOMPARE(tea.quantity, 1200);
+        QCOMPARE(tea.quantityAlert, 5);
+        QCOMPARE(tea.description, std::optional<QString>(QStringLiteral("Green, fresh")));
+        QCOMPARE(tea.status, 1);
+        QCOMPARE(tea.isSynced, 0);
+        QVERIFY(!tea.serverId);
+
+        const Product milk =
+            LocalProductService::instance().getProductBySku(QStringLiteral("0300123")).value();
+        QCOMPARE(milk.purchasePrice, 10.01);
+        QCOMPARE(milk.quantity, 0);
+        QCOMPARE(milk.quantityAlert, 0);
+        QCOMPARE(milk.margin, std::optional<double>(0.0));
+        QCOMPARE(milk.status, 0);
+        QCOMPARE(milk.description.value_or(QString()), QString());
+    }
+
+    void productRowsRefusedOneByOne() {
+        addNamedProduct(QStringLiteral("Stored"), QStringLiteral("S-1"), 5, 1);
+        pickFile("name,sku,quantity\nOther,S-1\nNegative,N-1,-3\nFirst,D-1\nSecond,D-1\nThird,D-2\n");
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        QCOMPARE(result.success, 2);
+        QCOMPARE(result.failed, 3);
+        QCOMPARE(result.total, 5);
+        // In file order, whatever refused them.
+        QCOMPARE(result.errors, QStringList({QStringLiteral("SKU S-1 already exists"),
+                                             QStringLiteral("Row 3: Quantity -3 is below 0"),
+                                             QStringLiteral("SKU D-1 already exists")}));
+        QCOMPARE(LocalProductService::instance().getProductBySku(QStringLiteral("D-1"))->name,
+                 QStringLiteral("First"));
+    }
+
+    void generatedSkusStayApart() {
+        pickFile("name\nA\nB\nC\nD\n");
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        QCOMPARE(result.success, 4);
+        QCOMPARE(result.failed, 0);
+        QStringList skus;
+        for (const Product& product : LocalProductService::instance().getAllProducts()) {
+            QVERIFY(product.sku.startsWith(QLatin1String("SKU")));
+            skus << product.sku;
+        }
+        QCOMPARE(QSet<QString>(skus.cbegin(), skus.cend()).size(), 4);
+    }
+
+    void importFailures_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("header only") << QByteArray("name,sku\n")
+                                     << "Import failed: CSV parsing error: CSV must contain header + data";
+        QTest::newRow("empty file") << QByteArray()
+                                    << "Import failed: CSV parsing error: CSV must contain header + data";
+        QTest::newRow("no name column")
+            << QByteArray("SKU,Title\n1,Tea\n")
+            << "Import failed: CSV parsing error: Missing \"name\" column; the columns read are "
+               "name or Product Name, sku, category, brand, purchaseprice or Purchase Price, "
+               "saleprice or Sale Price, margin, unit, quantity, createdby, description, "
+               "discountvalue, quantityalert, producttype, status";
+        QTest::newRow("no named row") << QByteArray("name,sku\n,1\n  ,2\n")
+                                      << "Import failed: CSV parsing error: No valid products found";
+        QTest::newRow("not UTF-8") << QByteArray("name\nCaf\xE9\n")
+                                   << "Import failed: CSV parsing error: The file is not UTF-8 text";
+    }
+
+    void importFailures() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        pickFile(bytes);
+        QCOMPARE(importFailure(importer().importFromCsv()), message);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products")), 0);
+    }
+
+    // The columns go by the names of the import and by the headers the product export writes.
+    void headerNames_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("salePrice");
+        QTest::addColumn<double>("purchasePrice");
+        QTest::newRow("the export's header")
+            << QByteArray("SKU,Product Name,Category,Brand,Sale Price,Purchase Price,Quantity,Description\n"
+                          "T-1,Tea,Drinks,Sun,150.0,100.0,7,Green\n")
+            << "Tea" << 150.0 << 100.0;
+        QTest::newRow("the import's names")
+            << QByteArray("sku,name,saleprice,purchaseprice\nT-1,Tea,150,100\n") << "Tea" << 150.0 << 100.0;
+        QTest::newRow("any case, blanks around")
+            << QByteArray(" product NAME ,sku, SALE PRICE,purchase price\n"
+                          "Tea,T-1,150,100\n")
+            << "Tea" << 150.0 << 100.0;
+        QTest::newRow("both names: the first column counts")
+            << QByteArray("Product Name,name,saleprice,Sale Price,sku\nTea,Chai,150,999,T-1\n") << "Tea"
+            << 150.0 << 0.0;
+        QTest::newRow("a name with other blanks is no column")
+            << QByteArray("name,sku,Sale  Price,purchase_price\nTea,T-1,150,100\n") << "Tea" << 0.0 << 0.0;
+    }
+
+    void headerNames() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(double, salePrice);
+        QFETCH(double, purchasePrice);
+        pickFile(bytes);
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        QCOMPARE(result.success, 1);
+        const Product stored = LocalProductService::instance().getProductBySku(QStringLiteral("T-1")).value();
+        QCOMPARE(stored.name, name);
+        QCOMPARE(stored.salePrice, salePrice);
+        QCOMPARE(stored.purchasePrice, purchasePrice);
+    }
+
+    // A row whose price or quantity cannot be what it says is refused with its row number and why;
+    // the rows around it are stored.
+    void badRowsAreRefused_data() {
+        QTest::addColumn<QString>("sale");
+        QTest::addColumn<QString>("purchase");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("sale price of letters") << "abc"
+                                               << "5"
+                                               << "1"
+                                               << "Row 3: Sale price \"abc\" is not a number";
+        QTest::newRow("purchase price of letters") << "10"
+                                                   << "12a"
+                                                   << "1"
+                                                   << "Row 3: Purchase price \"12a\" is not a number";
+        QTest::newRow("negative sale price") << "-5"
+                                             << "5"
+                                             << "1"
+                                             << "Row 3: Sale price -5 is below 0";
+        QTest::newRow("negative quantity") << "10"
+                                           << "5"
+                                           << "-3"
+                                           << "Row 3: Quantity -3 is below 0";
+        QTest::newRow("fractional quantity") << "10"
+                                             << "5"
+                                             << "12.5"
+                                             << "Row 3: Quantity \"12.5\" is not a whole number";
+        QTest::newRow("quantity of letters") << "10"
+                                             << "5"
+                                             << "many"
+                                             << "Row 3: Quantity \"many\" is not a whole number";
+        QTest::newRow("two problems") << "abc"
+                                      << "5"
+                                      << "-1"
+                                      << "Row 3: Sale price \"abc\" is not a number; Quantity -1 is below 0";
+    }
+
+    void badRowsAreRefused() {
+        QFETCH(QString, sale);
+        QFETCH(QString, purchase);
+        QFETCH(QString, quantity);
+        QFETCH(QString, error);
+        pickFile(QStringLiteral("name,sku,saleprice,purchaseprice,quantity\n"
+                                "Good,G-1,10,5,1\n"
+                                "Bad,B-1,%1,%2,%3\n"
+                                "After,G-2,20,10,\"1,200\"\n")
+                     .arg(sale, purchase, quantity)
+                     .toUtf8());
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        QCOMPARE(result.total, 3);
+        QCOMPARE(result.success, 2);
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(result.errors, QStringList{error});
+        QVERIFY(!LocalProductService::instance().getProductBySku(QStringLiteral("B-1")));
+        QCOMPARE(LocalProductService::instance().getProductBySku(QStringLiteral("G-2"))->quantity, 1200);
+    }
+
+    // What the product export writes comes back as it was, field by field: empty category and brand
+    // included, texts a spreadsheet would run, quotes, commas and line feeds.
+    void theExportImportsBack() {
+        const auto product = [](const QString& sku, const QString& name, const QString& category,
+                                const QString& brand, double sale, double purchase, qint64 quantity,
+                                std::optional<QString> description) {
+            Product made;
+            made.sku = sku;
+            made.name = name;
+            made.category = category;
+            made.brand = brand;
+            made.salePrice = sale;
+            made.purchasePrice = purchase;
+            made.quantity = quantity;
+            made.description = std::move(description);
+            return made;
+        };
+        const QList<Product> exported{
+            product(QStringLiteral("007"), QStringLiteral("Green Tea"), QStringLiteral("Drinks"),
+                    QStringLiteral("Sun"), 150, 100, 7, QStringLiteral("Fresh")),
+            product(QStringLiteral("T-2"), QStringLiteral("Plain Biscuit"), QString(), QString(), 12.5, 0.1,
+                    0, std::nullopt),
+            product(QStringLiteral("=1+1"), QStringLiteral("- special -"), QStringLiteral("@home"),
+                    QStringLiteral("'quoted'"), 1234567.89, 1000000, 42,
+                    QStringLiteral("He said \"fine\", then\nleft")),
+            product(QStringLiteral("U-1"), QString::fromUtf8("\xd8\xa7\xd9\x86\xda\x88\xdb\x92"),
+                    QStringLiteral("Eggs"), QStringLiteral("+Farm"), 0, 0, 120,
+                    QStringLiteral("'=not a formula")),
+        };
+        pickFile(CSVExporter::productsCsv(exported).toUtf8());
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        QCOMPARE(result.failed, 0);
+        QVERIFY(result.errors.isEmpty());
+        QCOMPARE(result.success, int(exported.size()));
+        for (const Product& before : exported) {
+            const std::optional<Product> after = LocalProductService::instance().getProductBySku(before.sku);
+            QVERIFY2(after, qPrintable(before.sku));
+            QCOMPARE(after->name, before.name);
+            QCOMPARE(after->category, before.category);
+            QCOMPARE(after->brand, before.brand);
+            QCOMPARE(after->salePrice, before.salePrice);
+            QCOMPARE(after->purchasePrice, before.purchasePrice);
+            QCOMPARE(after->quantity, before.quantity);
+            QCOMPARE(after->description.value_or(QString()), before.description.value_or(QString()));
+        }
+    }
+
+    // The file is read and parsed on a worker thread: the import lets go of the interface thread
+    // before it has read a byte. A named pipe stands for the file; its writer waits for the interface
+    // thread to be free again before it writes.
+    void theFileIsReadOffTheInterfaceThread() {
+#ifdef Q_OS_UNIX
+        const QString path = env.path(QStringLiteral("import_pipe.csv"));
+        const QByteArray native = QFile::encodeName(path);
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        picker->path = path;
+        std::atomic<bool> interfaceFree{false};
+        bool writtenWhileFree = false;
+        std::thread writer([&] {
+            int pipe = -1;
+            // Opening a pipe to write succeeds only once its reader has it open.
+            for (int wait = 0; wait < 1000 && pipe < 0; ++wait) {
+                pipe = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+                if (pipe < 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            for (int wait = 0; wait < 500 && !interfaceFree; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            writtenWhileFree = interfaceFree;
+            if (pipe >= 0) {
+                const QByteArray bytes("name,sku\nTea,T-1\n");
+                [[maybe_unused]] const auto written = ::write(pipe, bytes.constData(), size_t(bytes.size()));
+                ::close(pipe);
+            }
+        });
+        QCoro::Task<CsvImportResult> import = importer().importFromCsv();
+        interfaceFree = true;
+        std::optional<CsvImportResult> result;
+        try {
+            result = runTask(std::move(import));
+        } catch (const std::exception&) {
+        }
+        writer.join();
+        QVERIFY(writtenWhileFree);
+        QVERIFY(result);
+        QCOMPARE(result->success, 1);
+#else
+        QSKIP("needs a named pipe");
+#endif
+    }
+
+    void pickingFailures() {
+        QCOMPARE(importFailure(importer().importFromCsv()),
+                 QStringLiteral("Import failed: No file selected"));
+        QCOMPARE(importFailure(importer().importSuppliersFromCsv()), QStringLiteral("No file selected"));
+        QCOMPARE(importFailure(importer().importPurchasesFromCsv()), QStringLiteral("No file selected"));
+        picker->broken = true;
+        QCOMPARE(importFailure(importer().importFromCsv()),
+                 QStringLiteral("Import failed: Error picking file: no display"));
+    }
+
+    void largeImportsCommitOncePerBatch() {
+        QByteArray bytes("name,sku\n");
+        for (int n = 1; n <= 1234; ++n) {
+            bytes += QStringLiteral("Product %1,P-%1\n").arg(n).toUtf8();
+        }
+        pickFile(bytes);
+        // A row the database refuses in the middle of a batch is listed; its neighbours stay.
+        failInsertsInto(importDb(), QStringLiteral("products"), QStringLiteral("NEW.sku = 'P-700'"));
+        int commits = 0;
+        sqlite3_commit_hook(importDb().getHandle(), &commitCounter, &commits);
+        const CsvImportResult result = runTask(importer().importFromCsv());
+        sqlite3_commit_hook(importDb().getHandle(), nullptr, nullptr);
+        QCOMPARE(commits, 3);
+        QCOMPARE(result.success, 1233);
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(result.errors.size(), 1);
+        QVERIFY(result.errors.first().startsWith(QLatin1String("P-700: Add product failed: ")));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products")), 1233);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products WHERE sku IN ('P-699', 'P-701')")), 2);
+    }
+
+    void suppliersFromTheirColumns() {
+        pickFile("name,firstname,lastname,email,phone,zipcode,postalcode,status,city\n"
+                 "Ali Raza Khan,,,ali@shop.pk,03001234567,54000,,1,Lahore\n"
+                 "Bilal,,,,+923001112223,,,0,\n"
+                 "Chand,,,,,,,abc,\n"
+                 ",,,,,,,,\n"
+                 "ignored,Dua,Noor,ALI@shop.pk,,111,222,-1,\n"
+                 "Ehsan,,,ali@shop.pk,,,,2,\n"
+                 "Farah,,,,,,,,\n");
+        const CsvImportResult result = runTask(importer().importSuppliersFromCsv());
+        QCOMPARE(result.total, 6);
+        QCOMPARE(result.success, 5);
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(result.errors, QStringList{QStringLiteral("ali@shop.pk already exists")});
+
+        QHash<QString, Supplier> byFirstName;
+        for (const Supplier& supplier : LocalSupplierService::instance().getAllSuppliers()) {
+            byFirstName.insert(supplier.firstName, supplier);
+            QCOMPARE(supplier.isSynced, 0);
+        }
+        const Supplier ali = byFirstName.value(QStringLiteral("Ali"));
+        QCOMPARE(ali.lastName, QStringLiteral("Raza Khan"));
+        QCOMPARE(ali.phone, QStringLiteral("03001234567"));
+        QCOMPARE(ali.postalCode, QStringLiteral("54000"));
+        QCOMPARE(ali.city, QStringLiteral("Lahore"));
+        QVERIFY(ali.status);
+        const Supplier bilal = byFirstName.value(QStringLiteral("Bilal"));
+        QCOMPARE(bilal.lastName, QString());
+        QCOMPARE(bilal.phone, QStringLiteral("+923001112223"));
+        QVERIFY(!bilal.status);
+        QVERIFY(byFirstName.value(QStringLiteral("Chand")).status);
+        QVERIFY(byFirstName.value(QStringLiteral("Farah")).status);
+        const Supplier dua = byFirstName.value(QStringLiteral("Dua"));
+        QCOMPARE(dua.lastName, QStringLiteral("Noor"));
+        QCOMPARE(dua.postalCode, QStringLiteral("222"));
+        QVERIFY(!dua.status);
+        QVERIFY(!byFirstName.contains(QStringLiteral("Ehsan")));
+    }
+
+    void supplierFileFailures() {
+        pickFile("email,phone\nx@y.pk,1\n");
+        QCOMPARE(importFailure(importer().importSuppliersFromCsv()),
+                 QStringLiteral("Missing \"name\" (or firstname/lastname) column"));
+        pickFile("name,phone\n,1\n");
+        QCOMPARE(importFailure(importer().importSuppliersFromCsv()),
+                 QStringLiteral("No valid suppliers found"));
+    }
+
+    void purchaseLinesFindTheirProductAndGroup() {
+        const qint64 sugar = addNamedProduct(QStringLiteral("Sugar"), QStringLiteral("S-1"), 80, 10);
+        const qint64 salt = addNamedProduct(QStringLiteral("Salt"), QStringLiteral("SUGAR"), 30, 10);
+        const qint64 hamid = addNamedSupplier(QStringLiteral("Hamid"), QStringLiteral("Traders"));
+        pickFile("sku,productname,quantity,price,reference,supplier,date\n"
+                 // the earlier product matched by name wins over a later one matched by SKU
+                 "sugar,Sugar,2,90,R-1,hamid traders,5/6/2024\n"
+                 "s-1,,3,,R-1,Someone Else,1/1/2020\n"
+                 ",SALT,0,abc,r-1,New Co,\n"
+                 "NOPE,Nothing,5,1,R-9,,\n"
+                 "S-1,,-3,10,,New Co,\n"
+                 ",salt,4,12.5,,,\n");
+        const CsvImportResult result = runTask(importer().importPurchasesFromCsv());
+        QCOMPARE(result.total, 4);
+        QCOMPARE(result.success, 4);
+        QCOMPARE(result.lines, 5);
+        QVERIFY(result.errors.isEmpty());
+
+        QHash<QString, Purchase> byReference;
+        int withoutReference = 0;
+        for (const Purchase& purchase : LocalPurchaseService::instance().getAllPurchases()) {
+            QCOMPARE(purchase.status, QStringLiteral("Received"));
+            QCOMPARE(purchase.paymentStatus, QStringLiteral("Unpaid"));
+            QCOMPARE(purchase.paidAmount, 0.0);
+            QCOMPARE(purchase.dueAmount, purchase.totalAmount);
+            QCOMPARE(purchase.subtotal, purchase.totalAmount);
+            QCOMPARE(purchase.isSynced, 0);
+            if (purchase.reference.isEmpty()) {
+                ++withoutReference;
+            }
+            byReference.insert(purchase.reference.isEmpty() ? purchase.items.first().productName
+                                                            : purchase.reference,
+                               purchase);
+        }
+        QCOMPARE(withoutReference, 2); // stored without a reference, side by side
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchases WHERE reference IS NULL")), 2);
+
+        const Purchase r1 = byReference.value(QStringLiteral("R-1"));
+        QCOMPARE(r1.supplierId, hamid);
+        QCOMPARE(r1.supplierName, QStringLiteral("hamid traders"));
+        QCOMPARE(r1.purchaseDate, QStringLiteral("2024-06-05T00:00:00.000"));
+        QCOMPARE(r1.items.size(), 2);
+        QCOMPARE(r1.items.at(0).productId, sugar);
+        QCOMPARE(r1.items.at(0).productName, QStringLiteral("Sugar"));
+        QCOMPARE(r1.items.at(1).unitCost, 80.0); // the product's purchase price
+        QCOMPARE(r1.totalAmount, 2 * 90.0 + 3 * 80.0);
+
+        const Purchase lowerR1 = byReference.value(QStringLiteral("r-1"));
+        QCOMPARE(lowerR1.items.first().productId, salt);
+        QCOMPARE(lowerR1.items.first().quantity, 0);
+        QCOMPARE(lowerR1.items.first().purchasePrice, 30.0);
+        QCOMPARE(lowerR1.supplierName, QStringLiteral("New Co"));
+
+        const Purchase negative = byReference.value(QStringLiteral("Sugar"));
+        QCOMPARE(negative.items.first().quantity, -3);
+        QCOMPARE(negative.totalAmount, -30.0);
+        QCOMPARE(negative.supplierId, lowerR1.supplierId); // "New Co" made once, then found
+
+        const Purchase unknown = byReference.value(QStringLiteral("Salt"));
+        QCOMPARE(unknown.supplierName, QStringLiteral("Unknown"));
+        QCOMPARE(unknown.totalAmount, 50.0);
+
+        QCOMPARE(quantityOf(sugar), 10 + 2 + 3);
+        QCOMPARE(quantityOf(salt), 10 + 4);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reason = 'purchase' AND "
+                                        "note = 'CSV import'")),
+                 3);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM suppliers WHERE firstName = 'New Co'")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM suppliers WHERE firstName = 'Unknown'")), 1);
+    }
+
+    void aBrokenGroupLeavesNoTrace() {
+        const qint64 tea = addNamedProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), 10, 0);
+        const qint64 milk = addNamedProduct(QStringLiteral("Milk"), QStringLiteral("M-1"), 20, 0);
+        pickFile("sku,quantity,reference,supplier\n"
+                 "T-1,1,G-1,First Co\n"
+                 "M-1,2,G-1,First Co\n"
+                 "T-1,5,G-2,Broken Co\n"
+                 "M-1,77,G-2,Broken Co\n"
+                 "T-1,3,G-3,Broken Co\n"
+                 "M-1,4,G-3,Broken Co\n");
+        // The second line of the second group is refused, after its supplier, purchase and first line.
+        failInsertsInto(importDb(), QStringLiteral("purchase_items"), QStringLiteral("NEW.quantity = 77"));
+        const CsvImportResult result = runTask(importer().importPurchasesFromCsv());
+        QCOMPARE(result.total, 3);
+        QCOMPARE(result.success, 2);
+        QCOMPARE(result.lines, 4);
+        QCOMPARE(result.errors.size(), 1);
+        QVERIFY(result.errors.first().startsWith(QLatin1String("G-2: Add purchase item failed: ")));
+
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchases WHERE reference = 'G-2'")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchase_items")), 4);
+        QCOMPARE(quantityOf(tea), 1 + 3);
+        QCOMPARE(quantityOf(milk), 2 + 4);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 4);
+        // The supplier made for the broken group went with it; the third group made its own.
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM suppliers WHERE firstName = 'Broken Co'")), 1);
+        std::optional<Purchase> third;
+        for (const Purchase& purchase : LocalPurchaseService::instance().getAllPurchases()) {
+            if (purchase.reference == QLatin1String("G-3")) {
+                third = purchase;
+            }
+        }
+        QVERIFY(third);
+        QCOMPARE(LocalSupplierService::instance().getSupplierById(third->supplierId)->firstName,
+                 QStringLiteral("Broken Co"));
+        QCOMPARE(third->totalAmount, 3 * 10.0 + 4 * 20.0);
+    }
+
+    void aStoredReferenceRefusesItsGroup() {
+        addNamedProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), 10, 0);
+        Purchase stored;
+        stored.supplierId = addNamedSupplier(QStringLiteral("Old"), QString());
+        stored.reference = QStringLiteral("R-1");
+        LocalPurchaseService::instance().addPurchase(stored);
+        pickFile("sku,reference\nT-1,R-1\nT-1,R-2\n");
+        const CsvImportResult result = runTask(importer().importPurchasesFromCsv());
+        QCOMPARE(result.success, 1);
+        QCOMPARE(result.errors.size(), 1);
+        QVERIFY(result.errors.first().startsWith(QLatin1String("R-1: Add purchase failed: ")));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM suppliers WHERE firstName = 'Unknown'")), 1);
+    }
+
+    void purchaseFileFailures() {
+        addNamedProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), 10, 0);
+        pickFile("reference,quantity\nR-1,2\n");
+        QCOMPARE(importFailure(importer().importPurchasesFromCsv()),
+                 QStringLiteral("Missing \"sku\" or \"productname\" column"));
+        pickFile("sku,quantity\nX-1,2\n,3\n");
+        QCOMPARE(importFailure(importer().importPurchasesFromCsv()),
+                 QStringLiteral("No valid purchase lines (products not found)"));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchases")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(CsvImportServiceTest)
+#include "csv_import_service_test.moc"
