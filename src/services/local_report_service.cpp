@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
 #include "core/local_time_reader.h"
+#include "services/database/busy_wait.h"
 #include "services/database/column_reader.h"
 #include "services/database/database_reader.h"
 #include "services/database/prepared_statement.h"
@@ -126,7 +127,9 @@ void forEachOrderOf(SQLite::Database& db, const std::optional<DateRange>& period
         PreparedStatement& statement = lease.statement();
         statement.bindAll({afterTime, QVariant::fromValue<qlonglong>(afterId), bounds.searchTo, reportOrdersPerSlice});
         int rows = 0;
+        bool cut = false;
         std::string lastTime;
+        SliceBudget budget;
         while (statement.step()) {
             ++rows;
             afterId = statement.integer(0);
@@ -136,8 +139,12 @@ void forEachOrderOf(SQLite::Database& db, const std::optional<DateRange>& period
             if (!canonical.empty() && bounds.holds(canonical)) {
                 take(statement, canonical);
             }
+            if (budget.spent()) {
+                cut = true;
+                break;
+            }
         }
-        if (rows < reportOrdersPerSlice) {
+        if (!cut && rows < reportOrdersPerSlice) {
             return;
         }
         afterTime = QString::fromStdString(lastTime);
@@ -340,6 +347,8 @@ std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite
         statement.bindAll({afterTime, QVariant::fromValue<qlonglong>(afterOrder),
                            QVariant::fromValue<qlonglong>(afterLine), upTo, reportLinesPerSlice});
         int rows = 0;
+        bool cut = false;
+        SliceBudget budget;
         while (statement.step()) {
             ++rows;
             const PreparedStatement::ColumnValue order = statement.columnValue(1);
@@ -357,25 +366,29 @@ std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite
             const PreparedStatement::ColumnValue name = statement.columnValue(3);
             const char* nameBytes = name.textBytes();
             const std::string_view nameText(nameBytes == nullptr ? "" : nameBytes, static_cast<size_t>(name.textSize()));
-            if (nameText.empty()) {
-                continue;
+            if (!nameText.empty()) {
+                auto found = slotOfName.find(nameText);
+                if (found == slotOfName.end()) {
+                    found = slotOfName.emplace(std::string(nameText), nameSlots.size()).first;
+                    names.emplace_back(nameText);
+                    nameSlots.emplace_back();
+                }
+                Slot& slot = nameSlots[found->second];
+                slot.quantity += statement.columnValue(4).integer();
+                const PreparedStatement::ColumnValue total = statement.columnValue(5);
+                slot.amount +=
+                    total.type() == SQLITE_INTEGER ? Money::fromWhole(total.integer()) : Money::fromDouble(total.real());
+                if (orderRank > slot.newestOrder) {
+                    slot.newestOrder = orderRank;
+                    slot.line = line;
+                }
             }
-            auto found = slotOfName.find(nameText);
-            if (found == slotOfName.end()) {
-                found = slotOfName.emplace(std::string(nameText), nameSlots.size()).first;
-                names.emplace_back(nameText);
-                nameSlots.emplace_back();
-            }
-            Slot& slot = nameSlots[found->second];
-            slot.quantity += statement.columnValue(4).integer();
-            const PreparedStatement::ColumnValue total = statement.columnValue(5);
-            slot.amount += total.type() == SQLITE_INTEGER ? Money::fromWhole(total.integer()) : Money::fromDouble(total.real());
-            if (orderRank > slot.newestOrder) {
-                slot.newestOrder = orderRank;
-                slot.line = line;
+            if (budget.spent()) {
+                cut = true;
+                break;
             }
         }
-        if (rows < reportLinesPerSlice) {
+        if (!cut && rows < reportLinesPerSlice) {
             break;
         }
         afterTime = QString::fromStdString(lastTime);
