@@ -39,7 +39,9 @@ using StopFlag = std::shared_ptr<std::atomic<bool>>;
 // the period.
 struct ReportTableKey {
     LocalReportService::DataVersion version;
-    std::optional<DateRange> period;
+    // No days (an invalid range) for the reports of the whole file. Not an optional: g++ 12 warns,
+    // wrongly, of an uninitialised date when comparing an optional range under optimisation.
+    DateRange period;
     bool operator==(const ReportTableKey& other) const = default;
 };
 
@@ -394,7 +396,7 @@ bool ReportsProvider::isReady(ReportType type) const {
     if (!d->base || !slot.table || !slot.tableKey || !slot.viewKey) {
         return false;
     }
-    const ReportTableKey current{d->base->version, followsRange(type) ? d->range : std::nullopt};
+    const ReportTableKey current{d->base->version, followsRange(type) ? d->range.value_or(DateRange{}) : DateRange{}};
     const ReportViewKey view{slot.table.get(), d->search, d->sortKey, d->ascending, effectiveCategory()};
     return *slot.tableKey == current && *slot.viewKey == view;
 }
@@ -440,7 +442,7 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
     }
     const std::shared_ptr<const ReportBase> base = d->base;
     const std::optional<DateRange> period = followsRange(type) ? d->range : std::nullopt;
-    const ReportTableKey key{base->version, period};
+    const ReportTableKey key{base->version, period.value_or(DateRange{})};
     Slot& slot = d->slot(type);
     if (slot.table && slot.tableKey == key) {
         co_return true;
@@ -524,7 +526,7 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
         }
         co_return false;
     }
-    const std::optional<DateRange> currentPeriod = followsRange(type) ? d->range : std::nullopt;
+    const DateRange currentPeriod = followsRange(type) ? d->range.value_or(DateRange{}) : DateRange{};
     const ReportTableKey current{d->base ? d->base->version : key.version, currentPeriod};
     // A table for the state now is never replaced by one made for an earlier state.
     if (!(now.table && now.tableKey == current)) {
@@ -631,6 +633,46 @@ ReportExport ReportsProvider::exportOf(ReportType type) const {
     exported.rowCount = static_cast<qsizetype>(shown->size());
     exported.rowAt = [table, shown](qsizetype index) { return table->exportRow((*shown)[static_cast<size_t>(index)]); };
     return exported;
+}
+
+ReportBundle ReportsProvider::reportBundle(ReportType type) const {
+    const auto line = [](qint64 count, const char* words, Money amount) {
+        return QString::number(count) + QString::fromUtf8(words) + money(amount);
+    };
+    ReportBundle bundle;
+    bundle.title = ReportTypes::title(type);
+    bundle.report = exportOf(type);
+    switch (type) {
+    case ReportType::sales:
+        bundle.summary = line(salesRows().size(), " products \u2022 Sales ", salesTotalAmount());
+        break;
+    case ReportType::inventory:
+        bundle.summary = line(inventoryRows().size(), " products \u2022 Stock value ", inventoryTotalStockValue());
+        break;
+    case ReportType::purchase:
+        bundle.summary = line(purchaseTotalCount(), " purchases \u2022 Total ", purchaseTotalAmount());
+        break;
+    case ReportType::invoice:
+        bundle.summary = line(invoiceTotalCount(), " invoices \u2022 Paid ", invoiceTotalPaid());
+        break;
+    case ReportType::supplier:
+        bundle.summary = line(supplierTotalCount(), " suppliers \u2022 Purchased ", supplierTotalPurchased());
+        break;
+    case ReportType::profitLoss: {
+        // The revenue of the profit and loss report's own period (the sales report may hold another).
+        const Money revenue = plGrossProfit() + plCogs();
+        bundle.summary = QStringLiteral("Revenue ") + money(revenue) + QStringLiteral(" \u2022 Gross profit ") +
+                         money(plGrossProfit());
+        break;
+    }
+    case ReportType::customers:
+        bundle.summary = line(customersTotalCount(), " customers \u2022 Revenue ", customersTotalRevenue());
+        break;
+    case ReportType::dailySales:
+        bundle.summary = line(dailySalesRows().size(), " days \u2022 Avg/day ", dailySalesAveragePerDay());
+        break;
+    }
+    return bundle;
 }
 
 QList<QStringList> ReportsProvider::exportRowsOf(ReportType type) const {
