@@ -799,6 +799,11 @@ ReportRows<ProfitLossRow> ReportsProvider::profitLossRows() const {
     return rowsOfSlot<ProfitLossRow, ProfitLossReportTable>(slot.table, slot.shown);
 }
 
+Money ReportsProvider::plSalesTotal() const {
+    const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
+    return table ? table->salesTotal : Money();
+}
+
 Money ReportsProvider::plCogs() const {
     const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
     return table ? table->cogs : Money();

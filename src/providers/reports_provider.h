@@ -133,6 +133,8 @@ public:
     ReportRows<ProfitLossRow> profitLossRows() const;
     QStringList profitLossHeaders() const { return headersOf(ReportType::profitLoss); }
     QList<QStringList> profitLossExportRows() const { return exportRowsOf(ReportType::profitLoss); }
+    // The sales of the profit and loss report's own period (the sales report may hold another).
+    Money plSalesTotal() const;
     Money plCogs() const;
     Money plGrossProfit() const;
     double plGrossMargin() const;
