@@ -12,6 +12,8 @@
 //    already made, with the longest time the interface thread was held ("maxBlockMs", goal <= 16);
 //  - OrderInsertDuringReport: orders placed on the interface thread every few milliseconds while a
 //    year's Sales report is made, with the longest single placement ("maxInsertMs", goal <= 16);
+//    OrderInsertAlone places them for two seconds with no report running: its "maxInsertMs" is what
+//    the disk alone makes a placement wait;
 //  - the engine's peak memory after the year cases ("peakRssMB", goal <= 256 above the dataset's).
 #include "bench_support.h"
 #include "core/date_range.h"
@@ -253,38 +255,59 @@ void invoiceSearchKeystroke(benchmark::State& state) {
     state.counters["maxBlockMs"] = longest;
 }
 
+// One sale as the till places it, timed: the longest so far is kept.
+void placeTimedOrder(int number, double& longest) {
+    Order order;
+    order.orderNumber = QStringLiteral("RPT-%1").arg(number, 8, 10, QLatin1Char('0'));
+    order.items = {QVariantMap{{QStringLiteral("productId"), 1},
+                               {QStringLiteral("productName"), QStringLiteral("Product 1")},
+                               {QStringLiteral("quantity"), 1},
+                               {QStringLiteral("total"), 10.0}}};
+    order.subtotal = 10;
+    order.totalAmount = 10;
+    order.paymentMethod = QStringLiteral("cash");
+    order.status = QStringLiteral("completed");
+    QElapsedTimer timer;
+    timer.start();
+    OrderService::instance().addOrder(order);
+    longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+}
+
+int placedOrders = 0;
+
+// The same placements with no report running: what a placement takes on this disk by itself (its
+// commit waits for the file to reach the disk), the line against which OrderInsertDuringReport reads.
+void orderInsertAlone(benchmark::State& state) {
+    double longest = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer placer;
+        placer.setInterval(5);
+        QObject::connect(&placer, &QTimer::timeout, &loop, [&] { placeTimedOrder(++placedOrders, longest); });
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        placer.start();
+        loop.exec();
+    }
+    state.counters["maxInsertMs"] = longest;
+}
+
 // Orders placed on the interface thread every 5 ms while a year's Sales report is made on the reader.
 void orderInsertDuringReport(benchmark::State& state) {
     ReportsProvider& engine = reportEngine();
     double longest = 0;
-    int placed = 0;
+    const int placedBefore = placedOrders;
     for (auto _ : state) {
         engine.setDateRange(reportPeriod(365, ++reportShift % 60));
         QEventLoop loop;
         QTimer placer;
         placer.setInterval(5);
-        QObject::connect(&placer, &QTimer::timeout, &loop, [&] {
-            Order order;
-            order.orderNumber = QStringLiteral("RPT-%1").arg(++placed, 8, 10, QLatin1Char('0'));
-            order.items = {QVariantMap{{QStringLiteral("productId"), 1},
-                                       {QStringLiteral("productName"), QStringLiteral("Product 1")},
-                                       {QStringLiteral("quantity"), 1},
-                                       {QStringLiteral("total"), 10.0}}};
-            order.subtotal = 10;
-            order.totalAmount = 10;
-            order.paymentMethod = QStringLiteral("cash");
-            order.status = QStringLiteral("completed");
-            QElapsedTimer timer;
-            timer.start();
-            OrderService::instance().addOrder(order);
-            longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        });
+        QObject::connect(&placer, &QTimer::timeout, &loop, [&] { placeTimedOrder(++placedOrders, longest); });
         placer.start();
         QCoro::connect(engine.prepare(ReportType::sales), &loop, [&loop] { loop.quit(); });
         loop.exec();
     }
     state.counters["maxInsertMs"] = longest;
-    state.counters["placed"] = placed;
+    state.counters["placed"] = placedOrders - placedBefore;
 }
 
 double peakResidentMegabytes() {
@@ -356,6 +379,7 @@ BENCHMARK_CAPTURE(customersRaw, month, reportMonth)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(reportMemory)->Name("ReportEngineMemory")->Iterations(1);
 BENCHMARK(invoiceSearchKeystroke)->Name("InvoiceYearSearchKeystroke")->Unit(benchmark::kMillisecond);
+BENCHMARK(orderInsertAlone)->Name("OrderInsertAlone")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(orderInsertDuringReport)
     ->Name("OrderInsertDuringReport")
     ->Unit(benchmark::kMillisecond)

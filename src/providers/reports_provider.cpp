@@ -26,9 +26,11 @@
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -130,11 +132,12 @@ QCoro::Task<std::shared_ptr<const ReportLineSums>> readLineSums(std::optional<Da
     co_return co_await DatabaseReader::read(std::move(read));
 }
 
-// Runs the work on the shared pool of worker threads and answers what it made.
+// Runs the work on the shared pool of worker threads and answers what it made, moved out of the
+// future (a year's shown rows are millions of indexes: copying them would hold the interface thread).
 template <typename T> QCoro::Task<T> onWorker(std::function<T()> work) {
     QFuture<T> running = QtConcurrent::run(std::move(work));
     co_await running;
-    co_return running.result();
+    co_return running.takeResult();
 }
 
 // A table of a report made from what its period's reads give, read on the database reader's thread
@@ -570,7 +573,12 @@ QCoro::Task<void> ReportsProvider::refreshView(ReportType type) {
         // A newer search, sort or table came meanwhile.
         co_return;
     }
-    now.shown = std::make_shared<const std::vector<qint32>>(std::move(result.shown));
+    std::shared_ptr<const std::vector<qint32>> replaced = std::exchange(
+        now.shown, std::make_shared<const std::vector<qint32>>(std::move(result.shown)));
+    if (replaced) {
+        // Freed off the interface thread.
+        QThreadPool::globalInstance()->start([held = std::move(replaced)]() mutable { held.reset(); });
+    }
     now.figures = result.figures;
     now.viewKey = key;
     emit changed();

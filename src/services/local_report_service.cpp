@@ -3,6 +3,7 @@
 #include "core/shell/app_error.h"
 #include "core/values/iso_date_time.h"
 #include "core/values/local_time_reader.h"
+#include "services/database/busy_wait.h"
 #include "services/database/column_reader.h"
 #include "services/database/database_reader.h"
 #include "services/database/prepared_statement.h"
@@ -126,18 +127,25 @@ void forEachOrderOf(SQLite::Database& db, const std::optional<DateRange>& period
         PreparedStatement& statement = lease.statement();
         statement.bindAll({afterTime, QVariant::fromValue<qlonglong>(afterId), bounds.searchTo, reportOrdersPerSlice});
         int rows = 0;
+        bool cut = false;
         std::string lastTime;
+        SliceBudget budget;
         while (statement.step()) {
             ++rows;
             afterId = statement.integer(0);
             const std::string_view stored = textOfColumn(statement, 1);
-            lastTime.assign(stored);
             const std::string_view canonical = canonicalTimeOf(stored, scratch);
             if (!canonical.empty() && bounds.holds(canonical)) {
                 take(statement, canonical);
             }
+            cut = budget.spent();
+            if (cut || rows == reportOrdersPerSlice) {
+                // The slice's last row: its key, taken while the row is current.
+                lastTime.assign(stored);
+                break;
+            }
         }
-        if (rows < reportOrdersPerSlice) {
+        if (!cut && rows < reportOrdersPerSlice) {
             return;
         }
         afterTime = QString::fromStdString(lastTime);
@@ -313,7 +321,7 @@ std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite
                                                                           const StopFlag& stop) {
     const ReportBounds bounds(period);
     const QString sql = QStringLiteral(
-        "SELECT createdOn, orderId, lineIndex, productName, quantity, lineTotal FROM order_lines "
+        "SELECT createdOn, orderId, lineIndex, productName, quantity, lineTotal, productId FROM order_lines "
         "WHERE (createdOn, orderId, lineIndex) > (?, ?, ?) AND createdOn < ? "
         "ORDER BY createdOn, orderId, lineIndex LIMIT ?");
     struct Slot {
@@ -325,6 +333,34 @@ std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite
     ReportBytesMap<size_t> slotOfName;
     std::vector<std::string> names;
     std::vector<Slot> nameSlots;
+    const auto slotOf = [&](std::string_view name) -> Slot& {
+        auto found = slotOfName.find(name);
+        if (found == slotOfName.end()) {
+            found = slotOfName.emplace(std::string(name), nameSlots.size()).first;
+            names.emplace_back(name);
+            nameSlots.emplace_back();
+        }
+        return nameSlots[found->second];
+    };
+    const auto add = [](Slot& slot, qint64 quantity, Money amount, qint64 rank, qint64 line) {
+        slot.quantity += quantity;
+        slot.amount += amount;
+        // The first line of the newest order that holds the name.
+        if (rank > slot.newestOrder || (rank == slot.newestOrder && line < slot.line)) {
+            slot.newestOrder = rank;
+            slot.line = line;
+        }
+    };
+    // Nearly every line of a product carries the same name: the lines are added up by product id
+    // first, where they carry the name the id was first met with (compared, not hashed), and go to
+    // their name's slot at the end. A line with another name, or without an id, goes there at once.
+    struct ProductSlot {
+        std::string name;
+        bool used = false;
+        Slot sums;
+    };
+    constexpr qint64 productIdsFollowed = qint64(1) << 22;
+    std::vector<ProductSlot> byProduct;
     QString afterTime = bounds.bounded() ? QString::fromStdString(bounds.from) : QStringLiteral("");
     const QString upTo = bounds.bounded() ? QString::fromStdString(bounds.to) : bounds.searchTo;
     qint64 afterOrder = std::numeric_limits<qint64>::min();
@@ -340,45 +376,64 @@ std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite
         statement.bindAll({afterTime, QVariant::fromValue<qlonglong>(afterOrder),
                            QVariant::fromValue<qlonglong>(afterLine), upTo, reportLinesPerSlice});
         int rows = 0;
+        bool cut = false;
+        SliceBudget budget;
         while (statement.step()) {
             ++rows;
-            const PreparedStatement::ColumnValue order = statement.columnValue(1);
-            const qint64 orderId = order.integer();
+            const qint64 orderId = statement.columnValue(1).integer();
             const qint64 line = statement.columnValue(2).integer();
             afterOrder = orderId;
             afterLine = line;
-            // The slice's last key, taken while its row is current (the statement holds nothing once
-            // it ran out of rows).
-            lastTime.assign(textOfColumn(statement, 0));
             if (orderId != previousOrder) {
                 previousOrder = orderId;
                 ++orderRank;
+                // The slice's last key, taken while its row is current (the statement holds nothing
+                // once it ran out of rows); every line of an order carries the order's time.
+                lastTime.assign(textOfColumn(statement, 0));
             }
             const PreparedStatement::ColumnValue name = statement.columnValue(3);
             const char* nameBytes = name.textBytes();
             const std::string_view nameText(nameBytes == nullptr ? "" : nameBytes, static_cast<size_t>(name.textSize()));
-            if (nameText.empty()) {
-                continue;
+            if (!nameText.empty()) {
+                const qint64 quantity = statement.columnValue(4).integer();
+                const PreparedStatement::ColumnValue total = statement.columnValue(5);
+                const Money amount =
+                    total.type() == SQLITE_INTEGER ? Money::fromWhole(total.integer()) : Money::fromDouble(total.real());
+                const PreparedStatement::ColumnValue product = statement.columnValue(6);
+                Slot* slot = nullptr;
+                if (product.type() == SQLITE_INTEGER) {
+                    const qint64 id = product.integer();
+                    if (id >= 0 && id < productIdsFollowed) {
+                        const auto at = static_cast<size_t>(id);
+                        if (at >= byProduct.size()) {
+                            byProduct.resize(std::max(at + 1, byProduct.size() * 2));
+                        }
+                        ProductSlot& entry = byProduct[at];
+                        if (!entry.used) {
+                            entry.used = true;
+                            entry.name.assign(nameText);
+                        }
+                        if (entry.name == nameText) {
+                            slot = &entry.sums;
+                        }
+                    }
+                }
+                add(slot != nullptr ? *slot : slotOf(nameText), quantity, amount, orderRank, line);
             }
-            auto found = slotOfName.find(nameText);
-            if (found == slotOfName.end()) {
-                found = slotOfName.emplace(std::string(nameText), nameSlots.size()).first;
-                names.emplace_back(nameText);
-                nameSlots.emplace_back();
-            }
-            Slot& slot = nameSlots[found->second];
-            slot.quantity += statement.columnValue(4).integer();
-            const PreparedStatement::ColumnValue total = statement.columnValue(5);
-            slot.amount += total.type() == SQLITE_INTEGER ? Money::fromWhole(total.integer()) : Money::fromDouble(total.real());
-            if (orderRank > slot.newestOrder) {
-                slot.newestOrder = orderRank;
-                slot.line = line;
+            if (budget.spent()) {
+                cut = true;
+                break;
             }
         }
-        if (rows < reportLinesPerSlice) {
+        if (!cut && rows < reportLinesPerSlice) {
             break;
         }
         afterTime = QString::fromStdString(lastTime);
+    }
+    for (const ProductSlot& entry : byProduct) {
+        if (entry.used) {
+            add(slotOf(entry.name), entry.sums.quantity, entry.sums.amount, entry.sums.newestOrder, entry.sums.line);
+        }
     }
     std::vector<NameTotal> totals;
     totals.reserve(nameSlots.size());
@@ -398,23 +453,48 @@ LocalReportService::OrderFigures LocalReportService::orderFigures(SQLite::Databa
                                                                   const std::optional<DateRange>& period,
                                                                   const StopFlag& stop) {
     OrderFigures figures;
-    std::unordered_set<std::string, ReportBytesHash, std::equal_to<>> customers;
-    std::string key;
+    // The customer: the id as decimal text, else the name as stored, else one walk-in. Ids and names
+    // are kept apart (no text made per order) and a name that reads as the text of a counted id, or
+    // as the walk-in's, is counted once at the end.
+    std::unordered_set<qint64> ids;
+    std::unordered_set<std::string, ReportBytesHash, std::equal_to<>> names;
+    bool walkIn = false;
     forEachOrderOf(db, period, QStringLiteral("totalAmount, customerId, customerName"), stop,
                    [&](const PreparedStatement& row, std::string_view) {
                        ++figures.count;
                        figures.total += moneyOfColumn(row, 2);
-                       // The customer: the id as decimal text, else the name as stored, else one walk-in.
                        if (row.type(3) != SQLITE_NULL) {
-                           key = std::to_string(row.integer(3));
+                           ids.insert(row.integer(3));
                        } else if (row.type(4) != SQLITE_NULL) {
-                           key.assign(textOfColumn(row, 4));
+                           const std::string_view name = textOfColumn(row, 4);
+                           if (names.find(name) == names.end()) {
+                               names.emplace(name);
+                           }
                        } else {
-                           key.assign("walkin");
+                           walkIn = true;
                        }
-                       customers.insert(key);
                    });
-    figures.customers = static_cast<qint64>(customers.size());
+    qint64 customers = static_cast<qint64>(ids.size() + names.size()) + (walkIn ? 1 : 0);
+    for (const std::string& name : names) {
+        if (walkIn && name == "walkin") {
+            --customers;
+            continue;
+        }
+        const bool digits = !name.empty() && name.size() <= 20 &&
+                            std::all_of(name.begin() + (name[0] == '-' ? 1 : 0), name.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+        if (digits && name != "-") {
+            try {
+                const qint64 id = std::stoll(name);
+                if (std::to_string(id) == name && ids.count(id) > 0) {
+                    --customers;
+                }
+            } catch (const std::exception&) {
+                // Out of range: no id reads as it.
+            }
+        }
+    }
+    figures.customers = customers;
     return figures;
 }
 

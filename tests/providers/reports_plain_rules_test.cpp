@@ -498,7 +498,11 @@ class ReportsPlainRulesTest : public QObject {
             QList<ReportItem> items;
             for (int line = 0; line < 1 + random.bounded(4); ++line) {
                 const QString name = plainNames.at(random.bounded(plainNames.size()));
-                items.append({name.isEmpty() ? QJsonValue() : QJsonValue(name), someQuantity(), someTotal()});
+                // Product ids that carry several names (and names under several ids): the rows
+                // follow the names alone.
+                const QList<QJsonValue> productIds{QJsonValue(QJsonValue::Undefined), 1, 2, 3, QStringLiteral("2")};
+                items.append({name.isEmpty() ? QJsonValue() : QJsonValue(name), someQuantity(), someTotal(),
+                              productIds.at(random.bounded(productIds.size()))});
             }
             ReportOrder order(QStringLiteral("ORD-%1").arg(n, 4, 10, QLatin1Char('0')), moment(someDay()),
                               items, std::round(random.bounded(200000.0)) / 100.0);

@@ -1,7 +1,9 @@
 #include "core/date_range.h"
+#include "models/order.h"
 #include "providers/reports_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/order_service.h"
 #include "support/held_reader.h"
 #include "support/local_zone_override.h"
 #include "support/log_capture.h"
@@ -9,6 +11,7 @@
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QTimer>
 #include <QtTest>
 #include <SQLiteCpp/Transaction.h>
 #include <ctime>
@@ -648,6 +651,77 @@ private slots:
             QCOMPARE(reports.invoiceRows().size(), orders);
             QCOMPARE(reports.invoiceTotalPaid(), Money::fromWhole(5 * orders));
             break;
+        }
+    }
+
+    // Sales placed at the till one after the other while a report reads a period of many slices: every
+    // placement goes through, and the report neither fails on the file being in use nor counts an
+    // order or a line twice or not at all.
+    void ordersPlacedDuringARead_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("sales, from the lines") << int(ReportType::sales);
+        QTest::newRow("invoices, from the orders") << int(ReportType::invoice);
+    }
+
+    void ordersPlacedDuringARead() {
+        QFETCH(int, type);
+        const int orders = 6000;
+        {
+            SQLite::Transaction writing(DatabaseService::db());
+            const QDateTime first(QDate(2025, 3, 2), QTime(0, 0));
+            for (int n = 0; n < orders; ++n) {
+                storeReportOrder({QStringLiteral("P%1").arg(n),
+                                  first.addSecs(60 * n).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
+                                  {item(QStringLiteral("Tea"), 1, 2), item(QStringLiteral("Tea"), 1, 3)},
+                                  5});
+            }
+            writing.commit();
+        }
+        engine = std::make_unique<ReportsProvider>();
+        engine->setDateRange(marchFirstWeeks);
+        runTask(engine->loadAll());
+        OrderService::instance().init();
+
+        // Placed now, so outside the period: the report's figures stay those of the stored orders.
+        int placed = 0;
+        QStringList failures;
+        QTimer till;
+        till.setInterval(1);
+        connect(&till, &QTimer::timeout, this, [&] {
+            Order order;
+            order.orderNumber = QStringLiteral("TILL-%1").arg(++placed);
+            order.items = {QVariantMap{{QStringLiteral("productName"), QStringLiteral("Tea")},
+                                       {QStringLiteral("quantity"), 1},
+                                       {QStringLiteral("total"), 5.0}}};
+            order.subtotal = 5;
+            order.totalAmount = 5;
+            order.paymentMethod = QStringLiteral("cash");
+            order.status = QStringLiteral("completed");
+            try {
+                OrderService::instance().addOrder(order);
+            } catch (const std::exception& error) {
+                failures << QString::fromUtf8(error.what());
+            }
+        });
+        LogCapture log;
+        till.start();
+        runTask(engine->prepare(static_cast<ReportType>(type)));
+        till.stop();
+
+        QCOMPARE(failures, QStringList());
+        QVERIFY(placed > 0);
+        QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM orders")),
+                 orders + placed);
+        QCOMPARE(engine->error(), std::optional<QString>());
+        QVERIFY2(!log.mentions(QStringLiteral("failed")), qPrintable(log.lines().join(QLatin1Char('\n'))));
+        QVERIFY(engine->isReady(static_cast<ReportType>(type)));
+        if (static_cast<ReportType>(type) == ReportType::sales) {
+            QCOMPARE(engine->salesTotalOrders(), orders);
+            QCOMPARE(engine->salesUnitsSold(), 2 * orders);
+            QCOMPARE(engine->salesRows().toList().at(0).soldAmount, Money::fromWhole(5 * orders));
+        } else {
+            QCOMPARE(engine->invoiceTotalCount(), orders);
+            QCOMPARE(engine->invoiceTotalPaid(), Money::fromWhole(5 * orders));
         }
     }
 

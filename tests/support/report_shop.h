@@ -20,6 +20,7 @@ struct ReportItem {
     QJsonValue name;
     QJsonValue quantity = 1;
     QJsonValue total = 0;
+    QJsonValue productId = QJsonValue(QJsonValue::Undefined); // left out when undefined
 };
 
 struct ReportOrder {
@@ -45,6 +46,9 @@ inline qint64 storeReportOrder(const ReportOrder& order) {
         QJsonObject object{{QStringLiteral("quantity"), item.quantity}, {QStringLiteral("total"), item.total}};
         if (!item.name.isUndefined()) {
             object.insert(QStringLiteral("productName"), item.name);
+        }
+        if (!item.productId.isUndefined()) {
+            object.insert(QStringLiteral("productId"), item.productId);
         }
         items.append(object);
     }

@@ -5,6 +5,20 @@
 #include <QHash>
 #include <algorithm>
 
+namespace {
+
+// The name lower-cased; the name itself (shared, not copied) when it has no letter to lower.
+QString lowerCasedName(const QString& name) {
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z')) {
+            return name.toLower();
+        }
+    }
+    return name;
+}
+
+} // namespace
+
 std::vector<ReportNameGroup> groupLinesByName(const std::vector<LocalReportService::NameTotal>& lines) {
     struct Group {
         ReportNameGroup group;
@@ -12,9 +26,11 @@ std::vector<ReportNameGroup> groupLinesByName(const std::vector<LocalReportServi
         qint64 line = 0;
     };
     std::vector<Group> groups;
+    groups.reserve(lines.size());
     QHash<QString, size_t> groupOfKey;
+    groupOfKey.reserve(static_cast<qsizetype>(lines.size()));
     for (const LocalReportService::NameTotal& total : lines) {
-        const QString key = total.name.toLower();
+        const QString key = lowerCasedName(total.name);
         auto found = groupOfKey.constFind(key);
         if (found == groupOfKey.cend()) {
             found = groupOfKey.insert(key, groups.size());
@@ -52,7 +68,9 @@ std::shared_ptr<const SalesReportTable> SalesReportTable::build(const std::vecto
     auto table = std::make_shared<SalesReportTable>();
     table->orders = orders;
     const QString none = QStringLiteral("-");
-    for (const ReportNameGroup& group : groupLinesByName(lines)) {
+    const std::vector<ReportNameGroup> groups = groupLinesByName(lines);
+    table->rows.reserve(groups.size());
+    for (const ReportNameGroup& group : groups) {
         SalesRow row;
         const LocalReportService::ProductFacts* product = base.productNamed(group.key);
         row.sku = product ? product->sku : none;

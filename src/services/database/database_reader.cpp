@@ -1,5 +1,6 @@
 #include "services/database/database_reader.h"
 
+#include "services/database/busy_wait.h"
 #include "services/database/statement_cache.h"
 
 #include <QPromise>
@@ -11,6 +12,9 @@ namespace {
 // reader is closing: often enough to stop within a fraction of a millisecond, seldom enough to cost
 // nothing.
 constexpr int stepsBetweenLooks = 1000;
+// How long a read waits for the writes that keep the file: it gets in between two of them, so only a
+// write that holds the file this long (or a stream of them without a gap) fails it.
+constexpr int readerBusyLimitMs = 60000;
 
 std::atomic<quint64> readerConnectionsOpened{0};
 // The number of the connection whose read runs on this thread.
@@ -83,6 +87,7 @@ void DatabaseReader::openHere() {
         auto connection = std::make_unique<SQLite::Database>(
             _path.toStdString(), SQLite::OPEN_READONLY | SQLITE_OPEN_NOMUTEX, DatabaseService::busyTimeoutMs);
         sqlite3_progress_handler(connection->getHandle(), stepsBetweenLooks, &DatabaseReader::progress, this);
+        sqlite3_busy_handler(connection->getHandle(), &DatabaseReader::busy, this);
         _statements = std::make_unique<StatementCache>(*connection);
         _connection = std::move(connection);
         _connectionNumber = ++readerConnectionsOpened;
@@ -101,4 +106,11 @@ void DatabaseReader::closeHere() {
 
 int DatabaseReader::progress(void* reader) {
     return static_cast<DatabaseReader*>(reader)->_closing ? 1 : 0;
+}
+
+int DatabaseReader::busy(void* reader, int tries) {
+    if (static_cast<DatabaseReader*>(reader)->_closing) {
+        return 0;
+    }
+    return BusyWait::readerRetries(tries, readerBusyLimitMs) ? 1 : 0;
 }

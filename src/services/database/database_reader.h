@@ -36,8 +36,9 @@ class StatementCache;
 //
 // The file keeps its rollback journal (journal_mode DELETE): while a read's statement runs it holds
 // a shared lock, and a write's commit on the interface thread waits for it (up to the busy time). A
-// read of many rows therefore goes in slices of short statements (TableSlices), so that a commit
-// waits for one slice at most.
+// read of many rows therefore goes in slices of short statements (TableSlices, SliceBudget), so that
+// a commit waits for one slice at most. A read that finds a commit under way waits for it to end
+// (BusyWait), however many follow, rather than fail.
 class DatabaseReader {
 public:
     explicit DatabaseReader(QString path);
@@ -74,6 +75,7 @@ private:
     void openHere();
     void closeHere();
     static int progress(void* reader);
+    static int busy(void* reader, int tries);
 
     const QString _path;
     // Set by the interface thread when the reader closes; every statement of a read checks it.

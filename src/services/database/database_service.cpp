@@ -1,6 +1,7 @@
 #include "services/database/database_service.h"
 
 #include "core/shell/app_error.h"
+#include "services/database/busy_wait.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/sql_rows.h"
@@ -149,6 +150,8 @@ std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1) {
             throw SQLite::Exception("the file is read-only", SQLITE_READONLY);
         }
+        // The same limit, tried again in short steps: a sale waits for a report's slice, not longer.
+        BusyWait::installForWriter(db->getHandle(), busyTimeoutMs);
         // Configure, on every open.
         db->exec("PRAGMA foreign_keys = ON");
         db->exec("PRAGMA journal_mode = DELETE");
