@@ -179,6 +179,25 @@ void writeVersionOneFileWithoutLaterTables(const QString& path, bool withOldStoc
 class DatabaseServiceTest : public QObject {
     Q_OBJECT
 
+    // A write meeting another connection's write waits for it rather than failing as busy.
+    void writeWaitsForAnotherConnection() {
+        SQLite::Database other(env.databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        std::thread releaser([&other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            other.exec("COMMIT");
+        });
+        bool written = false;
+        try {
+            db().exec("BEGIN IMMEDIATE");
+            db().exec("COMMIT");
+            written = true;
+        } catch (const std::exception&) {
+        }
+        releaser.join();
+        QVERIFY(written);
+    }
+
 private slots:
     void init() { env.resetDatabase(); }
 
@@ -192,9 +211,10 @@ private slots:
     void connectionIsConfiguredOnEveryOpen() {
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA foreign_keys")), 1);
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA recursive_triggers")), 1);
-        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA busy_timeout")), 5000);
+        writeWaitsForAnotherConnection();
         DatabaseService::instance().closeDatabase();
-        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA busy_timeout")), 5000);
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA foreign_keys")), 1);
+        writeWaitsForAnotherConnection();
     }
 
     void versionOneFileGainsLaterTablesAndKeepsItsRows() {
