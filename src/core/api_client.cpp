@@ -98,6 +98,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     if (request.token().has_value()) {
         networkRequest.setRawHeader("Authorization", "Bearer " + request.token()->toUtf8());
     }
+    if (request.idempotencyKey().has_value()) {
+        networkRequest.setRawHeader("Idempotency-Key", request.idempotencyKey()->toUtf8());
+    }
     if (request.sendsJsonContentType()) {
         networkRequest.setRawHeader("Content-Type", "application/json");
     }

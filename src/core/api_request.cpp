@@ -25,3 +25,8 @@ ApiRequest& ApiRequest::multipart(MultipartForm form) {
     _form = std::move(form);
     return *this;
 }
+
+ApiRequest& ApiRequest::idempotencyKey(const QString& key) {
+    _idempotencyKey = key;
+    return *this;
+}

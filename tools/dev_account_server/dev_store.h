@@ -62,6 +62,18 @@ public:
     std::optional<QJsonObject> update(qint64 ownerId, const QString& collection, qint64 id, const QJsonObject& patch);
     bool remove(qint64 ownerId, const QString& collection, qint64 id);
 
+    // Answers kept for requests that carried an "Idempotency-Key": a repeat of the key (for the same
+    // shop, method and path) is answered with what the first request got.
+    struct KeptAnswer {
+        int status = 0;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    std::optional<KeptAnswer> keptAnswer(qint64 ownerId, const QString& method, const QString& path,
+                                         const QString& key);
+    void keepAnswer(qint64 ownerId, const QString& method, const QString& path, const QString& key,
+                    const KeptAnswer& answer);
+
     static QString now();
 
 private:

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <variant>
 
 namespace {
 const QString shifts = QStringLiteral("shifts");
@@ -58,7 +59,31 @@ DevResponse openShift(DevAccountServer& server, DevRequest& request) {
     return DevResponse::json(200, stored);
 }
 
-// Closes the signed-in user's open shift with the counted cash and the cash sales.
+// The shift a close names by "shiftId"; without one, the signed-in user's open shift.
+std::variant<QJsonObject, DevResponse> shiftToClose(DevAccountServer& server, const DevAccount& account,
+                                                    const QJsonValue& shiftId) {
+    if (shiftId.isUndefined() || shiftId.isNull()) {
+        if (auto open = openShiftOf(server, account)) {
+            return *open;
+        }
+        return DevResponse::failure(404, QStringLiteral("No open shift."));
+    }
+    const double number = shiftId.toDouble(-1);
+    if (!shiftId.isDouble() || number < 1 || number != static_cast<double>(static_cast<qint64>(number))) {
+        return DevResponse::failure(422, QStringLiteral("\"shiftId\" must be a shift's id."));
+    }
+    const auto named = server.store().find(account.ownerId(), shifts, static_cast<qint64>(number));
+    if (!named || named->value(QStringLiteral("user_id")).toInteger() != account.id) {
+        return DevResponse::failure(404, QStringLiteral("No such shift."));
+    }
+    if (named->value(QStringLiteral("status")).toString() != QLatin1String("active")) {
+        return DevResponse::failure(409, QStringLiteral("This shift is already closed."));
+    }
+    return *named;
+}
+
+// Closes the shift named by "shiftId" (else the signed-in user's open shift) with the counted cash
+// and the cash sales; a shift that is already closed stays as it was.
 DevResponse closeShift(DevAccountServer& server, DevRequest& request) {
     const DevAccount& account = *request.account;
     const QJsonObject fields = request.fields();
@@ -68,10 +93,11 @@ DevResponse closeShift(DevAccountServer& server, DevRequest& request) {
         return DevResponse::failure(422,
                                     QStringLiteral("\"closingCash\" and \"cashSales\" must be amounts."));
     }
-    const auto open = openShiftOf(server, account);
-    if (!open) {
-        return DevResponse::failure(404, QStringLiteral("No open shift."));
+    auto target = shiftToClose(server, account, fields.value(QStringLiteral("shiftId")));
+    if (auto* refusal = std::get_if<DevResponse>(&target)) {
+        return *refusal;
     }
+    const QJsonObject* open = std::get_if<QJsonObject>(&target);
     QJsonObject stored =
         *server.store().update(account.ownerId(), shifts, open->value(QStringLiteral("id")).toInteger(),
                                closed(closingCash.toDouble(), cashSales.toDouble()));
