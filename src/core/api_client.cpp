@@ -101,6 +101,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     if (request.idempotencyKey().has_value()) {
         networkRequest.setRawHeader("Idempotency-Key", request.idempotencyKey()->toUtf8());
     }
+    if (request.idempotencyKey().has_value()) {
+        networkRequest.setRawHeader("Idempotency-Key", request.idempotencyKey()->toUtf8());
+    }
     if (request.sendsJsonContentType()) {
         networkRequest.setRawHeader("Content-Type", "application/json");
     }

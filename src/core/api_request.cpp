@@ -27,6 +27,10 @@ ApiRequest& ApiRequest::multipart(MultipartForm form) {
 }
 
 ApiRequest& ApiRequest::idempotencyKey(const QString& key) {
+    if (key.isEmpty()) {
+        _idempotencyKey.reset();
+        return *this;
+    }
     _idempotencyKey = key;
     return *this;
 }

@@ -27,7 +27,7 @@ public:
     // A multipart form body; the form sets its own content type.
     ApiRequest& multipart(MultipartForm form);
     // An "Idempotency-Key" header: the server carries out a write with the same key only once and
-    // answers its repeats with the first answer.
+    // answers its repeats with the first answer. An empty key sends none.
     ApiRequest& idempotencyKey(const QString& key);
 
     Method method() const { return _method; }

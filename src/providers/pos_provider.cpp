@@ -7,6 +7,7 @@
 #include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
 #include "providers/serial_run.h"
+#include "services/idempotency_key.h"
 #include "services/database/database_reader.h"
 #include "services/local_barcode_service.h"
 #include "services/local_held_cart_service.h"
@@ -683,7 +684,8 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
                     continue;
                 }
                 const QJsonObject body = orderBodyOf(order, *lines);
-                const QJsonObject answer = co_await RemoteOrderService::createOrder(body, token);
+                const QString key = IdempotencyKey::forRow(QStringLiteral("orders"), order.id, order.createdOn);
+                const QJsonObject answer = co_await RemoteOrderService::createOrder(body, token, key);
                 if (!self) {
                     co_return;
                 }

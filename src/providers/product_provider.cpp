@@ -8,6 +8,7 @@
 #include "core/value_reader.h"
 #include "providers/push_slot.h"
 #include "providers/settings_provider.h"
+#include "services/idempotency_key.h"
 #include "services/database/database_reader.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
@@ -93,7 +94,8 @@ QCoro::Task<void> sendProductRow(qint64 id, QString token, bool createIfNew) {
         co_return; // a later push creates it
     }
     const ProductFormFields fields = productFormOf(*row, true);
-    const QJsonObject answer = co_await RemoteProductService::createProduct(fields, token);
+    const QString key = IdempotencyKey::forRow(QStringLiteral("products"), row->id, row->createdOn);
+    const QJsonObject answer = co_await RemoteProductService::createProduct(fields, token, key);
     const std::optional<qint64> serverId =
         ValueReader::lenientOptionalInt(answer.value(QStringLiteral("id")).toVariant());
     if (!serverId) {
@@ -729,7 +731,11 @@ QCoro::Task<void> ProductProvider::syncUnsyncedStockMovements() {
             {QStringLiteral("reason"), reason},
             {QStringLiteral("refId"), refId},
             {QStringLiteral("note"), ValueReader::isAbsent(note) ? QJsonValue(QJsonValue::Null) : QJsonValue(note.toString())},
-            {QStringLiteral("movedAt"), row.value(QStringLiteral("createdAt")).toString()}});
+            {QStringLiteral("movedAt"), row.value(QStringLiteral("createdAt")).toString()},
+            {QStringLiteral("clientKey"),
+             IdempotencyKey::forRow(QStringLiteral("stock_movements"),
+                                    ValueReader::lenientOptionalInt(row.value(QStringLiteral("id"))),
+                                    row.value(QStringLiteral("createdAt")).toString())}});
         sentRows.append(row.value(QStringLiteral("id")).toLongLong());
     }
     if (sentRows.isEmpty()) {

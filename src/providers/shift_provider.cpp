@@ -260,7 +260,8 @@ QCoro::Task<void> ShiftProvider::_pushShift(ShiftModel shift, QString token, boo
             qInfo().noquote() << QStringLiteral("⚠️ Shift %1 waits: a newer shift is open on the server").arg(id);
             co_return;
         }
-        const QJsonObject answer = co_await RemoteShiftService::openShift(shift.cashInHand, token);
+        const QString openKey = RemoteShiftService::openKey(shift);
+        const QJsonObject answer = co_await RemoteShiftService::openShift(shift.cashInHand, token, openKey);
         if (!self) {
             co_return;
         }
@@ -286,7 +287,8 @@ QCoro::Task<void> ShiftProvider::_pushShift(ShiftModel shift, QString token, boo
         const ShiftSummary summary = shiftStore().getShiftSummary(shift.startTime, shift.userId, shift.endTime);
         const Money closingCash =
             shift.closingCash ? Money::fromDouble(*shift.closingCash) : summary.expectedCash(shift.cashInHand);
-        co_await RemoteShiftService::closeShift(closingCash.toDouble(), summary.cashSales, token);
+        const QString closeKey = RemoteShiftService::closeKey(shift);
+        co_await RemoteShiftService::closeShift(*serverId, closingCash.toDouble(), summary.cashSales, token, closeKey);
         if (!self) {
             co_return;
         }

@@ -4,6 +4,7 @@
 #include "core/log_redaction.h"
 #include "core/network_helper.h"
 #include "providers/serial_run.h"
+#include "services/idempotency_key.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_ledger_service.h"
@@ -213,8 +214,10 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
             continue;
         }
         try {
-            const std::optional<qint64> serverId =
-                co_await RemoteSupplierLedgerService::postPayment(paymentBody(payment, pending), supplierServerId, token);
+            const QString key =
+                IdempotencyKey::forRow(QStringLiteral("supplier_payments"), payment.id, payment.createdOn);
+            const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postPayment(
+                paymentBody(payment, pending), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }
@@ -235,8 +238,9 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
             continue;
         }
         try {
-            const std::optional<qint64> serverId =
-                co_await RemoteSupplierLedgerService::postReturn(returnBody(back, pending), supplierServerId, token);
+            const QString key = IdempotencyKey::forRow(QStringLiteral("supplier_returns"), back.id, back.createdOn);
+            const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postReturn(
+                returnBody(back, pending), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }
@@ -265,8 +269,10 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
             }
         }
         try {
+            const QString key =
+                IdempotencyKey::forRow(QStringLiteral("supplier_credit_notes"), note.id, note.createdOn);
             const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postCreditNote(
-                creditNoteBody(note, returnServerId), supplierServerId, token);
+                creditNoteBody(note, returnServerId), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }

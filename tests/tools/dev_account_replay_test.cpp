@@ -92,6 +92,33 @@ private slots:
         QCOMPARE(get(QStringLiteral("/finance/cash"), shop.token).json().toArray().size(), 1);
     }
 
+    void batchElementsAreStoredOncePerClientKey() {
+        const auto label = [](const char* value, const char* clientKey) {
+            QJsonObject row{{QStringLiteral("barcodeValue"), QString::fromLatin1(value)}};
+            if (clientKey != nullptr) {
+                row.insert(QStringLiteral("clientKey"), QString::fromLatin1(clientKey));
+            }
+            return row;
+        };
+        const QJsonArray first =
+            post(QStringLiteral("/barcodes/bulk"),
+                 {{QStringLiteral("barcodes"), QJsonArray{label("A", "c1"), label("B", "c2")}}}, shop.token)
+                .jsonObject()
+                .value(QStringLiteral("ids"))
+                .toArray();
+        const QJsonArray second =
+            post(QStringLiteral("/barcodes/bulk"),
+                 {{QStringLiteral("barcodes"), QJsonArray{label("B", "c2"), label("C", "c3"), label("D", nullptr)}}},
+                 shop.token)
+                .jsonObject()
+                .value(QStringLiteral("ids"))
+                .toArray();
+        QCOMPARE(second.size(), 3);
+        QCOMPARE(second.at(0), first.at(1));
+        QVERIFY(second.at(1) != first.at(0) && second.at(1) != first.at(1));
+        QCOMPARE(get(QStringLiteral("/barcodes"), shop.token).json().toArray().size(), 4);
+    }
+
     void aDroppedAnswerStillWrites() {
         DevFault fault;
         fault.dropAfterWrite = true;

@@ -388,3 +388,34 @@ void DevStore::keepAnswer(qint64 ownerId, const QString& method, const QString& 
     insert.bind(7, answer.body.constData(), static_cast<int>(answer.body.size()));
     insert.exec();
 }
+
+namespace {
+const QString elementMethod = QStringLiteral("ELEMENT");
+}
+
+std::optional<qint64> DevStore::keptElement(qint64 ownerId, const QString& collection, const QString& clientKey) {
+    const auto kept = keptAnswer(ownerId, elementMethod, collection, clientKey);
+    if (!kept) {
+        return std::nullopt;
+    }
+    return kept->body.toLongLong();
+}
+
+void DevStore::keepElement(qint64 ownerId, const QString& collection, const QString& clientKey, qint64 id) {
+    keepAnswer(ownerId, elementMethod, collection, clientKey, {200, QByteArray::number(id), "text/plain"});
+}
+
+qint64 DevStore::insertElementOnce(qint64 ownerId, const QString& collection, const QJsonObject& element,
+                                   const QJsonObject& row) {
+    const QString clientKey = element.value(QStringLiteral("clientKey")).toString();
+    if (!clientKey.isEmpty()) {
+        if (const auto kept = keptElement(ownerId, collection, clientKey)) {
+            return *kept;
+        }
+    }
+    const qint64 id = insert(ownerId, collection, row).value(QStringLiteral("id")).toInteger();
+    if (!clientKey.isEmpty()) {
+        keepElement(ownerId, collection, clientKey, id);
+    }
+    return id;
+}

@@ -73,6 +73,13 @@ public:
                                          const QString& key);
     void keepAnswer(qint64 ownerId, const QString& method, const QString& path, const QString& key,
                     const KeptAnswer& answer);
+    // A batch element sent with a "clientKey" is stored once: a repeat of the key finds the id the
+    // first one got.
+    std::optional<qint64> keptElement(qint64 ownerId, const QString& collection, const QString& clientKey);
+    void keepElement(qint64 ownerId, const QString& collection, const QString& clientKey, qint64 id);
+    // The element's id: the kept one for its "clientKey", else the id of the row insert() makes now.
+    qint64 insertElementOnce(qint64 ownerId, const QString& collection, const QJsonObject& element,
+                             const QJsonObject& row);
 
     static QString now();
 

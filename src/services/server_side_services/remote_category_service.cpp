@@ -31,10 +31,10 @@ QCoro::Task<QList<Category>> RemoteCategoryService::getCategories(QString token)
     co_return categories;
 }
 
-QCoro::Task<QJsonObject> RemoteCategoryService::createCategory(QString name, QString status, QString token) {
+QCoro::Task<QJsonObject> RemoteCategoryService::createCategory(QString name, QString status, QString token, QString idempotencyKey) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/categories")))
-                                     .bearer(token)
+                                     .bearer(token).idempotencyKey(idempotencyKey)
                                      .json(categoryBody(name, status)));
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to create category"));

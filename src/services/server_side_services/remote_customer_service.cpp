@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/api_constants.h"
+#include "services/idempotency_key.h"
 #include "core/app_error.h"
 #include "services/server_side_services/contact_form.h"
 #include "services/server_side_services/server_answer.h"
@@ -20,7 +21,7 @@ QCoro::Task<QList<Customer>> RemoteCustomerService::getCustomers(QString token) 
 QCoro::Task<QJsonObject> RemoteCustomerService::createCustomer(Customer customer, QString token) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/customers")))
-                                     .bearer(token)
+                                     .bearer(token).idempotencyKey(IdempotencyKey::forRow(QStringLiteral("customers"), customer.id, customer.createdOn))
                                      .multipart(ContactForm::of(customer)));
     qInfo().noquote() << "CUSTOMER CREATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
