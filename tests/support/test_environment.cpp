@@ -6,10 +6,12 @@
 #include "core/memory_secure_store.h"
 #include "core/password_hasher.h"
 #include "core/preferences.h"
+#include "core/server_reachability.h"
 #include "core/token_store.h"
 #include "services/database/database_service.h"
 #include "services/receipt_service.h"
 #include "support/closed_origin.h"
+#include "support/fake_connectivity_monitor.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -25,6 +27,10 @@ TestEnvironment::TestEnvironment() {
     SecureStore::setInstance(std::move(store));
     TokenStore::resetForTesting();
     ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+    // Connected unless a test says otherwise; no earlier unanswered request counts.
+    ConnectivityMonitor::setInstance(new FakeConnectivityMonitor);
+    ServerReachability::instance().endRun();
+    ServerReachability::instance().recordAnswer();
     // Receipts and logos stay inside the test's folder.
     ReceiptService::setDownloadsFolder(path(QStringLiteral("Downloads")));
     LogoValidator::setLogosFolder(path(QStringLiteral("logos")));
