@@ -23,7 +23,8 @@ DevResponse latestRelease(DevAccountServer& server, DevRequest& request) {
     return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}});
 }
 
-// The installer, or its signature text under the installer's name and ".sig".
+// The installer, or its signature text under the installer's name and ".sig" (404 when the release
+// has none).
 DevResponse releaseFile(DevAccountServer& server, DevRequest& request) {
     const std::optional<DevRelease> release = server.release();
     const QString name = request.params.value(QStringLiteral("name"));
@@ -31,7 +32,7 @@ DevResponse releaseFile(DevAccountServer& server, DevRequest& request) {
         if (name == release->fileName) {
             return DevResponse::raw(200, release->installer, "application/octet-stream");
         }
-        if (name == release->fileName + QStringLiteral(".sig")) {
+        if (name == release->fileName + QStringLiteral(".sig") && !release->signature.isEmpty()) {
             return DevResponse::raw(200, release->signature, "text/plain");
         }
     }
