@@ -1,20 +1,16 @@
 #include "core/widgets/sync_trigger.h"
 
-#include "core/detached_task.h"
 #include "providers/app_providers.h"
-#include "providers/network_provider.h"
-#include "providers/sync_manager.h"
-#include "providers/user_provider.h"
+#include "providers/sync/sync_status.h"
 
-#include <QDebug>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
 SyncTrigger::SyncTrigger(AppProviders& providers, QWidget* pageArea, QWidget* parent)
     : QWidget(parent)
-    , _providers(providers)
-    , _pageArea(pageArea)
-    , _lastState(QGuiApplication::applicationState()) {
+    , _status(&providers.syncStatus())
+    , _pageArea(pageArea) {
     setObjectName(QStringLiteral("syncTrigger"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,48 +19,79 @@ SyncTrigger::SyncTrigger(AppProviders& providers, QWidget* pageArea, QWidget* pa
         layout->addWidget(pageArea);
     }
 
-    _timer.setInterval(periodSeconds * 1000);
-    connect(&_timer, &QTimer::timeout, this, [this] { pushIfReady(QStringLiteral("timer")); });
+    _timer.setInterval(SyncStatus::periodSeconds * 1000);
+    connect(&_timer, &QTimer::timeout, this, [this] {
+        if (_status) {
+            _status->timerFired();
+        }
+    });
     _timer.start();
-
-    NetworkProvider& network = providers.network();
-    _wasOnline = network.isOnline();
-    connect(&network, &NetworkProvider::changed, this, &SyncTrigger::networkChanged);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &SyncTrigger::applicationStateChanged);
 }
 
-bool SyncTrigger::pushIfReady(const QString& reason) {
-    if (!_providers.user().currentUser() || !_providers.network().isOnline()) {
-        return false;
+SyncTrigger::~SyncTrigger() {
+    if (_window) {
+        _window->removeEventFilter(this);
     }
-    qInfo().noquote() << "🔄 Automatic sync (" + reason + ")";
-    DetachedTask::start(_providers.syncManager().flush(true), QStringLiteral("Automatic sync"));
-    return true;
 }
 
 void SyncTrigger::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    watchWindow();
     if (!_firstFrameSeen) {
         _firstFrameSeen = true;
-        QTimer::singleShot(0, this, [this] { pushIfReady(QStringLiteral("first frame")); });
+        QTimer::singleShot(0, this, [this] {
+            if (_status) {
+                _status->firstFrame();
+            }
+        });
     }
 }
 
-void SyncTrigger::networkChanged() {
-    const bool online = _providers.network().isOnline();
-    const bool cameBack = online && !_wasOnline;
-    _wasOnline = online;
-    if (cameBack) {
-        pushIfReady(QStringLiteral("back online"));
+void SyncTrigger::watchWindow() {
+    QWidget* top = window();
+    if (top == _window) {
+        return;
     }
+    if (_window) {
+        _window->removeEventFilter(this);
+    }
+    _window = top;
+    _window->installEventFilter(this);
+}
+
+bool SyncTrigger::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && _status) {
+        if (event->type() == QEvent::WindowStateChange && _window->isMinimized()) {
+            _status->windowMinimizedOrHidden();
+        } else if (event->type() == QEvent::Hide) {
+            _status->windowMinimizedOrHidden();
+        } else if (event->type() == QEvent::WindowActivate) {
+            _status->windowActivated();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SyncTrigger::applicationStateChanged(Qt::ApplicationState state) {
-    const Qt::ApplicationState previous = _lastState;
-    _lastState = state;
-    if (state == previous) {
+    if (!_status) {
         return;
     }
-    // Resumed (active again), paused (inactive) or hidden (suspended, hidden).
-    pushIfReady(state == Qt::ApplicationActive ? QStringLiteral("resumed") : QStringLiteral("paused"));
+    switch (state) {
+    case Qt::ApplicationActive:
+        _status->windowActivated();
+        break;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended:
+        _status->windowMinimizedOrHidden();
+        break;
+    case Qt::ApplicationInactive:
+        // Minimised windows report this too; only the window's own state tells them apart.
+        if (_window && _window->isMinimized()) {
+            _status->windowMinimizedOrHidden();
+        } else {
+            _status->focusLost();
+        }
+        break;
+    }
 }

@@ -1,38 +1,35 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 class AppProviders;
+class SyncStatus;
 
-// The wrapper inside the offline gate. It shows the page area and starts the automatic pushes of the
-// synchronisation manager: after the first frame, every 300 seconds, when the network comes back,
-// and when the application is resumed, paused or hidden; each only while a user is signed in and
-// the machine is online.
+// The wrapper inside the offline gate. It shows the page area and passes the events that may start
+// an automatic push to the sync status holder (which decides): the first frame, the 300-second
+// timer, the window minimised or hidden, and the program active again.
 class SyncTrigger : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int periodSeconds = 300;
-
     SyncTrigger(AppProviders& providers, QWidget* pageArea, QWidget* parent = nullptr);
+    ~SyncTrigger() override;
 
     QWidget* pageArea() const { return _pageArea; }
     const QTimer& periodicTimer() const { return _timer; }
 
-    // Starts an automatic push when a user is signed in and the machine is online; true when started.
-    bool pushIfReady(const QString& reason);
-
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void networkChanged();
     void applicationStateChanged(Qt::ApplicationState state);
+    void watchWindow();
 
-    AppProviders& _providers;
+    QPointer<SyncStatus> _status;
     QWidget* _pageArea;
+    QPointer<QWidget> _window;
     QTimer _timer;
     bool _firstFrameSeen = false;
-    bool _wasOnline = true;
-    Qt::ApplicationState _lastState;
 };
