@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/network_helper.h"
 #include "providers/serial_run.h"
+#include "services/idempotency_key.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
 
@@ -148,8 +149,9 @@ QCoro::Task<void> CashTransactionProvider::_pushOnce(QString token) {
             continue;
         }
         try {
+            const QString key = IdempotencyKey::forRow(QStringLiteral("cash_transactions"), entry.id, entry.createdOn);
             const QJsonObject answer = co_await RemoteCashTransactionService::createCashTransaction(
-                entry.type, entry.amount, entry.note.value_or(QString()), token);
+                entry.type, entry.amount, entry.note.value_or(QString()), token, key);
             if (!self) {
                 co_return;
             }

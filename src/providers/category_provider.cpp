@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/network_helper.h"
+#include "services/idempotency_key.h"
 #include "services/local_category_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
@@ -197,8 +198,9 @@ QCoro::Task<void> CategoryProvider::send(qint64 id, QString token, QString failu
         if (sent && sent->isSynced == 0) {
             std::optional<qint64> serverId = sent->serverId;
             if (!serverId) {
+                const QString key = IdempotencyKey::forRow(QStringLiteral("categories"), sent->id, sent->createdOn);
                 const QJsonObject answer = co_await RemoteCategoryService::createCategory(
-                    sent->name, statusText(sent->status), token);
+                    sent->name, statusText(sent->status), token, key);
                 serverId = createdCategoryId(answer);
                 if (serverId) {
                     categoryStore().updateServerId(id, *serverId);

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/log_redaction.h"
 #include "core/network_helper.h"
+#include "services/idempotency_key.h"
 #include "services/local_employee_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
@@ -328,7 +329,8 @@ QCoro::Task<void> EmployeeProvider::sendCreate(Employee row, QString token, QStr
     const qint64 id = *row.id;
     _sending.insert(id);
     try {
-        const QJsonObject answer = co_await RemoteEmployeeService::createEmployee(row.serverForm(), token);
+        const QString key = IdempotencyKey::forRow(QStringLiteral("employees"), row.id, row.createdOn);
+        const QJsonObject answer = co_await RemoteEmployeeService::createEmployee(row.serverForm(), token, key);
         if (!self) {
             co_return;
         }

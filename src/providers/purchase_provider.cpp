@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "providers/synced_rows.h"
+#include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
@@ -275,7 +276,8 @@ QCoro::Task<bool> PurchaseProvider::sendPurchase(Purchase purchase, QString toke
         const QJsonObject body = purchase.toServerJson(ids.supplier, ids.products);
         std::optional<qint64> serverId;
         if (!purchase.serverId) {
-            const QJsonObject answer = co_await RemotePurchaseService::createPurchase(body, token);
+            const QString key = IdempotencyKey::forRow(QStringLiteral("purchases"), purchase.id, purchase.createdOn);
+            const QJsonObject answer = co_await RemotePurchaseService::createPurchase(body, token, key);
             if (!self) {
                 co_return false;
             }
