@@ -146,6 +146,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
             }
         });
     }
+    if (request.limitsSilenceOnly()) {
+        QObject::connect(rawReply, &QNetworkReply::downloadProgress, timer, [timer, limit] { timer->start(limit); });
+    }
     timer->start(limit);
 
     co_await rawReply;

@@ -34,3 +34,8 @@ ApiRequest& ApiRequest::idempotencyKey(const QString& key) {
     _idempotencyKey = key;
     return *this;
 }
+
+ApiRequest& ApiRequest::limitSilenceOnly() {
+    _silenceOnly = true;
+    return *this;
+}

@@ -273,7 +273,7 @@ SyncManager& AppProviders::syncManager() {
 }
 
 SyncProvider& AppProviders::sync() {
-    return lazy(_sync, "SyncProvider", [] { return new SyncProvider; });
+    return lazy(_sync, "SyncProvider", [this] { return new SyncProvider(&syncManager()); });
 }
 
 SyncStatus& AppProviders::syncStatus() {

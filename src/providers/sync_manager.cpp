@@ -79,7 +79,7 @@ void SyncManager::setClock(Clock clock) {
 }
 
 QCoro::Task<bool> SyncManager::flush(bool automatic) {
-    if (_inProgress || _isSyncing) {
+    if (_inProgress || _isSyncing || _held) {
         co_return false;
     }
     if (automatic && _lastEnded && _clock() - *_lastEnded < automaticGap) {
@@ -150,8 +150,6 @@ QCoro::Task<void> SyncManager::safe(QString family, PushStep step) {
 }
 
 void SyncManager::prepareStores() {
-    // Opens the database (a failure ends the run), then readies every store a step uses, so that
-    // the tables made on first use exist even when no screen of their family was opened.
     DatabaseService::instance().database();
     const std::function<void()> inits[] = {
         [] { LocalProductService::instance().init(); },     [] { LocalCategoryService::instance().init(); },

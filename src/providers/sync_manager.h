@@ -54,6 +54,14 @@ public:
 
     // Waits until no run is in progress (a restore waits so).
     QCoro::Task<void> waitForRun();
+    // While held (a restore rebuilds the tables) no run starts.
+    void setHeld(bool held) { _held = held; }
+    bool isHeld() const { return _held; }
+
+    // Opens the database (raises when it cannot), then readies every store a push uses, so that the
+    // tables made on first use exist even when no screen of their family was opened; a store that
+    // fails is logged and the others go on.
+    static void prepareStores();
 
 signals:
     void changed();
@@ -62,7 +70,6 @@ signals:
 private:
     QCoro::Task<void> safe(QString family, PushStep step);
     QCoro::Task<void> drainPendingDeletes(QString token);
-    void prepareStores();
 
     struct Step {
         QString family;
@@ -71,6 +78,7 @@ private:
     QList<Step> _steps;
     Clock _clock;
     bool _inProgress = false;
+    bool _held = false;
     bool _isSyncing = false;
     int _pendingCount = 0;
     std::optional<QDateTime> _lastSyncAt;

@@ -64,7 +64,8 @@ bool SyncTrigger::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window && _status) {
         if (event->type() == QEvent::WindowStateChange && _window->isMinimized()) {
             _status->windowMinimizedOrHidden();
-        } else if (event->type() == QEvent::Hide) {
+        } else if (event->type() == QEvent::Hide && event->spontaneous()) {
+            // Hidden by the system (not closed by the program, which hides it on its way out).
             _status->windowMinimizedOrHidden();
         } else if (event->type() == QEvent::WindowActivate) {
             _status->windowActivated();
