@@ -174,6 +174,21 @@ private slots:
         QCOMPARE(history.at(1).toObject().value(QStringLiteral("closing_cash")).toDouble(), 50.0);
     }
 
+    // A shift closed only because the next one was opened takes its own close's figures when it comes.
+    void aCloseAfterTheNextOpenSetsItsFigures() {
+        const qint64 first = post(QStringLiteral("/shifts/open"), {{QStringLiteral("cashInHand"), 10}}, shop.token)
+                                 .jsonObject()
+                                 .value(QStringLiteral("id"))
+                                 .toInteger();
+        post(QStringLiteral("/shifts/open"), {{QStringLiteral("cashInHand"), 20}}, shop.token);
+        QCOMPARE(post(QStringLiteral("/shifts/close"), closing(75, first), shop.token, QStringLiteral("c1")).status, 200);
+        const QJsonArray history = get(QStringLiteral("/shifts/history"), shop.token).json().toArray();
+        QCOMPARE(history.at(1).toObject().value(QStringLiteral("closing_cash")).toDouble(), 75.0);
+        QCOMPARE(history.at(0).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("active"));
+        // Closed by its own close now: another close is refused.
+        QCOMPARE(post(QStringLiteral("/shifts/close"), closing(99, first), shop.token, QStringLiteral("c2")).status, 409);
+    }
+
     void closesThatNameNoUsableShift_data() {
         QTest::addColumn<QJsonValue>("shiftId");
         QTest::addColumn<int>("status");

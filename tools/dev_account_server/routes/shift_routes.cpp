@@ -28,6 +28,7 @@ std::optional<QJsonObject> openShiftOf(DevAccountServer& server, const DevAccoun
 
 QJsonObject closed(double closingCash, double cashSales) {
     return QJsonObject{{QStringLiteral("status"), QStringLiteral("closed")},
+                       {QStringLiteral("closed_by_open"), false},
                        {QStringLiteral("end_time"), utcNow()},
                        {QStringLiteral("closing_cash"), closingCash},
                        {QStringLiteral("cash_sales"), cashSales}};
@@ -41,8 +42,11 @@ DevResponse openShift(DevAccountServer& server, DevRequest& request) {
         return DevResponse::failure(422, QStringLiteral("\"cashInHand\" must be an amount of 0 or more."));
     }
     if (const auto previous = openShiftOf(server, account)) {
+        // Closed without figures: its own close, when it comes, still sets them.
+        QJsonObject autoClosed = closed(0, 0);
+        autoClosed.insert(QStringLiteral("closed_by_open"), true);
         server.store().update(account.ownerId(), shifts, previous->value(QStringLiteral("id")).toInteger(),
-                              closed(0, 0));
+                              autoClosed);
     }
     const QString now = utcNow();
     QJsonObject shift{{QStringLiteral("user_id"), account.id},
@@ -59,7 +63,8 @@ DevResponse openShift(DevAccountServer& server, DevRequest& request) {
     return DevResponse::json(200, stored);
 }
 
-// The shift a close names by "shiftId"; without one, the signed-in user's open shift.
+// The shift a close names by "shiftId" (open, or closed only because a later shift was opened);
+// without one, the signed-in user's open shift.
 std::variant<QJsonObject, DevResponse> shiftToClose(DevAccountServer& server, const DevAccount& account,
                                                     const QJsonValue& shiftId) {
     if (shiftId.isUndefined() || shiftId.isNull()) {
@@ -76,7 +81,8 @@ std::variant<QJsonObject, DevResponse> shiftToClose(DevAccountServer& server, co
     if (!named || named->value(QStringLiteral("user_id")).toInteger() != account.id) {
         return DevResponse::failure(404, QStringLiteral("No such shift."));
     }
-    if (named->value(QStringLiteral("status")).toString() != QLatin1String("active")) {
+    if (named->value(QStringLiteral("status")).toString() != QLatin1String("active") &&
+        !named->value(QStringLiteral("closed_by_open")).toBool()) {
         return DevResponse::failure(409, QStringLiteral("This shift is already closed."));
     }
     return *named;
