@@ -1,10 +1,12 @@
 #include "core/app_config.h"
 #include "core/app_error.h"
+#include "core/app_version.h"
 #include "core/csv_import_service.h"
 #include "core/iso_date_time.h"
 #include "core/preferences.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/dialog_file_picker.h"
+#include "core/widgets/wheel_guard.h"
 #include "desktop_screens/my_app.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
@@ -24,7 +26,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Vazurir"));
     QApplication::setApplicationName(QStringLiteral("vazurir"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(MyApp::title));
-    QApplication::setApplicationVersion(QStringLiteral(VAZURIR_VERSION));
+    QApplication::setApplicationVersion(AppVersion::text());
 
     try {
         AppConfig::instance().load();
@@ -40,6 +42,7 @@ int main(int argc, char* argv[]) {
     new DatabaseLifecycleObserver(&app);
     qInfo().noquote() << "✅ Account server: " + AppConfig::instance().serverUrl();
     AppTheme::apply(app);
+    WheelGuard::install(app);
     CsvImportService::instance().setFilePicker(std::make_shared<DialogFilePicker>());
 
     SettingsProvider settings;

@@ -128,15 +128,59 @@ QString CsvText::field(const QString& text) {
 }
 
 namespace {
+// A number written with groups of thousands, as the reports write amounts: an optional sign, one to
+// three digits, groups of "," and three digits, and decimals ("-1,234.50").
+bool csvGroupedNumber(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    const auto digit = [&text](qsizetype at) { return text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'); };
+    if (i < size && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        ++i;
+    }
+    qsizetype lead = 0;
+    while (i < size && digit(i) && lead < 4) {
+        ++i;
+        ++lead;
+    }
+    if (lead == 0 || lead > 3) {
+        return false;
+    }
+    bool grouped = false;
+    while (i < size && text.at(i) == QLatin1Char(',')) {
+        if (i + 3 >= size || !digit(i + 1) || !digit(i + 2) || !digit(i + 3)) {
+            return false;
+        }
+        i += 4;
+        grouped = true;
+    }
+    if (i < size && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        qsizetype decimals = 0;
+        while (i < size && digit(i)) {
+            ++i;
+            ++decimals;
+        }
+        if (decimals == 0) {
+            return false;
+        }
+    }
+    return grouped && i == size;
+}
+
 // A text a spreadsheet would run as a formula.
 bool csvFormulaLike(QStringView text) {
     if (text.isEmpty()) {
         return false;
     }
     const QChar first = text.front();
-    return (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r')) &&
-           !CsvText::isPlainNumber(text);
+    if (!(first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+          first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))) {
+        return false;
+    }
+    // A number, a number with a percent sign ("-12.5%") or in groups of thousands ("-1,234.50") is
+    // read as a value, never run.
+    return !CsvText::isPlainNumber(text) &&
+           !(text.endsWith(QLatin1Char('%')) && CsvText::isPlainNumber(text.chopped(1))) && !csvGroupedNumber(text);
 }
 
 // Whether field() puts a "'" before the text: a formula, or a formula behind "'"s of its own.

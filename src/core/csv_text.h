@@ -22,7 +22,9 @@ public:
     static QList<QStringList> parse(QStringView text);
 
     // One field as a CSV file writes it. A text that a spreadsheet would run as a formula (it starts
-    // with "=", "+", "-", "@", a tab or a carriage return and is not a plain number) gets a leading
+    // with "=", "+", "-", "@", a tab or a carriage return and is not a number: plain, with a percent
+    // sign after it or in groups of thousands, "-12.00", "-12.5%" and "-1,234.50" are values) gets a
+    // leading
     // "'", and so does such a text that already begins with "'" (so that unguarded() gives back the
     // text itself); then a field holding a comma, a line feed, a carriage return or a double quote is
     // put in double quotes with its quotes doubled (a spreadsheet may end a row at a bare carriage

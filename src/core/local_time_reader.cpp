@@ -80,3 +80,19 @@ std::optional<QDateTime> LocalTimeReader::readUtf8(const char* text, qsizetype s
     }
     return IsoDateTime::parse(QString::fromUtf8(text, size));
 }
+
+std::optional<qint64> LocalTimeReader::msecsOfUtf8(const char* text, qsizetype size) {
+    if (const auto parts = canonicalDayAndTime(text, size)) {
+        if (const std::optional<int> offset = offsetOf(parts->first)) {
+            // Julian day 2440588 is 1970-01-01.
+            constexpr qint64 msecsPerDay = 86400000;
+            return (parts->first.toJulianDay() - 2440588) * msecsPerDay + parts->second.msecsSinceStartOfDay() -
+                   qint64(*offset) * 1000;
+        }
+    }
+    const std::optional<QDateTime> moment = IsoDateTime::parse(QString::fromUtf8(text, size));
+    if (!moment) {
+        return std::nullopt;
+    }
+    return moment->toMSecsSinceEpoch();
+}

@@ -17,6 +17,9 @@ public:
     std::optional<QDateTime> read(const QString& text);
     // The same from UTF-8 bytes, as the database hands them out.
     std::optional<QDateTime> readUtf8(const char* text, qsizetype size);
+    // The instant of the text in milliseconds since 1970-01-01 UTC, without making a QDateTime for a
+    // canonical text (reports read it for every order of a year); nothing when it is not a date.
+    std::optional<qint64> msecsOfUtf8(const char* text, qsizetype size);
 
 private:
     // The day's offset from UTC in seconds; nothing for a day on which it changes.

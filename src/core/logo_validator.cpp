@@ -62,12 +62,17 @@ QString LogoValidator::logosFolder() {
     if (logoFolderOverride) {
         return *logoFolderOverride;
     }
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("logos"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("logos"));
+}
+
+bool LogoValidator::isNetworkPath(const QString& path) {
+    return path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"));
 }
 
 bool LogoValidator::isAllowedLocalPath(const QString& path) {
-    if (path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"))) {
-        return false; // a network share
+    if (isNetworkPath(path)) {
+        return false;
     }
     const QFileInfo file(path);
     const QString folder = QFileInfo(logosFolder()).canonicalFilePath();

@@ -19,10 +19,13 @@ public:
     // The logo's bytes, or nothing for a missing, refused or unreadable logo. Never raises.
     static QCoro::Task<std::optional<QByteArray>> getValidImage(std::optional<QString> pathOrUrl);
 
-    // Where the program keeps logo pictures (the application-data folder's "logos").
+    // Where the program keeps logo pictures: "logos" in the user's documents folder.
     static QString logosFolder();
     // Puts the logos folder elsewhere (tests); nothing restores the usual one.
     static void setLogosFolder(std::optional<QString> folder);
+    // Whether a path names a network share ("\\host\..." or "//host/..."): never opened, nor even
+    // looked for.
+    static bool isNetworkPath(const QString& path);
     // Whether a local path names an existing file inside logosFolder() (links resolved).
     static bool isAllowedLocalPath(const QString& path);
     // Whether an address may be fetched: https, or http to a loopback host.

@@ -6,19 +6,28 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
-#include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
-#include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
-#include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
+#include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
+#include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
 #include "desktop_screens/dashboard_screen/employees/employees_screen.h"
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
+#include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
 #include "desktop_screens/dashboard_screen/products/create_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
+#include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
+#include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 #include "desktop_screens/dashboard_screen/users/add_user_screen.h"
@@ -105,7 +114,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::orderHistory) {
             factory = screen<OrderHistoryScreen>(name);
         } else if (route.name == AppRoutes::settings) {
-            factory = management(name, "Settings", "Settings", "settings");
+            factory = screen<SettingsScreen>(name);
         } else if (route.name == AppRoutes::attendance) {
             factory = screen<AttendanceScreen>(name);
         } else if (route.name == AppRoutes::mobileLoad) {
@@ -115,21 +124,21 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::reportBuilder) {
             factory = management(name, "Reports", "Build any report", "report");
         } else if (route.name == AppRoutes::salesReport) {
-            factory = management(name, "Sales Report", "Sales Report", "report");
+            factory = screen<SalesReportScreen>(name);
         } else if (route.name == AppRoutes::inventoryReport) {
-            factory = management(name, "Inventory Report", "Inventory Report", "report");
+            factory = screen<InventoryReportScreen>(name);
         } else if (route.name == AppRoutes::purchaseReport) {
-            factory = management(name, "Purchase Report", "Purchase Report", "report");
+            factory = screen<PurchaseReportScreen>(name);
         } else if (route.name == AppRoutes::invoiceReport) {
-            factory = management(name, "Invoice Report", "Invoice Report", "report");
+            factory = screen<InvoiceReportScreen>(name);
         } else if (route.name == AppRoutes::supplierReport) {
-            factory = management(name, "Supplier Report", "Supplier Report", "report");
+            factory = screen<SupplierReportScreen>(name);
         } else if (route.name == AppRoutes::profitLossReport) {
-            factory = management(name, "Profit & Loss", "Profit & Loss", "report");
+            factory = screen<ProfitLossReportScreen>(name);
         } else if (route.name == AppRoutes::customersReport) {
-            factory = management(name, "Customers Report", "Customers Report", "report");
+            factory = screen<CustomersReportScreen>(name);
         } else if (route.name == AppRoutes::dailySalesReport) {
-            factory = management(name, "Daily Sales Summary", "Daily Sales Summary", "report");
+            factory = screen<DailySalesReportScreen>(name);
         }
         routes.insert(route.name, factory);
     }

@@ -1,5 +1,6 @@
 #include "providers/app_providers.h"
 
+#include "core/app_error.h"
 #include "core/localization/app_language.h"
 #include "providers/attendance_provider.h"
 #include "providers/barcode_provider.h"
@@ -27,6 +28,7 @@
 #include "providers/sync_provider.h"
 #include "providers/user_provider.h"
 
+#include <QDebug>
 #include <QList>
 
 namespace {

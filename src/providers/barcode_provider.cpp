@@ -268,3 +268,14 @@ QCoro::Task<void> BarcodeProvider::_trySync() {
         qWarning().noquote() << "⚠️ Sync failed: " + AppError::messageOf(error);
     }
 }
+
+std::optional<GeneratedBarcode> BarcodeProvider::latestLabelOf(qint64 productId) {
+    LocalBarcodeService::instance().init();
+    return LocalBarcodeService::instance().getLatestBarcodeForProduct(productId);
+}
+
+QCoro::Task<std::optional<QString>> BarcodeProvider::saveLabelSheet() {
+    LocalBarcodeService::instance().init();
+    return LocalBarcodeService::instance().generateBarcodePDF(_barcodes, _labelsPerRow, _paperSize,
+                                                              _showPrice, _showProductName, _showCompanyName);
+}

@@ -55,6 +55,12 @@ public:
     // Sends every unsent row whose product the server knows, then reloads.
     QCoro::Task<void> syncUnsyncedBarcodes();
 
+    // The product's newest label; nothing when it has none. Raises the store's failure.
+    static std::optional<GeneratedBarcode> latestLabelOf(qint64 productId);
+    // The label sheet of every row of barcodes(), with the sheet's settings, saved as a PDF in the
+    // Downloads folder: its path, or nothing when it could not be made. Raises the store's failure.
+    QCoro::Task<std::optional<QString>> saveLabelSheet();
+
     const QList<GeneratedBarcode>& barcodes() const { return _barcodes; }
     // The rows of barcodes() the server does not have yet.
     int unsyncedCount() const;

@@ -135,6 +135,16 @@ std::optional<QString> PurchaseEntry::problemWith(const Form& form) const {
     return std::nullopt;
 }
 
+QList<Supplier> PurchaseEntry::storedSuppliers() {
+    LocalSupplierService::instance().init();
+    return LocalSupplierService::instance().getAllSuppliers();
+}
+
+QString PurchaseEntry::nextReference() {
+    LocalPurchaseService::instance().init();
+    return LocalPurchaseService::instance().nextReference();
+}
+
 QList<qsizetype> PurchaseEntry::matchingSuppliers(const QList<Supplier>& suppliers, const QString& text) {
     QList<qsizetype> found;
     if (text.isEmpty()) {

@@ -64,6 +64,11 @@ public:
     // The message that stops a save before anything is written, or nothing.
     std::optional<QString> problemWith(const Form& form) const;
 
+    // Every stored supplier, to choose from; raises the store's failure.
+    static QList<Supplier> storedSuppliers();
+    // The reference a new purchase is offered; raises the store's failure.
+    static QString nextReference();
+
     // The suppliers (of the list, in its order) whose full name or e-mail holds the text, ignoring
     // case; none for an empty text.
     static QList<qsizetype> matchingSuppliers(const QList<Supplier>& suppliers, const QString& text);

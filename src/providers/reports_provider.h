@@ -1,28 +1,167 @@
 #pragma once
 
-#include <QDateTime>
+#include "core/date_range.h"
+#include "core/money.h"
+#include "providers/reports/report_rows.h"
+
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
 
-// The reports' state holder, as far as the shell needs it: the date range from 30 days before today's
-// midnight to the end of today, and the number and date patterns of the reports. The reports build
-// the rest of it.
+// The report engine: one state holder shared by the eight report screens (and the report builder),
+// holding the report state they share (one date range, one search text, one sort key with its
+// direction, the inventory's category, all kept for the life of the program) and every report's rows
+// and figures for that state.
+//
+// A load (loadAll) reads the products, purchases, suppliers and customers on the database reader's
+// thread. The orders are never read whole: each report reads its period's orders (or their item
+// lines, kept in the order_lines table) in short slices on that thread, adds them up into its rows,
+// and keeps them for the state they were made for: the file's data version (an unchanged file reuses
+// them), the period and the category. The search and the sort work on those rows on another thread;
+// a result made for a state that has changed since is dropped. The interface thread only swaps the
+// results in and notifies.
+//
+// The reports computed are those a screen watches (watch/unwatch) and those asked for with prepare.
+// The getters answer the latest rows and figures made; isReady tells whether they are those of the
+// current state. Amounts are Money; the getters that the report screens and their exports read follow
+// each report's rules (range, search and sort, or not).
 class ReportsProvider : public QObject {
     Q_OBJECT
 public:
     explicit ReportsProvider(QObject* parent = nullptr);
+    ~ReportsProvider() override;
 
-    QDateTime from() const { return _from; }
-    QDateTime to() const { return _to; }
-    QString amountPattern() const { return _amountPattern; }
-    QString datePattern() const { return _datePattern; }
+    // --- State.
+    bool isInitialized() const;
+    bool isLoading() const;
+    // "Could not load: <names>. Please try again." after a load that could not read some lists.
+    const std::optional<QString>& error() const;
+    // The applied range: the 31 days up to the day the engine was made, until one is set.
+    const std::optional<DateRange>& dateRange() const;
+    const QString& searchQuery() const;
+    const QString& sortKey() const;
+    bool sortAscending() const;
+    const QString& inventoryCategory() const;
+    // "All", then every distinct non-empty category in product order.
+    QStringList categories() const;
+
+    // Readies the stores once (and the order lines of an older file); a failure is logged and the
+    // next load tries again.
+    QCoro::Task<void> init();
+    // Reads the lists again (unless the file is unchanged since the last load) and recomputes every
+    // watched report; never raises (failures end in error()). When loads overlap, the newest decides
+    // and loading ends with it.
+    QCoro::Task<void> loadAll();
+    // Stores the range (whole days) and recomputes the watched reports for it; does not reload.
+    void setDateRange(const DateRange& range);
+    // Stores the search text as typed.
+    void setSearch(const QString& text);
+    // The same key again flips the direction; another key sorts by it ascending.
+    void setSort(const QString& key);
+    void setInventoryCategory(const QString& category);
+    // "#,##0.00" in English.
+    static QString money(Money amount);
+
+    // The reports a screen shows are kept up to date with the state; each watch needs its unwatch.
+    void watch(ReportType type);
+    void unwatch(ReportType type);
+    // Computes a report for the current state (loading first when nothing was loaded yet); completes
+    // when its rows and figures are in.
+    QCoro::Task<void> prepare(ReportType type);
+    // Whether the report's rows and figures are those of the current state.
+    bool isReady(ReportType type) const;
+
+    // --- Every report: its export headers, its shown rows as texts, and both for the exporter.
+    QStringList headersOf(ReportType type) const;
+    QList<QStringList> exportRowsOf(ReportType type) const;
+    ReportExport exportOf(ReportType type) const;
+
+    // --- Range totals, whatever the search.
+    // The total of the orders in the range (from the sales or the profit and loss report).
+    Money salesTotalAmount() const;
+    // The total of the purchases dated in the range (from the purchase or the profit and loss report).
+    Money purchaseTotalAmount() const;
+
+    // --- Sales.
+    ReportRows<SalesRow> salesRows() const;
+    QStringList salesHeaders() const { return headersOf(ReportType::sales); }
+    QList<QStringList> salesExportRows() const { return exportRowsOf(ReportType::sales); }
+    qint64 salesUnitsSold() const; // of the shown rows
+    qint64 salesTotalOrders() const;
+    qint64 salesTotalCustomers() const;
+
+    // --- Customers.
+    ReportRows<CustomerRow> customersRows() const;
+    QStringList customersHeaders() const { return headersOf(ReportType::customers); }
+    QList<QStringList> customersExportRows() const { return exportRowsOf(ReportType::customers); }
+    qint64 customersTotalCount() const;
+    Money customersTotalRevenue() const;
+    QString customersTopSpender() const; // of the shown rows, in their order
+
+    // --- Daily sales (the figures follow the shown days).
+    ReportRows<DailySalesRow> dailySalesRows() const;
+    QStringList dailySalesHeaders() const { return headersOf(ReportType::dailySales); }
+    QList<QStringList> dailySalesExportRows() const { return exportRowsOf(ReportType::dailySales); }
+    qint64 dailySalesDaysCovered() const;
+    QString dailySalesBestDay() const;
+    Money dailySalesAveragePerDay() const;
+
+    // --- Inventory (every product; the figures ignore the category and the search).
+    ReportRows<InventoryRow> inventoryRows() const;
+    QStringList inventoryHeaders() const { return headersOf(ReportType::inventory); }
+    QList<QStringList> inventoryExportRows() const { return exportRowsOf(ReportType::inventory); }
+    qint64 inventoryTotalProducts() const;
+    qint64 inventoryLowStockCount() const;
+    Money inventoryTotalStockValue() const;
+
+    // --- Invoices.
+    ReportRows<InvoiceRow> invoiceRows() const;
+    QStringList invoiceHeaders() const { return headersOf(ReportType::invoice); }
+    QList<QStringList> invoiceExportRows() const { return exportRowsOf(ReportType::invoice); }
+    qint64 invoiceTotalCount() const;
+    Money invoiceTotalPaid() const;
+    Money invoiceOutstanding() const;
+
+    // --- Profit and loss.
+    ReportRows<ProfitLossRow> profitLossRows() const;
+    QStringList profitLossHeaders() const { return headersOf(ReportType::profitLoss); }
+    QList<QStringList> profitLossExportRows() const { return exportRowsOf(ReportType::profitLoss); }
+    Money plCogs() const;
+    Money plGrossProfit() const;
+    double plGrossMargin() const;
+
+    // --- Purchases.
+    ReportRows<PurchaseRow> purchaseRows() const;
+    QStringList purchaseHeaders() const { return headersOf(ReportType::purchase); }
+    QList<QStringList> purchaseExportRows() const { return exportRowsOf(ReportType::purchase); }
+    qint64 purchaseTotalCount() const;
+    Money purchaseTotalDue() const;
+
+    // --- Suppliers (every purchase, whatever the range).
+    ReportRows<SupplierRow> supplierRows() const;
+    QStringList supplierHeaders() const { return headersOf(ReportType::supplier); }
+    QList<QStringList> supplierExportRows() const { return exportRowsOf(ReportType::supplier); }
+    qint64 supplierTotalCount() const;
+    Money supplierTotalPurchased() const;
 
 signals:
     void changed();
 
 private:
-    QDateTime _from;
-    QDateTime _to;
-    QString _amountPattern = QStringLiteral("#,##0.00");
-    QString _datePattern = QStringLiteral("dd MMM yyyy");
+    struct Private;
+    struct Slot;
+
+    QCoro::Task<void> refreshWatched();
+    QCoro::Task<void> refreshViews();
+    QCoro::Task<void> refresh(ReportType type);
+    QCoro::Task<bool> ensureTable(ReportType type);
+    QCoro::Task<void> refreshView(ReportType type);
+    void startRefresh(ReportType type);
+    void composeError();
+    QString effectiveCategory() const;
+
+    std::unique_ptr<Private> d;
 };

@@ -239,8 +239,13 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     _isSaving = true;
     _errorMessage.reset();
     emit changed();
+    bool writtenHere = false;
     try {
         const Settings edited = _editCopy;
+        const bool writesTax = !section || *section == Section::tax;
+        if (writesTax && edited.taxPercent && !isAcceptedTaxPercent(*edited.taxPercent)) {
+            throw AppError(QString::fromUtf8(taxPercentRefusal));
+        }
         bool restWasSent = true;
         if (section) {
             // The row holds all four sections under one flag: it may only be marked sent after this
@@ -252,6 +257,7 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
             // The four sections in one write, so that a failure leaves none of them half saved.
             store().saveAllSections(edited);
         }
+        writtenHere = true;
         const std::optional<QString> token = co_await TokenStore::getToken();
         if (!self) {
             co_return false;
@@ -290,6 +296,11 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
             co_return false;
         }
         _errorMessage = QStringLiteral("Save failed: ") + AppError::messageOf(error);
+        if (writtenHere) {
+            // What the rest of the program reads (and the sync state shown) follows the row as it is
+            // stored now; the edit copy stays as it was.
+            refreshSavedCopy();
+        }
         _isSaving = false;
         emit changed();
         co_return false;
@@ -297,6 +308,14 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     _isSaving = false;
     emit changed();
     co_return true;
+}
+
+void SettingsProvider::refreshSavedCopy() {
+    try {
+        _settings = store().getSettings().value_or(Settings());
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Settings reread failed: " + AppError::messageOf(error);
+    }
 }
 
 QCoro::Task<bool> SettingsProvider::saveBusiness() {
@@ -351,8 +370,16 @@ QCoro::Task<void> SettingsProvider::syncUnsyncedSettings() {
     }
     try {
         const bool accepted = co_await sendAllSections(*row, *token);
-        if (accepted && row->id.has_value()) {
+        if (!self) {
+            co_return;
+        }
+        // A save made while the sections were on their way is still to be sent.
+        const std::optional<Settings> stored = store().getSettings();
+        if (accepted && row->id.has_value() && stored.has_value() &&
+            stored->sectionColumns() == row->sectionColumns()) {
             store().updateSyncStatus(*row->id);
+            refreshSavedCopy();
+            emit changed();
         }
     } catch (const std::exception& error) {
         qWarning().noquote() << "⚠️ Settings flush failed: " + AppError::messageOf(error);
@@ -363,4 +390,8 @@ void SettingsProvider::setFinanceEnabled(bool enabled) {
     _financeEnabled = enabled;
     emit changed();
     Preferences::instance().setValue(QString::fromLatin1(financeKey), enabled);
+}
+
+QCoro::Task<UpdateCheckResult> SettingsProvider::checkForUpdate(QWidget* context) {
+    return UpdateService::checkForUpdateManual(context);
 }

@@ -2,6 +2,7 @@
 
 #include "models/settings.h"
 #include "providers/pin_attempts.h"
+#include "services/update_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,7 +25,8 @@ public:
     // Replaces both copies by the server's settings; false when offline, signed out or failing, and
     // when the local row holds changes not yet sent (they are kept).
     QCoro::Task<bool> refreshSettingsFromServer();
-    // Sends an unsent settings row (the background push).
+    // Sends an unsent settings row (the background push); once the server took all four sections,
+    // and nothing was saved meanwhile, the row and the saved copy are marked sent.
     QCoro::Task<void> syncUnsyncedSettings();
 
     bool isSetupComplete() const;
@@ -53,13 +55,24 @@ public:
     // Sets the edit copy's PIN and remembers the one it replaces for the next security save.
     void updateSecurity(const QString& pin);
 
-    // Saves one section locally, then on the server when online and signed in.
+    // Saves one section locally, then on the server when online and signed in. False with the error
+    // text "Save failed: ..." when the local write or the server's request failed; after a local
+    // write the saved copy is then the stored row again, while the edit copy stays.
     QCoro::Task<bool> saveBusiness();
     QCoro::Task<bool> saveReceipt();
     QCoro::Task<bool> saveTax();
     QCoro::Task<bool> saveSecurity();
     // The first-setup save of all four sections.
     QCoro::Task<bool> saveAll();
+    // The tax and first-setup saves store no percentage outside 0 to 100 (the server refuses one, so
+    // the row could never be sent): they fail with "Save failed: " and taxPercentRefusal, writing
+    // nothing.
+    static bool isAcceptedTaxPercent(double percent) { return percent >= 0.0 && percent <= 100.0; }
+    static constexpr const char* taxPercentRefusal = "Tax % must be between 0 and 100";
+
+    // The update check the user asks for from the page (context); its own dialog offers an update.
+    // Never raises.
+    static QCoro::Task<UpdateCheckResult> checkForUpdate(QWidget* context);
 
     // Notifies first, then remembers the choice under "finance_module_enabled".
     void setFinanceEnabled(bool enabled);
@@ -87,6 +100,8 @@ private:
                                   std::optional<QString> currentPin);
     // Saves one section, or with none all four in one write, here and then on the server when online.
     QCoro::Task<bool> saveSection(std::optional<Section> section, std::optional<QString> currentPin);
+    // Reads the saved copy again from the store (after a save that wrote here but failed later).
+    void refreshSavedCopy();
     // Sends the four sections of a row; true only when the server accepted all four.
     static QCoro::Task<bool> sendAllSections(Settings settings, QString token);
 

@@ -49,6 +49,10 @@ void ShiftProvider::init() {
     shiftStore().init();
 }
 
+ShiftSummary ShiftProvider::summaryOf(const ShiftModel& shift) const {
+    return shiftStore().getShiftSummary(shift.startTime, shift.userId, shift.endTime);
+}
+
 Money ShiftProvider::expectedCash() const {
     return _activeShift ? _summary.expectedCash(_activeShift->cashInHand) : Money();
 }

@@ -53,6 +53,10 @@ public:
     // Sends the signed-in user's unsynced shifts. Never raises.
     QCoro::Task<void> syncUnsyncedShifts();
 
+    // The figures of any shift, worked out now from its user's orders and the cash in and out within
+    // its span (until now while it is open). Raises what the store raises.
+    ShiftSummary summaryOf(const ShiftModel& shift) const;
+
     const std::optional<ShiftModel>& activeShift() const { return _activeShift; }
     const ShiftSummary& shiftSummary() const { return _summary; }
     // Opening cash + cash sales + cash in − cash out − cash handed out for transfers, of the active

@@ -7,9 +7,9 @@
 #include "services/idempotency_key.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
-#include "services/local_supplier_ledger_service.h"
 #include "services/server_side_services/remote_supplier_ledger_service.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QPointer>
@@ -73,6 +73,23 @@ SupplierLedgerProvider::~SupplierLedgerProvider() = default;
 void SupplierLedgerProvider::init() {
     ledgerStore().init();
     LocalPurchaseService::instance().init();
+}
+
+QString SupplierLedgerProvider::nextReference(LedgerTable table) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    try {
+        ledgerStore().init();
+        return ledgerStore().nextReference(table, now);
+    } catch (const std::exception&) {
+        // Without the store the number is offered unchecked; the user may change it.
+        return LocalSupplierLedgerService::referencePrefix(table) +
+               QStringLiteral("%1").arg(now % 1000000, 6, 10, QLatin1Char('0'));
+    }
+}
+
+QCoro::Task<DocumentPrinter::Outcome>
+SupplierLedgerProvider::printPaymentReceipt(SupplierPaymentReceipt receipt) {
+    return SupplierReceiptService::printPaymentReceipt(std::move(receipt));
 }
 
 QList<Purchase> SupplierLedgerProvider::outstandingPurchases() const {

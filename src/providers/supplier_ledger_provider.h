@@ -6,6 +6,8 @@
 #include "models/supplier_ledger_model.h"
 #include "models/supplier_payment.h"
 #include "models/supplier_return.h"
+#include "services/local_supplier_ledger_service.h"
+#include "services/supplier_receipt_service.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,8 +35,17 @@ class SerialRun;
 class SupplierLedgerProvider : public QObject {
     Q_OBJECT
 public:
+    using LedgerTable = LocalSupplierLedgerService::LedgerTable;
+
     explicit SupplierLedgerProvider(QObject* parent = nullptr);
     ~SupplierLedgerProvider() override;
+
+    // The reference a new document of the table is offered (its prefix and six digits, the next
+    // number no stored row holds); without the store, the number of the moment, unchecked.
+    static QString nextReference(LedgerTable table);
+    // Prints the receipt of a payment (through the system print dialog unless another printer is
+    // set). Raises what the receipt's rendering raises.
+    static QCoro::Task<DocumentPrinter::Outcome> printPaymentReceipt(SupplierPaymentReceipt receipt);
 
     // Opens the stores.
     void init();

@@ -665,6 +665,106 @@ QCoro::Task<bool> UserProvider::canSync() {
     co_return co_await NetworkHelper::canSync();
 }
 
+// ---- The signed-in user's own password ----
+
+namespace {
+// Whether a typed password is the one a users row holds: its hash, or the plain text of an earlier
+// build (compared as it stands); an empty stored password matches nothing.
+QCoro::Task<bool> storedPasswordMatches(QString stored, QString typed) {
+    if (stored.isEmpty()) {
+        co_return false;
+    }
+    if (PasswordHasher::isHash(stored)) {
+        co_return co_await PasswordHasher::verifyInBackground(stored, typed);
+    }
+    co_return stored == typed;
+}
+
+QString passwordRefusal(const QString& reason) {
+    return QStringLiteral("Exception: ") + reason;
+}
+} // namespace
+
+QCoro::Task<bool> UserProvider::changePassword(QString currentPassword, QString newPassword) {
+    QPointer<UserProvider> self(this);
+    _isLoading = true;
+    _errorMessage.reset();
+    emit changed();
+
+    std::optional<QString> failure;
+    try {
+        const std::optional<qint64> id = storedId(currentUserKey);
+        const std::optional<QString> token = co_await TokenStore::getToken();
+        if (!self) {
+            co_return false;
+        }
+        std::optional<User> user;
+        if (id.has_value()) {
+            LocalUserService::instance().init();
+            user = LocalUserService::instance().getUserById(*id);
+        }
+        bool matches = false;
+        if (user.has_value()) {
+            matches = co_await storedPasswordMatches(user->password, currentPassword);
+            if (!self) {
+                co_return false;
+            }
+        }
+        if (!id.has_value()) {
+            failure = passwordRefusal(QStringLiteral("User not logged in"));
+        } else if (!user.has_value()) {
+            failure = passwordRefusal(QStringLiteral("User not found on this computer"));
+        } else if (!matches) {
+            failure = passwordRefusal(QStringLiteral("Current password is incorrect"));
+        } else {
+            bool online = false;
+            if (token.has_value()) {
+                online = co_await canSync();
+                if (!self) {
+                    co_return false;
+                }
+            }
+            if (online) {
+                // The server first: the password here changes only once the server has taken it.
+                const QVariantMap answer =
+                    co_await RemoteUserService::changePasswordOnServer(currentPassword, newPassword, *token);
+                if (!self) {
+                    co_return false;
+                }
+                if (answer.value(QStringLiteral("success")).toBool() != true) {
+                    failure = passwordRefusal(messageOf(answer, QStringLiteral("Failed")));
+                } else if (const QString fresh = answer.value(QStringLiteral("token")).toString();
+                           !fresh.isEmpty()) {
+                    co_await TokenStore::setToken(fresh);
+                    if (!self) {
+                        co_return false;
+                    }
+                }
+            }
+            if (!failure.has_value()) {
+                co_await LocalUserService::instance().updatePasswordLocal(newPassword, *id);
+                if (!self) {
+                    co_return false;
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return false;
+        }
+        failure = AppError::messageOf(error);
+    }
+    if (failure.has_value()) {
+        qWarning().noquote() << "❌ Password change failed";
+    } else {
+        qInfo().noquote() << "✅ Password changed";
+    }
+    _errorMessage = failure;
+    _isLoading = false;
+    emit changed();
+    co_return !failure.has_value();
+}
+
 // ---- The user administration ----
 
 namespace {

@@ -60,6 +60,14 @@ public:
     // Finds the signed-in user again after a cloud restore rebuilt the users table.
     QCoro::Task<void> rebindSessionAfterRestore();
 
+    // Changes the signed-in user's own password ("current_user_id"); the current one must match the
+    // stored one (its hash, or the plain text an earlier build kept). Online and signed in, the account
+    // server changes it first and its fresh token is kept; only then does the local one change, so a
+    // refusal there changes nothing. Offline only the local one changes (the row waits, unsynced).
+    // Raises the loading flag meanwhile; false with the error text on any failure ("Exception: " and
+    // the reason for a refusal). Neither password is ever logged.
+    QCoro::Task<bool> changePassword(QString currentPassword, QString newPassword);
+
     // The owner may do everything; any other user holds exactly the rights of its rows.
     // Actions: "view", "add", "edit", "delete".
     bool hasPermission(const QString& module, const QString& action) const;

@@ -4,6 +4,7 @@
 #include "core/api_constants.h"
 #include "core/app_config.h"
 #include "core/app_error.h"
+#include "core/app_version.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -187,7 +188,7 @@ void UpdateService::setSizeLimit(qint64 bytes) {
 
 QString UpdateService::currentVersion() {
     const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral(VAZURIR_VERSION) : version;
+    return version.isEmpty() ? AppVersion::text() : version;
 }
 
 QCoro::Task<std::optional<UpdateRelease>> UpdateService::fetchLatest() {

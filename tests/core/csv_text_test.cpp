@@ -107,6 +107,18 @@ private slots:
                                       << "+923001234567";
         QTest::newRow("exponent") << "-1e5"
                                   << "-1e5";
+        QTest::newRow("negative percentage") << "-12.5%"
+                                             << "-12.5%";
+        QTest::newRow("negative amount in groups") << "-1,234,567.50"
+                                                   << "\"-1,234,567.50\"";
+        QTest::newRow("groups of the wrong size") << "-12,34"
+                                                  << "\"'-12,34\"";
+        QTest::newRow("percent sign alone after a sign") << "-%"
+                                                         << "'-%";
+        QTest::newRow("formula ending in a percent sign") << "=1+1%"
+                                                          << "'=1+1%";
+        QTest::newRow("hyperlink formula") << "=HYPERLINK(\"x\")"
+                                           << "\"'=HYPERLINK(\"\"x\"\")\"";
         QTest::newRow("lone sign") << "-"
                                    << "'-";
         QTest::newRow("dash text") << "- none -"

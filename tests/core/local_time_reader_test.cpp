@@ -59,6 +59,7 @@ private slots:
             const QByteArray utf8 = text.toUtf8();
             QCOMPARE(reader.readUtf8(utf8.constData(), utf8.size())->toMSecsSinceEpoch(),
                      expected->toMSecsSinceEpoch());
+            QCOMPARE(reader.msecsOfUtf8(utf8.constData(), utf8.size()), expected->toMSecsSinceEpoch());
         }
     }
 
@@ -74,6 +75,8 @@ private slots:
         QFETCH(QString, text);
         LocalTimeReader reader;
         QVERIFY(!reader.read(text).has_value());
+        const QByteArray utf8 = text.toUtf8();
+        QVERIFY(!reader.msecsOfUtf8(utf8.constData(), utf8.size()).has_value());
     }
 };
 

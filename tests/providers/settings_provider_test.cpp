@@ -164,6 +164,74 @@ private slots:
         QVERIFY(settings.errorMessage()->startsWith(QLatin1String("Save failed: ")));
         QCOMPARE(storedRow()->currency, std::optional<QString>(QStringLiteral("Rs")));
         QVERIFY(!settings.isSaving());
+        // What the rest of the program reads is the stored row, not yet sent.
+        QCOMPARE(settings.settings()->currency, std::optional<QString>(QStringLiteral("Rs")));
+        QCOMPARE(settings.settings()->isSynced, std::optional<qint64>(0));
+    }
+
+    void taxPercentOutsideTheRangeIsNeverStored_data() {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<bool>("viaSaveAll");
+        QTest::newRow("below 0, tax save") << -5.0 << false;
+        QTest::newRow("above 100, tax save") << 150.0 << false;
+        QTest::newRow("above 100, first-setup save") << 100.5 << true;
+    }
+
+    // The server refuses such a percentage: stored, the row could never be sent.
+    void taxPercentOutsideTheRangeIsNeverStored() {
+        QFETCH(double, percent);
+        QFETCH(bool, viaSaveAll);
+        static int accounts = 0;
+        signIn(QStringLiteral("range%1@shop.test").arg(++accounts));
+        SettingsProvider settings;
+        settings.init();
+        settings.updateBusiness(business(QStringLiteral("Range Shop")));
+        SettingsProvider::TaxEdit tax;
+        tax.taxPercent = percent;
+        settings.updateTax(tax);
+        server.clearRequests();
+        QVERIFY(!runTask(viaSaveAll ? settings.saveAll() : settings.saveTax()));
+        QCOMPARE(settings.errorMessage(),
+                 std::optional<QString>(QStringLiteral("Save failed: Tax % must be between 0 and 100")));
+        QVERIFY(!storedRow().has_value());
+        QVERIFY(server.requests().isEmpty());
+        QVERIFY(!settings.isSaving());
+    }
+
+    // The push marks the row and the saved copy sent, unless the row was saved again while its
+    // sections were on their way.
+    void pushMarksTheRowSentUnlessSavedMeanwhile_data() {
+        QTest::addColumn<bool>("savedMeanwhile");
+        QTest::newRow("nothing saved meanwhile") << false;
+        QTest::newRow("saved while sending") << true;
+    }
+
+    void pushMarksTheRowSentUnlessSavedMeanwhile() {
+        QFETCH(bool, savedMeanwhile);
+        signIn(QStringLiteral("push%1@shop.test").arg(savedMeanwhile));
+        SettingsProvider settings;
+        settings.init();
+        monitor->setConnected(false);
+        settings.updateBusiness(business(QStringLiteral("First Name")));
+        QVERIFY(runTask(settings.saveBusiness()));
+        QCOMPARE(settings.settings()->isSynced, std::optional<qint64>(0));
+        monitor->setConnected(true);
+        DevFault slow;
+        slow.delayMs = 300;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/security"), slow);
+        if (savedMeanwhile) {
+            QTimer::singleShot(150, [] {
+                Settings later = *LocalSettingsService::instance().getSettings();
+                later.companyName = QStringLiteral("Second Name");
+                LocalSettingsService::instance().saveBusiness(later);
+            });
+        }
+        QSignalSpy changed(&settings, &SettingsProvider::changed);
+        runTask(settings.syncUnsyncedSettings());
+        const qint64 sent = savedMeanwhile ? 0 : 1;
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(sent));
+        QCOMPARE(settings.settings()->isSynced, std::optional<qint64>(sent));
+        QCOMPARE(changed.isEmpty(), savedMeanwhile);
     }
 
     // The row carries four sections under one flag: it is marked sent only when nothing in it was

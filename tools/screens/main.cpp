@@ -3,8 +3,12 @@
 //   screens --out DIR [--db FILE] [--role owner|admin|staff] [--lang en|ur]
 // The database given is copied first, so it is never changed; without one, a small synthetic shop is
 // made. A user of the chosen role is created in the copy and signed in locally (no server needed).
+// The settings route shows the full settings page (a POS PIN is added to the copy when it has none);
+// "settings-wizard.png" shows the first-setup wizard of a shop without settings; the two
+// "-whole.png" pictures show each face's scrolling content at its whole height.
 #include "core/app_config.h"
 #include "core/app_routes.h"
+#include "core/app_version.h"
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "core/memory_secure_store.h"
@@ -28,11 +32,13 @@
 #include "providers/locale_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/product_provider.h"
+#include "providers/reports_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
 #include "sample_attendance_gateway.h"
 #include "services/database/database_service.h"
 #include "services/local_permission_service.h"
+#include "services/local_settings_service.h"
 #include "services/local_supplier_service.h"
 #include "services/local_user_service.h"
 
@@ -44,6 +50,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <SQLiteCpp/Database.h>
 #include <cstdio>
 
 namespace {
@@ -58,12 +65,15 @@ void settle(int milliseconds) {
     }
 }
 
-// The product lists of the till and the catalogue are read on the database reader's thread: waited
-// for (a few seconds at most), so that a picture shows the list rather than its spinner.
+// The product lists of the till and the catalogue, and the reports, are read on the database
+// reader's thread: waited for (a few seconds at most), so that a picture shows the list rather than
+// its spinner.
 void settleProductLists(AppProviders& providers) {
     QElapsedTimer timer;
     timer.start();
-    while ((providers.pos().isLoading() || providers.product().isLoading()) && timer.elapsed() < 10000) {
+    while (
+        (providers.pos().isLoading() || providers.product().isLoading() || providers.reports().isLoading()) &&
+        timer.elapsed() < 10000) {
         settle(20);
     }
 }
@@ -125,6 +135,14 @@ bool shoot(MyApp& root, const QString& path) {
     return saved;
 }
 
+// A long page's scrolling content at its whole height, beside the picture of the window.
+bool shootWhole(MyApp& root, const QString& path) {
+    auto* content = root.navigator().currentPage()->findChild<QWidget*>(QStringLiteral("managementBody"));
+    const bool saved = content != nullptr && content->grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -134,7 +152,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vazurir"));
     QApplication::setApplicationName(QStringLiteral("vazurir-screens"));
-    QApplication::setApplicationVersion(QStringLiteral(VAZURIR_VERSION));
+    QApplication::setApplicationVersion(AppVersion::text());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a PNG of every named route."));
@@ -188,6 +206,13 @@ int main(int argc, char* argv[]) {
         DatasetBuilder(DatabaseService::instance().database()).build(size);
     }
     const qint64 userId = createUser(role);
+    // The settings route shows the full page: the shop's required settings, a POS PIN among them.
+    LocalSettingsService::instance().init();
+    Settings required = LocalSettingsService::instance().getSettings().value_or(Settings());
+    if (!required.posPin || required.posPin->isEmpty()) {
+        required.posPin = QStringLiteral("1234");
+        LocalSettingsService::instance().saveSecurity(required);
+    }
     Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), userId);
 
     AppTheme::apply(app);
@@ -232,6 +257,9 @@ int main(int argc, char* argv[]) {
             settle(route == AppRoutes::splash ? 1700 : 250);
             settleProductLists(root.providers());
             allSaved &= shoot(root, QStringLiteral("%1/%2/%3.png").arg(out, language, fileNameOf(route)));
+            if (route == AppRoutes::settings) {
+                allSaved &= shootWhole(root, QStringLiteral("%1/%2/settings-whole.png").arg(out, language));
+            }
             if (route == AppRoutes::attendance) {
                 QCoro::waitFor(TokenStore::clear());
             }
@@ -267,6 +295,19 @@ int main(int argc, char* argv[]) {
             settle(250);
             allSaved &= shoot(root, QStringLiteral("%1/%2/supplier-ledger.png").arg(out, language));
         }
+        // The settings page of a new shop: the first-setup wizard.
+        AppNotifier::reset();
+        const std::optional<Settings> kept = LocalSettingsService::instance().getSettings();
+        DatabaseService::instance().database().exec("DELETE FROM settings");
+        QCoro::waitFor(settings.loadSettings(true));
+        root.navigator().pushNamedAndRemoveAll(AppRoutes::settings);
+        settle(400);
+        allSaved &= shoot(root, QStringLiteral("%1/%2/settings-wizard.png").arg(out, language));
+        allSaved &= shootWhole(root, QStringLiteral("%1/%2/settings-wizard-whole.png").arg(out, language));
+        if (kept) {
+            LocalSettingsService::instance().insertFullSettings(*kept);
+        }
+        QCoro::waitFor(settings.loadSettings(true));
     }
     return allSaved ? 0 : 1;
 }

@@ -17,20 +17,8 @@ DatePickerDialog::DatePickerDialog(QWidget* parent, QDate initial, QDate first, 
     setObjectName(QStringLiteral("datePicker"));
     setWindowTitle(Lang::translate(QStringLiteral("Select date")));
     setModal(true);
-    // Day and month names in English in both languages, as the dates themselves are written.
-    _calendar->setLocale(QLocale::c());
-    _calendar->setFirstDayOfWeek(Qt::Monday);
-    _calendar->setGridVisible(false);
-    _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    _calendar->setDateRange(first, last);
+    styleCalendar(_calendar, first, last);
     _calendar->setSelectedDate(initial < first ? first : (initial > last ? last : initial));
-    _calendar->setStyleSheet(
-        QStringLiteral(
-            "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
-            "QCalendarWidget QToolButton { color: #FFFFFF; background: transparent; font-weight: 700; }"
-            "QCalendarWidget QAbstractItemView { background: %2; selection-background-color: %1;"
-            " selection-color: #FFFFFF; }")
-            .arg(AppTheme::primary().name(), AppTheme::surface().name()));
     QTextCharFormat weekend;
     weekend.setForeground(AppTheme::text());
     _calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
@@ -72,4 +60,20 @@ DatePickerDialog* DatePickerDialog::pick(QWidget* parent, QDate initial, QDate f
     });
     dialog->open();
     return dialog;
+}
+
+void DatePickerDialog::styleCalendar(QCalendarWidget* calendar, QDate first, QDate last) {
+    // Day and month names in English in both languages, as the dates themselves are written.
+    calendar->setLocale(QLocale::c());
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setDateRange(first, last);
+    calendar->setStyleSheet(
+        QStringLiteral(
+            "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
+            "QCalendarWidget QToolButton { color: #FFFFFF; background: transparent; font-weight: 700; }"
+            "QCalendarWidget QAbstractItemView { background: %2; selection-background-color: %1;"
+            " selection-color: #FFFFFF; }")
+            .arg(AppTheme::primary().name(), AppTheme::surface().name()));
 }

@@ -17,6 +17,9 @@ public:
     QCalendarWidget* calendar() const { return _calendar; }
     QDate selectedDate() const;
 
+    // The program's calendar: English names, weeks from Monday, the days from first to last, its colours.
+    static void styleCalendar(QCalendarWidget* calendar, QDate first, QDate last);
+
     // Opens the picker over the parent without blocking; picked runs with the chosen day, and not
     // at all when the picker is closed without one. The dialog deletes itself when it closes.
     static DatePickerDialog* pick(QWidget* parent, QDate initial, QDate first, QDate last,

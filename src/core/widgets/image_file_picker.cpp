@@ -20,11 +20,10 @@ void ImageFilePicker::setChooser(Chooser chooser) {
     imageChooser() = std::move(chooser);
 }
 
-std::optional<QString> ImageFilePicker::chooseWithDialog(QWidget* parent) {
+std::optional<QString> ImageFilePicker::chooseWithDialog(QWidget* parent, const QString& filter) {
     const QString path = QFileDialog::getOpenFileName(
         parent, Lang::translate(QStringLiteral("Choose a picture")),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        QStringLiteral("%1 (*.png *.jpg *.jpeg)").arg(Lang::translate(QStringLiteral("Pictures"))));
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), filter);
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -32,7 +31,20 @@ std::optional<QString> ImageFilePicker::chooseWithDialog(QWidget* parent) {
 }
 
 std::optional<QString> ImageFilePicker::choose(QWidget* parent) {
-    return imageChooser() ? imageChooser()(parent) : chooseWithDialog(parent);
+    if (imageChooser()) {
+        return imageChooser()(parent);
+    }
+    return chooseWithDialog(
+        parent, QStringLiteral("%1 (*.png *.jpg *.jpeg)").arg(Lang::translate(QStringLiteral("Pictures"))));
+}
+
+std::optional<QString> ImageFilePicker::chooseLogo(QWidget* parent) {
+    if (imageChooser()) {
+        return imageChooser()(parent);
+    }
+    // The dialog's patterns are separated by blanks.
+    return chooseWithDialog(parent, QStringLiteral("%1 (*.bmp *.gif *.jpeg *.jpg *.png *.webp)")
+                                        .arg(Lang::translate(QStringLiteral("Images"))));
 }
 
 void ImageFilePicker::pickPicture(QWidget* context, const std::function<void(const QString&)>& accepted) {

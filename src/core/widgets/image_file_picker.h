@@ -20,10 +20,14 @@ public:
     // Only the choice: the chosen path, unchecked, or nothing when the user cancels; raises when the
     // chooser cannot be shown. For callers that refuse a file in words of their own.
     static std::optional<QString> choose(QWidget* parent);
+    // The choice of a picture for the shop's logo, which the caller converts itself: the dialog lists
+    // "Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"; no rule is applied to the file. The chooser a
+    // test set answers here too.
+    static std::optional<QString> chooseLogo(QWidget* parent);
 
     // Replaces the system's dialog; an empty chooser brings it back.
     static void setChooser(Chooser chooser);
 
 private:
-    static std::optional<QString> chooseWithDialog(QWidget* parent);
+    static std::optional<QString> chooseWithDialog(QWidget* parent, const QString& filter);
 };

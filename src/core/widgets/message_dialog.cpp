@@ -2,8 +2,10 @@
 
 #include "core/widgets/design_scale.h"
 
+#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,4 +48,20 @@ QPushButton* MessageDialog::addButton(const QString& label, const QString& objec
 void MessageDialog::addContent(QWidget* content) {
     _text->setVisible(!_text->text().isEmpty());
     _column->insertWidget(_column->indexOf(_buttons), content);
+}
+
+QCoro::Task<bool> MessageDialog::ask(QWidget* context, Question question) {
+    auto* message = new MessageDialog(context->window(), question.title, question.text, question.designWidth);
+    message->setObjectName(question.objectName);
+    message->addButton(question.noLabel, question.noName, Answer::reject, false);
+    message->addButton(question.yesLabel, question.yesName, Answer::accept, true);
+    QPointer<QDialog> dialog = message;
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog) {
+        co_return false;
+    }
+    const bool accepted = dialog->result() == QDialog::Accepted;
+    dialog->deleteLater();
+    co_return accepted;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDialog>
 
 class QHBoxLayout;
@@ -20,6 +21,21 @@ public:
     QPushButton* addButton(const QString& label, const QString& objectName, Answer answer, bool primary);
     // Puts a control under the text (in its place when the text is empty), above the buttons.
     void addContent(QWidget* content);
+
+    // A question with two answers over the context's window: "yes" (accepts) and "no" (rejects);
+    // every text arrives translated, the names are the buttons' object names.
+    struct Question {
+        QString title;
+        QString text;
+        QString objectName;
+        QString noLabel;
+        QString noName;
+        QString yesLabel;
+        QString yesName;
+        double designWidth = 480;
+    };
+    // Whether "yes" was chosen; closing the dialog in any other way answers no.
+    static QCoro::Task<bool> ask(QWidget* context, Question question);
 
 private:
     QVBoxLayout* _column;

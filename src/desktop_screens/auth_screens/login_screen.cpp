@@ -33,25 +33,16 @@ namespace {
 
 // "Restore your data?": answers true for "Restore"; "Not now" and any other way out answer false.
 QCoro::Task<bool> askRestore(QWidget* context) {
-    auto* message = new MessageDialog(
-        context->window(), Lang::translate(QStringLiteral("Restore your data?")),
-        Lang::translate(QStringLiteral("This device has no data yet. Your account has a cloud backup — restore it "
-                                       "now to get your products, sales and customers back.")),
-        480);
-    message->setObjectName(QStringLiteral("restoreDialog"));
-    message->addButton(Lang::translate(QStringLiteral("Not now")), QStringLiteral("restoreNotNow"),
-                       MessageDialog::Answer::reject, false);
-    message->addButton(Lang::translate(QStringLiteral("Restore")), QStringLiteral("restoreAccept"),
-                       MessageDialog::Answer::accept, true);
-    QPointer<QDialog> dialog = message;
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog) {
-        co_return false;
-    }
-    const bool accepted = dialog->result() == QDialog::Accepted;
-    dialog->deleteLater();
-    co_return accepted;
+    MessageDialog::Question question;
+    question.title = Lang::translate(QStringLiteral("Restore your data?"));
+    question.text = Lang::translate(QStringLiteral("This device has no data yet. Your account has a cloud backup — "
+                                                   "restore it now to get your products, sales and customers back."));
+    question.objectName = QStringLiteral("restoreDialog");
+    question.noLabel = Lang::translate(QStringLiteral("Not now"));
+    question.noName = QStringLiteral("restoreNotNow");
+    question.yesLabel = Lang::translate(QStringLiteral("Restore"));
+    question.yesName = QStringLiteral("restoreAccept");
+    co_return co_await MessageDialog::ask(context, question);
 }
 
 } // namespace

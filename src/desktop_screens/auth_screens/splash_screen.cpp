@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/app_routes.h"
+#include "core/app_version.h"
 #include "core/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
@@ -16,7 +17,6 @@
 #include "providers/sync_provider.h"
 #include "providers/user_provider.h"
 
-#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDate>
 #include <QDebug>
@@ -71,7 +71,7 @@ SplashScreen::SplashScreen(QWidget* parent)
     auto* bottomColumn = new QVBoxLayout(bottom);
     bottomColumn->setContentsMargins(0, 0, 0, 0);
     // The version label is the same in every language.
-    auto* version = new QLabel(QStringLiteral("Version ") + QCoreApplication::applicationVersion(), bottom);
+    auto* version = new QLabel(QStringLiteral("Version ") + AppVersion::text(), bottom);
     version->setObjectName(QStringLiteral("splashVersion"));
     version->setAlignment(Qt::AlignCenter);
     auto* footer = new QLabel(QStringLiteral("© %1 %2 · %3")

@@ -5,7 +5,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/search_field.h"
-#include "desktop_screens/dashboard_screen/products/list_page_parts.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "desktop_screens/pos/customer_picker_model.h"
 #include "desktop_screens/pos/customer_tile_delegate.h"
 #include "desktop_screens/pos/pos_customer_dialog.h"
@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,7 +28,7 @@ CustomerSelectionDialog::CustomerSelectionDialog(CustomerProvider* customers, Se
     , _search(new SearchField(Lang::translate(QStringLiteral("Search customers..."))))
     , _add(new QPushButton(Lang::translate(QStringLiteral("Add New Customer"))))
     , _close(new QPushButton)
-    , _area(new QStackedWidget)
+    , _area(new ListStack(QStringLiteral("listLoading")))
     , _list(new QListView) {
     const DesignScale& scale = DesignScale::instance();
     setObjectName(QStringLiteral("customerSelectionDialog"));
@@ -72,12 +71,10 @@ CustomerSelectionDialog::CustomerSelectionDialog(CustomerProvider* customers, Se
     _list->setFrameShape(QFrame::NoFrame);
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _loading = ListPageParts::loadingArea(_area);
-    _empty = ListPageParts::emptyArea(QStringLiteral("people"), QString(), _area, &_emptyText);
+    _area->setEmptyView(ListStack::emptyState(QStringLiteral("listEmpty"), QStringLiteral("people"),
+                                              QString(), QString(), &_emptyText));
     _emptyText->setObjectName(QStringLiteral("customerPickerEmpty"));
-    _area->addWidget(_loading);
-    _area->addWidget(_empty);
-    _area->addWidget(_list);
+    _area->setListView(_list);
     column->addWidget(_area, 1);
 
     connect(_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -128,20 +125,16 @@ QCoro::Task<void> CustomerSelectionDialog::load() {
 }
 
 void CustomerSelectionDialog::refresh() {
-    if (_customers != nullptr && _customers->isLoading()) {
-        _area->setCurrentWidget(_loading);
-        return;
-    }
-    if (_customers != nullptr && _customers->filteredCount() > 0) {
-        _area->setCurrentWidget(_list);
+    const bool loading = _customers != nullptr && _customers->isLoading();
+    const bool empty = _customers == nullptr || _customers->filteredCount() == 0;
+    _area->showState(loading, empty);
+    if (loading || !empty) {
         return;
     }
     const QString typed = _search->text();
-    _emptyText->setText(typed.isEmpty()
-                            ? Lang::translate(QStringLiteral("No customers available"))
-                            : Lang::translate(QStringLiteral("No customers found for ")) + QLatin1Char('"') + typed +
-                                  QLatin1Char('"'));
-    _area->setCurrentWidget(_empty);
+    _emptyText->setText(typed.isEmpty() ? Lang::translate(QStringLiteral("No customers available"))
+                                        : Lang::translate(QStringLiteral("No customers found for ")) +
+                                              QLatin1Char('"') + typed + QLatin1Char('"'));
 }
 
 void CustomerSelectionDialog::pickRow(int row) {

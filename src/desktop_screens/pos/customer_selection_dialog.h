@@ -9,11 +9,11 @@
 
 class CustomerPickerModel;
 class CustomerProvider;
+class ListStack;
 #include "desktop_screens/pos/pos_customer_dialog.h"
 class QLabel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 class SearchField;
 
 // The till's choice of a customer: a search over the register, its customers as a list, and the
@@ -53,9 +53,7 @@ private:
     SearchField* _search;
     QPushButton* _add;
     QPushButton* _close;
-    QStackedWidget* _area;
-    QWidget* _loading = nullptr;
-    QWidget* _empty = nullptr;
+    ListStack* _area;
     QLabel* _emptyText = nullptr;
     QListView* _list;
     QPointer<POSCustomerDialog> _quickAdd;

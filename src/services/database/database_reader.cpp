@@ -11,7 +11,15 @@ namespace {
 // reader is closing: often enough to stop within a fraction of a millisecond, seldom enough to cost
 // nothing.
 constexpr int stepsBetweenLooks = 1000;
+
+std::atomic<quint64> readerConnectionsOpened{0};
+// The number of the connection whose read runs on this thread.
+thread_local quint64 readingConnection = 0;
 } // namespace
+
+quint64 DatabaseReader::connectionOfThisRead() {
+    return readingConnection;
+}
 
 DatabaseReader::DatabaseReader(QString path)
     : _path(std::move(path)) {
@@ -50,7 +58,9 @@ DatabaseReader::Outcome DatabaseReader::runHere(const std::function<void(SQLite:
         if (!_connection) {
             openHere();
         }
+        readingConnection = _connectionNumber;
         work(*_connection);
+        readingConnection = 0;
     } catch (const std::exception& error) {
         outcome.failed = true;
         outcome.error = AppError::messageOf(error);
@@ -58,6 +68,7 @@ DatabaseReader::Outcome DatabaseReader::runHere(const std::function<void(SQLite:
         outcome.failed = true;
         outcome.error = QStringLiteral("the read failed");
     }
+    readingConnection = 0;
     if (outcome.failed) {
         // Whatever went wrong, the next read starts from a connection opened afresh.
         closeHere();
@@ -74,6 +85,7 @@ void DatabaseReader::openHere() {
         sqlite3_progress_handler(connection->getHandle(), stepsBetweenLooks, &DatabaseReader::progress, this);
         _statements = std::make_unique<StatementCache>(*connection);
         _connection = std::move(connection);
+        _connectionNumber = ++readerConnectionsOpened;
     } catch (const std::exception& error) {
         _statements.reset();
         throw AppError(

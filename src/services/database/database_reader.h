@@ -60,6 +60,11 @@ public:
         bool failed = false;
         QString error;
     };
+    // Inside a read: a number that names the reader's connection, different for every connection any
+    // reader opened in this process (a read-only connection's "PRAGMA data_version" only compares
+    // within one connection). 0 outside a read.
+    static quint64 connectionOfThisRead();
+
     // Starts the work on this reader's thread; the future ends when it has run (or failed). Waiting
     // for it (waitForFinished) only waits: the work never runs on the waiting thread.
     QFuture<Outcome> start(std::function<void(SQLite::Database&)> work);
@@ -76,6 +81,7 @@ private:
     // Touched on the reader's thread only.
     std::unique_ptr<SQLite::Database> _connection;
     std::unique_ptr<StatementCache> _statements;
+    quint64 _connectionNumber = 0;
     // One thread that never expires, so that the connection is always used where it was opened.
     QThreadPool _pool;
 };

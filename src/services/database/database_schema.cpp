@@ -1,6 +1,7 @@
 #include "services/database/database_schema.h"
 
 #include "core/app_error.h"
+#include "services/database/order_lines_table.h"
 
 #include <QDebug>
 #include <QHash>
@@ -442,6 +443,7 @@ const QStringList& DatabaseSchema::allTables() {
         QStringLiteral("employees"),
         QStringLiteral("purchases"),
         QStringLiteral("purchase_items"),
+        QStringLiteral("order_lines"),
         QStringLiteral("orders"),
         QStringLiteral("settings"),
         QStringLiteral("shifts"),
@@ -483,6 +485,8 @@ void DatabaseSchema::createTables(SQLite::Database& db) {
     for (const QString& table : createdTables()) {
         run(db, createStatement(table));
     }
+    // The reports' lines of the orders, kept by triggers from the first order on.
+    OrderLinesTable::create(db);
     qInfo().noquote() << "✅ Database initialized (v1 FULL + cash)";
 }
 

@@ -13,7 +13,8 @@ class DatabaseSchema {
 public:
     static constexpr int version = 1;
 
-    // Tables made when a new file is created, in creation order.
+    // Tables made when a new file is created, in creation order (the order lines of the reports are
+    // made after them, with their triggers: OrderLinesTable).
     static const QStringList& createdTables();
     // Tables that every open adds to a file that lacks them, in creation order.
     static const QStringList& additiveTables();

@@ -152,6 +152,9 @@ std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
         // Configure, on every open.
         db->exec("PRAGMA foreign_keys = ON");
         db->exec("PRAGMA journal_mode = DELETE");
+        // An order replaced on a conflict (a pull's insert or replace) takes its report lines with it:
+        // the delete trigger of the orders runs for the row the replace removes.
+        db->exec("PRAGMA recursive_triggers = ON");
 
         // A new file gets the full schema; a file of a later version is only stamped back. The stamp
         // is written on every open, which also proves that the file and its folder can be written and

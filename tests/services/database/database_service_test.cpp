@@ -1,8 +1,10 @@
 #include "core/app_error.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_service.h"
+#include "services/database/order_lines_table.h"
 #include "services/database/sql_rows.h"
 #include "support/forced_failure.h"
+#include "support/run_task.h"
 #include "support/test_environment.h"
 
 #include <QFile>
@@ -105,7 +107,8 @@ const QStringList expectedIndexes = [] {
                     QStringLiteral("idx_orders_created orders"),
                     QStringLiteral("idx_stock_movements_unsynced stock_movements"),
                     QStringLiteral("idx_purchase_items_purchase purchase_items"),
-                    QStringLiteral("idx_purchases_supplier purchases")};
+                    QStringLiteral("idx_purchases_supplier purchases"),
+                    QStringLiteral("idx_order_lines_order order_lines")};
     // The rows still to send, on every table that is sent.
     for (const char* table :
          {"customers", "suppliers", "employees", "categories", "purchases", "shifts", "settings", "sims",
@@ -194,6 +197,7 @@ private slots:
 
     void connectionIsConfiguredOnEveryOpen() {
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA foreign_keys")), 1);
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA recursive_triggers")), 1);
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA busy_timeout")), 5000);
         DatabaseService::instance().closeDatabase();
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA busy_timeout")), 5000);
@@ -204,6 +208,9 @@ private slots:
         for (const QString& table : DatabaseSchema::additiveTables()) {
             QVERIFY2(tableExists(db(), table), qPrintable(table));
         }
+        // The order lines of the reports are written by their own fill, off the open.
+        QVERIFY(!tableExists(db(), OrderLinesTable::name));
+        runTask(OrderLinesTable::ensure());
         QCOMPARE(indexes(db()), expectedIndexes);
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM categories WHERE name = 'Snacks'")), 1);
         QCOMPARE(reportedSchema(db()), expectedSchema());

@@ -8,11 +8,11 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "desktop_screens/dashboard_screen/cash_register/shift_table_model.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
-#include "services/local_shift_service.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -70,14 +70,15 @@ CashRegisterScreen::CashRegisterScreen(ShiftProvider* shifts, UserProvider* user
     , _table(new QTableView)
     , _search(new QLineEdit)
     , _status(new QComboBox)
-    , _listArea(new QStackedWidget)
     , _side(new QStackedWidget)
     , _cards(new QWidget) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(QStringLiteral("Cash Register"), registerText("Cash Register"),
-                                    QStringLiteral("Dashboard > Cash Register"), this);
-    layout->addWidget(page);
+    ListLook look;
+    look.spacing = -1;
+    look.listHeight = 0;
+    look.bodySpacing = -1;
+    look.buttonIcon = 0;
+    auto* page = new ListPage(QStringLiteral("Cash Register"), registerText("Cash Register"),
+                              QStringLiteral("Dashboard > Cash Register"), this, look);
     auto* refreshButton = new QPushButton(registerText("Refresh"));
     refreshButton->setObjectName(QStringLiteral("registerRefreshButton"));
     refreshButton->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
@@ -107,16 +108,15 @@ CashRegisterScreen::CashRegisterScreen(ShiftProvider* shifts, UserProvider* user
 
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    auto* filters = new QHBoxLayout;
+    _listArea = page->addList(QStringLiteral("shiftArea"), QStringLiteral("shiftsLoading"), left);
     _search->setObjectName(QStringLiteral("staffSearchField"));
     _search->setPlaceholderText(registerText("Search by staff name..."));
     _status->setObjectName(QStringLiteral("statusFilter"));
     for (const char* entry : {"All", "Active", "Closed"}) {
         _status->addItem(QString::fromLatin1(entry));
     }
-    filters->addWidget(_search, 1);
-    filters->addWidget(_status);
-    left->addLayout(filters);
+    page->listRow()->addWidget(_search, 1);
+    page->listRow()->addWidget(_status);
     _table->setObjectName(QStringLiteral("shiftTable"));
     _table->setModel(_model);
     _table->verticalHeader()->hide();
@@ -133,12 +133,11 @@ CashRegisterScreen::CashRegisterScreen(ShiftProvider* shifts, UserProvider* user
     header->resizeSection(ShiftTableModel::syncColumn, 110);
     header->resizeSection(ShiftTableModel::actionColumn, 80);
     _table->verticalHeader()->setDefaultSectionSize(44);
-    _listArea->addWidget(_table);
     auto* noShifts = new QLabel(QStringLiteral("No shifts found"));
     noShifts->setObjectName(QStringLiteral("noShiftsText"));
     noShifts->setAlignment(Qt::AlignCenter);
-    _listArea->addWidget(noShifts);
-    left->addWidget(_listArea, 1);
+    _listArea->setEmptyView(noShifts);
+    _listArea->setListView(_table);
     columns->addLayout(left, 5);
 
     auto* select = new QLabel(QStringLiteral("Select a shift"));
@@ -195,6 +194,10 @@ QLabel* CashRegisterScreen::addFigure(QFormLayout* form, const char* caption) {
     return value;
 }
 
+QStackedWidget* CashRegisterScreen::listArea() const {
+    return _listArea;
+}
+
 QLabel* CashRegisterScreen::figure(const QString& caption) const {
     return _figures.value(caption, nullptr);
 }
@@ -207,7 +210,8 @@ QString CashRegisterScreen::durationText(const QDateTime& start, const std::opti
 
 void CashRegisterScreen::applyFilter() {
     _model->setFilter(_search->text(), _status->currentText());
-    _listArea->setCurrentIndex(_model->rowCount() == 0 ? noShiftsPage : tablePage);
+    // What is stored shows at once: the list never waits on its loading view.
+    _listArea->showState(false, _model->rowCount() == 0);
 }
 
 void CashRegisterScreen::showShifts() {
@@ -252,7 +256,9 @@ void CashRegisterScreen::selectShift(const ShiftModel& shift) {
     _selected = shift;
     _summary.reset();
     try {
-        _summary = LocalShiftService::instance().getShiftSummary(shift.startTime, shift.userId, shift.endTime);
+        if (_shifts) {
+            _summary = _shifts->summaryOf(shift);
+        }
     } catch (const std::exception& error) {
         // The stored totals stand in; the previous shift's figures never show for this one.
         qWarning().noquote() << "❌ Load shift summary error: " + AppError::messageOf(error);

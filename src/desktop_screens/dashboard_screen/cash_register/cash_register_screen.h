@@ -8,6 +8,7 @@
 #include <optional>
 
 class QComboBox;
+class ListStack;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -25,7 +26,8 @@ class CashRegisterScreen : public QWidget {
     Q_OBJECT
 public:
     enum Side { selectPage, detailPage };
-    enum ListPage { tablePage, noShiftsPage };
+    // The pages of listArea() that show: the shifts, or the line that there are none.
+    enum Shifts { noShiftsPage = 1, tablePage = 2 };
 
     // The run's shift and user state holders.
     explicit CashRegisterScreen(QWidget* parent = nullptr);
@@ -43,7 +45,7 @@ public:
     QTableView* table() const { return _table; }
     QLineEdit* searchField() const { return _search; }
     QComboBox* statusBox() const { return _status; }
-    QStackedWidget* listArea() const { return _listArea; }
+    QStackedWidget* listArea() const;
     QStackedWidget* sideArea() const { return _side; }
     QWidget* cards() const { return _cards; }
     const std::optional<ShiftModel>& selectedShift() const { return _selected; }
@@ -63,7 +65,7 @@ private:
     QTableView* _table;
     QLineEdit* _search;
     QComboBox* _status;
-    QStackedWidget* _listArea;
+    ListStack* _listArea = nullptr;
     QStackedWidget* _side;
     QWidget* _cards;
     QHash<QString, QLabel*> _figures;

@@ -2,7 +2,6 @@
 
 #include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
@@ -10,90 +9,59 @@
 #include "desktop_screens/dashboard_screen/customers/customer_details_dialog.h"
 #include "desktop_screens/dashboard_screen/customers/customer_form_dialog.h"
 #include "desktop_screens/dashboard_screen/customers/customer_table_model.h"
-#include "desktop_screens/dashboard_screen/products/list_page_parts.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_footer.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/customer_filter.h"
 #include "providers/customer_provider.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 const QString customersModule = QStringLiteral("customers");
-
-QWidget* customersEmptyArea(QWidget* parent) {
-    QLabel* line = nullptr;
-    QWidget* area = ListPageParts::emptyArea(QStringLiteral("people"),
-                                             Lang::translate(QStringLiteral("No customers found")), parent, &line);
-    auto* hint = new QLabel(Lang::translate(QStringLiteral("Add a new customer to get started")), area);
-    hint->setProperty("role", "muted");
-    hint->setAlignment(Qt::AlignCenter);
-    // Under the first line, above the closing stretch.
-    auto* column = static_cast<QVBoxLayout*>(area->layout());
-    column->insertWidget(column->indexOf(line) + 1, hint);
-    return area;
-}
 } // namespace
 
 CustomersScreen::CustomersScreen(QWidget* parent)
     : QWidget(parent)
+    , _page(new ListPage(QStringLiteral("Customers"), Lang::translate(QStringLiteral("Customers")),
+                         Lang::translate(QStringLiteral("Dashboard > Customers")), this,
+                         ListPage::compactLook()))
     , _model(nullptr)
     , _table(new ListTableView)
-    , _search(new SearchField(Lang::translate(QStringLiteral("Search customers..."))))
-    , _statusBox(new QComboBox)
-    , _add(ListPageParts::addButton(Lang::translate(QStringLiteral("Add Customer")), QStringLiteral("addCustomer")))
-    , _sync(ListPageParts::syncButton(QStringLiteral("syncCustomers")))
-    , _total(new QLabel)
-    , _area(new QStackedWidget) {
+    , _add(_page->addAddButton(QStringLiteral("Add Customer"), QStringLiteral("addCustomer"),
+                               QStringLiteral("plus")))
+    , _sync(_page->addSyncButton(QStringLiteral("syncCustomers"))) {
     if (AppProviders* providers = AppProviders::current()) {
         _customers = &providers->customer();
         _users = &providers->user();
     }
     _model = new CustomerTableModel(_customers, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(QStringLiteral("Customers"), Lang::translate(QStringLiteral("Customers")),
-                                    Lang::translate(QStringLiteral("Dashboard > Customers")), this);
-    layout->addWidget(page);
-
-    page->addHeadingAction(_add);
-    page->addHeadingAction(_sync);
-
-    _search->setObjectName(QStringLiteral("customerSearch"));
-    _search->setFixedWidth(DesignScale::instance().w(250));
-    _statusBox->setObjectName(QStringLiteral("customerStatusFilter"));
+    ListStack* stack =
+        _page->addList(QString(), QStringLiteral("listLoading"), QStringLiteral("customerCard"));
+    _search = _page->addSearch(QStringLiteral("Search customers..."), QStringLiteral("customerSearch"));
+    QStringList statuses;
     for (const char* status : {CustomerFilter::allStatuses, CustomerFilter::activeStatus,
                                CustomerFilter::inactiveStatus}) {
-        _statusBox->addItem(QString::fromLatin1(status));
+        statuses << QString::fromLatin1(status);
     }
+    _statusBox = _page->addFilter(QStringLiteral("customerStatusFilter"), statuses);
 
     _table->setObjectName(QStringLiteral("customerTable"));
     _table->setModel(_model);
     _table->setColumns({{0, 44}, {1.2}, {2.5}, {2.5}, {1.8}, {1.5}, {1.2}, {1.2},
                         {0, ListCellDelegate::actionsWidth(3) + 8}});
-    _loading = ListPageParts::loadingArea(_area);
-    _empty = customersEmptyArea(_area);
-    _area->addWidget(_loading);
-    _area->addWidget(_empty);
-    _area->addWidget(_table);
-
-    auto* footer = new QWidget;
-    auto* footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(0, 0, 0, 0);
-    _total->setObjectName(QStringLiteral("customerTotal"));
-    _total->setProperty("role", "muted");
-    footerRow->addWidget(_total);
-    footerRow->addStretch();
-    footerRow->addWidget(ListPageParts::pager());
-    QFrame* card = ListPageParts::card(_search, _statusBox, _area, footer, page);
-    page->body()->addWidget(card, 1);
+    stack->setEmptyView(
+        ListStack::emptyState(QStringLiteral("listEmpty"), QStringLiteral("people"),
+                              Lang::translate(QStringLiteral("No customers found")),
+                              Lang::translate(QStringLiteral("Add a new customer to get started"))));
+    stack->setListView(_table);
+    _footer = _page->addFooter(Lang::translate(QStringLiteral("Total Customers: ")),
+                               QStringLiteral("customerTotal"));
 
     connect(_add, &QPushButton::clicked, this, &CustomersScreen::showAddCustomerDialog);
     connect(_sync, &QPushButton::clicked, this, [this] { syncNow(); });
@@ -136,7 +104,7 @@ CustomerDetailsDialog* CustomersScreen::detailsDialog() const {
 }
 
 QWidget* CustomersScreen::shownArea() const {
-    return _area->currentWidget();
+    return _page->stack()->currentWidget();
 }
 
 void CustomersScreen::refresh() {
@@ -150,20 +118,13 @@ void CustomersScreen::refresh() {
     }
     _model->setActions(actions);
     if (_customers == nullptr) {
-        _total->setText(Lang::translate(QStringLiteral("Total Customers: ")) + QLatin1Char('0'));
-        _area->setCurrentWidget(_empty);
+        _footer->setCount(0);
+        _page->stack()->showState(false, true);
         return;
     }
-    _total->setText(Lang::translate(QStringLiteral("Total Customers: ")) +
-                    QString::number(_customers->customers().size()));
+    _footer->setCount(_customers->customers().size());
     _statusBox->setCurrentIndex(_statusBox->findText(_customers->selectedStatus()));
-    if (_customers->isLoading()) {
-        _area->setCurrentWidget(_loading);
-    } else if (_customers->filteredCount() == 0) {
-        _area->setCurrentWidget(_empty);
-    } else {
-        _area->setCurrentWidget(_table);
-    }
+    _page->stack()->showState(_customers->isLoading(), _customers->filteredCount() == 0);
 }
 
 QCoro::Task<void> CustomersScreen::start() {
@@ -270,7 +231,7 @@ void CustomersScreen::deleteRow(int row) {
     if (!id) {
         return;
     }
-    MessageDialog* confirm = ListPageParts::deleteQuestion(
+    MessageDialog* confirm = ListScreenActions::deleteQuestion(
         this, Lang::translate(QStringLiteral("Delete Customer")),
         Lang::translate(QStringLiteral("Are you sure you want to delete this customer?")),
         QStringLiteral("deleteCustomerDialog"));

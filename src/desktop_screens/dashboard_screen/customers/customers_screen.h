@@ -8,11 +8,11 @@ class CustomerDetailsDialog;
 class CustomerFormDialog;
 class CustomerProvider;
 class CustomerTableModel;
+class ListFooter;
+class ListPage;
 class ListTableView;
 class QComboBox;
-class QLabel;
 class QPushButton;
-class QStackedWidget;
 class SearchField;
 class UserProvider;
 
@@ -31,7 +31,7 @@ public:
     QComboBox* statusBox() const { return _statusBox; }
     QPushButton* addButton() const { return _add; }
     QPushButton* syncButton() const { return _sync; }
-    QLabel* totalLabel() const { return _total; }
+    ListFooter* footer() const { return _footer; }
     // Loading, "No customers found" or the table.
     QWidget* shownArea() const;
     // The add or edit dialog, or the details dialog, while open.
@@ -61,16 +61,14 @@ private:
 
     CustomerProvider* _customers = nullptr;
     UserProvider* _users = nullptr;
+    ListPage* _page;
     CustomerTableModel* _model;
     ListTableView* _table;
     SearchField* _search;
     QComboBox* _statusBox;
     QPushButton* _add;
     QPushButton* _sync;
-    QLabel* _total;
-    QStackedWidget* _area;
-    QWidget* _loading;
-    QWidget* _empty;
+    ListFooter* _footer;
     QPointer<CustomerFormDialog> _form;
     QPointer<CustomerDetailsDialog> _details;
 };

@@ -8,15 +8,15 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/icon_line_edit.h"
 #include "core/widgets/message_dialog.h"
-#include "core/widgets/progress_ring.h"
+#include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/employees/edit_employee_dialog.h"
 #include "desktop_screens/dashboard_screen/employees/employee_card_delegate.h"
 #include "desktop_screens/dashboard_screen/employees/employee_card_grid.h"
 #include "desktop_screens/dashboard_screen/employees/employee_card_model.h"
 #include "desktop_screens/dashboard_screen/employees/employee_details_dialog.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/employee_provider.h"
 #include "providers/user_provider.h"
@@ -28,7 +28,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,23 +73,15 @@ EmployeesScreen::EmployeesScreen(QWidget* parent)
     if (AppProviders* providers = AppProviders::current()) {
         _employees = &providers->employee();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    _page = new ManagementPage(QStringLiteral("Employees"), Lang::translate(QStringLiteral("Employees")),
-                               Lang::translate(QStringLiteral("Manage your employees")), this);
-    layout->addWidget(_page);
-
-    _add = new QPushButton(Lang::translate(QStringLiteral("Add Employee")));
-    _add->setObjectName(QStringLiteral("addEmployeeButton"));
-    _add->setProperty("variant", "primary");
-    _add->setIcon(AppIcons::icon(QStringLiteral("add_circle"), Qt::white));
-    _add->setCursor(Qt::PointingHandCursor);
-    _sync = new QPushButton(Lang::translate(QStringLiteral("Sync")));
-    _sync->setObjectName(QStringLiteral("syncEmployeesButton"));
-    _sync->setIcon(AppIcons::icon(QStringLiteral("sync"), AppTheme::primary()));
-    _sync->setCursor(Qt::PointingHandCursor);
-    _page->addHeadingAction(_add);
-    _page->addHeadingAction(_sync);
+    ListLook look;
+    look.spacing = 20;
+    look.searchWidth = 250;
+    look.filterWidth = 200;
+    look.listHeight = 420;
+    _page = new ListPage(QStringLiteral("Employees"), Lang::translate(QStringLiteral("Employees")),
+                         Lang::translate(QStringLiteral("Manage your employees")), this, look);
+    _add = _page->addAddButton(QStringLiteral("Add Employee"), QStringLiteral("addEmployeeButton"));
+    _sync = _page->addSyncButton(QStringLiteral("syncEmployeesButton"));
 
     auto* stats = new QHBoxLayout;
     _total = addEmployeeStatCard(stats, QStringLiteral("totalEmployees"),
@@ -105,66 +96,27 @@ EmployeesScreen::EmployeesScreen(QWidget* parent)
                             Lang::translate(QStringLiteral("New Joiners")), QStringLiteral("person_add"));
     _page->body()->addLayout(stats);
 
-    auto* filters = new QHBoxLayout;
-    _search =
-        new IconLineEdit(Lang::translate(QStringLiteral("Search employees...")), QStringLiteral("search"));
-    _search->setObjectName(QStringLiteral("employeeSearch"));
-    _search->setClearButtonEnabled(true);
-    _designation = new QComboBox;
-    _designation->setObjectName(QStringLiteral("designationFilter"));
-    filters->addWidget(_search);
-    filters->addStretch();
-    filters->addWidget(_designation);
-    _page->body()->addLayout(filters);
-
-    _area = new QStackedWidget;
-    _area->setObjectName(QStringLiteral("employeeArea"));
-    auto* loading = new QWidget;
-    loading->setObjectName(QStringLiteral("employeesLoading"));
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), 36, loading), 0, Qt::AlignCenter);
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("noEmployees"));
-    auto* emptyColumn = new QVBoxLayout(empty);
-    auto* emptyIcon = new QLabel(empty);
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    auto* emptyText = new QLabel(Lang::translate(QStringLiteral("No employees found")), empty);
-    emptyText->setProperty("role", "muted");
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addStretch();
-    emptyColumn->addWidget(emptyIcon);
-    emptyColumn->addWidget(emptyText);
-    emptyColumn->addStretch();
+    ListStack* stack = _page->addList(QStringLiteral("employeeArea"), QStringLiteral("employeesLoading"));
+    _search = _page->addSearch(QStringLiteral("Search employees..."), QStringLiteral("employeeSearch"));
+    _designation = _page->addFilter(QStringLiteral("designationFilter"));
+    stack->setEmptyView(ListStack::emptyState(QStringLiteral("noEmployees"), QStringLiteral("people"),
+                                              Lang::translate(QStringLiteral("No employees found"))));
     _grid = new EmployeeCardGrid;
-    _area->addWidget(loading);
-    _area->addWidget(empty);
-    _area->addWidget(_grid);
-    _page->body()->addWidget(_area, 1);
+    stack->setListView(_grid);
 
-    DesignScale::bind(this, [=, this](const DesignScale& scale) {
-        _page->body()->setSpacing(scale.h(20));
+    DesignScale::bind(this, [stats, this](const DesignScale& scale) {
         stats->setSpacing(scale.w(24));
-        _search->setFixedWidth(scale.w(250));
-        _designation->setMinimumWidth(scale.w(200));
         _designation->setMinimumHeight(scale.h(46));
-        _area->setMinimumHeight(scale.h(420));
-        emptyIcon->setPixmap(AppIcons::pixmap(QStringLiteral("people"), AppTheme::textMuted(), scale.r(56)));
-        _add->setIconSize(QSize(scale.r(18), scale.r(18)));
-        _sync->setIconSize(QSize(scale.r(18), scale.r(18)));
     });
 
-    _searchPause = new QTimer(this);
-    _searchPause->setSingleShot(true);
-    _searchPause->setInterval(searchPauseMs);
     if (_employees != nullptr) {
         // The field shows the search the register kept, so the list and the field agree.
         _search->setText(_employees->searchQuery());
         connect(_employees, &EmployeeProvider::changed, this, &EmployeesScreen::refresh);
     }
-    connect(_search, &QLineEdit::textChanged, _searchPause, qOverload<>(&QTimer::start));
-    connect(_searchPause, &QTimer::timeout, this, [this] {
+    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
         if (_employees != nullptr) {
-            _employees->setSearchQuery(_search->text());
+            _employees->setSearchQuery(text);
         }
     });
     connect(_designation, &QComboBox::activated, this, [this](int index) {
@@ -233,7 +185,7 @@ QCoro::Task<void> EmployeesScreen::syncNow() {
 void EmployeesScreen::refresh() {
     _add->setVisible(mayOnEmployees(QStringLiteral("add")));
     if (_employees == nullptr) {
-        _area->setCurrentIndex(1);
+        _page->stack()->showState(false, true);
         return;
     }
     _total->setText(QString::number(_employees->totalEmployees()));
@@ -242,11 +194,7 @@ void EmployeesScreen::refresh() {
     _newJoiners->setText(QString::number(_employees->newJoiners()));
     refreshDesignations();
     _grid->cardModel()->setEmployees(_employees->filteredEmployees());
-    if (_employees->isLoading()) {
-        _area->setCurrentIndex(0);
-    } else {
-        _area->setCurrentIndex(_employees->filteredEmployees().isEmpty() ? 1 : 2);
-    }
+    _page->stack()->showState(_employees->isLoading(), _employees->filteredEmployees().isEmpty());
 }
 
 void EmployeesScreen::refreshDesignations() {

@@ -5,14 +5,12 @@
 
 class EmployeeCardGrid;
 class EmployeeProvider;
-class ManagementPage;
+class ListPage;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
-class QStackedWidget;
-class QTimer;
+class SearchField;
 struct Employee;
 
 // The management page of the employee register: four counts, the search field and the designation
@@ -27,9 +25,6 @@ public:
     EmployeeCardGrid* grid() const { return _grid; }
     // Opens the menu of a card (also what its menu button does) and answers it.
     QMenu* openCardMenu(int row, const QPoint& globalPosition);
-
-    // The pause between a keystroke in the search field and the filtering.
-    static constexpr int searchPauseMs = 150;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,17 +41,15 @@ private:
     void refreshDesignations();
 
     EmployeeProvider* _employees = nullptr;
-    ManagementPage* _page;
+    ListPage* _page;
     QPushButton* _add;
     QPushButton* _sync;
     QLabel* _total;
     QLabel* _active;
     QLabel* _inactive;
     QLabel* _newJoiners;
-    QLineEdit* _search;
-    QTimer* _searchPause;
+    SearchField* _search;
     QComboBox* _designation;
-    QStackedWidget* _area;
     EmployeeCardGrid* _grid;
     bool _opened = false;
 };

@@ -5,7 +5,6 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/message_dialog.h"
-#include "core/widgets/progress_ring.h"
 #include "desktop_screens/dashboard_screen/mobile_load/account_table_model.h"
 #include "desktop_screens/dashboard_screen/mobile_load/add_edit_digital_account_dialog.h"
 #include "desktop_screens/dashboard_screen/mobile_load/add_package_dialog.h"
@@ -13,7 +12,8 @@
 #include "desktop_screens/dashboard_screen/mobile_load/edit_service_dialog.h"
 #include "desktop_screens/dashboard_screen/mobile_load/finance_table_delegate.h"
 #include "desktop_screens/dashboard_screen/mobile_load/sim_table_model.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/service_module_provider.h"
@@ -95,25 +95,11 @@ private:
     double _fill = 0;
 };
 
-QPushButton* headingButton(const QString& text, const QString& icon, bool primary, const QString& objectName,
-                           QWidget* parent) {
-    auto* button = new QPushButton(AppIcons::icon(icon, primary ? QColor(Qt::white) : AppTheme::primary()), text, parent);
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    if (primary) {
-        button->setProperty("variant", "primary");
-    }
-    return button;
-}
-
 // The loading ring, the empty state and the table of one tab.
-QStackedWidget* tabContent(QWidget* table, const QString& icon, const QString& line, const QString& hint,
-                           const QString& emptyName, QWidget* parent) {
+ListStack* tabContent(QWidget* table, const QString& icon, const QString& line, const QString& hint,
+                      const QString& emptyName, QWidget* parent) {
     const DesignScale& scale = DesignScale::instance();
-    auto* stack = new QStackedWidget(parent);
-    auto* loading = new QWidget(stack);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), scale.r(36), loading), 0, Qt::AlignCenter);
+    auto* stack = new ListStack(QString(), parent);
     auto* empty = new QWidget(stack);
     empty->setObjectName(emptyName);
     auto* emptyColumn = new QVBoxLayout(empty);
@@ -128,9 +114,8 @@ QStackedWidget* tabContent(QWidget* table, const QString& icon, const QString& l
     emptyColumn->addWidget(text, 0, Qt::AlignCenter);
     emptyColumn->addWidget(under, 0, Qt::AlignCenter);
     emptyColumn->addStretch();
-    stack->addWidget(loading);
-    stack->addWidget(empty);
-    stack->addWidget(table);
+    stack->setEmptyView(empty);
+    stack->setListView(table);
     return stack;
 }
 
@@ -156,22 +141,21 @@ MobileLoadScreen::MobileLoadScreen(QWidget* parent)
         _accounts = &providers->digitalBanking();
     }
     const DesignScale& scale = DesignScale::instance();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    _page = new ManagementPage(QStringLiteral("Mobile Load"), QStringLiteral("Mobile Load Services"),
-                               QStringLiteral("Dashboard > Mobile Load"), this);
-    layout->addWidget(_page);
+    ListLook look;
+    look.bodySpacing = -1;
+    look.buttonIcon = 0;
+    _page = new ListPage(QStringLiteral("Mobile Load"), QStringLiteral("Mobile Load Services"),
+                         QStringLiteral("Dashboard > Mobile Load"), this, look);
     _heading = _page->findChild<QLabel*>(QStringLiteral("managementHeading"));
     _trail = _page->findChild<QLabel*>(QStringLiteral("managementLine"));
 
-    _addPackage = headingButton(QStringLiteral("Add Package"), QStringLiteral("package"), false,
-                                QStringLiteral("addPackageButton"), this);
-    _addSim = headingButton(QStringLiteral("Add SIM"), QStringLiteral("plus"), true, QStringLiteral("addSimButton"), this);
-    _addAccount =
-        headingButton(QStringLiteral("Add Account"), QStringLiteral("plus"), true, QStringLiteral("addAccountButton"), this);
-    _page->addHeadingAction(_addPackage);
-    _page->addHeadingAction(_addSim);
-    _page->addHeadingAction(_addAccount);
+    // The texts read the same in every language.
+    _addPackage = _page->addHeadingButton(QStringLiteral("Add Package"), QStringLiteral("addPackageButton"),
+                                          QString(), QStringLiteral("package"), AppTheme::primary());
+    _addSim = _page->addHeadingButton(QStringLiteral("Add SIM"), QStringLiteral("addSimButton"),
+                                      QStringLiteral("primary"), QStringLiteral("plus"), Qt::white);
+    _addAccount = _page->addHeadingButton(QStringLiteral("Add Account"), QStringLiteral("addAccountButton"),
+                                          QStringLiteral("primary"), QStringLiteral("plus"), Qt::white);
 
     auto* switcher = new QFrame(this);
     switcher->setObjectName(QStringLiteral("mobileLoadTabs"));
@@ -275,6 +259,14 @@ MobileLoadScreen::MobileLoadScreen(QWidget* parent)
     QTimer::singleShot(0, this, [this] { loadAll(); });
 }
 
+QStackedWidget* MobileLoadScreen::simContent() const {
+    return _simContent;
+}
+
+QStackedWidget* MobileLoadScreen::accountContent() const {
+    return _accountContent;
+}
+
 QAbstractButton* MobileLoadScreen::tabButton(int tab) const {
     return tab >= 0 && tab < _tabButtons.size() ? _tabButtons.at(tab) : nullptr;
 }
@@ -323,28 +315,20 @@ QCoro::Task<void> MobileLoadScreen::loadAll() {
 
 void MobileLoadScreen::showSims() {
     if (!_sims) {
-        _simContent->setCurrentIndex(1);
+        _simContent->showState(false, true);
         return;
     }
     _simModel->setSims(_sims->sims(), _sims->packagesBySim());
-    if (_sims->isLoading()) {
-        _simContent->setCurrentIndex(0);
-    } else {
-        _simContent->setCurrentIndex(_sims->sims().isEmpty() ? 1 : 2);
-    }
+    _simContent->showState(_sims->isLoading(), _sims->sims().isEmpty());
 }
 
 void MobileLoadScreen::showAccounts() {
     if (!_accounts) {
-        _accountContent->setCurrentIndex(1);
+        _accountContent->showState(false, true);
         return;
     }
     _accountModel->setAccounts(_accounts->accounts());
-    if (_accounts->isLoading()) {
-        _accountContent->setCurrentIndex(0);
-    } else {
-        _accountContent->setCurrentIndex(_accounts->accounts().isEmpty() ? 1 : 2);
-    }
+    _accountContent->showState(_accounts->isLoading(), _accounts->accounts().isEmpty());
 }
 
 void MobileLoadScreen::restoreUnfolded() {

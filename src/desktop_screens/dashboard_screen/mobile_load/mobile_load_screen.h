@@ -12,7 +12,8 @@
 class AccountTableModel;
 class DigitalBankingProvider;
 class FinanceTableDelegate;
-class ManagementPage;
+class ListPage;
+class ListStack;
 class QAbstractButton;
 class QLabel;
 class QPushButton;
@@ -48,8 +49,8 @@ public:
     SimTableModel* simModel() const { return _simModel; }
     AccountTableModel* accountModel() const { return _accountModel; }
     // 0 the loading ring, 1 the empty state, 2 the table.
-    QStackedWidget* simContent() const { return _simContent; }
-    QStackedWidget* accountContent() const { return _accountContent; }
+    QStackedWidget* simContent() const;
+    QStackedWidget* accountContent() const;
     // Unfolds or folds a SIM row, as a click on it does.
     void toggleSim(int row);
 
@@ -72,7 +73,7 @@ private:
 
     QPointer<ServiceModuleProvider> _sims;
     QPointer<DigitalBankingProvider> _accounts;
-    ManagementPage* _page;
+    ListPage* _page;
     QLabel* _heading = nullptr;
     QLabel* _trail = nullptr;
     int _tab = simServices;
@@ -81,8 +82,8 @@ private:
     QPushButton* _addSim;
     QPushButton* _addAccount;
     QStackedWidget* _tabContent;
-    QStackedWidget* _simContent;
-    QStackedWidget* _accountContent;
+    ListStack* _simContent;
+    ListStack* _accountContent;
     QTreeView* _simTable;
     QTableView* _accountTable;
     SimTableModel* _simModel;

@@ -9,10 +9,10 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/progress_ring.h"
 #include "core/widgets/system_document_printer.h"
 #include "desktop_screens/dashboard_screen/orders/order_history_model.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/receipt_provider.h"
 
@@ -90,7 +90,7 @@ public:
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const OrderService::HistoryRow& order = _model->orderAt(index.row());
+        const OrderHistoryProvider::Row& order = _model->orderAt(index.row());
         const QRectF card = cardRect(option);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -171,7 +171,7 @@ public:
         }
         const QPointF at = static_cast<QMouseEvent*>(event)->position();
         const QRectF card = cardRect(option);
-        const OrderService::HistoryRow& order = _model->orderAt(index.row());
+        const OrderHistoryProvider::Row& order = _model->orderAt(index.row());
         if (_busy() && order.id == _busy()) {
             return false;
         }
@@ -226,8 +226,8 @@ QLabel* historyCard(QHBoxLayout* row, const char* title, const QString& objectNa
 
 OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
     : QWidget(parent)
-    , _model(new OrderHistoryModel(this))
-    , _area(new QStackedWidget)
+    , _history(new OrderHistoryProvider(this))
+    , _model(new OrderHistoryModel(_history, this))
     , _list(new QListView)
     , _search(new QLineEdit)
     , _searchDelay(new QTimer(this)) {
@@ -235,11 +235,12 @@ OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
     if (AppProviders* providers = AppProviders::current()) {
         _settings = &providers->settings();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(QStringLiteral("Sales History"), historyText("Sales History"),
-                                    historyText("Reprint or download receipts for past sales"), this);
-    layout->addWidget(page);
+    ListLook look;
+    look.spacing = 6;
+    look.listHeight = 0;
+    look.bodySpacing = -1;
+    auto* page = new ListPage(QStringLiteral("Sales History"), historyText("Sales History"),
+                              historyText("Reprint or download receipts for past sales"), this, look);
     auto* refresh = new QPushButton;
     refresh->setObjectName(QStringLiteral("historyRefreshButton"));
     refresh->setToolTip(historyText("Refresh"));
@@ -252,28 +253,21 @@ OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
     _totalValue = historyCard(cards, "Total Sales", QStringLiteral("historyTotalValue"), this);
     page->body()->addLayout(cards);
 
+    _area = page->addList(QStringLiteral("historyArea"), QStringLiteral("historyLoading"));
     _search->setObjectName(QStringLiteral("historySearchField"));
     _search->setPlaceholderText(historyText("Search by order number or customer"));
     _search->addAction(AppIcons::icon(QStringLiteral("search"), AppTheme::textMuted()), QLineEdit::LeadingPosition);
-    page->body()->addWidget(_search);
+    page->listRow()->addWidget(_search);
     _searchDelay->setSingleShot(true);
     _searchDelay->setInterval(searchDelayMs);
     connect(_search, &QLineEdit::textChanged, _searchDelay, qOverload<>(&QTimer::start));
     connect(_searchDelay, &QTimer::timeout, this, &OrderHistoryScreen::load);
 
-    auto* loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addStretch();
-    loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), DesignScale::instance().r(40), loading), 0,
-                             Qt::AlignHCenter);
-    loadingColumn->addStretch();
-    _area->addWidget(loading);
-    _area->addWidget(historyErrorRetry(historyText("Failed to load orders"), [this] { load(); }, this));
     _empty = new QLabel;
     _empty->setObjectName(QStringLiteral("historyEmptyText"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setProperty("role", "muted");
-    _area->addWidget(_empty);
+    _area->setEmptyView(_empty);
     _list->setObjectName(QStringLiteral("historyList"));
     _list->setModel(_model);
     _list->setUniformItemSizes(true);
@@ -284,15 +278,19 @@ OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
         _model, [this] { return _busyOrder; },
         [this](int row, bool download) { DetachedTask::start(reprint(row, download), QStringLiteral("Receipt")); },
         _list));
-    _area->addWidget(_list);
-    page->body()->addWidget(_area, 1);
-    _area->setCurrentIndex(loadingPage);
-    connect(_model, &OrderHistoryModel::summaryChanged, this, &OrderHistoryScreen::showSummary);
-    connect(_model, &OrderHistoryModel::summaryFailed, this, [this](const QString& cause) {
+    _area->setListView(_list);
+    _area->addWidget(historyErrorRetry(
+        historyText("Failed to load orders"), [this] { load(); }, this));
+    connect(_history, &OrderHistoryProvider::summaryChanged, this, &OrderHistoryScreen::showSummary);
+    connect(_history, &OrderHistoryProvider::summaryFailed, this, [this](const QString& cause) {
         qWarning().noquote() << "❌ Orders not loaded: " + cause;
         _area->setCurrentIndex(errorPage);
     });
     QTimer::singleShot(0, this, &OrderHistoryScreen::load);
+}
+
+QStackedWidget* OrderHistoryScreen::area() const {
+    return _area;
 }
 
 QRectF OrderHistoryScreen::cardArea(const QRect& row) {
@@ -309,7 +307,7 @@ void OrderHistoryScreen::load() {
     _searchDelay->stop();
     _area->setCurrentIndex(loadingPage);
     try {
-        _model->reload(_search->text());
+        _history->reload(_search->text());
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Orders not loaded: " + AppError::messageOf(error);
         _area->setCurrentIndex(errorPage);
@@ -320,7 +318,7 @@ void OrderHistoryScreen::load() {
 
 void OrderHistoryScreen::showSummary() {
     // While the summary is being added up the cards say so.
-    const std::optional<OrderService::Summary>& summary = _model->summary();
+    const std::optional<OrderHistoryProvider::Summary>& summary = _history->summary();
     _ordersValue->setText(summary ? QString::number(summary->count) : QStringLiteral("…"));
     _totalValue->setText(summary ? MoneyText::rupees(summary->total) : QStringLiteral("Rs …"));
 }
@@ -341,12 +339,7 @@ QCoro::Task<void> OrderHistoryScreen::reprint(int row, bool download) {
     }
     const qint64 id = _model->orderAt(row).id;
     QPointer<OrderHistoryScreen> self(this);
-    std::optional<Order> stored;
-    try {
-        stored = OrderService::instance().getOrderById(id);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Order not read: " + AppError::messageOf(error);
-    }
+    const std::optional<Order> stored = _history->orderById(id);
     if (!stored) {
         AppNotifier::error(this, historyText("Could not generate receipt"));
         co_return;

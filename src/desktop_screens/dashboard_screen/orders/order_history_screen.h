@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <optional>
 
+class ListStack;
 class OrderHistoryModel;
+class OrderHistoryProvider;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -15,7 +17,8 @@ class SettingsProvider;
 
 // "Sales History": every order stored on this computer, newest first, read a page at a time, with a
 // search by order number or customer (after a short pause in typing), the count and sum of what the
-// search keeps, and each order's receipt printed or saved again. It reads the local database only.
+// search keeps, and each order's receipt printed or saved again, all held by its own history holder.
+// It reads the local database only.
 class OrderHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -28,16 +31,18 @@ public:
     // Prints (or saves) the receipt of the order in the row.
     QCoro::Task<void> reprint(int row, bool download);
 
+    OrderHistoryProvider* history() const { return _history; }
     OrderHistoryModel* model() const { return _model; }
     QListView* list() const { return _list; }
     QLineEdit* searchField() const { return _search; }
     QLabel* ordersCard() const { return _ordersValue; }
     QLabel* totalCard() const { return _totalValue; }
     QLabel* emptyText() const { return _empty; }
-    QStackedWidget* area() const { return _area; }
+    QStackedWidget* area() const;
     std::optional<qint64> busyOrder() const { return _busyOrder; }
 
-    enum Page { loadingPage, errorPage, emptyPage, listPage };
+    // The pages of area(): those of every list, and the error with Retry after them.
+    enum Page { loadingPage, emptyPage, listPage, errorPage };
 
     // Where an order's card stands in its list row, and where its print (or download) button
     // stands on the card.
@@ -49,8 +54,9 @@ private:
     void showSummary();
 
     SettingsProvider* _settings = nullptr;
+    OrderHistoryProvider* _history;
     OrderHistoryModel* _model;
-    QStackedWidget* _area;
+    ListStack* _area = nullptr;
     QListView* _list;
     QLineEdit* _search;
     QTimer* _searchDelay;

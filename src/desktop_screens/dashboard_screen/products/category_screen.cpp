@@ -2,26 +2,23 @@
 
 #include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/products/category_dialog.h"
 #include "desktop_screens/dashboard_screen/products/category_table_model.h"
-#include "desktop_screens/dashboard_screen/products/list_page_parts.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_footer.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/category_provider.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 const QString categoryModule = QStringLiteral("category");
@@ -29,28 +26,22 @@ const QString categoryModule = QStringLiteral("category");
 
 CategoryScreen::CategoryScreen(QWidget* parent)
     : QWidget(parent)
+    , _page(new ListPage(QStringLiteral("Category"), Lang::translate(QStringLiteral("Category")),
+                         Lang::translate(QStringLiteral("Manage your categories")), this,
+                         ListPage::compactLook()))
     , _model(new CategoryTableModel(this))
     , _table(new ListTableView)
-    , _search(new SearchField(Lang::translate(QStringLiteral("Search"))))
-    , _statusBox(new QComboBox)
-    , _add(ListPageParts::addButton(Lang::translate(QStringLiteral("Add Category")), QStringLiteral("addCategory")))
-    , _sync(ListPageParts::syncButton(QStringLiteral("syncCategories")))
-    , _area(new QStackedWidget) {
+    , _add(_page->addAddButton(QStringLiteral("Add Category"), QStringLiteral("addCategory"),
+                               QStringLiteral("plus")))
+    , _sync(_page->addSyncButton(QStringLiteral("syncCategories"))) {
     if (AppProviders* providers = AppProviders::current()) {
         _categories = &providers->category();
         _users = &providers->user();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(QStringLiteral("Category"), Lang::translate(QStringLiteral("Category")),
-                                    Lang::translate(QStringLiteral("Manage your categories")), this);
-    layout->addWidget(page);
-
-    page->addHeadingAction(_add);
-    page->addHeadingAction(_sync);
-
-    _search->setObjectName(QStringLiteral("categorySearch"));
-    _statusBox->setObjectName(QStringLiteral("categoryStatusFilter"));
+    ListStack* stack =
+        _page->addList(QString(), QStringLiteral("listLoading"), QStringLiteral("categoryCard"));
+    _search = _page->addSearch(QStringLiteral("Search"), QStringLiteral("categorySearch"));
+    _statusBox = _page->addFilter(QStringLiteral("categoryStatusFilter"));
     _statusBox->addItem(Lang::translate(QStringLiteral("Status")), QStringLiteral("All"));
     _statusBox->addItem(Lang::translate(QStringLiteral("Active")), QStringLiteral("Active"));
     _statusBox->addItem(Lang::translate(QStringLiteral("Inactive")), QStringLiteral("Inactive"));
@@ -58,15 +49,11 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     _table->setObjectName(QStringLiteral("categoryTable"));
     _table->setModel(_model);
     _table->setColumns({{0, 52}, {3}, {2}, {1.5}, {1.5}, {0, 110}});
-    _loading = ListPageParts::loadingArea(_area);
-    _empty = ListPageParts::emptyArea(QStringLiteral("tag"),
-                                      Lang::translate(QStringLiteral("No categories found")), _area);
-    _area->addWidget(_loading);
-    _area->addWidget(_empty);
-    _area->addWidget(_table);
-
-    QFrame* card = ListPageParts::card(_search, _statusBox, _area, ListPageParts::pager(), page);
-    page->body()->addWidget(card, 1);
+    stack->setEmptyView(ListStack::emptyState(QStringLiteral("listEmpty"), QStringLiteral("tag"),
+                                              Lang::translate(QStringLiteral("No categories found"))));
+    stack->setListView(_table);
+    // The categories show no count; the page strip stays.
+    _page->addFooter(QString(), QStringLiteral("categoryFooter"))->setCountShown(false);
 
     connect(_add, &QPushButton::clicked, this, [this] { showAddCategoryDialog(); });
     connect(_sync, &QPushButton::clicked, this, [this] { syncNow(); });
@@ -103,13 +90,13 @@ CategoryDialog* CategoryScreen::dialog() const {
 }
 
 QWidget* CategoryScreen::shownArea() const {
-    return _area->currentWidget();
+    return _page->stack()->currentWidget();
 }
 
 void CategoryScreen::refresh() {
     _add->setVisible(may(QStringLiteral("add")));
     if (_categories == nullptr) {
-        _area->setCurrentWidget(_empty);
+        _page->stack()->showState(false, true);
         return;
     }
     const int status = _statusBox->findData(_categories->statusFilter());
@@ -122,13 +109,7 @@ void CategoryScreen::refresh() {
         actions << QStringLiteral("delete");
     }
     _model->setCategories(_categories->filteredCategories(), actions);
-    if (_categories->isLoading()) {
-        _area->setCurrentWidget(_loading);
-    } else if (_categories->filteredCategories().isEmpty()) {
-        _area->setCurrentWidget(_empty);
-    } else {
-        _area->setCurrentWidget(_table);
-    }
+    _page->stack()->showState(_categories->isLoading(), _categories->filteredCategories().isEmpty());
 }
 
 QCoro::Task<void> CategoryScreen::start() {
@@ -232,7 +213,7 @@ void CategoryScreen::confirmDelete(qint64 id) {
             this, Lang::translate(QStringLiteral("You don't have permission to delete categories.")));
         return;
     }
-    MessageDialog* confirm = ListPageParts::deleteQuestion(
+    MessageDialog* confirm = ListScreenActions::deleteQuestion(
         this, Lang::translate(QStringLiteral("Delete Category")),
         Lang::translate(QStringLiteral("Are you sure you want to delete this category?")),
         QStringLiteral("deleteCategoryDialog"));

@@ -10,10 +10,10 @@
 class CategoryDialog;
 class CategoryProvider;
 class CategoryTableModel;
+class ListPage;
 class ListTableView;
 class QComboBox;
 class QPushButton;
-class QStackedWidget;
 class SearchField;
 class UserProvider;
 
@@ -57,15 +57,13 @@ private:
 
     CategoryProvider* _categories = nullptr;
     UserProvider* _users = nullptr;
+    ListPage* _page;
     CategoryTableModel* _model;
     ListTableView* _table;
     SearchField* _search;
     QComboBox* _statusBox;
     QPushButton* _add;
     QPushButton* _sync;
-    QStackedWidget* _area;
-    QWidget* _loading;
-    QWidget* _empty;
     QPointer<CategoryDialog> _dialog;
     bool _saving = false;
 };

@@ -20,6 +20,7 @@
 #include "desktop_screens/dashboard_screen/products/product_picture_box.h"
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
 #include "desktop_screens/dashboard_screen/products/unit_box.h"
+#include "desktop_screens/dashboard_screen/widgets/access_denied_view.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "models/category.h"
 #include "providers/app_providers.h"
@@ -85,32 +86,14 @@ void CreateProductScreen::_showAllowedContent() {
     }
     if (_denied == nullptr) {
         auto* page = new ManagementPage(QStringLiteral("Add Product"), QString(), QString(), _stack);
-        auto* box = new QWidget;
-        auto* column = new QVBoxLayout(box);
-        const DesignScale& scale = DesignScale::instance();
-        column->setSpacing(scale.h(12));
-        auto* lock = new QLabel;
-        lock->setPixmap(AppIcons::pixmap(QStringLiteral("lock"), AppTheme::danger(), scale.r(64)));
-        lock->setAlignment(Qt::AlignCenter);
-        auto* title = new QLabel(createText("Access Denied"));
-        title->setObjectName(QStringLiteral("accessDeniedTitle"));
-        title->setProperty("role", "heading");
-        title->setAlignment(Qt::AlignCenter);
-        auto* text = new QLabel(createText("You don't have permission to add products.") + QLatin1Char('\n') +
-                                createText("Please contact your administrator."));
-        text->setProperty("role", "muted");
-        text->setAlignment(Qt::AlignCenter);
+        auto* box = new AccessDeniedView(createText("You don't have permission to add products.") + QLatin1Char('\n') +
+                                         createText("Please contact your administrator."));
         auto* back = new QPushButton(createText("Back to Products"));
         back->setObjectName(QStringLiteral("deniedBackButton"));
         back->setProperty("variant", "primary");
         back->setCursor(Qt::PointingHandCursor);
         connect(back, &QPushButton::clicked, this, &CreateProductScreen::_backToProducts);
-        column->addStretch();
-        column->addWidget(lock);
-        column->addWidget(title);
-        column->addWidget(text);
-        column->addWidget(back, 0, Qt::AlignHCenter);
-        column->addStretch(2);
+        box->addAction(back);
         page->body()->addWidget(box, 1);
         _denied = page;
         _stack->addWidget(_denied);

@@ -22,7 +22,6 @@
 #include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
 #include "providers/product_provider.h"
-#include "services/local_barcode_service.h"
 
 #include <QCoroTimer>
 #include <QDebug>
@@ -119,9 +118,8 @@ void EditProductScreen::showEvent(QShowEvent* event) {
 void EditProductScreen::_loadExistingBarcode() {
     QString value = _product.sku;
     try {
-        LocalBarcodeService::instance().init();
         if (_product.id) {
-            if (const auto label = LocalBarcodeService::instance().getLatestBarcodeForProduct(*_product.id)) {
+            if (const auto label = BarcodeProvider::latestLabelOf(*_product.id)) {
                 value = label->barcodeValue;
             }
         }

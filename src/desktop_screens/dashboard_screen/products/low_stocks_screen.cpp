@@ -5,15 +5,15 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
-#include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/toggle_switch.h"
-#include "desktop_screens/dashboard_screen/products/list_page_parts.h"
 #include "desktop_screens/dashboard_screen/products/low_stock_table_model.h"
 #include "desktop_screens/dashboard_screen/products/quick_edit_product_dialog.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_footer.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/low_stock_provider.h"
 #include "providers/product_provider.h"
@@ -25,35 +25,28 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
-// "Rows Per Page", a box showing 10, "Entries" ... "1 - n of n" and the pager: none of it reacts.
-QWidget* lowStockFooter(QLabel* range) {
-    auto* strip = new QWidget;
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* rowsLabel = new QLabel(Lang::translate(QStringLiteral("Rows Per Page")), strip);
+// "Rows Per Page", a box showing 10 and "Entries" at the left of the footer, "1 - n of n" in its
+// middle: none of it reacts.
+void fillLowStockFooter(ListFooter* footer, QLabel* range) {
+    auto* rowsLabel = new QLabel(Lang::translate(QStringLiteral("Rows Per Page")));
     rowsLabel->setProperty("role", "muted");
-    auto* box = new QLabel(strip);
-    box->setText(QStringLiteral("10"));
+    auto* box = new QLabel(QStringLiteral("10"));
     box->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 2px 8px;")
                            .arg(AppTheme::border().name()));
-    auto* arrow = new QLabel(strip);
+    auto* arrow = new QLabel;
     arrow->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_down"), AppTheme::textMuted(), 14));
-    auto* entries = new QLabel(Lang::translate(QStringLiteral("Entries")), strip);
+    auto* entries = new QLabel(Lang::translate(QStringLiteral("Entries")));
     entries->setProperty("role", "muted");
     range->setProperty("role", "muted");
-    row->addWidget(rowsLabel);
-    row->addWidget(box);
-    row->addWidget(arrow);
-    row->addWidget(entries);
-    row->addStretch();
-    row->addWidget(range);
-    row->addWidget(ListPageParts::pager());
-    return strip;
+    footer->setCountShown(false);
+    for (QWidget* part : {static_cast<QWidget*>(rowsLabel), static_cast<QWidget*>(box),
+                          static_cast<QWidget*>(arrow), static_cast<QWidget*>(entries)}) {
+        footer->addLeading(part);
+    }
+    footer->addInMiddle(range);
 }
 } // namespace
 
@@ -61,26 +54,21 @@ LowStocksScreen::LowStocksScreen(QWidget* parent)
     : QWidget(parent)
     , _model(new LowStockTableModel(this))
     , _table(new ListTableView)
-    , _search(new SearchField(Lang::translate(QStringLiteral("Search products..."))))
-    , _categoryBox(new QComboBox)
     , _lowTab(new QPushButton(Lang::translate(QStringLiteral("Low Stocks"))))
     , _outTab(new QPushButton(Lang::translate(QStringLiteral("Out of Stocks"))))
     , _notify(new ToggleSwitch)
-    , _area(new QStackedWidget)
     , _range(new QLabel) {
     if (AppProviders* providers = AppProviders::current()) {
         _lowStock = &providers->lowStock();
         _products = &providers->product();
         _users = &providers->user();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page =
-        new ManagementPage(QStringLiteral("Low Stocks"), Lang::translate(QStringLiteral("Low Stocks")),
-                           Lang::translate(QStringLiteral("Dashboard")) + QStringLiteral(" > ") +
-                               Lang::translate(QStringLiteral("Low Stocks")),
-                           this);
-    layout->addWidget(page);
+    ListLook look = ListPage::compactLook();
+    look.bodySpacing = 16;
+    _page = new ListPage(QStringLiteral("Low Stocks"), Lang::translate(QStringLiteral("Low Stocks")),
+                         Lang::translate(QStringLiteral("Dashboard")) + QStringLiteral(" > ") +
+                             Lang::translate(QStringLiteral("Low Stocks")),
+                         this, look);
 
     auto* tabs = new QHBoxLayout;
     for (QPushButton* tab : {_lowTab, _outTab}) {
@@ -97,23 +85,21 @@ LowStocksScreen::LowStocksScreen(QWidget* parent)
     _notify->setObjectName(QStringLiteral("notifySwitch"));
     tabs->addWidget(notifyLabel);
     tabs->addWidget(_notify);
-    page->body()->addLayout(tabs);
+    _page->body()->addLayout(tabs);
 
-    _search->setObjectName(QStringLiteral("lowStockSearch"));
-    _categoryBox->setObjectName(QStringLiteral("lowStockCategory"));
+    ListStack* stack =
+        _page->addList(QString(), QStringLiteral("listLoading"), QStringLiteral("lowStockCard"));
+    _search = _page->addSearch(QStringLiteral("Search products..."), QStringLiteral("lowStockSearch"));
+    _categoryBox = _page->addFilter(QStringLiteral("lowStockCategory"));
     _categoryBox->setPlaceholderText(Lang::translate(QStringLiteral("Filter by category")));
     _table->setObjectName(QStringLiteral("lowStockTable"));
     _table->setModel(_model);
     _table->setColumns({{0, 52}, {3}, {2}, {1.5}, {1}, {1}, {1.2}, {0, 90}});
-    _loading = ListPageParts::loadingArea(_area);
-    _empty = ListPageParts::emptyArea(QStringLiteral("inventory"), QString(), _area, &_emptyText);
-    _area->addWidget(_loading);
-    _area->addWidget(_empty);
-    _area->addWidget(_table);
+    stack->setEmptyView(ListStack::emptyState(QStringLiteral("listEmpty"), QStringLiteral("inventory"),
+                                              QString(), QString(), &_emptyText));
+    stack->setListView(_table);
     _range->setObjectName(QStringLiteral("lowStockRange"));
-    QFrame* card = ListPageParts::card(_search, _categoryBox, _area, lowStockFooter(_range), page);
-    page->body()->addWidget(card, 1);
-    DesignScale::bind(this, [page](const DesignScale& scale) { page->body()->setSpacing(scale.h(16)); });
+    fillLowStockFooter(_page->addFooter(QString(), QStringLiteral("lowStockFooter")), _range);
 
     connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this,
             [this](int row, const QString& action) {
@@ -168,7 +154,7 @@ QuickEditProductDialog* LowStocksScreen::editDialog() const {
 }
 
 QWidget* LowStocksScreen::shownArea() const {
-    return _area->currentWidget();
+    return _page->stack()->currentWidget();
 }
 
 QString LowStocksScreen::emptyText() const {
@@ -181,7 +167,7 @@ QString LowStocksScreen::rangeText() const {
 
 void LowStocksScreen::refresh() {
     if (_lowStock == nullptr) {
-        _area->setCurrentWidget(_empty);
+        _page->stack()->showState(false, true);
         return;
     }
     const bool lowTab = _lowStock->isLowStockTab();
@@ -212,16 +198,9 @@ void LowStocksScreen::refresh() {
     _model->setProducts(products, editable);
     const QString count = QString::number(products.size());
     _range->setText(QStringLiteral("1 - ") + count + QStringLiteral(" of ") + count);
-    _emptyText->setText(QStringLiteral("No ") +
-                        (lowTab ? QStringLiteral("low stock") : QStringLiteral("out of stock")) +
-                        QStringLiteral(" products found"));
-    if (_lowStock->isLoading()) {
-        _area->setCurrentWidget(_loading);
-    } else if (products.isEmpty()) {
-        _area->setCurrentWidget(_empty);
-    } else {
-        _area->setCurrentWidget(_table);
-    }
+    _emptyText->setText(Lang::translate(lowTab ? QStringLiteral("No low stock products found")
+                                               : QStringLiteral("No out of stock products found")));
+    _page->stack()->showState(_lowStock->isLoading(), products.isEmpty());
 }
 
 void LowStocksScreen::refreshSaving() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ListPage;
 class ListTableView;
 class LowStockProvider;
 class LowStockTableModel;
@@ -13,7 +14,6 @@ class ProductProvider;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QuickEditProductDialog;
 class SearchField;
 class ToggleSwitch;
@@ -57,6 +57,7 @@ private:
     LowStockProvider* _lowStock = nullptr;
     ProductProvider* _products = nullptr;
     UserProvider* _users = nullptr;
+    ListPage* _page;
     LowStockTableModel* _model;
     ListTableView* _table;
     SearchField* _search;
@@ -64,9 +65,6 @@ private:
     QPushButton* _lowTab;
     QPushButton* _outTab;
     ToggleSwitch* _notify;
-    QStackedWidget* _area;
-    QWidget* _loading;
-    QWidget* _empty;
     QLabel* _emptyText = nullptr;
     QLabel* _range;
     QPointer<QuickEditProductDialog> _dialog;

@@ -3,31 +3,26 @@
 #include "core/app_error.h"
 #include "core/localization/app_language.h"
 #include "core/network_helper.h"
-#include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
-#include "core/widgets/progress_ring.h"
 #include "desktop_screens/dashboard_screen/products/barcode_preview_dialog.h"
 #include "desktop_screens/dashboard_screen/products/barcode_table_model.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
 #include "providers/user_provider.h"
-#include "services/local_barcode_service.h"
 
 #include <QCoroSignal>
 #include <QDebug>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -43,35 +38,26 @@ PrintBarcodeScreen::PrintBarcodeScreen(QWidget* parent)
         _barcodes = &providers->barcode();
         _users = &providers->user();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(QStringLiteral("Print Barcode"), printScreenText("Print Barcode"),
-                                    printScreenText("Dashboard > Print Barcode"), this);
-    layout->addWidget(page);
+    ListLook look;
+    look.listHeight = 0;
+    look.bodySpacing = -1;
+    look.buttonIcon = 0;
+    _page = new ListPage(QStringLiteral("Print Barcode"), printScreenText("Print Barcode"),
+                         printScreenText("Dashboard > Print Barcode"), this, look);
 
-    _syncButton = page->addHeadingButton(printScreenText("Sync"), QStringLiteral("barcodeSyncButton"),
-                                         QStringLiteral("primary"), QStringLiteral("sync"), Qt::white);
+    _syncButton = _page->addSyncButton(QStringLiteral("barcodeSyncButton"), true);
     connect(_syncButton, &QPushButton::clicked, this, [this] { _sync(); });
 
     auto* section = new QLabel(printScreenText("Generated Barcodes"));
     section->setObjectName(QStringLiteral("generatedBarcodesTitle"));
-    page->body()->addWidget(section);
+    _page->body()->addWidget(section);
 
-    _area = new QStackedWidget;
-    _area->setObjectName(QStringLiteral("barcodeArea"));
-    auto* loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(loading);
-    auto* ring = new ProgressRing(AppTheme::primary(), DesignScale::instance().r(40), loading);
-    loadingColumn->addStretch();
-    loadingColumn->addWidget(ring, 0, Qt::AlignHCenter);
-    loadingColumn->addStretch();
-    _area->addWidget(loading);
-
+    ListStack* stack = _page->addList(QStringLiteral("barcodeArea"), QStringLiteral("barcodesLoading"));
     auto* empty = new QLabel(printScreenText("No barcodes generated yet"));
     empty->setObjectName(QStringLiteral("noBarcodesText"));
     empty->setProperty("role", "muted");
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    _area->addWidget(empty);
+    stack->setEmptyView(empty);
 
     _table = new ListTableView;
     _table->setObjectName(QStringLiteral("barcodeTable"));
@@ -79,8 +65,7 @@ PrintBarcodeScreen::PrintBarcodeScreen(QWidget* parent)
     _table->setModel(_model);
     // Product, SKU, barcode and sync share the width; the action column is as wide as four icons.
     _table->setColumns({{3}, {2}, {3}, {1.5}, {0, ListCellDelegate::actionsWidth(4) + 8}});
-    _area->addWidget(_table);
-    page->body()->addWidget(_area, 1);
+    stack->setListView(_table);
     connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this, &PrintBarcodeScreen::_onAction);
 
     DesignScale::bind(this, [this, section](const DesignScale& scale) {
@@ -100,10 +85,10 @@ PrintBarcodeScreen::PrintBarcodeScreen(QWidget* parent)
 }
 
 PrintBarcodeScreen::Area PrintBarcodeScreen::area() const {
-    switch (_area->currentIndex()) {
-    case 0:
+    switch (_page->stack()->currentIndex()) {
+    case ListStack::loadingPage:
         return Area::loading;
-    case 1:
+    case ListStack::emptyPage:
         return Area::empty;
     default:
         return Area::table;
@@ -113,13 +98,7 @@ PrintBarcodeScreen::Area PrintBarcodeScreen::area() const {
 void PrintBarcodeScreen::_refresh() {
     const bool canDelete = _users && _users->hasPermission(QStringLiteral("barcode"), QStringLiteral("delete"));
     _model->setCanDelete(canDelete);
-    if (_barcodes && _barcodes->isLoading()) {
-        _area->setCurrentIndex(0);
-    } else if (_model->rowCount() == 0) {
-        _area->setCurrentIndex(1);
-    } else {
-        _area->setCurrentIndex(2);
-    }
+    _page->stack()->showState(_barcodes && _barcodes->isLoading(), _model->rowCount() == 0);
 }
 
 void PrintBarcodeScreen::showEvent(QShowEvent* event) {
@@ -201,10 +180,7 @@ QCoro::Task<void> PrintBarcodeScreen::_downloadPDF() {
         co_return;
     }
     try {
-        LocalBarcodeService::instance().init();
-        const std::optional<QString> path = co_await LocalBarcodeService::instance().generateBarcodePDF(
-            barcodes->barcodes(), barcodes->labelsPerRow(), barcodes->paperSize(), barcodes->showPrice(),
-            barcodes->showProductName(), barcodes->showCompanyName());
+        const std::optional<QString> path = co_await barcodes->saveLabelSheet();
         if (!self) {
             co_return;
         }

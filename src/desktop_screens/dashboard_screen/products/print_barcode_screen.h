@@ -8,9 +8,9 @@
 
 class BarcodeProvider;
 class BarcodeTableModel;
+class ListPage;
 class ListTableView;
 class QPushButton;
-class QStackedWidget;
 class UserProvider;
 
 // The generated barcode labels ("Print Barcode"): every label row with its sync state, a preview of
@@ -45,7 +45,7 @@ private:
 
     QPointer<BarcodeProvider> _barcodes;
     QPointer<UserProvider> _users;
-    QStackedWidget* _area = nullptr;
+    ListPage* _page = nullptr;
     ListTableView* _table = nullptr;
     BarcodeTableModel* _model = nullptr;
     QPushButton* _syncButton = nullptr;

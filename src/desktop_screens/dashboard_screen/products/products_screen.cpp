@@ -4,22 +4,19 @@
 #include "core/app_routes.h"
 #include "core/localization/app_language.h"
 #include "core/product_form_rules.h"
-#include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/app_theme.h"
-#include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
-#include "core/widgets/progress_ring.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/products/busy_notice_dialog.h"
 #include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
 #include "desktop_screens/dashboard_screen/products/product_table_model.h"
 #include "desktop_screens/dashboard_screen/products/restock_dialog.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
 #include "providers/product_provider.h"
@@ -30,16 +27,11 @@
 #include <QCoroTimer>
 #include <QDebug>
 #include <QEvent>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -61,74 +53,56 @@ ProductsScreen::ProductsScreen(QWidget* parent)
         _barcodes = &providers->barcode();
         _users = &providers->user();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(QStringLiteral("Products"), productsText("Products"),
-                                    productsText("Dashboard > Products"), this);
-    layout->addWidget(page);
+    ListLook look;
+    look.searchWidth = 0;
+    look.searchMaxWidth = 360;
+    look.filterWidth = 0;
+    look.rowSpacing = 12;
+    look.listHeight = 0;
+    look.bodySpacing = -1;
+    look.buttonIcon = 0;
+    _page = new ListPage(QStringLiteral("Products"), productsText("Products"),
+                         productsText("Dashboard > Products"), this, look);
 
-    _exportButton = page->addHeadingButton(productsText("Export CSV"), QStringLiteral("exportCsvButton"),
-                                           QStringLiteral("success"), QStringLiteral("download"), Qt::white);
+    _exportButton = _page->addHeadingButton(productsText("Export CSV"), QStringLiteral("exportCsvButton"),
+                                            QStringLiteral("success"), QStringLiteral("download"), Qt::white);
     connect(_exportButton, &QPushButton::clicked, this, [this] { _export(); });
 
-    _addButton = page->addHeadingButton(productsText("Add Product"), QStringLiteral("addProductButton"),
-                                        QStringLiteral("primary"), QStringLiteral("plus"), Qt::white);
+    _addButton = _page->addAddButton(QStringLiteral("Add Product"), QStringLiteral("addProductButton"),
+                                     QStringLiteral("plus"));
     connect(_addButton, &QPushButton::clicked, this, [this] {
         if (AppNavigator* navigator = AppNavigator::of(this)) {
             navigator->pushReplacementNamed(AppRoutes::createProduct);
         }
     });
 
-    _syncButton = page->addHeadingButton(productsText("Sync"), QStringLiteral("productSyncButton"), QString(),
-                                         QStringLiteral("sync"), AppTheme::primary());
+    _syncButton = _page->addSyncButton(QStringLiteral("productSyncButton"));
     connect(_syncButton, &QPushButton::clicked, this, [this] { _sync(); });
 
-    auto* card = new QFrame;
-    card->setProperty("role", "card");
-    auto* cardColumn = new QVBoxLayout(card);
-    auto* tools = new QHBoxLayout;
-    _search = new SearchField(productsText("Search"));
-    _search->setObjectName(QStringLiteral("productSearch"));
-    _categoryBox = new QComboBox;
-    _categoryBox->setObjectName(QStringLiteral("categoryFilter"));
-    _brandBox = new QComboBox;
-    _brandBox->setObjectName(QStringLiteral("brandFilter"));
-    tools->addWidget(_search, 2);
-    tools->addStretch(1);
-    tools->addWidget(_categoryBox);
-    tools->addWidget(_brandBox);
-    cardColumn->addLayout(tools);
-
-    _area = new QStackedWidget;
-    _area->setObjectName(QStringLiteral("productArea"));
-    auto* loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addStretch();
-    loadingColumn->addWidget(new ProgressRing(AppTheme::primary(), DesignScale::instance().r(40), loading), 0,
-                             Qt::AlignHCenter);
-    loadingColumn->addStretch();
-    _area->addWidget(loading);
+    ListStack* stack = _page->addList(QStringLiteral("productArea"), QStringLiteral("productsLoading"),
+                                      QStringLiteral("productCard"));
+    _search = _page->addSearch(QStringLiteral("Search"), QStringLiteral("productSearch"));
+    _categoryBox = _page->addFilter(QStringLiteral("categoryFilter"));
+    _brandBox = _page->addFilter(QStringLiteral("brandFilter"));
 
     auto* empty = new QLabel(productsText("No products found"));
     empty->setObjectName(QStringLiteral("noProductsText"));
     empty->setProperty("role", "muted");
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    _area->addWidget(empty);
+    stack->setEmptyView(empty);
 
     _table = new ListTableView;
     _table->setObjectName(QStringLiteral("productTable"));
     _model = new ProductTableModel(_products, this);
     _table->setModel(_model);
     _table->setColumns(productColumns);
-    _area->addWidget(_table);
-    cardColumn->addWidget(_area, 1);
+    stack->setListView(_table);
 
     _footer = new QLabel;
     _footer->setObjectName(QStringLiteral("productFooter"));
     _footer->setProperty("role", "muted");
     _footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cardColumn->addWidget(_footer);
-    page->body()->addWidget(card, 1);
+    _page->addFooter(_footer);
 
     // The search goes to the state once typing has paused.
     connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
@@ -148,13 +122,6 @@ ProductsScreen::ProductsScreen(QWidget* parent)
     });
     connect(_table->cellDelegate(), &ListCellDelegate::actionTriggered, this, &ProductsScreen::_onAction);
 
-    DesignScale::bind(this, [this, cardColumn, tools](const DesignScale& scale) {
-        cardColumn->setContentsMargins(scale.w(20), scale.h(18), scale.w(20), scale.h(14));
-        cardColumn->setSpacing(scale.h(14));
-        tools->setSpacing(scale.w(12));
-        _search->setMaximumWidth(scale.w(360));
-    });
-
     if (_products) {
         _search->setText(_products->searchQuery());
         connect(_products, &ProductProvider::changed, this, &ProductsScreen::_refresh);
@@ -168,10 +135,10 @@ ProductsScreen::ProductsScreen(QWidget* parent)
 }
 
 ProductsScreen::Area ProductsScreen::area() const {
-    switch (_area->currentIndex()) {
-    case 0:
+    switch (_page->stack()->currentIndex()) {
+    case ListStack::loadingPage:
         return Area::loading;
-    case 1:
+    case ListStack::emptyPage:
         return Area::empty;
     default:
         return Area::table;
@@ -206,16 +173,10 @@ void ProductsScreen::_refresh() {
     _addButton->setVisible(canAdd);
     _model->setPermissions(canEdit, canDelete);
     if (!_products) {
-        _area->setCurrentIndex(1);
+        _page->stack()->showState(false, true);
         return;
     }
-    if (_products->isLoading()) {
-        _area->setCurrentIndex(0);
-    } else if (_products->filteredCount() > 0) {
-        _area->setCurrentIndex(2);
-    } else {
-        _area->setCurrentIndex(1);
-    }
+    _page->stack()->showState(_products->isLoading(), _products->filteredCount() == 0);
     _refillBox(_categoryBox, _products->getCategories(), _products->categoryFilter());
     _refillBox(_brandBox, _products->getBrands(), _products->brandFilter());
     _exportButton->setEnabled(!_products->isExporting());

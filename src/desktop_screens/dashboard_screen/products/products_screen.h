@@ -8,13 +8,13 @@
 #include <QWidget>
 
 class BarcodeProvider;
+class ListPage;
 class ListTableView;
 class ProductProvider;
 class ProductTableModel;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class SearchField;
 class QTableView;
 class UserProvider;
@@ -57,10 +57,10 @@ private:
     QPointer<ProductProvider> _products;
     QPointer<BarcodeProvider> _barcodes;
     QPointer<UserProvider> _users;
+    ListPage* _page = nullptr;
     SearchField* _search = nullptr;
     QComboBox* _categoryBox = nullptr;
     QComboBox* _brandBox = nullptr;
-    QStackedWidget* _area = nullptr;
     ListTableView* _table = nullptr;
     ProductTableModel* _model = nullptr;
     QLabel* _footer = nullptr;

@@ -22,7 +22,7 @@ namespace {
 constexpr int historyTimeRole = Qt::UserRole + 1;
 constexpr int historyRisesRole = Qt::UserRole + 2;
 
-qint64 changeOf(const RowMap& movement) {
+qint64 changeOf(const QVariantMap& movement) {
     return ValueReader::lenientInt(movement.value(QStringLiteral("change")));
 }
 
@@ -90,7 +90,7 @@ public:
 
 } // namespace
 
-QString StockHistoryDialog::changeLine(const RowMap& movement) {
+QString StockHistoryDialog::changeLine(const QVariantMap& movement) {
     const qint64 change = changeOf(movement);
     const QString amount = change >= 0 ? QStringLiteral("+") + QString::number(change) : QString::number(change);
     const QVariant reason = movement.value(QStringLiteral("reason"));
@@ -98,7 +98,7 @@ QString StockHistoryDialog::changeLine(const RowMap& movement) {
     return amount + QStringLiteral("  •  ") + reasonText;
 }
 
-QString StockHistoryDialog::timeLine(const RowMap& movement, const QDateTime& now) {
+QString StockHistoryDialog::timeLine(const QVariantMap& movement, const QDateTime& now) {
     const QVariant createdAt = movement.value(QStringLiteral("createdAt"));
     std::optional<QDateTime> moment;
     if (!ValueReader::isAbsent(createdAt)) {
@@ -112,7 +112,8 @@ QString StockHistoryDialog::timeLine(const RowMap& movement, const QDateTime& no
     return line;
 }
 
-StockHistoryDialog::StockHistoryDialog(const QString& productName, const QList<RowMap>& movements, QWidget* parent)
+StockHistoryDialog::StockHistoryDialog(const QString& productName, const QList<QVariantMap>& movements,
+                                       QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("stockHistoryDialog"));
     setModal(true);
@@ -144,7 +145,7 @@ StockHistoryDialog::StockHistoryDialog(const QString& productName, const QList<R
     } else {
         auto* model = new QStandardItemModel(this);
         const QDateTime now = QDateTime::currentDateTime();
-        for (const RowMap& movement : movements) {
+        for (const QVariantMap& movement : movements) {
             auto* item = new QStandardItem(changeLine(movement));
             item->setData(timeLine(movement, now), historyTimeRole);
             item->setData(changeOf(movement) >= 0, historyRisesRole);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "services/database/sql_rows.h"
-
-#include <QDialog>
 #include <QDateTime>
+#include <QDialog>
 #include <QList>
+#include <QVariantMap>
 
 class QListView;
 class QStandardItemModel;
@@ -16,11 +15,11 @@ class QStandardItemModel;
 class StockHistoryDialog : public QDialog {
     Q_OBJECT
 public:
-    StockHistoryDialog(const QString& productName, const QList<RowMap>& movements, QWidget* parent);
+    StockHistoryDialog(const QString& productName, const QList<QVariantMap>& movements, QWidget* parent);
 
     // The two lines of a movement, as shown.
-    static QString changeLine(const RowMap& movement);
-    static QString timeLine(const RowMap& movement, const QDateTime& now = QDateTime::currentDateTime());
+    static QString changeLine(const QVariantMap& movement);
+    static QString timeLine(const QVariantMap& movement, const QDateTime& now = QDateTime::currentDateTime());
 
     QListView* list() const { return _list; }
 

@@ -13,8 +13,6 @@
 #include "desktop_screens/dashboard_screen/purchase/purchase_lines_view.h"
 #include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
 #include "desktop_screens/dashboard_screen/widgets/list_table_delegate.h"
-#include "services/local_purchase_service.h"
-#include "services/local_supplier_service.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -319,8 +317,7 @@ AddPurchaseDialog::AddPurchaseDialog(OnSaved onSaved, std::optional<Purchase> pu
 
 void AddPurchaseDialog::loadSuppliers() {
     try {
-        LocalSupplierService::instance().init();
-        _suppliers = LocalSupplierService::instance().getAllSuppliers();
+        _suppliers = PurchaseEntry::storedSuppliers();
     } catch (const std::exception& error) {
         _suppliers.clear();
         AppNotifier::error(this, QStringLiteral("Failed to load suppliers: ") + AppError::messageOf(error));
@@ -337,8 +334,7 @@ void AddPurchaseDialog::loadProducts() {
 
 void AddPurchaseDialog::generateReference() {
     try {
-        LocalPurchaseService::instance().init();
-        _reference->setText(LocalPurchaseService::instance().nextReference());
+        _reference->setText(PurchaseEntry::nextReference());
     } catch (const std::exception&) {
         // The field keeps its hint ("null"); the user may type a reference.
     }

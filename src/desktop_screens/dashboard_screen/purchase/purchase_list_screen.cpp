@@ -3,64 +3,34 @@
 #include "core/app_error.h"
 #include "core/csv_import_service.h"
 #include "core/localization/app_language.h"
-#include "core/network_helper.h"
-#include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
-#include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
-#include "core/widgets/message_dialog.h"
-#include "core/widgets/progress_ring.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_details_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/purchase_provider.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
 #include <QDebug>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTableView>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 const QString purchasesModule = QStringLiteral("purchases");
 const QStringList paymentFilterEntries{QStringLiteral("All"), QStringLiteral("Paid"), QStringLiteral("Unpaid"),
                                        QStringLiteral("Overdue")};
-
-QWidget* purchaseEmptyState() {
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("noPurchases"));
-    auto* column = new QVBoxLayout(empty);
-    auto* icon = new QLabel(empty);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("cart"), AppTheme::textMuted(), DesignScale::instance().r(56)));
-    auto* text = new QLabel(Lang::translate(QStringLiteral("No purchases found")), empty);
-    text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    auto* line = new QLabel(Lang::translate(QStringLiteral("Add a new purchase to get started")), empty);
-    line->setAlignment(Qt::AlignCenter);
-    line->setProperty("role", "muted");
-    column->addStretch();
-    column->addWidget(icon);
-    column->addWidget(text);
-    column->addWidget(line);
-    column->addStretch();
-    return empty;
-}
 
 QString purchaseImportText(const CsvImportResult& summary) {
     QString text = Lang::translate(QStringLiteral("Successfully Imported:")) + QLatin1Char(' ') +
@@ -80,32 +50,24 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
     if (AppProviders* providers = AppProviders::current()) {
         _purchases = &providers->purchase();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    _page = new ManagementPage(QStringLiteral("Purchases"), Lang::translate(QStringLiteral("Purchase")),
-                               Lang::translate(QStringLiteral("Manage your purchases")), this);
-    layout->addWidget(_page);
+    _page = new ListPage(QStringLiteral("Purchases"), Lang::translate(QStringLiteral("Purchase")),
+                         Lang::translate(QStringLiteral("Manage your purchases")), this);
 
     // The rights behind the buttons and the icons are read when the page is built.
     const bool mayAdd = may(QStringLiteral("add"));
     const bool mayEdit = may(QStringLiteral("edit"));
     const bool mayDelete = may(QStringLiteral("delete"));
-    ListPageParts::Names names;
-    names.importButton = QStringLiteral("importPurchasesButton");
-    names.addButton = QStringLiteral("addPurchaseButton");
-    names.addText = QStringLiteral("Add Purchase");
-    names.syncButton = QStringLiteral("syncPurchasesButton");
-    names.filledSync = true;
-    names.card = QStringLiteral("purchaseCard");
-    names.search = QStringLiteral("purchaseSearch");
-    names.searchPlaceholder = QStringLiteral("Search purchases...");
-    names.filter = QStringLiteral("paymentStatusFilter");
-    names.filterEntries = paymentFilterEntries;
-    names.area = QStringLiteral("purchaseArea");
-    names.loading = QStringLiteral("purchasesLoading");
-    names.footer = QStringLiteral("purchaseFooter");
-    names.footerPrefix = QStringLiteral("Total Purchases: ");
-    _parts = ListPageParts::build(_page, names, mayAdd);
+    QPushButton* importButton = _page->addImportButton(QStringLiteral("importPurchasesButton"));
+    QPushButton* addButton =
+        _page->addAddButton(QStringLiteral("Add Purchase"), QStringLiteral("addPurchaseButton"));
+    QPushButton* syncButton = _page->addSyncButton(QStringLiteral("syncPurchasesButton"), true);
+    importButton->setVisible(mayAdd);
+    addButton->setVisible(mayAdd);
+    ListStack* stack = _page->addList(QStringLiteral("purchaseArea"), QStringLiteral("purchasesLoading"),
+                                      QStringLiteral("purchaseCard"));
+    _search = _page->addSearch(QStringLiteral("Search purchases..."), QStringLiteral("purchaseSearch"));
+    _filter = _page->addFilter(QStringLiteral("paymentStatusFilter"), paymentFilterEntries);
+    _footer = _page->addFooter(QStringLiteral("Total Purchases: "), QStringLiteral("purchaseFooter"));
 
     _model = new PurchaseTableModel(_purchases, this);
     auto* table = new ListTableView;
@@ -151,27 +113,31 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
                        {1.4, 0},
                        {1.4, 0},
                        {0, ListCellDelegate::actionsWidth(3) + 8}});
-    ListPageParts::finish(this, _page, _parts, names, purchaseEmptyState(), _table);
+    stack->setEmptyView(
+        ListStack::emptyState(QStringLiteral("noPurchases"), QStringLiteral("cart"),
+                              Lang::translate(QStringLiteral("No purchases found")),
+                              Lang::translate(QStringLiteral("Add a new purchase to get started"))));
+    stack->setListView(_table);
 
     if (_purchases) {
         // The field shows the search the holder kept, so the list and the field agree.
-        const QSignalBlocker quiet(_parts.search);
-        _parts.search->setText(_purchases->searchQuery());
+        const QSignalBlocker quiet(_search);
+        _search->setText(_purchases->searchQuery());
         connect(_purchases, &PurchaseProvider::changed, this, &PurchaseListScreen::refresh);
     }
-    connect(_parts.search, &SearchField::searchRequested, this, [this](const QString& text) {
+    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
         if (_purchases) {
             _purchases->setSearchQuery(text);
         }
     });
-    connect(_parts.filter, &QComboBox::activated, this, [this](int index) {
+    connect(_filter, &QComboBox::activated, this, [this](int index) {
         if (_purchases) {
             _purchases->setPaymentStatusFilter(paymentFilterEntries.value(index));
         }
     });
-    connect(_parts.addButton, &QPushButton::clicked, this, &PurchaseListScreen::addPurchase);
-    connect(_parts.importButton, &QPushButton::clicked, this, [this] { importPurchasesCsv(); });
-    connect(_parts.syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(addButton, &QPushButton::clicked, this, &PurchaseListScreen::addPurchase);
+    connect(importButton, &QPushButton::clicked, this, [this] { importPurchasesCsv(); });
+    connect(syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
     refresh();
 }
 
@@ -207,16 +173,16 @@ QCoro::Task<void> PurchaseListScreen::openList() {
 
 void PurchaseListScreen::refresh() {
     if (!_purchases) {
-        _parts.area->setCurrentIndex(1);
+        _page->stack()->showState(false, true);
         return;
     }
-    _parts.footer->setCount(_purchases->purchases().size());
+    _footer->setCount(_purchases->purchases().size());
     const int filterPosition = static_cast<int>(paymentFilterEntries.indexOf(_purchases->paymentStatusFilter()));
-    _parts.filter->setCurrentIndex(filterPosition);
+    _filter->setCurrentIndex(filterPosition);
     if (filterPosition < 0) {
-        _parts.filter->setPlaceholderText(_purchases->paymentStatusFilter());
+        _filter->setPlaceholderText(_purchases->paymentStatusFilter());
     }
-    ListPageParts::showState(_parts, _purchases->isLoading(), _purchases->filteredCount() == 0);
+    _page->stack()->showState(_purchases->isLoading(), _purchases->filteredCount() == 0);
 }
 
 void PurchaseListScreen::addPurchase() {

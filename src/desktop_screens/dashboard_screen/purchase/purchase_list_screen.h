@@ -1,16 +1,17 @@
 #pragma once
 
-#include "desktop_screens/dashboard_screen/widgets/list_page_parts.h"
-
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
-class ManagementPage;
+class ListFooter;
+class ListPage;
 class PurchaseProvider;
 class PurchaseTableModel;
+class QComboBox;
 class QTableView;
+class SearchField;
 struct Purchase;
 
 // The purchases page: the purchases of the purchase state holder with a search field (applied a
@@ -46,8 +47,10 @@ private:
     static bool may(const QString& action);
 
     QPointer<PurchaseProvider> _purchases;
-    ManagementPage* _page = nullptr;
-    ListPageParts::Parts _parts;
+    ListPage* _page = nullptr;
+    SearchField* _search = nullptr;
+    QComboBox* _filter = nullptr;
+    ListFooter* _footer = nullptr;
     QTableView* _table = nullptr;
     PurchaseTableModel* _model = nullptr;
     bool _opened = false;

@@ -18,7 +18,6 @@
 #include "providers/settings_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/user_provider.h"
-#include "services/supplier_receipt_service.h"
 
 #include <QCoroSignal>
 #include <QFrame>
@@ -346,7 +345,7 @@ QCoro::Task<void> SupplierLedgerScreen::printReceipt(SupplierPayment payment) {
     const SupplierPaymentReceipt receipt = SupplierPaymentReceipt::of(balance, payment, settings, _supplier.fullName());
     SystemDocumentPrinter::installIfNone();
     try {
-        co_await SupplierReceiptService::printPaymentReceipt(receipt);
+        co_await SupplierLedgerProvider::printPaymentReceipt(receipt);
     } catch (const std::exception& error) {
         if (self) {
             AppNotifier::error(this, QStringLiteral("Failed to print receipt: ") + AppError::messageOf(error));

@@ -16,10 +16,9 @@ class SupplierLedgerProvider;
 
 // The account of one supplier, pushed by the suppliers screen: five figures, the actions (record a
 // payment, return goods, raise a credit note) for users who may edit suppliers, and the statement
-// with its running balance. After a payment it offers the payment's receipt, printed by
-// SupplierReceiptService (through the system print dialog unless another printer is set). It shows
-// only its own supplier's ledger: while the holder holds another
-// one (or none yet), it shows the loading state.
+// with its running balance. After a payment it offers the payment's receipt, printed through the
+// ledger holder (by the system print dialog unless another printer is set). It shows only its own
+// supplier's ledger: while the holder holds another one (or none yet), it shows the loading state.
 class SupplierLedgerScreen : public QWidget {
     Q_OBJECT
 public:

@@ -3,38 +3,28 @@
 #include "core/app_error.h"
 #include "core/csv_import_service.h"
 #include "core/localization/app_language.h"
-#include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/app_theme.h"
-#include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
-#include "core/widgets/message_dialog.h"
-#include "core/widgets/progress_ring.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/suppliers/add_supplier_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/edit_supplier_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_details_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/supplier_provider.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
 #include <QDebug>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTableView>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 const QString suppliersModule = QStringLiteral("suppliers");
@@ -43,23 +33,6 @@ const QStringList supplierStatusEntries{QStringLiteral("All"), QStringLiteral("A
 SuppliersScreen::LedgerOpener& ledgerOpener() {
     static SuppliersScreen::LedgerOpener opener;
     return opener;
-}
-
-QWidget* supplierEmptyState() {
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("noSuppliers"));
-    auto* column = new QVBoxLayout(empty);
-    auto* icon = new QLabel(empty);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("people"), AppTheme::textMuted(), DesignScale::instance().r(56)));
-    auto* text = new QLabel(Lang::translate(QStringLiteral("No suppliers found")), empty);
-    text->setAlignment(Qt::AlignCenter);
-    text->setProperty("role", "muted");
-    column->addStretch();
-    column->addWidget(icon);
-    column->addWidget(text);
-    column->addStretch();
-    return empty;
 }
 
 QString supplierImportText(const CsvImportResult& summary) {
@@ -85,31 +58,24 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
     if (AppProviders* providers = AppProviders::current()) {
         _suppliers = &providers->supplier();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    _page = new ManagementPage(QStringLiteral("Suppliers"), Lang::translate(QStringLiteral("Suppliers")),
-                               Lang::translate(QStringLiteral("Dashboard > Suppliers")), this);
-    layout->addWidget(_page);
+    _page = new ListPage(QStringLiteral("Suppliers"), Lang::translate(QStringLiteral("Suppliers")),
+                         Lang::translate(QStringLiteral("Dashboard > Suppliers")), this);
 
     // The rights behind the buttons and the icons are read when the page is built.
     const bool mayAdd = may(QStringLiteral("add"));
     const bool mayEdit = may(QStringLiteral("edit"));
     const bool mayDelete = may(QStringLiteral("delete"));
-    ListPageParts::Names names;
-    names.importButton = QStringLiteral("importSuppliersButton");
-    names.addButton = QStringLiteral("addSupplierButton");
-    names.addText = QStringLiteral("Add Supplier");
-    names.syncButton = QStringLiteral("syncSuppliersButton");
-    names.card = QStringLiteral("supplierCard");
-    names.search = QStringLiteral("supplierSearch");
-    names.searchPlaceholder = QStringLiteral("Search");
-    names.filter = QStringLiteral("supplierStatusFilter");
-    names.filterEntries = supplierStatusEntries;
-    names.area = QStringLiteral("supplierArea");
-    names.loading = QStringLiteral("suppliersLoading");
-    names.footer = QStringLiteral("supplierFooter");
-    names.footerPrefix = QStringLiteral("Total Suppliers: ");
-    _parts = ListPageParts::build(_page, names, mayAdd);
+    QPushButton* importButton = _page->addImportButton(QStringLiteral("importSuppliersButton"));
+    QPushButton* addButton =
+        _page->addAddButton(QStringLiteral("Add Supplier"), QStringLiteral("addSupplierButton"));
+    QPushButton* syncButton = _page->addSyncButton(QStringLiteral("syncSuppliersButton"));
+    importButton->setVisible(mayAdd);
+    addButton->setVisible(mayAdd);
+    ListStack* stack = _page->addList(QStringLiteral("supplierArea"), QStringLiteral("suppliersLoading"),
+                                      QStringLiteral("supplierCard"));
+    _search = _page->addSearch(QStringLiteral("Search"), QStringLiteral("supplierSearch"));
+    _filter = _page->addFilter(QStringLiteral("supplierStatusFilter"), supplierStatusEntries);
+    _footer = _page->addFooter(QStringLiteral("Total Suppliers: "), QStringLiteral("supplierFooter"));
 
     _model = new SupplierTableModel(_suppliers, this);
     auto* table = new ListTableView;
@@ -150,27 +116,29 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
                        {1.2, 0},
                        {1.4, 0},
                        {0, ListCellDelegate::actionsWidth(4) + 8}});
-    ListPageParts::finish(this, _page, _parts, names, supplierEmptyState(), _table);
+    stack->setEmptyView(ListStack::emptyState(QStringLiteral("noSuppliers"), QStringLiteral("people"),
+                                              Lang::translate(QStringLiteral("No suppliers found"))));
+    stack->setListView(_table);
 
     if (_suppliers) {
         // The field shows the search the holder kept, so the list and the field agree.
-        const QSignalBlocker quiet(_parts.search);
-        _parts.search->setText(_suppliers->searchQuery());
+        const QSignalBlocker quiet(_search);
+        _search->setText(_suppliers->searchQuery());
         connect(_suppliers, &SupplierProvider::changed, this, &SuppliersScreen::refresh);
     }
-    connect(_parts.search, &SearchField::searchRequested, this, [this](const QString& text) {
+    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
         if (_suppliers) {
             _suppliers->setSearchQuery(text);
         }
     });
-    connect(_parts.filter, &QComboBox::activated, this, [this](int index) {
+    connect(_filter, &QComboBox::activated, this, [this](int index) {
         if (_suppliers) {
             _suppliers->setSelectedStatus(supplierStatusEntries.value(index));
         }
     });
-    connect(_parts.addButton, &QPushButton::clicked, this, &SuppliersScreen::showAddSupplierDialog);
-    connect(_parts.importButton, &QPushButton::clicked, this, [this] { importSuppliersCsv(); });
-    connect(_parts.syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(addButton, &QPushButton::clicked, this, &SuppliersScreen::showAddSupplierDialog);
+    connect(importButton, &QPushButton::clicked, this, [this] { importSuppliersCsv(); });
+    connect(syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
     refresh();
 }
 
@@ -206,16 +174,16 @@ QCoro::Task<void> SuppliersScreen::openRegister() {
 
 void SuppliersScreen::refresh() {
     if (!_suppliers) {
-        _parts.area->setCurrentIndex(1);
+        _page->stack()->showState(false, true);
         return;
     }
-    _parts.footer->setCount(_suppliers->suppliers().size());
+    _footer->setCount(_suppliers->suppliers().size());
     const int statusPosition = static_cast<int>(supplierStatusEntries.indexOf(_suppliers->selectedStatus()));
-    _parts.filter->setCurrentIndex(statusPosition);
+    _filter->setCurrentIndex(statusPosition);
     if (statusPosition < 0) {
-        _parts.filter->setPlaceholderText(_suppliers->selectedStatus());
+        _filter->setPlaceholderText(_suppliers->selectedStatus());
     }
-    ListPageParts::showState(_parts, _suppliers->isLoading(), _suppliers->filteredSuppliers().isEmpty());
+    _page->stack()->showState(_suppliers->isLoading(), _suppliers->filteredSuppliers().isEmpty());
 }
 
 void SuppliersScreen::showAddSupplierDialog() {

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "desktop_screens/dashboard_screen/widgets/list_page_parts.h"
-
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class ManagementPage;
+class ListFooter;
+class ListPage;
+class QComboBox;
 class QTableView;
+class SearchField;
 class SupplierProvider;
 class SupplierTableModel;
 struct Supplier;
@@ -48,8 +49,10 @@ private:
     static bool may(const QString& action);
 
     QPointer<SupplierProvider> _suppliers;
-    ManagementPage* _page = nullptr;
-    ListPageParts::Parts _parts;
+    ListPage* _page = nullptr;
+    SearchField* _search = nullptr;
+    QComboBox* _filter = nullptr;
+    ListFooter* _footer = nullptr;
     QTableView* _table = nullptr;
     SupplierTableModel* _model = nullptr;
     bool _opened = false;

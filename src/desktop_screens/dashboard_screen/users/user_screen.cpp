@@ -4,11 +4,8 @@
 #include "core/app_routes.h"
 #include "core/detached_task.h"
 #include "core/localization/app_language.h"
-#include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
-#include "core/widgets/app_theme.h"
-#include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/message_dialog.h"
@@ -17,19 +14,17 @@
 #include "desktop_screens/dashboard_screen/users/user_permissions_dialog.h"
 #include "desktop_screens/dashboard_screen/users/user_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
+#include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
-#include "desktop_screens/dashboard_screen/widgets/management_page.h"
+#include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
 #include <QDebug>
-#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 const QString usersRightsModule = QStringLiteral("users");
@@ -41,23 +36,6 @@ QString usersText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
 }
 
-QWidget* noUsersState() {
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("noUsers"));
-    auto* column = new QVBoxLayout(empty);
-    auto* icon = new QLabel(empty);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(
-        AppIcons::pixmap(QStringLiteral("users"), AppTheme::textMuted(), DesignScale::instance().r(56)));
-    auto* text = new QLabel(usersText("No users found"), empty);
-    text->setAlignment(Qt::AlignCenter);
-    text->setProperty("role", "muted");
-    column->addStretch();
-    column->addWidget(icon);
-    column->addWidget(text);
-    column->addStretch();
-    return empty;
-}
 } // namespace
 
 UserScreen::UserScreen(QWidget* parent)
@@ -66,31 +44,25 @@ UserScreen::UserScreen(QWidget* parent)
     if (AppProviders* providers = AppProviders::current()) {
         _users = &providers->user();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    _page = new ManagementPage(QStringLiteral("Users"), usersText("Users"),
-                               usersText("Manage your system users"), this);
-    layout->addWidget(_page);
+    ListLook look;
+    look.searchWidth = 250;
+    _page = new ListPage(QStringLiteral("Users"), usersText("Users"), usersText("Manage your system users"),
+                         this, look);
 
     // The rights behind the buttons and the icons are read when the page is built.
-    const bool mayAdd = may(QStringLiteral("add"));
-    ListPageParts::Names names;
-    names.importButton = QStringLiteral("importUsersButton");
-    names.addButton = QStringLiteral("addUserButton");
-    names.addText = QStringLiteral("Add User");
-    names.syncButton = QStringLiteral("syncUsersButton");
-    names.card = QStringLiteral("userCard");
-    names.search = QStringLiteral("userSearch");
-    names.searchPlaceholder = QStringLiteral("Search");
-    names.filter = QStringLiteral("userRoleFilter");
-    names.filterEntries = QStringList{usersText("Status"), QStringLiteral("OWNER"), QStringLiteral("STAFF"),
-                                      QStringLiteral("ADMIN")};
-    names.area = QStringLiteral("userArea");
-    names.loading = QStringLiteral("usersLoading");
-    names.footer = QStringLiteral("userFooter");
-    _parts = ListPageParts::build(_page, names, mayAdd);
-    // Users are not imported.
-    _parts.importButton->hide();
+    QPushButton* addButton = _page->addAddButton(QStringLiteral("Add User"), QStringLiteral("addUserButton"));
+    QPushButton* syncButton = _page->addSyncButton(QStringLiteral("syncUsersButton"));
+    addButton->setVisible(may(QStringLiteral("add")));
+    ListStack* stack = _page->addList(QStringLiteral("userArea"), QStringLiteral("usersLoading"),
+                                      QStringLiteral("userCard"));
+    _search = _page->addSearch(QStringLiteral("Search"), QStringLiteral("userSearch"));
+    _filter = _page->addFilter(QStringLiteral("userRoleFilter"),
+                               QStringList{usersText("Status"), QStringLiteral("OWNER"),
+                                           QStringLiteral("STAFF"), QStringLiteral("ADMIN")});
+    // One page: the page strip shows "1" and its arrows lead nowhere.
+    ListFooter* footer = _page->addFooter(QString(), QStringLiteral("userFooter"));
+    footer->setCountShown(false);
+    footer->setArrowsEnabled(false);
 
     _model = new UserTableModel(_users, may(QStringLiteral("edit")), may(QStringLiteral("delete")), this);
     auto* table = new ListTableView;
@@ -115,34 +87,32 @@ UserScreen::UserScreen(QWidget* parent)
     // Relative widths of the columns; the actions keep the width of their three icons.
     table->setColumns(
         {{2.5, 0}, {2.5, 0}, {1.5, 0}, {1.5, 0}, {1.2, 0}, {0, ListCellDelegate::actionsWidth(3) + 8}});
-    ListPageParts::finish(this, _page, _parts, names, noUsersState(), _table);
-    // One page: the page strip shows "1" and its arrows lead nowhere.
-    _parts.footer->setCountShown(false);
-    _parts.footer->setArrowsEnabled(false);
-    DesignScale::bind(this, [this](const DesignScale& scale) { _parts.search->setFixedWidth(scale.w(250)); });
+    stack->setEmptyView(ListStack::emptyState(QStringLiteral("noUsers"), QStringLiteral("users"),
+                                              usersText("No users found")));
+    stack->setListView(_table);
 
     if (_users) {
         // The field shows the search the holder kept, so the list and the field agree.
-        const QSignalBlocker quiet(_parts.search);
-        _parts.search->setText(_users->searchQuery());
+        const QSignalBlocker quiet(_search);
+        _search->setText(_users->searchQuery());
         connect(_users, &UserProvider::changed, this, &UserScreen::refresh);
     }
-    connect(_parts.search, &SearchField::searchRequested, this, [this](const QString& text) {
+    connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
         if (_users) {
             _users->setSearchQuery(text);
         }
     });
-    connect(_parts.filter, &QComboBox::activated, this, [this](int index) {
+    connect(_filter, &QComboBox::activated, this, [this](int index) {
         if (_users) {
             _users->setStatusFilter(roleFilterValues.value(index, QStringLiteral("All")));
         }
     });
-    connect(_parts.addButton, &QPushButton::clicked, this, [this] {
+    connect(addButton, &QPushButton::clicked, this, [this] {
         if (AppNavigator* navigator = AppNavigator::of(this)) {
             navigator->pushNamed(AppRoutes::addUser);
         }
     });
-    connect(_parts.syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
+    connect(syncButton, &QPushButton::clicked, this, [this] { syncNow(); });
     refresh();
 }
 
@@ -180,11 +150,11 @@ QCoro::Task<void> UserScreen::syncNow() {
 
 void UserScreen::refresh() {
     if (!_users) {
-        _parts.area->setCurrentIndex(1);
+        _page->stack()->showState(false, true);
         return;
     }
-    _parts.filter->setCurrentIndex(static_cast<int>(roleFilterValues.indexOf(_users->statusFilter())));
-    ListPageParts::showState(_parts, _users->isLoading(), _users->filteredUsers().isEmpty());
+    _filter->setCurrentIndex(static_cast<int>(roleFilterValues.indexOf(_users->statusFilter())));
+    _page->stack()->showState(_users->isLoading(), _users->filteredUsers().isEmpty());
 }
 
 void UserScreen::showPermissions(const User& user) {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "desktop_screens/dashboard_screen/widgets/list_page_parts.h"
-
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
-class ManagementPage;
+class ListPage;
+class QComboBox;
 class QTableView;
+class SearchField;
 class UserProvider;
 class UserTableModel;
 struct User;
@@ -45,8 +45,9 @@ private:
     static bool may(const QString& action);
 
     QPointer<UserProvider> _users;
-    ManagementPage* _page = nullptr;
-    ListPageParts::Parts _parts;
+    ListPage* _page = nullptr;
+    SearchField* _search = nullptr;
+    QComboBox* _filter = nullptr;
     QTableView* _table = nullptr;
     UserTableModel* _model = nullptr;
     bool _opened = false;

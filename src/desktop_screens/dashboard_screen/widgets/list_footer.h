@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class DesignScale;
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -21,10 +23,24 @@ public:
     void setCountShown(bool shown);
     // The arrows are shown disabled where they lead nowhere.
     void setArrowsEnabled(bool enabled);
+    // The page number's square and the rounding of its corners, in design units (a circle when the
+    // radius is half the size).
+    void setPageShape(int size, int radius);
+    // A list's own parts of the footer: after the count (after those added before), or in the middle
+    // of the room between those and the page strip.
+    void addLeading(QWidget* part);
+    void addInMiddle(QWidget* part);
 
 private:
+    void applyScale(const DesignScale& scale);
+
     QString _prefix;
+    QHBoxLayout* _row;
+    int _leading = 0;
     QLabel* _count;
     QToolButton* _previous;
+    QLabel* _page;
     QToolButton* _next;
+    int _pageSize = 32;
+    int _pageRadius = 8;
 };

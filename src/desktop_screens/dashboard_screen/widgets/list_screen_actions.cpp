@@ -118,6 +118,20 @@ void ListScreenActions::askToDelete(QWidget* screen, const QString& title, const
     message->open();
 }
 
+MessageDialog* ListScreenActions::deleteQuestion(QWidget* screen, const QString& title,
+                                                 const QString& question, const QString& objectName) {
+    auto* dialog = new MessageDialog(screen, title, question, 420);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("cancelDelete"),
+                      MessageDialog::Answer::reject, false);
+    QPushButton* remove =
+        dialog->addButton(Lang::translate(QStringLiteral("Delete")), QStringLiteral("confirmDelete"),
+                          MessageDialog::Answer::accept, false);
+    remove->setProperty("variant", "destructive");
+    return dialog;
+}
+
 QCoro::Task<void> ListScreenActions::deleteAndTell(QWidget* screen, QObject* holder, Remove remove,
                                                    ErrorText errorText, QString doneText, QString failedText) {
     QPointer<QWidget> self(screen);

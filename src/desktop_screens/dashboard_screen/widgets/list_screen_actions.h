@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class MessageDialog;
 class QObject;
 class QPushButton;
 class QWidget;
@@ -52,6 +53,12 @@ QCoro::Task<void> loadAndPush(QWidget* screen, QObject* holder, Load load, Push 
 // "<name>Cancel" and "<name>Confirm". confirmed runs when the user confirms, while the screen exists.
 void askToDelete(QWidget* screen, const QString& title, const QString& question, const QString& name,
                  std::function<void()> confirmed);
+
+// Asks before a row is deleted, in a dialog over the screen: Cancel ("cancelDelete") and Delete in
+// red ("confirmDelete"). It deletes itself when closed; the caller connects accepted() and opens it.
+// The texts arrive translated.
+MessageDialog* deleteQuestion(QWidget* screen, const QString& title, const QString& question,
+                              const QString& objectName);
 
 // Deletes through the holder, then tells doneText, or the holder's error text (failedText when it
 // has none).

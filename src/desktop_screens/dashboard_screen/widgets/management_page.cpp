@@ -24,6 +24,7 @@ ManagementPage::ManagementPage(const QString& sideMenuLabel, const QString& head
     row->addWidget(_sideMenu);
 
     auto* right = new QVBoxLayout;
+    _right = right;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     right->addWidget(_header);
@@ -75,4 +76,8 @@ QPushButton* ManagementPage::addHeadingButton(const QString& text, const QString
     button->setCursor(Qt::PointingHandCursor);
     addHeadingAction(button);
     return button;
+}
+
+void ManagementPage::addFooter(QWidget* footer) {
+    _right->addWidget(footer);
 }

@@ -29,10 +29,13 @@ public:
     // "success"; empty for a plain one) and icon in the colour given, with a pointing hand.
     QPushButton* addHeadingButton(const QString& text, const QString& name, const QString& variant,
                                   const QString& icon, const QColor& iconColour);
+    // Puts a bar under the scrolling content, across its width, that stays in view (a form's footer).
+    void addFooter(QWidget* footer);
 
 private:
     SideMenu* _sideMenu;
     Header* _header;
+    QVBoxLayout* _right;
     QVBoxLayout* _body;
     QHBoxLayout* _headingRow;
 };

@@ -9,6 +9,7 @@
 #include "desktop_screens/dashboard_screen/customers/customer_form_dialog.h"
 #include "desktop_screens/dashboard_screen/customers/customer_table_model.h"
 #include "desktop_screens/dashboard_screen/customers/customers_screen.h"
+#include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "providers/app_providers.h"
 #include "providers/customer_provider.h"
 #include "services/local_customer_service.h"
@@ -208,16 +209,16 @@ private slots:
         storeShopCustomer(QStringLiteral("Ali"), std::nullopt, true, 3);
         CustomersScreen* screen = openScreen();
         QCOMPARE(shownCustomerNames(screen->model()), (QStringList{"Ali Khan", "Omar Khan", "Sana Khan"}));
-        QCOMPARE(screen->totalLabel()->text(), QStringLiteral("Total Customers: 3"));
+        QCOMPARE(screen->footer()->text(), QStringLiteral("Total Customers: 3"));
         QTest::keyClicks(screen->searchField(), QStringLiteral("OMA"));
         QTRY_COMPARE(shownCustomerNames(screen->model()), QStringList{"Omar Khan"});
-        QCOMPARE(screen->totalLabel()->text(), QStringLiteral("Total Customers: 3"));
+        QCOMPARE(screen->footer()->text(), QStringLiteral("Total Customers: 3"));
         screen->searchField()->clear();
         QTRY_COMPARE(screen->model()->rowCount(), 3);
         chooseStatus(screen, QStringLiteral("Inactive"));
         QCOMPARE(screen->model()->rowCount(), 0);
         QCOMPARE(screen->shownArea()->objectName(), QStringLiteral("listEmpty"));
-        QCOMPARE(screen->totalLabel()->text(), QStringLiteral("Total Customers: 3"));
+        QCOMPARE(screen->footer()->text(), QStringLiteral("Total Customers: 3"));
     }
 
     // The register's search outlives the screen, but the screen opens with an empty field and the
@@ -338,7 +339,7 @@ private slots:
         QTRY_COMPARE(lastToast()->message, QStringLiteral("Customer deleted successfully"));
         QVERIFY(LocalCustomerService::instance().getAllCustomers().isEmpty());
         QCOMPARE(screen->shownArea()->objectName(), QStringLiteral("listEmpty"));
-        QCOMPARE(screen->totalLabel()->text(), QStringLiteral("Total Customers: 0"));
+        QCOMPARE(screen->footer()->text(), QStringLiteral("Total Customers: 0"));
         QCOMPARE(LocalPendingDeleteService::instance().getAll().size(), sent ? 1 : 0);
     }
 

@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -54,9 +56,10 @@ private slots:
     // Scrolling reads page after page, newest first (equal times by the higher id), each order once.
     void pagesFollowTheNewestFirst() {
         storeHistoryOrders(130);
-        OrderHistoryModel model;
-        model.reload(QString());
-        QCOMPARE(model.rowCount(), OrderHistoryModel::pageSize);
+        OrderHistoryProvider history;
+        OrderHistoryModel model(&history);
+        history.reload(QString());
+        QCOMPARE(model.rowCount(), OrderHistoryProvider::pageSize);
         while (model.canFetchMore({})) {
             model.fetchMore({});
         }
@@ -64,30 +67,30 @@ private slots:
         QCOMPARE(model.orderAt(0).orderNumber, QStringLiteral("ORD0130"));
         QCOMPARE(model.orderAt(1).orderNumber, QStringLiteral("ORD0129"));
         for (int row = 1; row < model.rowCount(); ++row) {
-            const OrderService::HistoryRow& before = model.orderAt(row - 1);
-            const OrderService::HistoryRow& after = model.orderAt(row);
+            const OrderHistoryProvider::Row& before = model.orderAt(row - 1);
+            const OrderHistoryProvider::Row& after = model.orderAt(row);
             QVERIFY(before.createdOn > after.createdOn || (before.createdOn == after.createdOn && before.id > after.id));
             QCOMPARE(after.itemCount, 1);
         }
-        QTRY_VERIFY(model.summary());
-        QCOMPARE(model.summary()->count, 130);
-        QCOMPARE(model.summary()->total, Money::parse(u"8528.00").value());
+        QTRY_VERIFY(history.summary());
+        QCOMPARE(history.summary()->count, 130);
+        QCOMPARE(history.summary()->total, Money::parse(u"8528.00").value());
     }
 
     // The summary is added up on the database reader; that of a search typed over is dropped.
     void aSummaryOvertakenIsDropped() {
         storeHistoryOrders(30);
-        OrderHistoryModel model;
-        QSignalSpy summaries(&model, &OrderHistoryModel::summaryChanged);
+        OrderHistoryProvider history;
+        QSignalSpy summaries(&history, &OrderHistoryProvider::summaryChanged);
         {
             HeldReader held;
-            model.reload(QStringLiteral("sana"));
-            QVERIFY(!model.summary());
-            model.reload(QString());
+            history.reload(QStringLiteral("sana"));
+            QVERIFY(!history.summary());
+            history.reload(QString());
         }
-        QTRY_VERIFY(model.summary());
+        QTRY_VERIFY(history.summary());
         QCOMPARE(summaries.size(), 1);
-        QCOMPARE(model.summary()->count, 30);
+        QCOMPARE(history.summary()->count, 30);
     }
 
     void search_data() {
@@ -126,6 +129,25 @@ private slots:
         QCOMPARE(screen.emptyText()->text(), QStringLiteral("No sales yet"));
         QTRY_COMPARE(screen.ordersCard()->text(), QStringLiteral("0"));
         QCOMPARE(screen.totalCard()->text(), QStringLiteral("Rs 0.00"));
+    }
+
+    // Orders that cannot be read give the error with Retry, not an empty history; Retry reads again.
+    void unreadableOrdersOfferRetry() {
+        storeHistoryOrders(3);
+        DatabaseService::db().exec("ALTER TABLE orders RENAME TO orders_away");
+        OrderHistoryScreen screen;
+        screen.resize(1200, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QTRY_COMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::errorPage));
+        QCOMPARE(screen.area()->currentWidget()->objectName(), QStringLiteral("historyErrorPanel"));
+        DatabaseService::db().exec("ALTER TABLE orders_away RENAME TO orders");
+        auto* retry = screen.findChild<QPushButton*>(QStringLiteral("historyRetryButton"));
+        QVERIFY(retry != nullptr);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::listPage));
+        QCOMPARE(screen.model()->rowCount(), 3);
+        QTRY_COMPARE(screen.ordersCard()->text(), QStringLiteral("3"));
     }
 
     void reprint_data() {

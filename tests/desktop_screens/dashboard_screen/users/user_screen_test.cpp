@@ -133,7 +133,8 @@ private slots:
         openScreen();
         QCOMPARE(button("addUserButton")->isVisible(), addShown);
         QVERIFY(button("syncUsersButton")->isVisible());
-        QVERIFY(!button("importUsersButton")->isVisible());
+        // Users are not imported.
+        QCOMPARE(button("importUsersButton"), nullptr);
         const int own = role == QLatin1String("owner") ? 0 : 1;
         // Owner rows never offer the pencil or the bin, not even to the owner.
         QCOMPARE(ListActions::of(screen()->table(), 0, UserTableModel::actions), QStringList{"eye"});

@@ -33,18 +33,6 @@ DateField* LedgerDialogFields::dateField(QDateTime* date, QWidget* parent) {
     return field;
 }
 
-QString LedgerDialogFields::nextReference(LocalSupplierLedgerService::LedgerTable table) {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    try {
-        LocalSupplierLedgerService::instance().init();
-        return LocalSupplierLedgerService::instance().nextReference(table, now);
-    } catch (const std::exception&) {
-        // Without the store the number is offered unchecked; the user may change it.
-        return LocalSupplierLedgerService::referencePrefix(table) +
-               QStringLiteral("%1").arg(now % 1000000, 6, 10, QLatin1Char('0'));
-    }
-}
-
 QLabel* LedgerDialogFields::amountError(QWidget* parent) {
     auto* label = new QLabel(Lang::translate(QStringLiteral("Enter an amount greater than 0")), parent);
     label->setObjectName(QStringLiteral("amountError"));

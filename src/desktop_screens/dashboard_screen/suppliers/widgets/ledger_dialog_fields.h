@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/money.h"
-#include "services/local_supplier_ledger_service.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,10 +19,6 @@ std::optional<Money> positiveAmount(const QString& text);
 // The "Date" field: shows the day of *date as dd/MM/yyyy; a day picked in it sets *date to that day
 // at midnight. *date must outlive the field.
 DateField* dateField(QDateTime* date, QWidget* parent);
-
-// The reference a new document of the table is offered (its prefix and six digits, the next number
-// no stored row holds).
-QString nextReference(LocalSupplierLedgerService::LedgerTable table);
 
 // The red line under the amount field that says "Enter an amount greater than 0"; hidden at first.
 QLabel* amountError(QWidget* parent);

@@ -5,6 +5,7 @@
 #include "core/widgets/date_field.h"
 #include "core/widgets/design_scale.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/ledger_dialog_fields.h"
+#include "providers/supplier_ledger_provider.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -27,8 +28,8 @@ SupplierCreditNoteDialog::SupplierCreditNoteDialog(const Supplier& supplier, QWi
     grid->addWidget(_amountError, 1, 0, 1, 2);
     _dateField = LedgerDialogFields::dateField(&_date, this);
     grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Date")), _dateField), 2, 0);
-    _reference =
-        new QLineEdit(LedgerDialogFields::nextReference(LocalSupplierLedgerService::LedgerTable::creditNotes), this);
+    _reference = new QLineEdit(
+        SupplierLedgerProvider::nextReference(SupplierLedgerProvider::LedgerTable::creditNotes), this);
     _reference->setObjectName(QStringLiteral("creditNoteReference"));
     _reference->setPlaceholderText(QStringLiteral("CN-0001"));
     grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Reference")), _reference), 2, 1);

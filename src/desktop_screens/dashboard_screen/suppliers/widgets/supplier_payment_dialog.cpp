@@ -5,6 +5,7 @@
 #include "core/widgets/date_field.h"
 #include "core/widgets/design_scale.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/ledger_dialog_fields.h"
+#include "providers/supplier_ledger_provider.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -55,7 +56,8 @@ SupplierPaymentDialog::SupplierPaymentDialog(const Supplier& supplier, const QLi
     grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Against bill (optional)")), _bill), 3, 0,
                     1, 2);
 
-    _reference = new QLineEdit(LedgerDialogFields::nextReference(LocalSupplierLedgerService::LedgerTable::payments), this);
+    _reference = new QLineEdit(
+        SupplierLedgerProvider::nextReference(SupplierLedgerProvider::LedgerTable::payments), this);
     _reference->setObjectName(QStringLiteral("paymentReference"));
     _reference->setPlaceholderText(QStringLiteral("SP-0001"));
     grid->addLayout(labelledColumn(Lang::translate(QStringLiteral("Receipt #")), _reference), 4, 0, 1, 2);

@@ -9,6 +9,7 @@
 #include "core/widgets/design_scale.h"
 #include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/ledger_dialog_fields.h"
+#include "providers/supplier_ledger_provider.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -72,7 +73,8 @@ SupplierReturnDialog::SupplierReturnDialog(const Supplier& supplier, const QList
     _bill->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _bill->setMinimumContentsLength(16);
     _dateField = LedgerDialogFields::dateField(&_date, body);
-    _reference = new QLineEdit(LedgerDialogFields::nextReference(LocalSupplierLedgerService::LedgerTable::returns), body);
+    _reference = new QLineEdit(
+        SupplierLedgerProvider::nextReference(SupplierLedgerProvider::LedgerTable::returns), body);
     _reference->setObjectName(QStringLiteral("returnReference"));
     _reference->setPlaceholderText(QStringLiteral("SR-0001"));
     head->addLayout(labelledColumn(Lang::translate(QStringLiteral("From purchase (optional)")), _bill), 0, 0);

@@ -1,0 +1,366 @@
+// The reports at 100,000 products and 1,000,000 orders (about 2.9 million order lines), each case
+// beside the same work done on the same file through the SQLite C API (statements prepared once,
+// values read into plain C++ types, sums into plain arrays):
+//  - Sales and Profit & Loss over a year and over a month, a new range every iteration (so nothing
+//    comes from the engine's cache), against the period's order lines summed per product into an
+//    array indexed by product id;
+//  - Invoice, Daily Sales and Customers over a year and a month, against the period's orders read
+//    from the orders table and added up (the invoice rows kept, the days and the customer names
+//    summed);
+// And cases without a floor, whose counters are the goal:
+//  - a keystroke in the search of a year's invoices: the engine's search and sort of the rows
+//    already made, with the longest time the interface thread was held ("maxBlockMs", goal <= 16);
+//  - OrderInsertDuringReport: orders placed on the interface thread every few milliseconds while a
+//    year's Sales report is made, with the longest single placement ("maxInsertMs", goal <= 16);
+//  - the engine's peak memory after the year cases ("peakRssMB", goal <= 256 above the dataset's).
+#include "bench_support.h"
+#include "core/date_range.h"
+#include "models/order.h"
+#include "providers/reports_provider.h"
+#include "services/order_service.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+ReportsProvider& reportEngine() {
+    static std::unique_ptr<ReportsProvider> engine;
+    if (!engine) {
+        engine = std::make_unique<ReportsProvider>();
+        QCoro::waitFor(engine->loadAll());
+    }
+    return *engine;
+}
+
+// A period of the given length ending shift days before today: every iteration asks for a period not
+// asked before.
+DateRange reportPeriod(int days, int shift) {
+    const QDate last = QDate::currentDate().addDays(-shift);
+    return DateRange::ofDays(last.addDays(-(days - 1)), last);
+}
+
+int reportShift = 0;
+
+void reportStore(benchmark::State& state, ReportType type, int days) {
+    ReportsProvider& engine = reportEngine();
+    engine.setDateRange(reportPeriod(days, ++reportShift % 60));
+    QCoro::waitFor(engine.prepare(type));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        engine.setDateRange(reportPeriod(days, ++reportShift % 60));
+        QCoro::waitFor(engine.prepare(type));
+        rows = engine.exportOf(type).rowCount;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+std::string plainDay(const QDate& day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + "T00:00:00.000";
+}
+
+struct PlainBounds {
+    std::string start;
+    std::string end;
+};
+
+PlainBounds plainBounds(int days, int shift) {
+    const DateRange period = reportPeriod(days, shift);
+    return {plainDay(period.first), plainDay(period.last.addDays(1))};
+}
+
+int64_t minorUnits(double amount) {
+    return std::llround(amount * 100.0);
+}
+
+// The period's lines summed per product id into an array: units, amount and cost.
+void linesRaw(benchmark::State& state, int days) {
+    bench::RawStatement costs("SELECT id, purchasePrice FROM products");
+    std::vector<int64_t> unitCost(static_cast<size_t>(bench::shop().size.products) + 1, 0);
+    while (costs.step()) {
+        const int64_t id = costs.integer(0);
+        if (id >= 0 && static_cast<size_t>(id) < unitCost.size()) {
+            unitCost[static_cast<size_t>(id)] = minorUnits(costs.real(1));
+        }
+    }
+    bench::RawStatement lines("SELECT productId, quantity, lineTotal FROM order_lines "
+                              "WHERE createdOn >= ?1 AND createdOn < ?2");
+    size_t shown = 0;
+    for (auto _ : state) {
+        const PlainBounds bounds = plainBounds(days, ++reportShift % 60);
+        std::vector<int64_t> units(unitCost.size(), 0), amount(unitCost.size(), 0), cost(unitCost.size(), 0);
+        lines.reset();
+        lines.bind(1, bounds.start);
+        lines.bind(2, bounds.end);
+        while (lines.step()) {
+            const int64_t id = lines.integer(0);
+            if (id < 0 || static_cast<size_t>(id) >= unitCost.size()) {
+                continue;
+            }
+            const auto at = static_cast<size_t>(id);
+            const int64_t quantity = lines.integer(1);
+            units[at] += quantity;
+            amount[at] += minorUnits(lines.real(2));
+            cost[at] += unitCost[at] * quantity;
+        }
+        shown = 0;
+        for (const int64_t sold : units) {
+            shown += sold != 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(amount.data());
+        benchmark::DoNotOptimize(cost.data());
+    }
+    state.counters["rows"] = static_cast<double>(shown);
+}
+
+struct PlainInvoice {
+    std::string number, customer, createdOn, payment, status;
+    int64_t amount = 0;
+};
+
+void invoiceRaw(benchmark::State& state, int days) {
+    bench::RawStatement orders(
+        "SELECT orderNumber, customerName, createdOn, totalAmount, paymentMethod, status "
+        "FROM orders WHERE createdOn >= ?1 AND createdOn < ?2 ORDER BY createdOn DESC");
+    size_t rows = 0;
+    for (auto _ : state) {
+        const PlainBounds bounds = plainBounds(days, ++reportShift % 60);
+        std::vector<PlainInvoice> invoices;
+        int64_t paid = 0;
+        orders.reset();
+        orders.bind(1, bounds.start);
+        orders.bind(2, bounds.end);
+        while (orders.step()) {
+            PlainInvoice invoice{orders.text(0), orders.text(1), orders.text(2),
+                                 orders.text(4), orders.text(5), minorUnits(orders.real(3))};
+            if (invoice.status == "completed") {
+                paid += invoice.amount;
+            }
+            invoices.push_back(std::move(invoice));
+        }
+        rows = invoices.size();
+        benchmark::DoNotOptimize(paid);
+        benchmark::DoNotOptimize(invoices.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void dailyRaw(benchmark::State& state, int days) {
+    bench::RawStatement orders("SELECT createdOn, totalAmount, paymentMethod FROM orders "
+                               "WHERE createdOn >= ?1 AND createdOn < ?2");
+    size_t rows = 0;
+    for (auto _ : state) {
+        const PlainBounds bounds = plainBounds(days, ++reportShift % 60);
+        struct Day {
+            int64_t orders = 0, total = 0, cash = 0, card = 0;
+        };
+        std::unordered_map<std::string, Day> byDay;
+        orders.reset();
+        orders.bind(1, bounds.start);
+        orders.bind(2, bounds.end);
+        while (orders.step()) {
+            Day& day = byDay[orders.text(0).substr(0, 10)];
+            const int64_t amount = minorUnits(orders.real(1));
+            std::string method = orders.text(2);
+            for (char& c : method) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            ++day.orders;
+            day.total += amount;
+            if (method.find("cash") != std::string::npos) {
+                day.cash += amount;
+            } else if (method.find("card") != std::string::npos) {
+                day.card += amount;
+            }
+        }
+        rows = byDay.size();
+        benchmark::DoNotOptimize(byDay.size());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void customersRaw(benchmark::State& state, int days) {
+    bench::RawStatement orders("SELECT customerName, totalAmount, createdOn FROM orders "
+                               "WHERE createdOn >= ?1 AND createdOn < ?2");
+    bench::RawStatement customers("SELECT firstName, lastName, phone, city FROM customers");
+    size_t rows = 0;
+    for (auto _ : state) {
+        const PlainBounds bounds = plainBounds(days, ++reportShift % 60);
+        struct Spent {
+            int64_t orders = 0, spent = 0;
+            std::string last;
+        };
+        std::unordered_map<std::string, Spent> byName;
+        orders.reset();
+        orders.bind(1, bounds.start);
+        orders.bind(2, bounds.end);
+        while (orders.step()) {
+            std::string name = orders.text(0);
+            if (name.empty()) {
+                continue;
+            }
+            for (char& c : name) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            Spent& entry = byName[name];
+            ++entry.orders;
+            entry.spent += minorUnits(orders.real(1));
+            std::string when = orders.text(2);
+            if (when > entry.last) {
+                entry.last = std::move(when);
+            }
+        }
+        customers.reset();
+        rows = 0;
+        while (customers.step()) {
+            std::string name = customers.text(0) + " " + customers.text(1);
+            benchmark::DoNotOptimize(byName.find(name));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// One keystroke in the search of a year's invoices: the engine filters and sorts the rows it made,
+// off the interface thread; the longest hold of the interface thread is the counter.
+void invoiceSearchKeystroke(benchmark::State& state) {
+    ReportsProvider& engine = reportEngine();
+    engine.setDateRange(reportPeriod(365, 0));
+    QCoro::waitFor(engine.prepare(ReportType::invoice));
+    const QStringList typed{QStringLiteral("O"),       QStringLiteral("OR"),   QStringLiteral("ORD-00"),
+                            QStringLiteral("ORD-000"), QStringLiteral("walk"), QString()};
+    double longest = 0;
+    int next = 0;
+    for (auto _ : state) {
+        const QString text = typed.at(next);
+        next = (next + 1) % typed.size();
+        longest = std::max(longest, bench::longestInterfaceBlockMs([&engine, text]() -> QCoro::Task<void> {
+                               engine.setSearch(text);
+                               return engine.prepare(ReportType::invoice);
+                           }));
+    }
+    engine.setSearch(QString());
+    state.counters["maxBlockMs"] = longest;
+}
+
+// Orders placed on the interface thread every 5 ms while a year's Sales report is made on the reader.
+void orderInsertDuringReport(benchmark::State& state) {
+    ReportsProvider& engine = reportEngine();
+    double longest = 0;
+    int placed = 0;
+    for (auto _ : state) {
+        engine.setDateRange(reportPeriod(365, ++reportShift % 60));
+        QEventLoop loop;
+        QTimer placer;
+        placer.setInterval(5);
+        QObject::connect(&placer, &QTimer::timeout, &loop, [&] {
+            Order order;
+            order.orderNumber = QStringLiteral("RPT-%1").arg(++placed, 8, 10, QLatin1Char('0'));
+            order.items = {QVariantMap{{QStringLiteral("productId"), 1},
+                                       {QStringLiteral("productName"), QStringLiteral("Product 1")},
+                                       {QStringLiteral("quantity"), 1},
+                                       {QStringLiteral("total"), 10.0}}};
+            order.subtotal = 10;
+            order.totalAmount = 10;
+            order.paymentMethod = QStringLiteral("cash");
+            order.status = QStringLiteral("completed");
+            QElapsedTimer timer;
+            timer.start();
+            OrderService::instance().addOrder(order);
+            longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        });
+        placer.start();
+        QCoro::connect(engine.prepare(ReportType::sales), &loop, [&loop] { loop.quit(); });
+        loop.exec();
+    }
+    state.counters["maxInsertMs"] = longest;
+    state.counters["placed"] = placed;
+}
+
+double peakResidentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void reportMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reportEngine().salesTotalAmount());
+    }
+    state.counters["peakRssMB"] = peakResidentMegabytes();
+}
+
+const int reportYear = 365;
+const int reportMonth = 30;
+
+} // namespace
+
+BENCHMARK_CAPTURE(reportStore, year, ReportType::sales, reportYear)
+    ->Name("SalesYear/store")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(linesRaw, year, reportYear)->Name("SalesYear/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportStore, month, ReportType::sales, reportMonth)
+    ->Name("SalesMonth/store")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(linesRaw, month, reportMonth)->Name("SalesMonth/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportStore, plYear, ReportType::profitLoss, reportYear)
+    ->Name("ProfitLossYear/store")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(linesRaw, plYear, reportYear)->Name("ProfitLossYear/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportStore, plMonth, ReportType::profitLoss, reportMonth)
+    ->Name("ProfitLossMonth/store")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(linesRaw, plMonth, reportMonth)->Name("ProfitLossMonth/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportStore, invoiceYear, ReportType::invoice, reportYear)
+    ->Name("InvoiceYear/store")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(invoiceRaw, year, reportYear)->Name("InvoiceYear/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportStore, invoiceMonth, ReportType::invoice, reportMonth)
+    ->Name("InvoiceMonth/store")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(invoiceRaw, month, reportMonth)->Name("InvoiceMonth/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportStore, dailyYear, ReportType::dailySales, reportYear)
+    ->Name("DailySalesYear/store")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dailyRaw, year, reportYear)->Name("DailySalesYear/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportStore, dailyMonth, ReportType::dailySales, reportMonth)
+    ->Name("DailySalesMonth/store")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dailyRaw, month, reportMonth)->Name("DailySalesMonth/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportStore, customersYear, ReportType::customers, reportYear)
+    ->Name("CustomersYear/store")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(customersRaw, year, reportYear)->Name("CustomersYear/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportStore, customersMonth, ReportType::customers, reportMonth)
+    ->Name("CustomersMonth/store")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(customersRaw, month, reportMonth)
+    ->Name("CustomersMonth/raw")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(reportMemory)->Name("ReportEngineMemory")->Iterations(1);
+BENCHMARK(invoiceSearchKeystroke)->Name("InvoiceYearSearchKeystroke")->Unit(benchmark::kMillisecond);
+BENCHMARK(orderInsertDuringReport)
+    ->Name("OrderInsertDuringReport")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+int main(int argc, char** argv) {
+    return bench::run(argc, argv);
+}

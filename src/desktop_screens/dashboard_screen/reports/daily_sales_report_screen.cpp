@@ -1,0 +1,46 @@
+#include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
+
+#include "core/report_text.h"
+#include "providers/reports_provider.h"
+
+namespace {
+ReportScreenSpec dailySalesReportSpec() {
+    ReportScreenSpec spec;
+    spec.type = ReportType::dailySales;
+    spec.title = "Daily Sales Summary";
+    spec.tableTitle = "Daily Sales Summary";
+    spec.cards = {
+        {"Days Covered", QStringLiteral("calendar"), ReportColours::teal,
+         [](const ReportsProvider& e) {
+             return ReportText::count(e.dailySalesDaysCovered());
+         }},
+        {"Best Day", QStringLiteral("trophy"), ReportColours::indigo,
+         [](const ReportsProvider& e) {
+             return e.dailySalesBestDay();
+         }},
+        {"Average / Day", QStringLiteral("trending_up"), ReportColours::orange, [](const ReportsProvider& e) {
+             return ReportText::money(e.dailySalesAveragePerDay());
+         }}};
+    spec.searchHint = "Date";
+    spec.columns = {{"Date", QStringLiteral("date"), 1.8},
+                    {"Orders", QStringLiteral("orders"), 1.0},
+                    {"Total Sales", QStringLiteral("total"), 1.5},
+                    {"Cash", QStringLiteral("cash"), 1.3},
+                    {"Card", QStringLiteral("card"), 1.3}};
+    spec.rows = [](const ReportsProvider& e) {
+        return ReportScreenRows::of<DailySalesRow>(e.dailySalesRows(), [](const DailySalesRow& r) {
+            return QList<ReportCell>{{r.dateLabel, true},
+                                     {ReportText::count(r.orders)},
+                                     {ReportText::money(r.total)},
+                                     {ReportText::money(r.cash)},
+                                     {ReportText::money(r.card)}};
+        });
+    };
+    spec.exportTitle = QStringLiteral("Daily Sales Summary");
+    spec.exportBaseName = QStringLiteral("daily_sales_report");
+    return spec;
+}
+} // namespace
+
+DailySalesReportScreen::DailySalesReportScreen(QWidget* parent)
+    : ReportScreen(dailySalesReportSpec(), parent) {}

@@ -1,0 +1,60 @@
+#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
+
+#include "core/report_text.h"
+#include "providers/reports_provider.h"
+
+namespace {
+// Completed and paid in green, pending and held in orange, any other status in red.
+QColor invoiceStatusColour(const QString& status) {
+    const QString word = status.toLower();
+    if (word == QLatin1String("completed") || word == QLatin1String("paid")) {
+        return ReportColours::green;
+    }
+    if (word == QLatin1String("pending") || word == QLatin1String("hold")) {
+        return ReportColours::orange;
+    }
+    return ReportColours::red;
+}
+
+ReportScreenSpec invoiceReportSpec() {
+    ReportScreenSpec spec;
+    spec.type = ReportType::invoice;
+    spec.title = "Invoice Report";
+    spec.tableTitle = "Invoice Report";
+    spec.cards = {
+        {"Total Invoices", QStringLiteral("receipt"), ReportColours::indigo,
+         [](const ReportsProvider& e) {
+             return ReportText::count(e.invoiceTotalCount());
+         }},
+        {"Total Paid", QStringLiteral("check_circle"), ReportColours::teal,
+         [](const ReportsProvider& e) {
+             return ReportText::money(e.invoiceTotalPaid());
+         }},
+        {"Outstanding", QStringLiteral("pending"), ReportColours::orange, [](const ReportsProvider& e) {
+             return ReportText::money(e.invoiceOutstanding());
+         }}};
+    spec.searchHint = "Invoice / Customer / Status";
+    spec.columns = {{"Invoice No", QStringLiteral("invoiceNo"), 1.4},
+                    {"Customer", QStringLiteral("customer"), 2.0},
+                    {"Date", QStringLiteral("date"), 1.4},
+                    {"Amount", QStringLiteral("amount"), 1.2},
+                    {"Payment", QStringLiteral("payment"), 1.2},
+                    {"Status", QStringLiteral("status"), 1.2}};
+    spec.rows = [](const ReportsProvider& e) {
+        return ReportScreenRows::of<InvoiceRow>(e.invoiceRows(), [](const InvoiceRow& r) {
+            return QList<ReportCell>{{r.invoiceNo, true, ReportColours::teal},
+                                     {r.customer, false, ReportColours::darkTeal},
+                                     {r.dateLabel},
+                                     {ReportText::money(r.amount)},
+                                     {r.payment},
+                                     {r.status, true, invoiceStatusColour(r.status)}};
+        });
+    };
+    spec.exportTitle = QStringLiteral("Invoice Report");
+    spec.exportBaseName = QStringLiteral("invoice_report");
+    return spec;
+}
+} // namespace
+
+InvoiceReportScreen::InvoiceReportScreen(QWidget* parent)
+    : ReportScreen(invoiceReportSpec(), parent) {}

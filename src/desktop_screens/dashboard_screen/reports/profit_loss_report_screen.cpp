@@ -1,0 +1,59 @@
+#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
+
+#include "core/report_text.h"
+#include "providers/reports_provider.h"
+
+namespace {
+QColor profitColour(Money amount) {
+    return amount.isNegative() ? ReportColours::red : ReportColours::green;
+}
+
+ReportScreenSpec profitLossReportSpec() {
+    ReportScreenSpec spec;
+    spec.type = ReportType::profitLoss;
+    spec.title = "Profit & Loss";
+    spec.tableTitle = "Product Profit & Loss";
+    spec.cards = {
+        {"Revenue", QStringLiteral("trending_up"), ReportColours::teal,
+         [](const ReportsProvider& e) {
+             return ReportText::money(e.salesTotalAmount());
+         }},
+        {"COGS", QStringLiteral("inventory"), ReportColours::indigo,
+         [](const ReportsProvider& e) {
+             return ReportText::money(e.plCogs());
+         }},
+        {"Gross Profit", QStringLiteral("wallet"), ReportColours::green,
+         [](const ReportsProvider& e) { return ReportText::money(e.plGrossProfit()); },
+         [](const ReportsProvider& e) {
+             return profitColour(e.plGrossProfit());
+         }},
+        {"Gross Margin", QStringLiteral("percent"), ReportColours::orange, [](const ReportsProvider& e) {
+             return ReportText::percent(e.plGrossMargin());
+         }}};
+    spec.searchHint = "Product Name";
+    spec.columns = {
+        {"Product Name", QStringLiteral("name"), 2.5}, {"Qty Sold", QStringLiteral("qty"), 1.0},
+        {"Revenue", QStringLiteral("revenue"), 1.3},   {"Cost (COGS)", QStringLiteral("cost"), 1.3},
+        {"Profit", QStringLiteral("profit"), 1.3},     {"Margin %", QStringLiteral("margin"), 1.0}};
+    spec.rows = [](const ReportsProvider& e) {
+        return ReportScreenRows::of<ProfitLossRow>(e.profitLossRows(), [](const ProfitLossRow& r) {
+            return QList<ReportCell>{{r.name, true},
+                                     {ReportText::count(r.qty)},
+                                     {ReportText::money(r.revenue)},
+                                     {ReportText::money(r.cost)},
+                                     {ReportText::money(r.profit), true, profitColour(r.profit)},
+                                     {ReportText::percent(r.margin)}};
+        });
+    };
+    // The period's purchases, for information (not translated).
+    spec.tableNote = [](const ReportsProvider& e) {
+        return QStringLiteral("Period Purchases (info): ") + ReportText::money(e.purchaseTotalAmount());
+    };
+    spec.exportTitle = QStringLiteral("Profit & Loss Report");
+    spec.exportBaseName = QStringLiteral("profit_loss_report");
+    return spec;
+}
+} // namespace
+
+ProfitLossReportScreen::ProfitLossReportScreen(QWidget* parent)
+    : ReportScreen(profitLossReportSpec(), parent) {}

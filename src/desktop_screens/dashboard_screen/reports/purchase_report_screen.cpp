@@ -1,0 +1,48 @@
+#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
+
+#include "core/report_text.h"
+#include "providers/reports_provider.h"
+
+namespace {
+ReportScreenSpec purchaseReportSpec() {
+    ReportScreenSpec spec;
+    spec.type = ReportType::purchase;
+    spec.title = "Purchase Report";
+    spec.tableTitle = "Purchase Report";
+    spec.cards = {
+        {"Total Purchases", QStringLiteral("cart"), ReportColours::indigo,
+         [](const ReportsProvider& e) {
+             return ReportText::count(e.purchaseTotalCount());
+         }},
+        {"Total Amount", QStringLiteral("payments"), ReportColours::teal,
+         [](const ReportsProvider& e) {
+             return ReportText::money(e.purchaseTotalAmount());
+         }},
+        {"Total Due", QStringLiteral("money_off"), ReportColours::red, [](const ReportsProvider& e) {
+             return ReportText::money(e.purchaseTotalDue());
+         }}};
+    spec.searchHint = "Reference / Supplier / Status";
+    spec.columns = {
+        {"Reference", QStringLiteral("reference"), 1.2}, {"Supplier", QStringLiteral("supplier"), 2.0},
+        {"Date", QStringLiteral("date"), 1.4},           {"Total Amount", QStringLiteral("total"), 1.2},
+        {"Paid", QStringLiteral("paid"), 1.2},           {"Due", QStringLiteral("due"), 1.2},
+        {"Status", QStringLiteral("status"), 1.2}};
+    spec.rows = [](const ReportsProvider& e) {
+        return ReportScreenRows::of<PurchaseRow>(e.purchaseRows(), [](const PurchaseRow& r) {
+            return QList<ReportCell>{{r.reference, true, ReportColours::teal},
+                                     {r.supplier, false, ReportColours::darkTeal},
+                                     {r.dateLabel},
+                                     {ReportText::money(r.total)},
+                                     {ReportText::money(r.paid)},
+                                     {ReportText::money(r.due)},
+                                     {r.status}};
+        });
+    };
+    spec.exportTitle = QStringLiteral("Purchase Report");
+    spec.exportBaseName = QStringLiteral("purchase_report");
+    return spec;
+}
+} // namespace
+
+PurchaseReportScreen::PurchaseReportScreen(QWidget* parent)
+    : ReportScreen(purchaseReportSpec(), parent) {}

@@ -1,0 +1,54 @@
+#include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
+
+#include "core/report_text.h"
+#include "providers/reports_provider.h"
+
+namespace {
+ReportScreenSpec salesReportSpec() {
+    ReportScreenSpec spec;
+    spec.type = ReportType::sales;
+    spec.title = "Sales Report";
+    spec.tableTitle = "Sales Report";
+    spec.cards = {
+        {"New Sales", QStringLiteral("person_add"), ReportColours::teal,
+         [](const ReportsProvider& e) {
+             return ReportText::money(e.salesTotalAmount());
+         }},
+        {"Total Orders", QStringLiteral("shopping_bag"), ReportColours::indigo,
+         [](const ReportsProvider& e) {
+             return ReportText::count(e.salesTotalOrders());
+         }},
+        {"Total Customers", QStringLiteral("people"), ReportColours::pink,
+         [](const ReportsProvider& e) {
+             return ReportText::count(e.salesTotalCustomers());
+         }},
+        {"Units Sold", QStringLiteral("trophy"), ReportColours::orange, [](const ReportsProvider& e) {
+             return ReportText::count(e.salesUnitsSold());
+         }}};
+    spec.searchHint = "SKU / Product / Brand";
+    spec.columns = {{"SKU", QStringLiteral("sku"), 0.8},
+                    {"Product Name", QStringLiteral("name"), 2.5},
+                    {"Brand", QStringLiteral("brand"), 1.2},
+                    {"Category", QStringLiteral("category"), 1.2},
+                    {"Sold Qty", QStringLiteral("soldQty"), 1.0},
+                    {"Sold Amount", QStringLiteral("soldAmount"), 1.2},
+                    {"Instock Qty", QStringLiteral("instock"), 1.0}};
+    spec.rows = [](const ReportsProvider& e) {
+        return ReportScreenRows::of<SalesRow>(e.salesRows(), [](const SalesRow& r) {
+            return QList<ReportCell>{{r.sku},
+                                     {r.name, true},
+                                     {r.brand},
+                                     {r.category},
+                                     {ReportText::count(r.soldQty)},
+                                     {ReportText::money(r.soldAmount)},
+                                     {ReportText::count(r.instock)}};
+        });
+    };
+    spec.exportTitle = QStringLiteral("Sales Report");
+    spec.exportBaseName = QStringLiteral("sales_report");
+    return spec;
+}
+} // namespace
+
+SalesReportScreen::SalesReportScreen(QWidget* parent)
+    : ReportScreen(salesReportSpec(), parent) {}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+class BusyButton;
+class LocaleProvider;
+class ManagementPage;
+class QLabel;
+class SettingsProvider;
+class SoftwareUpdateSection;
+class StatusChip;
+class SyncManager;
+class SyncProvider;
+class UserProvider;
+
+// The one page on which the shop is set up and administered. Until the saved settings hold the five
+// required fields it is the first-setup wizard, without the side menu: the business, receipt, tax and
+// security cards (each folding into a "— Saved" tile with "Edit" once saved during this visit), a note
+// on the options still locked and a footer with "Save & Complete Setup". Then it is the full page:
+// the four cards, the language, the cloud backup, the software update, the finance module switch and
+// the password. It turns from one into the other in place as soon as the saved settings pass the setup
+// test. A user without the "settings" edit right sees "Access Denied".
+//
+// The settings are loaded after the first frame; the cards are made afresh when the load ends, on
+// "Edit" and when the face or the language changes, never on other notifications, so what is being
+// typed stays.
+class SettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Face { loading, denied, wizard, full };
+
+    explicit SettingsScreen(QWidget* parent = nullptr);
+
+    Face face() const { return _face; }
+    ManagementPage* page() const { return _page; }
+    // The wizard's cards saved during this visit: "business", "receipt", "tax", "security".
+    const QSet<QString>& savedSections() const { return _savedSections; }
+    bool isCheckingForUpdates() const { return _checkingForUpdates; }
+
+    // The footer's button and the update section's button.
+    QCoro::Task<void> saveAndCompleteSetup();
+    QCoro::Task<void> checkForUpdates();
+
+signals:
+    // The first load has ended and the page shows its face.
+    void opened();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> openSettings();
+    Face wantedFace() const;
+    // A notification: the face again when it changed, else the sync state, the footer and the menu.
+    void follow();
+    void scheduleRebuild();
+    void rebuild();
+    void buildDenied();
+    void buildLoading();
+    void buildWizard();
+    void buildFull();
+    QWidget* buildFooter();
+    // The wizard's place of one card: the card, or its "— Saved" tile.
+    void fillSlot(const QString& key);
+    QWidget* wizardCard(const QString& key);
+    QWidget* savedTile(const QString& key);
+    void refreshState();
+
+    SettingsProvider* _settings = nullptr;
+    UserProvider* _users = nullptr;
+    LocaleProvider* _locale = nullptr;
+    SyncManager* _syncManager = nullptr;
+    SyncProvider* _sync = nullptr;
+
+    ManagementPage* _page = nullptr;
+    Face _face = Face::loading;
+    bool _loaded = false;
+    bool _opened = false;
+    bool _rebuildPending = false;
+    QSet<QString> _savedSections;
+    QHash<QString, QPointer<QWidget>> _slots;
+    QPointer<StatusChip> _syncState;
+    QPointer<QLabel> _footerHint;
+    QPointer<BusyButton> _footerButton;
+    QPointer<SoftwareUpdateSection> _updateSection;
+    bool _checkingForUpdates = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class ProgressRing;
+class QLabel;
+class QPushButton;
+
+// The software update card: the program's version and "Check for updates", which shows a turning
+// ring and "Checking..." and is disabled while a check runs. The check itself belongs to the settings
+// page, which asks for it through checkRequested() and says when it runs.
+class SoftwareUpdateSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit SoftwareUpdateSection(QWidget* parent = nullptr);
+
+    void setChecking(bool checking);
+    bool isChecking() const { return _checking; }
+    // What the button says: "Check for updates", or "Checking..." while a check runs.
+    QString buttonText() const;
+
+signals:
+    void checkRequested();
+
+private:
+    void fitButton();
+
+    QPushButton* _button;
+    QLabel* _icon;
+    ProgressRing* _ring;
+    QLabel* _caption;
+    bool _checking = false;
+};

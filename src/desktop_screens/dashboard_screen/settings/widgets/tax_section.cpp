@@ -1,0 +1,152 @@
+#include "desktop_screens/dashboard_screen/settings/widgets/tax_section.h"
+
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/busy_button.h"
+#include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
+#include "desktop_screens/dashboard_screen/settings/widgets/switch_row.h"
+#include "desktop_screens/dashboard_screen/widgets/form_section.h"
+#include "providers/settings_provider.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+using TaxChange = SettingsProvider::TaxEdit;
+using TaxWord = std::optional<QString> TaxChange::*;
+
+// A chosen word goes into the edit copy as it is shown.
+void copyChoice(QComboBox* box, SettingsProvider* settings, TaxWord member) {
+    QObject::connect(box, &QComboBox::activated, box, [box, settings, member](int index) {
+        TaxChange change;
+        change.*member = box->itemText(index);
+        settings->updateTax(change);
+    });
+}
+} // namespace
+
+const QStringList& TaxSection::currencies() {
+    static const QStringList words{QStringLiteral("PKR"), QStringLiteral("USD"), QStringLiteral("SAR")};
+    return words;
+}
+
+const QStringList& TaxSection::currencyPositions() {
+    static const QStringList words{QStringLiteral("Before Amount"), QStringLiteral("After Amount")};
+    return words;
+}
+
+const QStringList& TaxSection::roundings() {
+    static const QStringList words{QStringLiteral("No Rounding"), QStringLiteral("Round to nearest 1"),
+                                   QStringLiteral("Round to nearest 5")};
+    return words;
+}
+
+double TaxSection::percentOf(const QString& text) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString TaxSection::percentText(double percent) {
+    QString text = QLocale::c().toString(percent, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+TaxSection::TaxSection(SettingsProvider& settings, std::function<void()> onSaved, QWidget* parent)
+    : QWidget(parent)
+    , _settings(&settings)
+    , _onSaved(std::move(onSaved)) {
+    QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("taxSection"),
+                                                    "Tax & Currency Settings", QStringLiteral("payments"));
+
+    QWidget* currency =
+        SettingsControls::choices("Currency Symbol", QStringLiteral("currencyBox"), currencies(), &_currency);
+    QWidget* position = SettingsControls::choices("Currency Position", QStringLiteral("currencyPositionBox"),
+                                                  currencyPositions(), &_position);
+    QWidget* percent = SettingsControls::field("Default Tax %", QStringLiteral("taxPercentField"), &_percent);
+    _percent->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _enableTax = new SwitchRow(QStringLiteral("enableTaxRow"), SettingsControls::text("Enable Tax"));
+    QWidget* rounding = SettingsControls::choices("Round Off Setting", QStringLiteral("roundingBox"),
+                                                  roundings(), &_rounding);
+    content->addWidget(FormSection::row({currency, position}, 2));
+    content->addWidget(FormSection::row({percent, _enableTax}, 2));
+    content->addWidget(rounding);
+    _save = SettingsControls::saveButton(QStringLiteral("saveTaxButton"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(_save);
+    content->addLayout(buttons);
+
+    copyChoice(_currency, &settings, &TaxChange::currency);
+    copyChoice(_position, &settings, &TaxChange::currencyPosition);
+    copyChoice(_rounding, &settings, &TaxChange::rounding);
+    connect(_enableTax, &SwitchRow::flipped, this, [this](bool on) {
+        if (_settings) {
+            TaxChange change;
+            change.enableTax = on;
+            _settings->updateTax(change);
+        }
+    });
+    connect(_percent, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (_settings) {
+            TaxChange change;
+            change.taxPercent = percentOf(text);
+            _settings->updateTax(change, false);
+        }
+    });
+    connect(_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(&settings, &SettingsProvider::changed, this, &TaxSection::refresh);
+    refresh();
+}
+
+void TaxSection::refresh() {
+    SettingsProvider* settings = _settings;
+    if (!settings) {
+        return;
+    }
+    const Settings& draft = settings->editCopy();
+    SettingsControls::showChoice(_currency, currencies(), draft.currency, currencies().first());
+    SettingsControls::showChoice(_position, currencyPositions(), draft.currencyPosition,
+                                 currencyPositions().first());
+    SettingsControls::showChoice(_rounding, roundings(), draft.rounding, roundings().first());
+    _enableTax->showValue(draft.enableTax.value_or(false));
+    const QString percent = draft.taxPercent ? percentText(*draft.taxPercent) : QStringLiteral("0");
+    if (_percent->text() != percent) {
+        const QSignalBlocker quiet(_percent);
+        _percent->setText(percent);
+    }
+    SettingsControls::followSaving(_save, *settings);
+}
+
+QCoro::Task<void> TaxSection::save() {
+    QPointer<TaxSection> self(this);
+    SettingsProvider* settings = _settings;
+    if (!settings || settings->isSaving()) {
+        co_return;
+    }
+    const double percent = percentOf(_percent->text());
+    if (!SettingsProvider::isAcceptedTaxPercent(percent)) {
+        AppNotifier::warning(this, SettingsControls::text("Tax % must be between 0 and 100"));
+        co_return;
+    }
+    const Settings& draft = settings->editCopy();
+    TaxChange change;
+    change.currency = draft.currency;
+    change.currencyPosition = draft.currencyPosition;
+    change.enableTax = draft.enableTax;
+    change.rounding = draft.rounding;
+    change.taxPercent = percent;
+    settings->updateTax(change);
+    const bool saved = co_await settings->saveTax();
+    if (self) {
+        SettingsControls::reportSave(this, saved, *settings, "Tax settings saved", _onSaved);
+    }
+}

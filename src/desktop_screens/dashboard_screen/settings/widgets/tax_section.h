@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class BusyButton;
+class QComboBox;
+class QLineEdit;
+class SettingsProvider;
+class SwitchRow;
+
+// The card of money and tax: currency, where its symbol stands, the default tax percentage, whether
+// tax is charged and how totals are rounded. The words are stored in English as shown. An unset
+// choice stays unset until picked; "Enable Tax" shows off while unset, as the till reads it. The
+// percentage field shows the edit copy's value whenever the holder notifies ("5.0", "12.5"; "0" when
+// unset). "Save Section" (off while any settings save runs) warns of a percentage outside 0 to 100
+// instead of saving it. The success toast and the saved callback follow a successful save only.
+class TaxSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit TaxSection(SettingsProvider& settings, std::function<void()> onSaved = {},
+                        QWidget* parent = nullptr);
+
+    QCoro::Task<void> save();
+
+    static const QStringList& currencies();
+    static const QStringList& currencyPositions();
+    static const QStringList& roundings();
+    // Typed text as a percentage: text that is not a number (an empty field too) counts as 0.
+    static double percentOf(const QString& text);
+    // A percentage with at least one digit after the point: 5 gives "5.0", 12.5 "12.5".
+    static QString percentText(double percent);
+
+private:
+    void refresh();
+
+    QPointer<SettingsProvider> _settings;
+    std::function<void()> _onSaved;
+    QComboBox* _currency = nullptr;
+    QComboBox* _position = nullptr;
+    QLineEdit* _percent = nullptr;
+    SwitchRow* _enableTax = nullptr;
+    QComboBox* _rounding = nullptr;
+    BusyButton* _save = nullptr;
+};

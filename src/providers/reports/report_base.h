@@ -1,0 +1,30 @@
+#pragma once
+
+#include "services/local_report_service.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The lists the reports keep between loads: the products, purchases, suppliers and customers as
+// the last load read them (the orders stay in the database: each report reads its period's). Read
+// on the database reader's thread, then only read.
+struct ReportBase {
+    LocalReportService::DataVersion version;
+    QList<LocalReportService::ProductFacts> products;
+    QList<LocalReportService::PurchaseFacts> purchases;
+    QList<LocalReportService::ContactFacts> suppliers;
+    QList<LocalReportService::ContactFacts> customers;
+    // The lower-cased name of each product, and where the last product of that name stands.
+    QHash<QString, qsizetype> productsByName;
+    // "All", then every distinct non-empty category in product order.
+    QStringList categories{QStringLiteral("All")};
+    // The lists that could not be read ("products", "orders", "purchases", "suppliers", "customers").
+    QStringList failed;
+
+    // Fills productsByName and categories from the products.
+    void index();
+    // The product of a lower-cased name, or nothing.
+    const LocalReportService::ProductFacts* productNamed(const QString& loweredName) const;
+};

@@ -1,0 +1,554 @@
+#include "services/local_report_service.h"
+
+#include "core/app_error.h"
+#include "core/iso_date_time.h"
+#include "core/local_time_reader.h"
+#include "services/database/column_reader.h"
+#include "services/database/database_reader.h"
+#include "services/database/prepared_statement.h"
+#include "services/database/sql_rows.h"
+#include "services/database/statement_cache.h"
+#include "services/database/table_slices.h"
+#include "services/store_errors.h"
+
+#include <SQLiteCpp/Database.h>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// Rows per slice: each slice is one statement of about a millisecond, so a commit on the interface
+// thread never waits long for the reports.
+constexpr int reportOrdersPerSlice = 2000;
+constexpr int reportLinesPerSlice = 4000;
+constexpr int reportRowsPerTableSlice = 1000;
+
+struct ReportBytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const noexcept { return std::hash<std::string_view>{}(bytes); }
+};
+// Maps keyed by a text's UTF-8 bytes, looked up without making a string per row.
+template <typename Value>
+using ReportBytesMap = std::unordered_map<std::string, Value, ReportBytesHash, std::equal_to<>>;
+
+std::string_view textOfColumn(const PreparedStatement& statement, int column) {
+    const char* bytes = statement.textBytes(column);
+    if (bytes == nullptr) {
+        return {};
+    }
+    return {bytes, static_cast<size_t>(statement.textSize(column))};
+}
+
+void throwIfStopped(const LocalReportService::StopFlag& stop) {
+    if (stop && stop->load(std::memory_order_relaxed)) {
+        throw AppError(LocalReportService::stopped);
+    }
+}
+
+bool isCanonicalTime(std::string_view text) {
+    static constexpr char shape[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    if (text.size() != sizeof(shape) - 1) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A period's bounds as canonical texts, and how the orders' time index is searched for it.
+struct ReportBounds {
+    std::string from; // inclusive; empty without a period
+    std::string to;   // exclusive; empty without a period
+    // Never a null text: that would be bound as NULL.
+    QString searchFrom = QStringLiteral("");
+    QString searchTo = QStringLiteral("");
+
+    explicit ReportBounds(const std::optional<DateRange>& period) {
+        if (!period) {
+            // Every text sorts after "" and before the highest character.
+            searchTo = QString(QChar(0xFFFF));
+            return;
+        }
+        from = period->startText().toStdString();
+        to = period->endText().toStdString();
+        // A day more on each side: a time stored with a zone (or in another form) can lie up to a day
+        // away, as text, from the local moment it names.
+        searchFrom = IsoDateTime::format(period->first.addDays(-1).startOfDay());
+        searchTo = IsoDateTime::format(period->last.addDays(2).startOfDay());
+    }
+
+    bool bounded() const { return !to.empty(); }
+    bool holds(std::string_view canonical) const {
+        return !bounded() || (canonical >= std::string_view(from) && canonical < std::string_view(to));
+    }
+};
+
+// The canonical text of a stored time (the text itself when it already is one); empty when the
+// text names no moment.
+std::string_view canonicalTimeOf(std::string_view stored, std::string& scratch) {
+    if (isCanonicalTime(stored)) {
+        return stored;
+    }
+    const QString written = IsoDateTime::normalize(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
+    if (!IsoDateTime::isCanonical(written)) {
+        return {};
+    }
+    scratch = written.toStdString();
+    return scratch;
+}
+
+// Every order of the period in time order (then by id), in slices: take gets the statement on the
+// order's row (column 0 its id, 1 its stored time, then the given columns) and its canonical time.
+void forEachOrderOf(SQLite::Database& db, const std::optional<DateRange>& period, const QString& columns,
+                    const LocalReportService::StopFlag& stop,
+                    const std::function<void(const PreparedStatement&, std::string_view)>& take) {
+    const ReportBounds bounds(period);
+    const QString sql = QStringLiteral("SELECT id, createdOn, %1 FROM orders INDEXED BY idx_orders_created "
+                                       "WHERE (createdOn, id) > (?, ?) AND createdOn < ? "
+                                       "ORDER BY createdOn, id LIMIT ?")
+                            .arg(columns);
+    QString afterTime = bounds.searchFrom;
+    qint64 afterId = std::numeric_limits<qint64>::min();
+    std::string scratch;
+    for (;;) {
+        throwIfStopped(stop);
+        const StatementCache::Lease lease = StatementCache::prepare(db, sql);
+        PreparedStatement& statement = lease.statement();
+        statement.bindAll({afterTime, QVariant::fromValue<qlonglong>(afterId), bounds.searchTo, reportOrdersPerSlice});
+        int rows = 0;
+        std::string lastTime;
+        while (statement.step()) {
+            ++rows;
+            afterId = statement.integer(0);
+            const std::string_view stored = textOfColumn(statement, 1);
+            lastTime.assign(stored);
+            const std::string_view canonical = canonicalTimeOf(stored, scratch);
+            if (!canonical.empty() && bounds.holds(canonical)) {
+                take(statement, canonical);
+            }
+        }
+        if (rows < reportOrdersPerSlice) {
+            return;
+        }
+        afterTime = QString::fromStdString(lastTime);
+    }
+}
+
+Money moneyOfColumn(const PreparedStatement& statement, int column) {
+    switch (statement.type(column)) {
+    case SQLITE_INTEGER:
+        return Money::fromWhole(statement.integer(column));
+    case SQLITE_FLOAT:
+        return Money::fromDouble(statement.real(column));
+    case SQLITE_NULL:
+        return {};
+    default:
+        return Money::parse(statement.text(column)).value_or(Money());
+    }
+}
+
+// A text of the row: NULL reads as empty.
+QString textOrEmpty(ColumnReader& row, int column) {
+    return row.text(column, QStringLiteral(""));
+}
+
+Money moneyOfReal(double amount) {
+    return Money::fromDouble(amount);
+}
+
+// Every row of a table through its slices, read by column position.
+void forEachRowOf(SQLite::Database& db, const QString& table, const QString& columns,
+                  const std::function<void(ColumnReader&)>& take) {
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(columns, SqlRows::identifier(table));
+    TableSlices::forEachSlice(db, table, reportRowsPerTableSlice, [&](const QVariant& after, const QVariant& last) {
+        ColumnReader row(db, sql, {after, last});
+        while (row.next()) {
+            take(row);
+        }
+    });
+}
+
+// Contacts newest registered first: by their stored time, then by id.
+QList<LocalReportService::ContactFacts> contactsOf(SQLite::Database& db, const QString& table, bool withEmail) {
+    struct Stored {
+        QString createdOn;
+        LocalReportService::ContactFacts facts;
+    };
+    std::vector<Stored> read;
+    forEachRowOf(db, table,
+                 QStringLiteral("id, serverId, firstName, lastName, phone, city, %1, createdOn")
+                     .arg(withEmail ? QStringLiteral("email") : QStringLiteral("NULL")),
+                 [&read](ColumnReader& row) {
+                     Stored stored;
+                     stored.facts.id = row.integer(0);
+                     stored.facts.serverId = row.optionalInteger(1);
+                     stored.facts.firstName = textOrEmpty(row, 2);
+                     stored.facts.lastName = textOrEmpty(row, 3);
+                     stored.facts.phone = textOrEmpty(row, 4);
+                     stored.facts.city = textOrEmpty(row, 5);
+                     stored.facts.email = textOrEmpty(row, 6);
+                     stored.createdOn = textOrEmpty(row, 7);
+                     read.push_back(std::move(stored));
+                 });
+    std::stable_sort(read.begin(), read.end(), [](const Stored& a, const Stored& b) {
+        if (a.createdOn != b.createdOn) {
+            return a.createdOn > b.createdOn;
+        }
+        return a.facts.id > b.facts.id;
+    });
+    QList<LocalReportService::ContactFacts> contacts;
+    contacts.reserve(static_cast<qsizetype>(read.size()));
+    for (Stored& stored : read) {
+        contacts.append(std::move(stored.facts));
+    }
+    return contacts;
+}
+
+} // namespace
+
+LocalReportService::DataVersion LocalReportService::dataVersion(SQLite::Database& db) {
+    return {DatabaseReader::connectionOfThisRead(), SqlRows::scalar(db, QStringLiteral("PRAGMA data_version"))};
+}
+
+QList<LocalReportService::ProductFacts> LocalReportService::products(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get all products failed: "), [&db] {
+        QList<ProductFacts> products;
+        forEachRowOf(db, QStringLiteral("products"),
+                     QStringLiteral("name, sku, category, brand, purchasePrice, quantity, quantityAlert"),
+                     [&products](ColumnReader& row) {
+                         ProductFacts product;
+                         product.name = textOrEmpty(row, 0);
+                         product.sku = textOrEmpty(row, 1);
+                         product.category = textOrEmpty(row, 2);
+                         product.brand = textOrEmpty(row, 3);
+                         // Written before category and brand could be empty: "null" stood for none.
+                         if (product.category == QLatin1String("null")) {
+                             product.category.clear();
+                         }
+                         if (product.brand == QLatin1String("null")) {
+                             product.brand.clear();
+                         }
+                         product.purchasePrice = moneyOfReal(row.real(4));
+                         product.quantity = row.integer(5);
+                         product.quantityAlert = row.integer(6);
+                         products.append(std::move(product));
+                     });
+        return products;
+    });
+}
+
+QList<LocalReportService::PurchaseFacts> LocalReportService::purchases(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get purchases failed: "), [&db] {
+        struct Stored {
+            QString createdOn;
+            qint64 id = 0;
+            PurchaseFacts facts;
+        };
+        std::vector<Stored> read;
+        LocalTimeReader times;
+        forEachRowOf(db, QStringLiteral("purchases"),
+                     QStringLiteral("id, supplierId, supplierName, reference, status, purchaseDate, totalAmount, "
+                                    "paidAmount, dueAmount, createdOn"),
+                     [&read, &times](ColumnReader& row) {
+                         Stored stored;
+                         stored.id = row.integer(0);
+                         PurchaseFacts& facts = stored.facts;
+                         facts.supplierId = row.integer(1);
+                         facts.supplierName = textOrEmpty(row, 2);
+                         facts.reference = textOrEmpty(row, 3);
+                         facts.status = row.text(4, QStringLiteral("Pending"));
+                         if (!row.isNull(5)) {
+                             const QString date = row.text(5);
+                             const QByteArray bytes = date.toUtf8();
+                             if (const std::optional<qint64> msecs = times.msecsOfUtf8(bytes.constData(), bytes.size())) {
+                                 facts.date = *msecs;
+                                 facts.dated = true;
+                                 facts.purchaseDate = IsoDateTime::normalize(date);
+                             }
+                         }
+                         facts.total = moneyOfReal(row.real(6));
+                         facts.paid = moneyOfReal(row.real(7));
+                         facts.due = moneyOfReal(row.real(8));
+                         stored.createdOn = textOrEmpty(row, 9);
+                         read.push_back(std::move(stored));
+                     });
+        std::stable_sort(read.begin(), read.end(), [](const Stored& a, const Stored& b) {
+            if (a.createdOn != b.createdOn) {
+                return a.createdOn > b.createdOn;
+            }
+            return a.id > b.id;
+        });
+        QList<PurchaseFacts> purchases;
+        purchases.reserve(static_cast<qsizetype>(read.size()));
+        for (Stored& stored : read) {
+            purchases.append(std::move(stored.facts));
+        }
+        return purchases;
+    });
+}
+
+QList<LocalReportService::ContactFacts> LocalReportService::suppliers(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get suppliers failed: "),
+                             [&db] { return contactsOf(db, QStringLiteral("suppliers"), true); });
+}
+
+QList<LocalReportService::ContactFacts> LocalReportService::customers(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get customers failed: "),
+                             [&db] { return contactsOf(db, QStringLiteral("customers"), true); });
+}
+
+std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite::Database& db,
+                                                                          const std::optional<DateRange>& period,
+                                                                          const StopFlag& stop) {
+    const ReportBounds bounds(period);
+    const QString sql = QStringLiteral(
+        "SELECT createdOn, orderId, lineIndex, productName, quantity, lineTotal FROM order_lines "
+        "WHERE (createdOn, orderId, lineIndex) > (?, ?, ?) AND createdOn < ? "
+        "ORDER BY createdOn, orderId, lineIndex LIMIT ?");
+    struct Slot {
+        qint64 quantity = 0;
+        Money amount;
+        qint64 newestOrder = -1;
+        qint64 line = 0;
+    };
+    ReportBytesMap<size_t> slotOfName;
+    std::vector<std::string> names;
+    std::vector<Slot> nameSlots;
+    QString afterTime = bounds.bounded() ? QString::fromStdString(bounds.from) : QStringLiteral("");
+    const QString upTo = bounds.bounded() ? QString::fromStdString(bounds.to) : bounds.searchTo;
+    qint64 afterOrder = std::numeric_limits<qint64>::min();
+    qint64 afterLine = std::numeric_limits<qint64>::min();
+    // The orders met so far, oldest first: the rank of an order in a walk from the newest.
+    qint64 orderRank = -1;
+    qint64 previousOrder = std::numeric_limits<qint64>::min();
+    std::string lastTime;
+    for (;;) {
+        throwIfStopped(stop);
+        const StatementCache::Lease lease = StatementCache::prepare(db, sql);
+        PreparedStatement& statement = lease.statement();
+        statement.bindAll({afterTime, QVariant::fromValue<qlonglong>(afterOrder),
+                           QVariant::fromValue<qlonglong>(afterLine), upTo, reportLinesPerSlice});
+        int rows = 0;
+        while (statement.step()) {
+            ++rows;
+            const PreparedStatement::ColumnValue order = statement.columnValue(1);
+            const qint64 orderId = order.integer();
+            const qint64 line = statement.columnValue(2).integer();
+            afterOrder = orderId;
+            afterLine = line;
+            // The slice's last key, taken while its row is current (the statement holds nothing once
+            // it ran out of rows).
+            lastTime.assign(textOfColumn(statement, 0));
+            if (orderId != previousOrder) {
+                previousOrder = orderId;
+                ++orderRank;
+            }
+            const PreparedStatement::ColumnValue name = statement.columnValue(3);
+            const char* nameBytes = name.textBytes();
+            const std::string_view nameText(nameBytes == nullptr ? "" : nameBytes, static_cast<size_t>(name.textSize()));
+            if (nameText.empty()) {
+                continue;
+            }
+            auto found = slotOfName.find(nameText);
+            if (found == slotOfName.end()) {
+                found = slotOfName.emplace(std::string(nameText), nameSlots.size()).first;
+                names.emplace_back(nameText);
+                nameSlots.emplace_back();
+            }
+            Slot& slot = nameSlots[found->second];
+            slot.quantity += statement.columnValue(4).integer();
+            const PreparedStatement::ColumnValue total = statement.columnValue(5);
+            slot.amount += total.type() == SQLITE_INTEGER ? Money::fromWhole(total.integer()) : Money::fromDouble(total.real());
+            if (orderRank > slot.newestOrder) {
+                slot.newestOrder = orderRank;
+                slot.line = line;
+            }
+        }
+        if (rows < reportLinesPerSlice) {
+            break;
+        }
+        afterTime = QString::fromStdString(lastTime);
+    }
+    std::vector<NameTotal> totals;
+    totals.reserve(nameSlots.size());
+    for (size_t i = 0; i < nameSlots.size(); ++i) {
+        NameTotal total;
+        total.name = QString::fromUtf8(names[i].data(), static_cast<qsizetype>(names[i].size()));
+        total.quantity = nameSlots[i].quantity;
+        total.amount = nameSlots[i].amount;
+        total.newestOrder = nameSlots[i].newestOrder;
+        total.line = nameSlots[i].line;
+        totals.push_back(std::move(total));
+    }
+    return totals;
+}
+
+LocalReportService::OrderFigures LocalReportService::orderFigures(SQLite::Database& db,
+                                                                  const std::optional<DateRange>& period,
+                                                                  const StopFlag& stop) {
+    OrderFigures figures;
+    std::unordered_set<std::string, ReportBytesHash, std::equal_to<>> customers;
+    std::string key;
+    forEachOrderOf(db, period, QStringLiteral("totalAmount, customerId, customerName"), stop,
+                   [&](const PreparedStatement& row, std::string_view) {
+                       ++figures.count;
+                       figures.total += moneyOfColumn(row, 2);
+                       // The customer: the id as decimal text, else the name as stored, else one walk-in.
+                       if (row.type(3) != SQLITE_NULL) {
+                           key = std::to_string(row.integer(3));
+                       } else if (row.type(4) != SQLITE_NULL) {
+                           key.assign(textOfColumn(row, 4));
+                       } else {
+                           key.assign("walkin");
+                       }
+                       customers.insert(key);
+                   });
+    figures.customers = static_cast<qint64>(customers.size());
+    return figures;
+}
+
+QList<LocalReportService::CustomerSpend> LocalReportService::customerSpends(SQLite::Database& db,
+                                                                            const std::optional<DateRange>& period,
+                                                                            const StopFlag& stop) {
+    QList<CustomerSpend> spends;
+    QHash<QString, qsizetype> spendOfKey;
+    // The stored names met so far and the spend each belongs to (-1: a blank name).
+    ReportBytesMap<qsizetype> spendOfStored;
+    std::vector<std::string> newest;
+    forEachOrderOf(db, period, QStringLiteral("totalAmount, customerName"), stop,
+                   [&](const PreparedStatement& row, std::string_view canonical) {
+                       const std::string_view stored = textOfColumn(row, 3);
+                       auto found = spendOfStored.find(stored);
+                       if (found == spendOfStored.end()) {
+                           const QString key = QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size()))
+                                                   .trimmed()
+                                                   .toLower();
+                           qsizetype index = -1;
+                           if (!key.isEmpty()) {
+                               index = spendOfKey.value(key, -1);
+                               if (index < 0) {
+                                   index = spends.size();
+                                   CustomerSpend spend;
+                                   spend.key = key;
+                                   spends.append(spend);
+                                   spendOfKey.insert(key, index);
+                                   newest.emplace_back();
+                               }
+                           }
+                           found = spendOfStored.emplace(std::string(stored), index).first;
+                       }
+                       if (found->second < 0) {
+                           return;
+                       }
+                       CustomerSpend& spend = spends[found->second];
+                       ++spend.orders;
+                       spend.spent += moneyOfColumn(row, 2);
+                       std::string& last = newest[static_cast<size_t>(found->second)];
+                       if (canonical > std::string_view(last)) {
+                           last.assign(canonical);
+                       }
+                   });
+    LocalTimeReader times;
+    for (qsizetype i = 0; i < spends.size(); ++i) {
+        const std::string& last = newest[static_cast<size_t>(i)];
+        const std::optional<qint64> msecs = times.msecsOfUtf8(last.data(), static_cast<qsizetype>(last.size()));
+        // Only a time after 1970 counts as a last order.
+        spends[i].last = msecs && *msecs > 0 ? *msecs : 0;
+    }
+    return spends;
+}
+
+QList<LocalReportService::DayTotal> LocalReportService::dayTotals(SQLite::Database& db,
+                                                                  const std::optional<DateRange>& period,
+                                                                  const StopFlag& stop) {
+    struct Kind {
+        bool cash = false;
+        bool card = false;
+    };
+    ReportBytesMap<Kind> kindOfMethod;
+    std::map<std::string, DayTotal> days;
+    forEachOrderOf(db, period, QStringLiteral("totalAmount, paymentMethod"), stop,
+                   [&](const PreparedStatement& row, std::string_view canonical) {
+                       const std::string day(canonical.substr(0, 10));
+                       DayTotal& total = days[day];
+                       const Money amount = moneyOfColumn(row, 2);
+                       ++total.orders;
+                       total.total += amount;
+                       const std::string_view method = textOfColumn(row, 3);
+                       auto found = kindOfMethod.find(method);
+                       if (found == kindOfMethod.end()) {
+                           const QString lower =
+                               QString::fromUtf8(method.data(), static_cast<qsizetype>(method.size())).toLower();
+                           Kind kind;
+                           kind.cash = lower.contains(QLatin1String("cash"));
+                           kind.card = !kind.cash && lower.contains(QLatin1String("card"));
+                           found = kindOfMethod.emplace(std::string(method), kind).first;
+                       }
+                       if (found->second.cash) {
+                           total.cash += amount;
+                       } else if (found->second.card) {
+                           total.card += amount;
+                       }
+                   });
+    QList<DayTotal> totals;
+    totals.reserve(static_cast<qsizetype>(days.size()));
+    for (auto it = days.rbegin(); it != days.rend(); ++it) {
+        DayTotal total = it->second;
+        total.day = QDate::fromString(QString::fromLatin1(it->first.data(), 10), Qt::ISODate);
+        totals.append(total);
+    }
+    return totals;
+}
+
+LocalReportService::Invoices LocalReportService::invoices(SQLite::Database& db, const std::optional<DateRange>& period,
+                                                          const StopFlag& stop) {
+    Invoices invoices;
+    // Each repeated text once, by its bytes.
+    struct Texts {
+        ReportBytesMap<quint32> index;
+        QStringList* list = nullptr;
+        quint32 of(std::string_view bytes, bool isNull, const QString& nullText) {
+            const std::string_view key = isNull ? std::string_view("\0null", 5) : bytes;
+            auto found = index.find(key);
+            if (found == index.end()) {
+                list->append(isNull ? nullText : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+                found = index.emplace(std::string(key), static_cast<quint32>(list->size() - 1)).first;
+            }
+            return found->second;
+        }
+    };
+    Texts customers{{}, &invoices.customers};
+    Texts payments{{}, &invoices.payments};
+    Texts statuses{{}, &invoices.statuses};
+    LocalTimeReader times;
+    forEachOrderOf(db, period, QStringLiteral("orderNumber, customerName, totalAmount, paymentMethod, status"), stop,
+                   [&](const PreparedStatement& row, std::string_view canonical) {
+                       Invoices::Entry entry;
+                       entry.date = times.msecsOfUtf8(canonical.data(), static_cast<qsizetype>(canonical.size())).value_or(0);
+                       entry.amount = moneyOfColumn(row, 4);
+                       const std::string_view number = textOfColumn(row, 2);
+                       entry.numberAt = static_cast<quint32>(invoices.numbers.size());
+                       invoices.numbers.append(QString::fromUtf8(number.data(), static_cast<qsizetype>(number.size())));
+                       entry.numberSize = static_cast<quint32>(invoices.numbers.size()) - entry.numberAt;
+                       entry.customer = customers.of(textOfColumn(row, 3), row.type(3) == SQLITE_NULL,
+                                                     QStringLiteral("Walk in Customer"));
+                       entry.payment = payments.of(textOfColumn(row, 5), false, QString());
+                       entry.status = statuses.of(textOfColumn(row, 6), row.type(6) == SQLITE_NULL,
+                                                  QStringLiteral("pending"));
+                       invoices.entries.push_back(entry);
+                   });
+    // Newest first.
+    std::reverse(invoices.entries.begin(), invoices.entries.end());
+    return invoices;
+}

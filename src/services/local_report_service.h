@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/date_range.h"
+#include "core/money.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+// What the reports read from the database, on the connection they are given (the database reader's,
+// on its thread). Long reads go in slices: each slice is one short statement over a range of an
+// index, so a sale's commit on the interface thread waits for one slice at most. A read given a stop
+// flag looks at it between slices and raises AppError(stopped) once it is set, for an engine that no
+// longer needs what it asked.
+//
+// A period is a DateRange (half-open days); none reads everything. Orders are found by their stored
+// time: canonical local texts compare with the period's bounds; a time stored in another form (with
+// a zone, say) is read as its local moment and kept when that falls inside.
+class LocalReportService {
+public:
+    using StopFlag = std::shared_ptr<const std::atomic<bool>>;
+    static inline const QString stopped = QStringLiteral("The report was no longer needed");
+
+    // The state of the file as this connection sees it: equal values mean nothing was committed
+    // between two reads on the same connection.
+    struct DataVersion {
+        quint64 connection = 0;
+        qint64 changes = -1;
+        bool operator==(const DataVersion& other) const = default;
+    };
+    static DataVersion dataVersion(SQLite::Database& db);
+
+    // --- Whole lists, in the stores' orders.
+    struct ProductFacts {
+        QString name;
+        QString sku;
+        QString category;
+        QString brand;
+        Money purchasePrice;
+        qint64 quantity = 0;
+        qint64 quantityAlert = 0;
+    };
+    // Every product in the table's own order.
+    static QList<ProductFacts> products(SQLite::Database& db);
+
+    struct PurchaseFacts {
+        qint64 supplierId = 0;
+        QString supplierName;
+        QString reference;
+        QString status;
+        QString purchaseDate; // canonical local text
+        qint64 date = 0;      // the same moment in milliseconds since 1970
+        bool dated = false;   // false when the stored date is not a date
+        Money total;
+        Money paid;
+        Money due;
+    };
+    // Every purchase (without its lines), newest recorded first.
+    static QList<PurchaseFacts> purchases(SQLite::Database& db);
+
+    struct ContactFacts {
+        qint64 id = 0;
+        std::optional<qint64> serverId;
+        QString firstName;
+        QString lastName;
+        QString phone;
+        QString city;
+        QString email;
+    };
+    // Every supplier, and every customer, newest registered first.
+    static QList<ContactFacts> suppliers(SQLite::Database& db);
+    static QList<ContactFacts> customers(SQLite::Database& db);
+
+    // --- A period's orders.
+
+    // The item lines of the period added up per product name exactly as written (empty names left
+    // out). firstSeen orders the names as a walk over the orders newest first, each order's items in
+    // their stored order, meets them: the higher the newer, then the lower line the earlier.
+    struct NameTotal {
+        QString name;
+        qint64 quantity = 0;
+        Money amount;
+        qint64 newestOrder = 0; // the rank of the newest order holding the name
+        qint64 line = 0;        // the name's first line in that order
+    };
+    static std::vector<NameTotal> lineTotals(SQLite::Database& db, const std::optional<DateRange>& period,
+                                             const StopFlag& stop = {});
+
+    // The number and the total of the period's orders, and how many customers placed them (an order's
+    // customer is its customer id, else its stored name, else one walk-in customer).
+    struct OrderFigures {
+        qint64 count = 0;
+        Money total;
+        qint64 customers = 0;
+    };
+    static OrderFigures orderFigures(SQLite::Database& db, const std::optional<DateRange>& period,
+                                     const StopFlag& stop = {});
+
+    // The period's orders per customer name (trimmed, lower-cased; orders without one left out).
+    struct CustomerSpend {
+        QString key;
+        qint64 orders = 0;
+        Money spent;
+        qint64 last = 0; // the newest order's time in milliseconds, 0 when none is after 1970
+    };
+    static QList<CustomerSpend> customerSpends(SQLite::Database& db, const std::optional<DateRange>& period,
+                                               const StopFlag& stop = {});
+
+    // The period's orders per local day that had any, newest day first. An order paid by a method
+    // whose name holds "cash" counts as cash, else one holding "card" as card, else as neither.
+    struct DayTotal {
+        QDate day;
+        qint64 orders = 0;
+        Money total;
+        Money cash;
+        Money card;
+    };
+    static QList<DayTotal> dayTotals(SQLite::Database& db, const std::optional<DateRange>& period,
+                                     const StopFlag& stop = {});
+
+    // One entry per order of the period, newest first (by time, then by id), kept compact: a year of
+    // a busy shop is a million of them. The texts that repeat (customers, payment methods, statuses)
+    // are kept once each.
+    struct Invoices {
+        struct Entry {
+            qint64 date = 0;
+            Money amount;
+            quint32 numberAt = 0;
+            quint32 numberSize = 0;
+            quint32 customer = 0;
+            quint32 payment = 0;
+            quint32 status = 0;
+        };
+        QString numbers; // every order number, one after the other
+        std::vector<Entry> entries;
+        QStringList customers;
+        QStringList payments;
+        QStringList statuses;
+        QStringView numberOf(const Entry& entry) const {
+            return QStringView(numbers).mid(entry.numberAt, entry.numberSize);
+        }
+    };
+    static Invoices invoices(SQLite::Database& db, const std::optional<DateRange>& period, const StopFlag& stop = {});
+};

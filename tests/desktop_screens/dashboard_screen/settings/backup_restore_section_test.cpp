@@ -1,0 +1,138 @@
+#include "core/widgets/message_dialog.h"
+#include "desktop_screens/dashboard_screen/settings/widgets/backup_restore_section.h"
+#include "providers/sync_manager.h"
+#include "providers/sync_provider.h"
+#include "providers/user_provider.h"
+#include "services/local_pending_delete_service.h"
+#include "services/local_user_service.h"
+#include "support/settings_page_case.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+void queueDeletions(int count) {
+    for (int index = 0; index < count; ++index) {
+        LocalPendingDeleteService::instance().add(QStringLiteral("product"), 900 + index);
+    }
+}
+} // namespace
+
+// The cloud backup card over today's synchronisation manager and restore holder: its status line,
+// "Back up now", and who may restore.
+class BackupRestoreSectionTest : public QObject, private SettingsPageCase {
+    Q_OBJECT
+
+    // The signed-in user's row counts as sent, so that only the queued deletions wait.
+    void userRowSent() const {
+        LocalUserService::instance().markSynced(*shell->providers().user().currentUser()->id);
+    }
+
+    BackupRestoreSection* card() const {
+        return find<BackupRestoreSection>(QStringLiteral("backupRestoreSection"));
+    }
+    QString status() const { return find<QLabel>(QStringLiteral("backupStatus"))->text(); }
+
+private slots:
+    void initTestCase() { installFakes(); }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
+
+    void statusLine_data() {
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<bool>("pushed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing waiting, no push yet") << 0 << false << "Backing up automatically.";
+        QTest::newRow("4 waiting") << 4 << false << "4 change(s) waiting to back up";
+        QTest::newRow("after a push") << 0 << true << "All changes backed up · ";
+    }
+
+    void statusLine() {
+        QFETCH(int, waiting);
+        QFETCH(bool, pushed);
+        QFETCH(QString, text);
+        signInOwner(pushed);
+        userRowSent();
+        storeSettings(completeSettings(), true);
+        queueDeletions(waiting);
+        shell->providers().syncManager().refreshPendingCount();
+        QVERIFY(openSettings());
+        if (pushed) {
+            // The first frame's automatic push may be on its way: the asked-for one runs after it.
+            SyncManager& manager = shell->providers().syncManager();
+            QTRY_VERIFY(!manager.isRunning());
+            QVERIFY(runTask(manager.flush(false)));
+            text += manager.lastSyncAt()->toString(QStringLiteral("HH:mm"));
+        }
+        QTRY_COMPARE(status(), text);
+    }
+
+    // Offline, "Back up now" runs and says what still waits, as a warning: it is not backed up.
+    void backUpNowOffline() {
+        signInOwner(false);
+        userRowSent();
+        storeSettings(completeSettings(), true);
+        queueDeletions(4);
+        QVERIFY(openSettings());
+        AppNotifier::reset();
+        click(QStringLiteral("backUpNowButton"));
+        QTRY_VERIFY(lastToast().has_value());
+        QCOMPARE(lastToast()->type, AppNotifType::warning);
+        QCOMPARE(lastToast()->message, QStringLiteral("4 change(s) still pending"));
+        QCOMPARE(status(), QStringLiteral("4 change(s) waiting to back up"));
+    }
+
+    void whoMayRestore_data() {
+        QTest::addColumn<bool>("owner");
+        QTest::newRow("owner") << true;
+        QTest::newRow("staff with the settings rights") << false;
+    }
+
+    void whoMayRestore() {
+        QFETCH(bool, owner);
+        if (owner) {
+            signInOwner(false);
+        } else {
+            signInStaff(*shell,
+                        {{QStringLiteral("settings"), {QStringLiteral("view"), QStringLiteral("edit")}}});
+        }
+        storeSettings(completeSettings(), true);
+        QVERIFY(openSettings());
+        QVERIFY(find<QPushButton>(QStringLiteral("backUpNowButton"))->isEnabled());
+        QCOMPARE(find<QPushButton>(QStringLiteral("restoreFromCloudButton"))->isEnabled(), owner);
+        QCOMPARE(find<QLabel>(QStringLiteral("restoreHint"))->isVisibleTo(card()), owner);
+    }
+
+    // The restore asks first: "Cancel" starts nothing; "Restore" runs it, and its failure is told.
+    void restoreAsksFirst_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed, offline") << true;
+    }
+
+    void restoreAsksFirst() {
+        QFETCH(bool, accept);
+        signInOwner(false);
+        storeSettings(completeSettings(), true);
+        QVERIFY(openSettings());
+        AppNotifier::reset();
+        click(QStringLiteral("restoreFromCloudButton"));
+        MessageDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<MessageDialog>()) != nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(accept ? QStringLiteral("restoreCloudAccept")
+                                                                 : QStringLiteral("restoreCloudCancel")),
+                          Qt::LeftButton);
+        if (!accept) {
+            QTest::qWait(20);
+            QVERIFY(!lastToast().has_value());
+            QVERIFY(!shell->providers().sync().errorText().has_value());
+            return;
+        }
+        QTRY_VERIFY(lastToast().has_value());
+        QCOMPARE(lastToast()->type, AppNotifType::error);
+        QCOMPARE(lastToast()->message, QStringLiteral("No internet connection."));
+    }
+};
+
+QTEST_MAIN(BackupRestoreSectionTest)
+#include "backup_restore_section_test.moc"

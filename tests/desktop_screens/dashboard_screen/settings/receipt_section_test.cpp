@@ -1,0 +1,169 @@
+#include "core/logo_validator.h"
+#include "core/widgets/toggle_switch.h"
+#include "desktop_screens/dashboard_screen/settings/widgets/switch_row.h"
+#include "support/settings_page_case.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+// The receipt card: which switches its data allows, the printer type given once, and the footer's
+// default text.
+class ReceiptSectionTest : public QObject, private SettingsPageCase {
+    Q_OBJECT
+
+    SwitchRow* row(const char* name) const { return find<SwitchRow>(QString::fromLatin1(name)); }
+    QPlainTextEdit* footer() const { return find<QPlainTextEdit>(QStringLiteral("footerField")); }
+
+private slots:
+    void initTestCase() { installFakes(); }
+    void init() {
+        startCase();
+        signInOwner(false);
+    }
+    void cleanup() { endCase(); }
+
+    void switchesFollowTheirData_data() {
+        QTest::addColumn<QString>("data");
+        // logo, address, phone, tax breakdown: available, and shown on
+        QTest::addColumn<QList<bool>>("available");
+        QTest::addColumn<QList<bool>>("on");
+        QTest::newRow("nothing entered")
+            << "none" << QList<bool>{false, false, false, false} << QList<bool>{false, false, false, false};
+        QTest::newRow("phone and address")
+            << "contact" << QList<bool>{false, true, true, false} << QList<bool>{false, true, true, false};
+        QTest::newRow("phone printed off") << "phone off" << QList<bool>{false, false, true, false}
+                                           << QList<bool>{false, false, false, false};
+        QTest::newRow("a logo") << "logo" << QList<bool>{true, false, false, false}
+                                << QList<bool>{true, false, false, false};
+        QTest::newRow("tax set up") << "tax" << QList<bool>{false, false, false, true}
+                                    << QList<bool>{false, false, false, true};
+        QTest::newRow("tax at 0 %") << "tax 0" << QList<bool>{false, false, false, false}
+                                    << QList<bool>{false, false, false, false};
+        QTest::newRow("tax without a currency") << "no currency" << QList<bool>{false, false, false, false}
+                                                << QList<bool>{false, false, false, false};
+    }
+
+    void switchesFollowTheirData() {
+        QFETCH(QString, data);
+        QFETCH(QList<bool>, available);
+        QFETCH(QList<bool>, on);
+        Settings stored;
+        if (data == QLatin1String("contact")) {
+            stored.phone = QStringLiteral("042-1234567");
+            stored.address = QStringLiteral("12 Mall Road");
+        } else if (data == QLatin1String("phone off")) {
+            stored.phone = QStringLiteral("042-1234567");
+            stored.showPhone = false;
+        } else if (data == QLatin1String("logo")) {
+            stored.logoPath = QDir(LogoValidator::logosFolder()).filePath(QStringLiteral("logo_1.jpg"));
+        } else if (data.startsWith(QLatin1String("tax")) || data == QLatin1String("no currency")) {
+            stored.currency = data == QLatin1String("no currency") ? QString() : QStringLiteral("PKR");
+            stored.currencyPosition = QStringLiteral("Before Amount");
+            stored.taxPercent = data == QLatin1String("tax 0") ? 0.0 : 5.0;
+            stored.enableTax = true;
+        }
+        if (data != QLatin1String("none")) {
+            storeSettings(stored);
+        }
+        QVERIFY(openSettings());
+        const QList<SwitchRow*> rows{row("showLogoRow"), row("showAddressRow"), row("showPhoneRow"),
+                                     row("showTaxBreakdownRow")};
+        for (int index = 0; index < rows.size(); ++index) {
+            QCOMPARE(rows.at(index)->isAvailable(), available.at(index));
+            QCOMPARE(rows.at(index)->toggle()->isEnabled(), available.at(index));
+            QCOMPARE(rows.at(index)->isOn(), on.at(index));
+        }
+    }
+
+    // A phone typed in the business card makes its switch usable at once; a flip goes to the edit
+    // copy, and a greyed switch takes no click.
+    void switchesFollowTyping() {
+        QVERIFY(openSettings());
+        QVERIFY(!row("showPhoneRow")->isAvailable());
+        QTest::mouseClick(find<ToggleSwitch>(QStringLiteral("showPhoneRowSwitch")), Qt::LeftButton);
+        QVERIFY(!settings().editCopy().showPhone.has_value());
+        QVERIFY(!row("showPhoneRow")->isOn());
+        type(QStringLiteral("phoneField"), QStringLiteral("042-1234567"));
+        QVERIFY(row("showPhoneRow")->isAvailable());
+        QVERIFY(row("showPhoneRow")->isOn());
+        click(QStringLiteral("showPhoneRowSwitch"));
+        QCOMPARE(settings().editCopy().showPhone, std::optional<bool>(false));
+        QVERIFY(!row("showPhoneRow")->isOn());
+    }
+
+    // Without a printer type the card gives the edit copy "80mm Thermal" once; when another card's
+    // save reloads a row still without one, the drop-down shows it but the copy stays without.
+    void printerTypeGivenOnce() {
+        QVERIFY(openSettings());
+        QVERIFY(!settings().editCopy().printerType.has_value() ||
+                settings().editCopy().printerType == QStringLiteral("80mm Thermal"));
+        QTRY_COMPARE(settings().editCopy().printerType,
+                     std::optional<QString>(QStringLiteral("80mm Thermal")));
+        typeRequiredBusiness();
+        click(QStringLiteral("saveBusinessButton"));
+        QTRY_VERIFY(storedSettings().has_value());
+        QTRY_VERIFY(!settings().isSaving());
+        QTest::qWait(20);
+        QVERIFY(!settings().editCopy().printerType.has_value());
+        QCOMPARE(find<QComboBox>(QStringLiteral("printerTypeBox"))->currentText(),
+                 QStringLiteral("80mm Thermal"));
+        QVERIFY(!settings().isRequiredComplete());
+    }
+
+    // The footer shows the default text while none is stored: the card's own save stores the text
+    // shown (in the language of the moment), the first-setup save leaves it unset, and a cleared
+    // field is stored empty and shown empty.
+    void footerDefault_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<std::optional<QString>>("stored");
+        const QString english = QStringLiteral("Thank you for shopping with us!");
+        QTest::newRow("card's save") << "en"
+                                     << "save" << std::optional<QString>(english);
+        QTest::newRow("card's save in Urdu")
+            << "ur"
+            << "save" << std::optional<QString>(Lang::urduTable().value(english));
+        QTest::newRow("first-setup save") << "en"
+                                          << "complete" << std::optional<QString>();
+        QTest::newRow("cleared") << "en"
+                                 << "clear" << std::optional<QString>(QString());
+    }
+
+    void footerDefault() {
+        QFETCH(QString, language);
+        QFETCH(QString, how);
+        QFETCH(std::optional<QString>, stored);
+        Lang::setCurrent(Lang::fromCode(language));
+        Settings row;
+        row.posPin = QStringLiteral("1234");
+        storeSettings(row);
+        QVERIFY(openSettings());
+        QCOMPARE(footer()->toPlainText(), Lang::translate(QStringLiteral("Thank you for shopping with us!")));
+        if (how == QLatin1String("complete")) {
+            typeRequiredBusiness();
+            QTRY_VERIFY(settings().isRequiredComplete());
+            click(QStringLiteral("completeSetupButton"));
+            QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        } else {
+            if (how == QLatin1String("clear")) {
+                footer()->selectAll();
+                QTest::keyClick(footer(), Qt::Key_Delete);
+            }
+            click(QStringLiteral("saveReceiptButton"));
+            QTRY_VERIFY(!settings().isSaving() && storedSettings()->printerType.has_value());
+        }
+        QCOMPARE(storedSettings()->footerMessage, stored);
+        if (how == QLatin1String("clear")) {
+            QTRY_VERIFY(find(QStringLiteral("receiptEditButton")));
+            click(QStringLiteral("receiptEditButton"));
+            QTRY_VERIFY(footer());
+            QCOMPARE(footer()->toPlainText(), QString());
+        }
+    }
+};
+
+QTEST_MAIN(ReceiptSectionTest)
+#include "receipt_section_test.moc"

@@ -1,0 +1,658 @@
+#include "core/date_range.h"
+#include "providers/reports_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "support/held_reader.h"
+#include "support/local_zone_override.h"
+#include "support/log_capture.h"
+#include "support/report_shop.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QtTest>
+#include <SQLiteCpp/Transaction.h>
+#include <ctime>
+#include <optional>
+
+namespace {
+
+const DateRange marchFirstWeeks = DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 9));
+
+QString at(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+ReportItem item(const QJsonValue& name, const QJsonValue& quantity, const QJsonValue& total) {
+    return ReportItem{name, quantity, total};
+}
+
+// Each shown row as its export texts.
+QList<QStringList> shownTexts(ReportsProvider& engine, ReportType type) {
+    return engine.exportRowsOf(type);
+}
+
+QStringList firstColumn(ReportsProvider& engine, ReportType type) {
+    QStringList texts;
+    for (const QStringList& row : engine.exportRowsOf(type)) {
+        texts << row.first();
+    }
+    return texts;
+}
+
+} // namespace
+
+// The report engine against a small shop per report, each with the edge cases of its rules; the
+// state it shares between the screens; and its loads.
+class ReportsProviderTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    std::optional<LocalZoneOverride> zone;
+    std::unique_ptr<ReportsProvider> engine;
+
+    ReportsProvider& ready(ReportType type, const std::optional<DateRange>& range = marchFirstWeeks) {
+        engine = std::make_unique<ReportsProvider>();
+        if (range) {
+            engine->setDateRange(*range);
+        }
+        engine->watch(type);
+        runTask(engine->loadAll());
+        runTask(engine->prepare(type));
+        return *engine;
+    }
+
+    // After a change of the search, the sort or the category: the shown rows follow off the
+    // interface thread.
+    void settle(ReportType type) { QTRY_VERIFY(engine->isReady(type)); }
+
+private slots:
+    void initTestCase() {
+        // A zone whose clocks change: 30 March 2025 has 23 hours, 26 October 2025 has 25.
+        zone.emplace("Europe/Berlin");
+    }
+
+    void cleanupTestCase() { zone.reset(); }
+
+    void init() { env.resetDatabase(); }
+    void cleanup() { engine.reset(); }
+
+    // The range holds whole local days: from the first day's midnight up to the next midnight after
+    // the last day, whatever the clocks do, and a time stored in UTC counts where its local time falls.
+    void rangeEdges_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<bool>("inside");
+
+        const QDate first(2025, 3, 1);
+        const QDate last(2025, 3, 9);
+        QTest::newRow("first day at midnight") << at("2025-03-01T00:00:00.000") << first << last << true;
+        QTest::newRow("just before the first day") << at("2025-02-28T23:59:59.999") << first << last << false;
+        QTest::newRow("last second of the last day")
+            << at("2025-03-09T23:59:59.000") << first << last << true;
+        QTest::newRow("late in the last second") << at("2025-03-09T23:59:59.600") << first << last << true;
+        QTest::newRow("midnight after the last day")
+            << at("2025-03-10T00:00:00.000") << first << last << false;
+        QTest::newRow("UTC, late on the last day") << at("2025-03-09T22:59:59.600Z") << first << last << true;
+        QTest::newRow("UTC, already the next day here")
+            << at("2025-03-09T23:00:00.000Z") << first << last << false;
+        QTest::newRow("UTC, still the day before here")
+            << at("2025-02-28T22:30:00.000Z") << first << last << false;
+        QTest::newRow("23-hour day, its last moment")
+            << at("2025-03-30T23:59:59.600") << QDate(2025, 3, 30) << QDate(2025, 3, 30) << true;
+        QTest::newRow("23-hour day, the next midnight")
+            << at("2025-03-31T00:00:00.000") << QDate(2025, 3, 30) << QDate(2025, 3, 30) << false;
+        QTest::newRow("25-hour day, its last hour")
+            << at("2025-10-26T23:30:00.000") << QDate(2025, 10, 26) << QDate(2025, 10, 26) << true;
+        QTest::newRow("25-hour day, in UTC before its end")
+            << at("2025-10-26T22:30:00.000Z") << QDate(2025, 10, 26) << QDate(2025, 10, 26) << true;
+    }
+
+    void rangeEdges() {
+        QFETCH(QString, stored);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(bool, inside);
+        storeReportOrder({QStringLiteral("ORD-1"), stored, {item(QStringLiteral("Tea"), 1, 10)}, 10});
+        const DateRange range = DateRange::ofDays(first, last);
+        QCOMPARE(range.contains(QDateTime::fromString(stored, Qt::ISODateWithMs).toLocalTime()), inside);
+        for (const ReportType type : {ReportType::sales, ReportType::invoice, ReportType::dailySales}) {
+            ReportsProvider& reports = ready(type, range);
+            QCOMPARE(reports.exportRowsOf(type).size(), inside ? 1 : 0);
+        }
+        QCOMPARE(engine->dateRange()->text(),
+                 DateRange::dayText(first) + QStringLiteral(" - ") + DateRange::dayText(last));
+    }
+
+    void salesRows() {
+        storeReportProduct(QStringLiteral("Tea"), QStringLiteral("T-OLD"), QStringLiteral("Drinks"),
+                           QStringLiteral("Sunrise"), 4, 70);
+        // Read later: the row takes this one.
+        storeReportProduct(QStringLiteral("TEA"), QStringLiteral("T-NEW"), QStringLiteral("Drinks"),
+                           QStringLiteral("Royal"), 5, 12);
+        ReportOrder newest{
+            QStringLiteral("O3"), at("2025-03-09T12:00:00.000"), {item(QStringLiteral("TEA"), 2.9, 20)}, 20};
+        newest.customerId = 7;
+        ReportOrder older{QStringLiteral("O2"),
+                          at("2025-03-08T12:00:00.000"),
+                          {item(QStringLiteral("Tea"), QStringLiteral("3"), QStringLiteral("30")),
+                           item(QStringLiteral("Rice"), QStringLiteral("3.5"), 5)},
+                          35};
+        older.customerId = 7;
+        older.customerName = QStringLiteral("Anyone");
+        ReportOrder unnamed{
+            QStringLiteral("O1"), at("2025-03-07T12:00:00.000"), {item(QJsonValue(), 1, 99)}, 99};
+        unnamed.customerName = QStringLiteral("Walk in Customer");
+        const ReportOrder nobody{
+            QStringLiteral("O0"), at("2025-03-06T12:00:00.000"), {item(QStringLiteral("Ghost"), 1, 1)}, 1};
+        const ReportOrder outside{
+            QStringLiteral("O9"), at("2025-03-10T00:00:00.000"), {item(QStringLiteral("Tea"), 50, 500)}, 500};
+        for (const ReportOrder& order : {newest, older, unnamed, nobody, outside}) {
+            storeReportOrder(order);
+        }
+
+        ReportsProvider& reports = ready(ReportType::sales);
+        QCOMPARE(shownTexts(reports, ReportType::sales),
+                 (QList<QStringList>{{"T-NEW", "TEA", "Royal", "Drinks", "5", "50.00", "12"},
+                                     {"-", "Rice", "-", "-", "0", "5.00", "0"},
+                                     {"-", "Ghost", "-", "-", "1", "1.00", "0"}}));
+        QCOMPARE(reports.salesTotalOrders(), 4);
+        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(155));
+        // Customer 7 twice, the walk-in named one, and the one without a name.
+        QCOMPARE(reports.salesTotalCustomers(), 3);
+        QCOMPARE(reports.salesUnitsSold(), 6);
+
+        // A category is searched too; the cards of the period stay, the units follow the rows.
+        reports.setSearch(QStringLiteral("DRINK"));
+        settle(ReportType::sales);
+        QCOMPARE(firstColumn(reports, ReportType::sales), QStringList{QStringLiteral("T-NEW")});
+        QCOMPARE(reports.salesUnitsSold(), 5);
+        QCOMPARE(reports.salesTotalOrders(), 4);
+
+        // Amounts sort as numbers, not as their texts.
+        reports.setSearch(QString());
+        reports.setSort(QStringLiteral("soldAmount"));
+        settle(ReportType::sales);
+        QCOMPARE(reports.salesRows().toList().at(0).name, QStringLiteral("Ghost"));
+        QCOMPARE(reports.salesRows().toList().at(2).name, QStringLiteral("TEA"));
+    }
+
+    void customersRows() {
+        storeReportContact(QStringLiteral("customers"), QStringLiteral("Omar"), QStringLiteral("Raza"),
+                           QStringLiteral("0300"), QStringLiteral("Lahore"), at("2025-01-01T00:00:00.000"));
+        storeReportContact(QStringLiteral("customers"), QStringLiteral("Ali"), QString(),
+                           QStringLiteral("0301"), QStringLiteral("Multan"), at("2025-01-02T00:00:00.000"));
+        storeReportContact(QStringLiteral("customers"), QStringLiteral("Sana"), QStringLiteral("Khan"),
+                           QStringLiteral("0302"), QStringLiteral("Karachi"), at("2025-01-03T00:00:00.000"));
+        const auto order = [](const char* number, const char* when, double amount,
+                              const std::optional<QString>& name) {
+            ReportOrder made{
+                QString::fromLatin1(number), at(when), {item(QStringLiteral("Tea"), 1, amount)}, amount};
+            made.customerName = name;
+            storeReportOrder(made);
+        };
+        order("C1", "2025-03-02T10:00:00.000", 100, QStringLiteral("  sana khan "));
+        order("C2", "2025-03-05T10:00:00.000", 50, QStringLiteral("SANA KHAN"));
+        order("C3", "2025-03-03T10:00:00.000", 150, QStringLiteral("Ali "));
+        order("C4", "2025-03-04T10:00:00.000", 70, QStringLiteral("Somebody Else"));
+        order("C5", "2025-03-04T11:00:00.000", 999, QStringLiteral("   "));
+        order("C6", "2025-03-04T12:00:00.000", 999, std::nullopt);
+        order("C7", "2025-02-20T10:00:00.000", 999, QStringLiteral("Sana Khan"));
+
+        ReportsProvider& reports = ready(ReportType::customers);
+        QCOMPARE(shownTexts(reports, ReportType::customers),
+                 (QList<QStringList>{{"Sana Khan", "0302", "Karachi", "2", "150.00", "05 Mar 2025"},
+                                     {"Ali ", "0301", "Multan", "1", "150.00", "03 Mar 2025"},
+                                     {"Omar Raza", "0300", "Lahore", "0", "0.00", "-"}}));
+        QCOMPARE(reports.customersTotalCount(), 3);
+        // Every named order of the period, a registered customer's or not.
+        QCOMPARE(reports.customersTotalRevenue(), Money::fromWhole(370));
+        // Two rows tie at the top: the first shown wins.
+        QCOMPARE(reports.customersTopSpender(), QStringLiteral("Sana Khan"));
+
+        // Customers without an order of the period come first by their last order.
+        reports.setSort(QStringLiteral("last"));
+        settle(ReportType::customers);
+        QCOMPARE(
+            firstColumn(reports, ReportType::customers),
+            (QStringList{QStringLiteral("Omar Raza"), QStringLiteral("Ali "), QStringLiteral("Sana Khan")}));
+        QCOMPARE(reports.customersTopSpender(), QStringLiteral("Ali "));
+
+        reports.setSearch(QStringLiteral("lahore"));
+        settle(ReportType::customers);
+        QCOMPARE(firstColumn(reports, ReportType::customers), QStringList{QStringLiteral("Omar Raza")});
+        QCOMPARE(reports.customersTopSpender(), QStringLiteral("-"));
+        QCOMPARE(reports.customersTotalRevenue(), Money::fromWhole(370));
+    }
+
+    void dailySalesRows() {
+        const auto order = [](const char* number, const char* when, double amount, const char* method) {
+            ReportOrder made{
+                QString::fromLatin1(number), at(when), {item(QStringLiteral("Tea"), 1, amount)}, amount};
+            made.paymentMethod = QString::fromLatin1(method);
+            storeReportOrder(made);
+        };
+        order("D1", "2025-03-02T23:59:00.000", 10, "Cash");
+        order("D2", "2025-03-03T00:01:00.000", 20, "JazzCash");
+        order("D3", "2025-03-03T09:00:00.000", 30, "Card");
+        order("D4", "2025-03-03T10:00:00.000", 40, "EasyPaisa");
+        order("D5", "2025-03-05T10:00:00.000", 0, "Cash");
+
+        ReportsProvider& reports = ready(ReportType::dailySales);
+        QCOMPARE(shownTexts(reports, ReportType::dailySales),
+                 (QList<QStringList>{{"05 Mar 2025", "1", "0.00", "0.00", "0.00"},
+                                     {"03 Mar 2025", "3", "90.00", "20.00", "30.00"},
+                                     {"02 Mar 2025", "1", "10.00", "10.00", "0.00"}}));
+        QCOMPARE(reports.dailySalesDaysCovered(), 3);
+        QCOMPARE(reports.dailySalesBestDay(), QStringLiteral("03 Mar 2025"));
+        QCOMPARE(reports.dailySalesAveragePerDay(), Money::fromMinorUnits(3333));
+
+        reports.setSearch(QStringLiteral("Mar"));
+        settle(ReportType::dailySales);
+        QCOMPARE(reports.dailySalesDaysCovered(), 3);
+        reports.setSearch(QStringLiteral("tea"));
+        settle(ReportType::dailySales);
+        QCOMPARE(reports.dailySalesRows().size(), 0);
+        QCOMPARE(reports.dailySalesDaysCovered(), 0);
+        QCOMPARE(reports.dailySalesBestDay(), QStringLiteral("-"));
+        QCOMPARE(reports.dailySalesAveragePerDay(), Money());
+    }
+
+    // Equal best days: the newest in the default order, the oldest once sorted by the date.
+    void dailyBestDayTies() {
+        for (const char* when : {"2025-03-02T10:00:00.000", "2025-03-04T10:00:00.000"}) {
+            storeReportOrder({QString::fromLatin1(when), at(when), {item(QStringLiteral("Tea"), 1, 5)}, 5});
+        }
+        ReportsProvider& reports = ready(ReportType::dailySales);
+        QCOMPARE(reports.dailySalesBestDay(), QStringLiteral("04 Mar 2025"));
+        reports.setSort(QStringLiteral("date"));
+        settle(ReportType::dailySales);
+        QCOMPARE(reports.dailySalesBestDay(), QStringLiteral("02 Mar 2025"));
+    }
+
+    void inventoryRows() {
+        storeReportProduct(QStringLiteral("At alert"), QStringLiteral("S1"), QStringLiteral("Snacks"),
+                           QStringLiteral("B"), 2, 5, 5);
+        storeReportProduct(QStringLiteral("Above"), QStringLiteral("S2"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 2, 6, 5);
+        storeReportProduct(QStringLiteral("No alert"), QStringLiteral("S3"), QString(), QStringLiteral("B"),
+                           2, 1, 0);
+        storeReportProduct(QStringLiteral("Owed"), QStringLiteral("S4"), QStringLiteral("Snacks"),
+                           QStringLiteral("B"), 100, -3, 5);
+        ReportsProvider& reports = ready(ReportType::inventory);
+        QCOMPARE(
+            shownTexts(reports, ReportType::inventory),
+            (QList<QStringList>{{"S1", "At alert", "Snacks", "B", "5", "2.00", "10.00", "Low Stock"},
+                                {"S2", "Above", "Drinks", "B", "6", "2.00", "12.00", "In Stock"},
+                                {"S3", "No alert", "", "B", "1", "2.00", "2.00", "In Stock"},
+                                {"S4", "Owed", "Snacks", "B", "-3", "100.00", "-300.00", "Out of Stock"}}));
+        QCOMPARE(reports.categories(), (QStringList{"All", "Snacks", "Drinks"}));
+        QCOMPARE(reports.inventoryTotalProducts(), 4);
+        QCOMPARE(reports.inventoryLowStockCount(), 1);
+        QCOMPARE(reports.inventoryTotalStockValue(), Money::fromWhole(-276));
+
+        reports.setInventoryCategory(QStringLiteral("Snacks"));
+        reports.setSearch(QStringLiteral("owe"));
+        settle(ReportType::inventory);
+        QCOMPARE(firstColumn(reports, ReportType::inventory), QStringList{QStringLiteral("S4")});
+        QCOMPARE(reports.inventoryTotalProducts(), 4);
+        QCOMPARE(reports.inventoryTotalStockValue(), Money::fromWhole(-276));
+
+        reports.setSearch(QString());
+        reports.setInventoryCategory(QStringLiteral("All"));
+        reports.setSort(QStringLiteral("status"));
+        settle(ReportType::inventory);
+        QCOMPARE(firstColumn(reports, ReportType::inventory),
+                 (QStringList{QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("S1"),
+                              QStringLiteral("S4")}));
+
+        // A category no product carries any more shows every product.
+        reports.setInventoryCategory(QStringLiteral("Frozen"));
+        settle(ReportType::inventory);
+        QCOMPARE(reports.inventoryRows().size(), 4);
+    }
+
+    void invoiceRows() {
+        const auto order = [](const char* number, const char* when, double amount, const char* status,
+                              const std::optional<QString>& name) {
+            ReportOrder made{
+                QString::fromLatin1(number), at(when), {item(QStringLiteral("Tea"), 1, amount)}, amount};
+            made.status = QString::fromLatin1(status);
+            made.customerName = name;
+            storeReportOrder(made);
+        };
+        order("INV-1", "2025-03-02T09:00:00.000", 10, "completed", std::nullopt);
+        order("INV-2", "2025-03-02T18:00:00.000", 20, "Completed", QString());
+        order("INV-3", "2025-03-03T10:00:00.000", 40, "paid", QStringLiteral("Sana"));
+        order("INV-4", "2025-03-04T10:00:00.000", 80, "cancelled", QStringLiteral("Omar"));
+
+        ReportsProvider& reports = ready(ReportType::invoice);
+        QCOMPARE(
+            shownTexts(reports, ReportType::invoice),
+            (QList<QStringList>{{"INV-4", "Omar", "04 Mar 2025", "80.00", "Cash", "cancelled"},
+                                {"INV-3", "Sana", "03 Mar 2025", "40.00", "Cash", "paid"},
+                                {"INV-2", "", "02 Mar 2025", "20.00", "Cash", "Completed"},
+                                {"INV-1", "Walk in Customer", "02 Mar 2025", "10.00", "Cash", "completed"}}));
+        QCOMPARE(reports.invoiceTotalCount(), 4);
+        // "paid" is not "completed": it stays outstanding.
+        QCOMPARE(reports.invoiceTotalPaid(), Money::fromWhole(30));
+        QCOMPARE(reports.invoiceOutstanding(), Money::fromWhole(120));
+
+        reports.setSearch(QStringLiteral("walk"));
+        settle(ReportType::invoice);
+        QCOMPARE(firstColumn(reports, ReportType::invoice), QStringList{QStringLiteral("INV-1")});
+        // The payment method is not searched.
+        reports.setSearch(QStringLiteral("cash"));
+        settle(ReportType::invoice);
+        QCOMPARE(reports.invoiceRows().size(), 0);
+        QCOMPARE(reports.invoiceTotalCount(), 4);
+
+        // Two orders of one day sort by their time.
+        reports.setSearch(QString());
+        reports.setSort(QStringLiteral("date"));
+        settle(ReportType::invoice);
+        QCOMPARE(firstColumn(reports, ReportType::invoice),
+                 (QStringList{QStringLiteral("INV-1"), QStringLiteral("INV-2"), QStringLiteral("INV-3"),
+                              QStringLiteral("INV-4")}));
+        reports.setSort(QStringLiteral("customer"));
+        settle(ReportType::invoice);
+        QCOMPARE(firstColumn(reports, ReportType::invoice),
+                 (QStringList{QStringLiteral("INV-2"), QStringLiteral("INV-4"), QStringLiteral("INV-3"),
+                              QStringLiteral("INV-1")}));
+    }
+
+    void profitLossRows() {
+        storeReportProduct(QStringLiteral("Cola"), QStringLiteral("C"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 2, 10);
+        storeReportProduct(QStringLiteral("Sample"), QStringLiteral("F"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 5, 10);
+        storeReportProduct(QStringLiteral("Green Tea"), QStringLiteral("G"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 9, 10);
+        storeReportProduct(QStringLiteral("Tea bags"), QStringLiteral("TB"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 1, 10);
+        // Newest first: "Cola" names the row; a discount makes the order's total smaller than its lines.
+        storeReportOrder({QStringLiteral("P2"),
+                          at("2025-03-05T10:00:00.000"),
+                          {item(QStringLiteral("Cola"), 2, 10), item(QStringLiteral("Sample"), 1, 0),
+                           item(QStringLiteral("Green Tea"), 1, 8)},
+                          15});
+        storeReportOrder({QStringLiteral("P1"),
+                          at("2025-03-04T10:00:00.000"),
+                          {item(QStringLiteral("COLA"), 3, 15), item(QStringLiteral("Mystery"), 1, 8),
+                           item(QJsonValue(), 1, 5), item(QStringLiteral("Tea bags"), 2, 4)},
+                          32});
+        storeReportPurchase({QStringLiteral("PO-1"), 1, QStringLiteral("Supplier"),
+                             at("2025-03-02T00:00:00.000"), 500, 0, 500});
+        storeReportPurchase({QStringLiteral("PO-2"), 1, QStringLiteral("Supplier"),
+                             at("2025-03-10T00:00:00.000"), 900, 0, 900});
+
+        ReportsProvider& reports = ready(ReportType::profitLoss);
+        QCOMPARE(shownTexts(reports, ReportType::profitLoss),
+                 (QList<QStringList>{{"Cola", "5", "25.00", "10.00", "15.00", "60.0%"},
+                                     {"Sample", "1", "0.00", "5.00", "-5.00", "0.0%"},
+                                     {"Green Tea", "1", "8.00", "9.00", "-1.00", "-12.5%"},
+                                     {"Mystery", "1", "8.00", "0.00", "8.00", "100.0%"},
+                                     {"Tea bags", "2", "4.00", "2.00", "2.00", "50.0%"}}));
+        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(47));
+        QCOMPARE(reports.plCogs(), Money::fromWhole(26));
+        QCOMPARE(reports.plGrossProfit(), Money::fromWhole(21));
+        QCOMPARE(QString::number(reports.plGrossMargin(), 'f', 1), QStringLiteral("44.7"));
+        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(500));
+
+        // A leading blank is part of what is sought.
+        reports.setSearch(QStringLiteral(" tea"));
+        settle(ReportType::profitLoss);
+        QCOMPARE(firstColumn(reports, ReportType::profitLoss), QStringList{QStringLiteral("Green Tea")});
+        reports.setSearch(QStringLiteral("   "));
+        settle(ReportType::profitLoss);
+        QCOMPARE(reports.profitLossRows().size(), 5);
+        QCOMPARE(reports.plCogs(), Money::fromWhole(26));
+    }
+
+    void purchaseRows() {
+        storeReportPurchase({QStringLiteral("PO-A"), 1, QStringLiteral("Zed"), at("2025-03-01T00:00:00.000"),
+                             100, 40, 60, QStringLiteral("Pending"), at("2025-02-01T00:00:00.000")});
+        storeReportPurchase({QString(), 2, QStringLiteral("amber"), at("2025-03-09T23:59:59.600"), 50, 50, 0,
+                             QStringLiteral("Received"), at("2025-02-02T00:00:00.000")});
+        // Recorded inside the range, dated after it.
+        storeReportPurchase({QStringLiteral("PO-C"), 3, QStringLiteral("Yak"), at("2025-03-10T00:00:00.000"),
+                             70, 0, 70, QStringLiteral("Pending"), at("2025-03-05T00:00:00.000")});
+        ReportsProvider& reports = ready(ReportType::purchase);
+        QCOMPARE(shownTexts(reports, ReportType::purchase),
+                 (QList<QStringList>{{"", "amber", "09 Mar 2025", "50.00", "50.00", "0.00", "Received"},
+                                     {"PO-A", "Zed", "01 Mar 2025", "100.00", "40.00", "60.00", "Pending"}}));
+        QCOMPARE(reports.purchaseTotalCount(), 2);
+        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(150));
+        QCOMPARE(reports.purchaseTotalDue(), Money::fromWhole(60));
+
+        reports.setSort(QStringLiteral("supplier"));
+        settle(ReportType::purchase);
+        QCOMPARE(firstColumn(reports, ReportType::purchase),
+                 (QStringList{QString(), QStringLiteral("PO-A")}));
+        reports.setSearch(QStringLiteral("PEND"));
+        settle(ReportType::purchase);
+        QCOMPARE(firstColumn(reports, ReportType::purchase), QStringList{QStringLiteral("PO-A")});
+        QCOMPARE(reports.purchaseTotalDue(), Money::fromWhole(60));
+    }
+
+    void supplierRows() {
+        const qint64 a =
+            storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Ahmed"),
+                               QStringLiteral("Traders"), QStringLiteral("1"), QStringLiteral("Lahore"),
+                               at("2025-01-01T00:00:00.000"), QStringLiteral("a@x.pk"));
+        // B's server id is A's local id; B has no purchase under its own id.
+        storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Bilal"), QStringLiteral("Co"),
+                           QStringLiteral("2"), QStringLiteral("Multan"), at("2025-01-02T00:00:00.000"),
+                           QVariant(), a);
+        const qint64 c = storeReportContact(
+            QStringLiteral("suppliers"), QStringLiteral("Chand"), QStringLiteral("Foods"),
+            QStringLiteral("3"), QStringLiteral("Karachi"), at("2025-01-03T00:00:00.000"), QVariant(), 5000);
+        storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Dua"), QString(), QStringLiteral("4"),
+                           QStringLiteral("Quetta"), at("2025-01-04T00:00:00.000"));
+        storeReportContact(QStringLiteral("suppliers"), QStringLiteral("Empty"), QStringLiteral("Hands"),
+                           QStringLiteral("5"), QStringLiteral("Sialkot"), at("2025-01-05T00:00:00.000"));
+        storeReportPurchase(
+            {QStringLiteral("P1"), a, QStringLiteral("whatever"), at("2024-01-01T00:00:00.000"), 100, 0, 10});
+        // C's purchases under its local id count; those under its server id do not add to them.
+        storeReportPurchase({QStringLiteral("P2"), c, QStringLiteral("Chand Foods"),
+                             at("2024-01-01T00:00:00.000"), 30, 0, 3});
+        storeReportPurchase({QStringLiteral("P3"), 5000, QStringLiteral("Chand Foods"),
+                             at("2024-01-01T00:00:00.000"), 70, 0, 7});
+        // Matched by name alone, letter case aside; the last name is empty, so the name ends in a blank.
+        storeReportPurchase(
+            {QStringLiteral("P4"), 777, QStringLiteral("DUA "), at("2024-01-01T00:00:00.000"), 40, 0, 4});
+        // A deleted supplier's purchase still counts in the card.
+        storeReportPurchase(
+            {QStringLiteral("P5"), 888, QStringLiteral("Gone Away"), at("2024-01-01T00:00:00.000"), 9, 0, 9});
+
+        ReportsProvider& reports = ready(ReportType::supplier);
+        QCOMPARE(shownTexts(reports, ReportType::supplier),
+                 (QList<QStringList>{{"Empty Hands", "5", "", "Sialkot", "0.00", "0.00"},
+                                     {"Dua ", "4", "", "Quetta", "40.00", "4.00"},
+                                     {"Chand Foods", "3", "", "Karachi", "30.00", "3.00"},
+                                     {"Bilal Co", "2", "", "Multan", "100.00", "10.00"},
+                                     {"Ahmed Traders", "1", "a@x.pk", "Lahore", "100.00", "10.00"}}));
+        QCOMPARE(reports.supplierTotalCount(), 5);
+        QCOMPARE(reports.supplierTotalPurchased(), Money::fromWhole(249));
+        reports.setSearch(QStringLiteral("a@x"));
+        settle(ReportType::supplier);
+        QCOMPARE(firstColumn(reports, ReportType::supplier), QStringList{QStringLiteral("Ahmed Traders")});
+    }
+
+    // The export columns of every report, in their order (Sales and Inventory differ in the places of
+    // Brand and Category), and the reports' titles.
+    void exportHeaders_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("headers");
+        const auto row = [](ReportType type, const char* title, const QStringList& headers) {
+            QTest::newRow(title) << static_cast<int>(type) << QString::fromUtf8(title) << headers;
+        };
+        row(ReportType::sales, "Sales Report",
+            {"SKU", "Product Name", "Brand", "Category", "Sold Qty", "Sold Amount", "Instock Qty"});
+        row(ReportType::customers, "Customers Report",
+            {"Name", "Phone", "City", "Total Orders", "Total Spent", "Last Order"});
+        row(ReportType::dailySales, "Daily Sales Summary", {"Date", "Orders", "Total Sales", "Cash", "Card"});
+        row(ReportType::inventory, "Inventory Report",
+            {"SKU", "Product Name", "Category", "Brand", "Quantity", "Cost Price", "Stock Value", "Status"});
+        row(ReportType::invoice, "Invoice Report",
+            {"Invoice No", "Customer", "Date", "Amount", "Payment", "Status"});
+        row(ReportType::profitLoss, "Profit & Loss",
+            {"Product Name", "Qty Sold", "Revenue", "Cost (COGS)", "Profit", "Margin %"});
+        row(ReportType::purchase, "Purchase Report",
+            {"Reference", "Supplier", "Date", "Total Amount", "Paid", "Due", "Status"});
+        row(ReportType::supplier, "Supplier Report",
+            {"Name", "Phone", "Email", "City", "Total Purchased", "Due Amount"});
+    }
+
+    void exportHeaders() {
+        QFETCH(int, type);
+        QFETCH(QString, title);
+        QFETCH(QStringList, headers);
+        ReportsProvider reports;
+        QCOMPARE(reports.headersOf(static_cast<ReportType>(type)), headers);
+        QCOMPARE(ReportTypes::title(static_cast<ReportType>(type)), title);
+    }
+
+    // The sort key and the search text are the engine's: shared by every report and kept.
+    void sortAndSearchState() {
+        engine = std::make_unique<ReportsProvider>();
+        QCOMPARE(engine->sortKey(), QString());
+        engine->setSort(QStringLiteral("name"));
+        QVERIFY(engine->sortAscending());
+        engine->setSort(QStringLiteral("name"));
+        QVERIFY(!engine->sortAscending());
+        engine->setSort(QStringLiteral("name"));
+        QVERIFY(engine->sortAscending());
+        engine->setSort(QStringLiteral("name"));
+        engine->setSort(QStringLiteral("city"));
+        QCOMPARE(engine->sortKey(), QStringLiteral("city"));
+        QVERIFY(engine->sortAscending());
+        engine->setSearch(QStringLiteral("  Tea "));
+        QCOMPARE(engine->searchQuery(), QStringLiteral("  Tea "));
+        // The default range: the 31 days up to today.
+        QCOMPARE(engine->dateRange()->last, QDate::currentDate());
+        QCOMPARE(engine->dateRange()->first, QDate::currentDate().addDays(-30));
+    }
+
+    // Lists that cannot be read are named, in the order of loading; what could be read is shown.
+    void failedLoadsAreNamed_data() {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the orders") << QStringList{QStringLiteral("order_lines"), QStringLiteral("orders")}
+                                    << QStringLiteral("Could not load: orders. Please try again.");
+        QTest::newRow("products and customers")
+            << QStringList{QStringLiteral("customers"), QStringLiteral("products")}
+            << QStringLiteral("Could not load: products, customers. Please try again.");
+    }
+
+    void failedLoadsAreNamed() {
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, error);
+        storeReportPurchase(
+            {QStringLiteral("PO-1"), 1, QStringLiteral("S"), at("2025-03-02T00:00:00.000"), 10, 0, 10});
+        for (const QString& table : dropped) {
+            DatabaseService::db().exec(("DROP TABLE " + table).toStdString());
+        }
+        LogCapture log;
+        engine = std::make_unique<ReportsProvider>();
+        engine->setDateRange(marchFirstWeeks);
+        engine->watch(ReportType::sales);
+        engine->watch(ReportType::purchase);
+        runTask(engine->loadAll());
+        QCOMPARE(engine->error(), std::optional<QString>(error));
+        QVERIFY(log.mentions(QStringLiteral("❌ ReportsProvider load ")));
+        QVERIFY(!engine->isLoading());
+        QCOMPARE(engine->exportRowsOf(ReportType::purchase).size(), 1);
+
+        // A load that reads everything clears it.
+        env.resetDatabase();
+        runTask(engine->loadAll());
+        QCOMPARE(engine->error(), std::optional<QString>());
+    }
+
+    // Overlapping loads: the newest decides, and loading ends only with it.
+    void newestLoadWins() {
+        engine = std::make_unique<ReportsProvider>();
+        runTask(engine->init());
+        std::optional<bool> loadingWhenFirstEnded;
+        bool secondEnded = false;
+        {
+            HeldReader held;
+            QCoro::connect(engine->loadAll(), engine.get(),
+                           [&] { loadingWhenFirstEnded = engine->isLoading(); });
+            QCoro::connect(engine->loadAll(), engine.get(), [&] { secondEnded = true; });
+        }
+        QTRY_VERIFY(secondEnded);
+        QCOMPARE(loadingWhenFirstEnded, std::optional<bool>(true));
+        QVERIFY(!engine->isLoading());
+    }
+
+    // A period read in several slices (more orders and lines than one slice holds, pairs of orders
+    // sharing their time across the slices' edges) counts every order and every line once.
+    void periodsOfManySlices_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("sales, from the lines") << int(ReportType::sales);
+        QTest::newRow("profit and loss, from the lines") << int(ReportType::profitLoss);
+        QTest::newRow("invoices, from the orders") << int(ReportType::invoice);
+    }
+
+    void periodsOfManySlices() {
+        QFETCH(int, type);
+        const int orders = 2101;
+        {
+            SQLite::Transaction writing(DatabaseService::db());
+            const QDateTime first(QDate(2025, 3, 2), QTime(0, 0));
+            for (int n = 0; n < orders; ++n) {
+                const QString time =
+                    first.addSecs(60 * (n - n % 2)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+                storeReportOrder({QStringLiteral("S%1").arg(n),
+                                  time,
+                                  {item(QStringLiteral("Tea"), 1, 2), item(QStringLiteral("Tea"), 1, 3)},
+                                  5});
+            }
+            writing.commit();
+        }
+        ReportsProvider& reports = ready(static_cast<ReportType>(type));
+        switch (static_cast<ReportType>(type)) {
+        case ReportType::sales:
+            QCOMPARE(reports.salesTotalOrders(), orders);
+            QCOMPARE(reports.salesUnitsSold(), 2 * orders);
+            QCOMPARE(reports.salesRows().toList().at(0).soldAmount, Money::fromWhole(5 * orders));
+            break;
+        case ReportType::profitLoss:
+            QCOMPARE(reports.profitLossRows().toList().at(0).qty, 2 * orders);
+            QCOMPARE(reports.profitLossRows().toList().at(0).revenue, Money::fromWhole(5 * orders));
+            break;
+        default:
+            QCOMPARE(reports.invoiceTotalCount(), orders);
+            QCOMPARE(reports.invoiceRows().size(), orders);
+            QCOMPARE(reports.invoiceTotalPaid(), Money::fromWhole(5 * orders));
+            break;
+        }
+    }
+
+    // A load sees what was written since the last one; an unchanged file keeps the rows it made.
+    void reloadSeesNewOrders() {
+        storeReportOrder(
+            {QStringLiteral("N1"), at("2025-03-02T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
+        ReportsProvider& reports = ready(ReportType::invoice);
+        QCOMPARE(reports.invoiceTotalCount(), 1);
+        runTask(reports.loadAll());
+        QVERIFY(reports.isReady(ReportType::invoice));
+        QCOMPARE(reports.invoiceTotalCount(), 1);
+        storeReportOrder(
+            {QStringLiteral("N2"), at("2025-03-03T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
+        QCOMPARE(reports.invoiceTotalCount(), 1);
+        runTask(reports.loadAll());
+        QCOMPARE(reports.invoiceTotalCount(), 2);
+        // A new range is computed from the file at once, without a load.
+        reports.setDateRange(DateRange::ofDays(QDate(2025, 3, 3), QDate(2025, 3, 3)));
+        QVERIFY(!reports.isReady(ReportType::invoice));
+        QTRY_VERIFY(reports.isReady(ReportType::invoice));
+        QCOMPARE(reports.invoiceTotalCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(ReportsProviderTest)
+#include "reports_provider_test.moc"
