@@ -2,20 +2,18 @@
 
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
-#include "core/network_helper.h"
-#include "core/token_store.h"
-#include "providers/push_slot.h"
 #include "providers/settings_provider.h"
 #include "services/local_barcode_service.h"
 #include "services/local_pending_delete_service.h"
-#include "services/pending_delete_rule.h"
 #include "services/server_side_services/remote_barcode_service.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
-#include <QMetaObject>
+#include <QPointer>
+#include <QSet>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -23,44 +21,151 @@ LocalBarcodeService& labelStore() {
     return LocalBarcodeService::instance();
 }
 
-QCoro::Task<void> removeLabelOnServer(qint64 serverId, QString token) {
-    co_await RemoteBarcodeService::deleteBarcode(serverId, token);
-}
+// The label rows as a synchronised list. Labels are only created on the server, in bulk, each filed
+// under the server's id of its product: a row waits while its product has none, and a row of a
+// product that is gone goes with a null product. They are never pulled or changed; a deleted one goes
+// through the queue of deletions when the server cannot take it at once. The list is read again as a
+// whole after a write and after a push that went through.
+class LabelRows final : public SyncedList<GeneratedBarcode> {
+public:
+    explicit LabelRows(QObject* parent)
+        : SyncedList({QString::fromLatin1(BarcodeProvider::pendingDeleteEntity), QStringLiteral("Barcode"),
+                      QStringLiteral("barcode"), QStringLiteral("barcodes")},
+                     parent) {}
 
-// Sends the rows whose product the server knows (a row of a product that is gone goes with a null
-// product), chunk by chunk, and stores each answer by position. A row sent and deleted here
-// meanwhile has its new server copy queued for deletion. Raises at the first chunk that fails or is
-// answered with fewer ids than rows; the chunks before it stay synced.
-QCoro::Task<void> sendLabelRows(QList<UnsentBarcode> rows, QString token) {
-    QList<BarcodeUpload> ready;
-    for (const UnsentBarcode& row : rows) {
-        if (row.productExists && !row.productServerId) {
-            continue; // its product is not on the server yet
-        }
-        ready.append({row.barcode, row.productExists ? row.productServerId : std::nullopt});
+protected:
+    bool tableEmpty() override { return labelStore().getAllBarcodes().isEmpty(); }
+    QList<GeneratedBarcode> readAllNow() override {
+        labelStore().init();
+        return labelStore().getAllBarcodes();
     }
-    for (qsizetype start = 0; start < ready.size(); start += BarcodeProvider::pushChunkSize) {
-        const QList<BarcodeUpload> chunk = ready.mid(start, BarcodeProvider::pushChunkSize);
-        const QList<qint64> ids = co_await RemoteBarcodeService::bulkCreateBarcodes(chunk, token);
-        QList<std::pair<qint64, qint64>> answered;
-        for (qsizetype i = 0; i < chunk.size() && i < ids.size(); ++i) {
-            answered.append({*chunk.at(i).barcode.id, ids.at(i)});
+    std::optional<GeneratedBarcode> readOne(qint64 id) override { return labelStore().getBarcodeById(id); }
+    QList<GeneratedBarcode> readUnsent() override { return labelStore().getUnsyncedBarcodes(); }
+    qint64 storeNew(GeneratedBarcode& label) override { return labelStore().addBarcode(label); }
+    void deleteHere(qint64 id) override { labelStore().deleteBarcode(id); }
+    std::optional<QString> missingRow(qint64 id) const override {
+        return QStringLiteral("No barcode has the id %1").arg(id);
+    }
+    bool markSent(const GeneratedBarcode& sent, std::optional<qint64> serverId) override {
+        if (!serverId) {
+            return false;
         }
-        for (const qint64 orphan : labelStore().markSynced(answered)) {
-            LocalPendingDeleteService::instance().add(QString::fromLatin1(BarcodeProvider::pendingDeleteEntity),
-                                                      orphan);
+        return labelStore().markSynced({{*sent.id, *serverId}}).isEmpty();
+    }
+
+    bool pullsWhenEmpty() const override { return false; }
+    // Every label goes through sendLabels, in bulk.
+    QCoro::Task<QJsonObject> createOnServer(GeneratedBarcode row, QString token) override {
+        Q_UNUSED(row);
+        Q_UNUSED(token);
+        throw AppError(QStringLiteral("barcodes are sent in bulk"));
+    }
+    QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
+        co_await RemoteBarcodeService::deleteBarcode(serverId, token);
+    }
+
+    QCoro::Task<void> sendRows(QList<GeneratedBarcode> rows, QString token, QList<qint64>* sent) override {
+        QSet<qint64> wanted;
+        for (const GeneratedBarcode& row : rows) {
+            wanted.insert(*row.id);
         }
-        if (ids.size() < chunk.size()) {
-            throw AppError(QStringLiteral("The server answered %1 ids for %2 barcodes").arg(ids.size()).arg(chunk.size()));
+        // As stored now: a row sent or deleted since the list was read is left out.
+        QList<UnsentBarcode> ready;
+        for (const UnsentBarcode& row : labelStore().getUnsentBarcodesWithProducts()) {
+            if (wanted.contains(*row.barcode.id)) {
+                ready.append(row);
+            }
+        }
+        co_await sendLabels(ready, token, sent);
+    }
+    QCoro::Task<SendOutcome> sendRow(GeneratedBarcode row, QString token) override {
+        QPointer<SyncedListBase> self(this);
+        QList<qint64> sent;
+        co_await sendLabels(labelStore().getUnsentBarcodesWithProducts(*row.id), token, &sent);
+        if (!self) {
+            co_return SendOutcome::holderGone;
+        }
+        co_return sent.isEmpty() ? SendOutcome::unsent : SendOutcome::sent;
+    }
+
+    // A new label is read again with the whole list, after its own send.
+    QCoro::Task<void> afterWrite(qint64 id, bool added) override {
+        QPointer<SyncedListBase> self(this);
+        co_await sendNow(id, added, QStringLiteral("⚠️ Barcode sync failed: "));
+        if (self) {
+            reload();
         }
     }
-}
+    void showSent(const QList<qint64>& ids) override {
+        Q_UNUSED(ids);
+        reload();
+    }
+
+    QString loadFailurePrefix() const override { return QStringLiteral("Load failed: "); }
+    QString writeFailurePrefix(const char* verb) const override {
+        return qstrcmp(verb, "delete") == 0 ? QStringLiteral("Delete error: ")
+                                            : QStringLiteral("generateForProduct error: ");
+    }
+    QString pushFailureLabel() const override { return QStringLiteral("⚠️ Sync failed: "); }
+
+private:
+    // Sends the rows whose product the server knows, chunk by chunk, and stores each answer by
+    // position (a row deleted here meanwhile has its new server copy queued for deletion). Raises at the
+    // first chunk that fails or is answered with fewer ids than rows; the chunks before it stay synced.
+    // The rows sent are appended to sent only when every chunk went through.
+    QCoro::Task<void> sendLabels(QList<UnsentBarcode> rows, QString token, QList<qint64>* sent) {
+        QPointer<SyncedListBase> self(this);
+        QList<BarcodeUpload> ready;
+        std::vector<std::unique_ptr<Flight>> flights;
+        for (const UnsentBarcode& row : rows) {
+            if (row.productExists && !row.productServerId) {
+                continue; // its product is not on the server yet
+            }
+            ready.append({row.barcode, row.productExists ? row.productServerId : std::nullopt});
+            flights.push_back(std::make_unique<Flight>(this, *row.barcode.id));
+        }
+        QList<qint64> done;
+        for (qsizetype start = 0; start < ready.size(); start += BarcodeProvider::pushChunkSize) {
+            const QList<BarcodeUpload> chunk = ready.mid(start, BarcodeProvider::pushChunkSize);
+            const QList<qint64> ids = co_await RemoteBarcodeService::bulkCreateBarcodes(chunk, token);
+            QList<std::pair<qint64, qint64>> answered;
+            for (qsizetype i = 0; i < chunk.size() && i < ids.size(); ++i) {
+                answered.append({*chunk.at(i).barcode.id, ids.at(i)});
+                done.append(*chunk.at(i).barcode.id);
+            }
+            for (const qint64 orphan : labelStore().markSynced(answered)) {
+                LocalPendingDeleteService::instance().add(QString::fromLatin1(BarcodeProvider::pendingDeleteEntity),
+                                                          orphan);
+            }
+            if (ids.size() < chunk.size()) {
+                throw AppError(
+                    QStringLiteral("The server answered %1 ids for %2 barcodes").arg(ids.size()).arg(chunk.size()));
+            }
+            if (!self) {
+                co_return;
+            }
+        }
+        sent->append(done);
+    }
+};
 
 } // namespace
 
 BarcodeProvider::BarcodeProvider(SettingsProvider* settings, QObject* parent)
     : QObject(parent)
-    , _settings(settings) {}
+    , _settings(settings)
+    , _rows(new LabelRows(this)) {
+    connect(_rows, &SyncedListBase::changed, this, &BarcodeProvider::changed);
+    connect(_rows, &SyncedListBase::rowsReplaced, this, &BarcodeProvider::barcodesReset);
+    connect(_rows, &SyncedListBase::rowPatched, this, [this](SyncedListBase::Patch patch, int position) {
+        if (patch == SyncedListBase::Patch::removed) {
+            emit barcodeRemoved(position);
+        } else {
+            emit barcodesReset();
+        }
+    });
+    connect(_rows, &SyncedListBase::pushFinished, this, &BarcodeProvider::pushFinished);
+}
 
 SettingsProvider* BarcodeProvider::settingsProvider() const {
     return _settings;
@@ -94,22 +199,11 @@ QCoro::Task<void> BarcodeProvider::init() {
 }
 
 QCoro::Task<void> BarcodeProvider::loadBarcodesFromDB() {
-    _isLoading = true;
-    emit changed();
-    try {
-        labelStore().init();
-        _barcodes = labelStore().getAllBarcodes();
-        emit barcodesReset();
-    } catch (const std::exception& error) {
-        _error = QStringLiteral("Load failed: ") + AppError::messageOf(error);
-    }
-    _isLoading = false;
-    emit changed();
-    co_return;
+    co_await _rows->load();
 }
 
 int BarcodeProvider::unsyncedCount() const {
-    return static_cast<int>(std::count_if(_barcodes.cbegin(), _barcodes.cend(),
+    return static_cast<int>(std::count_if(barcodes().cbegin(), barcodes().cend(),
                                           [](const GeneratedBarcode& row) { return row.isSynced == 0; }));
 }
 
@@ -130,50 +224,19 @@ GeneratedBarcode BarcodeProvider::_labelFor(const Product& product, const QStrin
     return label;
 }
 
-QCoro::Task<bool> BarcodeProvider::_waitForOtherPush() {
-    QPointer<BarcodeProvider> self(this);
-    while (self && self->_pushRunning) {
-        co_await qCoro(this, &BarcodeProvider::pushFinished);
-    }
-    co_return !self.isNull();
-}
-
 QCoro::Task<void> BarcodeProvider::generateForProduct(Product product, QString barcodeValue) {
-    QPointer<BarcodeProvider> self(this);
-    qint64 rowId = 0;
     try {
         labelStore().init();
         _loadCompanyName();
         if (!product.id) {
             throw AppError(QStringLiteral("The product has no local id"));
         }
-        rowId = labelStore().addBarcode(_labelFor(product, barcodeValue));
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ generateForProduct error: " + AppError::messageOf(error);
         co_return;
     }
-
-    try {
-        const std::optional<QString> token = co_await NetworkHelper::syncToken();
-        if (!self) {
-            co_return;
-        }
-        if (token) {
-            const bool stillHere = co_await _waitForOtherPush();
-            if (!stillHere) {
-                co_return;
-            }
-            const PushSlot slot(this, &BarcodeProvider::_pushRunning);
-            // A push that ran meanwhile may have sent the row already.
-            co_await sendLabelRows(labelStore().getUnsentBarcodesWithProducts(rowId), *token);
-        }
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Barcode sync failed: " + AppError::messageOf(error);
-    }
-    if (!self) {
-        co_return;
-    }
-    co_await loadBarcodesFromDB();
+    const GeneratedBarcode label = _labelFor(product, barcodeValue);
+    co_await _rows->add(label);
 }
 
 QCoro::Task<void> BarcodeProvider::generateForProductsBulk(QList<Product> products) {
@@ -195,7 +258,7 @@ QCoro::Task<void> BarcodeProvider::generateForProductsBulk(QList<Product> produc
             co_return;
         }
         labelStore().addBarcodes(rows);
-        co_await _trySync();
+        co_await _rows->push();
         if (!self) {
             co_return;
         }
@@ -206,67 +269,11 @@ QCoro::Task<void> BarcodeProvider::generateForProductsBulk(QList<Product> produc
 }
 
 QCoro::Task<bool> BarcodeProvider::deleteBarcode(qint64 id) {
-    QPointer<BarcodeProvider> self(this);
-    try {
-        const std::optional<GeneratedBarcode> row = labelStore().getBarcodeById(id);
-        if (!row) {
-            throw AppError(QStringLiteral("No barcode has the id %1").arg(id));
-        }
-        const std::optional<QString> token = co_await NetworkHelper::syncToken();
-        if (!self) {
-            co_return false;
-        }
-        const std::optional<qint64> serverId = row->serverId;
-        co_await PendingDeleteRule::deleteRow(
-            QString::fromLatin1(pendingDeleteEntity), serverId, token,
-            [serverId](QString bearer) { return removeLabelOnServer(serverId.value_or(0), bearer); },
-            [id] { labelStore().deleteBarcode(id); });
-        if (!self) {
-            co_return true;
-        }
-        for (qsizetype index = 0; index < _barcodes.size(); ++index) {
-            if (_barcodes.at(index).id == id) {
-                _barcodes.removeAt(index);
-                emit barcodeRemoved(static_cast<int>(index));
-                break;
-            }
-        }
-        emit changed();
-        co_return true;
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Delete error: " + AppError::messageOf(error);
-        co_return false;
-    }
+    return _rows->remove(id);
 }
 
 QCoro::Task<void> BarcodeProvider::syncUnsyncedBarcodes() {
-    co_await _trySync();
-}
-
-QCoro::Task<void> BarcodeProvider::_trySync() {
-    QPointer<BarcodeProvider> self(this);
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!self || !token) {
-        co_return;
-    }
-    const bool stillHere = co_await _waitForOtherPush();
-    if (!stillHere) {
-        co_return;
-    }
-    const PushSlot slot(this, &BarcodeProvider::_pushRunning);
-    const QList<UnsentBarcode> rows = labelStore().getUnsentBarcodesWithProducts();
-    if (rows.isEmpty()) {
-        co_return;
-    }
-    try {
-        co_await sendLabelRows(rows, *token);
-        if (!self) {
-            co_return;
-        }
-        co_await loadBarcodesFromDB();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Sync failed: " + AppError::messageOf(error);
-    }
+    co_await _rows->push();
 }
 
 std::optional<GeneratedBarcode> BarcodeProvider::latestLabelOf(qint64 productId) {
@@ -276,6 +283,6 @@ std::optional<GeneratedBarcode> BarcodeProvider::latestLabelOf(qint64 productId)
 
 QCoro::Task<std::optional<QString>> BarcodeProvider::saveLabelSheet() {
     LocalBarcodeService::instance().init();
-    return LocalBarcodeService::instance().generateBarcodePDF(_barcodes, _labelsPerRow, _paperSize,
+    return LocalBarcodeService::instance().generateBarcodePDF(barcodes(), _labelsPerRow, _paperSize,
                                                               _showPrice, _showProductName, _showCompanyName);
 }

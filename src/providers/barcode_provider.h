@@ -2,6 +2,7 @@
 
 #include "models/generated_barcode.h"
 #include "models/product.h"
+#include "providers/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -19,8 +20,8 @@ class SettingsProvider;
 // stored first and sent when the computer is online and signed in, 500 per request, each filed
 // under the server's id of its product; a row waits while its product has none.
 //
-// Only one push runs at a time: a push asked for meanwhile waits for it, then sends what is still
-// unsent. No operation raises but init (a database that cannot be opened) and the pushes (a failure
+// The rows are a SyncedList: one push runs at a time, and a push asked for meanwhile joins it (the
+// running one goes round once more for what is still unsent). No operation raises but init (a database that cannot be opened) and the pushes (a failure
 // before their first request); failures are logged, and a failed load is kept in error().
 class BarcodeProvider : public QObject {
     Q_OBJECT
@@ -61,14 +62,16 @@ public:
     // Downloads folder: its path, or nothing when it could not be made. Raises the store's failure.
     QCoro::Task<std::optional<QString>> saveLabelSheet();
 
-    const QList<GeneratedBarcode>& barcodes() const { return _barcodes; }
+    const QList<GeneratedBarcode>& barcodes() const { return _rows->rows(); }
     // The rows of barcodes() the server does not have yet.
     int unsyncedCount() const;
-    bool isLoading() const { return _isLoading; }
-    const std::optional<QString>& error() const { return _error; }
+    bool isLoading() const { return _rows->isLoading(); }
+    const std::optional<QString>& error() const { return _rows->error(); }
     QString companyName() const { return _companyName; }
     SettingsProvider* settingsProvider() const;
-    bool isPushing() const { return _pushRunning; }
+    bool isPushing() const { return _rows->isPushing(); }
+    // The family's rows, for the synchronisation: its push and its count of unsent rows.
+    SyncedListBase& syncedRows() const { return *_rows; }
 
     // The label sheet's settings; fixed for the run.
     QString paperSize() const { return _paperSize; }
@@ -88,17 +91,11 @@ signals:
 
 private:
     void _loadCompanyName();
-    QCoro::Task<void> _trySync();
-    // Waits while another push runs; false when the holder went away meanwhile.
-    QCoro::Task<bool> _waitForOtherPush();
     GeneratedBarcode _labelFor(const Product& product, const QString& barcodeValue) const;
 
     QPointer<SettingsProvider> _settings;
-    QList<GeneratedBarcode> _barcodes;
-    bool _isLoading = false;
-    std::optional<QString> _error;
+    SyncedList<GeneratedBarcode>* _rows;
     QString _companyName = QString::fromLatin1(defaultCompanyName);
-    bool _pushRunning = false;
 
     const QString _paperSize = QStringLiteral("A4");
     const int _labelsPerRow = 3;

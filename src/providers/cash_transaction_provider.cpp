@@ -1,8 +1,8 @@
 #include "providers/cash_transaction_provider.h"
 
 #include "core/app_error.h"
-#include "core/network_helper.h"
-#include "providers/serial_run.h"
+#include "core/detached_task.h"
+#include "core/server_id.h"
 #include "services/idempotency_key.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -17,25 +18,102 @@ LocalCashTransactionService& cashStore() {
     return LocalCashTransactionService::instance();
 }
 
-// The server's integer "id" of a created entry, if it gave one.
-std::optional<qint64> createdCashId(const QJsonObject& answer) {
-    const QJsonValue id = answer.value(QStringLiteral("id"));
-    if (!id.isDouble() || id.toDouble() != static_cast<double>(id.toInteger())) {
-        return std::nullopt;
+// The drawer's entries as a synchronised list: only created on the server, never changed or deleted
+// there; an entry is shown at once, and pushed and read again without holding up the till. Failures
+// are told by their cause alone.
+class CashRows final : public SyncedList<CashTransaction> {
+public:
+    CashRows(const CashTransactionProvider::EntryGate* gate, QObject* parent)
+        : SyncedList({QStringLiteral("cash_transaction"), QStringLiteral("Cash entry"),
+                      QStringLiteral("cash entry"), QStringLiteral("cash entries")},
+                     parent)
+        , _gate(gate) {}
+
+protected:
+    bool tableEmpty() override { return cashStore().getAll().isEmpty(); }
+    QList<CashTransaction> readAllNow() override { return cashStore().getAll(); }
+    std::optional<CashTransaction> readOne(qint64 id) override {
+        const QList<CashTransaction> all = cashStore().getAll();
+        const auto found = std::find_if(all.cbegin(), all.cend(),
+                                        [id](const CashTransaction& entry) { return entry.id == id; });
+        return found == all.cend() ? std::nullopt : std::optional<CashTransaction>(*found);
     }
-    return id.toInteger();
-}
+    QList<CashTransaction> readUnsent() override { return cashStore().getUnsynced(); }
+
+    // Why an entry may not be recorded now is the whole error text.
+    qint64 storeNew(CashTransaction& entry) override {
+        if (*_gate) {
+            if (const std::optional<QString> refusal = (*_gate)()) {
+                throw RowRefused(*refusal);
+            }
+        }
+        entry.isSynced = 0;
+        return cashStore().addTransaction(entry);
+    }
+    // Entries are never changed: the answer's id marks the entry sent.
+    bool markSent(const CashTransaction& sent, std::optional<qint64> serverId) override {
+        if (serverId) {
+            cashStore().updateServerId(*sent.id, *serverId);
+        }
+        cashStore().updateSync(*sent.id);
+        return true;
+    }
+
+    // First run on this computer: the server's entries, stored as sent.
+    QCoro::Task<QList<CashTransaction>> fetchFromServer(QString token) override {
+        const QJsonArray list = co_await RemoteCashTransactionService::getCashTransactions(token);
+        QList<CashTransaction> pulled;
+        for (const QJsonValue& item : list) {
+            CashTransaction entry = CashTransaction::fromMap(item.toObject().toVariantMap());
+            entry.serverId = ServerId::read(item.toObject().value(QStringLiteral("id")));
+            pulled.append(entry);
+        }
+        co_return pulled;
+    }
+    void storePulled(const QList<CashTransaction>& rows) override { cashStore().insertFull(rows); }
+    QCoro::Task<QJsonObject> createOnServer(CashTransaction row, QString token) override {
+        const QString key = IdempotencyKey::forRow(QStringLiteral("cash_transactions"), row.id, row.createdOn);
+        return RemoteCashTransactionService::createCashTransaction(row.type, row.amount,
+                                                                   row.note.value_or(QString()), token, key);
+    }
+
+    // The list shows the entry at once; the push (with every other entry still unsent) and the read
+    // after it run on without holding up the till.
+    QCoro::Task<void> afterWrite(qint64 id, bool added) override {
+        Q_UNUSED(id);
+        Q_UNUSED(added);
+        reload();
+        DetachedTask::start(pushThenRead(this), QStringLiteral("Cash entry sync"));
+        co_return;
+    }
+    QString loadFailurePrefix() const override { return QString(); }
+    QString writeFailurePrefix(const char* verb) const override {
+        Q_UNUSED(verb);
+        return QString();
+    }
+    QString rowFailureLabel(const CashTransaction& entry) const override {
+        return QStringLiteral("⚠️ Cash entry %1 not sent: ").arg(entry.id.value_or(0));
+    }
+
+private:
+    static QCoro::Task<void> pushThenRead(CashRows* rows) {
+        QPointer<CashRows> self(rows);
+        co_await rows->push();
+        if (self) {
+            co_await rows->load();
+        }
+    }
+
+    const CashTransactionProvider::EntryGate* _gate;
+};
 
 } // namespace
 
 CashTransactionProvider::CashTransactionProvider(QObject* parent)
     : QObject(parent)
-    , _push(new SerialRun(this)) {
-    connect(_push, &SerialRun::finished, this, &CashTransactionProvider::pushFinished);
-}
-
-bool CashTransactionProvider::isPushing() const {
-    return _push->isRunning();
+    , _rows(new CashRows(&_gate, this)) {
+    connect(_rows, &SyncedListBase::changed, this, &CashTransactionProvider::changed);
+    connect(_rows, &SyncedListBase::pushFinished, this, &CashTransactionProvider::pushFinished);
 }
 
 void CashTransactionProvider::init() {
@@ -44,127 +122,23 @@ void CashTransactionProvider::init() {
 
 QCoro::Task<void> CashTransactionProvider::load() {
     QPointer<CashTransactionProvider> self(this);
-    _error.reset();
-    emit changed();
-    try {
-        QList<CashTransaction> rows = cashStore().getAll();
-        if (rows.isEmpty()) {
-            // First run on this computer: the server's entries, stored as sent.
-            const std::optional<QString> token = co_await NetworkHelper::syncToken();
-            if (!self) {
-                co_return;
-            }
-            if (token) {
-                const QJsonArray list = co_await RemoteCashTransactionService::getCashTransactions(*token);
-                if (!self) {
-                    co_return;
-                }
-                QList<CashTransaction> pulled;
-                for (const QJsonValue& item : list) {
-                    CashTransaction entry = CashTransaction::fromMap(item.toObject().toVariantMap());
-                    entry.serverId = entry.id;
-                    pulled.append(entry);
-                }
-                cashStore().insertFull(pulled);
-                rows = pulled;
-            }
-        }
-        _transactions = rows;
+    bool loaded = false;
+    loaded = co_await _rows->load();
+    if (self && loaded) {
         co_await syncUnsynced();
-        if (!self) {
-            co_return;
-        }
-        // The list shows what the push marked as sent.
-        _transactions = cashStore().getAll();
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        _error = AppError::messageOf(error);
-        qWarning().noquote() << "❌ Cash entries not loaded: " + *_error;
     }
-    emit changed();
 }
 
 QCoro::Task<bool> CashTransactionProvider::add(CashTransaction entry) {
-    QPointer<CashTransactionProvider> self(this);
-    if (_gate) {
-        if (const std::optional<QString> refusal = _gate()) {
-            _error = *refusal;
-            emit changed();
-            co_return false;
-        }
-    }
-    try {
-        entry.isSynced = 0;
-        cashStore().addTransaction(entry);
-    } catch (const std::exception& error) {
-        _error = AppError::messageOf(error);
-        emit changed();
-        co_return false;
-    }
-    // The list shows the entry at once; the push (with every other entry still unsent) and the
-    // reload after it run on without holding up the till.
-    try {
-        _transactions = cashStore().getAll();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Cash entries not read again: " + AppError::messageOf(error);
-    }
-    emit changed();
-    [](QPointer<CashTransactionProvider> holder) -> QCoro::Task<void> {
-        if (holder) {
-            co_await holder->load();
-        }
-    }(self);
-    co_return true;
+    std::optional<qint64> id;
+    id = co_await _rows->add(entry);
+    co_return id.has_value();
 }
 
 QCoro::Task<void> CashTransactionProvider::syncUnsynced() {
-    co_await _push->run([this] { return _pushRound(); });
-}
-
-QCoro::Task<void> CashTransactionProvider::_pushRound() {
-    QPointer<CashTransactionProvider> self(this);
-    std::optional<QString> token;
-    token = co_await NetworkHelper::syncToken();
-    if (!self) {
-        co_return;
-    }
-    if (!token) {
-        co_return;
-    }
-    co_await _pushOnce(*token);
-}
-
-QCoro::Task<void> CashTransactionProvider::_pushOnce(QString token) {
-    QPointer<CashTransactionProvider> self(this);
-    QList<CashTransaction> unsent;
     try {
-        unsent = cashStore().getUnsynced();
-    } catch (const std::exception&) {
-        co_return;
-    }
-    for (const CashTransaction& entry : unsent) {
-        if (!entry.id) {
-            continue;
-        }
-        try {
-            const QString key = IdempotencyKey::forRow(QStringLiteral("cash_transactions"), entry.id, entry.createdOn);
-            const QJsonObject answer = co_await RemoteCashTransactionService::createCashTransaction(
-                entry.type, entry.amount, entry.note.value_or(QString()), token, key);
-            if (!self) {
-                co_return;
-            }
-            if (const std::optional<qint64> serverId = createdCashId(answer)) {
-                cashStore().updateServerId(*entry.id, *serverId);
-                cashStore().updateSync(*entry.id);
-            }
-        } catch (const std::exception& error) {
-            if (!self) {
-                co_return;
-            }
-            qWarning().noquote() << "⚠️ Cash entry " + QString::number(*entry.id) +
-                                        " not sent: " + AppError::messageOf(error);
-        }
+        co_await _rows->push();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Cash entries not sent: " + AppError::messageOf(error);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/cash_transaction.h"
+#include "providers/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -9,16 +10,15 @@
 #include <functional>
 #include <optional>
 
-class SerialRun;
-
 // The drawer's cash in and cash out entries: the list shown (newest first), recording an entry, the
 // first-run pull of the server's entries and the push of the unsent ones.
 //
-// An entry is stored first and sent afterwards; it counts as sent only when the server answers with
-// its integer "id", which is stored with the mark. One push runs at a time: a push asked for while
-// one runs joins it, and the running one goes round once more for what was stored meanwhile, so
-// overlapping pushes never send a row twice. (A request whose answer is lost may still leave a row
-// on the server that is sent again later: the server's protocol has no key to recognise it.)
+// The entries are a SyncedList. An entry is stored first and sent afterwards; it counts as sent only
+// when the server answers with its id, which is stored with the mark. One push runs at a time: a push
+// asked for while one runs joins it, and the running one goes round once more for what was stored
+// meanwhile, so overlapping pushes never send a row twice. Entries are never changed or deleted. (A request
+// whose answer is lost may still leave a row on the server that is sent again later: the server's protocol
+// has no key to recognise it.)
 class CashTransactionProvider : public QObject {
     Q_OBJECT
 public:
@@ -44,9 +44,11 @@ public:
     // Sends every unsent entry while online and signed in. Never raises.
     QCoro::Task<void> syncUnsynced();
 
-    const QList<CashTransaction>& transactions() const { return _transactions; }
-    const std::optional<QString>& error() const { return _error; }
-    bool isPushing() const;
+    const QList<CashTransaction>& transactions() const { return _rows->rows(); }
+    const std::optional<QString>& error() const { return _rows->error(); }
+    bool isPushing() const { return _rows->isPushing(); }
+    // The family's rows, for the synchronisation: its push and its count of unsent rows.
+    SyncedListBase& syncedRows() const { return *_rows; }
 
 signals:
     void changed();
@@ -54,12 +56,6 @@ signals:
     void pushFinished();
 
 private:
-    // One round of the push: every unsent entry, while online and signed in.
-    QCoro::Task<void> _pushRound();
-    QCoro::Task<void> _pushOnce(QString token);
-
-    QList<CashTransaction> _transactions;
-    std::optional<QString> _error;
     EntryGate _gate;
-    SerialRun* _push;
+    SyncedList<CashTransaction>* _rows;
 };

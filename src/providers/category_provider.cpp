@@ -4,18 +4,13 @@
 #include "core/network_helper.h"
 #include "services/idempotency_key.h"
 #include "services/local_category_service.h"
-#include "services/local_pending_delete_service.h"
-#include "services/pending_delete_rule.h"
 #include "services/server_side_services/remote_category_service.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSet>
 
 namespace {
-const QString categoryEntity = QStringLiteral("category");
 
 LocalCategoryService& categoryStore() {
     return LocalCategoryService::instance();
@@ -25,37 +20,110 @@ QString statusText(bool active) {
     return active ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-// The server id of a create's answer: a whole number under "id", nothing otherwise.
-std::optional<qint64> createdCategoryId(const QJsonObject& answer) {
-    const QJsonValue id = answer.value(QStringLiteral("id"));
-    if (!id.isDouble()) {
-        return std::nullopt;
-    }
-    const double value = id.toDouble();
-    if (value != static_cast<double>(static_cast<qint64>(value)) || value <= 0) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(value);
-}
+// The categories table as a synchronised list: newest first; a blank name is never sent.
+class CategoryRows final : public SyncedList<Category> {
+public:
+    explicit CategoryRows(QObject* parent)
+        : SyncedList({QStringLiteral("category"), QStringLiteral("Category"), QStringLiteral("category"),
+                      QStringLiteral("categories")},
+                     parent) {}
 
-QCoro::Task<void> deleteCategoryOnServer(qint64 serverId, QString token) {
-    co_await RemoteCategoryService::deleteCategory(serverId, token);
-}
+protected:
+    bool tableEmpty() override { return categoryStore().getAllCategories().isEmpty(); }
+    QList<Category> readAllNow() override { return categoryStore().getAllCategories(); }
+    std::optional<Category> readOne(qint64 id) override { return categoryStore().getCategoryById(id); }
+    QList<Category> readUnsent() override { return categoryStore().getUnsyncedCategories(); }
 
-// The server ids of the categories whose deletion still waits to reach the server.
-QSet<qint64> queuedCategoryDeletions() {
-    QSet<qint64> ids;
-    for (const PendingDelete& queued : LocalPendingDeleteService::instance().getAll()) {
-        if (queued.entity == categoryEntity) {
-            ids.insert(queued.serverId);
+    qint64 storeNew(Category& category) override {
+        if (categoryStore().categoryNameExists(category.name)) {
+            throw RowRefused(QStringLiteral("Category already exists"));
         }
+        category.id.reset();
+        category.serverId.reset();
+        category.isSynced = 0;
+        return categoryStore().addCategory(category);
     }
-    return ids;
-}
+
+    void storeEdit(Category& category) override {
+        const std::optional<Category> stored = categoryStore().getCategoryById(*category.id);
+        if (!stored) {
+            throw RowRefused(QStringLiteral("Category not found"));
+        }
+        if (stored->name != category.name && categoryStore().categoryNameExists(category.name)) {
+            throw RowRefused(QStringLiteral("Category already exists"));
+        }
+        Category row;
+        row.id = category.id;
+        row.serverId = stored->serverId;
+        row.name = category.name;
+        row.status = category.status;
+        row.createdOn = stored->createdOn;
+        row.isSynced = 0;
+        categoryStore().updateCategory(row);
+        category = row;
+    }
+
+    void deleteHere(qint64 id) override { categoryStore().deleteCategory(id); }
+
+    bool markSent(const Category& sent, std::optional<qint64> serverId) override {
+        if (serverId) {
+            categoryStore().updateServerId(*sent.id, *serverId);
+        }
+        // A category edited while its send was on the way keeps its newer values unsent.
+        const std::optional<Category> now = categoryStore().getCategoryById(*sent.id);
+        if (!now || now->name != sent.name || now->status != sent.status) {
+            return false;
+        }
+        categoryStore().updateSyncStatus(*sent.id);
+        return true;
+    }
+
+    QCoro::Task<QList<Category>> fetchFromServer(QString token) override {
+        return RemoteCategoryService::getCategories(token);
+    }
+    void storePulled(const QList<Category>& rows) override { categoryStore().insertFullCategories(rows); }
+    QCoro::Task<QJsonObject> createOnServer(Category row, QString token) override {
+        const QString key = IdempotencyKey::forRow(QStringLiteral("categories"), row.id, row.createdOn);
+        return RemoteCategoryService::createCategory(row.name, statusText(row.status), token, key);
+    }
+    QCoro::Task<bool> updateOnServer(Category row, QString token) override {
+        return RemoteCategoryService::updateCategory(*row.serverId, row.name, statusText(row.status), token);
+    }
+    QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
+        co_await RemoteCategoryService::deleteCategory(serverId, token);
+    }
+
+    bool waits(const Category& category) override {
+        if (!category.name.trimmed().isEmpty()) {
+            return false;
+        }
+        qInfo().noquote() << "⏭️ Skipping category " + QString::number(category.id.value_or(0)) +
+                                 " with empty name";
+        return true;
+    }
+
+    // Newest first, as the store lists them.
+    qsizetype placeOf(const Category& category) const override {
+        const QList<Category>& listed = rows();
+        qsizetype place = 0;
+        while (place < listed.size() && listed.at(place).createdOn >= category.createdOn) {
+            ++place;
+        }
+        return place;
+    }
+    bool showsBeforeSend() const override { return true; }
+    QString nameInLog(const Category& category) const override { return category.name; }
+};
+
 } // namespace
 
 CategoryProvider::CategoryProvider(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , _rows(new CategoryRows(this)) {
+    connect(_rows, &SyncedListBase::rowsReplaced, this, &CategoryProvider::applyFilters);
+    connect(_rows, &SyncedListBase::rowPatched, this, &CategoryProvider::applyFilters);
+    connect(_rows, &SyncedListBase::changed, this, &CategoryProvider::changed);
+}
 
 void CategoryProvider::init() {
     categoryStore().init();
@@ -67,48 +135,11 @@ QCoro::Task<bool> CategoryProvider::canSync() {
 }
 
 QCoro::Task<void> CategoryProvider::loadCategories() {
-    _isLoading = true;
-    _error.reset();
-    emit changed();
-    QPointer<CategoryProvider> self(this);
-    QString failure;
-    try {
-        QList<Category> stored = categoryStore().getAllCategories();
-        if (stored.isEmpty()) {
-            const std::optional<QString> token = co_await NetworkHelper::syncToken();
-            if (!self) {
-                co_return;
-            }
-            if (token) {
-                QList<Category> pulled = co_await RemoteCategoryService::getCategories(*token);
-                if (!self) {
-                    co_return;
-                }
-                const QSet<qint64> deleted = queuedCategoryDeletions();
-                pulled.removeIf([&deleted](const Category& category) {
-                    return category.serverId && deleted.contains(*category.serverId);
-                });
-                // Another load may have filled the table while this one waited for the server.
-                if (!pulled.isEmpty() && categoryStore().getAllCategories().isEmpty()) {
-                    categoryStore().insertFullCategories(pulled);
-                }
-                stored = categoryStore().getAllCategories();
-            }
-        }
-        _categories = stored;
-        qInfo().noquote() << "✅ Loaded " + QString::number(_categories.size()) + " categories";
-    } catch (const std::exception& error) {
-        failure = AppError::messageOf(error);
+    bool loaded = false;
+    loaded = co_await _rows->load();
+    if (loaded) {
+        qInfo().noquote() << "✅ Loaded " + QString::number(_rows->rows().size()) + " categories";
     }
-    if (!self) {
-        co_return;
-    }
-    if (!failure.isEmpty()) {
-        _error = QStringLiteral("Failed to load categories: ") + failure;
-        qWarning().noquote() << "❌ " + *_error;
-    }
-    _isLoading = false;
-    applyFilters();
 }
 
 void CategoryProvider::setSearchQuery(const QString& query) {
@@ -127,8 +158,8 @@ void CategoryProvider::applyFilters() {
     const bool active = _statusFilter == QLatin1String("Active");
     const bool inactive = _statusFilter == QLatin1String("Inactive");
     QList<Category> kept;
-    kept.reserve(_categories.size());
-    for (const Category& category : std::as_const(_categories)) {
+    kept.reserve(categories().size());
+    for (const Category& category : categories()) {
         if (!query.isEmpty() && !category.name.toLower().contains(query)) {
             continue;
         }
@@ -140,253 +171,32 @@ void CategoryProvider::applyFilters() {
     emit changed();
 }
 
-void CategoryProvider::fail(const QString& message) {
-    _error = message;
-    qWarning().noquote() << "❌ " + message;
-    emit changed();
-}
-
-void CategoryProvider::patch(qint64 id) {
-    const std::optional<Category> stored = categoryStore().getCategoryById(id);
-    qsizetype place = -1;
-    for (qsizetype i = 0; i < _categories.size(); ++i) {
-        if (_categories.at(i).id == id) {
-            place = i;
-            break;
-        }
-    }
-    if (place >= 0) {
-        _categories.removeAt(place);
-    }
-    if (stored) {
-        if (place < 0) {
-            // Newest first, as the store lists them.
-            place = 0;
-            while (place < _categories.size() && _categories.at(place).createdOn >= stored->createdOn) {
-                ++place;
-            }
-        }
-        _categories.insert(place, *stored);
-    }
-    applyFilters();
-}
-
-QCoro::Task<void> CategoryProvider::acquireSend() {
-    QPointer<CategoryProvider> self(this);
-    while (self && _sending) {
-        co_await qCoro(this, &CategoryProvider::sendReleased);
-    }
-    if (self) {
-        _sending = true;
-    }
-}
-
-void CategoryProvider::releaseSend() {
-    _sending = false;
-    emit sendReleased();
-}
-
-QCoro::Task<void> CategoryProvider::send(qint64 id, QString token, QString failureLead) {
-    QPointer<CategoryProvider> self(this);
-    co_await acquireSend();
-    if (!self) {
-        co_return;
-    }
-    try {
-        // Read under the lock: an earlier send may have created the category meanwhile.
-        const std::optional<Category> sent = categoryStore().getCategoryById(id);
-        if (sent && sent->isSynced == 0) {
-            std::optional<qint64> serverId = sent->serverId;
-            if (!serverId) {
-                const QString key = IdempotencyKey::forRow(QStringLiteral("categories"), sent->id, sent->createdOn);
-                const QJsonObject answer = co_await RemoteCategoryService::createCategory(
-                    sent->name, statusText(sent->status), token, key);
-                serverId = createdCategoryId(answer);
-                if (serverId) {
-                    categoryStore().updateServerId(id, *serverId);
-                } else {
-                    qWarning().noquote()
-                        << "⚠️ Category " + sent->name + " was answered without an id; it stays unsynced";
-                }
-            } else {
-                co_await RemoteCategoryService::updateCategory(*serverId, sent->name,
-                                                               statusText(sent->status), token);
-            }
-            // A category edited while its send was on the way keeps its newer values unsent.
-            const std::optional<Category> now = categoryStore().getCategoryById(id);
-            if (serverId && now && now->name == sent->name && now->status == sent->status) {
-                categoryStore().updateSyncStatus(id);
-            }
-        }
-    } catch (const std::exception& error) {
-        qWarning().noquote() << failureLead + AppError::messageOf(error);
-    }
-    if (self) {
-        releaseSend();
-    }
-}
-
 QCoro::Task<bool> CategoryProvider::addCategory(Category category) {
-    _error.reset();
-    emit changed();
-    QPointer<CategoryProvider> self(this);
-    qint64 id = 0;
-    try {
-        if (categoryStore().categoryNameExists(category.name)) {
-            fail(QStringLiteral("Category already exists"));
-            co_return false;
-        }
-        category.id.reset();
-        category.serverId.reset();
-        category.isSynced = 0;
-        id = categoryStore().addCategory(category);
-        patch(id);
-    } catch (const std::exception& error) {
-        fail(QStringLiteral("Failed to add category: ") + AppError::messageOf(error));
-        co_return false;
-    }
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (self && token) {
-        co_await send(id, *token, QStringLiteral("⚠️ Category sync failed: "));
-    }
-    if (self) {
-        try {
-            patch(id);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "⚠️ " + AppError::messageOf(error);
-        }
-    }
-    co_return true;
+    std::optional<qint64> id;
+    id = co_await _rows->add(category);
+    co_return id.has_value();
 }
 
 QCoro::Task<bool> CategoryProvider::updateCategory(Category category) {
-    _error.reset();
-    emit changed();
-    QPointer<CategoryProvider> self(this);
-    std::optional<qint64> serverId;
-    try {
-        if (!category.id) {
-            throw AppError(QStringLiteral("the category has no id"));
-        }
-        const std::optional<Category> stored = categoryStore().getCategoryById(*category.id);
-        if (!stored) {
-            fail(QStringLiteral("Category not found"));
-            co_return false;
-        }
-        if (stored->name != category.name && categoryStore().categoryNameExists(category.name)) {
-            fail(QStringLiteral("Category already exists"));
-            co_return false;
-        }
-        Category row;
-        row.id = category.id;
-        row.serverId = stored->serverId;
-        row.name = category.name;
-        row.status = category.status;
-        row.createdOn = stored->createdOn;
-        row.isSynced = 0;
-        categoryStore().updateCategory(row);
-        serverId = stored->serverId;
-        patch(*category.id);
-    } catch (const std::exception& error) {
-        fail(QStringLiteral("Failed to update category: ") + AppError::messageOf(error));
-        co_return false;
-    }
-    // A category the server does not know yet goes out with the next push.
-    if (serverId) {
-        const std::optional<QString> token = co_await NetworkHelper::syncToken();
-        if (self && token) {
-            co_await send(*category.id, *token, QStringLiteral("⚠️ Category update sync failed: "));
-        }
-        if (self) {
-            try {
-                patch(*category.id);
-            } catch (const std::exception& error) {
-                qWarning().noquote() << "⚠️ " + AppError::messageOf(error);
-            }
-        }
-    }
-    co_return true;
+    return _rows->update(category);
 }
 
 QCoro::Task<bool> CategoryProvider::deleteCategory(qint64 id) {
-    _error.reset();
-    emit changed();
-    QPointer<CategoryProvider> self(this);
-    QString failure;
-    try {
-        const std::optional<Category> stored = categoryStore().getCategoryById(id);
-        const std::optional<qint64> serverId = stored ? stored->serverId : std::nullopt;
-        std::optional<QString> token;
-        if (serverId) {
-            token = co_await NetworkHelper::syncToken();
-        }
-        const qint64 sid = serverId.value_or(0);
-        co_await PendingDeleteRule::deleteRow(
-            categoryEntity, serverId, token,
-            [sid](QString bearer) { return deleteCategoryOnServer(sid, bearer); },
-            [id] { categoryStore().deleteCategory(id); });
-        if (self) {
-            patch(id);
-        }
-    } catch (const std::exception& error) {
-        failure = AppError::messageOf(error);
-    }
-    if (!failure.isEmpty()) {
-        if (self) {
-            fail(QStringLiteral("Failed to delete category: ") + failure);
-        }
-        co_return false;
-    }
-    co_return true;
+    return _rows->remove(id);
 }
 
 QCoro::Task<void> CategoryProvider::syncUnsyncedCategories() {
-    QPointer<CategoryProvider> self(this);
-    if (_pushing) {
-        co_await qCoro(this, &CategoryProvider::pushFinished);
-        co_return;
-    }
-    _pushing = true;
-    co_await push();
-    if (self) {
-        _pushing = false;
-        emit pushFinished();
-    }
-}
-
-QCoro::Task<void> CategoryProvider::push() {
-    QPointer<CategoryProvider> self(this);
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!token || !self) {
-        co_return;
-    }
-    QList<Category> unsynced;
     try {
-        unsynced = categoryStore().getUnsyncedCategories();
+        co_await _rows->push();
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Category sync failed: " + AppError::messageOf(error);
-        co_return;
-    }
-    for (const Category& category : unsynced) {
-        if (!category.id) {
-            continue;
-        }
-        if (category.name.trimmed().isEmpty()) {
-            qInfo().noquote() << "⏭️ Skipping category " + QString::number(*category.id) +
-                                     " with empty name";
-            continue;
-        }
-        co_await send(*category.id, *token,
-                      QStringLiteral("❌ Sync failed for ") + category.name + QStringLiteral(": "));
-        if (!self) {
-            co_return;
-        }
     }
 }
 
 int CategoryProvider::pendingChanges() {
-    return static_cast<int>(categoryStore().getUnsyncedCategories().size() +
-                            queuedCategoryDeletions().size());
+    return _rows->unsentCount() +
+           static_cast<int>(
+               LocalPendingDeleteService::instance().serverIdsQueuedFor(QStringLiteral("category")).size());
 }
 
 QCoro::Task<CategoryProvider::SyncReport> CategoryProvider::syncNow() {

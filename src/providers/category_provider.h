@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/category.h"
+#include "providers/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -11,8 +12,9 @@
 // The product categories: the list as stored here, its filtered view for the categories screen, and
 // every change made local first: written to the local store unsynced, then sent to the account
 // server when the computer is online and signed in. What cannot be sent waits for
-// syncUnsyncedCategories. Sends to the server go one at a time; a push asked for while one runs
-// joins it. Operations never raise: a failure ends in error() and a false result, or in the log.
+// syncUnsyncedCategories. The rows, their pull, writes and push are a SyncedList; this holder adds
+// the search and the status filter. Operations never raise: a failure ends in error() and a false
+// result, or in the log.
 class CategoryProvider : public QObject {
     Q_OBJECT
 public:
@@ -24,12 +26,14 @@ public:
         int pending = 0;      // unsent category changes (rows and queued deletions); -1 when unknown
     };
 
-    const QList<Category>& categories() const { return _categories; }
+    const QList<Category>& categories() const { return _rows->rows(); }
     const QList<Category>& filteredCategories() const { return _filteredCategories; }
     const QString& searchQuery() const { return _searchQuery; }
     const QString& statusFilter() const { return _statusFilter; }
-    bool isLoading() const { return _isLoading; }
-    const std::optional<QString>& error() const { return _error; }
+    bool isLoading() const { return _rows->isLoading(); }
+    const std::optional<QString>& error() const { return _rows->error(); }
+    // The family's rows, for the synchronisation: its push and its count of unsent rows.
+    SyncedListBase& syncedRows() const { return *_rows; }
 
     // Readies the local store.
     void init();
@@ -46,9 +50,9 @@ public:
     QCoro::Task<bool> updateCategory(Category category);
     QCoro::Task<bool> deleteCategory(qint64 id);
 
-    // Sends every unsynced category (creates without a server id, updates with one). A row is marked
-    // synced only when the server confirmed it, its server id is stored and it was not changed here
-    // while its send was on the way.
+    // Sends every unsynced category (creates without a server id, updates with one; a blank name is
+    // never sent). A row is marked synced only when the server confirmed it, its server id is stored
+    // and it was not changed here while its send was on the way. A failure is logged.
     QCoro::Task<void> syncUnsyncedCategories();
     // The screen's Sync button: the push, a reload, and what is still waiting.
     QCoro::Task<SyncReport> syncNow();
@@ -60,27 +64,12 @@ public:
 
 signals:
     void changed();
-    void pushFinished();
-    void sendReleased();
 
 private:
     void applyFilters();
-    void fail(const QString& message);
-    // Puts the stored row of the id in the list (at its place, newest first) or takes it out.
-    void patch(qint64 id);
-    // One send at a time.
-    QCoro::Task<void> acquireSend();
-    void releaseSend();
-    // Sends one category and records the outcome; logs failures with the given lead.
-    QCoro::Task<void> send(qint64 id, QString token, QString failureLead);
-    QCoro::Task<void> push();
 
-    QList<Category> _categories;
+    SyncedList<Category>* _rows;
     QList<Category> _filteredCategories;
     QString _searchQuery;
     QString _statusFilter = QStringLiteral("All");
-    bool _isLoading = false;
-    std::optional<QString> _error;
-    bool _sending = false;
-    bool _pushing = false;
 };

@@ -2,9 +2,9 @@
 
 #include "models/customer.h"
 #include "providers/customer_filter.h"
+#include "providers/synced_list.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,10 +16,11 @@
 // account server at once when the computer is online and signed in; what did not go out is sent by
 // syncUnsyncedCustomers. The server's list is fetched only to fill an empty table.
 //
-// Sending: one push runs at a time (a second caller waits for the running one and returns with it);
-// a push leaves alone a row whose own add or edit is being sent; a row edited while it was on its way
-// stays unsynced, and a row deleted while its create was on its way has the server's new copy queued
-// for deletion. A server failure never fails a write: the row waits for the next push.
+// The rows, their pull, writes and push are a SyncedList (one push at a time, a row whose own add or
+// edit is being sent left to it, a row edited while it was on its way left unsynced, a row deleted
+// while its create was on its way queued for deletion on the server). A write patches its own row in
+// place, in the filtered customers too, instead of reading the register again. A server failure never
+// fails a write: the row waits for the next push.
 class CustomerProvider : public QObject {
     Q_OBJECT
 public:
@@ -54,20 +55,22 @@ public:
     // row deletes nothing and still answers true.
     QCoro::Task<bool> deleteCustomer(qint64 id);
     // Sends every unsynced row (create without a server id, update with one). Raises only when the
-    // store cannot list them; a row that fails is logged and left for the next push. Reloads nothing.
+    // store cannot list them; a row that fails is logged and left for the next push.
     QCoro::Task<void> syncUnsyncedCustomers();
 
-    const QList<Customer>& customers() const { return _customers; }
+    const QList<Customer>& customers() const { return _rows->rows(); }
     // The customers that pass the filter, in the order of customers(), by position.
     qsizetype filteredCount() const { return _filtered.size(); }
-    const Customer& filteredAt(qsizetype row) const { return _customers.at(_filtered.at(row)); }
+    const Customer& filteredAt(qsizetype row) const { return customers().at(_filtered.at(row)); }
     // A copy of those customers.
     QList<Customer> filteredCustomers() const;
-    bool isLoading() const { return _loadsRunning > 0; }
-    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    bool isLoading() const { return _rows->isLoading(); }
+    const std::optional<QString>& errorMessage() const { return _rows->error(); }
     const QString& searchQuery() const { return _searchQuery; }
     const QString& selectedStatus() const { return _selectedStatus; }
-    bool isPushing() const { return _pushRunning; }
+    bool isPushing() const { return _rows->isPushing(); }
+    // The family's rows, for the synchronisation: its push and its count of unsent rows.
+    SyncedListBase& syncedRows() const { return *_rows; }
 
 signals:
     // Anything changed (the loading flag, the error text, the lists).
@@ -80,34 +83,17 @@ signals:
     void pushFinished();
 
 private:
-    class SendMark;
-    class PushSlot;
-
-    // The token to send with when the computer is online and signed in; nothing otherwise.
-    static QCoro::Task<std::optional<QString>> _tokenToSend();
-    // Keeps a pulled list when the table is still empty, leaving out customers whose deletion is queued.
-    static void _storePulled(const QList<Customer>& pulled);
-    // Sends one row (created or updated by its server id) and records the answer.
-    static QCoro::Task<void> _send(Customer row, QString token);
     void _applyFilter(bool fromScratch);
-    // Reads the row back and puts it in place of the one with its id; reloads when it is not listed.
-    QCoro::Task<void> _replaceRow(qint64 id);
-    // Reads a new row back and puts it where a reload would (newest first), in the filtered customers
-    // too when it passes the filter; reloads when the register was never loaded.
-    QCoro::Task<void> _insertRow(qint64 id);
-    void _setCustomers(QList<Customer> rows);
+    // The rows were read again: new search keys, the filter from scratch.
+    void _rowsReplaced();
+    // One row was replaced, added or removed at this position of customers().
+    void _rowPatched(SyncedListBase::Patch patch, int position);
 
-    QList<Customer> _customers;
-    QList<CustomerFilter::SearchKey> _searchKeys; // of each of _customers, in its order
-    bool _loaded = false;
-    QList<qsizetype> _filtered; // positions in _customers
-    int _loadsRunning = 0;
-    std::optional<QString> _errorMessage;
+    SyncedList<Customer>* _rows;
+    QList<CustomerFilter::SearchKey> _searchKeys; // of each of customers(), in its order
+    QList<qsizetype> _filtered;                   // positions in customers()
     QString _searchQuery;
     QString _selectedStatus = QString::fromLatin1(CustomerFilter::allStatuses);
     // The filter that made _filtered, for a search typed further to start from its result.
     std::optional<CustomerFilter> _appliedFilter;
-    bool _pushRunning = false;
-    // Rows whose add or edit is being sent, with how many sends of each are on their way.
-    QHash<qint64, int> _sending;
 };

@@ -21,43 +21,117 @@ LocalDigitalBankingService& bankingStore() {
     return LocalDigitalBankingService::instance();
 }
 
-QString accountEntityWord() {
-    return QString::fromLatin1(DigitalBankingProvider::accountEntity);
-}
+// The digital accounts as a synchronised list: sent with whatever token is stored (no network test);
+// a write pushes the accounts and reads the list again. Log lines name accounts by their ids only.
+class AccountRows final : public SyncedList<DigitalAccount> {
+public:
+    explicit AccountRows(QObject* parent)
+        : SyncedList({QString::fromLatin1(DigitalBankingProvider::accountEntity), QStringLiteral("Account"),
+                      QStringLiteral("account"), QStringLiteral("accounts")},
+                     parent) {}
 
-bool accountTableEmpty() {
-    bankingStore().init();
-    return bankingStore().getAllAccounts().isEmpty();
-}
-
-QCoro::Task<void> deleteAccountOnServer(qint64 serverId, QString token) {
-    const bool deleted = co_await RemoteDigitalBankingService::deleteAccount(serverId, token);
-    if (!deleted) {
-        throw AppError(QStringLiteral("The server did not delete account %1").arg(serverId));
+protected:
+    // A failed first-run pull leaves the list as the table holds it (a row deleted here goes from it).
+    bool showsTableAfterFailedPull() const override { return true; }
+    bool tableEmpty() override { return readAllNow().isEmpty(); }
+    QList<DigitalAccount> readAllNow() override {
+        bankingStore().init();
+        return bankingStore().getAllAccounts();
     }
-}
+    std::optional<DigitalAccount> readOne(qint64 id) override { return bankingStore().getAccountById(id); }
+    QList<DigitalAccount> readUnsent() override {
+        bankingStore().init();
+        return bankingStore().getUnsyncedAccounts();
+    }
+    qint64 storeNew(DigitalAccount& account) override {
+        bankingStore().init();
+        const qint64 id = bankingStore().addAccount(account);
+        qInfo().noquote() << QStringLiteral("✅ Account %1 stored").arg(id);
+        return id;
+    }
+    // The row keeps its server id when the account brings none.
+    void storeEdit(DigitalAccount& account) override {
+        bankingStore().init();
+        if (bankingStore().updateAccount(account.copyWith(0)) == 0) {
+            throw AppError(QStringLiteral("The account no longer exists"));
+        }
+        qInfo().noquote() << QStringLiteral("✅ Account %1 updated").arg(*account.id);
+    }
+    void deleteHere(qint64 id) override { bankingStore().deleteAccount(id); }
+    std::optional<QString> missingRow(qint64) const override { return QStringLiteral("Account not found"); }
+    bool markSent(const DigitalAccount& sent, std::optional<qint64> serverId) override {
+        return bankingStore().markAccountSent(sent, serverId);
+    }
+
+    SyncedRows::TokenSource tokenSource() const override { return SyncedRows::TokenSource::stored; }
+    QCoro::Task<QList<DigitalAccount>> fetchFromServer(QString token) override {
+        const QJsonArray list = co_await RemoteDigitalBankingService::getAccounts(token);
+        co_return SyncedRows::rowsOf<DigitalAccount>(list);
+    }
+    void storePulled(const QList<DigitalAccount>& rows) override { bankingStore().insertFullAccounts(rows); }
+    QCoro::Task<QJsonObject> createOnServer(DigitalAccount row, QString token) override {
+        return RemoteDigitalBankingService::createAccount(row, token);
+    }
+    QCoro::Task<bool> updateOnServer(DigitalAccount row, QString token) override {
+        return RemoteDigitalBankingService::updateAccount(row, token);
+    }
+    QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
+        const bool deleted = co_await RemoteDigitalBankingService::deleteAccount(serverId, token);
+        if (!deleted) {
+            throw AppError(QStringLiteral("The server did not delete account %1").arg(serverId));
+        }
+    }
+
+    QCoro::Task<void> afterWrite(qint64 id, bool added) override {
+        Q_UNUSED(id);
+        Q_UNUSED(added);
+        co_await pushThenRead(this);
+    }
+    QCoro::Task<void> showWrite(qint64 id) override {
+        Q_UNUSED(id);
+        co_await load();
+    }
+    QString rowFailureLabel(const DigitalAccount& account) const override {
+        return QStringLiteral("❌ ACCOUNT SYNC ERROR: account %1: ").arg(account.id.value_or(0));
+    }
+    QString pushFailureLabel() const override { return QStringLiteral("❌ ACCOUNT SYNC ERROR: "); }
+    QString failureForLog(const std::exception& error) const override {
+        return LogRedaction::failureForLog(error);
+    }
+
+private:
+    // The push of every unsent account (its failure logged), then the list read again.
+    static QCoro::Task<void> pushThenRead(AccountRows* rows) {
+        QPointer<AccountRows> self(rows);
+        try {
+            co_await rows->push();
+        } catch (const std::exception& error) {
+            if (self) {
+                qWarning().noquote() << rows->pushFailureLabel() + rows->failureForLog(error);
+            }
+        }
+        if (self) {
+            co_await rows->load();
+        }
+    }
+};
 
 } // namespace
 
 DigitalBankingProvider::DigitalBankingProvider(QObject* parent)
     : QObject(parent)
-    , _accountPush(new SerialRun(this))
-    , _transactionPush(new SerialRun(this))
-    , _accountPull(new SerialRun(this)) {}
+    , _accounts(new AccountRows(this))
+    , _transactionPush(new SerialRun(this)) {
+    connect(_accounts, &SyncedListBase::changed, this, &DigitalBankingProvider::changed);
+}
 
 QCoro::Task<void> DigitalBankingProvider::init() {
     bankingStore().init();
     co_return;
 }
 
-void DigitalBankingProvider::_fail(const QString& prefix, const std::exception& error) {
-    _errorMessage = prefix + AppError::messageOf(error);
-    qWarning().noquote() << "❌ " + prefix + LogRedaction::failureForLog(error);
-    emit changed();
-}
-
 std::optional<DigitalAccount> DigitalBankingProvider::accountById(qint64 id) const {
-    for (const DigitalAccount& account : _accounts) {
+    for (const DigitalAccount& account : accounts()) {
         if (account.id == id) {
             return account;
         }
@@ -66,212 +140,58 @@ std::optional<DigitalAccount> DigitalBankingProvider::accountById(qint64 id) con
 }
 
 QCoro::Task<void> DigitalBankingProvider::loadAccounts() {
-    co_await _loadAccounts(true);
-}
-
-QCoro::Task<void> DigitalBankingProvider::_loadAccounts(bool push) {
-    ++_loading;
-    _errorMessage.reset();
-    emit changed();
-    SyncedRows::ListLoad load;
-    load.tableEmpty = accountTableEmpty;
-    load.pull = _accountPull;
-    load.pullRound = [this] { return _pullAccounts(); };
-    load.readList = [this] { _accounts = bankingStore().getAllAccounts(); };
-    load.failurePrefix = QStringLiteral("Failed to load accounts: ");
-    load.setError = [this](const QString& message) { _errorMessage = message; };
-    SyncedRows::LoadOutcome outcome = SyncedRows::LoadOutcome::failed;
-    outcome = co_await SyncedRows::loadList(this, load);
-    if (outcome == SyncedRows::LoadOutcome::holderGone) {
-        co_return;
-    }
+    QPointer<DigitalBankingProvider> self(this);
+    bool loaded = false;
+    loaded = co_await _accounts->load();
     // The list is ready before the push: nothing that reads it waits for the server.
-    --_loading;
-    emit changed();
-    if (outcome != SyncedRows::LoadOutcome::loaded || !push) {
-        co_return;
+    if (self && loaded) {
+        co_await syncAccounts();
     }
-    co_await syncAccounts();
-}
-
-QCoro::Task<void> DigitalBankingProvider::_pullAccounts() {
-    std::optional<QJsonArray> list;
-    list = co_await SyncedRows::pulledList(this, accountTableEmpty, RemoteDigitalBankingService::getAccounts);
-    if (!list) {
-        co_return;
-    }
-    const QList<DigitalAccount> pulled =
-        SyncedRows::rowsToStore(accountEntityWord(), bankingStore().getAllAccounts(), *list);
-    if (!pulled.isEmpty()) {
-        bankingStore().insertFullAccounts(pulled);
-    }
-    qInfo().noquote() << QStringLiteral("✅ Pulled %1 account(s) from the server").arg(pulled.size());
 }
 
 bool DigitalBankingProvider::reloadFromStore() {
-    try {
-        bankingStore().init();
-        _accounts = bankingStore().getAllAccounts();
-    } catch (const std::exception& error) {
-        _fail(QStringLiteral("Failed to load accounts: "), error);
-        return false;
-    }
-    emit changed();
-    return true;
+    return _accounts->reload();
 }
 
 bool DigitalBankingProvider::refreshAccounts(const QList<qint64>& ids) {
-    if (ids.isEmpty()) {
-        return true;
-    }
-    try {
-        bankingStore().init();
-        QList<DigitalAccount> accounts = _accounts;
-        for (const qint64 id : QSet<qint64>(ids.cbegin(), ids.cend())) {
-            const auto listed = std::find_if(accounts.begin(), accounts.end(),
-                                             [id](const DigitalAccount& account) { return account.id == id; });
-            const std::optional<DigitalAccount> stored = bankingStore().getAccountById(id);
-            if (listed == accounts.end() && stored) {
-                // The list is older than the store: read it whole.
-                accounts = bankingStore().getAllAccounts();
-                break;
-            }
-            if (listed != accounts.end() && stored) {
-                *listed = *stored;
-            } else if (listed != accounts.end()) {
-                accounts.erase(listed);
-            }
-        }
-        _accounts = std::move(accounts);
-    } catch (const std::exception& error) {
-        _fail(QStringLiteral("Failed to refresh digital accounts: "), error);
-        return false;
-    }
-    emit changed();
-    return true;
+    return _accounts->refresh(ids);
 }
 
-QCoro::Task<bool> DigitalBankingProvider::addAccount(QString bankName, QString accountTitle, QString accountNumber,
-                                                     double balance) {
-    QPointer<DigitalBankingProvider> self(this);
-    qint64 id = 0;
-    try {
-        DigitalAccount account;
-        account.bankName = bankName;
-        account.accountTitle = accountTitle;
-        account.accountNumber = accountNumber;
-        account.balance = balance;
-        account.status = 1;
-        account.createdOn = IsoDateTime::now();
-        account.isSynced = 0;
-        bankingStore().init();
-        id = bankingStore().addAccount(account);
-    } catch (const std::exception& error) {
-        _fail(QStringLiteral("Failed to add account: "), error);
-        co_return false;
-    }
-    qInfo().noquote() << QStringLiteral("✅ Account %1 stored").arg(id);
-    co_await syncAccounts();
-    if (!self) {
-        co_return true;
-    }
-    co_await _loadAccounts(false);
-    co_return true;
+QCoro::Task<bool> DigitalBankingProvider::addAccount(QString bankName, QString accountTitle,
+                                                     QString accountNumber, double balance) {
+    DigitalAccount account;
+    account.bankName = bankName;
+    account.accountTitle = accountTitle;
+    account.accountNumber = accountNumber;
+    account.balance = balance;
+    account.status = 1;
+    account.createdOn = IsoDateTime::now();
+    account.isSynced = 0;
+    std::optional<qint64> id;
+    id = co_await _accounts->add(account);
+    co_return id.has_value();
 }
 
 QCoro::Task<bool> DigitalBankingProvider::updateAccount(DigitalAccount account) {
-    QPointer<DigitalBankingProvider> self(this);
-    try {
-        if (!account.id) {
-            throw AppError(QStringLiteral("The account has no local id"));
-        }
-        bankingStore().init();
-        if (bankingStore().updateAccount(account.copyWith(0)) == 0) {
-            throw AppError(QStringLiteral("The account no longer exists"));
-        }
-    } catch (const std::exception& error) {
-        _fail(QStringLiteral("Failed to update account: "), error);
-        co_return false;
-    }
-    qInfo().noquote() << QStringLiteral("✅ Account %1 updated").arg(*account.id);
-    co_await syncAccounts();
-    if (!self) {
-        co_return true;
-    }
-    co_await _loadAccounts(false);
-    co_return true;
+    return _accounts->update(account);
 }
 
 QCoro::Task<bool> DigitalBankingProvider::deleteAccount(qint64 id) {
-    QPointer<DigitalBankingProvider> self(this);
-    const std::optional<DigitalAccount> account = accountById(id);
-    if (!account) {
-        _fail(QStringLiteral("Failed to delete account: "), AppError(QStringLiteral("Account not found")));
-        co_return false;
-    }
-    SyncedRows::ListedDeletion deletion;
-    deletion.row = {QStringLiteral("Account"), accountEntityWord(), id, account->serverId};
-    deletion.deleteOnServer = deleteAccountOnServer;
-    deletion.deleteLocally = [id] { bankingStore().deleteAccount(id); };
-    deletion.fail = [this](const std::exception& error) { _fail(QStringLiteral("Failed to delete account: "), error); };
-    bool deleted = false;
-    deleted = co_await SyncedRows::deleteListedRow(this, deletion);
-    if (!deleted || !self) {
-        co_return deleted;
-    }
-    co_await _loadAccounts(false);
-    co_return true;
+    return _accounts->remove(id);
 }
 
 QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
-    bool present = false;
-    present = co_await SyncedRows::runPush(this, _accountPush, [this] { return _pushAccountsRound(); },
-                                           QStringLiteral("❌ ACCOUNT SYNC ERROR: "));
-    if (present && _accountsSent) {
-        // The badges follow what reached the server.
-        _accountsSent = false;
-        try {
-            _accounts = bankingStore().getAllAccounts();
-            emit changed();
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "❌ Failed to load accounts: " + LogRedaction::failureForLog(error);
-        }
+    try {
+        co_await _accounts->push();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ ACCOUNT SYNC ERROR: " + LogRedaction::failureForLog(error);
     }
 }
 
 QCoro::Task<void> DigitalBankingProvider::syncTransactions() {
-    co_await SyncedRows::runPush(this, _transactionPush, [this] { return _pushTransactionsRound(); },
-                                 QStringLiteral("❌ TX SYNC ERROR: "));
-}
-
-QCoro::Task<void> DigitalBankingProvider::_pushAccountsRound() {
-    QPointer<DigitalBankingProvider> self(this);
-    const std::optional<QString> token = co_await SyncedRows::storedToken();
-    if (!self || !token) {
-        co_return;
-    }
-    bankingStore().init();
-    const QList<DigitalAccount> unsynced = bankingStore().getUnsyncedAccounts();
-    for (const DigitalAccount& account : unsynced) {
-        const qint64 id = account.id.value_or(0);
-        SyncedRows::RowSend send;
-        send.row = {QStringLiteral("Account"), accountEntityWord(), id, account.serverId};
-        send.failureLabel = QStringLiteral("❌ ACCOUNT SYNC ERROR: account %1: ").arg(id);
-        send.create = [account, bearer = *token] { return RemoteDigitalBankingService::createAccount(account, bearer); };
-        send.update = [account, bearer = *token] { return RemoteDigitalBankingService::updateAccount(account, bearer); };
-        send.stillStored = [id] { return bankingStore().getAccountById(id).has_value(); };
-        send.markSent = [account](std::optional<qint64> serverId) {
-            return bankingStore().markAccountSent(account, serverId);
-        };
-        SyncedRows::SendOutcome outcome = SyncedRows::SendOutcome::unsent;
-        outcome = co_await SyncedRows::sendRow(this, send);
-        if (outcome == SyncedRows::SendOutcome::holderGone) {
-            co_return;
-        }
-        if (outcome == SyncedRows::SendOutcome::sent) {
-            _accountsSent = true;
-        }
-    }
+    co_await SyncedRows::runPush(
+        this, _transactionPush, [this] { return _pushTransactionsRound(); },
+        QStringLiteral("❌ TX SYNC ERROR: "));
 }
 
 QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {
@@ -288,15 +208,20 @@ QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {
         // The account as stored now: the holder's list may not be loaded yet, or be older.
         auto seen = accountsSeen.find(transaction.accountId);
         if (seen == accountsSeen.end()) {
-            seen = accountsSeen.insert(transaction.accountId, bankingStore().getAccountById(transaction.accountId));
+            seen = accountsSeen.insert(transaction.accountId,
+                                       bankingStore().getAccountById(transaction.accountId));
         }
         const std::optional<DigitalAccount>& account = seen.value();
         if (!account) {
-            qWarning().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT FOUND").arg(id).arg(transaction.accountId);
+            qWarning().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT FOUND")
+                                        .arg(id)
+                                        .arg(transaction.accountId);
             continue;
         }
         if (!account->serverId) {
-            qInfo().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT SYNCED").arg(id).arg(transaction.accountId);
+            qInfo().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT SYNCED")
+                                     .arg(id)
+                                     .arg(transaction.accountId);
             continue;
         }
         try {

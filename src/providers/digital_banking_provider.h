@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/digital_account.h"
+#include "providers/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -8,17 +9,16 @@
 #include <QString>
 #include <optional>
 
-class SerialRun;
-
 // The shop's digital wallet and bank accounts, as last read from the local store (newest first),
 // with a loading flag and the last error text, and the push of the transfers the till recorded.
 // Writes go to the local store first; when a token is stored they are sent to the account server at
 // once (no network test), else left for the push. A write reports success once it is stored here: a
 // send that fails is logged and the row waits, unsynced, for the next push.
 //
-// One push of accounts and one of transfers run at a time (a second caller joins), and one first-run
-// pull. Deletions of accounts the server knows go through PendingDeleteRule under the word
-// "digital_account"; a pull skips accounts whose deletion is queued.
+// The accounts are a SyncedList: one push of accounts at a time (a second caller joins), one first-run
+// pull, deletions of accounts the server knows through PendingDeleteRule under the word
+// "digital_account", and a pull skips accounts whose deletion is queued. One push of transfers runs at
+// a time too.
 //
 // Log lines hold local ids, server ids and sync flags only: never account numbers, titles, balances
 // or the server's answers.
@@ -43,13 +43,16 @@ public:
     // read.
     bool refreshAccounts(const QList<qint64>& ids);
 
-    const QList<DigitalAccount>& accounts() const { return _accounts; }
-    bool isLoading() const { return _loading > 0; }
-    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    const QList<DigitalAccount>& accounts() const { return _accounts->rows(); }
+    bool isLoading() const { return _accounts->isLoading(); }
+    const std::optional<QString>& errorMessage() const { return _accounts->error(); }
+    // The accounts' family, for the synchronisation: its push and its count of unsent rows.
+    SyncedListBase& accountRows() const { return *_accounts; }
     std::optional<DigitalAccount> accountById(qint64 id) const;
 
     // Stores a new active account, sends it, reloads.
-    QCoro::Task<bool> addAccount(QString bankName, QString accountTitle, QString accountNumber, double balance);
+    QCoro::Task<bool> addAccount(QString bankName, QString accountTitle, QString accountNumber,
+                                 double balance);
     // Stores the account's values over its row (keeping the row's server id when the account brings
     // none), pushes, reloads. No transfer is recorded for a changed balance.
     QCoro::Task<bool> updateAccount(DigitalAccount account);
@@ -69,19 +72,8 @@ signals:
     void changed();
 
 private:
-    // loadAccounts, with or without the push that follows the read.
-    QCoro::Task<void> _loadAccounts(bool push);
-    QCoro::Task<void> _pullAccounts();
-    QCoro::Task<void> _pushAccountsRound();
     QCoro::Task<void> _pushTransactionsRound();
-    void _fail(const QString& prefix, const std::exception& error);
 
-    SerialRun* _accountPush;
+    SyncedList<DigitalAccount>* _accounts;
     SerialRun* _transactionPush;
-    SerialRun* _accountPull;
-    QList<DigitalAccount> _accounts;
-    int _loading = 0;
-    // A push wrote accounts since the list was last read.
-    bool _accountsSent = false;
-    std::optional<QString> _errorMessage;
 };

@@ -2,18 +2,13 @@
 
 #include "core/app_error.h"
 #include "core/log_redaction.h"
-#include "core/network_helper.h"
 #include "services/idempotency_key.h"
 #include "services/local_employee_service.h"
-#include "services/local_pending_delete_service.h"
-#include "services/pending_delete_rule.h"
 #include "services/server_side_services/remote_employee_service.h"
 
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
-#include <cmath>
 #include <exception>
 
 namespace {
@@ -42,19 +37,6 @@ QString employeeFailureForLog(const std::exception& error) {
     return LogRedaction::answerBody(text.toUtf8());
 }
 
-// The server's id in a create's answer: nothing when the answer has none; a value that is not a
-// whole number is a failure.
-std::optional<qint64> serverIdOfEmployeeAnswer(const QJsonObject& answer) {
-    const QJsonValue id = answer.value(QStringLiteral("id"));
-    if (id.isUndefined() || id.isNull()) {
-        return std::nullopt;
-    }
-    if (!id.isDouble() || id.toDouble() != std::trunc(id.toDouble())) {
-        throw AppError(QStringLiteral("the server answered an id that is not a whole number"));
-    }
-    return id.toInteger();
-}
-
 // The searchable texts of an employee in lower case: first name, last name, e-mail, code and
 // designation, kept apart by a character nobody types.
 QString employeeSearchKey(const Employee& employee) {
@@ -79,24 +61,81 @@ QCoro::Task<void> deleteEmployeeOnServer(qint64 serverId, QString token) {
         throw AppError(employeeFailureForLog(error));
     }
 }
+
+// The employees table as a synchronised list: never pulled from the server; a write reads the
+// register again.
+class EmployeeRows final : public SyncedList<Employee> {
+public:
+    explicit EmployeeRows(QObject* parent)
+        : SyncedList({employeeEntity, QStringLiteral("Employee"), QStringLiteral("employee"),
+                      QStringLiteral("employees")},
+                     parent) {}
+
+protected:
+    bool tableEmpty() override { return employeeStore().getAllEmployees().isEmpty(); }
+    QList<Employee> readAllNow() override { return employeeStore().getAllEmployees(); }
+    std::optional<Employee> readOne(qint64 id) override { return employeeStore().getEmployeeById(id); }
+    QList<Employee> readUnsent() override { return employeeStore().getUnsyncedEmployees(); }
+
+    qint64 storeNew(Employee& employee) override {
+        // Both questions first; an empty e-mail is stored as none, which any number of rows share.
+        const bool emailTaken = !employee.email.isEmpty() && employeeStore().emailExists(employee.email);
+        const bool codeTaken = employeeStore().empCodeExists(employee.empCode);
+        if (emailTaken || codeTaken) {
+            throw RowRefused(emailTaken ? QStringLiteral("Employee email already exists")
+                                        : QStringLiteral("Employee code already exists"));
+        }
+        employee.id.reset();
+        employee.serverId.reset();
+        return employeeStore().addEmployee(employee);
+    }
+
+    void storeEdit(Employee& employee) override {
+        if (!employeeStore().getEmployeeById(*employee.id)) {
+            throw RowRefused(QString()); // gone: nothing to say
+        }
+        employeeStore().updateEmployee(employee);
+    }
+
+    void deleteHere(qint64 id) override { employeeStore().deleteEmployee(id); }
+
+    bool markSent(const Employee& sent, std::optional<qint64> serverId) override {
+        return employeeStore().markSyncedIfUnchanged(sent, serverId) ==
+               LocalEmployeeService::SyncMark::synced;
+    }
+
+    bool pullsWhenEmpty() const override { return false; }
+    QCoro::Task<QJsonObject> createOnServer(Employee row, QString token) override {
+        const QString key = IdempotencyKey::forRow(QStringLiteral("employees"), row.id, row.createdOn);
+        return RemoteEmployeeService::createEmployee(row.serverForm(), token, key);
+    }
+    QCoro::Task<bool> updateOnServer(Employee row, QString token) override {
+        co_await RemoteEmployeeService::updateEmployee(row.serverForm(), *row.serverId, token);
+        co_return true;
+    }
+    QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
+        return deleteEmployeeOnServer(serverId, token);
+    }
+
+    QCoro::Task<void> showWrite(qint64 id) override {
+        Q_UNUSED(id);
+        reload();
+        co_return;
+    }
+    QString nameInLog(const Employee& employee) const override { return employee.firstName; }
+    QString failureForLog(const std::exception& error) const override { return employeeFailureForLog(error); }
+};
 } // namespace
 
 EmployeeProvider::EmployeeProvider(QObject* parent)
-    : QObject(parent) {}
-
-EmployeeProvider::~EmployeeProvider() {
-    // Callers still waiting for a push end with it; they touch nothing of this holder.
-    for (const std::coroutine_handle<> waiting : std::exchange(_pushWaiters, {})) {
-        waiting.resume();
-    }
-}
-
-bool EmployeeProvider::PushJoin::await_ready() const noexcept {
-    return !holder->_pushRunning;
-}
-
-void EmployeeProvider::PushJoin::await_suspend(std::coroutine_handle<> waiting) {
-    holder->_pushWaiters.append(waiting);
+    : QObject(parent)
+    , _rows(new EmployeeRows(this)) {
+    connect(_rows, &SyncedListBase::rowsReplaced, this, &EmployeeProvider::rowsRead);
+    connect(_rows, &SyncedListBase::rowPatched, this, [this] {
+        _searchKeys.clear();
+        applyFilters();
+    });
+    connect(_rows, &SyncedListBase::changed, this, &EmployeeProvider::changed);
 }
 
 void EmployeeProvider::init() {
@@ -104,21 +143,17 @@ void EmployeeProvider::init() {
 }
 
 void EmployeeProvider::loadEmployees() {
-    _isLoading = true;
-    _errorMessage.reset();
-    emit changed();
+    _rows->reload();
+}
+
+void EmployeeProvider::rowsRead() {
+    _searchKeys.clear();
+    applyFilters();
     try {
-        _employees = employeeStore().getAllEmployees();
-        _searchKeys.clear();
-        applyFilters();
         loadDesignations();
     } catch (const std::exception& error) {
-        const QString text = AppError::messageOf(error);
-        qWarning().noquote() << text;
-        _errorMessage = QStringLiteral("Failed to load employees: ") + text;
+        qWarning().noquote() << "❌ Designations not read: " + AppError::messageOf(error);
     }
-    _isLoading = false;
-    emit changed();
 }
 
 void EmployeeProvider::loadDesignations() {
@@ -140,24 +175,25 @@ void EmployeeProvider::setSelectedDesignation(const QString& designation) {
 }
 
 void EmployeeProvider::applyFilters() {
+    const QList<Employee>& everyone = employees();
     const QString query = _searchQuery.toLower();
     const bool anyDesignation = _selectedDesignation == QLatin1String("All");
     if (query.isEmpty() && anyDesignation) {
-        _filtered = _employees;
+        _filtered = everyone;
         return;
     }
-    if (!query.isEmpty() && _searchKeys.size() != _employees.size()) {
+    if (!query.isEmpty() && _searchKeys.size() != everyone.size()) {
         // Made at the first search after a load, and kept for the keystrokes that follow.
         _searchKeys.clear();
-        _searchKeys.reserve(_employees.size());
-        for (const Employee& employee : std::as_const(_employees)) {
+        _searchKeys.reserve(everyone.size());
+        for (const Employee& employee : everyone) {
             _searchKeys.append(employeeSearchKey(employee));
         }
     }
     QList<qsizetype> passing;
-    passing.reserve(_employees.size());
-    for (qsizetype i = 0; i < _employees.size(); ++i) {
-        const Employee& employee = _employees.at(i);
+    passing.reserve(everyone.size());
+    for (qsizetype i = 0; i < everyone.size(); ++i) {
+        const Employee& employee = everyone.at(i);
         if (!anyDesignation && (!employee.designation || *employee.designation != _selectedDesignation)) {
             continue;
         }
@@ -166,22 +202,22 @@ void EmployeeProvider::applyFilters() {
         }
         passing.append(i);
     }
-    if (passing.size() == _employees.size()) {
+    if (passing.size() == everyone.size()) {
         // Everyone passes: the list itself, shared rather than copied.
-        _filtered = _employees;
+        _filtered = everyone;
         return;
     }
     QList<Employee> filtered;
     filtered.reserve(passing.size());
     for (const qsizetype i : std::as_const(passing)) {
-        filtered.append(_employees.at(i));
+        filtered.append(everyone.at(i));
     }
     _filtered = std::move(filtered);
 }
 
 int EmployeeProvider::activeEmployees() const {
     int active = 0;
-    for (const Employee& employee : _employees) {
+    for (const Employee& employee : employees()) {
         active += employee.status ? 1 : 0;
     }
     return active;
@@ -190,7 +226,7 @@ int EmployeeProvider::activeEmployees() const {
 int EmployeeProvider::newJoiners() const {
     const QDateTime since = _clock().addSecs(-newJoinerSeconds);
     int joiners = 0;
-    for (const Employee& employee : _employees) {
+    for (const Employee& employee : employees()) {
         if (employee.joiningDate && *employee.joiningDate > since) {
             ++joiners;
         }
@@ -207,214 +243,19 @@ bool EmployeeProvider::empCodeExists(const QString& code) {
 }
 
 QCoro::Task<bool> EmployeeProvider::addEmployee(Employee employee) {
-    QPointer<EmployeeProvider> self(this);
-    _errorMessage.reset();
-    emit changed();
-    std::optional<Employee> stored;
-    try {
-        // Both questions first; an empty e-mail is stored as none, which any number of rows share.
-        const bool emailTaken = !employee.email.isEmpty() && employeeStore().emailExists(employee.email);
-        const bool codeTaken = employeeStore().empCodeExists(employee.empCode);
-        if (emailTaken || codeTaken) {
-            _errorMessage = emailTaken ? QStringLiteral("Employee email already exists")
-                                       : QStringLiteral("Employee code already exists");
-            emit changed();
-            co_return false;
-        }
-        employee.id.reset();
-        employee.serverId.reset();
-        const qint64 id = employeeStore().addEmployee(employee);
-        stored = employeeStore().getEmployeeById(id);
-    } catch (const std::exception& error) {
-        _errorMessage = QStringLiteral("Failed to add employee: ") + AppError::messageOf(error);
-        emit changed();
-        co_return false;
-    }
-
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!self) {
-        co_return true;
-    }
-    if (token && stored) {
-        co_await sendCreate(*stored, *token, QStringLiteral("⚠️ Employee sync failed: "));
-        if (!self) {
-            co_return true;
-        }
-    }
-    loadEmployees();
-    co_return true;
+    std::optional<qint64> id;
+    id = co_await _rows->add(employee);
+    co_return id.has_value();
 }
 
 QCoro::Task<bool> EmployeeProvider::updateEmployee(Employee employee) {
-    QPointer<EmployeeProvider> self(this);
-    _errorMessage.reset();
-    emit changed();
-    std::optional<Employee> written;
-    try {
-        if (!employee.id) {
-            throw AppError(QStringLiteral("the employee has no id"));
-        }
-        const std::optional<Employee> stored = employeeStore().getEmployeeById(*employee.id);
-        if (!stored) {
-            co_return false;
-        }
-        employeeStore().updateEmployee(employee);
-        written = employeeStore().getEmployeeById(*employee.id);
-    } catch (const std::exception& error) {
-        _errorMessage = QStringLiteral("Failed to update employee: ") + AppError::messageOf(error);
-        emit changed();
-        co_return false;
-    }
-
-    if (written && written->serverId && !_sending.contains(*written->id)) {
-        const std::optional<QString> token = co_await NetworkHelper::syncToken();
-        if (!self) {
-            co_return true;
-        }
-        // A send of this row that started meanwhile leaves the row to the push.
-        if (token && !_sending.contains(*written->id)) {
-            co_await sendUpdate(*written, *token, QStringLiteral("⚠️ Employee update sync failed: "));
-            if (!self) {
-                co_return true;
-            }
-        }
-    }
-    loadEmployees();
-    co_return true;
+    return _rows->update(employee);
 }
 
 QCoro::Task<bool> EmployeeProvider::deleteEmployee(qint64 id) {
-    QPointer<EmployeeProvider> self(this);
-    _errorMessage.reset();
-    emit changed();
-    std::optional<qint64> serverId;
-    try {
-        if (const std::optional<Employee> stored = employeeStore().getEmployeeById(id)) {
-            serverId = stored->serverId;
-        }
-    } catch (const std::exception& error) {
-        _errorMessage = QStringLiteral("Failed to delete employee: ") + AppError::messageOf(error);
-        emit changed();
-        co_return false;
-    }
-    std::optional<QString> token;
-    if (serverId) {
-        token = co_await NetworkHelper::syncToken();
-        if (!self) {
-            co_return true;
-        }
-    }
-    const qint64 knownServerId = serverId.value_or(0);
-    try {
-        co_await PendingDeleteRule::deleteRow(
-            employeeEntity, serverId, token,
-            [knownServerId](QString bearer) { return deleteEmployeeOnServer(knownServerId, bearer); },
-            [id] { employeeStore().deleteEmployee(id); });
-    } catch (const std::exception& error) {
-        if (self) {
-            _errorMessage = QStringLiteral("Failed to delete employee: ") + AppError::messageOf(error);
-            emit changed();
-        }
-        co_return false;
-    }
-    if (!self) {
-        co_return true;
-    }
-    loadEmployees();
-    co_return true;
-}
-
-QCoro::Task<void> EmployeeProvider::sendCreate(Employee row, QString token, QString failurePrefix) {
-    QPointer<EmployeeProvider> self(this);
-    const qint64 id = *row.id;
-    _sending.insert(id);
-    try {
-        const QString key = IdempotencyKey::forRow(QStringLiteral("employees"), row.id, row.createdOn);
-        const QJsonObject answer = co_await RemoteEmployeeService::createEmployee(row.serverForm(), token, key);
-        if (!self) {
-            co_return;
-        }
-        const std::optional<qint64> serverId = serverIdOfEmployeeAnswer(answer);
-        if (!serverId) {
-            throw AppError(QStringLiteral("the server answered no id"));
-        }
-        if (employeeStore().markSyncedIfUnchanged(row, serverId) == LocalEmployeeService::SyncMark::gone) {
-            // Deleted here while the server was creating it: the server's copy goes too.
-            LocalPendingDeleteService::instance().add(employeeEntity, *serverId);
-        }
-    } catch (const std::exception& error) {
-        qWarning().noquote() << failurePrefix + employeeFailureForLog(error);
-    }
-    if (self) {
-        _sending.remove(id);
-    }
-}
-
-QCoro::Task<void> EmployeeProvider::sendUpdate(Employee row, QString token, QString failurePrefix) {
-    QPointer<EmployeeProvider> self(this);
-    const qint64 id = *row.id;
-    _sending.insert(id);
-    try {
-        co_await RemoteEmployeeService::updateEmployee(row.serverForm(), *row.serverId, token);
-        if (!self) {
-            co_return;
-        }
-        employeeStore().markSyncedIfUnchanged(row);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << failurePrefix + employeeFailureForLog(error);
-    }
-    if (self) {
-        _sending.remove(id);
-    }
+    return _rows->remove(id);
 }
 
 QCoro::Task<void> EmployeeProvider::syncUnsyncedEmployees() {
-    if (_pushRunning) {
-        co_await PushJoin{this};
-        co_return;
-    }
-    QPointer<EmployeeProvider> self(this);
-    _pushRunning = true;
-    std::exception_ptr failure;
-    try {
-        co_await pushUnsynced();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        _pushRunning = false;
-        for (const std::coroutine_handle<> waiting : std::exchange(_pushWaiters, {})) {
-            waiting.resume();
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
-
-QCoro::Task<void> EmployeeProvider::pushUnsynced() {
-    QPointer<EmployeeProvider> self(this);
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!self || !token) {
-        co_return;
-    }
-    const QList<Employee> unsynced = employeeStore().getUnsyncedEmployees();
-    for (const Employee& listed : unsynced) {
-        if (!listed.id || _sending.contains(*listed.id)) {
-            continue;
-        }
-        const std::optional<Employee> row = employeeStore().getEmployeeById(*listed.id);
-        if (!row) {
-            continue;
-        }
-        const QString prefix = QStringLiteral("❌ Sync failed for ") + row->firstName + QStringLiteral(": ");
-        if (row->serverId) {
-            co_await sendUpdate(*row, *token, prefix);
-        } else {
-            co_await sendCreate(*row, *token, prefix);
-        }
-        if (!self) {
-            co_return;
-        }
-    }
+    co_await _rows->push();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/employee.h"
+#include "providers/synced_list.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <coroutine>
 #include <functional>
 #include <optional>
 
@@ -19,11 +19,10 @@
 // machine is online and a user is signed in it is mirrored to the account server at once, and what
 // does not get there waits for syncUnsyncedEmployees(). The list is never fetched from the server.
 //
-// Sending rules: a row is marked synced only when the server confirmed it, together with the server
-// id a create answered (an answer without an integer "id" leaves the row unsynced); a row rewritten
-// while its send was in flight stays unsynced; a create answered for a row deleted meanwhile queues
-// the server's copy for deletion. Only one push runs at a time (a second caller waits for the
-// running one), and rows whose own add or update send is in flight are left to it.
+// The rows, their writes and push are a SyncedList (its sending rules: a row marked synced only when the
+// server confirmed it with its id, a row rewritten while its send was in flight left unsynced, a
+// create answered for a row deleted meanwhile queued for deletion, one push at a time, a row whose own
+// send is in flight left to it). A write reads the register again.
 class EmployeeProvider : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +31,6 @@ public:
     static constexpr qint64 newJoinerSeconds = 15552000;
 
     explicit EmployeeProvider(QObject* parent = nullptr);
-    ~EmployeeProvider() override;
 
     // Opens the store. Raises what the store raises.
     void init();
@@ -44,16 +42,16 @@ public:
     void setSearchQuery(const QString& text);
     void setSelectedDesignation(const QString& designation);
 
-    const QList<Employee>& employees() const { return _employees; }
+    const QList<Employee>& employees() const { return _rows->rows(); }
     const QList<Employee>& filteredEmployees() const { return _filtered; }
     const QStringList& designations() const { return _designations; }
-    bool isLoading() const { return _isLoading; }
-    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    bool isLoading() const { return _rows->isLoading(); }
+    const std::optional<QString>& errorMessage() const { return _rows->error(); }
     const QString& searchQuery() const { return _searchQuery; }
     const QString& selectedDesignation() const { return _selectedDesignation; }
 
     // Counts over the whole register, whatever the filter.
-    int totalEmployees() const { return static_cast<int>(_employees.size()); }
+    int totalEmployees() const { return static_cast<int>(employees().size()); }
     int activeEmployees() const;
     int inactiveEmployees() const { return totalEmployees() - activeEmployees(); }
     int newJoiners() const;
@@ -70,47 +68,32 @@ public:
     QCoro::Task<bool> updateEmployee(Employee employee);
     // By local id; a row the server knows is deleted there at once or queued.
     QCoro::Task<bool> deleteEmployee(qint64 id);
-    // Sends every unsynced row: a create for a row without server id, an update for one with. Does
-    // not reload. Raises a store failure while listing or re-reading the rows.
+    // Sends every unsynced row: a create for a row without server id, an update for one with; the rows
+    // sent are read again for their badges. Raises a store failure while listing the rows.
     QCoro::Task<void> syncUnsyncedEmployees();
 
     // The clock the new-joiner count reads (tests set their own).
     void setClock(Clock clock) { _clock = std::move(clock); }
+    // The family's rows, for the synchronisation: its push and its count of unsent rows.
+    SyncedListBase& syncedRows() const { return *_rows; }
 
 signals:
     void changed();
 
 private:
-    // What a caller awaits to join the running push: it resumes when that push ends.
-    struct PushJoin {
-        EmployeeProvider* holder;
-        bool await_ready() const noexcept;
-        void await_suspend(std::coroutine_handle<> waiting);
-        void await_resume() const noexcept {}
-    };
-
+    // The rows were read again: the filtered list and the designations follow.
+    void rowsRead();
     void applyFilters();
-    QCoro::Task<void> pushUnsynced();
-    // The create of a stored row; the failure is logged with the prefix. Answers whether the server
-    // took it.
-    QCoro::Task<void> sendCreate(Employee row, QString token, QString failurePrefix);
-    QCoro::Task<void> sendUpdate(Employee row, QString token, QString failurePrefix);
 
-    QList<Employee> _employees;
-    // Per employee of _employees: its searchable texts in lower case, joined by a separator that
+    SyncedList<Employee>* _rows;
+    // Per employee of employees(): its searchable texts in lower case, joined by a separator that
     // cannot be typed; made at the first search after a load.
     QStringList _searchKeys;
     QList<Employee> _filtered;
     QStringList _designations{QStringLiteral("All")};
-    bool _isLoading = false;
-    std::optional<QString> _errorMessage;
     QString _searchQuery;
     QString _selectedDesignation = QStringLiteral("All");
     Clock _clock = [] {
         return QDateTime::currentDateTime();
     };
-    bool _pushRunning = false;
-    QList<std::coroutine_handle<>> _pushWaiters;
-    // Local ids whose create or update is on its way to the server.
-    QSet<qint64> _sending;
 };

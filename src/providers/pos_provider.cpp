@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/iso_date_time.h"
 #include "core/network_helper.h"
+#include "core/server_id.h"
 #include "core/token_store.h"
 #include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
@@ -97,13 +98,9 @@ QJsonObject orderBodyOf(const Order& order, const QList<QVariantMap>& lines) {
     return body;
 }
 
-// The server's id for a sent order: a whole number under "id", else none.
+// The server's id for a sent order, as ServerId reads it, else none.
 std::optional<qint64> answeredOrderId(const QJsonObject& answer) {
-    const QJsonValue id = answer.value(QStringLiteral("id"));
-    if (!id.isDouble() || id.toDouble() != std::trunc(id.toDouble())) {
-        return std::nullopt;
-    }
-    return id.toInteger();
+    return ServerId::of(answer);
 }
 
 // Refuses one more unit of the product when the cart holds inCart of it and its stock cannot cover it.

@@ -4,9 +4,9 @@
 #include "core/csv_exporter.h"
 #include "core/network_helper.h"
 #include "core/product_form_rules.h"
+#include "core/server_id.h"
 #include "core/token_store.h"
 #include "core/value_reader.h"
-#include "providers/push_slot.h"
 #include "providers/settings_provider.h"
 #include "services/idempotency_key.h"
 #include "services/database/database_reader.h"
@@ -14,15 +14,12 @@
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_ledger_service.h"
-#include "services/pending_delete_rule.h"
 #include "services/server_side_services/remote_stock_movement_service.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMetaObject>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -68,79 +65,175 @@ bool sameForm(const ProductFormFields& a, const ProductFormFields& b) {
            a.description == b.description && a.discountValue == b.discountValue;
 }
 
-// The stored row, marked synced only when it still holds what was sent.
-void markSentRow(qint64 id, const ProductFormFields& sent, bool create) {
-    const std::optional<Product> now = productStore().getProductById(id);
-    if (now && sameForm(productFormOf(*now, create), sent)) {
-        productStore().updateSyncStatus(id);
-    }
-}
-
-// Sends the stored row: a create when the server does not have it yet (only when allowed), else an
-// update. A create answered without an id leaves the row unsynced; one answered for a row deleted
-// here meanwhile has the server's new copy queued for deletion. Raises the server's failure.
-QCoro::Task<void> sendProductRow(qint64 id, QString token, bool createIfNew) {
-    const std::optional<Product> row = productStore().getProductById(id);
-    if (!row || row->isSynced == 1) {
-        co_return;
-    }
-    if (row->serverId) {
-        const ProductFormFields fields = productFormOf(*row, false);
-        co_await RemoteProductService::updateProduct(QString::number(*row->serverId), fields, token);
-        markSentRow(id, fields, false);
-        co_return;
-    }
-    if (!createIfNew) {
-        co_return; // a later push creates it
-    }
-    const ProductFormFields fields = productFormOf(*row, true);
-    const QString key = IdempotencyKey::forRow(QStringLiteral("products"), row->id, row->createdOn);
-    const QJsonObject answer = co_await RemoteProductService::createProduct(fields, token, key);
-    const std::optional<qint64> serverId =
-        ValueReader::lenientOptionalInt(answer.value(QStringLiteral("id")).toVariant());
-    if (!serverId) {
-        qWarning().noquote() << "⚠️ Product sync: the server answered without an id for " + row->name;
-        co_return;
-    }
-    if (!productStore().getProductById(id)) {
-        LocalPendingDeleteService::instance().add(QString::fromLatin1(ProductProvider::pendingDeleteEntity),
-                                                  *serverId);
-        co_return;
-    }
-    productStore().updateServerId(id, *serverId);
-    markSentRow(id, fields, true);
-}
-
-QCoro::Task<void> deleteProductOnServer(qint64 serverId, QString token) {
-    co_await RemoteProductService::deleteProduct(serverId, token);
+// Every stored product with its search keys, read on the database reader's thread.
+QCoro::Task<ProductSearch> readCatalogue(qsizetype expected) {
+    std::function<ProductSearch(SQLite::Database&)> read = [expected](SQLite::Database& db) {
+        ProductSearch loaded;
+        loaded.reserve(expected);
+        productStore().forEachProduct(db,
+                                      [&loaded](Product&& product) { loaded.append(std::move(product)); });
+        return loaded;
+    };
+    co_return co_await DatabaseReader::read(std::move(read));
 }
 
 } // namespace
 
-// Holds the one product request slot for as long as it lives.
-class ProductProvider::SendSlot {
+// The catalogue as a synchronised list: its rows live in the search list, and the holder's view
+// follows each row patched. An edit or a restock sends its product only when the server has it.
+class ProductRows final : public SyncedList<Product, ProductSearch> {
 public:
-    explicit SendSlot(ProductProvider* holder)
-        : _holder(holder) {}
-    ~SendSlot() {
-        if (_holder) {
-            _holder->_sending = false;
-            ++_holder->_nowServing;
-            ProductProvider* holder = _holder;
-            QMetaObject::invokeMethod(
-                holder, [holder] { emit holder->sendReleased(); }, Qt::QueuedConnection);
-        }
+    using PatchView = std::function<void(qint64)>;
+
+    ProductRows(PatchView patchView, QObject* parent)
+        : SyncedList({QString::fromLatin1(ProductProvider::pendingDeleteEntity), QStringLiteral("Product"),
+                      QStringLiteral("product"), QStringLiteral("products")},
+                     parent)
+        , _patchView(std::move(patchView)) {}
+
+    ProductSearch& search() { return rowsHere(); }
+    // A failure of the holder's own operations (a restock, an export) as the error text.
+    void fail(const QString& message) { setError(message); }
+    void forgetError() { clearError(); }
+
+protected:
+    bool tableEmpty() override { return productStore().countProducts() == 0; }
+    // Each product is indexed as it is read (a reload is about as long as the list it replaces).
+    ProductSearch readAllNow() override {
+        ProductSearch loaded;
+        loaded.reserve(rows().size());
+        const auto keep = [&loaded](Product&& product) { loaded.append(std::move(product)); };
+        productStore().forEachProduct(keep);
+        return loaded;
     }
-    SendSlot(const SendSlot&) = delete;
-    SendSlot& operator=(const SendSlot&) = delete;
+    // The load reads and indexes on the database reader's thread.
+    QCoro::Task<ProductSearch> readAll() override { return readCatalogue(rows().size()); }
+    // The list a load replaced is freed on the reader's thread too.
+    void discard(ProductSearch replaced) override { DatabaseReader::disposeOf(std::move(replaced)); }
+    std::optional<Product> readOne(qint64 id) override { return productStore().getProductById(id); }
+    QList<Product> readUnsent() override { return productStore().getUnsyncedProducts(); }
+    qint64 storeNew(Product& product) override {
+        if (productStore().skuExists(product.sku)) {
+            throw RowRefused(QStringLiteral("SKU already exists"));
+        }
+        product.id.reset();
+        product.serverId.reset();
+        product.isSynced = 0;
+        return productStore().addProduct(product);
+    }
+    // The fields as given, the server link and creation time as stored.
+    void storeEdit(Product& product) override {
+        const std::optional<Product> stored = productStore().getProductById(*product.id);
+        if (!stored) {
+            throw RowRefused(QStringLiteral("Product not found"));
+        }
+        if (product.sku != stored->sku && productStore().skuExists(product.sku)) {
+            throw RowRefused(QStringLiteral("SKU already exists"));
+        }
+        product.serverId = stored->serverId;
+        product.createdOn = stored->createdOn;
+        product.isSynced = 0;
+        productStore().updateProduct(product);
+    }
+    void deleteHere(qint64 id) override { productStore().deleteProduct(id); }
+    // Synced only when the stored row still holds what was sent.
+    bool markSent(const Product& sent, std::optional<qint64> serverId) override {
+        const qint64 id = *sent.id;
+        if (serverId) {
+            productStore().updateServerId(id, *serverId);
+        }
+        const bool create = serverId.has_value();
+        const std::optional<Product> now = productStore().getProductById(id);
+        if (now && sameForm(productFormOf(*now, create), productFormOf(sent, create))) {
+            productStore().updateSyncStatus(id);
+            return true;
+        }
+        return false;
+    }
+
+    // Each pulled product keeps the server's id as its local id and counts as synced.
+    QCoro::Task<QList<Product>> fetchFromServer(QString token) override {
+        const QJsonArray items = co_await RemoteProductService::getProducts(token);
+        QList<Product> pulled;
+        for (const QJsonValue& item : items) {
+            QVariantMap map = item.toObject().toVariantMap();
+            const std::optional<qint64> serverId = ServerId::read(item.toObject().value(QStringLiteral("id")));
+            map.insert(QStringLiteral("serverId"), serverId ? QVariant(*serverId) : QVariant());
+            map.insert(QStringLiteral("isSynced"), 1);
+            pulled.append(Product::fromMap(map));
+        }
+        co_return pulled;
+    }
+    void storePulled(const QList<Product>& rows) override { productStore().bulkInsertProducts(rows); }
+    QCoro::Task<QJsonObject> createOnServer(Product row, QString token) override {
+        const ProductFormFields fields = productFormOf(row, true);
+        QJsonObject answer;
+        const QString key = IdempotencyKey::forRow(QStringLiteral("products"), row.id, row.createdOn);
+        answer = co_await RemoteProductService::createProduct(fields, token, key);
+        co_return answer;
+    }
+    QCoro::Task<bool> updateOnServer(Product row, QString token) override {
+        const ProductFormFields fields = productFormOf(row, false);
+        const QString serverId = QString::number(*row.serverId);
+        co_await RemoteProductService::updateProduct(serverId, fields, token);
+        co_return true;
+    }
+    QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
+        co_await RemoteProductService::deleteProduct(serverId, token);
+    }
+
+    void patchRow(qint64 id) override { _patchView(id); }
+    bool showsBeforeSend() const override { return true; }
+    QString nameInLog(const Product& product) const override { return product.name; }
 
 private:
-    QPointer<ProductProvider> _holder;
+    PatchView _patchView;
 };
 
 ProductProvider::ProductProvider(SettingsProvider* settings, QObject* parent)
     : QObject(parent)
-    , _settings(settings) {}
+    , _settings(settings)
+    , _rows(new ProductRows(
+          [this](qint64 id) {
+              _patchRow(id);
+              emit changed();
+          },
+          this))
+    , _movementPush(new SerialRun(this)) {
+    connect(_rows, &SyncedListBase::changed, this, &ProductProvider::changed);
+    connect(_rows, &SyncedListBase::rowsAboutToBeReplaced, this, &ProductProvider::filteredAboutToReset);
+    connect(_rows, &SyncedListBase::rowsReplaced, this, &ProductProvider::_rowsReplaced);
+    connect(_rows, &SyncedListBase::pushFinished, this, &ProductProvider::pushFinished);
+    connect(_movementPush, &SerialRun::finished, this, &ProductProvider::pushFinished);
+}
+
+const QList<Product>& ProductProvider::allProducts() const {
+    return _rows->rows().products();
+}
+
+const Product& ProductProvider::filteredAt(int row) const {
+    return _rows->rows().at(_filtered.at(row));
+}
+
+bool ProductProvider::isLoading() const {
+    return _rows->isLoading();
+}
+
+const std::optional<QString>& ProductProvider::error() const {
+    return _rows->error();
+}
+
+bool ProductProvider::isPushing() const {
+    return _rows->isPushing();
+}
+
+SyncedListBase& ProductProvider::syncedRows() const {
+    return *_rows;
+}
+
+ProductSearch& ProductProvider::_search() const {
+    return _rows->search();
+}
 
 void ProductProvider::setSettingsProvider(SettingsProvider* settings) {
     _settings = settings;
@@ -154,21 +247,21 @@ QList<Product> ProductProvider::filteredProducts() const {
     QList<Product> products;
     products.reserve(_filtered.size());
     for (const int position : _filtered) {
-        products.append(_search.at(position));
+        products.append(_search().at(position));
     }
     return products;
 }
 
 std::optional<Product> ProductProvider::productWithId(qint64 id) const {
-    if (const std::optional<int> position = _search.indexOfId(id)) {
-        return _search.at(*position);
+    if (const std::optional<int> position = _search().indexOfId(id)) {
+        return _search().at(*position);
     }
     return std::nullopt;
 }
 
 std::optional<Product> ProductProvider::productWithSku(const QString& sku) const {
-    if (const std::optional<int> position = _search.indexOfSku(sku)) {
-        return _search.at(*position);
+    if (const std::optional<int> position = _search().indexOfSku(sku)) {
+        return _search().at(*position);
     }
     return std::nullopt;
 }
@@ -178,100 +271,20 @@ void ProductProvider::init() {
 }
 
 void ProductProvider::_fail(const QString& message) {
-    _error = message;
-    emit changed();
+    _rows->fail(message);
 }
 
 // ---- the list and its view ----
 
-namespace {
-// Every stored product with its search keys, read on the database reader's thread.
-QCoro::Task<ProductSearch> readCatalogue(qsizetype expected) {
-    std::function<ProductSearch(SQLite::Database&)> read = [expected](SQLite::Database& db) {
-        ProductSearch loaded;
-        loaded.reserve(expected);
-        productStore().forEachProduct(db,
-                                      [&loaded](Product&& product) { loaded.append(std::move(product)); });
-        return loaded;
-    };
-    co_return co_await DatabaseReader::read(std::move(read));
-}
-} // namespace
 
 QCoro::Task<void> ProductProvider::loadProducts() {
-    QPointer<ProductProvider> self(this);
-    const quint64 load = ++_lastLoad;
-    _isLoading = true;
-    _error.reset();
-    emit changed();
-    try {
-        // Read and indexed on the database reader's thread; the list shown stays until the read
-        // has succeeded, and is replaced in one step.
-        ProductSearch loaded = co_await readCatalogue(_search.size());
-        if (!self || load != _lastLoad) {
-            co_return; // gone, or a later load replaces this one
-        }
-        if (loaded.size() > 0) {
-            qInfo().noquote() << "✅ Loaded products from local DB";
-        } else {
-            const std::optional<QString> token = co_await NetworkHelper::syncToken();
-            if (!self || load != _lastLoad) {
-                co_return;
-            }
-            if (token) {
-                const QJsonArray items = co_await RemoteProductService::getProducts(*token);
-                if (!self || load != _lastLoad) {
-                    co_return;
-                }
-                // A product deleted here whose deletion has not reached the server yet stays deleted.
-                QSet<qint64> queued;
-                for (const PendingDelete& entry : LocalPendingDeleteService::instance().getAll()) {
-                    if (entry.entity == QLatin1String(pendingDeleteEntity)) {
-                        queued.insert(entry.serverId);
-                    }
-                }
-                QList<Product> pulled;
-                for (const QJsonValue& item : items) {
-                    QVariantMap map = item.toObject().toVariantMap();
-                    const std::optional<qint64> serverId =
-                        ValueReader::lenientOptionalInt(map.value(QStringLiteral("id")));
-                    if (serverId && queued.contains(*serverId)) {
-                        continue;
-                    }
-                    map.insert(QStringLiteral("serverId"), map.value(QStringLiteral("id")));
-                    map.insert(QStringLiteral("isSynced"), 1);
-                    pulled.append(Product::fromMap(map));
-                }
-                if (!pulled.isEmpty()) {
-                    productStore().bulkInsertProducts(pulled);
-                    // Read back, so that every product shown has its local id.
-                    loaded = co_await readCatalogue(pulled.size());
-                    if (!self || load != _lastLoad) {
-                        co_return;
-                    }
-                }
-            }
-        }
-        emit filteredAboutToReset();
-        ProductSearch replaced = std::exchange(_search, std::move(loaded));
-        _forgetNames();
-        _rebuildFiltered();
-        emit filteredReset();
-        DatabaseReader::disposeOf(std::move(replaced));
-        // Products changed here while the read ran may have been read before the change.
-        const QSet<qint64> patched = std::exchange(_changedWhileLoading, {});
-        for (const qint64 id : patched) {
-            _patchRow(id);
-        }
-    } catch (const std::exception& error) {
-        if (!self || load != _lastLoad) {
-            co_return;
-        }
-        _error = QStringLiteral("Failed to load products: ") + AppError::messageOf(error);
-    }
-    _changedWhileLoading.clear();
-    _isLoading = false;
-    emit changed();
+    co_await _rows->load();
+}
+
+void ProductProvider::_rowsReplaced() {
+    _forgetNames();
+    _rebuildFiltered();
+    emit filteredReset();
 }
 
 bool ProductProvider::_passes(const Product& product, const QString& loweredQuery) const {
@@ -289,14 +302,14 @@ void ProductProvider::_applyFilters() {
 }
 
 void ProductProvider::_rebuildFiltered() {
-    const QList<int>& matches = _search.find(_searchQuery);
+    const QList<int>& matches = _search().find(_searchQuery);
     const QLatin1String all(allFilter);
     if (_categoryFilter == all && _brandFilter == all) {
         _filtered = matches;
     } else {
         _filtered.clear();
         for (const int position : matches) {
-            const Product& product = _search.at(position);
+            const Product& product = _search().at(position);
             if ((_categoryFilter == all || product.category == _categoryFilter) &&
                 (_brandFilter == all || product.brand == _brandFilter)) {
                 _filtered.append(position);
@@ -342,24 +355,19 @@ QStringList distinctWithAll(const QList<Product>& products, QString Product::*fi
 
 const QStringList& ProductProvider::getCategories() {
     if (!_categories) {
-        _categories = distinctWithAll(_search.products(), &Product::category);
+        _categories = distinctWithAll(_search().products(), &Product::category);
     }
     return *_categories;
 }
 
 const QStringList& ProductProvider::getBrands() {
     if (!_brands) {
-        _brands = distinctWithAll(_search.products(), &Product::brand);
+        _brands = distinctWithAll(_search().products(), &Product::brand);
     }
     return *_brands;
 }
 
 void ProductProvider::_patchRow(qint64 id) {
-    if (_isLoading) {
-        // The load under way may have read the row before this change: it is patched again when the
-        // load ends.
-        _changedWhileLoading.insert(id);
-    }
     std::optional<Product> stored;
     try {
         stored = productStore().getProductById(id);
@@ -367,13 +375,13 @@ void ProductProvider::_patchRow(qint64 id) {
         qWarning().noquote() << "⚠️ Could not read product " + QString::number(id) + ": " + AppError::messageOf(error);
         return;
     }
-    const std::optional<int> position = _search.indexOfId(id);
+    const std::optional<int> position = _search().indexOfId(id);
     const QString lowered = _searchQuery.toLower();
     if (!position) {
         if (!stored) {
             return;
         }
-        const int added = _search.append(*stored);
+        const int added = _search().append(*stored);
         if (_categories && !_categories->contains(stored->category)) {
             _categories->append(stored->category);
         }
@@ -396,7 +404,7 @@ void ProductProvider::_patchRow(qint64 id) {
         if (listed) {
             emit filteredRowAboutToBeRemoved(row);
         }
-        _search.removeAt(*position);
+        _search().removeAt(*position);
         if (listed) {
             place = _filtered.erase(place);
         }
@@ -410,19 +418,19 @@ void ProductProvider::_patchRow(qint64 id) {
         return;
     }
 
-    const Product& before = _search.at(*position);
+    const Product& before = _search().at(*position);
     if (before.category != stored->category || before.brand != stored->brand) {
         _forgetNames();
     }
     const bool passes = _passes(*stored, lowered);
     if (listed && !passes) {
         emit filteredRowAboutToBeRemoved(row);
-        _search.replace(*position, *stored);
+        _search().replace(*position, *stored);
         _filtered.erase(place);
         emit filteredRowRemoved(row);
         return;
     }
-    _search.replace(*position, *stored);
+    _search().replace(*position, *stored);
     if (listed) {
         emit filteredRowChanged(row);
     } else if (passes) {
@@ -454,134 +462,33 @@ QString ProductProvider::generateSku(const QString& name) {
 
 // ---- writes ----
 
-QCoro::Task<bool> ProductProvider::_acquireSend() {
-    QPointer<ProductProvider> self(this);
-    const quint64 ticket = _nextTicket++;
-    while (self && (self->_sending || ticket != self->_nowServing)) {
-        co_await qCoro(this, &ProductProvider::sendReleased);
-    }
-    if (!self) {
-        co_return false;
-    }
-    _sending = true;
-    co_return true;
-}
-
-QCoro::Task<void> ProductProvider::_showAndSend(qint64 id, bool createIfNew, QString failureLead) {
-    QPointer<ProductProvider> self(this);
-    _patchRow(id);
-    co_await _sendNow(id, createIfNew, failureLead);
-    if (self) {
-        _patchRow(id);
-        emit changed();
-    }
-}
-
-QCoro::Task<void> ProductProvider::_sendNow(qint64 id, bool createIfNew, QString failureLead) {
-    QPointer<ProductProvider> self(this);
-    try {
-        const std::optional<QString> token = co_await NetworkHelper::syncToken();
-        if (!self || !token) {
-            co_return;
-        }
-        const bool acquired = co_await _acquireSend();
-        if (!acquired) {
-            co_return;
-        }
-        const SendSlot slot(this);
-        co_await sendProductRow(id, *token, createIfNew);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << failureLead + AppError::messageOf(error);
-    }
-}
-
 QCoro::Task<bool> ProductProvider::addProduct(Product product) {
-    _error.reset();
-    emit changed();
-    qint64 id = 0;
-    try {
-        if (productStore().skuExists(product.sku)) {
-            _fail(QStringLiteral("SKU already exists"));
-            co_return false;
-        }
-        product.id.reset();
-        product.serverId.reset();
-        product.isSynced = 0;
-        id = productStore().addProduct(product);
-    } catch (const std::exception& error) {
-        _fail(QStringLiteral("Failed to add product: ") + AppError::messageOf(error));
-        co_return false;
-    }
-    co_await _showAndSend(id, true, QStringLiteral("⚠️ Product sync failed: "));
-    co_return true;
+    std::optional<qint64> id;
+    id = co_await _rows->add(product);
+    co_return id.has_value();
 }
 
 QCoro::Task<bool> ProductProvider::updateProduct(Product product) {
-    _error.reset();
-    emit changed();
-    try {
-        if (!product.id) {
-            throw AppError(QStringLiteral("the product has no id"));
-        }
-        const std::optional<Product> stored = productStore().getProductById(*product.id);
-        if (!stored) {
-            _fail(QStringLiteral("Product not found"));
-            co_return false;
-        }
-        if (product.sku != stored->sku && productStore().skuExists(product.sku)) {
-            _fail(QStringLiteral("SKU already exists"));
-            co_return false;
-        }
-        product.serverId = stored->serverId;
-        product.createdOn = stored->createdOn;
-        product.isSynced = 0;
-        productStore().updateProduct(product);
-    } catch (const std::exception& error) {
-        _fail(QStringLiteral("Failed to update product: ") + AppError::messageOf(error));
-        co_return false;
-    }
-    const qint64 id = *product.id;
-    co_await _showAndSend(id, false, QStringLiteral("⚠️ Product update sync failed: "));
-    co_return true;
+    return _rows->update(product);
 }
 
 QCoro::Task<bool> ProductProvider::deleteProduct(qint64 id) {
-    QPointer<ProductProvider> self(this);
-    _error.reset();
-    emit changed();
-    try {
-        const std::optional<QString> token = co_await NetworkHelper::syncToken();
-        if (!self) {
-            co_return false;
-        }
-        // Read after the waits, so that a server id stored meanwhile is seen.
-        const std::optional<Product> stored = productStore().getProductById(id);
-        const std::optional<qint64> serverId = stored ? stored->serverId : std::nullopt;
-        co_await PendingDeleteRule::deleteRow(
-            QString::fromLatin1(pendingDeleteEntity), serverId, token,
-            [serverId](QString bearer) { return deleteProductOnServer(serverId.value_or(0), bearer); },
-            [id] { productStore().deleteProduct(id); });
-    } catch (const std::exception& error) {
-        if (self) {
-            _fail(QStringLiteral("Failed to delete product: ") + AppError::messageOf(error));
-        }
-        co_return false;
-    }
-    if (self) {
-        _patchRow(id);
-        emit changed();
-    }
-    co_return true;
+    return _rows->remove(id);
 }
 
 QCoro::Task<bool> ProductProvider::restockProduct(qint64 id, qint64 quantity) {
+    QPointer<ProductProvider> self(this);
     try {
         productStore().restockProduct(id, quantity);
     } catch (const std::exception& error) {
         _fail(QStringLiteral("Restock failed: ") + AppError::messageOf(error));
         co_return false;
     }
-    co_await _showAndSend(id, false, QStringLiteral("⚠️ Restock sync failed: "));
+    _rows->patch(id);
+    co_await _rows->sendNow(id, false, QStringLiteral("⚠️ Restock sync failed: "));
+    if (self) {
+        _rows->patch(id);
+    }
     co_return true;
 }
 
@@ -609,23 +516,23 @@ QCoro::Task<QList<RowMap>> ProductProvider::getStockHistory(Product product) {
 
 QCoro::Task<bool> ProductProvider::exportProductsToCSV() {
     _isExporting = true;
-    _error.reset();
+    _rows->forgetError();
     emit changed();
     QList<Product> products = filteredProducts();
     if (products.isEmpty()) {
-        products = _search.products();
+        products = _search().products();
     }
     bool exported = false;
     if (products.isEmpty()) {
-        _error = QStringLiteral("No products to export");
+        _fail(QStringLiteral("No products to export"));
     } else {
         try {
             exported = CSVExporter::exportProductsToCSV(products);
             if (!exported) {
-                _error = QStringLiteral("Failed to export CSV file");
+                _fail(QStringLiteral("Failed to export CSV file"));
             }
         } catch (const std::exception& error) {
-            _error = QStringLiteral("Export error: ") + AppError::messageOf(error);
+            _fail(QStringLiteral("Export error: ") + AppError::messageOf(error));
         }
     }
     _isExporting = false;
@@ -635,58 +542,20 @@ QCoro::Task<bool> ProductProvider::exportProductsToCSV() {
 
 // ---- pushes ----
 
-QCoro::Task<bool> ProductProvider::_waitForOtherPush(bool stockMovements) {
-    QPointer<ProductProvider> self(this);
-    while (self && (stockMovements ? self->_movementPushRunning : self->_pushRunning)) {
-        co_await qCoro(this, &ProductProvider::pushFinished);
-    }
-    co_return !self.isNull();
-}
-
 QCoro::Task<void> ProductProvider::syncUnsyncedProducts() {
-    QPointer<ProductProvider> self(this);
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!self || !token) {
-        co_return;
-    }
-    if (_pushRunning) {
-        // Join the push that runs: it sends what was unsent when it began.
-        co_await _waitForOtherPush(false);
-        co_return;
-    }
-    const PushSlot push(this, &ProductProvider::_pushRunning);
-    const QList<Product> unsynced = productStore().getUnsyncedProducts();
-    for (const Product& product : unsynced) {
-        if (!product.id) {
-            continue;
-        }
-        const bool acquired = co_await _acquireSend();
-        if (!acquired) {
-            co_return;
-        }
-        const SendSlot slot(this);
-        try {
-            co_await sendProductRow(*product.id, *token, true);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "❌ Sync failed for " + product.name + ": " + AppError::messageOf(error);
-        }
-        if (!self) {
-            co_return;
-        }
-    }
+    co_await _rows->push();
 }
 
 QCoro::Task<void> ProductProvider::syncUnsyncedStockMovements() {
+    co_await _movementPush->run([this] { return _pushMovementsRound(); });
+}
+
+QCoro::Task<void> ProductProvider::_pushMovementsRound() {
     QPointer<ProductProvider> self(this);
     const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!self || !token) {
         co_return;
     }
-    if (_movementPushRunning) {
-        co_await _waitForOtherPush(true);
-        co_return;
-    }
-    const PushSlot push(this, &ProductProvider::_movementPushRunning);
     productStore().init();
     const QList<RowMap> rows = productStore().getUnsyncedStockMovements();
     if (rows.isEmpty()) {

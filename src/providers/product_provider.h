@@ -2,6 +2,8 @@
 
 #include "core/product_search.h"
 #include "models/product.h"
+#include "providers/serial_run.h"
+#include "providers/synced_list.h"
 #include "services/database/sql_rows.h"
 #include "services/server_side_services/remote_product_service.h"
 
@@ -15,6 +17,7 @@
 #include <optional>
 
 class SettingsProvider;
+class ProductRows;
 
 // The product catalogue: every product in memory with the view the products screen shows (the
 // search text and the category and brand filters), the SKU of a new product, and every change made
@@ -22,11 +25,13 @@ class SettingsProvider;
 // computer is online and signed in; what cannot be sent waits for syncUnsyncedProducts. It also reads
 // one product's stock history and pushes the stock movement journal.
 //
-// loadProducts reads the whole table; every other write re-reads only its own row and patches it in
-// the list and the view (the *Row* signals), so a change never reloads 100,000 products. Product
-// requests go to the server one at a time; a push asked for while one runs joins it. A row is marked
-// synced only when the server confirmed it with its id stored, and stays unsynced when it was changed
-// here while its send was on the way.
+// The products are a SyncedList over the catalogue's search list. loadProducts reads the whole table;
+// every other write re-reads only its own row and patches it in the list and the view (the *Row*
+// signals), so a change never reloads 100,000 products. A write creates its product on the server only
+// when it adds it (an edit or a restock of a product the server lacks leaves it to the push). One push
+// of products and one of stock movements run at a time; a push asked for while one runs joins it. A
+// row is marked synced only when the server confirmed it with its id stored, and stays unsynced when
+// it was changed here while its send was on the way.
 //
 // Operations with a truth value never raise: a failure ends in error() and false, or in the log.
 // init, generateSku and the local reads of getStockHistory and the pushes raise store failures.
@@ -44,10 +49,10 @@ public:
     SettingsProvider* settingsProvider() const;
 
     // Every product as last loaded, in the store's order (or the server's after a first-run pull).
-    const QList<Product>& allProducts() const { return _search.products(); }
+    const QList<Product>& allProducts() const;
     // The view: the products that pass the search and the two filters, in the order of allProducts.
     int filteredCount() const { return static_cast<int>(_filtered.size()); }
-    const Product& filteredAt(int row) const { return _search.at(_filtered.at(row)); }
+    const Product& filteredAt(int row) const;
     QList<Product> filteredProducts() const;
     // The product with the local id in allProducts, or of exactly this SKU.
     std::optional<Product> productWithId(qint64 id) const;
@@ -57,10 +62,12 @@ public:
     QString searchText() const { return _searchQuery; }
     const QString& categoryFilter() const { return _categoryFilter; }
     const QString& brandFilter() const { return _brandFilter; }
-    bool isLoading() const { return _isLoading; }
+    bool isLoading() const;
     bool isExporting() const { return _isExporting; }
-    const std::optional<QString>& error() const { return _error; }
-    bool isPushing() const { return _pushRunning; }
+    const std::optional<QString>& error() const;
+    bool isPushing() const;
+    // The family's rows, for the synchronisation: its push and its count of unsent rows.
+    SyncedListBase& syncedRows() const;
 
     // Readies the local store.
     void init();
@@ -120,14 +127,10 @@ signals:
     void filteredRowRemoved(int row);
     // The product shown at this row of the view changed in place.
     void filteredRowChanged(int row);
-    // A push (of products or of stock movements) ended; one waiting for it goes on.
+    // A push (of products or of stock movements) ended.
     void pushFinished();
-    // A product request ended; the next one may go.
-    void sendReleased();
 
 private:
-    class SendSlot;
-
     // Rebuilds the view from the search and the filters and tells it.
     void _applyFilters();
     void _rebuildFiltered();
@@ -137,36 +140,20 @@ private:
     // takes it out when it is gone, and updates the view by that one row.
     void _patchRow(qint64 id);
     void _forgetNames();
-    // Waits for the product request before it, then holds the slot; false when the holder went away.
-    QCoro::Task<bool> _acquireSend();
-    // When online and signed in: sends the stored row of the id in its turn (a create without a
-    // server id when allowed, else an update) and records the answer. Failures are logged.
-    QCoro::Task<void> _sendNow(qint64 id, bool createIfNew, QString failureLead);
-    // A row just stored: shown at once, sent, and shown again with what the server answered.
-    QCoro::Task<void> _showAndSend(qint64 id, bool createIfNew, QString failureLead);
-    QCoro::Task<bool> _waitForOtherPush(bool stockMovements);
+    // The rows were read again: the view from scratch.
+    void _rowsReplaced();
+    QCoro::Task<void> _pushMovementsRound();
+    ProductSearch& _search() const;
 
     QPointer<SettingsProvider> _settings;
-    ProductSearch _search;
+    ProductRows* _rows;
+    SerialRun* _movementPush;
     QList<int> _filtered; // positions in allProducts, ascending
     QString _searchQuery;
     QString _categoryFilter = QString::fromLatin1(allFilter);
     QString _brandFilter = QString::fromLatin1(allFilter);
-    bool _isLoading = false;
-    // The number of the last load started; a load that ends with another number is dropped.
-    quint64 _lastLoad = 0;
-    // Rows patched while a load was under way.
-    QSet<qint64> _changedWhileLoading;
     bool _isExporting = false;
-    std::optional<QString> _error;
 
     std::optional<QStringList> _categories;
     std::optional<QStringList> _brands;
-
-    // The product request slot, given in the order asked for.
-    bool _sending = false;
-    quint64 _nextTicket = 0;
-    quint64 _nowServing = 0;
-    bool _pushRunning = false;
-    bool _movementPushRunning = false;
 };

@@ -1,16 +1,15 @@
 #include "providers/purchase_provider.h"
 
 #include "core/app_error.h"
-#include "providers/synced_rows.h"
+#include "core/server_id.h"
 #include "services/idempotency_key.h"
-#include "services/local_pending_delete_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 #include "services/server_side_services/remote_purchase_service.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QPointer>
-#include <QSet>
 
 namespace {
 const QChar purchaseKeySeparator(0x1F);
@@ -19,37 +18,108 @@ LocalPurchaseService& purchaseStore() {
     return LocalPurchaseService::instance();
 }
 
-QCoro::Task<void> deletePurchaseOnServer(qint64 serverId, QString token) {
-    co_await RemotePurchaseService::deletePurchase(serverId, token);
-}
-
-// The pulled purchases that may be stored: those whose deletion is not queued here, each under the
-// local id of its supplier (0 when the supplier is not known here yet).
-QList<Purchase> pulledPurchasesToKeep(const QJsonArray& answer) {
-    const QSet<qint64> deleted = SyncedRows::queuedDeletions(QString::fromLatin1(PurchaseProvider::entity));
+// The pulled purchases, each under the local id of its supplier (0 when the supplier is not known
+// here yet).
+QList<Purchase> pulledPurchases(const QJsonArray& answer) {
     QHash<qint64, qint64> supplierIds;
     for (const Supplier& supplier : LocalSupplierService::instance().getAllSuppliers()) {
         if (supplier.serverId && supplier.id) {
             supplierIds.insert(*supplier.serverId, *supplier.id);
         }
     }
-    QList<Purchase> kept;
+    QList<Purchase> pulled;
     for (const QJsonValue& element : answer) {
         Purchase purchase = Purchase::fromMap(element.toObject().toVariantMap());
-        purchase.serverId = purchase.id;
+        purchase.serverId = ServerId::read(element.toObject().value(QStringLiteral("id")));
         purchase.isSynced = 1;
-        if (purchase.serverId && deleted.contains(*purchase.serverId)) {
-            continue;
-        }
         purchase.supplierId = supplierIds.value(purchase.supplierId, 0);
-        kept.append(purchase);
+        pulled.append(purchase);
     }
-    return kept;
+    return pulled;
 }
+
+// The purchases table as a synchronised list: a purchase travels under its supplier's server id (it
+// waits while the supplier has none; such suppliers are pushed first) and its lines under their
+// products' server ids (null for a product the server does not know).
+class PurchaseRows final : public SyncedList<Purchase> {
+public:
+    PurchaseRows(const PurchaseProvider::SupplierPush* supplierPush, QObject* parent)
+        : SyncedList({QString::fromLatin1(PurchaseProvider::entity), QStringLiteral("Purchase"),
+                      QStringLiteral("purchase"), QStringLiteral("purchases")},
+                     parent)
+        , _supplierPush(supplierPush) {}
+
+protected:
+    bool tableEmpty() override { return purchaseStore().getAllPurchases().isEmpty(); }
+    QList<Purchase> readAllNow() override { return purchaseStore().getAllPurchases(); }
+    std::optional<Purchase> readOne(qint64 id) override { return purchaseStore().getPurchaseById(id); }
+    QList<Purchase> readUnsent() override { return purchaseStore().getUnsyncedPurchases(); }
+    int countUnsent() override { return purchaseStore().countUnsyncedPurchases(); }
+    void deleteHere(qint64 id) override { purchaseStore().deletePurchase(id); }
+    bool markSent(const Purchase& sent, std::optional<qint64> serverId) override {
+        return purchaseStore().markSyncedIfUnchanged(sent, serverId) ==
+               LocalPurchaseService::SyncMark::synced;
+    }
+
+    QCoro::Task<QList<Purchase>> fetchFromServer(QString token) override {
+        const QJsonArray answer = co_await RemotePurchaseService::getPurchases(token);
+        co_return pulledPurchases(answer);
+    }
+    void storePulled(const QList<Purchase>& rows) override { purchaseStore().insertFullPurchases(rows); }
+    QCoro::Task<QJsonObject> createOnServer(Purchase row, QString token) override {
+        const QString key = IdempotencyKey::forRow(QStringLiteral("purchases"), row.id, row.createdOn);
+        return RemotePurchaseService::createPurchase(serverBody(row), token, key);
+    }
+    QCoro::Task<bool> updateOnServer(Purchase row, QString token) override {
+        return RemotePurchaseService::updatePurchase(*row.serverId, serverBody(row), token);
+    }
+    QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
+        co_await RemotePurchaseService::deletePurchase(serverId, token);
+    }
+
+    // The supplier typed in with a bill goes first, with every other supplier still unsent.
+    QCoro::Task<void> beforePush(QList<Purchase> unsent, QString token) override {
+        Q_UNUSED(token);
+        if (!*_supplierPush) {
+            co_return;
+        }
+        for (const Purchase& purchase : unsent) {
+            if (purchaseStore().serverIdsFor(purchase).supplierPending) {
+                co_await (*_supplierPush)();
+                co_return;
+            }
+        }
+    }
+    bool waits(const Purchase& purchase) override {
+        if (!purchaseStore().serverIdsFor(purchase).supplierPending) {
+            return false;
+        }
+        qInfo().noquote() << "⚠️ Purchase " + purchase.reference +
+                                 " waits: its supplier has not reached the server yet";
+        return true;
+    }
+    QString nameInLog(const Purchase& purchase) const override { return purchase.reference; }
+
+private:
+    static QJsonObject serverBody(const Purchase& purchase) {
+        const LocalPurchaseService::ServerIds ids = purchaseStore().serverIdsFor(purchase);
+        if (ids.supplierPending) {
+            throw AppError(QStringLiteral("its supplier has not reached the server yet"));
+        }
+        return purchase.toServerJson(ids.supplier, ids.products);
+    }
+
+    const PurchaseProvider::SupplierPush* _supplierPush;
+};
 } // namespace
 
 PurchaseProvider::PurchaseProvider(QObject* parent)
-    : SearchableListState(parent) {}
+    : SearchableListState(parent)
+    , _rows(new PurchaseRows(&_supplierPush, this)) {
+    connect(_rows, &SyncedListBase::rowsReplaced, this, &PurchaseProvider::rowsRead);
+    connect(_rows, &SyncedListBase::rowPatched, this, &PurchaseProvider::rowPatched);
+    connect(_rows, &SyncedListBase::changed, this, &PurchaseProvider::changed);
+}
 
 void PurchaseProvider::init() {
     purchaseStore().init();
@@ -66,47 +136,37 @@ QString PurchaseProvider::searchKeyOf(const Purchase& purchase) {
 
 QCoro::Task<void> PurchaseProvider::loadPurchases() {
     QPointer<PurchaseProvider> self(this);
-    _isLoading = true;
-    _errorMessage.reset();
-    emit changed();
-    try {
-        QList<Purchase> list = purchaseStore().getAllPurchases();
-        if (list.isEmpty()) {
-            const std::optional<QString> token = co_await SyncedRows::tokenWhenOnline();
-            if (!self) {
-                co_return;
-            }
-            if (token) {
-                const QJsonArray answer = co_await RemotePurchaseService::getPurchases(*token);
-                if (!self) {
-                    co_return;
-                }
-                purchaseStore().insertFullPurchases(pulledPurchasesToKeep(answer));
-                list = purchaseStore().getAllPurchases();
-            }
-        }
-        QStringList keys;
-        keys.reserve(list.size());
-        for (const Purchase& purchase : list) {
-            keys.append(searchKeyOf(purchase));
-        }
-        _purchases = std::move(list);
-        _searchKeys = std::move(keys);
-        applyFilters();
-        co_await syncUnsyncedPurchases();
-        if (!self) {
-            co_return;
-        }
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        const QString text = AppError::messageOf(error);
-        _errorMessage = QStringLiteral("Failed to load purchases: ") + text;
-        qWarning().noquote() << "❌ LOAD PURCHASE ERROR: " + text;
+    bool loaded = false;
+    loaded = co_await _rows->load();
+    if (!self || !loaded) {
+        co_return;
     }
-    _isLoading = false;
-    emit changed();
+    try {
+        co_await _rows->push();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ LOAD PURCHASE ERROR: " + AppError::messageOf(error);
+    }
+}
+
+void PurchaseProvider::rowsRead() {
+    QStringList keys;
+    keys.reserve(purchases().size());
+    for (const Purchase& purchase : purchases()) {
+        keys.append(searchKeyOf(purchase));
+    }
+    _searchKeys = std::move(keys);
+    applyFilters();
+}
+
+void PurchaseProvider::rowPatched(SyncedListBase::Patch patch, int position) {
+    if (patch == SyncedListBase::Patch::removed) {
+        _searchKeys.removeAt(position);
+    } else if (patch == SyncedListBase::Patch::inserted) {
+        _searchKeys.insert(position, searchKeyOf(purchases().at(position)));
+    } else {
+        _searchKeys[position] = searchKeyOf(purchases().at(position));
+    }
+    applyFilters();
 }
 
 void PurchaseProvider::setSearchQuery(const QString& text) {
@@ -120,13 +180,14 @@ void PurchaseProvider::setPaymentStatusFilter(const QString& filter) {
 }
 
 void PurchaseProvider::applyFilters() {
+    const QList<Purchase>& all = purchases();
     const QString query = searchText().toLower();
     const QString payment = filter();
     const bool anyPayment = payment == QLatin1String("All");
     QList<qsizetype> passing;
-    passing.reserve(_purchases.size());
-    for (qsizetype i = 0; i < _purchases.size(); ++i) {
-        if (!anyPayment && _purchases.at(i).paymentStatus != payment) {
+    passing.reserve(all.size());
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!anyPayment && all.at(i).paymentStatus != payment) {
             continue;
         }
         if (!query.isEmpty() && !_searchKeys.at(i).contains(query)) {
@@ -142,162 +203,19 @@ QList<Purchase> PurchaseProvider::filteredPurchases() const {
     QList<Purchase> list;
     list.reserve(_filtered.size());
     for (const qsizetype position : _filtered) {
-        list.append(_purchases.at(position));
+        list.append(purchases().at(position));
     }
     return list;
 }
 
 void PurchaseProvider::refreshPurchase(qint64 id) {
-    std::optional<Purchase> stored;
-    try {
-        stored = purchaseStore().getPurchaseById(id);
-    } catch (const std::exception& error) {
-        _errorMessage = QStringLiteral("Failed to load purchases: ") + AppError::messageOf(error);
-        emit changed();
-        return;
-    }
-    qsizetype position = -1;
-    for (qsizetype i = 0; i < _purchases.size(); ++i) {
-        if (_purchases.at(i).id == id) {
-            position = i;
-            break;
-        }
-    }
-    if (!stored) {
-        if (position >= 0) {
-            _purchases.removeAt(position);
-            _searchKeys.removeAt(position);
-        }
-    } else if (position >= 0) {
-        _purchases[position] = *stored;
-        _searchKeys[position] = searchKeyOf(*stored);
-    } else {
-        _purchases.prepend(*stored);
-        _searchKeys.prepend(searchKeyOf(*stored));
-    }
-    applyFilters();
-}
-
-void PurchaseProvider::patchSynced(qint64 id, std::optional<qint64> serverId) {
-    for (Purchase& purchase : _purchases) {
-        if (purchase.id == id) {
-            purchase.isSynced = 1;
-            if (serverId) {
-                purchase.serverId = serverId;
-            }
-            return;
-        }
-    }
+    _rows->patch(id);
 }
 
 QCoro::Task<bool> PurchaseProvider::deletePurchase(qint64 id) {
-    QPointer<PurchaseProvider> self(this);
-    _errorMessage.reset();
-    emit changed();
-    const std::optional<QString> failure = co_await SyncedRows::deleteRow(
-        this, QString::fromLatin1(entity),
-        [id]() -> std::optional<qint64> {
-            const std::optional<Purchase> stored = purchaseStore().getPurchaseById(id);
-            return stored ? stored->serverId : std::nullopt;
-        },
-        &deletePurchaseOnServer, [id] { purchaseStore().deletePurchase(id); });
-    if (!self) {
-        co_return true;
-    }
-    if (failure) {
-        _errorMessage = QStringLiteral("Failed to delete purchase: ") + *failure;
-        emit changed();
-        co_return false;
-    }
-    refreshPurchase(id);
-    co_return true;
+    return _rows->remove(id);
 }
 
 QCoro::Task<SyncReport> PurchaseProvider::syncUnsyncedPurchases() {
-    QPointer<PurchaseProvider> self(this);
-    // A caller that joins the running push leaves telling the screens to the one that runs it.
-    const bool joining = _push.isRunning();
-    std::exception_ptr failure;
-    SyncReport report;
-    try {
-        report = co_await SyncedRows::pushOnce(this, _push, [this] { return pushUnsynced(); });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && !joining) {
-        emit changed();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    co_return report;
-}
-
-QCoro::Task<SyncReport> PurchaseProvider::pushUnsynced() {
-    QPointer<PurchaseProvider> self(this);
-    SyncReport report;
-    const std::optional<QString> token = co_await SyncedRows::tokenWhenOnline();
-    if (!self) {
-        co_return report;
-    }
-    if (!token) {
-        report.pending = purchaseStore().countUnsyncedPurchases();
-        co_return report;
-    }
-    report.online = true;
-    bool supplierPushed = false;
-    for (const Purchase& purchase : purchaseStore().getUnsyncedPurchases()) {
-        co_await sendPurchase(purchase, *token, &supplierPushed);
-        if (!self) {
-            co_return report;
-        }
-    }
-    qInfo().noquote() << "✅ PURCHASE SYNC COMPLETE";
-    report.pending = purchaseStore().countUnsyncedPurchases();
-    co_return report;
-}
-
-QCoro::Task<bool> PurchaseProvider::sendPurchase(Purchase purchase, QString token, bool* supplierPushed) {
-    QPointer<PurchaseProvider> self(this);
-    try {
-        LocalPurchaseService::ServerIds ids = purchaseStore().serverIdsFor(purchase);
-        if (ids.supplierPending && !*supplierPushed && _supplierPush) {
-            // The supplier typed in with the bill goes first, with every other supplier still unsent.
-            *supplierPushed = true;
-            co_await _supplierPush();
-            if (!self) {
-                co_return false;
-            }
-            ids = purchaseStore().serverIdsFor(purchase);
-        }
-        if (ids.supplierPending) {
-            throw AppError(QStringLiteral("its supplier has not reached the server yet"));
-        }
-        const QJsonObject body = purchase.toServerJson(ids.supplier, ids.products);
-        std::optional<qint64> serverId;
-        if (!purchase.serverId) {
-            const QString key = IdempotencyKey::forRow(QStringLiteral("purchases"), purchase.id, purchase.createdOn);
-            const QJsonObject answer = co_await RemotePurchaseService::createPurchase(body, token, key);
-            if (!self) {
-                co_return false;
-            }
-            serverId = SyncedRows::createdServerId(answer);
-        } else {
-            co_await RemotePurchaseService::updatePurchase(*purchase.serverId, body, token);
-            if (!self) {
-                co_return false;
-            }
-        }
-        const LocalPurchaseService::SyncMark mark = purchaseStore().markSyncedIfUnchanged(purchase, serverId);
-        if (mark == LocalPurchaseService::SyncMark::gone && serverId) {
-            // Deleted here while the server was creating it: the server's copy goes too.
-            LocalPendingDeleteService::instance().add(QString::fromLatin1(entity), *serverId);
-        } else if (mark == LocalPurchaseService::SyncMark::synced) {
-            patchSynced(*purchase.id, serverId);
-        }
-        co_return mark == LocalPurchaseService::SyncMark::synced;
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Sync failed for " + purchase.reference + ": " + AppError::messageOf(error);
-    }
-    co_return false;
+    return _rows->push();
 }

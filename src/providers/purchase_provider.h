@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/purchase.h"
-#include "providers/push_gate.h"
 #include "providers/searchable_list_state.h"
 #include "providers/sync_report.h"
+#include "providers/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -20,9 +20,9 @@
 // Sending rules: a purchase reaches the server under its supplier's server id (it waits while the
 // supplier has none; the suppliers are pushed first then) and its lines under their products' server
 // ids (null for a product the server does not know). It is marked synced only when the server
-// confirmed it, together with the server id a create answered (an answer without an integer "id"
-// leaves it unsynced), and only when it was not changed while it travelled. One push runs at a time;
-// a second caller joins the running one.
+// confirmed it, together with the server id a create answered, and only when it was not changed while
+// it travelled. The rows, their pull, deletion and push are a SyncedList: one push runs at a time, a
+// second caller joins the running one.
 class PurchaseProvider : public SearchableListState {
     Q_OBJECT
 public:
@@ -45,40 +45,38 @@ public:
     // By local id: deleted on the server at once when possible, else queued there; then locally with
     // its lines (the stock it raised stays). False with errorMessage() on a failure.
     QCoro::Task<bool> deletePurchase(qint64 id);
-    // Sends every unsynced purchase. Raises a failure to read them.
+    // Sends every unsynced purchase; the purchases sent are read again for their badges. Raises a
+    // failure to read them.
     QCoro::Task<SyncReport> syncUnsyncedPurchases();
 
     // How the suppliers that purchases wait for are pushed (the supplier holder's push).
     void setSupplierPush(SupplierPush push) { _supplierPush = std::move(push); }
 
-    const QList<Purchase>& purchases() const { return _purchases; }
+    const QList<Purchase>& purchases() const { return _rows->rows(); }
     // The purchases that pass the search and the filter, in the order of purchases().
     QList<Purchase> filteredPurchases() const;
     int filteredCount() const { return static_cast<int>(_filtered.size()); }
-    const Purchase& filteredAt(int row) const { return _purchases.at(_filtered.at(row)); }
-    bool isLoading() const { return _isLoading; }
-    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    const Purchase& filteredAt(int row) const { return purchases().at(_filtered.at(row)); }
+    bool isLoading() const { return _rows->isLoading(); }
+    const std::optional<QString>& errorMessage() const { return _rows->error(); }
     QString searchQuery() const { return searchText(); }
     QString paymentStatusFilter() const { return filter(); }
 
     static constexpr const char* entity = "purchase";
+    // The family's rows, for the synchronisation: its push and its count of unsent rows.
+    SyncedListBase& syncedRows() const { return *_rows; }
 
 private:
     void applyFilters();
-    QCoro::Task<SyncReport> pushUnsynced();
-    // Sends one purchase; true when the server took it. Failures are logged.
-    QCoro::Task<bool> sendPurchase(Purchase purchase, QString token, bool* supplierPushed);
-    // Marks the listed purchase with the id as synced under the server id, without a reload.
-    void patchSynced(qint64 id, std::optional<qint64> serverId);
+    // One purchase was replaced, added or removed at this position of purchases().
+    void rowPatched(SyncedListBase::Patch patch, int position);
+    void rowsRead();
     static QString searchKeyOf(const Purchase& purchase);
 
-    QList<Purchase> _purchases;
+    SupplierPush _supplierPush;
+    SyncedList<Purchase>* _rows;
     // Per purchase: supplier name, reference and status in lower case.
     QStringList _searchKeys;
-    // Positions in _purchases of the purchases that pass.
+    // Positions in purchases() of the purchases that pass.
     QList<qsizetype> _filtered;
-    bool _isLoading = false;
-    std::optional<QString> _errorMessage;
-    PushGate _push;
-    SupplierPush _supplierPush;
 };

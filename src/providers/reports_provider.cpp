@@ -37,7 +37,9 @@ using StopFlag = std::shared_ptr<std::atomic<bool>>;
 // the period.
 struct ReportTableKey {
     LocalReportService::DataVersion version;
-    std::optional<DateRange> period;
+    // No days (an invalid range) for the reports of the whole file. Not an optional: g++ 12 warns,
+    // wrongly, of an uninitialised date when comparing an optional range under optimisation.
+    DateRange period;
     bool operator==(const ReportTableKey& other) const = default;
 };
 
@@ -391,7 +393,7 @@ bool ReportsProvider::isReady(ReportType type) const {
     if (!d->base || !slot.table || !slot.tableKey || !slot.viewKey) {
         return false;
     }
-    const ReportTableKey current{d->base->version, followsRange(type) ? d->range : std::nullopt};
+    const ReportTableKey current{d->base->version, followsRange(type) ? d->range.value_or(DateRange{}) : DateRange{}};
     const ReportViewKey view{slot.table.get(), d->search, d->sortKey, d->ascending, effectiveCategory()};
     return *slot.tableKey == current && *slot.viewKey == view;
 }
@@ -437,7 +439,7 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
     }
     const std::shared_ptr<const ReportBase> base = d->base;
     const std::optional<DateRange> period = followsRange(type) ? d->range : std::nullopt;
-    const ReportTableKey key{base->version, period};
+    const ReportTableKey key{base->version, period.value_or(DateRange{})};
     Slot& slot = d->slot(type);
     if (slot.table && slot.tableKey == key) {
         co_return true;
@@ -521,7 +523,7 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
         }
         co_return false;
     }
-    const std::optional<DateRange> currentPeriod = followsRange(type) ? d->range : std::nullopt;
+    const DateRange currentPeriod = followsRange(type) ? d->range.value_or(DateRange{}) : DateRange{};
     const ReportTableKey current{d->base ? d->base->version : key.version, currentPeriod};
     // A table for the state now is never replaced by one made for an earlier state.
     if (!(now.table && now.tableKey == current)) {

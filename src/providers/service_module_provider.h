@@ -2,6 +2,7 @@
 
 #include "models/sim.h"
 #include "models/sim_package.h"
+#include "providers/synced_list.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -10,18 +11,17 @@
 #include <QString>
 #include <optional>
 
-class SerialRun;
-
 // The shop's mobile-load stock: the SIMs it sells load from and the packages offered on them, as
 // last read from the local store, with a loading flag and the last error text. Writes go to the
 // local store first; when a token is stored they are sent to the account server at once (no network
 // test), else left for the push. A write reports success once it is stored here: a send that fails
 // is logged and the row waits, unsynced, for the next push.
 //
-// Only one push of each family runs at a time (a second caller joins it), and only one first-run
-// pull: two loads of an empty table store the server's rows once. Deletions of rows the server knows
-// go through PendingDeleteRule under the words "sim" and "sim_package". A package travels with its
-// SIM's server id and waits until its SIM has one; a pulled package's SIM is found by that id.
+// The SIMs and the packages are two SyncedLists: only one push of each runs at a time (a second caller
+// joins it), and only one first-run pull: two loads of an empty table store the server's rows once.
+// Deletions of rows the server knows go through PendingDeleteRule under the words "sim" and
+// "sim_package". A package travels with its SIM's server id and waits until its SIM has one; a pulled
+// package's SIM is found by that id.
 //
 // Log lines hold local ids, server ids and sync flags only.
 class ServiceModuleProvider : public QObject {
@@ -46,10 +46,14 @@ public:
     // whole SIM list. Answers false, with the error text set, when the store cannot be read.
     bool refreshSims(const QList<qint64>& ids);
 
-    const QList<Sim>& sims() const { return _sims; }
-    const QList<SimPackage>& packages() const { return _packages; }
-    bool isLoading() const { return _loading > 0; }
-    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    const QList<Sim>& sims() const { return _sims->rows(); }
+    const QList<SimPackage>& packages() const { return _packages->rows(); }
+    bool isLoading() const { return _sims->isLoading() || _packages->isLoading(); }
+    // The error text of the family that failed last.
+    const std::optional<QString>& errorMessage() const { return _failedLast->error(); }
+    // The families, for the synchronisation: their pushes and their counts of unsent rows.
+    SyncedListBase& simRows() const { return *_sims; }
+    SyncedListBase& packageRows() const { return *_packages; }
 
     // The packages offered on the SIM, in the list's order: its own and those linked to no SIM.
     QList<SimPackage> getPackagesForSim(qint64 simId) const;
@@ -83,23 +87,7 @@ signals:
     void changed();
 
 private:
-    // loadPackages, with or without the push that follows the read.
-    QCoro::Task<void> _loadPackages(bool push);
-    QCoro::Task<void> _pullSims();
-    QCoro::Task<void> _pullPackages();
-    QCoro::Task<void> _pushSimsRound();
-    QCoro::Task<void> _pushPackagesRound();
-    void _fail(const QString& prefix, const std::exception& error);
-
-    SerialRun* _simPush;
-    SerialRun* _packagePush;
-    SerialRun* _simPull;
-    SerialRun* _packagePull;
-    QList<Sim> _sims;
-    QList<SimPackage> _packages;
-    int _loading = 0;
-    // A push wrote rows since the lists were last read.
-    bool _simsSent = false;
-    bool _packagesSent = false;
-    std::optional<QString> _errorMessage;
+    SyncedList<Sim>* _sims;
+    SyncedList<SimPackage>* _packages;
+    SyncedListBase* _failedLast;
 };

@@ -1,8 +1,9 @@
 #include "providers/shift_provider.h"
 
 #include "core/app_error.h"
-#include "core/network_helper.h"
-#include "providers/serial_run.h"
+#include "core/detached_task.h"
+#include "core/server_id.h"
+#include "services/idempotency_key.h"
 #include "services/local_shift_service.h"
 #include "services/server_side_services/remote_shift_service.h"
 
@@ -10,6 +11,7 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -20,29 +22,135 @@ LocalShiftService& shiftStore() {
 const QString shiftActiveWord = QStringLiteral("active");
 const QString shiftClosedWord = QStringLiteral("closed");
 
-// The server's id in an answer: an integer "id", or nothing when the answer has none. Any other
-// value is refused.
-std::optional<qint64> answeredShiftId(const QJsonObject& answer) {
-    const QJsonValue id = answer.value(QStringLiteral("id"));
-    if (id.isUndefined() || id.isNull()) {
-        return std::nullopt;
+// The shifts as a synchronised list. A push sends only the signed-in user's shifts: one the server has
+// not seen is opened there and, when it is closed here, closed at once after; an older one waits while
+// a newer shift of the user is open on the server (opening the older would close it). Shifts are never
+// deleted.
+class ShiftRows final : public SyncedList<ShiftModel> {
+public:
+    ShiftRows(const ShiftProvider::UserIdSource* userId, QObject* parent)
+        : SyncedList({QStringLiteral("shift"), QStringLiteral("Shift"), QStringLiteral("shift"),
+                      QStringLiteral("shifts")},
+                     parent)
+        , _userId(userId) {}
+
+protected:
+    bool tableEmpty() override { return shiftStore().getAllShifts().isEmpty(); }
+    QList<ShiftModel> readAllNow() override { return shiftStore().getAllShifts(); }
+    std::optional<ShiftModel> readOne(qint64 id) override { return shiftStore().getShiftById(id); }
+    // Shifts the server knows first: their closes go before an older shift is opened there, since
+    // opening one closes the user's open shift on the server.
+    QList<ShiftModel> readUnsent() override {
+        QList<ShiftModel> unsent = shiftStore().getUnsyncedShifts();
+        std::stable_partition(unsent.begin(), unsent.end(),
+                              [](const ShiftModel& shift) { return shift.serverId.has_value(); });
+        return unsent;
     }
-    if (!id.isDouble() || id.toDouble() != static_cast<double>(id.toInteger())) {
-        throw AppError(QStringLiteral("The server answered a shift id that is not an integer"));
+    bool markSent(const ShiftModel& sent, std::optional<qint64> serverId) override {
+        return shiftStore().markSyncedAs(*sent.id, serverId, sent.status);
     }
-    return id.toInteger();
-}
+
+    QCoro::Task<QList<ShiftModel>> fetchFromServer(QString token) override {
+        return RemoteShiftService::getShiftHistory(token);
+    }
+    void storePulled(const QList<ShiftModel>& rows) override { shiftStore().insertFullShifts(rows); }
+    QCoro::Task<QJsonObject> createOnServer(ShiftModel row, QString token) override {
+        const QString key = RemoteShiftService::openKey(row);
+        return RemoteShiftService::openShift(row.cashInHand, token, key);
+    }
+    // A closed shift is closed on the server with what was counted (or what the drawer should hold).
+    QCoro::Task<bool> updateOnServer(ShiftModel row, QString token) override {
+        const ShiftSummary summary = shiftStore().getShiftSummary(row.startTime, row.userId, row.endTime);
+        const Money closingCash =
+            row.closingCash ? Money::fromDouble(*row.closingCash) : summary.expectedCash(row.cashInHand);
+        const QString key = RemoteShiftService::closeKey(row);
+        co_await RemoteShiftService::closeShift(*row.serverId, closingCash.toDouble(), summary.cashSales, token, key);
+        co_return true;
+    }
+
+    // The signed-in user, asked when a push starts, and the shifts as they stand then.
+    QCoro::Task<void> beforePush(QList<ShiftModel> unsent, QString token) override {
+        Q_UNUSED(unsent);
+        Q_UNUSED(token);
+        _pushUser = *_userId ? (*_userId)() : std::nullopt;
+        _all = shiftStore().getAllShifts();
+        co_return;
+    }
+    bool waits(const ShiftModel& shift) override {
+        if (!_pushUser || shift.userId != *_pushUser) {
+            return true;
+        }
+        if (shift.serverId) {
+            return false;
+        }
+        // Opening a shift on the server closes the user's open one there.
+        const bool newerOpenThere =
+            std::any_of(_all.cbegin(), _all.cend(), [&shift](const ShiftModel& other) {
+                return other.userId == shift.userId && other.id != shift.id && other.serverId &&
+                       other.status == shiftActiveWord && other.startTime > shift.startTime;
+            });
+        if (newerOpenThere) {
+            qInfo().noquote() << QStringLiteral("⚠️ Shift %1 waits: a newer shift is open on the server")
+                                     .arg(*shift.id);
+        }
+        return newerOpenThere;
+    }
+    // Opened on the server when it has not seen the shift, then closed there when it is closed here;
+    // a shift open on both sides only takes its mark.
+    QCoro::Task<SendOutcome> sendRow(ShiftModel shift, QString token) override {
+        QPointer<ShiftRows> self(this);
+        const qint64 id = *shift.id;
+        if (!shift.serverId) {
+            const QJsonObject answer = co_await createOnServer(shift, token);
+            if (!self) {
+                co_return SendOutcome::holderGone;
+            }
+            shift.serverId = ServerId::of(answer);
+            if (!shift.serverId) {
+                qWarning().noquote()
+                    << QStringLiteral("⚠️ Shift %1 opened without an id in the answer; it stays unsent")
+                           .arg(id);
+                co_return SendOutcome::unsent;
+            }
+            if (shift.status != shiftClosedWord) {
+                markSent(shift, shift.serverId);
+                co_return SendOutcome::sent;
+            }
+            shiftStore().updateServerId(id, *shift.serverId);
+        }
+        if (shift.status == shiftClosedWord) {
+            bool closed = false;
+            closed = co_await updateOnServer(shift, token);
+            if (!self || !closed) {
+                co_return self ? SendOutcome::unsent : SendOutcome::holderGone;
+            }
+        }
+        shiftStore().markSyncedAs(id, std::nullopt, shift.status);
+        co_return SendOutcome::sent;
+    }
+    QString rowFailureLabel(const ShiftModel& shift) const override {
+        return QStringLiteral("❌ Shift sync failed for %1: ").arg(shift.id.value_or(0));
+    }
+
+private:
+    const ShiftProvider::UserIdSource* _userId;
+    std::optional<qint64> _pushUser;
+    QList<ShiftModel> _all;
+};
 
 } // namespace
 
 ShiftProvider::ShiftProvider(QObject* parent)
     : QObject(parent)
-    , _push(new SerialRun(this)) {
-    connect(_push, &SerialRun::finished, this, &ShiftProvider::pushFinished);
-}
-
-bool ShiftProvider::isPushing() const {
-    return _push->isRunning();
+    , _rows(new ShiftRows(&_userId, this)) {
+    connect(_rows, &SyncedListBase::changed, this, [this] {
+        if (_rows->error()) {
+            _error = _rows->error();
+        }
+        emit changed();
+    });
+    connect(_rows, &SyncedListBase::pushFinished, this, &ShiftProvider::_followPush);
+    connect(_rows, &SyncedListBase::pushFinished, this, &ShiftProvider::pushFinished);
 }
 
 void ShiftProvider::init() {
@@ -84,39 +192,8 @@ void ShiftProvider::refreshSummary() {
 }
 
 QCoro::Task<void> ShiftProvider::loadShifts() {
-    QPointer<ShiftProvider> self(this);
-    _isLoading = true;
     _error.reset();
-    emit changed();
-    try {
-        const QList<ShiftModel> local = shiftStore().getAllShifts();
-        std::optional<QString> token;
-        if (local.isEmpty()) {
-            token = co_await NetworkHelper::syncToken();
-            if (!self) {
-                co_return;
-            }
-        }
-        if (!local.isEmpty() || !token) {
-            _shifts = local;
-        } else {
-            const QList<ShiftModel> pulled = co_await RemoteShiftService::getShiftHistory(*token);
-            if (!self) {
-                co_return;
-            }
-            if (!pulled.isEmpty()) {
-                shiftStore().insertFullShifts(pulled);
-            }
-            _shifts = pulled;
-        }
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        _error = QStringLiteral("Failed to load shifts: ") + AppError::messageOf(error);
-    }
-    _isLoading = false;
-    emit changed();
+    co_await _rows->load();
 }
 
 QCoro::Task<bool> ShiftProvider::startShift(qint64 userId, QString userName, Money cashInHand) {
@@ -169,7 +246,8 @@ QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
     refreshSummary();
     const Money closingCash = countedCash.value_or(expectedCash());
     try {
-        shiftStore().closeShift(*_activeShift->id, _summary.totalSales, _summary.totalOrders, closingCash.toDouble());
+        shiftStore().closeShift(*_activeShift->id, _summary.totalSales, _summary.totalOrders,
+                                closingCash.toDouble());
     } catch (const std::exception& error) {
         _error = QStringLiteral("Failed to close shift: ") + AppError::messageOf(error);
         _isLoading = false;
@@ -187,118 +265,30 @@ QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
 
 // The server hears of it afterwards; the till does not wait for it.
 void ShiftProvider::_pushBehind() {
-    [](QPointer<ShiftProvider> holder) -> QCoro::Task<void> {
-        if (holder) {
-            co_await holder->syncUnsyncedShifts();
-        }
-    }(this);
+    DetachedTask::start(syncUnsyncedShifts(), QStringLiteral("Shift sync"));
 }
 
 QCoro::Task<void> ShiftProvider::syncUnsyncedShifts() {
-    co_await _push->run([this] { return _pushRound(); });
-}
-
-QCoro::Task<void> ShiftProvider::_pushRound() {
-    QPointer<ShiftProvider> self(this);
-    std::optional<QString> token;
-    token = co_await NetworkHelper::syncToken();
-    if (!self) {
-        co_return;
-    }
-    const std::optional<qint64> userId = _userId ? _userId() : std::nullopt;
-    if (!token || !userId) {
-        co_return;
-    }
-    co_await _pushOnce(*token, *userId);
-}
-
-QCoro::Task<void> ShiftProvider::_pushOnce(QString token, qint64 userId) {
-    QPointer<ShiftProvider> self(this);
-    QList<ShiftModel> unsynced;
-    QList<ShiftModel> all;
     try {
-        unsynced = shiftStore().getUnsyncedShifts();
-        all = shiftStore().getAllShifts();
+        co_await _rows->push();
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Unsynced shifts not read: " + AppError::messageOf(error);
-        co_return;
-    }
-    for (const ShiftModel& shift : std::as_const(unsynced)) {
-        if (shift.userId != userId || !shift.id) {
-            continue;
-        }
-        // Opening a shift on the server closes the user's open one there: an older shift waits
-        // while a newer one is open on the server.
-        const bool newerOpenThere = std::any_of(all.cbegin(), all.cend(), [&shift](const ShiftModel& other) {
-            return other.userId == shift.userId && other.id != shift.id && other.serverId &&
-                   other.status == shiftActiveWord && other.startTime > shift.startTime;
-        });
-        bool failed = false;
-        try {
-            co_await _pushShift(shift, token, !newerOpenThere);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << QStringLiteral("❌ Shift sync failed for %1: %2")
-                                        .arg(*shift.id)
-                                        .arg(AppError::messageOf(error));
-            failed = true;
-        }
-        if (!self) {
-            co_return;
-        }
-        if (failed) {
-            // A sign-out or a lost connection ends the push; the rest waits.
-            const std::optional<QString> stillSignedIn = co_await NetworkHelper::syncToken();
-            if (!self || !stillSignedIn) {
-                co_return;
-            }
-        }
     }
 }
 
-QCoro::Task<void> ShiftProvider::_pushShift(ShiftModel shift, QString token, bool mayOpen) {
-    QPointer<ShiftProvider> self(this);
-    const qint64 id = *shift.id;
-    std::optional<qint64> serverId = shift.serverId;
-    if (!serverId) {
-        if (!mayOpen) {
-            qInfo().noquote() << QStringLiteral("⚠️ Shift %1 waits: a newer shift is open on the server").arg(id);
-            co_return;
-        }
-        const QString openKey = RemoteShiftService::openKey(shift);
-        const QJsonObject answer = co_await RemoteShiftService::openShift(shift.cashInHand, token, openKey);
-        if (!self) {
-            co_return;
-        }
-        serverId = answeredShiftId(answer);
-        if (!serverId) {
-            qWarning().noquote() << QStringLiteral("⚠️ Shift %1 opened without an id in the answer; it stays unsent").arg(id);
-            co_return;
-        }
-        if (shift.status != shiftClosedWord) {
-            shiftStore().markSyncedAs(id, serverId, shift.status);
-            if (_activeShift && _activeShift->id == id) {
-                if (const std::optional<ShiftModel> stored = shiftStore().getShiftById(id)) {
-                    _activeShift->serverId = stored->serverId;
-                    _activeShift->isSynced = stored->isSynced;
-                    emit changed();
-                }
-            }
-            co_return;
-        }
-        shiftStore().updateServerId(id, *serverId);
+void ShiftProvider::_followPush() {
+    if (!_activeShift || !_activeShift->id) {
+        return;
     }
-    if (shift.status == shiftClosedWord) {
-        const ShiftSummary summary = shiftStore().getShiftSummary(shift.startTime, shift.userId, shift.endTime);
-        const Money closingCash =
-            shift.closingCash ? Money::fromDouble(*shift.closingCash) : summary.expectedCash(shift.cashInHand);
-        const QString closeKey = RemoteShiftService::closeKey(shift);
-        co_await RemoteShiftService::closeShift(*serverId, closingCash.toDouble(), summary.cashSales, token, closeKey);
-        if (!self) {
-            co_return;
+    try {
+        const std::optional<ShiftModel> stored = shiftStore().getShiftById(*_activeShift->id);
+        if (stored &&
+            (stored->serverId != _activeShift->serverId || stored->isSynced != _activeShift->isSynced)) {
+            _activeShift->serverId = stored->serverId;
+            _activeShift->isSynced = stored->isSynced;
+            emit changed();
         }
-        shiftStore().markSyncedAs(id, std::nullopt, shiftClosedWord);
-        co_return;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Shift not read again: " + AppError::messageOf(error);
     }
-    // Open on the server and still open here: only the mark was missing.
-    shiftStore().markSyncedAs(id, std::nullopt, shift.status);
 }

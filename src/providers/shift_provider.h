@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "models/shift_model.h"
+#include "providers/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -9,8 +10,6 @@
 #include <QString>
 #include <functional>
 #include <optional>
-
-class SerialRun;
 
 // The cash-register shifts: the signed-in user's open shift with the live summary of its sales and of
 // the drawer's cash in and out, starting and closing it, the list of every shift for the history
@@ -21,7 +20,8 @@ class SerialRun;
 // once. The push sends only the signed-in user's shifts (the server files them under the account of
 // the request), earliest first: a shift never seen by the server is opened there and, when it is
 // closed here, closed at once after; an older one waits while a newer shift of the user is open on
-// the server, which opening it would close. One push runs at a time; one asked for meanwhile joins it.
+// the server, which opening it would close. The shifts, their pull and push are a SyncedList: one push
+// runs at a time; one asked for meanwhile joins it.
 class ShiftProvider : public QObject {
     Q_OBJECT
 public:
@@ -62,10 +62,12 @@ public:
     // Opening cash + cash sales + cash in − cash out − cash handed out for transfers, of the active
     // shift; 0 without one.
     Money expectedCash() const;
-    const QList<ShiftModel>& shifts() const { return _shifts; }
-    bool isLoading() const { return _isLoading; }
+    const QList<ShiftModel>& shifts() const { return _rows->rows(); }
+    bool isLoading() const { return _isLoading || _rows->isLoading(); }
     const std::optional<QString>& error() const { return _error; }
-    bool isPushing() const;
+    bool isPushing() const { return _rows->isPushing(); }
+    // The family's rows, for the synchronisation: its push and its count of unsent rows.
+    SyncedListBase& syncedRows() const { return *_rows; }
 
 signals:
     void changed();
@@ -75,17 +77,13 @@ signals:
 private:
     // Starts the push and lets it run on by itself.
     void _pushBehind();
-    // One round of the push: the signed-in user's unsynced shifts, while online and signed in.
-    QCoro::Task<void> _pushRound();
-    QCoro::Task<void> _pushOnce(QString token, qint64 userId);
-    // Opens or closes one shift on the server as its row asks; raises what the server raises.
-    QCoro::Task<void> _pushShift(ShiftModel shift, QString token, bool mayOpen);
+    // The active shift takes the server id and the mark a push gave it.
+    void _followPush();
 
     std::optional<ShiftModel> _activeShift;
     ShiftSummary _summary;
-    QList<ShiftModel> _shifts;
     bool _isLoading = false;
     std::optional<QString> _error;
     UserIdSource _userId;
-    SerialRun* _push;
+    SyncedList<ShiftModel>* _rows;
 };

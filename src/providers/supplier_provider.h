@@ -1,13 +1,12 @@
 #pragma once
 
 #include "models/supplier.h"
-#include "providers/push_gate.h"
 #include "providers/searchable_list_state.h"
 #include "providers/sync_report.h"
+#include "providers/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,11 +18,11 @@
 // computer whose table is empty the server's suppliers are taken once (those whose deletion is still
 // queued here excepted).
 //
-// Sending rules: a supplier is marked synced only when the server confirmed it, together with the
-// server id a create answered (an answer without an integer "id" leaves it unsynced), and only when
-// it was not changed while it travelled; a create answered for a supplier deleted meanwhile queues the
-// server's copy for deletion. An update sends the row as stored. One push runs at a time (a second
-// caller joins it), and a supplier whose own add or update send is under way is left to it.
+// The rows, their pull, writes and push are a SyncedList (its sending rules: a supplier marked synced
+// only when the server confirmed it with its id and it was not changed while it travelled, a create
+// answered for a supplier deleted meanwhile queued for deletion on the server, one push at a time, a
+// supplier whose own send is under way left to it). An update sends the row as stored. A write loads
+// the register again.
 class SupplierProvider : public SearchableListState {
     Q_OBJECT
 public:
@@ -47,33 +46,28 @@ public:
     // By local id; a supplier the server knows is deleted there at once or queued. False with
     // errorMessage() on a failure.
     QCoro::Task<bool> deleteSupplier(qint64 id);
-    // Sends every unsynced supplier: a create for one without server id, an update for one with. Does
-    // not reload. Raises a failure to read them.
+    // Sends every unsynced supplier: a create for one without server id, an update for one with; the
+    // suppliers sent are read again for their badges. Raises a failure to read them.
     QCoro::Task<SyncReport> syncUnsyncedSuppliers();
 
-    const QList<Supplier>& suppliers() const { return _suppliers; }
+    const QList<Supplier>& suppliers() const { return _rows->rows(); }
     const QList<Supplier>& filteredSuppliers() const { return _filtered; }
-    bool isLoading() const { return _isLoading; }
-    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    bool isLoading() const { return _rows->isLoading(); }
+    const std::optional<QString>& errorMessage() const { return _rows->error(); }
     QString searchQuery() const { return searchText(); }
     QString selectedStatus() const { return filter(); }
 
     static constexpr const char* entity = "supplier";
+    // The family's rows, for the synchronisation: its push and its count of unsent rows.
+    SyncedListBase& syncedRows() const { return *_rows; }
 
 private:
-    QCoro::Task<SyncReport> pushUnsynced();
-    // The create of a stored supplier; a failure is logged after the prefix.
-    QCoro::Task<void> sendCreate(Supplier row, QString token, QString failurePrefix);
-    QCoro::Task<void> sendUpdate(Supplier row, QString token, QString failurePrefix);
+    // The rows were read again: their search keys and the filter follow.
+    void rowsRead();
     static QString searchKeyOf(const Supplier& supplier);
 
-    QList<Supplier> _suppliers;
+    SyncedList<Supplier>* _rows;
     // Per supplier: first name, last name and e-mail in lower case.
     QStringList _searchKeys;
     QList<Supplier> _filtered;
-    bool _isLoading = false;
-    std::optional<QString> _errorMessage;
-    PushGate _push;
-    // Local ids whose create or update is on its way to the server.
-    QSet<qint64> _sending;
 };

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/detached_task.h"
 #include "core/network_helper.h"
+#include "core/server_id.h"
 #include "core/password_hasher.h"
 #include "core/preferences.h"
 #include "core/session_manager.h"
@@ -836,16 +837,7 @@ bool isSubUserRole(const QString& role) {
 }
 
 std::optional<qint64> serverIdOf(const QVariantMap& answer) {
-    const QVariant id = answer.value(QStringLiteral("user")).toMap().value(QStringLiteral("id"));
-    const int type = id.typeId();
-    if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong ||
-        type == QMetaType::UInt) {
-        return id.toLongLong();
-    }
-    if (type == QMetaType::Double && id.toDouble() == static_cast<double>(id.toLongLong())) {
-        return id.toLongLong();
-    }
-    return std::nullopt;
+    return ServerId::read(answer.value(QStringLiteral("user")).toMap().value(QStringLiteral("id")));
 }
 } // namespace
 

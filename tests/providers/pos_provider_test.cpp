@@ -605,6 +605,9 @@ private slots:
                                     << qint64(-1);
         QTest::newRow("id with a fraction") << 200 << QByteArray(R"({"success": true, "id": 5.5})") << 0 << true
                                             << qint64(-1);
+        QTest::newRow("id zero") << 200 << QByteArray(R"({"success": true, "id": 0})") << 0 << true << qint64(-1);
+        QTest::newRow("negative id") << 200 << QByteArray(R"({"success": true, "id": -3})") << 0 << true
+                                     << qint64(-1);
         QTest::newRow("success as text") << 200 << QByteArray(R"({"success": "true", "id": 5})") << 0 << false
                                          << qint64(-1);
         QTest::newRow("server error") << 500 << QByteArray() << 0 << false << qint64(-1);

@@ -620,6 +620,22 @@ private slots:
         QCOMPARE(catalogueStore().getUnsyncedProducts().size(), 0);
     }
 
+    // A stock movement push asked for while one runs joins it: each movement is sent once.
+    void stockPushesRunOneAtATime() {
+        signIn();
+        const Product tea =
+            keptProduct(QStringLiteral("Tea"), QStringLiteral("General"), createOnServer(QStringLiteral("Tea")));
+        catalogueStore().logStockMovement(*tea.id, -2, QStringLiteral("adjustment"), 0, QString());
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/stock-movements"), fault(0, {}, 150));
+        ProductProvider holder(nullptr);
+        auto first = holder.syncUnsyncedStockMovements();
+        QTRY_VERIFY(!productRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/stock-movements")).isEmpty());
+        runTask(holder.syncUnsyncedStockMovements());
+        runTask(std::move(first));
+        QCOMPARE(productRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/stock-movements")).size(), 1);
+        QVERIFY(catalogueStore().getUnsyncedStockMovements().isEmpty());
+    }
+
     // The answer's positions and ids are paired one by one; positions outside what was sent are
     // ignored, and a missing list counts as empty.
     void stockPushFollowsTheAnswer_data() {
@@ -631,6 +647,9 @@ private slots:
         QTest::newRow("both") << QByteArray(R"({"indexes": [1, 0], "ids": [21, 20]})") << QList<qint64>{20, 21};
         QTest::newRow("no ids") << QByteArray(R"({"indexes": [0, 1]})") << QList<qint64>{0, 0};
         QTest::newRow("negative index") << QByteArray(R"({"indexes": [-1], "ids": [3]})") << QList<qint64>{0, 0};
+        QTest::newRow("an id that is no server id")
+            << QByteArray(R"({"indexes": [0, 1], "ids": [0, 9007199254740993]})") << QList<qint64>{0, 0};
+        QTest::newRow("an id as text") << QByteArray(R"({"indexes": [0], "ids": ["7"]})") << QList<qint64>{0, 0};
     }
 
     void stockPushFollowsTheAnswer() {

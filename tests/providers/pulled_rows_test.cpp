@@ -1,3 +1,4 @@
+#include "core/server_id.h"
 #include "providers/pulled_rows.h"
 
 #include <QJsonDocument>
@@ -48,7 +49,7 @@ private slots:
     void idOfACreateAnswer() {
         QFETCH(QString, answer);
         QFETCH(qint64, id);
-        const std::optional<qint64> read = PulledRows::answeredId(jsonOf(answer.toUtf8().constData()));
+        const std::optional<qint64> read = ServerId::of(jsonOf(answer.toUtf8().constData()));
         QCOMPARE(read.value_or(0), id);
     }
 };

@@ -34,7 +34,7 @@ QCoro::Task<QList<qint64>> RemoteBarcodeService::bulkCreateBarcodes(QList<Barcod
     if (ids.isNull() || ids.isUndefined()) {
         throw AppError(QStringLiteral("Server did not return IDs"));
     }
-    co_return ServerAnswer::integers(ids, QStringLiteral("ids"));
+    co_return ServerAnswer::serverIds(ids, QStringLiteral("ids"));
 }
 
 QCoro::Task<bool> RemoteBarcodeService::deleteBarcode(qint64 id, QString token) {

@@ -8,13 +8,14 @@
 #include <QJsonObject>
 
 namespace {
-// A list of integers under the key; missing or null gives an empty list.
-QList<qint64> integers(const QJsonObject& object, const QString& key) {
+// A list under the key, read by the reader; missing or null gives an empty list.
+QList<qint64> listOf(const QJsonObject& object, const QString& key,
+                     QList<qint64> (*read)(const QJsonValue&, const QString&)) {
     const QJsonValue value = object.value(key);
     if (value.isNull() || value.isUndefined()) {
         return {};
     }
-    return ServerAnswer::integers(value, key);
+    return read(value, key);
 }
 } // namespace
 
@@ -28,8 +29,8 @@ QCoro::Task<StockMovementBatchResult> RemoteStockMovementService::createBatch(QJ
     }
     const QJsonObject answer = response.jsonObject();
     StockMovementBatchResult result;
-    result.indexes = integers(answer, QStringLiteral("indexes"));
-    result.ids = integers(answer, QStringLiteral("ids"));
+    result.indexes = listOf(answer, QStringLiteral("indexes"), &ServerAnswer::integers);
+    result.ids = listOf(answer, QStringLiteral("ids"), &ServerAnswer::serverIds);
     co_return result;
 }
 

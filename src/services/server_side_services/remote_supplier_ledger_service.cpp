@@ -3,10 +3,10 @@
 #include "core/api_client.h"
 #include "core/api_constants.h"
 #include "core/app_error.h"
+#include "core/server_id.h"
 #include "services/idempotency_key.h"
 
 #include <QJsonObject>
-#include <cmath>
 
 namespace {
 QCoro::Task<std::optional<qint64>> post(QString url, QJsonObject body, QString token, QString failure,
@@ -16,11 +16,7 @@ QCoro::Task<std::optional<qint64>> post(QString url, QJsonObject body, QString t
     if (response.status != 200) {
         throw AppError(failure + QStringLiteral(" (%1)").arg(response.status));
     }
-    const QJsonValue id = response.jsonObject().value(QStringLiteral("id"));
-    if (!id.isDouble() || id.toDouble() != std::trunc(id.toDouble())) {
-        co_return std::nullopt;
-    }
-    co_return id.toInteger();
+    co_return ServerId::of(response.jsonObject());
 }
 } // namespace
 

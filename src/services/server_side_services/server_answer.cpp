@@ -1,5 +1,7 @@
 #include "services/server_side_services/server_answer.h"
 
+#include "core/server_id.h"
+
 QJsonArray ServerAnswer::jsonArray(const ApiResponse& response) {
     const QJsonValue body = response.json();
     if (!body.isArray()) {
@@ -20,4 +22,19 @@ QList<qint64> ServerAnswer::integers(const QJsonValue& value, const QString& key
         numbers.append(element.toInteger());
     }
     return numbers;
+}
+
+QList<qint64> ServerAnswer::serverIds(const QJsonValue& value, const QString& key) {
+    if (!value.isArray()) {
+        throw AppError(QStringLiteral("The server's \"%1\" is not a list.").arg(key));
+    }
+    QList<qint64> ids;
+    for (const QJsonValue& element : value.toArray()) {
+        const std::optional<qint64> id = ServerId::read(element);
+        if (!id) {
+            throw AppError(QStringLiteral("The server's \"%1\" holds something that is no id.").arg(key));
+        }
+        ids.append(*id);
+    }
+    return ids;
 }

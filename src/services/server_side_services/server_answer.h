@@ -35,4 +35,7 @@ public:
     // The whole numbers of the answer's member "key" (a value that is present). Raises when it is not
     // a list or holds anything else than numbers.
     static QList<qint64> integers(const QJsonValue& value, const QString& key);
+    // The server ids of the answer's member "key", each read by ServerId. Raises when it is not a list
+    // or holds anything that is no server id.
+    static QList<qint64> serverIds(const QJsonValue& value, const QString& key);
 };

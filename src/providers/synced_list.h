@@ -1,0 +1,796 @@
+#pragma once
+
+#include "core/app_error.h"
+#include "core/server_id.h"
+#include "providers/serial_run.h"
+#include "providers/sync_report.h"
+#include "providers/synced_rows.h"
+#include "services/local_pending_delete_service.h"
+#include "services/pending_delete_rule.h"
+
+#include <QCoroTask>
+#include <QDebug>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+// A check of a write that failed. Its text becomes the holder's error text as it stands ("Category
+// already exists"); an empty text leaves none.
+class RowRefused : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// What every synchronised list shares whatever its rows: the loading flag, the error text, the one
+// runner of the family's push and the one of its first-run pull, the rows whose send is under way,
+// and what listeners hear. See SyncedList.
+class SyncedListBase : public QObject {
+    Q_OBJECT
+public:
+    // How a row of the list changed, for the views built on it.
+    enum class Patch { replaced, inserted, removed };
+
+    bool isLoading() const { return _loads > 0; }
+    // Whether the rows were read from the table at least once.
+    bool loaded() const { return _loaded; }
+    bool isPushing() const { return _pushRun->isRunning(); }
+    const std::optional<QString>& error() const { return _error; }
+
+    // The family's push: every unsent row to the account server, one push at a time. A caller that
+    // comes while a push runs joins it (the push goes round once more for what was written meanwhile)
+    // and returns when it ended. Answers whether it could run (online and signed in) and how many rows
+    // are still unsent. Raises only a failure to list the unsent rows (to the caller that started it).
+    virtual QCoro::Task<SyncReport> push() = 0;
+    // Rows of the family not yet on the server. Raises the store's failure.
+    virtual int unsentCount() = 0;
+
+signals:
+    // The loading flag, the error text or the rows changed.
+    void changed();
+    // The rows are about to be replaced as a whole / were replaced (a load).
+    void rowsAboutToBeReplaced();
+    void rowsReplaced();
+    // One row changed at this position of the rows (for a removal: where it was).
+    void rowPatched(SyncedListBase::Patch patch, int position);
+    // A push ended.
+    void pushFinished();
+
+protected:
+    explicit SyncedListBase(QObject* parent);
+
+    // Counts a row as being sent for as long as it lives: a push leaves the row alone meanwhile, and
+    // a write's own send leaves it to the one under way.
+    class Flight {
+    public:
+        Flight(SyncedListBase* list, qint64 id);
+        ~Flight();
+        Flight(const Flight&) = delete;
+        Flight& operator=(const Flight&) = delete;
+
+    private:
+        QPointer<SyncedListBase> _list;
+        qint64 _id;
+    };
+
+    bool inFlight(qint64 id) const { return _inFlight.contains(id); }
+    SerialRun* pushRun() const { return _pushRun; }
+    SerialRun* pullRun() const { return _pullRun; }
+    void clearError();
+    // Keeps the message as the error text and tells the listeners.
+    void setError(const QString& message);
+
+    int _loads = 0;
+    // The number of the last load started: only that one sets the rows.
+    quint64 _lastLoad = 0;
+    // Rows patched while a load read the table: patched again when it ends.
+    QSet<qint64> _patchedWhileLoading;
+    // Whether the last round of the push found the computer online with a token.
+    bool _pushedOnline = false;
+    bool _loaded = false;
+
+private:
+    std::optional<QString> _error;
+    QHash<qint64, int> _inFlight;
+    SerialRun* _pushRun;
+    SerialRun* _pullRun;
+};
+
+// The one shape of a state holder's synchronised table: its rows as stored here, the first-run pull,
+// add, update and delete, the push and the sync badges. A family (categories, customers, SIMs, ...)
+// derives from it and gives only its table's specifics through the hooks below: its words, its store
+// and server calls, and where it departs on purpose from the common way. The holder owns the family
+// (as a child), keeps its own views of the rows and forwards its signals.
+//
+// The common way:
+//  - load: the table is read; when it is empty and a token is at hand, the server's list is stored as
+//    synced (rows whose deletion is queued here left out), through one pull runner, so that two loads
+//    store it once, and the table is read again. A failed pull keeps the rows as they were (unless the
+//    family shows the table as it holds it); a failed read too, with the error text set. Only the last load started sets the rows, and rows written
+//    while it read are read again after it.
+//  - add and update: the checks and the write here (the row unsynced); then the row's own send when a
+//    token is at hand (an update only of a row the server knows: a new row goes with the push); then
+//    the row is shown. A send that fails is logged: the write still succeeds and the row waits.
+//  - delete: through PendingDeleteRule, the row's server id read after the wait for the token.
+//  - push: one runner per family; rows whose own send is under way are left to it; each row is read
+//    again before it goes (a row sent or deleted meanwhile is skipped). A row is marked synced only when
+//    the server confirmed it (a create with the row's new id, read by ServerId) and it was not changed
+//    here meanwhile; a row deleted while its create travelled has the server's new copy queued for
+//    deletion. A refusal of one row leaves it unsynced and the push goes on; a request that gets no
+//    answer ends the push. Afterwards the badges of the rows sent are shown.
+template <typename Row, typename List = QList<Row>> class SyncedList : public SyncedListBase {
+public:
+    // How a family names itself.
+    struct Words {
+        QString entity; // its word in pending_deletes ("category")
+        QString noun;   // a row in log lines ("Category")
+        QString one;    // a row in messages ("category": "Failed to add category: ")
+        QString many;   // the rows in messages ("categories": "Failed to load categories: ")
+    };
+
+    enum class SendOutcome { sent, unsent, holderGone };
+
+    const List& rows() const { return _rows; }
+    const Words& words() const { return _words; }
+
+    // Pulls when the table is empty, then reads the table. Answers whether the rows were read.
+    QCoro::Task<bool> load();
+    // Reads the table again here and now, without the server. Answers false with the error text set.
+    bool reload();
+    // Reads only these rows again (the till after a sale that moved them); a row the rows never held
+    // makes them read the whole table. Answers false, with the error text set, when the table cannot
+    // be read.
+    bool refresh(const QList<qint64>& ids);
+    // Reads one row again and puts it in its place in the rows (in, changed or out).
+    void patch(qint64 id) {
+        if (_loads > 0) {
+            _patchedWhileLoading.insert(id);
+        }
+        patchRow(id);
+    }
+
+    // The writes. add answers the new row's local id (nothing on a failure, with the error text set);
+    // update and remove whether they were done.
+    QCoro::Task<std::optional<qint64>> add(Row row);
+    QCoro::Task<bool> update(Row row);
+    QCoro::Task<bool> remove(qint64 id);
+    // A write's own send of one row when a token is at hand: a create only when mayCreate, else an
+    // update of a row the server knows. A failure is logged after failureLead.
+    QCoro::Task<void> sendNow(qint64 id, bool mayCreate, QString failureLead);
+
+    QCoro::Task<SyncReport> push() override;
+    int unsentCount() override { return countUnsent(); }
+
+protected:
+    SyncedList(Words words, QObject* parent)
+        : SyncedListBase(parent)
+        , _words(std::move(words)) {}
+
+    // ---- the local table ----
+    virtual bool tableEmpty() = 0;
+    virtual List readAllNow() = 0;
+    // The load's read; a family may read on another thread.
+    virtual QCoro::Task<List> readAll() { co_return readAllNow(); }
+    // Lets go of the rows a read replaced (a family may free a long list on another thread).
+    virtual void discard(List replaced) { Q_UNUSED(replaced); }
+    virtual std::optional<Row> readOne(qint64 id) = 0;
+    virtual QList<Row> readUnsent() = 0;
+    virtual int countUnsent() { return static_cast<int>(readUnsent().size()); }
+    // The checks and the write of a new row (unsynced, without ids); answers its local id. A check that
+    // fails raises RowRefused.
+    virtual qint64 storeNew(Row& row) {
+        Q_UNUSED(row);
+        throw AppError(QStringLiteral("%1 rows are not added here").arg(_words.noun));
+    }
+    // The checks and the write of an edited row over the stored one (unsynced); the row keeps what the
+    // write must keep of the stored one (its server id). Raises RowRefused for a check that fails.
+    virtual void storeEdit(Row& row) {
+        Q_UNUSED(row);
+        throw AppError(QStringLiteral("%1 rows are not edited here").arg(_words.noun));
+    }
+    // Deletes the row here; the common way: the family's rows are never deleted.
+    virtual void deleteHere(qint64 id) {
+        Q_UNUSED(id);
+        throw AppError(QStringLiteral("%1 rows are never deleted").arg(_words.noun));
+    }
+    // Why a deletion of a row that is not stored fails ("SIM not found"); the common way deletes nothing
+    // and succeeds.
+    virtual std::optional<QString> missingRow(qint64 id) const {
+        Q_UNUSED(id);
+        return std::nullopt;
+    }
+    // Marks a sent row synced (with the server id a create answered) unless it changed here meanwhile;
+    // answers whether it is marked.
+    virtual bool markSent(const Row& sent, std::optional<qint64> serverId) = 0;
+
+    // ---- the account server ----
+    // Which token the family's requests take: only while online, or whatever is stored.
+    virtual SyncedRows::TokenSource tokenSource() const { return SyncedRows::TokenSource::whenOnline; }
+    // Whether an empty table takes the server's list.
+    virtual bool pullsWhenEmpty() const { return true; }
+    // The server's list as rows to store (with their server ids, synced).
+    virtual QCoro::Task<QList<Row>> fetchFromServer(QString token) {
+        Q_UNUSED(token);
+        co_return QList<Row>();
+    }
+    virtual void storePulled(const QList<Row>& rows) { Q_UNUSED(rows); }
+    // The server's answer to a create, holding the new row's "id".
+    virtual QCoro::Task<QJsonObject> createOnServer(Row row, QString token) = 0;
+    // Whether the server took the update (a refusal may raise instead). The common way: the family's
+    // rows are never changed on the server.
+    virtual QCoro::Task<bool> updateOnServer(Row row, QString token) {
+        Q_UNUSED(row);
+        Q_UNUSED(token);
+        throw AppError(QStringLiteral("%1 rows are never changed on the server").arg(_words.noun));
+    }
+    // The server's deletion; a refusal raises, so that the deletion is queued. The common way: the
+    // family's rows are never deleted.
+    virtual QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) {
+        Q_UNUSED(serverId);
+        Q_UNUSED(token);
+        throw AppError(QStringLiteral("%1 rows are never deleted on the server").arg(_words.noun));
+    }
+
+    // ---- the push ----
+    // Runs once before the rows of a round are sent (what they wait for goes first).
+    virtual QCoro::Task<void> beforePush(QList<Row> unsent, QString token) {
+        Q_UNUSED(unsent);
+        Q_UNUSED(token);
+        co_return;
+    }
+    // Whether the row waits for a later push (its reason logged here).
+    virtual bool waits(const Row& row) {
+        Q_UNUSED(row);
+        return false;
+    }
+    // Sends the rows of a round and appends the local id of each one the server took to sent. The
+    // common way sends them one at a time through sendRow.
+    virtual QCoro::Task<void> sendRows(QList<Row> rows, QString token, QList<qint64>* sent);
+    // Sends one row: a create without a server id, else an update; marks it by the answer. A failure
+    // raises.
+    virtual QCoro::Task<SendOutcome> sendRow(Row row, QString token);
+
+    // ---- how the rows are shown ----
+    // Reads one row again into the rows; the common way keeps the rows' order by placeOf.
+    virtual void patchRow(qint64 id);
+    // Where a row new to the rows goes (the common way: first, as the newest).
+    virtual qsizetype placeOf(const Row& row) const {
+        Q_UNUSED(row);
+        return 0;
+    }
+    // What a write shows when it is done: the common way patches the row.
+    virtual QCoro::Task<void> showWrite(qint64 id) {
+        patch(id);
+        co_return;
+    }
+    // Whether a write shows its row before its send too (at once, without waiting for the server).
+    virtual bool showsBeforeSend() const { return false; }
+    // After the write here: the row's own send and its showing. A family that pushes instead says so.
+    virtual QCoro::Task<void> afterWrite(qint64 id, bool added);
+    // The badges of the rows a push sent: the common way patches each of a few, and reads the table
+    // again for many.
+    virtual void showSent(const QList<qint64>& ids);
+
+    // ---- words of messages and log lines ----
+    virtual QString loadFailurePrefix() const {
+        return QStringLiteral("Failed to load %1: ").arg(_words.many);
+    }
+    virtual QString writeFailurePrefix(const char* verb) const {
+        return QStringLiteral("Failed to %1 %2: ").arg(QLatin1String(verb), _words.one);
+    }
+    // A row in the log ("Tea", "account 4"): never a contact detail, an account number or a balance.
+    virtual QString nameInLog(const Row& row) const { return QString::number(row.id.value_or(0)); }
+    // How a failure of one row of a push is logged, before its cause.
+    virtual QString rowFailureLabel(const Row& row) const {
+        return QStringLiteral("❌ Sync failed for %1: ").arg(nameInLog(row));
+    }
+    // How the failure that ended a push is logged, before its cause.
+    virtual QString pushFailureLabel() const { return QStringLiteral("❌ %1 sync failed: ").arg(_words.noun); }
+    // What of a failure reaches the log.
+    virtual QString failureForLog(const std::exception& error) const { return AppError::messageOf(error); }
+    // Whether a load whose pull failed shows the table as it holds it (empty); the common way keeps the
+    // rows shown before.
+    virtual bool showsTableAfterFailedPull() const { return false; }
+    // A pull that failed: the common way keeps the rows and sets the error text.
+    virtual void pullFailed(const std::exception& error) { loadFailed(error); }
+
+    // Sets the error text of a failed read and logs it.
+    void loadFailed(const std::exception& error) {
+        setError(loadFailurePrefix() + AppError::messageOf(error));
+        qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
+    }
+
+    // Sets the error text of a failed write and logs it.
+    void writeFailed(const char* verb, const std::exception& error) {
+        if (const auto* refused = dynamic_cast<const RowRefused*>(&error)) {
+            if (!refused->message().isEmpty()) {
+                setError(refused->message());
+            }
+            return;
+        }
+        setError(writeFailurePrefix(verb) + AppError::messageOf(error));
+        qWarning().noquote() << "❌ " + writeFailurePrefix(verb) + failureForLog(error);
+    }
+    // The token of the family's requests, or nothing.
+    QCoro::Task<std::optional<QString>> token() {
+        std::optional<QString> found;
+        if (tokenSource() == SyncedRows::TokenSource::stored) {
+            found = co_await SyncedRows::storedToken();
+        } else {
+            found = co_await SyncedRows::tokenWhenOnline();
+        }
+        co_return found;
+    }
+    List& rowsHere() { return _rows; }
+
+private:
+    // The load's read; nothing, with the error text set, when it fails.
+    QCoro::Task<std::optional<List>> readForLoad();
+    QCoro::Task<void> pullRound();
+    QCoro::Task<void> pushRound();
+    void replaceRows(List rows);
+
+    Words _words;
+    List _rows;
+};
+
+// ---------------------------------------------------------------------------------------------------
+
+template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::load() {
+    QPointer<SyncedListBase> self(this);
+    const quint64 load = ++_lastLoad;
+    ++_loads;
+    clearError();
+    emit changed();
+    std::optional<List> rows;
+    rows = co_await readForLoad();
+    if (!self) {
+        co_return false;
+    }
+    if (rows && rows->size() == 0 && pullsWhenEmpty()) {
+        bool pulled = false;
+        try {
+            co_await pullRun()->run([this] { return pullRound(); });
+            pulled = true;
+        } catch (const std::exception& error) {
+            if (self) {
+                pullFailed(error);
+            }
+        }
+        if (!self) {
+            co_return false;
+        }
+        if (pulled) {
+            rows = co_await readForLoad();
+            if (!self) {
+                co_return false;
+            }
+        } else if (!showsTableAfterFailedPull()) {
+            rows.reset(); // the rows stay as they were
+        }
+    }
+    --_loads;
+    if (rows && load == _lastLoad) {
+        replaceRows(std::move(*rows));
+        if (_loads == 0) {
+            // Rows written here while the table was read may have been read before the write.
+            for (const qint64 id : std::exchange(_patchedWhileLoading, {})) {
+                patchRow(id);
+            }
+        }
+    }
+    if (_loads == 0) {
+        _patchedWhileLoading.clear();
+    }
+    emit changed();
+    co_return rows.has_value();
+}
+
+template <typename Row, typename List>
+QCoro::Task<std::optional<List>> SyncedList<Row, List>::readForLoad() {
+    QPointer<SyncedListBase> self(this);
+    std::optional<List> rows;
+    try {
+        rows = co_await readAll();
+    } catch (const std::exception& error) {
+        if (self) {
+            loadFailed(error);
+        }
+    }
+    co_return rows;
+}
+
+template <typename Row, typename List> bool SyncedList<Row, List>::reload() {
+    clearError();
+    try {
+        replaceRows(readAllNow());
+    } catch (const std::exception& error) {
+        loadFailed(error);
+        return false;
+    }
+    emit changed();
+    return true;
+}
+
+template <typename Row, typename List> bool SyncedList<Row, List>::refresh(const QList<qint64>& ids) {
+    const QSet<qint64> unique(ids.cbegin(), ids.cend());
+    try {
+        for (const qint64 id : unique) {
+            const bool listed =
+                std::any_of(_rows.cbegin(), _rows.cend(), [id](const Row& row) { return row.id == id; });
+            if (!listed && readOne(id)) {
+                return reload(); // the rows are older than the table
+            }
+        }
+    } catch (const std::exception& error) {
+        loadFailed(error);
+        return false;
+    }
+    for (const qint64 id : unique) {
+        patch(id);
+    }
+    return true;
+}
+
+template <typename Row, typename List> void SyncedList<Row, List>::replaceRows(List rows) {
+    emit rowsAboutToBeReplaced();
+    List replaced = std::exchange(_rows, std::move(rows));
+    _loaded = true;
+    emit rowsReplaced();
+    discard(std::move(replaced));
+}
+
+template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::pullRound() {
+    QPointer<SyncedListBase> self(this);
+    if (!tableEmpty()) {
+        co_return; // another load filled it
+    }
+    const std::optional<QString> bearer = co_await token();
+    if (!self || !bearer) {
+        co_return;
+    }
+    const QList<Row> fetched = co_await fetchFromServer(*bearer);
+    if (!self) {
+        co_return;
+    }
+    if (!tableEmpty()) {
+        qInfo().noquote() << QStringLiteral(
+                                 "⚠️ %1 rows arrived meanwhile: the server's list is not stored again")
+                                 .arg(_words.noun);
+        co_return;
+    }
+    // Rows deleted here whose deletion has not reached the server yet stay deleted.
+    const QSet<qint64> queued = LocalPendingDeleteService::instance().serverIdsQueuedFor(_words.entity);
+    QList<Row> kept;
+    kept.reserve(fetched.size());
+    for (const Row& row : fetched) {
+        if (!row.serverId || !queued.contains(*row.serverId)) {
+            kept.append(row);
+        }
+    }
+    if (!kept.isEmpty()) {
+        storePulled(kept);
+    }
+    qInfo().noquote()
+        << QStringLiteral("✅ Pulled %1 %2 row(s) from the server").arg(kept.size()).arg(_words.noun);
+}
+
+template <typename Row, typename List> void SyncedList<Row, List>::patchRow(qint64 id) {
+    if constexpr (std::is_same_v<List, QList<Row>>) {
+        std::optional<Row> stored;
+        try {
+            stored = readOne(id);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << QStringLiteral("⚠️ %1 %2 not read again: ").arg(_words.noun).arg(id) +
+                                        failureForLog(error);
+            return;
+        }
+        qsizetype position = -1;
+        for (qsizetype at = 0; at < _rows.size(); ++at) {
+            if (_rows.at(at).id == id) {
+                position = at;
+                break;
+            }
+        }
+        if (position >= 0 && stored) {
+            _rows[position] = std::move(*stored);
+            emit rowPatched(Patch::replaced, static_cast<int>(position));
+        } else if (position >= 0) {
+            _rows.removeAt(position);
+            emit rowPatched(Patch::removed, static_cast<int>(position));
+        } else if (stored) {
+            const qsizetype place = std::clamp<qsizetype>(placeOf(*stored), 0, _rows.size());
+            _rows.insert(place, std::move(*stored));
+            emit rowPatched(Patch::inserted, static_cast<int>(place));
+        }
+        emit changed();
+    } else {
+        // A family with another kind of list patches its own.
+        Q_UNUSED(id);
+    }
+}
+
+template <typename Row, typename List>
+QCoro::Task<std::optional<qint64>> SyncedList<Row, List>::add(Row row) {
+    QPointer<SyncedListBase> self(this);
+    clearError();
+    emit changed();
+    qint64 id = 0;
+    try {
+        id = storeNew(row);
+    } catch (const std::exception& error) {
+        writeFailed("add", error);
+        co_return std::nullopt;
+    }
+    co_await afterWrite(id, true);
+    co_return id;
+}
+
+template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::update(Row row) {
+    clearError();
+    emit changed();
+    try {
+        if (!row.id) {
+            throw AppError(QStringLiteral("the %1 has no id").arg(_words.one));
+        }
+        storeEdit(row);
+    } catch (const std::exception& error) {
+        writeFailed("update", error);
+        co_return false;
+    }
+    co_await afterWrite(*row.id, false);
+    co_return true;
+}
+
+template <typename Row, typename List>
+QCoro::Task<void> SyncedList<Row, List>::afterWrite(qint64 id, bool added) {
+    QPointer<SyncedListBase> self(this);
+    if (showsBeforeSend()) {
+        patch(id);
+    }
+    const QString lead = added ? QStringLiteral("⚠️ %1 sync failed: ").arg(_words.noun)
+                               : QStringLiteral("⚠️ %1 update sync failed: ").arg(_words.noun);
+    co_await sendNow(id, added, lead);
+    if (self) {
+        co_await showWrite(id);
+    }
+}
+
+template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::remove(qint64 id) {
+    QPointer<SyncedListBase> self(this);
+    clearError();
+    emit changed();
+    std::optional<qint64> serverId;
+    std::optional<QString> bearer;
+    try {
+        const std::optional<Row> stored = readOne(id);
+        if (!stored) {
+            if (const std::optional<QString> refusal = missingRow(id)) {
+                throw AppError(*refusal);
+            }
+        }
+        if (stored && stored->serverId) {
+            bearer = co_await token();
+            if (!self) {
+                co_return true;
+            }
+        }
+        // Read after the wait, so that a server id stored meanwhile is seen.
+        const std::optional<Row> now = readOne(id);
+        serverId = now ? now->serverId : std::nullopt;
+        const qint64 knownServerId = serverId.value_or(0);
+        PendingDeleteRule::ServerDelete serverDelete = [this, knownServerId](QString bearerToken) {
+            return deleteOnServer(knownServerId, bearerToken);
+        };
+        PendingDeleteRule::LocalDelete localDelete = [this, id] {
+            deleteHere(id);
+        };
+        bool queued = false;
+        queued =
+            co_await PendingDeleteRule::deleteRow(_words.entity, serverId, bearer, serverDelete, localDelete);
+        if (self && now) {
+            qInfo().noquote() << QStringLiteral("✅ %1 %2 deleted (server id %3, server deletion %4)")
+                                     .arg(_words.noun, QString::number(id),
+                                          serverId ? QString::number(*serverId) : QStringLiteral("none"),
+                                          queued ? QStringLiteral("queued")
+                                                 : QStringLiteral("not needed or done"));
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            writeFailed("delete", error);
+        }
+        co_return false;
+    }
+    if (!self) {
+        co_return true;
+    }
+    co_await showWrite(id);
+    co_return true;
+}
+
+template <typename Row, typename List>
+QCoro::Task<void> SyncedList<Row, List>::sendNow(qint64 id, bool mayCreate, QString failureLead) {
+    QPointer<SyncedListBase> self(this);
+    try {
+        if (inFlight(id)) {
+            co_return; // the send under way leaves the row unsynced if it changed: the push takes it
+        }
+        const std::optional<QString> bearer = co_await token();
+        if (!self || !bearer || inFlight(id)) {
+            co_return;
+        }
+        // Read after the wait: a push may have sent the row meanwhile.
+        const std::optional<Row> row = readOne(id);
+        if (!row || row->isSynced == 1 || (!row->serverId && !mayCreate) || waits(*row)) {
+            co_return;
+        }
+        const Flight flight(this, id);
+        co_await sendRow(*row, *bearer);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << failureLead + failureForLog(error);
+    }
+}
+
+template <typename Row, typename List> QCoro::Task<SyncReport> SyncedList<Row, List>::push() {
+    QPointer<SyncedListBase> self(this);
+    co_await pushRun()->run([this] { return pushRound(); });
+    SyncReport report;
+    if (self) {
+        report.online = _pushedOnline;
+        report.pending = countUnsent();
+    }
+    co_return report;
+}
+
+template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::pushRound() {
+    QPointer<SyncedListBase> self(this);
+    _pushedOnline = false;
+    const std::optional<QString> bearer = co_await token();
+    if (!self || !bearer) {
+        co_return;
+    }
+    _pushedOnline = true;
+    const QList<Row> unsent = readUnsent();
+    if (unsent.isEmpty()) {
+        co_return;
+    }
+    co_await beforePush(unsent, *bearer);
+    if (!self) {
+        co_return;
+    }
+    QList<Row> ready;
+    for (const Row& row : unsent) {
+        if (row.id && !inFlight(*row.id) && !waits(row)) {
+            ready.append(row);
+        }
+    }
+    QList<qint64> sent;
+    try {
+        co_await sendRows(ready, *bearer, &sent);
+    } catch (const std::exception& error) {
+        if (self) {
+            qWarning().noquote() << pushFailureLabel() + failureForLog(error);
+        }
+    }
+    if (self && !sent.isEmpty()) {
+        showSent(sent);
+    }
+}
+
+template <typename Row, typename List>
+QCoro::Task<void> SyncedList<Row, List>::sendRows(QList<Row> rows, QString token, QList<qint64>* sent) {
+    QPointer<SyncedListBase> self(this);
+    for (const Row& listed : rows) {
+        const qint64 id = *listed.id;
+        if (inFlight(id)) {
+            continue;
+        }
+        // As stored now: a row sent or deleted since the list was read is skipped.
+        const std::optional<Row> row = readOne(id);
+        if (!row || row->isSynced == 1) {
+            continue;
+        }
+        const Flight flight(this, id);
+        SendOutcome outcome = SendOutcome::unsent;
+        try {
+            outcome = co_await sendRow(*row, token);
+        } catch (const std::exception& error) {
+            if (SyncedRows::endsThePush(error)) {
+                throw;
+            }
+            if (self) {
+                qWarning().noquote() << rowFailureLabel(*row) + failureForLog(error);
+            }
+        }
+        if (!self || outcome == SendOutcome::holderGone) {
+            co_return;
+        }
+        if (outcome == SendOutcome::sent) {
+            sent->append(id);
+        }
+    }
+}
+
+template <typename Row, typename List>
+QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::sendRow(Row row,
+                                                                                        QString token) {
+    QPointer<SyncedListBase> self(this);
+    const qint64 id = *row.id;
+    if (!row.serverId) {
+        const QJsonObject answer = co_await createOnServer(row, token);
+        if (!self) {
+            co_return SendOutcome::holderGone;
+        }
+        const std::optional<qint64> serverId = ServerId::of(answer);
+        if (!serverId) {
+            qWarning().noquote() << QStringLiteral(
+                                        "⚠️ %1 %2 not given an id by the server: stays unsynced")
+                                        .arg(_words.noun)
+                                        .arg(id);
+            co_return SendOutcome::unsent;
+        }
+        if (!readOne(id)) {
+            // Deleted here while it was on its way: the server's copy goes too.
+            LocalPendingDeleteService::instance().add(_words.entity, *serverId);
+            qInfo().noquote() << QStringLiteral(
+                                     "⚠️ %1 %2 was deleted while sent: server id %3 queued for deletion")
+                                     .arg(_words.noun)
+                                     .arg(id)
+                                     .arg(*serverId);
+            co_return SendOutcome::unsent;
+        }
+        const bool marked = markSent(row, serverId);
+        qInfo().noquote() << QStringLiteral("✅ %1 %2 created on the server as %3 (isSynced %4)")
+                                 .arg(_words.noun)
+                                 .arg(id)
+                                 .arg(*serverId)
+                                 .arg(marked ? 1 : 0);
+        co_return SendOutcome::sent;
+    }
+    bool taken = false;
+    taken = co_await updateOnServer(row, token);
+    if (!self) {
+        co_return SendOutcome::holderGone;
+    }
+    if (!taken) {
+        qWarning().noquote() << QStringLiteral(
+                                    "⚠️ %1 %2 (server %3) refused by the server: stays unsynced")
+                                    .arg(_words.noun)
+                                    .arg(id)
+                                    .arg(*row.serverId);
+        co_return SendOutcome::unsent;
+    }
+    const bool marked = markSent(row, std::nullopt);
+    qInfo().noquote() << QStringLiteral("✅ %1 %2 updated on the server (isSynced %3)")
+                             .arg(_words.noun)
+                             .arg(id)
+                             .arg(marked ? 1 : 0);
+    co_return SendOutcome::sent;
+}
+
+template <typename Row, typename List> void SyncedList<Row, List>::showSent(const QList<qint64>& ids) {
+    if (!loaded()) {
+        return; // nothing shown yet
+    }
+    constexpr qsizetype fewRows = 64;
+    if (ids.size() <= fewRows) {
+        for (const qint64 id : ids) {
+            patch(id);
+        }
+        return;
+    }
+    try {
+        replaceRows(readAllNow());
+        emit changed();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
+    }
+}
