@@ -27,6 +27,10 @@ ConnectivityMonitor& ConnectivityMonitor::instance() {
     return *slot();
 }
 
+bool ConnectivityMonitor::hasInstance() {
+    return !slot().isNull();
+}
+
 void ConnectivityMonitor::setInstance(ConnectivityMonitor* monitor) {
     if (!slot().isNull() && slot() != monitor) {
         delete slot().data();

@@ -27,8 +27,11 @@ TestEnvironment::TestEnvironment() {
     SecureStore::setInstance(std::move(store));
     TokenStore::resetForTesting();
     ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-    // Connected unless a test says otherwise; no earlier unanswered request counts.
-    ConnectivityMonitor::setInstance(new FakeConnectivityMonitor);
+    // Connected unless a test says otherwise (a monitor the test put in place stays); no earlier
+    // unanswered request counts.
+    if (!ConnectivityMonitor::hasInstance()) {
+        ConnectivityMonitor::setInstance(new FakeConnectivityMonitor);
+    }
     ServerReachability::instance().endRun();
     ServerReachability::instance().recordAnswer();
     // Receipts and logos stay inside the test's folder.
