@@ -95,8 +95,9 @@ int ApiClient::requestsInFlight() {
 
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     if (ServerReachability::instance().runGivenUp()) {
-        throw TransportError(QStringLiteral("The server did not answer %1 requests in a row; the rest waits for the next run.")
-                                 .arg(ServerReachability::unansweredLimit));
+        throw TransportError(
+            QStringLiteral("The server did not answer %1 requests in a row; the rest waits for the next run.")
+                .arg(ServerReachability::unansweredLimit));
     }
     const InFlightCount counted;
     QNetworkRequest networkRequest{QUrl(request.url())};
@@ -147,7 +148,8 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         });
     }
     if (request.limitsSilenceOnly()) {
-        QObject::connect(rawReply, &QNetworkReply::downloadProgress, timer, [timer, limit] { timer->start(limit); });
+        QObject::connect(rawReply, &QNetworkReply::downloadProgress, timer,
+                         [timer, limit] { timer->start(limit); });
     }
     timer->start(limit);
 

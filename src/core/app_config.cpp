@@ -149,8 +149,10 @@ void AppConfig::load() {
     _initialPassword = file.value(initialPasswordKey, QString::fromLatin1(defaultInitialPassword)).toString();
     _protectedAdminEmail =
         file.value(protectedAdminKey, QString::fromLatin1(defaultProtectedAdminEmail)).toString();
-    _trustedUpdateHosts = hostsOf(file.value(trustedHostsKey, QString::fromLatin1(defaultTrustedUpdateHosts)));
-    _updatePublicKey = file.value(updateKeyKey, QString::fromLatin1(defaultUpdatePublicKey)).toString().trimmed();
+    _trustedUpdateHosts =
+        hostsOf(file.value(trustedHostsKey, QString::fromLatin1(defaultTrustedUpdateHosts)));
+    _updatePublicKey =
+        file.value(updateKeyKey, QString::fromLatin1(defaultUpdatePublicKey)).toString().trimmed();
 
     const QString fromEnvironment = qEnvironmentVariable("VAZURIR_SERVER");
     setServerUrl(fromEnvironment.isEmpty()

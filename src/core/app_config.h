@@ -50,7 +50,8 @@ public:
     static constexpr const char* defaultInitialPassword = "123456";
     static constexpr const char* defaultProtectedAdminEmail = "admin@vazurir.com";
     // The account server's host, the maker's domain and its releases host.
-    static constexpr const char* defaultTrustedUpdateHosts = "api.vazurir.com,vazurir.com,releases.vazurir.com";
+    static constexpr const char* defaultTrustedUpdateHosts =
+        "api.vazurir.com,vazurir.com,releases.vazurir.com";
     static constexpr const char* defaultUpdatePublicKey = VAZURIR_UPDATE_PUBLIC_KEY;
 
     // The program's maker and how shops reach its support, as the till's credit strip and the receipts

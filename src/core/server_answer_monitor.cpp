@@ -38,8 +38,9 @@ void ServerAnswerMonitor::setProbeInterval(std::chrono::milliseconds interval) {
 }
 
 void ServerAnswerMonitor::followAnswers(bool answered) {
-    qInfo().noquote() << (answered ? QStringLiteral("🌐 The account server answers again")
-                                   : QStringLiteral("⚠️ The account server does not answer; working offline"));
+    qInfo().noquote() << (answered
+                              ? QStringLiteral("🌐 The account server answers again")
+                              : QStringLiteral("⚠️ The account server does not answer; working offline"));
     if (answered) {
         _probe.stop();
     } else {

@@ -23,8 +23,8 @@
 #include "providers/shift_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/supplier_provider.h"
-#include "providers/sync_manager.h"
 #include "providers/sync/sync_status.h"
+#include "providers/sync_manager.h"
 #include "providers/sync_provider.h"
 #include "providers/user_provider.h"
 
@@ -284,8 +284,10 @@ SyncStatus& AppProviders::syncStatus() {
         UserProvider* users = &user();
         NetworkProvider* net = &network();
         auto* status = new SyncStatus(
-            *manager, [users] { return users->currentUser().has_value(); }, [net] { return net->isOnline(); });
-        connect(net, &NetworkProvider::changed, status, [status, net] { status->networkReported(net->isOnline()); });
+            *manager, [users] { return users->currentUser().has_value(); },
+            [net] { return net->isOnline(); });
+        connect(net, &NetworkProvider::changed, status,
+                [status, net] { status->networkReported(net->isOnline()); });
         return status;
     });
 }

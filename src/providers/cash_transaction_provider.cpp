@@ -72,7 +72,8 @@ protected:
     }
     void storePulled(const QList<CashTransaction>& rows) override { cashStore().insertFull(rows); }
     QCoro::Task<QJsonObject> createOnServer(CashTransaction row, QString token) override {
-        const QString key = IdempotencyKey::forRow(QStringLiteral("cash_transactions"), row.id, row.createdOn);
+        const QString key =
+            IdempotencyKey::forRow(QStringLiteral("cash_transactions"), row.id, row.createdOn);
         return RemoteCashTransactionService::createCashTransaction(row.type, row.amount,
                                                                    row.note.value_or(QString()), token, key);
     }

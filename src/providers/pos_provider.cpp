@@ -8,8 +8,8 @@
 #include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
 #include "providers/serial_run.h"
-#include "services/idempotency_key.h"
 #include "services/database/database_reader.h"
+#include "services/idempotency_key.h"
 #include "services/local_barcode_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
@@ -681,7 +681,8 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
                     continue;
                 }
                 const QJsonObject body = orderBodyOf(order, *lines);
-                const QString key = IdempotencyKey::forRow(QStringLiteral("orders"), order.id, order.createdOn);
+                const QString key =
+                    IdempotencyKey::forRow(QStringLiteral("orders"), order.id, order.createdOn);
                 const QJsonObject answer = co_await RemoteOrderService::createOrder(body, token, key);
                 if (!self) {
                     co_return;

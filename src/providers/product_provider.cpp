@@ -8,8 +8,8 @@
 #include "core/token_store.h"
 #include "core/value_reader.h"
 #include "providers/settings_provider.h"
-#include "services/idempotency_key.h"
 #include "services/database/database_reader.h"
+#include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
@@ -599,7 +599,8 @@ QCoro::Task<void> ProductProvider::_pushMovementsRound() {
             {QStringLiteral("change"), ValueReader::lenientInt(row.value(QStringLiteral("change")))},
             {QStringLiteral("reason"), reason},
             {QStringLiteral("refId"), refId},
-            {QStringLiteral("note"), ValueReader::isAbsent(note) ? QJsonValue(QJsonValue::Null) : QJsonValue(note.toString())},
+            {QStringLiteral("note"),
+             ValueReader::isAbsent(note) ? QJsonValue(QJsonValue::Null) : QJsonValue(note.toString())},
             {QStringLiteral("movedAt"), row.value(QStringLiteral("createdAt")).toString()},
             {QStringLiteral("clientKey"),
              IdempotencyKey::forRow(QStringLiteral("stock_movements"),

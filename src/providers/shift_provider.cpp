@@ -64,7 +64,8 @@ protected:
         const Money closingCash =
             row.closingCash ? Money::fromDouble(*row.closingCash) : summary.expectedCash(row.cashInHand);
         const QString key = RemoteShiftService::closeKey(row);
-        co_await RemoteShiftService::closeShift(*row.serverId, closingCash.toDouble(), summary.cashSales, token, key);
+        co_await RemoteShiftService::closeShift(*row.serverId, closingCash.toDouble(), summary.cashSales,
+                                                token, key);
         co_return true;
     }
 

@@ -255,7 +255,8 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
             continue;
         }
         try {
-            const QString key = IdempotencyKey::forRow(QStringLiteral("supplier_returns"), back.id, back.createdOn);
+            const QString key =
+                IdempotencyKey::forRow(QStringLiteral("supplier_returns"), back.id, back.createdOn);
             const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postReturn(
                 returnBody(back, pending), supplierServerId, token, key);
             if (!self) {

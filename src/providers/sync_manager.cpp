@@ -28,16 +28,24 @@
 #include <QPointer>
 
 const QStringList& SyncManager::familyOrder() {
-    static const QStringList order{
-        QStringLiteral("products"),        QStringLiteral("categories"),
-        QStringLiteral("customers"),       QStringLiteral("suppliers"),
-        QStringLiteral("employees"),       QStringLiteral("purchases"),
-        QStringLiteral("orders"),          QStringLiteral("shifts"),
-        QStringLiteral("barcodes"),        QStringLiteral("cash"),
-        QStringLiteral("digital accounts"), QStringLiteral("digital transactions"),
-        QStringLiteral("SIMs"),            QStringLiteral("SIM packages"),
-        QStringLiteral("users"),           QStringLiteral("settings"),
-        QStringLiteral("supplier ledger"), QStringLiteral("stock movements")};
+    static const QStringList order{QStringLiteral("products"),
+                                   QStringLiteral("categories"),
+                                   QStringLiteral("customers"),
+                                   QStringLiteral("suppliers"),
+                                   QStringLiteral("employees"),
+                                   QStringLiteral("purchases"),
+                                   QStringLiteral("orders"),
+                                   QStringLiteral("shifts"),
+                                   QStringLiteral("barcodes"),
+                                   QStringLiteral("cash"),
+                                   QStringLiteral("digital accounts"),
+                                   QStringLiteral("digital transactions"),
+                                   QStringLiteral("SIMs"),
+                                   QStringLiteral("SIM packages"),
+                                   QStringLiteral("users"),
+                                   QStringLiteral("settings"),
+                                   QStringLiteral("supplier ledger"),
+                                   QStringLiteral("stock movements")};
     return order;
 }
 
@@ -145,21 +153,30 @@ QCoro::Task<void> SyncManager::safe(QString family, PushStep step) {
     try {
         co_await step();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Sync step failed: " + family + ": " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "⚠️ Sync step failed: " + family + ": " +
+                                    LogRedaction::failureForLog(error);
     }
 }
 
 void SyncManager::prepareStores() {
     DatabaseService::instance().database();
-    const std::function<void()> inits[] = {
-        [] { LocalProductService::instance().init(); },     [] { LocalCategoryService::instance().init(); },
-        [] { LocalCustomerService::instance().init(); },    [] { LocalSupplierService::instance().init(); },
-        [] { LocalEmployeeService::instance().init(); },    [] { LocalPurchaseService::instance().init(); },
-        [] { OrderService::instance().init(); },            [] { LocalShiftService::instance().init(); },
-        [] { LocalBarcodeService::instance().init(); },     [] { LocalCashTransactionService::instance().init(); },
-        [] { LocalDigitalBankingService::instance().init(); }, [] { LocalServiceModuleService::instance().init(); },
-        [] { LocalSettingsService::instance().init(); },    [] { LocalUserService::instance().init(); },
-        [] { LocalSupplierLedgerService::instance().init(); }};
+    const std::function<void()> inits[] = {[] { LocalProductService::instance().init(); },
+                                           [] { LocalCategoryService::instance().init(); },
+                                           [] { LocalCustomerService::instance().init(); },
+                                           [] { LocalSupplierService::instance().init(); },
+                                           [] { LocalEmployeeService::instance().init(); },
+                                           [] { LocalPurchaseService::instance().init(); },
+                                           [] { OrderService::instance().init(); },
+                                           [] { LocalShiftService::instance().init(); },
+                                           [] { LocalBarcodeService::instance().init(); },
+                                           [] { LocalCashTransactionService::instance().init(); },
+                                           [] { LocalDigitalBankingService::instance().init(); },
+                                           [] { LocalServiceModuleService::instance().init(); },
+                                           [] { LocalSettingsService::instance().init(); },
+                                           [] { LocalUserService::instance().init(); },
+                                           [] {
+                                               LocalSupplierLedgerService::instance().init();
+                                           }};
     for (const auto& init : inits) {
         try {
             init();
@@ -180,7 +197,8 @@ QCoro::Task<void> SyncManager::drainPendingDeletes(QString token) {
     }
     for (const PendingDelete& entry : queued) {
         try {
-            const QueuedDeletion::Outcome outcome = co_await QueuedDeletion::send(entry.entity, entry.serverId, token);
+            const QueuedDeletion::Outcome outcome =
+                co_await QueuedDeletion::send(entry.entity, entry.serverId, token);
             if (!self) {
                 co_return;
             }
@@ -188,7 +206,9 @@ QCoro::Task<void> SyncManager::drainPendingDeletes(QString token) {
                 LocalPendingDeleteService::instance().remove(entry.id);
             }
         } catch (const std::exception& error) {
-            qWarning().noquote() << QStringLiteral("⚠️ Pending delete (%1:%2) failed: ").arg(entry.entity).arg(entry.serverId) +
+            qWarning().noquote() << QStringLiteral("⚠️ Pending delete (%1:%2) failed: ")
+                                            .arg(entry.entity)
+                                            .arg(entry.serverId) +
                                         LogRedaction::failureForLog(error);
         }
         if (!self) {

@@ -78,7 +78,8 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         try {
             co_await preflight();
         } catch (const std::exception& error) {
-            qWarning().noquote() << "⚠️ Pre-restore push failed (continuing): " + AppError::messageOf(error);
+            qWarning().noquote() << "⚠️ Pre-restore push failed (continuing): " +
+                                        AppError::messageOf(error);
         }
         if (!self) {
             co_return false;
@@ -102,7 +103,8 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         SyncManager::prepareStores();
         pending = DatabaseService::instance().pendingSyncCount();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Restore: the waiting changes cannot be counted: " + AppError::messageOf(error);
+        qWarning().noquote() << "⚠️ Restore: the waiting changes cannot be counted: " +
+                                    AppError::messageOf(error);
         release();
         fail(QString::fromUtf8(uncountedMessage));
         co_return false;
@@ -176,7 +178,8 @@ QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
             }
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ The cloud backup could not be looked at: " + AppError::messageOf(error);
+        qWarning().noquote() << "⚠️ The cloud backup could not be looked at: " +
+                                    AppError::messageOf(error);
     }
     co_return false;
 }

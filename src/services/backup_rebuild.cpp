@@ -138,9 +138,10 @@ void insertRows(SQLite::Database& db, const QString& table, const QJsonArray& ro
         try {
             statement->exec();
         } catch (const std::exception& error) {
-            throw AppError(QStringLiteral("Restore: the row of %1 with id %2 was refused: %3")
-                               .arg(table, id.isDouble() ? QString::number(id.toInteger()) : id.toVariant().toString(),
-                                    QString::fromUtf8(error.what())));
+            throw AppError(
+                QStringLiteral("Restore: the row of %1 with id %2 was refused: %3")
+                    .arg(table, id.isDouble() ? QString::number(id.toInteger()) : id.toVariant().toString(),
+                         QString::fromUtf8(error.what())));
         }
     }
 }
@@ -160,19 +161,29 @@ QHash<QString, QString> localPasswords(SQLite::Database& db) {
 } // namespace
 
 const QStringList& BackupRebuild::tables() {
-    static const QStringList order{
-        QStringLiteral("categories"),         QStringLiteral("products"),
-        QStringLiteral("customers"),          QStringLiteral("suppliers"),
-        QStringLiteral("employees"),          QStringLiteral("purchases"),
-        QStringLiteral("purchase_items"),     QStringLiteral("orders"),
-        QStringLiteral("settings"),           QStringLiteral("shifts"),
-        QStringLiteral("permissions"),        QStringLiteral("generated_barcodes"),
-        QStringLiteral("sims"),               QStringLiteral("sim_packages"),
-        QStringLiteral("service_transactions"), QStringLiteral("digital_accounts"),
-        QStringLiteral("digital_transactions"), QStringLiteral("cash_transactions"),
-        QStringLiteral("supplier_payments"),  QStringLiteral("supplier_credit_notes"),
-        QStringLiteral("supplier_returns"),   QStringLiteral("supplier_return_items"),
-        QStringLiteral("stock_movements")};
+    static const QStringList order{QStringLiteral("categories"),
+                                   QStringLiteral("products"),
+                                   QStringLiteral("customers"),
+                                   QStringLiteral("suppliers"),
+                                   QStringLiteral("employees"),
+                                   QStringLiteral("purchases"),
+                                   QStringLiteral("purchase_items"),
+                                   QStringLiteral("orders"),
+                                   QStringLiteral("settings"),
+                                   QStringLiteral("shifts"),
+                                   QStringLiteral("permissions"),
+                                   QStringLiteral("generated_barcodes"),
+                                   QStringLiteral("sims"),
+                                   QStringLiteral("sim_packages"),
+                                   QStringLiteral("service_transactions"),
+                                   QStringLiteral("digital_accounts"),
+                                   QStringLiteral("digital_transactions"),
+                                   QStringLiteral("cash_transactions"),
+                                   QStringLiteral("supplier_payments"),
+                                   QStringLiteral("supplier_credit_notes"),
+                                   QStringLiteral("supplier_returns"),
+                                   QStringLiteral("supplier_return_items"),
+                                   QStringLiteral("stock_movements")};
     return order;
 }
 
@@ -197,15 +208,16 @@ QMap<QString, int> BackupRebuild::run(const QJsonObject& data, const QJsonArray&
         return user;
     };
     insertRows(db, usersTable, users, withLocalPassword);
-    counts.insert(usersTable, static_cast<int>(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM users"))));
+    counts.insert(usersTable,
+                  static_cast<int>(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM users"))));
     for (const QString& table : tables()) {
         const QJsonValue rows = data.value(table);
         if (!rows.isArray()) {
             continue;
         }
         insertRows(db, table, rows.toArray(), {});
-        counts.insert(table, static_cast<int>(SqlRows::scalar(
-                                 db, QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table))));
+        counts.insert(table, static_cast<int>(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") +
+                                                                      SqlRows::identifier(table))));
     }
     transaction.commit();
     return counts;

@@ -20,7 +20,8 @@ QString IdempotencyKey::installationId() {
     return row ? row->value(QStringLiteral("value")).toString() : QString();
 }
 
-QString IdempotencyKey::forRow(const QString& table, std::optional<qint64> localId, const QString& createdOn) {
+QString IdempotencyKey::forRow(const QString& table, std::optional<qint64> localId,
+                               const QString& createdOn) {
     if (!localId || *localId <= 0) {
         return {};
     }
@@ -28,7 +29,8 @@ QString IdempotencyKey::forRow(const QString& table, std::optional<qint64> local
     try {
         installation = installationId();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ No installation id for the request key: " + QString::fromUtf8(error.what());
+        qWarning().noquote() << "⚠️ No installation id for the request key: " +
+                                    QString::fromUtf8(error.what());
         return {};
     }
     if (installation.isEmpty()) {
@@ -38,6 +40,7 @@ QString IdempotencyKey::forRow(const QString& table, std::optional<qint64> local
            QLatin1Char(':') + IsoDateTime::normalize(createdOn);
 }
 
-QString IdempotencyKey::forRow(const QString& table, std::optional<qint64> localId, const QDateTime& createdOn) {
+QString IdempotencyKey::forRow(const QString& table, std::optional<qint64> localId,
+                               const QDateTime& createdOn) {
     return forRow(table, localId, createdOn.isValid() ? IsoDateTime::format(createdOn) : QString());
 }

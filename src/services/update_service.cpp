@@ -122,9 +122,8 @@ QCoro::Task<void> fetchChecked(QUrl url, QIODevice* sink, qint64 limit,
             watch->written += piece.size();
         });
         if (progress) {
-            QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [progress](qint64 received, qint64 total) {
-                progress(received, total);
-            });
+            QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                             [progress](qint64 received, qint64 total) { progress(received, total); });
         }
         silence->start();
         co_await raw;
@@ -216,12 +215,14 @@ bool UpdateService::isUpdateAvailable(const QString& current, const QString& lat
     const QStringList latestParts = latest.split(QLatin1Char('.'));
     QList<qint64> have;
     QList<qint64> offered;
-    for (const auto& [parts, numbers] : {std::pair{&currentParts, &have}, std::pair{&latestParts, &offered}}) {
+    for (const auto& [parts, numbers] :
+         {std::pair{&currentParts, &have}, std::pair{&latestParts, &offered}}) {
         for (const QString& part : *parts) {
             bool ok = false;
             const qint64 number = part.toLongLong(&ok);
             if (!ok || number < 0) {
-                qWarning().noquote() << "⚠️ Version compare error: \"" + part + "\" is not a whole number";
+                qWarning().noquote() << "⚠️ Version compare error: \"" + part +
+                                            "\" is not a whole number";
                 return false;
             }
             numbers->append(number);
@@ -246,7 +247,8 @@ bool UpdateService::isTrustedDownloadUrl(const QUrl& url) {
     if (url.scheme() == QLatin1String("http")) {
         return isLoopback(host);
     }
-    return url.scheme() == QLatin1String("https") && AppConfig::instance().trustedUpdateHosts().contains(host);
+    return url.scheme() == QLatin1String("https") &&
+           AppConfig::instance().trustedUpdateHosts().contains(host);
 }
 
 bool UpdateService::verifySignature(const QString& path, const QByteArray& signatureBase64,
@@ -301,7 +303,8 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
         co_return false;
     }
     // A folder of its own that only this user may read or write.
-    auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vazurir-update-XXXXXX")));
+    auto folder =
+        std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vazurir-update-XXXXXX")));
     if (!folder->isValid()) {
         qWarning().noquote() << "❌ Update failed: no private folder for the download";
         co_return false;

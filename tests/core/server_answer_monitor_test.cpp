@@ -110,11 +110,13 @@ private slots:
         QTest::addColumn<QList<Outcome>>("before");
         QTest::addColumn<bool>("sent");
         QTest::newRow("two") << QList<Outcome>{Outcome::timedOut, Outcome::timedOut} << true;
-        QTest::newRow("three") << QList<Outcome>{Outcome::timedOut, Outcome::timedOut, Outcome::timedOut} << false;
+        QTest::newRow("three") << QList<Outcome>{Outcome::timedOut, Outcome::timedOut, Outcome::timedOut}
+                               << false;
         QTest::newRow("server failures do not count")
             << QList<Outcome>{Outcome::serverFailure, Outcome::serverFailure, Outcome::serverFailure} << true;
         QTest::newRow("an answer breaks the row")
-            << QList<Outcome>{Outcome::timedOut, Outcome::timedOut, Outcome::serverFailure, Outcome::timedOut} << true;
+            << QList<Outcome>{Outcome::timedOut, Outcome::timedOut, Outcome::serverFailure, Outcome::timedOut}
+            << true;
     }
 
     void aRunGivesUpAfterThreeUnansweredRequests() {

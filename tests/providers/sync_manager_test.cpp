@@ -10,16 +10,16 @@
 #include "services/local_pending_delete_service.h"
 #include "services/local_service_module_service.h"
 #include "support/closed_origin.h"
-#include "support/log_capture.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QCoroTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -193,7 +193,9 @@ private slots:
             return slowStep();
         });
         bool firstRan = false;
-        auto first = [](SyncManager* m, bool* ran) -> QCoro::Task<void> { *ran = co_await m->flush(); };
+        auto first = [](SyncManager* m, bool* ran) -> QCoro::Task<void> {
+            *ran = co_await m->flush();
+        };
         QCoro::Task<void> running = first(&manager, &firstRan);
         // Still testing the network and the token, or already pushing: either way skipped.
         QVERIFY(!runTask(manager.flush()));
@@ -238,7 +240,7 @@ private slots:
     void queuedDeletions_data() {
         QTest::addColumn<QString>("entity");
         QTest::addColumn<bool>("onServer");
-        QTest::addColumn<int>("failure");  // a status the server answers instead, 0 none, -1 out of time
+        QTest::addColumn<int>("failure"); // a status the server answers instead, 0 none, -1 out of time
         QTest::addColumn<bool>("stays");
         QTest::addColumn<bool>("logged");
         QTest::addColumn<bool>("requested");
@@ -258,8 +260,8 @@ private slots:
         QFETCH(bool, stays);
         QFETCH(bool, logged);
         QFETCH(bool, requested);
-        const QHash<QString, QString> collections{{"product", "products"}, {"cash", "cash_transactions"},
-                                                  {"sim", "sims"}, {"widget", "widgets"}};
+        const QHash<QString, QString> collections{
+            {"product", "products"}, {"cash", "cash_transactions"}, {"sim", "sims"}, {"widget", "widgets"}};
         qint64 serverId = 987654;
         if (onServer) {
             server.inServer([&](DevAccountServer& dev) {
@@ -282,7 +284,9 @@ private slots:
         QVERIFY(runTask(manager.flush()));
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         QCOMPARE(LocalPendingDeleteService::instance().getAll().size(), stays ? 1 : 0);
-        QCOMPARE(log.mentions(QStringLiteral("⚠️ Pending delete (%1:%2) failed: ").arg(entity).arg(serverId)), logged);
+        QCOMPARE(
+            log.mentions(QStringLiteral("⚠️ Pending delete (%1:%2) failed: ").arg(entity).arg(serverId)),
+            logged);
         bool deleteSent = false;
         for (const DevRecordedRequest& request : server.requests()) {
             deleteSent = deleteSent || request.method == QLatin1String("DELETE");

@@ -40,7 +40,8 @@ private slots:
         env.resetDatabase();
         monitor->setConnected(true);
         server.faults().clear();
-        owner = server.createAccount(QStringLiteral("restore%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
+        owner = server.createAccount(QStringLiteral("restore%1@shop.test").arg(++accounts),
+                                     QStringLiteral("secret1"));
         runTask(TokenStore::setToken(owner.token));
         SyncManager::prepareStores();
     }
@@ -56,9 +57,10 @@ private slots:
                                                 QStringLiteral("secret1"), QStringLiteral("staff"), owner.id);
         Q_UNUSED(staff);
         LocalCategoryService::instance().init();
-        SqlRows::execute(DatabaseService::db(),
-                         QStringLiteral("INSERT INTO categories (name, status, createdOn, isSynced, serverId) "
-                                        "VALUES ('Old', 1, '2026-01-01T00:00:00.000', 1, 999)"));
+        SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("INSERT INTO categories (name, status, createdOn, isSynced, serverId) "
+                           "VALUES ('Old', 1, '2026-01-01T00:00:00.000', 1, 999)"));
         SyncProvider restore;
         QVERIFY(runTask(restore.restoreFromCloud()));
         QCOMPARE(restore.lastTotalRows(), 52);
@@ -73,18 +75,25 @@ private slots:
     void renamedKeysLandInTheirColumns() {
         server.inServer([this](DevAccountServer& dev) {
             dev.store().insert(owner.id, QStringLiteral("stock_movements"),
-                               QJsonObject{{"productId", 3}, {"change", -2}, {"reason", "sale"},
-                                           {"movedAt", "2026-02-03T10:00:00.000"}, {"newerField", "x"}});
-            dev.store().insert(owner.id, QStringLiteral("permissions"),
-                               QJsonObject{{"userId", 2}, {"subUserId", 7}, {"module", "sales"}, {"canView", true}});
+                               QJsonObject{{"productId", 3},
+                                           {"change", -2},
+                                           {"reason", "sale"},
+                                           {"movedAt", "2026-02-03T10:00:00.000"},
+                                           {"newerField", "x"}});
+            dev.store().insert(
+                owner.id, QStringLiteral("permissions"),
+                QJsonObject{{"userId", 2}, {"subUserId", 7}, {"module", "sales"}, {"canView", true}});
         });
         SyncProvider restore;
         QVERIFY(runTask(restore.restoreFromCloud()));
-        const auto movement = SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM stock_movements"));
+        const auto movement =
+            SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM stock_movements"));
         QVERIFY(movement);
-        QCOMPARE(movement->value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-02-03T10:00:00.000"));
+        QCOMPARE(movement->value(QStringLiteral("createdAt")).toString(),
+                 QStringLiteral("2026-02-03T10:00:00.000"));
         QCOMPARE(movement->value(QStringLiteral("id")), movement->value(QStringLiteral("serverId")));
-        const auto right = SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM permissions"));
+        const auto right =
+            SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM permissions"));
         QVERIFY(right);
         QCOMPARE(right->value(QStringLiteral("ownerId")).toLongLong(), 2);
         QCOMPARE(right->value(QStringLiteral("canView")).toInt(), 1);
@@ -94,16 +103,17 @@ private slots:
     // A user keeps this computer's password of the same e-mail in any letter case; a new one gets
     // none, and the backup's own is never stored.
     void passwordsStayThoseOfThisComputer() {
-        SqlRows::execute(DatabaseService::db(),
-                         QStringLiteral("INSERT INTO users (name, email, password, role, createdOn, isSynced) VALUES "
-                                        "('Owner', ?, 'local-hash', 'owner', '2026-01-01T00:00:00.000', 1)"),
-                         {QStringLiteral("RESTORE%1@SHOP.TEST").arg(accounts)});
+        SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("INSERT INTO users (name, email, password, role, createdOn, isSynced) VALUES "
+                           "('Owner', ?, 'local-hash', 'owner', '2026-01-01T00:00:00.000', 1)"),
+            {QStringLiteral("RESTORE%1@SHOP.TEST").arg(accounts)});
         server.createAccount(QStringLiteral("new%1@shop.test").arg(accounts), QStringLiteral("secret1"),
                              QStringLiteral("staff"), owner.id);
         SyncProvider restore;
         QVERIFY(runTask(restore.restoreFromCloud()));
-        const QList<RowMap> users =
-            SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT email, password FROM users ORDER BY id"));
+        const QList<RowMap> users = SqlRows::query(
+            DatabaseService::db(), QStringLiteral("SELECT email, password FROM users ORDER BY id"));
         QCOMPARE(users.size(), 2);
         QCOMPARE(users.at(0).value(QStringLiteral("password")).toString(), QStringLiteral("local-hash"));
         QCOMPARE(users.at(1).value(QStringLiteral("password")).toString(), QString());
@@ -112,11 +122,15 @@ private slots:
     void refusals_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("error");
-        QTest::newRow("offline") << "offline" << "No internet connection.";
-        QTest::newRow("signed out") << "signed out" << "Session expired. Please sign in again.";
-        QTest::newRow("staff account (403)") << "403" << "SubUser not allowed to perform full sync";
+        QTest::newRow("offline") << "offline"
+                                 << "No internet connection.";
+        QTest::newRow("signed out") << "signed out"
+                                    << "Session expired. Please sign in again.";
+        QTest::newRow("staff account (403)") << "403"
+                                             << "SubUser not allowed to perform full sync";
         QTest::newRow("changes not yet sent")
-            << "pending" << "2 change(s) on this device have not reached the server yet. Back up first, then restore.";
+            << "pending"
+            << "2 change(s) on this device have not reached the server yet. Back up first, then restore.";
         QTest::newRow("a row the database refuses, midway") << "refused row"
                                                             << "Restore: the row of categories with id";
     }
@@ -126,9 +140,10 @@ private slots:
         QFETCH(QString, situation);
         QFETCH(QString, error);
         seedCategories(6);
-        SqlRows::execute(DatabaseService::db(),
-                         QStringLiteral("INSERT INTO categories (name, status, createdOn, isSynced, serverId) "
-                                        "VALUES ('Kept', 1, '2026-01-01T00:00:00.000', 1, 999)"));
+        SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("INSERT INTO categories (name, status, createdOn, isSynced, serverId) "
+                           "VALUES ('Kept', 1, '2026-01-01T00:00:00.000', 1, 999)"));
         if (situation == QLatin1String("offline")) {
             monitor->setConnected(false);
         } else if (situation == QLatin1String("signed out")) {
@@ -139,7 +154,8 @@ private slots:
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 1);
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 2);
         } else if (situation == QLatin1String("refused row")) {
-            failInsertsInto(DatabaseService::db(), QStringLiteral("categories"), QStringLiteral("NEW.name = 'C4'"));
+            failInsertsInto(DatabaseService::db(), QStringLiteral("categories"),
+                            QStringLiteral("NEW.name = 'C4'"));
         }
         SyncProvider restore;
         QVERIFY(!runTask(restore.restoreFromCloud()));
@@ -159,7 +175,9 @@ private slots:
         SyncManager manager;
         SyncProvider restore(&manager);
         LocalPendingDeleteService::instance().add(QStringLiteral("widget"), 5); // dropped by the run
-        const auto preflight = [&manager]() -> QCoro::Task<void> { return flushOnce(&manager); };
+        const auto preflight = [&manager]() -> QCoro::Task<void> {
+            return flushOnce(&manager);
+        };
         QVERIFY(runTask(restore.restoreFromCloud(preflight)));
         QCOMPARE(restore.lastCounts().value(QStringLiteral("categories")), 2);
     }
@@ -191,7 +209,9 @@ private slots:
     void aSecondRestoreWhileOneRunsIsRefused() {
         seedCategories(1);
         SyncProvider restore;
-        auto first = [](SyncProvider* holder) -> QCoro::Task<bool> { co_return co_await holder->restoreFromCloud(); };
+        auto first = [](SyncProvider* holder) -> QCoro::Task<bool> {
+            co_return co_await holder->restoreFromCloud();
+        };
         QCoro::Task<bool> running = first(&restore);
         QVERIFY(restore.isRestoring());
         QVERIFY(!runTask(restore.restoreFromCloud()));
@@ -207,9 +227,7 @@ private slots:
     }
 
 private:
-    static QCoro::Task<void> flushOnce(SyncManager* manager) {
-        co_await manager->flush();
-    }
+    static QCoro::Task<void> flushOnce(SyncManager* manager) { co_await manager->flush(); }
 
     void seedCategories(int count) {
         server.inServer([this, count](DevAccountServer& dev) {

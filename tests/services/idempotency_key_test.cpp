@@ -37,26 +37,30 @@ private slots:
         QFETCH(qlonglong, id);
         QFETCH(QString, createdOn);
         QFETCH(bool, sameKey);
-        const QString first = IdempotencyKey::forRow(QStringLiteral("orders"), 7, QStringLiteral("2026-01-02T10:00:00.000"));
+        const QString first =
+            IdempotencyKey::forRow(QStringLiteral("orders"), 7, QStringLiteral("2026-01-02T10:00:00.000"));
         QVERIFY(!first.isEmpty());
         QCOMPARE(IdempotencyKey::forRow(table, id, createdOn) == first, sameKey);
     }
 
     void aRowNeverStoredHasNoKey() {
-        QVERIFY(IdempotencyKey::forRow(QStringLiteral("orders"), std::nullopt, QStringLiteral("2026-01-02")).isEmpty());
+        QVERIFY(IdempotencyKey::forRow(QStringLiteral("orders"), std::nullopt, QStringLiteral("2026-01-02"))
+                    .isEmpty());
         QVERIFY(IdempotencyKey::forRow(QStringLiteral("orders"), 0, QStringLiteral("2026-01-02")).isEmpty());
     }
 
     void eachInstallationKeysItsOwnRows() {
         const QString here = IdempotencyKey::installationId();
         QCOMPARE(IdempotencyKey::installationId(), here);
-        const QString key = IdempotencyKey::forRow(QStringLiteral("sims"), 1, QStringLiteral("2026-01-02T10:00:00.000"));
+        const QString key =
+            IdempotencyKey::forRow(QStringLiteral("sims"), 1, QStringLiteral("2026-01-02T10:00:00.000"));
         // The id lives in the database file: a reopened file keeps it, another file has its own.
         DatabaseService::instance().closeDatabase();
         QCOMPARE(IdempotencyKey::installationId(), here);
         env.resetDatabase();
         QVERIFY(IdempotencyKey::installationId() != here);
-        QVERIFY(IdempotencyKey::forRow(QStringLiteral("sims"), 1, QStringLiteral("2026-01-02T10:00:00.000")) != key);
+        QVERIFY(IdempotencyKey::forRow(QStringLiteral("sims"), 1,
+                                       QStringLiteral("2026-01-02T10:00:00.000")) != key);
     }
 
     // A create whose answer was lost after the server's write, sent again: stored once.
@@ -69,7 +73,8 @@ private slots:
 
     void aCreateSentAgainIsStoredOnce() {
         QFETCH(QString, family);
-        const auto account = server.createAccount(family + QStringLiteral("@replay.test"), QStringLiteral("secret1"));
+        const auto account =
+            server.createAccount(family + QStringLiteral("@replay.test"), QStringLiteral("secret1"));
         DevFault drop;
         drop.dropAfterWrite = true;
         server.faults().set(QStringLiteral("POST"), QStringLiteral("*"), drop);
@@ -94,8 +99,8 @@ private:
             const QString key = IdempotencyKey::forRow(QStringLiteral("cash_transactions"), 3,
                                                        QStringLiteral("2026-01-02T10:00:00.000"));
             const std::optional<QString> note = QStringLiteral("float");
-            answer = co_await RemoteCashTransactionService::createCashTransaction(QStringLiteral("in"), 100, note,
-                                                                                  token, key);
+            answer = co_await RemoteCashTransactionService::createCashTransaction(QStringLiteral("in"), 100,
+                                                                                  note, token, key);
         } else if (family == QLatin1String("customer")) {
             Customer customer;
             customer.id = 3;
@@ -115,7 +120,8 @@ private:
 
     static QCoro::Task<int> listed(QString family, QString token) {
         if (family == QLatin1String("cash")) {
-            co_return static_cast<int>((co_await RemoteCashTransactionService::getCashTransactions(token)).size());
+            co_return static_cast<int>(
+                (co_await RemoteCashTransactionService::getCashTransactions(token)).size());
         }
         if (family == QLatin1String("customer")) {
             co_return static_cast<int>((co_await RemoteCustomerService::getCustomers(token)).size());

@@ -55,7 +55,8 @@ public:
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     // The signature's request goes to the target's signature.
                     const QByteArray requestLine = socket->readAll().split('\n').first();
-                    const QByteArray suffix = requestLine.contains(".sig ") ? QByteArray(".sig") : QByteArray();
+                    const QByteArray suffix =
+                        requestLine.contains(".sig ") ? QByteArray(".sig") : QByteArray();
                     socket->write("HTTP/1.1 302 Found\r\nLocation: " + _target + suffix +
                                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                     socket->disconnectFromHost();
@@ -63,7 +64,9 @@ public:
             }
         });
     }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    }
 
 private:
     QByteArray _target;
@@ -82,8 +85,9 @@ private slots:
 
     void init() {
         AppConfig::instance().setUpdatePublicKey(QString::fromLatin1(key.publicKey.toBase64()));
-        AppConfig::instance().setTrustedUpdateHosts(
-            {QStringLiteral("api.vazurir.com"), QStringLiteral("vazurir.com"), QStringLiteral("releases.vazurir.com")});
+        AppConfig::instance().setTrustedUpdateHosts({QStringLiteral("api.vazurir.com"),
+                                                     QStringLiteral("vazurir.com"),
+                                                     QStringLiteral("releases.vazurir.com")});
         UpdateService::setSizeLimit(UpdateService::defaultSizeLimit);
         started.clear();
         offers.clear();
@@ -107,13 +111,20 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("latest");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("equal") << "1.0.4" << "1.0.4" << false;
-        QTest::newRow("numbers, not text") << "1.0.4" << "1.0.10" << true;
-        QTest::newRow("minor") << "1.0.4" << "1.1" << true;
-        QTest::newRow("shorter latest") << "1.0.4" << "1.0" << false;
-        QTest::newRow("longer latest") << "1.0" << "1.0.1" << true;
-        QTest::newRow("older") << "1.2.0" << "1.1.9" << false;
-        QTest::newRow("a suffix") << "1.0.4" << "1.0.5-beta" << false;
+        QTest::newRow("equal") << "1.0.4"
+                               << "1.0.4" << false;
+        QTest::newRow("numbers, not text") << "1.0.4"
+                                           << "1.0.10" << true;
+        QTest::newRow("minor") << "1.0.4"
+                               << "1.1" << true;
+        QTest::newRow("shorter latest") << "1.0.4"
+                                        << "1.0" << false;
+        QTest::newRow("longer latest") << "1.0"
+                                       << "1.0.1" << true;
+        QTest::newRow("older") << "1.2.0"
+                               << "1.1.9" << false;
+        QTest::newRow("a suffix") << "1.0.4"
+                                  << "1.0.5-beta" << false;
     }
 
     void versions() {
@@ -131,9 +142,10 @@ private slots:
         QTest::newRow("plain http") << "http://releases.vazurir.com/setup.exe" << false;
         QTest::newRow("look-alike host") << "https://releases.vazurir.com.evil.example/setup.exe" << false;
         QTest::newRow("sub-domain not listed") << "https://cdn.vazurir.com/setup.exe" << false;
-        QTest::newRow("user info before a trusted host") << "https://releases.vazurir.com@evil.example/setup.exe"
-                                                          << false;
-        QTest::newRow("user info on a trusted host") << "https://user:pw@releases.vazurir.com/setup.exe" << false;
+        QTest::newRow("user info before a trusted host")
+            << "https://releases.vazurir.com@evil.example/setup.exe" << false;
+        QTest::newRow("user info on a trusted host")
+            << "https://user:pw@releases.vazurir.com/setup.exe" << false;
         QTest::newRow("another scheme") << "ftp://releases.vazurir.com/setup.exe" << false;
         QTest::newRow("not an address") << "setup.exe" << false;
         QTest::newRow("http on this computer") << "http://127.0.0.1:8080/setup.exe" << true;
@@ -171,8 +183,8 @@ private slots:
         QTest::addColumn<bool>("starts");
         const QByteArray installer("MZ installer of the new version");
         QTest::newRow("good") << installer << signatureOf(installer, key) << true << true;
-        QTest::newRow("tampered") << QByteArray("MZ installer of the new versioN") << signatureOf(installer, key)
-                                  << true << false;
+        QTest::newRow("tampered") << QByteArray("MZ installer of the new versioN")
+                                  << signatureOf(installer, key) << true << false;
         QTest::newRow("missing signature") << installer << QByteArray() << true << false;
         QTest::newRow("signature that is not base64") << installer << QByteArray("!!!") << true << false;
         QTest::newRow("another key") << installer << signatureOf(installer, key) << false << false;
@@ -247,9 +259,8 @@ private slots:
         const QByteArray installer("MZ forced");
         publish(installer, signatureOf("something else", key), 1);
         // At the second offer the release has been mended.
-        UpdateService::setPrompts(scriptedPrompts({true, true}, [this, installer] {
-            publish(installer, signatureOf(installer, key), 1);
-        }));
+        UpdateService::setPrompts(scriptedPrompts(
+            {true, true}, [this, installer] { publish(installer, signatureOf(installer, key), 1); }));
         QVERIFY(runTask(UpdateService::checkForUpdate()));
         QCOMPARE(offers, (QList<bool>{true, true}));
         QCOMPARE(failures, 1);
@@ -312,7 +323,9 @@ private:
             Q_UNUSED(forced);
             return answerNow(answer);
         };
-        prompts.failed = [this] { ++failures; };
+        prompts.failed = [this] {
+            ++failures;
+        };
         return prompts;
     }
 

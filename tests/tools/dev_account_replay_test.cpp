@@ -11,7 +11,8 @@
 #include <QtTest>
 
 namespace {
-ApiResponse post(const QString& path, const QJsonObject& body, const QString& token, const QString& key = {}) {
+ApiResponse post(const QString& path, const QJsonObject& body, const QString& token,
+                 const QString& key = {}) {
     ApiRequest request = ApiRequest::post(ApiConstants::url(path)).json(body).bearer(token);
     if (!key.isEmpty()) {
         request.idempotencyKey(key);
@@ -48,7 +49,8 @@ class DevAccountReplayTest : public QObject {
 private slots:
     void init() {
         server.faults().clear();
-        shop = server.createAccount(QStringLiteral("owner%1@shop.test").arg(++accounts), QStringLiteral("secret12"));
+        shop = server.createAccount(QStringLiteral("owner%1@shop.test").arg(++accounts),
+                                    QStringLiteral("secret12"));
     }
 
     void cleanup() { ApiClient::setTimeLimit(ApiClient::defaultTimeLimit); }
@@ -64,8 +66,10 @@ private slots:
     void repeatedKeysAnswerTheFirstResult() {
         QFETCH(QStringList, keys);
         QFETCH(int, stored);
-        const ApiResponse first = post(QStringLiteral("/finance/cash"), cashEntry(100), shop.token, keys.at(0));
-        const ApiResponse second = post(QStringLiteral("/finance/cash"), cashEntry(100), shop.token, keys.at(1));
+        const ApiResponse first =
+            post(QStringLiteral("/finance/cash"), cashEntry(100), shop.token, keys.at(0));
+        const ApiResponse second =
+            post(QStringLiteral("/finance/cash"), cashEntry(100), shop.token, keys.at(1));
         QCOMPARE(first.status, 200);
         QCOMPARE(second.status, 200);
         QCOMPARE(first.body == second.body, stored == 1);
@@ -87,8 +91,12 @@ private slots:
         fault.status = 503;
         fault.times = 1;
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/cash"), fault);
-        QCOMPARE(post(QStringLiteral("/finance/cash"), cashEntry(1), shop.token, QStringLiteral("retry")).status, 503);
-        QCOMPARE(post(QStringLiteral("/finance/cash"), cashEntry(1), shop.token, QStringLiteral("retry")).status, 200);
+        QCOMPARE(
+            post(QStringLiteral("/finance/cash"), cashEntry(1), shop.token, QStringLiteral("retry")).status,
+            503);
+        QCOMPARE(
+            post(QStringLiteral("/finance/cash"), cashEntry(1), shop.token, QStringLiteral("retry")).status,
+            200);
         QCOMPARE(get(QStringLiteral("/finance/cash"), shop.token).json().toArray().size(), 1);
     }
 
@@ -108,7 +116,8 @@ private slots:
                 .toArray();
         const QJsonArray second =
             post(QStringLiteral("/barcodes/bulk"),
-                 {{QStringLiteral("barcodes"), QJsonArray{label("B", "c2"), label("C", "c3"), label("D", nullptr)}}},
+                 {{QStringLiteral("barcodes"),
+                   QJsonArray{label("B", "c2"), label("C", "c3"), label("D", nullptr)}}},
                  shop.token)
                 .jsonObject()
                 .value(QStringLiteral("ids"))
@@ -133,31 +142,35 @@ private slots:
         QVERIFY(transportFailed);
         server.faults().clear();
         // Sent again with its key: the row written before the drop is the answer, not a second row.
-        const ApiResponse again = post(QStringLiteral("/finance/cash"), cashEntry(40), shop.token, QStringLiteral("lost"));
+        const ApiResponse again =
+            post(QStringLiteral("/finance/cash"), cashEntry(40), shop.token, QStringLiteral("lost"));
         QCOMPARE(again.status, 200);
         const QJsonArray rows = get(QStringLiteral("/finance/cash"), shop.token).json().toArray();
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(again.jsonObject().value(QStringLiteral("id")), rows.first().toObject().value(QStringLiteral("id")));
+        QCOMPARE(again.jsonObject().value(QStringLiteral("id")),
+                 rows.first().toObject().value(QStringLiteral("id")));
     }
 
     void aCloseClosesOnlyTheShiftItNames() {
-        const ApiResponse first = post(QStringLiteral("/shifts/open"), {{QStringLiteral("cashInHand"), 10}}, shop.token,
-                                       QStringLiteral("open-1"));
+        const ApiResponse first = post(QStringLiteral("/shifts/open"), {{QStringLiteral("cashInHand"), 10}},
+                                       shop.token, QStringLiteral("open-1"));
         const qint64 firstId = first.jsonObject().value(QStringLiteral("id")).toInteger();
-        const ApiResponse closed =
-            post(QStringLiteral("/shifts/close"), closing(50, firstId), shop.token, QStringLiteral("close-1"));
+        const ApiResponse closed = post(QStringLiteral("/shifts/close"), closing(50, firstId), shop.token,
+                                        QStringLiteral("close-1"));
         QCOMPARE(closed.status, 200);
-        const ApiResponse second = post(QStringLiteral("/shifts/open"), {{QStringLiteral("cashInHand"), 20}}, shop.token,
-                                        QStringLiteral("open-2"));
+        const ApiResponse second = post(QStringLiteral("/shifts/open"), {{QStringLiteral("cashInHand"), 20}},
+                                        shop.token, QStringLiteral("open-2"));
         const qint64 secondId = second.jsonObject().value(QStringLiteral("id")).toInteger();
 
         // The first close sent again (its answer was lost): its first answer, the new shift untouched.
-        const ApiResponse resent =
-            post(QStringLiteral("/shifts/close"), closing(50, firstId), shop.token, QStringLiteral("close-1"));
+        const ApiResponse resent = post(QStringLiteral("/shifts/close"), closing(50, firstId), shop.token,
+                                        QStringLiteral("close-1"));
         QCOMPARE(resent.body, closed.body);
         // The same close under a new key: refused, nothing changes.
-        QCOMPARE(post(QStringLiteral("/shifts/close"), closing(50, firstId), shop.token, QStringLiteral("close-x")).status,
-                 409);
+        QCOMPARE(
+            post(QStringLiteral("/shifts/close"), closing(50, firstId), shop.token, QStringLiteral("close-x"))
+                .status,
+            409);
         // An open sent again: the same shift, not a second one.
         QCOMPARE(post(QStringLiteral("/shifts/open"), {{QStringLiteral("cashInHand"), 20}}, shop.token,
                       QStringLiteral("open-2"))
@@ -176,17 +189,23 @@ private slots:
 
     // A shift closed only because the next one was opened takes its own close's figures when it comes.
     void aCloseAfterTheNextOpenSetsItsFigures() {
-        const qint64 first = post(QStringLiteral("/shifts/open"), {{QStringLiteral("cashInHand"), 10}}, shop.token)
-                                 .jsonObject()
-                                 .value(QStringLiteral("id"))
-                                 .toInteger();
+        const qint64 first =
+            post(QStringLiteral("/shifts/open"), {{QStringLiteral("cashInHand"), 10}}, shop.token)
+                .jsonObject()
+                .value(QStringLiteral("id"))
+                .toInteger();
         post(QStringLiteral("/shifts/open"), {{QStringLiteral("cashInHand"), 20}}, shop.token);
-        QCOMPARE(post(QStringLiteral("/shifts/close"), closing(75, first), shop.token, QStringLiteral("c1")).status, 200);
+        QCOMPARE(post(QStringLiteral("/shifts/close"), closing(75, first), shop.token, QStringLiteral("c1"))
+                     .status,
+                 200);
         const QJsonArray history = get(QStringLiteral("/shifts/history"), shop.token).json().toArray();
         QCOMPARE(history.at(1).toObject().value(QStringLiteral("closing_cash")).toDouble(), 75.0);
-        QCOMPARE(history.at(0).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("active"));
+        QCOMPARE(history.at(0).toObject().value(QStringLiteral("status")).toString(),
+                 QStringLiteral("active"));
         // Closed by its own close now: another close is refused.
-        QCOMPARE(post(QStringLiteral("/shifts/close"), closing(99, first), shop.token, QStringLiteral("c2")).status, 409);
+        QCOMPARE(post(QStringLiteral("/shifts/close"), closing(99, first), shop.token, QStringLiteral("c2"))
+                     .status,
+                 409);
     }
 
     void closesThatNameNoUsableShift_data() {
@@ -234,13 +253,15 @@ private slots:
         release.forceUpdate = 1;
         server.inServer([&release](DevAccountServer& dev) { dev.setRelease(release); });
 
-        const QJsonObject data = get(QStringLiteral("/updates/latest")).jsonObject().value(QStringLiteral("data")).toObject();
+        const QJsonObject data =
+            get(QStringLiteral("/updates/latest")).jsonObject().value(QStringLiteral("data")).toObject();
         QCOMPARE(data.value(QStringLiteral("version")).toString(), QStringLiteral("1.2.3"));
         QCOMPARE(data.value(QStringLiteral("force_update")).toInt(), 1);
         const QString url = data.value(QStringLiteral("download_url")).toString();
         QCOMPARE(url, ApiConstants::url(QStringLiteral("/updates/files/setup.exe")));
         QCOMPARE(runTask(ApiClient::send(ApiRequest::get(url))).body, release.installer);
-        QCOMPARE(runTask(ApiClient::send(ApiRequest::get(url + QStringLiteral(".sig")))).body, release.signature);
+        QCOMPARE(runTask(ApiClient::send(ApiRequest::get(url + QStringLiteral(".sig")))).body,
+                 release.signature);
         QCOMPARE(get(QStringLiteral("/updates/files/other.exe")).status, 404);
         server.inServer([](DevAccountServer& dev) { dev.setRelease(std::nullopt); });
     }

@@ -49,7 +49,8 @@ std::optional<DevFault> DevFaultTable::take(const QString& method, const QString
         return fault;
     }
     if (_random && !_randomKinds.isEmpty() && _random->generateDouble() < _randomShare) {
-        return _randomKinds.at(static_cast<qsizetype>(_random->bounded(static_cast<quint32>(_randomKinds.size()))));
+        return _randomKinds.at(
+            static_cast<qsizetype>(_random->bounded(static_cast<quint32>(_randomKinds.size()))));
     }
     return std::nullopt;
 }

@@ -356,8 +356,8 @@ bool DevStore::remove(qint64 ownerId, const QString& collection, qint64 id) {
     return remove.exec() > 0;
 }
 
-std::optional<DevStore::KeptAnswer> DevStore::keptAnswer(qint64 ownerId, const QString& method, const QString& path,
-                                                         const QString& key) {
+std::optional<DevStore::KeptAnswer> DevStore::keptAnswer(qint64 ownerId, const QString& method,
+                                                         const QString& path, const QString& key) {
     SQLite::Statement query(*_db, "SELECT status, content_type, body FROM idempotent_answers "
                                   "WHERE owner_id = ? AND method = ? AND path = ? AND idempotency_key = ?");
     query.bind(1, static_cast<int64_t>(ownerId));
@@ -377,8 +377,9 @@ std::optional<DevStore::KeptAnswer> DevStore::keptAnswer(qint64 ownerId, const Q
 
 void DevStore::keepAnswer(qint64 ownerId, const QString& method, const QString& path, const QString& key,
                           const KeptAnswer& answer) {
-    SQLite::Statement insert(*_db, "INSERT OR IGNORE INTO idempotent_answers (owner_id, method, path, "
-                                   "idempotency_key, status, content_type, body) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement insert(*_db,
+                             "INSERT OR IGNORE INTO idempotent_answers (owner_id, method, path, "
+                             "idempotency_key, status, content_type, body) VALUES (?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, static_cast<int64_t>(ownerId));
     insert.bind(2, method.toStdString());
     insert.bind(3, path.toStdString());
@@ -393,7 +394,8 @@ namespace {
 const QString elementMethod = QStringLiteral("ELEMENT");
 }
 
-std::optional<qint64> DevStore::keptElement(qint64 ownerId, const QString& collection, const QString& clientKey) {
+std::optional<qint64> DevStore::keptElement(qint64 ownerId, const QString& collection,
+                                            const QString& clientKey) {
     const auto kept = keptAnswer(ownerId, elementMethod, collection, clientKey);
     if (!kept) {
         return std::nullopt;

@@ -35,7 +35,8 @@ QLabel* centredLabel(const QString& text, int pixelSize, bool bold, QWidget* par
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: %1px; %2").arg(pixelSize).arg(bold ? "font-weight: 700;" : ""));
+    label->setStyleSheet(
+        QStringLiteral("font-size: %1px; %2").arg(pixelSize).arg(bold ? "font-weight: 700;" : ""));
     return label;
 }
 } // namespace
@@ -100,14 +101,15 @@ QCoro::Task<bool> UpdatePrompts::offer(bool forced) {
         auto* close = new QPushButton(QStringLiteral("✕"), dialog);
         close->setObjectName(QStringLiteral("updateClose"));
         close->setFixedSize(24, 24);
-        close->setStyleSheet(QStringLiteral("QPushButton { background: #E53935; color: white; border-radius: 12px; }"));
+        close->setStyleSheet(
+            QStringLiteral("QPushButton { background: #E53935; color: white; border-radius: 12px; }"));
         QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
         header->addWidget(close);
     }
     column->addLayout(header);
     column->addWidget(centredLabel(QStringLiteral("New Update Available"), 18, true, dialog));
-    column->addWidget(centredLabel(QStringLiteral("A new version is available.\nPlease update to continue."), 14,
-                                   false, dialog));
+    column->addWidget(centredLabel(QStringLiteral("A new version is available.\nPlease update to continue."),
+                                   14, false, dialog));
     auto* footer = new QHBoxLayout;
     footer->addStretch();
     if (!forced) {

@@ -16,18 +16,24 @@ struct DeletionRoute {
 
 const QHash<QString, DeletionRoute>& deletionRoutes() {
     static const QHash<QString, DeletionRoute> routes{
-        {QStringLiteral("product"), {QStringLiteral("/products"), QStringLiteral("Failed to delete product")}},
-        {QStringLiteral("customer"), {QStringLiteral("/customers"), QStringLiteral("Failed to delete customer")}},
-        {QStringLiteral("supplier"), {QStringLiteral("/suppliers"), QStringLiteral("Failed to delete supplier")}},
+        {QStringLiteral("product"),
+         {QStringLiteral("/products"), QStringLiteral("Failed to delete product")}},
+        {QStringLiteral("customer"),
+         {QStringLiteral("/customers"), QStringLiteral("Failed to delete customer")}},
+        {QStringLiteral("supplier"),
+         {QStringLiteral("/suppliers"), QStringLiteral("Failed to delete supplier")}},
         {QStringLiteral("employee"), {QStringLiteral("/employees"), QString()}},
-        {QStringLiteral("category"), {QStringLiteral("/categories"), QStringLiteral("Failed to delete category")}},
+        {QStringLiteral("category"),
+         {QStringLiteral("/categories"), QStringLiteral("Failed to delete category")}},
         {QStringLiteral("order"), {QStringLiteral("/orders"), QStringLiteral("Failed to delete order")}},
-        {QStringLiteral("purchase"), {QStringLiteral("/purchases"), QStringLiteral("Failed to delete purchase")}},
+        {QStringLiteral("purchase"),
+         {QStringLiteral("/purchases"), QStringLiteral("Failed to delete purchase")}},
         {QStringLiteral("cash"), {QStringLiteral("/finance/cash"), QString(), true}},
         {QStringLiteral("digital_account"), {QStringLiteral("/finance/accounts"), QString(), true}},
         {QStringLiteral("sim"), {QStringLiteral("/finance/sims"), QString(), true}},
         {QStringLiteral("sim_package"), {QStringLiteral("/finance/sim-packages"), QString(), true}},
-        {QStringLiteral("barcode"), {QStringLiteral("/barcodes"), QStringLiteral("Failed to delete barcode")}},
+        {QStringLiteral("barcode"),
+         {QStringLiteral("/barcodes"), QStringLiteral("Failed to delete barcode")}},
     };
     return routes;
 }

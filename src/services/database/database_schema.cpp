@@ -538,7 +538,8 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
           "sim_packages", "digital_accounts", "digital_transactions", "cash_transactions", "users",
           "supplier_payments", "supplier_credit_notes", "supplier_returns"}) {
         try {
-            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_unsynced ON %1(isSynced) WHERE isSynced = 0")
+            db.exec(QStringLiteral(
+                        "CREATE INDEX IF NOT EXISTS idx_%1_unsynced ON %1(isSynced) WHERE isSynced = 0")
                         .arg(QLatin1String(table))
                         .toStdString());
         } catch (const std::exception&) {

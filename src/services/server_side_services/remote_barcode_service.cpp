@@ -17,8 +17,8 @@ QCoro::Task<QList<qint64>> RemoteBarcodeService::bulkCreateBarcodes(QList<Barcod
         QJsonObject row = upload.barcode.toJson();
         row.insert(QStringLiteral("productId"), upload.serverProductId ? QJsonValue(*upload.serverProductId)
                                                                        : QJsonValue(QJsonValue::Null));
-        const QString clientKey = IdempotencyKey::forRow(QStringLiteral("generated_barcodes"), upload.barcode.id,
-                                                         upload.barcode.generatedAt);
+        const QString clientKey = IdempotencyKey::forRow(QStringLiteral("generated_barcodes"),
+                                                         upload.barcode.id, upload.barcode.generatedAt);
         if (!clientKey.isEmpty()) {
             row.insert(QStringLiteral("clientKey"), clientKey);
         }

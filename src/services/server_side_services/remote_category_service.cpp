@@ -33,10 +33,11 @@ QCoro::Task<QList<Category>> RemoteCategoryService::getCategories(QString token)
 
 QCoro::Task<QJsonObject> RemoteCategoryService::createCategory(QString name, QString status, QString token,
                                                                QString idempotencyKey) {
-    const ApiResponse response = co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/categories")))
-                                                              .bearer(token)
-                                                              .idempotencyKey(idempotencyKey)
-                                                              .json(categoryBody(name, status)));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/categories")))
+                                     .bearer(token)
+                                     .idempotencyKey(idempotencyKey)
+                                     .json(categoryBody(name, status)));
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to create category"));
     }
@@ -45,7 +46,8 @@ QCoro::Task<QJsonObject> RemoteCategoryService::createCategory(QString name, QSt
     // renamed since then gets its name by an update.
     const QJsonValue storedName = answer.value(QStringLiteral("name"));
     const QJsonValue id = answer.value(QStringLiteral("id"));
-    if (!idempotencyKey.isEmpty() && storedName.isString() && storedName.toString() != name && id.isDouble()) {
+    if (!idempotencyKey.isEmpty() && storedName.isString() && storedName.toString() != name &&
+        id.isDouble()) {
         co_await updateCategory(id.toInteger(), name, status, token);
         answer.insert(QStringLiteral("name"), name);
     }

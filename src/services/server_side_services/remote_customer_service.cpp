@@ -2,8 +2,8 @@
 
 #include "core/api_client.h"
 #include "core/api_constants.h"
-#include "services/idempotency_key.h"
 #include "core/app_error.h"
+#include "services/idempotency_key.h"
 #include "services/server_side_services/contact_form.h"
 #include "services/server_side_services/server_answer.h"
 
@@ -21,7 +21,9 @@ QCoro::Task<QList<Customer>> RemoteCustomerService::getCustomers(QString token) 
 QCoro::Task<QJsonObject> RemoteCustomerService::createCustomer(Customer customer, QString token) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/customers")))
-                                     .bearer(token).idempotencyKey(IdempotencyKey::forRow(QStringLiteral("customers"), customer.id, customer.createdOn))
+                                     .bearer(token)
+                                     .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("customers"),
+                                                                            customer.id, customer.createdOn))
                                      .multipart(ContactForm::of(customer)));
     qInfo().noquote() << "CUSTOMER CREATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {

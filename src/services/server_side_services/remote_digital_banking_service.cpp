@@ -2,11 +2,11 @@
 
 #include "core/api_client.h"
 #include "core/api_constants.h"
-#include "services/idempotency_key.h"
 #include "core/app_error.h"
-#include "core/log_redaction.h"
 #include "core/decimal_text.h"
+#include "core/log_redaction.h"
 #include "models/row_values.h"
+#include "services/idempotency_key.h"
 
 namespace {
 QString accountPath(qint64 serverId) {
@@ -54,7 +54,9 @@ QCoro::Task<QJsonArray> RemoteDigitalBankingService::getAccounts(QString token) 
 QCoro::Task<QJsonObject> RemoteDigitalBankingService::createAccount(DigitalAccount account, QString token) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/accounts")))
-                                     .bearer(token).idempotencyKey(IdempotencyKey::forRow(QStringLiteral("digital_accounts"), account.id, account.createdOn))
+                                     .bearer(token)
+                                     .idempotencyKey(IdempotencyKey::forRow(
+                                         QStringLiteral("digital_accounts"), account.id, account.createdOn))
                                      .json(accountBody(account, false)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
@@ -83,7 +85,9 @@ QCoro::Task<QJsonObject> RemoteDigitalBankingService::createTransaction(DigitalT
                                                                         QString token) {
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/digital-transactions")))
-            .bearer(token).idempotencyKey(IdempotencyKey::forRow(QStringLiteral("digital_transactions"), transaction.id, transaction.createdOn))
+            .bearer(token)
+            .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("digital_transactions"), transaction.id,
+                                                   transaction.createdOn))
             .json(transactionBody(transaction, accountServerId)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {

@@ -2,10 +2,10 @@
 
 #include "core/api_client.h"
 #include "core/api_constants.h"
-#include "services/idempotency_key.h"
 #include "core/app_error.h"
 #include "core/decimal_text.h"
 #include "models/row_values.h"
+#include "services/idempotency_key.h"
 
 namespace {
 QString simPath(qint64 serverId) {
@@ -52,10 +52,11 @@ QCoro::Task<QJsonArray> RemoteServiceModuleService::getSims(QString token) {
 }
 
 QCoro::Task<QJsonObject> RemoteServiceModuleService::createSim(Sim sim, QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/sims")))
-                                     .bearer(token).idempotencyKey(IdempotencyKey::forRow(QStringLiteral("sims"), sim.id, sim.createdOn))
-                                     .json(simBody(sim)));
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/sims")))
+            .bearer(token)
+            .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("sims"), sim.id, sim.createdOn))
+            .json(simBody(sim)));
     co_return response.jsonObject();
 }
 
@@ -86,7 +87,9 @@ QCoro::Task<QJsonArray> RemoteServiceModuleService::getPackages(QString token) {
 QCoro::Task<QJsonObject> RemoteServiceModuleService::createPackage(SimPackage package, QString token) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/sim-packages")))
-                                     .bearer(token).idempotencyKey(IdempotencyKey::forRow(QStringLiteral("sim_packages"), package.id, package.createdOn))
+                                     .bearer(token)
+                                     .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("sim_packages"),
+                                                                            package.id, package.createdOn))
                                      .json(packageBody(package)));
     co_return response.jsonObject();
 }

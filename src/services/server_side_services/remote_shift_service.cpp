@@ -9,12 +9,14 @@
 #include <QDebug>
 #include <QJsonArray>
 
-QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QString token, QString idempotencyKey) {
+QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QString token,
+                                                       QString idempotencyKey) {
     const QJsonObject body{{QStringLiteral("cashInHand"), cashInHand}};
-    const ApiResponse response = co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/open")))
-                                                              .bearer(token)
-                                                              .idempotencyKey(idempotencyKey)
-                                                              .json(body));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/open")))
+                                     .bearer(token)
+                                     .idempotencyKey(idempotencyKey)
+                                     .json(body));
     qInfo().noquote() << "OPEN SHIFT STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to open shift"));
@@ -22,15 +24,17 @@ QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QStrin
     co_return response.jsonObject();
 }
 
-QCoro::Task<QJsonObject> RemoteShiftService::closeShift(qint64 shiftServerId, double closingCash, double cashSales,
-                                                        QString token, QString idempotencyKey) {
+QCoro::Task<QJsonObject> RemoteShiftService::closeShift(qint64 shiftServerId, double closingCash,
+                                                        double cashSales, QString token,
+                                                        QString idempotencyKey) {
     const QJsonObject body{{QStringLiteral("shiftId"), shiftServerId},
                            {QStringLiteral("closingCash"), closingCash},
                            {QStringLiteral("cashSales"), cashSales}};
-    const ApiResponse response = co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/close")))
-                                                              .bearer(token)
-                                                              .idempotencyKey(idempotencyKey)
-                                                              .json(body));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/close")))
+                                     .bearer(token)
+                                     .idempotencyKey(idempotencyKey)
+                                     .json(body));
     qInfo().noquote() << "CLOSE SHIFT STATUS: " + QString::number(response.status);
     if (response.status == 409) {
         // The server has this shift closed already: the close it needs has happened.

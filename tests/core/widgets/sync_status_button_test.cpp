@@ -32,7 +32,8 @@ private slots:
         QTest::addColumn<int>("pending");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("synced") << int(AppLanguage::en) << 0 << "Synced" << "All synced";
+        QTest::newRow("synced") << int(AppLanguage::en) << 0 << "Synced"
+                                << "All synced";
         QTest::newRow("three pending") << int(AppLanguage::en) << 3 << "Sync (3)"
                                        << "3 change(s) pending — tap to sync";
         QTest::newRow("synced, Urdu") << int(AppLanguage::ur) << 0 << Lang::urduTable().value("Synced")

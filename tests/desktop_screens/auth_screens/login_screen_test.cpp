@@ -19,8 +19,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QJsonObject>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
@@ -96,8 +96,9 @@ private slots:
         const QString email = newOwner(QStringLiteral("secret12"));
         server.inServer([&email](DevAccountServer& dev) {
             const qint64 shop = dev.store().accountByEmail(email)->id;
-            dev.store().insert(shop, QStringLiteral("categories"),
-                               QJsonObject{{"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}});
+            dev.store().insert(
+                shop, QStringLiteral("categories"),
+                QJsonObject{{"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}});
         });
         openForm();
         type(QStringLiteral("  ") + email.toUpper() + QStringLiteral(" "), QStringLiteral("secret12"));

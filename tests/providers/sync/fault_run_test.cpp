@@ -39,7 +39,8 @@ private slots:
     void init() {
         env.resetDatabase();
         server.faults().clear();
-        owner = server.createAccount(QStringLiteral("faults%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
+        owner = server.createAccount(QStringLiteral("faults%1@shop.test").arg(++accounts),
+                                     QStringLiteral("secret1"));
         runTask(TokenStore::setToken(owner.token));
     }
 
@@ -91,9 +92,11 @@ private slots:
         }
         runTask(providers.serviceModule().addSim(QStringLiteral("Jazz"), std::nullopt, 1000, 50, 1050));
         runTask(providers.serviceModule().addSim(QStringLiteral("Zong"), std::nullopt, 500, 20, 520));
-        runTask(providers.shift().startShift(owner.id, QStringLiteral("Owner"), Money::fromMinorUnits(50000)));
+        runTask(
+            providers.shift().startShift(owner.id, QStringLiteral("Owner"), Money::fromMinorUnits(50000)));
         runTask(providers.shift().closeShift(Money::fromMinorUnits(60000)));
-        runTask(providers.shift().startShift(owner.id, QStringLiteral("Owner"), Money::fromMinorUnits(10000)));
+        runTask(
+            providers.shift().startShift(owner.id, QStringLiteral("Owner"), Money::fromMinorUnits(10000)));
 
         // Edits and deletions while the faults go on.
         const QList<RowMap> categories =
@@ -104,7 +107,8 @@ private slots:
         const qint64 goneCustomer =
             SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT MIN(id) FROM customers"));
         runTask(providers.customer().deleteCustomer(goneCustomer));
-        const qint64 goneSim = SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT MIN(id) FROM sims"));
+        const qint64 goneSim =
+            SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT MIN(id) FROM sims"));
         runTask(providers.serviceModule().deleteSim(goneSim));
 
         runTask(manager.flush());
@@ -120,21 +124,24 @@ private slots:
         runTask(manager.flush());
 
         QVERIFY2(manager.pendingCount() == 0, qPrintable(stillWaiting()));
-        for (const QString& table : {QStringLiteral("categories"), QStringLiteral("customers"), QStringLiteral("sims"),
-                                     QStringLiteral("cash_transactions"), QStringLiteral("orders"),
-                                     QStringLiteral("shifts")}) {
+        for (const QString& table :
+             {QStringLiteral("categories"), QStringLiteral("customers"), QStringLiteral("sims"),
+              QStringLiteral("cash_transactions"), QStringLiteral("orders"), QStringLiteral("shifts")}) {
             compareWithServer(table);
         }
         const QJsonArray serverCategories = serverRows(QStringLiteral("categories"));
         bool renamedThere = false;
         for (const QJsonValue& row : serverCategories) {
-            renamedThere = renamedThere || row.toObject().value(QStringLiteral("name")).toString() == "Renamed";
+            renamedThere =
+                renamedThere || row.toObject().value(QStringLiteral("name")).toString() == "Renamed";
         }
         QVERIFY(renamedThere);
         // Both shifts are closed there with the cash counted here.
         QHash<qint64, double> counted;
-        for (const RowMap& row : SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT serverId, closingCash FROM shifts"))) {
-            counted.insert(row.value(QStringLiteral("serverId")).toLongLong(), row.value(QStringLiteral("closingCash")).toDouble());
+        for (const RowMap& row : SqlRows::query(DatabaseService::db(),
+                                                QStringLiteral("SELECT serverId, closingCash FROM shifts"))) {
+            counted.insert(row.value(QStringLiteral("serverId")).toLongLong(),
+                           row.value(QStringLiteral("closingCash")).toDouble());
         }
         for (const QJsonValue& value : serverRows(QStringLiteral("shifts"))) {
             const QJsonObject shift = value.toObject();
@@ -161,13 +168,14 @@ private:
     // What still waits, table by table, for the failure's message.
     static QString stillWaiting() {
         QStringList waiting;
-        for (const char* table : {"products", "customers", "suppliers", "employees", "categories", "orders",
-                                  "purchases", "shifts", "settings", "generated_barcodes", "sims", "sim_packages",
-                                  "digital_accounts", "digital_transactions", "cash_transactions", "users"}) {
+        for (const char* table :
+             {"products", "customers", "suppliers", "employees", "categories", "orders", "purchases",
+              "shifts", "settings", "generated_barcodes", "sims", "sim_packages", "digital_accounts",
+              "digital_transactions", "cash_transactions", "users"}) {
             try {
-                const qint64 count = SqlRows::scalar(DatabaseService::db(),
-                                                     QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table) +
-                                                         QStringLiteral(" WHERE isSynced = 0"));
+                const qint64 count = SqlRows::scalar(
+                    DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table) +
+                                               QStringLiteral(" WHERE isSynced = 0"));
                 if (count > 0) {
                     waiting << QStringLiteral("%1: %2").arg(QLatin1String(table)).arg(count);
                 }
@@ -175,7 +183,8 @@ private:
             }
         }
         waiting << QStringLiteral("pending_deletes: %1")
-                       .arg(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM pending_deletes")));
+                       .arg(SqlRows::scalar(DatabaseService::db(),
+                                            QStringLiteral("SELECT COUNT(*) FROM pending_deletes")));
         return waiting.join(QStringLiteral(", "));
     }
 
@@ -195,7 +204,8 @@ private:
         }
         QSet<qint64> here;
         for (const RowMap& row : local) {
-            QVERIFY2(!row.value(QStringLiteral("serverId")).isNull(), qPrintable(table + " row without server id"));
+            QVERIFY2(!row.value(QStringLiteral("serverId")).isNull(),
+                     qPrintable(table + " row without server id"));
             here.insert(row.value(QStringLiteral("serverId")).toLongLong());
         }
         QCOMPARE(here.size(), local.size()); // no two local rows on one server row

@@ -19,7 +19,8 @@ private slots:
         QTest::addColumn<int>("starts");
         QTest::addColumn<int>("badges");
         QTest::newRow("first frame") << QStringList{"first frame"} << true << true << 1 << 1;
-        QTest::newRow("first frame, nobody signed in") << QStringList{"first frame"} << false << true << 0 << 1;
+        QTest::newRow("first frame, nobody signed in")
+            << QStringList{"first frame"} << false << true << 0 << 1;
         QTest::newRow("first frame, offline") << QStringList{"first frame"} << true << false << 0 << 1;
         QTest::newRow("timer") << QStringList{"timer"} << true << true << 1 << 0;
         QTest::newRow("online at start is no return") << QStringList{"online"} << true << true << 0 << 0;
@@ -27,8 +28,10 @@ private slots:
         QTest::newRow("a drop alone") << QStringList{"offline"} << true << true << 0 << 0;
         QTest::newRow("minimised, then active again")
             << QStringList{"minimised", "activated"} << true << true << 2 << 1;
-        QTest::newRow("minimised twice counts once") << QStringList{"minimised", "minimised"} << true << true << 1 << 0;
-        QTest::newRow("focus lost and back") << QStringList{"focus lost", "activated"} << true << true << 0 << 0;
+        QTest::newRow("minimised twice counts once")
+            << QStringList{"minimised", "minimised"} << true << true << 1 << 0;
+        QTest::newRow("focus lost and back")
+            << QStringList{"focus lost", "activated"} << true << true << 0 << 0;
     }
 
     void triggers() {
@@ -38,7 +41,8 @@ private slots:
         QFETCH(int, starts);
         QFETCH(int, badges);
         SyncManager manager;
-        SyncStatus status(manager, [signedIn] { return signedIn; }, [online] { return online; });
+        SyncStatus status(
+            manager, [signedIn] { return signedIn; }, [online] { return online; });
         QSignalSpy counted(&manager, &SyncManager::changed);
         for (const QString& event : events) {
             if (event == QLatin1String("first frame")) {

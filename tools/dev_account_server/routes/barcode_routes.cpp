@@ -39,7 +39,8 @@ DevResponse bulkCreate(DevAccountServer& server, DevRequest& request) {
     QJsonArray ids;
     SQLite::Transaction transaction(server.store().db());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        ids.append(server.store().insertElementOnce(request.account->ownerId(), barcodes, elements.at(i), rows.at(i)));
+        ids.append(server.store().insertElementOnce(request.account->ownerId(), barcodes, elements.at(i),
+                                                    rows.at(i)));
     }
     transaction.commit();
     return DevResponse::json(201,

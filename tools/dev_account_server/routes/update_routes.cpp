@@ -14,13 +14,14 @@ DevResponse latestRelease(DevAccountServer& server, DevRequest& request) {
     }
     QString url = release->downloadUrl;
     if (url.isEmpty()) {
-        url = QStringLiteral("http://") + QString::fromUtf8(request.header("Host")) + QStringLiteral("/api/v1") +
-              filesPath + release->fileName;
+        url = QStringLiteral("http://") + QString::fromUtf8(request.header("Host")) +
+              QStringLiteral("/api/v1") + filesPath + release->fileName;
     }
     const QJsonObject data{{QStringLiteral("version"), release->version},
                            {QStringLiteral("download_url"), url},
                            {QStringLiteral("force_update"), release->forceUpdate}};
-    return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}});
+    return DevResponse::json(200,
+                             QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}});
 }
 
 // The installer, or its signature text under the installer's name and ".sig" (404 when the release
