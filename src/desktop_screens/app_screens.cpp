@@ -11,6 +11,7 @@
 #include "desktop_screens/dashboard_screen/customers/customers_screen.h"
 #include "desktop_screens/dashboard_screen/employees/add_employee_screen.h"
 #include "desktop_screens/dashboard_screen/employees/employees_screen.h"
+#include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/mobile_load/mobile_load_screen.h"
 #include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 #include "desktop_screens/dashboard_screen/products/category_screen.h"
@@ -19,20 +20,22 @@
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
+#include "desktop_screens/dashboard_screen/reports/report_builder_screen.h"
+#include "desktop_screens/dashboard_screen/reports/reports_hub_screen.h"
+#include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
+#include "desktop_screens/dashboard_screen/sales/sales_dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 #include "desktop_screens/dashboard_screen/users/add_user_screen.h"
 #include "desktop_screens/dashboard_screen/users/user_screen.h"
-#include "desktop_screens/management_placeholder_screen.h"
 #include "desktop_screens/pos/pos_screen.h"
 
 namespace {
@@ -40,17 +43,6 @@ namespace {
 template <typename Screen> ScreenFactory screen(const QString& screenName) {
     return [screenName] {
         auto* page = new Screen;
-        page->setObjectName(screenName);
-        return page;
-    };
-}
-
-// A management screen still to be built: its side menu label, its heading and the icon of its card.
-ScreenFactory management(const QString& screenName, const char* sideMenuLabel, const char* title,
-                         const char* icon) {
-    return [=] {
-        auto* page = new ManagementPlaceholderScreen(QString::fromUtf8(sideMenuLabel),
-                                                     QString::fromUtf8(title), QString::fromLatin1(icon));
         page->setObjectName(screenName);
         return page;
     };
@@ -80,7 +72,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::resetPassword) {
             factory = screen<ResetPasswordScreen>(name);
         } else if (route.name == AppRoutes::dashboard) {
-            factory = management(name, "Dashboard", "Dashboard", "dashboard");
+            factory = screen<DashboardScreen>(name);
         } else if (route.name == AppRoutes::pos) {
             factory = screen<PosScreen>(name);
         } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
@@ -110,7 +102,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::cashRegister) {
             factory = screen<CashRegisterScreen>(name);
         } else if (route.name == AppRoutes::salesDashboard) {
-            factory = management(name, "Sales", "Sales", "sales");
+            factory = screen<SalesDashboardScreen>(name);
         } else if (route.name == AppRoutes::orderHistory) {
             factory = screen<OrderHistoryScreen>(name);
         } else if (route.name == AppRoutes::settings) {
@@ -120,9 +112,9 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes() {
         } else if (route.name == AppRoutes::mobileLoad) {
             factory = screen<MobileLoadScreen>(name);
         } else if (route.name == AppRoutes::reportsHub) {
-            factory = management(name, "Reports", "Reports", "report");
+            factory = screen<ReportsHubScreen>(name);
         } else if (route.name == AppRoutes::reportBuilder) {
-            factory = management(name, "Reports", "Build any report", "report");
+            factory = screen<ReportBuilderScreen>(name);
         } else if (route.name == AppRoutes::salesReport) {
             factory = screen<SalesReportScreen>(name);
         } else if (route.name == AppRoutes::inventoryReport) {

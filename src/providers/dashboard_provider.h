@@ -1,14 +1,89 @@
 #pragma once
 
-#include <QObject>
+#include "core/money.h"
+#include "models/order.h"
+#include "services/local_dashboard_service.h"
 
-// The home dashboard's state holder, as far as the shell needs it: every figure 0 until loaded.
-// The dashboards build the rest of it.
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+// The home dashboard's figures: this month's, today's and the last hour's sales, today's orders, the
+// counts of orders, products, customers and low-stock products, three short lists and the five newest
+// orders. A load reads them on the database reader's thread (sums on the orders' time index, counts,
+// a few rows), never the whole orders table. When loads overlap the newest one decides, and loading
+// ends with it. A load that finds the file unchanged since the last one reads only the last hour.
 class DashboardProvider : public QObject {
     Q_OBJECT
 public:
+    using Clock = std::function<QDateTime()>;
+
+    // The spans the sums cover, in local time, at a moment: the calendar month and the day it falls
+    // in (each from its first 00:00 up to the next, whatever the clocks do), and the hour before it.
+    struct Windows {
+        QDateTime monthStart;
+        QDateTime nextMonthStart;
+        QDateTime todayStart;
+        QDateTime tomorrowStart;
+        QDateTime hourAgo; // left out: only what comes after it counts, however far ahead
+        static Windows at(const QDateTime& now);
+    };
+
     explicit DashboardProvider(QObject* parent = nullptr);
+    ~DashboardProvider() override;
+
+    // The current time of the loads (tests fix it).
+    void setClock(Clock clock);
+
+    // Opens the stores the dashboard reads; raises when the database cannot be opened.
+    void init();
+    // Reads every figure again; never raises (a failure is logged and the figures stay).
+    QCoro::Task<void> loadDashboardData();
+
+    bool isLoading() const { return _loading; }
+    Money monthlySales() const { return _figures.monthly.total; }
+    Money todaySales() const { return _figures.today.total; }
+    Money lastHourSales() const { return _figures.lastHour.total; }
+    qint64 todayOrders() const { return _figures.today.count; }
+    qint64 totalOrders() const { return _figures.totalOrders; }
+    qint64 totalCustomers() const { return _figures.totalCustomers; }
+    qint64 totalProducts() const { return _figures.totalProducts; }
+    qint64 lowStockCount() const { return _figures.lowStockCount; }
+    const QList<LocalDashboardService::ProductEntry>& topProducts() const { return _figures.topProducts; }
+    const QList<LocalDashboardService::ProductEntry>& lowStockProducts() const {
+        return _figures.lowStockProducts;
+    }
+    const QList<LocalDashboardService::CustomerEntry>& recentCustomers() const {
+        return _figures.recentCustomers;
+    }
+    const QList<Order>& recentOrders() const { return _figures.recentOrders; }
 
 signals:
     void changed();
+
+private:
+    struct Figures {
+        LocalDashboardService::OrderSum monthly;
+        LocalDashboardService::OrderSum today;
+        LocalDashboardService::OrderSum lastHour;
+        qint64 totalOrders = 0;
+        qint64 totalCustomers = 0;
+        qint64 totalProducts = 0;
+        qint64 lowStockCount = 0;
+        QList<LocalDashboardService::ProductEntry> topProducts;
+        QList<LocalDashboardService::ProductEntry> lowStockProducts;
+        QList<LocalDashboardService::CustomerEntry> recentCustomers;
+        QList<Order> recentOrders;
+    };
+    struct Snapshot;
+
+    Clock _clock;
+    bool _loading = false;
+    quint64 _loadNumber = 0;
+    Figures _figures;
+    // What the last load read, with the file's version and the month and day it was read for.
+    std::shared_ptr<const Snapshot> _snapshot;
 };

@@ -627,6 +627,46 @@ ReportExport ReportsProvider::exportOf(ReportType type) const {
     return exported;
 }
 
+ReportBundle ReportsProvider::reportBundle(ReportType type) const {
+    const auto line = [](qint64 count, const char* words, Money amount) {
+        return QString::number(count) + QString::fromUtf8(words) + money(amount);
+    };
+    ReportBundle bundle;
+    bundle.title = ReportTypes::title(type);
+    bundle.report = exportOf(type);
+    switch (type) {
+    case ReportType::sales:
+        bundle.summary = line(salesRows().size(), " products \u2022 Sales ", salesTotalAmount());
+        break;
+    case ReportType::inventory:
+        bundle.summary = line(inventoryRows().size(), " products \u2022 Stock value ", inventoryTotalStockValue());
+        break;
+    case ReportType::purchase:
+        bundle.summary = line(purchaseTotalCount(), " purchases \u2022 Total ", purchaseTotalAmount());
+        break;
+    case ReportType::invoice:
+        bundle.summary = line(invoiceTotalCount(), " invoices \u2022 Paid ", invoiceTotalPaid());
+        break;
+    case ReportType::supplier:
+        bundle.summary = line(supplierTotalCount(), " suppliers \u2022 Purchased ", supplierTotalPurchased());
+        break;
+    case ReportType::profitLoss: {
+        // The revenue of the profit and loss report's own period (the sales report may hold another).
+        const Money revenue = plGrossProfit() + plCogs();
+        bundle.summary = QStringLiteral("Revenue ") + money(revenue) + QStringLiteral(" \u2022 Gross profit ") +
+                         money(plGrossProfit());
+        break;
+    }
+    case ReportType::customers:
+        bundle.summary = line(customersTotalCount(), " customers \u2022 Revenue ", customersTotalRevenue());
+        break;
+    case ReportType::dailySales:
+        bundle.summary = line(dailySalesRows().size(), " days \u2022 Avg/day ", dailySalesAveragePerDay());
+        break;
+    }
+    return bundle;
+}
+
 QList<QStringList> ReportsProvider::exportRowsOf(ReportType type) const {
     return exportOf(type).rows();
 }
@@ -749,6 +789,11 @@ Money ReportsProvider::invoiceOutstanding() const {
 ReportRows<ProfitLossRow> ReportsProvider::profitLossRows() const {
     const Slot& slot = d->slot(ReportType::profitLoss);
     return rowsOfSlot<ProfitLossRow, ProfitLossReportTable>(slot.table, slot.shown);
+}
+
+Money ReportsProvider::plSalesTotal() const {
+    const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
+    return table ? table->salesTotal : Money();
 }
 
 Money ReportsProvider::plCogs() const {

@@ -2,6 +2,7 @@
 
 #include "core/date_range.h"
 #include "core/money.h"
+#include "providers/reports/report_bundle.h"
 #include "providers/reports/report_rows.h"
 
 #include <QCoroTask>
@@ -78,6 +79,9 @@ public:
     QStringList headersOf(ReportType type) const;
     QList<QStringList> exportRowsOf(ReportType type) const;
     ReportExport exportOf(ReportType type) const;
+    // The report as the builder shows and exports it, from what the getters answer now (prepare the
+    // kind first): its title, headers, shown rows and the summary line of its figures.
+    ReportBundle reportBundle(ReportType type) const;
 
     // --- Range totals, whatever the search.
     // The total of the orders in the range (from the sales or the profit and loss report).
@@ -129,6 +133,8 @@ public:
     ReportRows<ProfitLossRow> profitLossRows() const;
     QStringList profitLossHeaders() const { return headersOf(ReportType::profitLoss); }
     QList<QStringList> profitLossExportRows() const { return exportRowsOf(ReportType::profitLoss); }
+    // The sales of the profit and loss report's own period (the sales report may hold another).
+    Money plSalesTotal() const;
     Money plCogs() const;
     Money plGrossProfit() const;
     double plGrossMargin() const;

@@ -14,6 +14,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 

@@ -409,6 +409,25 @@ private slots:
         QCOMPARE(reports.plCogs(), Money::fromWhole(26));
     }
 
+    // The sales report of an earlier screen keeps its own period; the profit and loss report's
+    // revenue is of the period it was made for.
+    void profitLossRevenueIsOfItsOwnPeriod() {
+        storeReportOrder(
+            {QStringLiteral("A1"), at("2025-03-04T10:00:00.000"), {item(QStringLiteral("Cola"), 1, 32)}, 32});
+        storeReportOrder(
+            {QStringLiteral("B1"), at("2025-03-20T10:00:00.000"), {item(QStringLiteral("Cola"), 1, 15)}, 15});
+        ReportsProvider& reports =
+            ready(ReportType::sales, DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 7)));
+        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(32));
+        reports.unwatch(ReportType::sales);
+
+        reports.setDateRange(DateRange::ofDays(QDate(2025, 3, 15), QDate(2025, 3, 21)));
+        reports.watch(ReportType::profitLoss);
+        runTask(reports.prepare(ReportType::profitLoss));
+        QCOMPARE(reports.plSalesTotal(), Money::fromWhole(15));
+        reports.unwatch(ReportType::profitLoss);
+    }
+
     void purchaseRows() {
         storeReportPurchase({QStringLiteral("PO-A"), 1, QStringLiteral("Zed"), at("2025-03-01T00:00:00.000"),
                              100, 40, 60, QStringLiteral("Pending"), at("2025-02-01T00:00:00.000")});

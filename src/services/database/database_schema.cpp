@@ -512,7 +512,8 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     run(db, createIfNotExistsStatement(QStringLiteral("app_meta")));
     // Lookups of the till and the sync button on a large shop: the scanner's barcode value, a product's
     // labels, a user's orders within a shift, the orders of a period, the few rows still to send
-    // among many sent ones, a bill's lines and a supplier's bills. They only speed reads up, so one
+    // among many sent ones, a bill's lines and a supplier's bills, the products with the most stock
+    // and those running low (the home dashboard). They only speed reads up, so one
     // whose table a file lacks (a file of a later version) is simply not made.
     for (const char* index :
          {"CREATE INDEX IF NOT EXISTS idx_generated_barcodes_value ON generated_barcodes(barcodeValue)",
@@ -521,6 +522,7 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
           "CREATE INDEX IF NOT EXISTS idx_orders_created ON orders(createdOn)",
           "CREATE INDEX IF NOT EXISTS idx_orders_unsynced ON orders(isSynced) WHERE isSynced = 0",
           "CREATE INDEX IF NOT EXISTS idx_products_unsynced ON products(isSynced) WHERE isSynced = 0",
+          "CREATE INDEX IF NOT EXISTS idx_products_stock ON products(quantity, quantityAlert)",
           "CREATE INDEX IF NOT EXISTS idx_generated_barcodes_unsynced ON generated_barcodes(isSynced) "
           "WHERE isSynced = 0",
           "CREATE INDEX IF NOT EXISTS idx_stock_movements_unsynced ON stock_movements(isSynced) "

@@ -16,7 +16,7 @@ ReportScreenSpec profitLossReportSpec() {
     spec.cards = {
         {"Revenue", QStringLiteral("trending_up"), ReportColours::teal,
          [](const ReportsProvider& e) {
-             return ReportText::money(e.salesTotalAmount());
+             return ReportText::money(e.plSalesTotal());
          }},
         {"COGS", QStringLiteral("inventory"), ReportColours::indigo,
          [](const ReportsProvider& e) {

@@ -1,0 +1,239 @@
+// The two dashboards' loads beside their floors: the same figures read straight through the SQLite C
+// API (statements prepared once), amounts added up as whole minor units.
+//
+// DashboardLoad: the home dashboard after a write (so nothing of the last load is reused).
+// DashboardReload: the home dashboard again on an unchanged file, as after a sync run that changed
+// nothing (only the last hour is read again).
+// SalesDashboardLoad: the sales dashboard (the local table holds orders, so no server request).
+// Each store case also reports maxUiBlockMs: the longest time its load kept the interface thread
+// from turning its event loop.
+#include "bench_support.h"
+#include "providers/dashboard_provider.h"
+#include "providers/sales_dashboard_provider.h"
+#include "services/database/sql_rows.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+
+// A write that changes the file's version and nothing the dashboards read.
+void touchFile() {
+    SqlRows::execute(DatabaseService::db(),
+                     QStringLiteral("CREATE TABLE IF NOT EXISTS bench_touch (x INTEGER)"));
+    SqlRows::execute(DatabaseService::db(), QStringLiteral("INSERT INTO bench_touch (x) VALUES (1)"));
+}
+
+struct PlainWindow {
+    std::string from;
+    std::string to; // empty: no end
+};
+
+struct PlainWindows {
+    PlainWindow month;
+    PlainWindow today;
+    PlainWindow lastHour;
+};
+
+PlainWindows plainWindows() {
+    const DashboardProvider::Windows windows = DashboardProvider::Windows::at(QDateTime::currentDateTime());
+    const auto text = [](const QDateTime& moment) {
+        return IsoDateTime::format(moment).toStdString();
+    };
+    return {{text(windows.monthStart), text(windows.nextMonthStart)},
+            {text(windows.todayStart), text(windows.tomorrowStart)},
+            {text(windows.hourAgo.addMSecs(1)), std::string()}};
+}
+
+struct PlainSum {
+    int64_t count = 0;
+    int64_t cents = 0;
+};
+
+PlainSum plainSum(bench::RawStatement& bounded, bench::RawStatement& open, const PlainWindow& window) {
+    bench::RawStatement& read = window.to.empty() ? open : bounded;
+    read.reset();
+    read.bind(1, window.from);
+    if (!window.to.empty()) {
+        read.bind(2, window.to);
+    }
+    PlainSum sum;
+    while (read.step()) {
+        ++sum.count;
+        sum.cents += std::llround(read.real(0) * 100.0);
+    }
+    return sum;
+}
+
+int64_t plainCount(bench::RawStatement& count) {
+    count.reset();
+    count.step();
+    return count.integer(0);
+}
+
+struct PlainProduct {
+    std::string name, category;
+    double price = 0;
+    int64_t quantity = 0;
+};
+
+std::vector<PlainProduct> plainProducts(bench::RawStatement& read) {
+    read.reset();
+    std::vector<PlainProduct> rows;
+    while (read.step()) {
+        rows.push_back({read.text(0), read.text(3), read.real(1), read.integer(2)});
+    }
+    return rows;
+}
+
+struct PlainOrderRow {
+    int64_t id = 0, isSynced = 0;
+    std::string orderNumber, customerName, items, paymentMethod, status, createdOn;
+    double subtotal = 0, discount = 0, tax = 0, totalAmount = 0, cashReceived = 0, changeAmount = 0;
+};
+
+std::vector<PlainOrderRow> plainNewestOrders(bench::RawStatement& read) {
+    read.reset();
+    std::vector<PlainOrderRow> rows;
+    while (read.step()) {
+        PlainOrderRow row;
+        row.id = read.integer(0);
+        row.orderNumber = read.text(1);
+        row.customerName = read.text(2);
+        row.items = read.text(3);
+        row.subtotal = read.real(4);
+        row.discount = read.real(5);
+        row.tax = read.real(6);
+        row.totalAmount = read.real(7);
+        row.cashReceived = read.real(8);
+        row.changeAmount = read.real(9);
+        row.paymentMethod = read.text(10);
+        row.status = read.text(11);
+        row.createdOn = read.text(12);
+        row.isSynced = read.integer(13);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+const char* const rawWindowSql = "SELECT totalAmount FROM orders WHERE createdOn >= ? AND createdOn < ?";
+const char* const rawOpenWindowSql = "SELECT totalAmount FROM orders WHERE createdOn >= ?";
+const char* const rawNewestOrdersSql =
+    "SELECT id, orderNumber, customerName, items, subtotal, discount, tax, totalAmount, cashReceived, "
+    "changeAmount, "
+    "paymentMethod, status, createdOn, isSynced FROM orders ORDER BY createdOn DESC, id DESC LIMIT 5";
+
+void homeLoad(benchmark::State& state, bool afterWrite) {
+    DashboardProvider dashboard;
+    dashboard.init();
+    QCoro::waitFor(dashboard.loadDashboardData());
+    double longest = 0;
+    for (auto _ : state) {
+        if (afterWrite) {
+            state.PauseTiming();
+            touchFile();
+            state.ResumeTiming();
+        }
+        longest = std::max(
+            longest, bench::longestInterfaceBlockMs([&dashboard] { return dashboard.loadDashboardData(); }));
+        benchmark::DoNotOptimize(dashboard.monthlySales());
+    }
+    state.counters["maxUiBlockMs"] = longest;
+}
+
+void dashboardLoadStore(benchmark::State& state) {
+    homeLoad(state, true);
+}
+
+void dashboardReloadStore(benchmark::State& state) {
+    homeLoad(state, false);
+}
+
+// The home dashboard's figures through the C API.
+void dashboardRaw(benchmark::State& state) {
+    bench::RawStatement window(rawWindowSql);
+    bench::RawStatement openWindow(rawOpenWindowSql);
+    bench::RawStatement orders("SELECT COUNT(*) FROM orders");
+    bench::RawStatement products("SELECT COUNT(*) FROM products");
+    bench::RawStatement customers("SELECT COUNT(*) FROM customers");
+    bench::RawStatement lowCount(
+        "SELECT COUNT(*) FROM products WHERE quantity <= quantityAlert AND quantity > 0");
+    bench::RawStatement top(
+        "SELECT name, salePrice, quantity, category FROM products ORDER BY quantity DESC LIMIT 3");
+    bench::RawStatement low("SELECT name, salePrice, quantity, category FROM products "
+                            "WHERE quantity <= quantityAlert AND quantity > 0 ORDER BY id LIMIT 3");
+    bench::RawStatement newestCustomers(
+        "SELECT firstName, lastName, email FROM customers ORDER BY createdOn DESC LIMIT 3");
+    bench::RawStatement newestOrders(rawNewestOrdersSql);
+    int64_t monthOrders = 0;
+    for (auto _ : state) {
+        const PlainWindows windows = plainWindows();
+        const PlainSum month = plainSum(window, openWindow, windows.month);
+        const PlainSum today = plainSum(window, openWindow, windows.today);
+        const PlainSum hour = plainSum(window, openWindow, windows.lastHour);
+        monthOrders = month.count;
+        const int64_t counts =
+            plainCount(orders) + plainCount(products) + plainCount(customers) + plainCount(lowCount);
+        const std::vector<PlainProduct> topRows = plainProducts(top);
+        const std::vector<PlainProduct> lowRows = plainProducts(low);
+        newestCustomers.reset();
+        std::vector<std::string> names;
+        while (newestCustomers.step()) {
+            names.push_back(newestCustomers.text(0) + " " + newestCustomers.text(1) +
+                            newestCustomers.text(2));
+        }
+        const std::vector<PlainOrderRow> recent = plainNewestOrders(newestOrders);
+        benchmark::DoNotOptimize(month.cents + today.cents + hour.cents + counts);
+        benchmark::DoNotOptimize(topRows.data());
+        benchmark::DoNotOptimize(lowRows.data());
+        benchmark::DoNotOptimize(names.data());
+        benchmark::DoNotOptimize(recent.data());
+    }
+    state.counters["monthOrders"] = static_cast<double>(monthOrders);
+}
+
+void salesDashboardLoadStore(benchmark::State& state) {
+    SalesDashboardProvider sales;
+    sales.init();
+    QCoro::waitFor(sales.loadDashboardData());
+    double longest = 0;
+    for (auto _ : state) {
+        longest =
+            std::max(longest, bench::longestInterfaceBlockMs([&sales] { return sales.loadDashboardData(); }));
+        benchmark::DoNotOptimize(sales.todaySales());
+    }
+    state.counters["maxUiBlockMs"] = longest;
+}
+
+// The sales dashboard's figures through the C API.
+void salesDashboardLoadRaw(benchmark::State& state) {
+    bench::RawStatement window(rawWindowSql);
+    bench::RawStatement openWindow(rawOpenWindowSql);
+    bench::RawStatement orders("SELECT COUNT(*) FROM orders");
+    bench::RawStatement products("SELECT COUNT(*) FROM products");
+    bench::RawStatement newestOrders(rawNewestOrdersSql);
+    for (auto _ : state) {
+        const PlainSum today = plainSum(window, openWindow, plainWindows().today);
+        const int64_t counts = plainCount(orders) + plainCount(products);
+        const std::vector<PlainOrderRow> recent = plainNewestOrders(newestOrders);
+        benchmark::DoNotOptimize(today.cents + counts);
+        benchmark::DoNotOptimize(recent.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(dashboardLoadStore)->Name("DashboardLoad/store")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(dashboardRaw)->Name("DashboardLoad/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(dashboardReloadStore)->Name("DashboardReload/store")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(dashboardRaw)->Name("DashboardReload/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(salesDashboardLoadStore)
+    ->Name("SalesDashboardLoad/store")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(salesDashboardLoadRaw)->Name("SalesDashboardLoad/raw")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return bench::run(argc, argv);
+}

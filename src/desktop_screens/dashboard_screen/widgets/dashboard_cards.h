@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+class QWidget;
+class ListTableView;
+class RecentOrdersModel;
+
+// The pieces the two dashboards are made of: white cards, coloured figure cards, the icon in a
+// tinted circle, badges and the recent transactions card. Every text they show is plain text.
+class DashboardCards {
+public:
+    // A centred progress ring (page 0) and the body in a vertical scroll area (page 1).
+    static QStackedWidget* loadingPages(QWidget* body);
+    // A white card with a rounded border; its layout is a column.
+    static QFrame* whiteCard(const QString& objectName, QWidget* parent = nullptr);
+    // A label showing the text as it is (never as markup).
+    static QLabel* plainLabel(const QString& text, const QString& role = QString(),
+                              QWidget* parent = nullptr);
+    // A card of one colour: the icon, the value in large white type, the label under it. The value's
+    // label is named objectName + "Value".
+    static QFrame* colouredCard(const QString& objectName, const QColor& colour, const QString& icon,
+                                const QString& label);
+    // The icon on a rounded square of a light tint of the colour (a circle when the corners' radius is
+    // half the side).
+    static QPixmap tintedIcon(const QString& icon, const QColor& colour, int side, double cornerRadius);
+    static QPixmap circlePixmap(const QString& icon, const QColor& colour, int diameter) {
+        return tintedIcon(icon, colour, diameter, diameter / 2.0);
+    }
+    static QLabel* iconCircle(const QString& icon, const QColor& colour, int diameter);
+    // A rounded badge: the text in the colour on a light tint of it.
+    static QLabel* badge(const QString& text, const QColor& colour);
+    // "Recent Transactions" with its "View All" button (which does nothing), and under it either the
+    // text for no orders or the table of the model; which one shows follows the model's rows.
+    struct Transactions {
+        QFrame* card = nullptr;
+        ListTableView* table = nullptr;
+        QStackedWidget* pages = nullptr;
+    };
+    static Transactions transactionsCard(RecentOrdersModel* model, bool translated, bool withAction);
+    // Shows the table or the empty text after the model changed.
+    static void showTransactions(const Transactions& card, const RecentOrdersModel& model);
+};

@@ -1,0 +1,183 @@
+#include "core/api_client.h"
+#include "core/token_store.h"
+#include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
+#include "desktop_screens/dashboard_screen/widgets/side_menu.h"
+#include "providers/dashboard_provider.h"
+#include "providers/low_stock_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/sync_manager.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/report_shop.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace {
+
+SettingsProvider::BusinessEdit homeBusiness() {
+    SettingsProvider::BusinessEdit edit;
+    edit.companyName = QStringLiteral("Corner Shop");
+    edit.phone = QStringLiteral("042-1234567");
+    edit.address = QStringLiteral("12 Mall Road");
+    return edit;
+}
+
+QStringList homeTexts(const QWidget& root, const QString& name) {
+    QStringList texts;
+    for (const QLabel* label : root.findChildren<QLabel*>(name)) {
+        texts << label->text();
+    }
+    return texts;
+}
+
+QString homeText(const QWidget& root, const QString& name) {
+    const auto* label = root.findChild<QLabel*>(name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+// The home dashboard on screen: the setup alert, the figures and lists it shows, and its reloads
+// after synchronisation runs.
+class DashboardScreenTest : public QObject {
+    Q_OBJECT
+
+    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    std::optional<TestEnvironment> environment;
+
+    // The screen's loads: each raises the provider's loading flag once.
+    static void countLoads(DashboardProvider& dashboard, int* loads) {
+        QObject::connect(&dashboard, &DashboardProvider::changed, &dashboard, [&dashboard, loads] {
+            if (dashboard.isLoading()) {
+                ++*loads;
+            }
+        });
+    }
+
+private slots:
+    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+
+    void init() {
+        environment.emplace();
+        monitor->setConnected(false);
+        runTask(TokenStore::clear());
+    }
+
+    void cleanup() {
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        environment.reset();
+    }
+
+    // Until the business setup is complete there is no side menu and the alert shows; once the
+    // settings holder reports it complete, the menu instead.
+    void setupAlertUntilComplete() {
+        SettingsProvider settings;
+        settings.init();
+        DashboardProvider dashboard;
+        DashboardScreen screen(&dashboard, &settings, nullptr, nullptr);
+        screen.resize(1440, 1024);
+        screen.show();
+        QVERIFY(screen.setupAlert()->isVisible());
+        QVERIFY(!screen.sideMenu()->isVisible());
+        settings.updateBusiness(homeBusiness());
+        SettingsProvider::ReceiptEdit receipt;
+        receipt.printerType = QStringLiteral("80mm");
+        settings.updateReceipt(receipt);
+        settings.updateSecurity(QStringLiteral("1234"));
+        QVERIFY(runTask(settings.saveAll()));
+        QVERIFY(settings.isSetupComplete());
+        QVERIFY(!screen.setupAlert()->isVisible());
+        QVERIFY(screen.sideMenu()->isVisible());
+    }
+
+    void emptyShop() {
+        DashboardProvider dashboard;
+        DashboardScreen screen(&dashboard, nullptr, nullptr, nullptr);
+        screen.show();
+        QTRY_VERIFY(dashboard.isLoading());
+        QTRY_VERIFY(!dashboard.isLoading());
+        for (const char* card : {"monthlySalesCardValue", "todaySalesCardValue", "lastHourCardValue"}) {
+            QCOMPARE(homeText(screen, QString::fromLatin1(card)), QStringLiteral("Rs 0.00"));
+        }
+        QCOMPARE(homeText(screen, QStringLiteral("todayOrdersCardValue")), QStringLiteral("0"));
+        QCOMPARE(homeTexts(screen, QStringLiteral("noDataText")).size(), 3);
+        QVERIFY(screen.findChild<QLabel*>(QStringLiteral("noTransactionsText"))->isVisible());
+        QCOMPARE(homeText(screen, QStringLiteral("lowStockItemsCardTrend")), QStringLiteral("+0"));
+        QVERIFY(!screen.findChild<QFrame*>(QStringLiteral("lowStockBanner"))->isVisible());
+        QCOMPARE(homeText(screen, QStringLiteral("welcomeLine")), QStringLiteral("You have 0+ orders today"));
+    }
+
+    // One low-stock product: the banner and the card say so; the lists show their entries.
+    void oneLowStockProduct() {
+        storeReportProduct(QStringLiteral("Milk"), QStringLiteral("M"), QStringLiteral("Dairy"), QString(), 1,
+                           2, 5);
+        storeReportProduct(QStringLiteral("Rice"), QStringLiteral("R"), QStringLiteral("Grains"), QString(),
+                           1, 50, 5);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        ReportOrder walkIn{QStringLiteral("ORD-9"),
+                           today + QStringLiteral("T00:00:00.000"),
+                           {ReportItem{QStringLiteral("Rice"), 1, 120}},
+                           120};
+        walkIn.status = QStringLiteral("pending");
+        storeReportOrder(walkIn);
+        DashboardProvider dashboard;
+        DashboardScreen screen(&dashboard, nullptr, nullptr, nullptr);
+        screen.show();
+        QTRY_COMPARE(homeText(screen, QStringLiteral("lowStockItemsCardValue")), QStringLiteral("1"));
+        QVERIFY(screen.findChild<QFrame*>(QStringLiteral("lowStockBanner"))->isVisible());
+        QCOMPARE(homeText(screen, QStringLiteral("lowStockText")),
+                 QStringLiteral("You have 1 products running low on stock!"));
+        QCOMPARE(homeText(screen, QStringLiteral("lowStockItemsCardTrend")), QStringLiteral("Alert"));
+        QCOMPARE(homeText(screen, QStringLiteral("todayOrdersCardValue")), QStringLiteral("1"));
+        QCOMPARE(homeText(screen, QStringLiteral("todaySalesCardValue")), QStringLiteral("Rs 120.00"));
+        const QStringList shown = homeTexts(screen, QString());
+        QVERIFY(shown.contains(QStringLiteral("Rs 0.0")));
+        QVERIFY(shown.contains(QStringLiteral("50 Sold")));
+        QVERIFY(shown.contains(QStringLiteral("2 pcs")));
+        QVERIFY(!screen.findChild<QLabel*>(QStringLiteral("noTransactionsText"))->isVisible());
+    }
+
+    // A run that starts and ends gives one reload when it ends; a closed dashboard reloads no more.
+    void syncRunReloadsOnce() {
+        SyncManager sync;
+        DashboardProvider dashboard;
+        int loads = 0;
+        countLoads(dashboard, &loads);
+        auto screen = std::make_unique<DashboardScreen>(&dashboard, nullptr, &sync, nullptr);
+        screen->show();
+        QTRY_COMPARE(loads, 1);
+        QTRY_VERIFY(!dashboard.isLoading());
+        runTask(sync.flush());
+        QTRY_VERIFY(!dashboard.isLoading());
+        QCOMPARE(loads, 2);
+        // A change of the count alone is no run.
+        sync.refreshPendingCount();
+        QTest::qWait(20);
+        QCOMPARE(loads, 2);
+        screen.reset();
+        runTask(sync.flush());
+        QTest::qWait(20);
+        QCOMPARE(loads, 2);
+    }
+
+    void dateChip_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no leading zero") << QDate(2026, 3, 5) << "5 Mar 2026";
+        QTest::newRow("two digits") << QDate(2026, 12, 25) << "25 Dec 2026";
+        QTest::newRow("year in four digits") << QDate(987, 1, 1) << "1 Jan 0987";
+    }
+
+    void dateChip() {
+        QFETCH(QDate, day);
+        QFETCH(QString, text);
+        QCOMPARE(DashboardScreen::dateChipText(day), text);
+    }
+};
+
+QTEST_MAIN(DashboardScreenTest)
+#include "dashboard_screen_test.moc"
