@@ -16,7 +16,7 @@
 //    the disk alone makes a placement wait;
 //  - the engine's peak memory after the year cases ("peakRssMB", goal <= 256 above the dataset's).
 #include "bench_support.h"
-#include "core/date_range.h"
+#include "core/values/date_range.h"
 #include "models/order.h"
 #include "providers/reports_provider.h"
 #include "services/order_service.h"

@@ -1,6 +1,6 @@
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
-#include "core/app_version.h"
+#include "core/shell/app_version.h"
 #include "services/csv_import_service.h"
 #include "core/values/iso_date_time.h"
 #include "core/shell/preferences.h"

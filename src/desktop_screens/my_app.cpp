@@ -8,13 +8,14 @@
 #include "core/shell/shortcut_dispatcher.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
-#include "desktop_screens/app_screens.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/offline_gate.h"
-#include "core/widgets/sync_trigger.h"
+#include "desktop_screens/sync/sync_trigger.h"
+#include "desktop_screens/app_screens.h"
 #include "desktop_screens/auth_screens/splash_screen.h"
 #include "desktop_screens/pos/till_shortcuts.h"
+#include "desktop_screens/update/update_prompts.h"
 #include "providers/app_providers.h"
 #include "providers/locale_provider.h"
 #include "providers/pos_provider.h"
@@ -93,6 +94,9 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     _shortcuts->setActions(AppActions::build(TillShortcuts::callbacks(
         [providers] { return &providers->pos(); }, [pages] { return TillShortcuts::shownIn(pages); })));
     _shortcuts->install();
+
+    // A self-update is offered, downloaded and reported over this window.
+    new UpdatePrompts(this);
 
     QPointer<MyApp> root(this);
     SessionManager::instance().setForcedLogout(

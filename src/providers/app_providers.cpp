@@ -23,12 +23,10 @@
 #include "providers/shift_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/supplier_provider.h"
+#include "providers/sync/sync_status.h"
 #include "providers/sync_manager.h"
 #include "providers/sync_provider.h"
 #include "providers/user_provider.h"
-#include "services/server_side_services/remote_barcode_service.h"
-#include "services/server_side_services/remote_digital_banking_service.h"
-#include "services/server_side_services/remote_service_module_service.h"
 
 #include <QDebug>
 #include <QList>
@@ -43,21 +41,16 @@ QString attendanceUserKey(const std::optional<User>& user) {
     return QString::number(user->id.value_or(-1)) + QLatin1Char('|') + user->email;
 }
 
-// The settings' step of the push, which never raises: a row that cannot be read is logged.
-QCoro::Task<void> pushShopSettings(SettingsProvider& settings) {
-    try {
-        co_await settings.syncUnsyncedSettings();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Settings flush failed: " + AppError::messageOf(error);
-    }
-}
-
 // Every set alive, newest last: the newest is the running root's.
 QList<AppProviders*>& liveSets() {
     static QList<AppProviders*> sets;
     return sets;
 }
 
+// A push that reports what it sent, as a step that needs no report.
+template <typename Report> QCoro::Task<void> withoutReport(QCoro::Task<Report> push) {
+    co_await std::move(push);
+}
 } // namespace
 
 AppProviders::AppProviders(SettingsProvider* settings, QObject* parent)
@@ -254,35 +247,47 @@ AttendanceProvider& AppProviders::attendance() {
 SyncManager& AppProviders::syncManager() {
     return lazy(_syncManager, "SyncManager", [this] {
         auto* manager = new SyncManager;
-        // The finance families, in the order of the push; each holder is made when first needed.
-        manager->addPushStep(QStringLiteral("digital accounts"), [this] { return digitalBanking().syncAccounts(); });
-        manager->addPushStep(QStringLiteral("digital transactions"),
-                             [this] { return digitalBanking().syncTransactions(); });
-        manager->addPushStep(QStringLiteral("SIMs"), [this] { return serviceModule().syncSims(); });
-        manager->addPushStep(QStringLiteral("SIM packages"), [this] { return serviceModule().syncPackages(); });
-        manager->addPushStep(QStringLiteral("settings"), [this] { return pushShopSettings(settings()); });
-        manager->addPushStep(QStringLiteral("supplier ledger"), [this] { return supplierLedger().syncAllPending(); });
-        manager->addDeletionSender(QString::fromLatin1(DigitalBankingProvider::accountEntity),
-                                   [](qint64 serverId, QString token) {
-                                       return RemoteDigitalBankingService::deleteAccount(serverId, token);
-                                   });
-        manager->addDeletionSender(QString::fromLatin1(ServiceModuleProvider::simEntity),
-                                   [](qint64 serverId, QString token) {
-                                       return RemoteServiceModuleService::deleteSim(serverId, token);
-                                   });
-        manager->addDeletionSender(QString::fromLatin1(ServiceModuleProvider::packageEntity),
-                                   [](qint64 serverId, QString token) {
-                                       return RemoteServiceModuleService::deletePackage(serverId, token);
-                                   });
-        // Labels deleted while the server could not take it.
-        manager->addDeletionSender(QString::fromLatin1(BarcodeProvider::pendingDeleteEntity),
-                                   [](qint64 serverId, QString token) {
-                                       return RemoteBarcodeService::deleteBarcode(serverId, token);
-                                   });
+        // Every family through its holder's own push, so that a run and a screen never send a row
+        // twice; each holder is made when first needed. The manager keeps its own order.
+        const auto step = [manager](const char* family, SyncManager::PushStep push) {
+            manager->addPushStep(QString::fromLatin1(family), std::move(push));
+        };
+        step("products", [this] { return product().syncUnsyncedProducts(); });
+        step("categories", [this] { return category().syncUnsyncedCategories(); });
+        step("customers", [this] { return customer().syncUnsyncedCustomers(); });
+        step("suppliers", [this] { return withoutReport(supplier().syncUnsyncedSuppliers()); });
+        step("employees", [this] { return employee().syncUnsyncedEmployees(); });
+        step("purchases", [this] { return withoutReport(purchase().syncUnsyncedPurchases()); });
+        step("orders", [this] { return pos().syncUnsyncedOrders(); });
+        step("shifts", [this] { return shift().syncUnsyncedShifts(); });
+        step("barcodes", [this] { return barcode().syncUnsyncedBarcodes(); });
+        step("cash", [this] { return cashTransaction().syncUnsynced(); });
+        step("digital accounts", [this] { return digitalBanking().syncAccounts(); });
+        step("digital transactions", [this] { return digitalBanking().syncTransactions(); });
+        step("SIMs", [this] { return serviceModule().syncSims(); });
+        step("SIM packages", [this] { return serviceModule().syncPackages(); });
+        step("users", [this] { return user().syncUnsyncedUsers(); });
+        step("settings", [this] { return settings().syncUnsyncedSettings(); });
+        step("supplier ledger", [this] { return supplierLedger().syncAllPending(); });
+        step("stock movements", [this] { return product().syncUnsyncedStockMovements(); });
         return manager;
     });
 }
 
 SyncProvider& AppProviders::sync() {
-    return lazy(_sync, "SyncProvider", [] { return new SyncProvider; });
+    return lazy(_sync, "SyncProvider", [this] { return new SyncProvider(&syncManager()); });
+}
+
+SyncStatus& AppProviders::syncStatus() {
+    return lazy(_syncStatus, "SyncStatus", [this] {
+        SyncManager* manager = &syncManager();
+        UserProvider* users = &user();
+        NetworkProvider* net = &network();
+        auto* status = new SyncStatus(
+            *manager, [users] { return users->currentUser().has_value(); },
+            [net] { return net->isOnline(); });
+        connect(net, &NetworkProvider::changed, status,
+                [status, net] { status->networkReported(net->isOnline()); });
+        return status;
+    });
 }

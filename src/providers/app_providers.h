@@ -27,6 +27,7 @@ class SupplierLedgerProvider;
 class SupplierProvider;
 class SyncManager;
 class SyncProvider;
+class SyncStatus;
 class UserProvider;
 
 // The program's state holders, one per domain, as the root provides them to every screen. Each is
@@ -68,6 +69,8 @@ public:
     AttendanceProvider& attendance();
     SyncManager& syncManager();
     SyncProvider& sync();
+    // When automatic pushes start and what the sync button shows.
+    SyncStatus& syncStatus();
 
     // The class names of the holders created so far, in the order they were created.
     const QStringList& createdHolders() const { return _created; }
@@ -100,4 +103,5 @@ private:
     AttendanceProvider* _attendance = nullptr;
     SyncManager* _syncManager = nullptr;
     SyncProvider* _sync = nullptr;
+    SyncStatus* _syncStatus = nullptr;
 };

@@ -2,7 +2,8 @@
 
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
-#include "core/server_id.h"
+#include "core/values/server_id.h"
+#include "services/idempotency_key.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
 
@@ -71,8 +72,10 @@ protected:
     }
     void storePulled(const QList<CashTransaction>& rows) override { cashStore().insertFull(rows); }
     QCoro::Task<QJsonObject> createOnServer(CashTransaction row, QString token) override {
+        const QString key =
+            IdempotencyKey::forRow(QStringLiteral("cash_transactions"), row.id, row.createdOn);
         return RemoteCashTransactionService::createCashTransaction(row.type, row.amount,
-                                                                   row.note.value_or(QString()), token);
+                                                                   row.note.value_or(QString()), token, key);
     }
 
     // The list shows the entry at once; the push (with every other entry still unsent) and the read

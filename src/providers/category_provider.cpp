@@ -2,6 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "core/network/network_helper.h"
+#include "services/idempotency_key.h"
 #include "services/local_category_service.h"
 #include "services/server_side_services/remote_category_service.h"
 
@@ -82,7 +83,8 @@ protected:
     }
     void storePulled(const QList<Category>& rows) override { categoryStore().insertFullCategories(rows); }
     QCoro::Task<QJsonObject> createOnServer(Category row, QString token) override {
-        return RemoteCategoryService::createCategory(row.name, statusText(row.status), token);
+        const QString key = IdempotencyKey::forRow(QStringLiteral("categories"), row.id, row.createdOn);
+        return RemoteCategoryService::createCategory(row.name, statusText(row.status), token, key);
     }
     QCoro::Task<bool> updateOnServer(Category row, QString token) override {
         return RemoteCategoryService::updateCategory(*row.serverId, row.name, statusText(row.status), token);

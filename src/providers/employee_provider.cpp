@@ -2,6 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "core/security/log_redaction.h"
+#include "services/idempotency_key.h"
 #include "services/local_employee_service.h"
 #include "services/server_side_services/remote_employee_service.h"
 
@@ -105,7 +106,8 @@ protected:
 
     bool pullsWhenEmpty() const override { return false; }
     QCoro::Task<QJsonObject> createOnServer(Employee row, QString token) override {
-        return RemoteEmployeeService::createEmployee(row.serverForm(), token);
+        const QString key = IdempotencyKey::forRow(QStringLiteral("employees"), row.id, row.createdOn);
+        return RemoteEmployeeService::createEmployee(row.serverForm(), token, key);
     }
     QCoro::Task<bool> updateOnServer(Employee row, QString token) override {
         co_await RemoteEmployeeService::updateEmployee(row.serverForm(), *row.serverId, token);

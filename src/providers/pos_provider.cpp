@@ -3,13 +3,14 @@
 #include "core/shell/app_error.h"
 #include "core/values/iso_date_time.h"
 #include "core/network/network_helper.h"
-#include "core/server_id.h"
+#include "core/values/server_id.h"
 #include "core/security/token_store.h"
 #include "core/shell/detached_task.h"
 #include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
 #include "providers/serial_run.h"
 #include "services/database/database_reader.h"
+#include "services/idempotency_key.h"
 #include "services/local_barcode_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
@@ -683,7 +684,9 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
                     continue;
                 }
                 const QJsonObject body = orderBodyOf(order, *lines);
-                const QJsonObject answer = co_await RemoteOrderService::createOrder(body, token);
+                const QString key =
+                    IdempotencyKey::forRow(QStringLiteral("orders"), order.id, order.createdOn);
+                const QJsonObject answer = co_await RemoteOrderService::createOrder(body, token, key);
                 if (!self) {
                     co_return;
                 }

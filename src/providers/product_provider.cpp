@@ -4,12 +4,13 @@
 #include "services/csv_exporter.h"
 #include "core/network/network_helper.h"
 #include "core/values/product_form_rules.h"
-#include "core/server_id.h"
+#include "core/values/server_id.h"
 #include "core/security/token_store.h"
 #include "core/values/value_reader.h"
 #include "services/csv_import_service.h"
 #include "providers/settings_provider.h"
 #include "services/database/database_reader.h"
+#include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
@@ -168,7 +169,8 @@ protected:
     QCoro::Task<QJsonObject> createOnServer(Product row, QString token) override {
         const ProductFormFields fields = productFormOf(row, true);
         QJsonObject answer;
-        answer = co_await RemoteProductService::createProduct(fields, token);
+        const QString key = IdempotencyKey::forRow(QStringLiteral("products"), row.id, row.createdOn);
+        answer = co_await RemoteProductService::createProduct(fields, token, key);
         co_return answer;
     }
     QCoro::Task<bool> updateOnServer(Product row, QString token) override {
@@ -602,8 +604,13 @@ QCoro::Task<void> ProductProvider::_pushMovementsRound() {
             {QStringLiteral("change"), ValueReader::lenientInt(row.value(QStringLiteral("change")))},
             {QStringLiteral("reason"), reason},
             {QStringLiteral("refId"), refId},
-            {QStringLiteral("note"), ValueReader::isAbsent(note) ? QJsonValue(QJsonValue::Null) : QJsonValue(note.toString())},
-            {QStringLiteral("movedAt"), row.value(QStringLiteral("createdAt")).toString()}});
+            {QStringLiteral("note"),
+             ValueReader::isAbsent(note) ? QJsonValue(QJsonValue::Null) : QJsonValue(note.toString())},
+            {QStringLiteral("movedAt"), row.value(QStringLiteral("createdAt")).toString()},
+            {QStringLiteral("clientKey"),
+             IdempotencyKey::forRow(QStringLiteral("stock_movements"),
+                                    ValueReader::lenientOptionalInt(row.value(QStringLiteral("id"))),
+                                    row.value(QStringLiteral("createdAt")).toString())}});
         sentRows.append(row.value(QStringLiteral("id")).toLongLong());
     }
     if (sentRows.isEmpty()) {

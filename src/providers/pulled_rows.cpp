@@ -1,6 +1,6 @@
 #include "providers/pulled_rows.h"
 
-#include "core/server_id.h"
+#include "core/values/server_id.h"
 
 #include <QJsonValue>
 #include <optional>

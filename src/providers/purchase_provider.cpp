@@ -1,8 +1,9 @@
 #include "providers/purchase_provider.h"
 
 #include "core/shell/app_error.h"
-#include "core/server_id.h"
+#include "core/values/server_id.h"
 #include "services/csv_import_service.h"
+#include "services/idempotency_key.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 #include "services/server_side_services/remote_purchase_service.h"
@@ -67,7 +68,8 @@ protected:
     }
     void storePulled(const QList<Purchase>& rows) override { purchaseStore().insertFullPurchases(rows); }
     QCoro::Task<QJsonObject> createOnServer(Purchase row, QString token) override {
-        return RemotePurchaseService::createPurchase(serverBody(row), token);
+        const QString key = IdempotencyKey::forRow(QStringLiteral("purchases"), row.id, row.createdOn);
+        return RemotePurchaseService::createPurchase(serverBody(row), token, key);
     }
     QCoro::Task<bool> updateOnServer(Purchase row, QString token) override {
         return RemotePurchaseService::updatePurchase(*row.serverId, serverBody(row), token);

@@ -2,7 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 #include "providers/reports/customers_report_table.h"
 #include "providers/reports/daily_sales_report_table.h"
 #include "providers/reports/inventory_report_table.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date_range.h"
+#include "core/values/date_range.h"
 #include "core/values/money.h"
 #include "providers/reports/report_bundle.h"
 #include "providers/reports/report_rows.h"

@@ -2,7 +2,8 @@
 
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
-#include "core/server_id.h"
+#include "core/values/server_id.h"
+#include "services/idempotency_key.h"
 #include "services/local_shift_service.h"
 #include "services/server_side_services/remote_shift_service.h"
 
@@ -10,6 +11,7 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -36,7 +38,14 @@ protected:
     bool tableEmpty() override { return shiftStore().getAllShifts().isEmpty(); }
     QList<ShiftModel> readAllNow() override { return shiftStore().getAllShifts(); }
     std::optional<ShiftModel> readOne(qint64 id) override { return shiftStore().getShiftById(id); }
-    QList<ShiftModel> readUnsent() override { return shiftStore().getUnsyncedShifts(); }
+    // Shifts the server knows first: their closes go before an older shift is opened there, since
+    // opening one closes the user's open shift on the server.
+    QList<ShiftModel> readUnsent() override {
+        QList<ShiftModel> unsent = shiftStore().getUnsyncedShifts();
+        std::stable_partition(unsent.begin(), unsent.end(),
+                              [](const ShiftModel& shift) { return shift.serverId.has_value(); });
+        return unsent;
+    }
     bool markSent(const ShiftModel& sent, std::optional<qint64> serverId) override {
         return shiftStore().markSyncedAs(*sent.id, serverId, sent.status);
     }
@@ -46,14 +55,17 @@ protected:
     }
     void storePulled(const QList<ShiftModel>& rows) override { shiftStore().insertFullShifts(rows); }
     QCoro::Task<QJsonObject> createOnServer(ShiftModel row, QString token) override {
-        return RemoteShiftService::openShift(row.cashInHand, token);
+        const QString key = RemoteShiftService::openKey(row);
+        return RemoteShiftService::openShift(row.cashInHand, token, key);
     }
     // A closed shift is closed on the server with what was counted (or what the drawer should hold).
     QCoro::Task<bool> updateOnServer(ShiftModel row, QString token) override {
         const ShiftSummary summary = shiftStore().getShiftSummary(row.startTime, row.userId, row.endTime);
         const Money closingCash =
             row.closingCash ? Money::fromDouble(*row.closingCash) : summary.expectedCash(row.cashInHand);
-        co_await RemoteShiftService::closeShift(closingCash.toDouble(), summary.cashSales, token);
+        const QString key = RemoteShiftService::closeKey(row);
+        co_await RemoteShiftService::closeShift(*row.serverId, closingCash.toDouble(), summary.cashSales,
+                                                token, key);
         co_return true;
     }
 

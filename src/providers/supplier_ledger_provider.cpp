@@ -4,6 +4,7 @@
 #include "core/security/log_redaction.h"
 #include "core/network/network_helper.h"
 #include "providers/serial_run.h"
+#include "services/idempotency_key.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/server_side_services/remote_supplier_ledger_service.h"
@@ -230,8 +231,10 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
             continue;
         }
         try {
-            const std::optional<qint64> serverId =
-                co_await RemoteSupplierLedgerService::postPayment(paymentBody(payment, pending), supplierServerId, token);
+            const QString key =
+                IdempotencyKey::forRow(QStringLiteral("supplier_payments"), payment.id, payment.createdOn);
+            const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postPayment(
+                paymentBody(payment, pending), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }
@@ -252,8 +255,10 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
             continue;
         }
         try {
-            const std::optional<qint64> serverId =
-                co_await RemoteSupplierLedgerService::postReturn(returnBody(back, pending), supplierServerId, token);
+            const QString key =
+                IdempotencyKey::forRow(QStringLiteral("supplier_returns"), back.id, back.createdOn);
+            const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postReturn(
+                returnBody(back, pending), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }
@@ -282,8 +287,10 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
             }
         }
         try {
+            const QString key =
+                IdempotencyKey::forRow(QStringLiteral("supplier_credit_notes"), note.id, note.createdOn);
             const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postCreditNote(
-                creditNoteBody(note, returnServerId), supplierServerId, token);
+                creditNoteBody(note, returnServerId), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }

@@ -3,98 +3,216 @@
 #include "core/shell/app_error.h"
 #include "core/security/log_redaction.h"
 #include "core/network/network_helper.h"
-#include "core/security/token_store.h"
+#include "core/network/server_reachability.h"
+#include "providers/sync/queued_deletion.h"
 #include "services/database/database_service.h"
+#include "services/local_barcode_service.h"
+#include "services/local_cash_transaction_service.h"
+#include "services/local_category_service.h"
+#include "services/local_customer_service.h"
+#include "services/local_digital_banking_service.h"
+#include "services/local_employee_service.h"
 #include "services/local_pending_delete_service.h"
+#include "services/local_product_service.h"
+#include "services/local_purchase_service.h"
+#include "services/local_service_module_service.h"
+#include "services/local_settings_service.h"
+#include "services/local_shift_service.h"
+#include "services/local_supplier_ledger_service.h"
+#include "services/local_supplier_service.h"
+#include "services/local_user_service.h"
+#include "services/order_service.h"
 
+#include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
 
+const QStringList& SyncManager::familyOrder() {
+    static const QStringList order{QStringLiteral("products"),
+                                   QStringLiteral("categories"),
+                                   QStringLiteral("customers"),
+                                   QStringLiteral("suppliers"),
+                                   QStringLiteral("employees"),
+                                   QStringLiteral("purchases"),
+                                   QStringLiteral("orders"),
+                                   QStringLiteral("shifts"),
+                                   QStringLiteral("barcodes"),
+                                   QStringLiteral("cash"),
+                                   QStringLiteral("digital accounts"),
+                                   QStringLiteral("digital transactions"),
+                                   QStringLiteral("SIMs"),
+                                   QStringLiteral("SIM packages"),
+                                   QStringLiteral("users"),
+                                   QStringLiteral("settings"),
+                                   QStringLiteral("supplier ledger"),
+                                   QStringLiteral("stock movements")};
+    return order;
+}
+
 SyncManager::SyncManager(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , _clock([] { return std::chrono::steady_clock::now(); }) {}
 
 void SyncManager::addPushStep(const QString& family, PushStep step) {
-    _steps.append({family, std::move(step)});
+    for (Step& existing : _steps) {
+        if (existing.family == family) {
+            existing.push = std::move(step);
+            return;
+        }
+    }
+    const auto rank = [](const QString& name) {
+        const qsizetype at = familyOrder().indexOf(name);
+        return at < 0 ? familyOrder().size() : at;
+    };
+    qsizetype position = _steps.size();
+    for (qsizetype i = 0; i < _steps.size(); ++i) {
+        if (rank(_steps.at(i).family) > rank(family)) {
+            position = i;
+            break;
+        }
+    }
+    _steps.insert(position, Step{family, std::move(step)});
 }
 
-void SyncManager::addDeletionSender(const QString& entity, DeletionSender sender) {
-    _deletionSenders.insert(entity, std::move(sender));
+QStringList SyncManager::registeredFamilies() const {
+    QStringList families;
+    for (const Step& step : _steps) {
+        families.append(step.family);
+    }
+    return families;
 }
 
-QCoro::Task<void> SyncManager::flush(bool automatic) {
-    if (_running) {
-        co_return;
+void SyncManager::setClock(Clock clock) {
+    _clock = std::move(clock);
+}
+
+QCoro::Task<bool> SyncManager::flush(bool automatic) {
+    if (_inProgress || _isSyncing || _held) {
+        co_return false;
     }
-    const QDateTime started = QDateTime::currentDateTime();
-    if (automatic && _lastRun && _lastRun->secsTo(started) < automaticGapSeconds) {
-        co_return;
+    if (automatic && _lastEnded && _clock() - *_lastEnded < automaticGap) {
+        co_return false;
     }
-    _running = true;
-    emit changed();
+    // Set before the first wait: a second run asked for while this one tests the network is skipped.
+    _inProgress = true;
     QPointer<SyncManager> self(this);
-    const bool online = NetworkHelper::isConnected();
-    // Kept out of a conditional expression: the compiler mishandles co_await there.
-    std::optional<QString> token;
-    if (online) {
-        token = co_await TokenStore::getToken();
-    }
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!self) {
-        co_return;
+        co_return false;
     }
-    if (online && token) {
-        for (const auto& [family, step] : _steps) {
-            co_await step();
-            if (!self) {
-                co_return;
-            }
-        }
-        co_await sendQueuedDeletions(*token);
+    if (!token) {
+        _inProgress = false;
+        co_return false;
+    }
+    _isSyncing = true;
+    emit changed();
+    ServerReachability::instance().startRun();
+    const auto finish = [this] {
+        ServerReachability::instance().endRun();
+        _isSyncing = false;
+        _inProgress = false;
+        _lastSyncAt = QDateTime::currentDateTime();
+        _lastEnded = _clock();
+        refreshPendingCount();
+        emit changed();
+        emit runFinished();
+    };
+    try {
+        prepareStores();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    for (qsizetype i = 0; i < _steps.size(); ++i) {
+        const Step step = _steps.at(i);
+        co_await safe(step.family, step.push);
         if (!self) {
-            co_return;
+            co_return false;
         }
-        _lastRun = QDateTime::currentDateTime();
     }
-    refreshPendingCount();
-    if (online && token && _pendingCount > 0) {
+    const QString deletionToken = *token;
+    co_await drainPendingDeletes(deletionToken);
+    if (!self) {
+        co_return false;
+    }
+    finish();
+    if (_pendingCount > 0) {
         qInfo().noquote() << QStringLiteral("⚠️ Sync: %1 change(s) still wait").arg(_pendingCount);
     }
-    _running = false;
-    emit changed();
+    co_return true;
 }
 
-QCoro::Task<void> SyncManager::sendQueuedDeletions(QString token) {
+QCoro::Task<void> SyncManager::waitForRun() {
+    QPointer<SyncManager> self(this);
+    while (self && _inProgress) {
+        co_await qCoro(this, &SyncManager::runFinished);
+    }
+}
+
+QCoro::Task<void> SyncManager::safe(QString family, PushStep step) {
+    try {
+        co_await step();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Sync step failed: " + family + ": " +
+                                    LogRedaction::failureForLog(error);
+    }
+}
+
+void SyncManager::prepareStores() {
+    DatabaseService::instance().database();
+    const std::function<void()> inits[] = {[] { LocalProductService::instance().init(); },
+                                           [] { LocalCategoryService::instance().init(); },
+                                           [] { LocalCustomerService::instance().init(); },
+                                           [] { LocalSupplierService::instance().init(); },
+                                           [] { LocalEmployeeService::instance().init(); },
+                                           [] { LocalPurchaseService::instance().init(); },
+                                           [] { OrderService::instance().init(); },
+                                           [] { LocalShiftService::instance().init(); },
+                                           [] { LocalBarcodeService::instance().init(); },
+                                           [] { LocalCashTransactionService::instance().init(); },
+                                           [] { LocalDigitalBankingService::instance().init(); },
+                                           [] { LocalServiceModuleService::instance().init(); },
+                                           [] { LocalSettingsService::instance().init(); },
+                                           [] { LocalUserService::instance().init(); },
+                                           [] {
+                                               LocalSupplierLedgerService::instance().init();
+                                           }};
+    for (const auto& init : inits) {
+        try {
+            init();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "⚠️ Sync step failed: " + LogRedaction::failureForLog(error);
+        }
+    }
+}
+
+QCoro::Task<void> SyncManager::drainPendingDeletes(QString token) {
     QPointer<SyncManager> self(this);
     QList<PendingDelete> queued;
     try {
         queued = LocalPendingDeleteService::instance().getAll();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ DELETE SYNC ERROR: " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "⚠️ Sync step failed: " + LogRedaction::failureForLog(error);
         co_return;
     }
     for (const PendingDelete& entry : queued) {
-        const auto sender = _deletionSenders.constFind(entry.entity);
-        if (sender == _deletionSenders.cend()) {
-            continue;
-        }
         try {
-            const bool deleted = co_await sender.value()(entry.serverId, token);
+            const QueuedDeletion::Outcome outcome =
+                co_await QueuedDeletion::send(entry.entity, entry.serverId, token);
             if (!self) {
                 co_return;
             }
-            if (deleted) {
+            if (outcome == QueuedDeletion::Outcome::done) {
                 LocalPendingDeleteService::instance().remove(entry.id);
-                qInfo().noquote() << QStringLiteral("✅ Sync: %1 %2 deleted on the server").arg(entry.entity).arg(entry.serverId);
-            } else {
-                qWarning().noquote() << QStringLiteral("⚠️ Sync: the server refused to delete %1 %2; it stays queued")
-                                            .arg(entry.entity)
-                                            .arg(entry.serverId);
             }
         } catch (const std::exception& error) {
-            qWarning().noquote() << "❌ DELETE SYNC ERROR: " + LogRedaction::failureForLog(error);
-            if (dynamic_cast<const TransportError*>(&error) != nullptr ||
-                dynamic_cast<const TimeoutError*>(&error) != nullptr) {
-                co_return;
-            }
+            qWarning().noquote() << QStringLiteral("⚠️ Pending delete (%1:%2) failed: ")
+                                            .arg(entry.entity)
+                                            .arg(entry.serverId) +
+                                        LogRedaction::failureForLog(error);
+        }
+        if (!self) {
+            co_return;
         }
     }
 }

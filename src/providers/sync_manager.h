@@ -2,56 +2,85 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 
-// Sends the local changes that the account server has not received yet, and counts them, by the rules
-// of a push: never two at once, an automatic one at least a minute after the last. The families' pushes
-// come with their holders, which register them as steps (run in the order registered), and so do the
-// senders of their queued deletions (run last, oldest first). A queued deletion whose word has no
-// sender yet stays queued for the version that brings it.
+// Sends the local changes that the account server has not received yet, and counts them. A run
+// pushes every family through its holder's own push (the holder's one runner, so a run and a
+// screen's push never send a row twice), one family after another in a fixed order, then the
+// queued deletions, oldest first. Runs never overlap; an automatic one waits at least a minute
+// after the end of the last, on a monotonic clock. A run starts only online with a token: without
+// them nothing changes and nobody is told. A family whose push fails is logged and the run goes
+// on; after three requests in a row got no answer, the rest of the run sends nothing.
 class SyncManager : public QObject {
     Q_OBJECT
 public:
-    static constexpr int automaticGapSeconds = 60;
+    static constexpr std::chrono::seconds automaticGap{60};
 
-    // A family's push; it never raises.
+    // The families in the order a run pushes them.
+    static const QStringList& familyOrder();
+
+    // A family's push.
     using PushStep = std::function<QCoro::Task<void>()>;
-    // Sends one queued deletion with the token: true when the server deleted the row, false when it
-    // refused; a request that gets no answer raises.
-    using DeletionSender = std::function<QCoro::Task<bool>(qint64 serverId, QString token)>;
+    // A monotonic clock.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     explicit SyncManager(QObject* parent = nullptr);
 
+    // Puts the family's push in its place of the order (a family outside the order goes last, before
+    // the deletions); a second push for the same family replaces the first.
     void addPushStep(const QString& family, PushStep step);
-    void addDeletionSender(const QString& entity, DeletionSender sender);
+    QStringList registeredFamilies() const;
+    void setClock(Clock clock);
 
-    // A push of every waiting change when none runs and the machine is online with a token; an
-    // automatic one is skipped within a minute of the last. Afterwards the count is refreshed, the
-    // time recorded and listeners told. Never raises; callers need not wait.
-    QCoro::Task<void> flush(bool automatic = false);
-    // Counts the waiting changes again (0 when they cannot be counted) and notifies.
+    // A run as above; true when it ran (passed its guard, spacing, network and token tests). Raises
+    // only when the database cannot be opened (the run then ends at once).
+    QCoro::Task<bool> flush(bool automatic = false);
+    // Counts the waiting changes again and notifies. A count that fails keeps the last one known, so
+    // that a failure never shows as "everything sent".
     void refreshPendingCount();
 
-    bool isRunning() const { return _running; }
+    bool isSyncing() const { return _isSyncing; }
+    // A run is between its start and its end (also while it tests the network and the token).
+    bool isRunning() const { return _inProgress; }
     int pendingCount() const { return _pendingCount; }
-    std::optional<QDateTime> lastRun() const { return _lastRun; }
+    std::optional<QDateTime> lastSyncAt() const { return _lastSyncAt; }
+    std::optional<QDateTime> lastRun() const { return _lastSyncAt; }
+
+    // Waits until no run is in progress (a restore waits so).
+    QCoro::Task<void> waitForRun();
+    // While held (a restore rebuilds the tables) no run starts.
+    void setHeld(bool held) { _held = held; }
+    bool isHeld() const { return _held; }
+
+    // Opens the database (raises when it cannot), then readies every store a push uses, so that the
+    // tables made on first use exist even when no screen of their family was opened; a store that
+    // fails is logged and the others go on.
+    static void prepareStores();
 
 signals:
     void changed();
+    void runFinished();
 
 private:
-    // Sends the queued deletions that have a sender, oldest first; a request without an answer ends
-    // the step.
-    QCoro::Task<void> sendQueuedDeletions(QString token);
+    QCoro::Task<void> safe(QString family, PushStep step);
+    QCoro::Task<void> drainPendingDeletes(QString token);
 
-    QList<std::pair<QString, PushStep>> _steps;
-    QHash<QString, DeletionSender> _deletionSenders;
-    bool _running = false;
+    struct Step {
+        QString family;
+        PushStep push;
+    };
+    QList<Step> _steps;
+    Clock _clock;
+    bool _inProgress = false;
+    bool _held = false;
+    bool _isSyncing = false;
     int _pendingCount = 0;
-    std::optional<QDateTime> _lastRun;
+    std::optional<QDateTime> _lastSyncAt;
+    std::optional<std::chrono::steady_clock::time_point> _lastEnded;
 };

@@ -1,38 +1,159 @@
 #include "providers/sync_provider.h"
 
+#include "core/shell/app_error.h"
 #include "core/network/network_helper.h"
 #include "core/security/token_store.h"
+#include "providers/sync_manager.h"
+#include "services/backup_rebuild.h"
 #include "services/database/database_service.h"
+#include "services/server_side_services/remote_sync_service.h"
 #include "services/update_service.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QPointer>
 
-SyncProvider::SyncProvider(QObject* parent)
-    : QObject(parent) {}
+namespace {
+const QStringList backupBusinessTables{QStringLiteral("products"),  QStringLiteral("customers"),
+                                       QStringLiteral("suppliers"), QStringLiteral("orders"),
+                                       QStringLiteral("purchases"), QStringLiteral("employees"),
+                                       QStringLiteral("categories")};
 
-QCoro::Task<bool> SyncProvider::restoreFromCloud() {
-    if (_isSyncing) {
+QString withoutExceptionWord(QString text) {
+    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
+    if (at >= 0) {
+        text.remove(at, 11);
+    }
+    return text;
+}
+} // namespace
+
+SyncProvider::SyncProvider(SyncManager* manager, QObject* parent)
+    : QObject(parent)
+    , _manager(manager) {}
+
+int SyncProvider::lastTotalRows() const {
+    int total = 0;
+    for (const int count : _lastCounts) {
+        total += count;
+    }
+    return total;
+}
+
+void SyncProvider::setProgress(const char* text) {
+    _progress = QString::fromUtf8(text);
+    emit changed();
+}
+
+QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
+    if (_isRestoring) {
         co_return false;
     }
-    _isSyncing = true;
+    _isRestoring = true;
     _errorText.reset();
-    emit changed();
+    _lastCounts.clear();
+    setProgress("Checking connection…");
+    QPointer<SyncProvider> self(this);
     if (!NetworkHelper::isConnected()) {
         fail(QString::fromUtf8(noConnectionMessage));
         co_return false;
     }
-    QPointer<SyncProvider> self(this);
     const std::optional<QString> token = co_await TokenStore::getToken();
     if (!self) {
         co_return false;
     }
-    if (!token) {
+    if (!token || token->isEmpty()) {
         fail(QString::fromUtf8(sessionExpiredMessage));
         co_return false;
     }
-    fail(QString::fromUtf8(unavailableMessage));
-    co_return false;
+    // A push that runs ends first; the preflight push may then run.
+    if (_manager) {
+        co_await _manager->waitForRun();
+        if (!self) {
+            co_return false;
+        }
+    }
+    if (preflight) {
+        setProgress("Backing up this device first…");
+        try {
+            co_await preflight();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "⚠️ Pre-restore push failed (continuing): " +
+                                        AppError::messageOf(error);
+        }
+        if (!self) {
+            co_return false;
+        }
+    }
+    // From here on no push runs until the restore ends.
+    if (_manager) {
+        co_await _manager->waitForRun();
+        if (!self) {
+            co_return false;
+        }
+        _manager->setHeld(true);
+    }
+    const auto release = [this] {
+        if (_manager) {
+            _manager->setHeld(false);
+        }
+    };
+    int pending = 0;
+    try {
+        SyncManager::prepareStores();
+        pending = DatabaseService::instance().pendingSyncCount();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Restore: the waiting changes cannot be counted: " +
+                                    AppError::messageOf(error);
+        release();
+        fail(QString::fromUtf8(uncountedMessage));
+        co_return false;
+    }
+    if (pending > 0) {
+        release();
+        fail(QString::number(pending) + QLatin1Char(' ') + QString::fromUtf8(pendingMessage));
+        co_return false;
+    }
+    setProgress("Downloading backup…");
+    QJsonObject backup;
+    bool downloaded = false;
+    try {
+        backup = co_await RemoteSyncService::fullSync(*token);
+        downloaded = true;
+    } catch (const std::exception& error) {
+        if (self) {
+            release();
+            fail(withoutExceptionWord(AppError::messageOf(error)));
+        }
+        co_return false;
+    }
+    if (!self || !downloaded) {
+        co_return false;
+    }
+    if (backup.value(QStringLiteral("success")) != QJsonValue(true)) {
+        release();
+        fail(QString::fromUtf8(noBackupMessage));
+        co_return false;
+    }
+    setProgress("Restoring…");
+    try {
+        _lastCounts = BackupRebuild::run(backup.value(QStringLiteral("data")).toObject(),
+                                         backup.value(QStringLiteral("users")).toArray());
+    } catch (const std::exception& error) {
+        _lastCounts.clear();
+        release();
+        fail(withoutExceptionWord(AppError::messageOf(error)));
+        co_return false;
+    }
+    release();
+    setProgress("Restore complete");
+    qInfo().noquote() << QStringLiteral("✅ RESTORE COMPLETE — %1 rows").arg(lastTotalRows());
+    _isRestoring = false;
+    emit changed();
+    if (_manager) {
+        _manager->refreshPendingCount();
+    }
+    co_return true;
 }
 
 bool SyncProvider::holdsNoBusinessData() const {
@@ -43,14 +164,33 @@ bool SyncProvider::holdsNoBusinessData() const {
     }
 }
 
+QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
+    const std::optional<QString> token = co_await NetworkHelper::syncToken();
+    if (!token) {
+        co_return false;
+    }
+    try {
+        const QJsonObject backup = co_await RemoteSyncService::fullSync(*token);
+        const QJsonObject data = backup.value(QStringLiteral("data")).toObject();
+        for (const QString& table : backupBusinessTables) {
+            if (!data.value(table).toArray().isEmpty()) {
+                co_return true;
+            }
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ The cloud backup could not be looked at: " +
+                                    AppError::messageOf(error);
+    }
+    co_return false;
+}
+
 QCoro::Task<bool> SyncProvider::checkForUpdate() {
     co_return co_await UpdateService::checkForUpdate();
 }
 
 void SyncProvider::fail(const QString& message) {
-    qInfo().noquote() << "❌ Restore failed: " + message;
+    qWarning().noquote() << "💥 RESTORE ERROR: " + message;
     _errorText = message;
-    _isSyncing = false;
-    _statusText.clear();
+    _isRestoring = false;
     emit changed();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/shell/app_error.h"
-#include "core/server_id.h"
+#include "core/values/server_id.h"
 #include "providers/serial_run.h"
 #include "providers/sync_report.h"
 #include "providers/synced_rows.h"

@@ -3,7 +3,7 @@
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/network/network_helper.h"
-#include "core/server_id.h"
+#include "core/values/server_id.h"
 #include "core/security/password_hasher.h"
 #include "core/shell/preferences.h"
 #include "core/security/session_manager.h"

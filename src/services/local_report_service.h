@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date_range.h"
+#include "core/values/date_range.h"
 #include "core/values/money.h"
 
 #include <QList>

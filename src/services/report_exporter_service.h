@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/documents/paged_document.h"
-#include "core/report_export.h"
+#include "core/documents/report_export.h"
 
 #include <QCoroTask>
 #include <QDateTime>

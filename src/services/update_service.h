@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
+#include <QUrl>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -9,17 +12,71 @@ class QWidget;
 // chose), the program is the latest, or the check failed.
 enum class UpdateCheckResult { updateAvailable, upToDate, failed };
 
-// Asks whether a newer version of the program exists and offers it. This version has no update
-// channel yet: both checks say so in the log; the start-up check answers false (nothing to install)
-// and the check the user asks for answers failed.
+// The latest release as the account server names it.
+struct UpdateRelease {
+    QString version;
+    QString downloadUrl;
+    bool forced = false;
+};
+
+// Keeps the installed program current: asks the account server for the latest release, offers a
+// newer one, downloads its installer from a trusted host into a private folder, checks its detached
+// signature and starts it, then ends the program.
+//
+// What reaches the program from outside is checked before it is used: the address must be https on
+// a host of the configured list ("update/trusted_hosts"; plain http only on this computer), every
+// redirect is checked again, the download has a size limit, and the installer starts only when its
+// Ed25519 signature (base64 in "<download address>.sig") verifies against "update/public_key". An
+// installer that fails any check is deleted and never started; without a key nothing installs.
 class UpdateService {
 public:
-    // True only when the user chose to install an update, which then takes over. Never raises.
-    static QCoro::Task<bool> checkForUpdate();
-    // The check of the settings page's update section (context: the page asking). Never raises.
-    static QCoro::Task<UpdateCheckResult> checkForUpdateManual(QWidget* context);
+    // What the user sees. Screens fill it in at start; without it nothing is offered. Setting them
+    // forgets an earlier offer.
+    struct Prompts {
+        // The offer; true for "Update Now". A forced offer cannot be declined.
+        std::function<QCoro::Task<bool>(bool forced)> offer;
+        // The download window: opened, moved on (0 to 1), closed.
+        std::function<void()> downloadStarted;
+        std::function<void(double)> progress;
+        std::function<void()> downloadEnded;
+        // "Update failed. Please try again later."
+        std::function<void()> failed;
+    };
+    static void setPrompts(Prompts prompts);
 
+    // Starts the verified installer: QProcess::startDetached(path, {}) and the program's end after
+    // ten seconds, unless a test puts another in place (an empty one brings it back).
+    using InstallerStart = std::function<bool(const QString& path)>;
+    static void setInstallerStart(InstallerStart start);
+
+    // The start-up check: true only when the user chose "Update Now" and the installer started (the
+    // program then ends). A forced update that fails is offered again; an optional one that fails
+    // answers false and start-up goes on. Offers at most once per run unless declined. Never raises.
+    static QCoro::Task<bool> checkForUpdate();
+    // The check of the settings page's update section (context: the page asking; a page that is gone
+    // gets failed). Always asks the server and offers a newer version. Never raises.
+    static QCoro::Task<UpdateCheckResult> checkForUpdateManual(QWidget* context);
     // Puts another check in place of checkForUpdateManual's own (tests); an empty one brings it back.
     using ManualCheck = std::function<QCoro::Task<UpdateCheckResult>(QWidget* context)>;
     static void setManualCheck(ManualCheck check);
+
+    // "GET /updates/latest": nothing when the server answers anything but 200 with "success" true;
+    // raises when the answer cannot be read.
+    static QCoro::Task<std::optional<UpdateRelease>> fetchLatest();
+    // Dotted whole numbers compared part by part; a part that is not a number answers false.
+    static bool isUpdateAvailable(const QString& current, const QString& latest);
+    // https on a trusted host exactly (no user name or password in it), or http on this computer.
+    static bool isTrustedDownloadUrl(const QUrl& url);
+    // Downloads, checks and starts the installer; true when it started. Failures are logged, the
+    // file deleted, and false answered.
+    static QCoro::Task<bool> downloadAndInstall(QString url);
+    // Whether the file's detached Ed25519ph signature (base64) verifies with the key (base64); the
+    // file is read in pieces.
+    static bool verifySignature(const QString& path, const QByteArray& signatureBase64,
+                                const QByteArray& publicKeyBase64);
+
+    static QString currentVersion();
+    static constexpr qint64 defaultSizeLimit = 512LL * 1024 * 1024;
+    static void setSizeLimit(qint64 bytes);
+    static constexpr const char* failedMessage = "Update failed. Please try again later.";
 };

@@ -1,4 +1,4 @@
-#include "core/server_id.h"
+#include "core/values/server_id.h"
 #include "providers/pulled_rows.h"
 
 #include <QJsonDocument>

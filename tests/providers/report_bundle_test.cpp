@@ -1,4 +1,4 @@
-#include "core/date_range.h"
+#include "core/values/date_range.h"
 #include "providers/reports_provider.h"
 #include "support/report_shop.h"
 #include "support/run_task.h"

@@ -1,6 +1,6 @@
-#include "core/date_range.h"
+#include "core/values/date_range.h"
 #include "core/values/iso_date_time.h"
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 #include "models/customer.h"
 #include "models/order.h"
 #include "models/product.h"

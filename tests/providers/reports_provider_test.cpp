@@ -1,4 +1,4 @@
-#include "core/date_range.h"
+#include "core/values/date_range.h"
 #include "models/order.h"
 #include "providers/reports_provider.h"
 #include "services/database/database_service.h"

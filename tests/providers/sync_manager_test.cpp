@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 #include "core/shell/app_config.h"
+#include "core/shell/app_error.h"
 #include "core/security/token_store.h"
 #include "providers/app_providers.h"
 #include "providers/digital_banking_provider.h"
@@ -11,13 +12,31 @@
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/log_capture.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+QCoro::Task<void> finishedStep() {
+    co_return;
+}
+
+QCoro::Task<void> slowStep() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+}
+
+QCoro::Task<void> failingStep() {
+    throw AppError(QStringLiteral("the till broke"));
+    co_return;
+}
+} // namespace
 
 // The push of the synchronisation manager, with the steps and deletion senders the finance holders
 // bring.
@@ -75,10 +94,8 @@ private slots:
         QCOMPARE(serverRows(QStringLiteral("sims")).size(), 1);
         QCOMPARE(LocalServiceModuleService::instance().getAllSims().first().isSynced, 1);
         QVERIFY(serverRows(QStringLiteral("digital_accounts")).isEmpty());
-        // Only the deletion whose family has no sender yet is left.
-        const QList<PendingDelete> left = LocalPendingDeleteService::instance().getAll();
-        QCOMPARE(left.size(), 1);
-        QCOMPARE(left.first().entity, QStringLiteral("product"));
+        // The product the server never had (404) counts as deleted too: nothing is left.
+        QVERIFY(LocalPendingDeleteService::instance().getAll().isEmpty());
     }
 
     // A label deleted while offline leaves the server with the next push.
@@ -100,22 +117,184 @@ private slots:
         QVERIFY(LocalPendingDeleteService::instance().getAll().isEmpty());
     }
 
-    // A deletion the server refuses stays queued; one that cannot reach the server ends the step.
+    // A deletion the server refuses stays queued; one of a row the server does not have is done.
     void refusedDeletionsStayQueued_data() {
         QTest::addColumn<int>("status");
-        QTest::newRow("refused") << 404;
-        QTest::newRow("server error") << 500;
+        QTest::addColumn<int>("left");
+        QTest::newRow("not there") << 404 << 0;
+        QTest::newRow("server error") << 500 << 1;
     }
 
     void refusedDeletionsStayQueued() {
         QFETCH(int, status);
+        QFETCH(int, left);
         LocalPendingDeleteService::instance().add(QStringLiteral("sim"), 77);
         server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/finance/sims/{id}"), fault(status));
         SettingsProvider settings;
         AppProviders providers(&settings);
         runTask(providers.syncManager().flush());
-        QCOMPARE(LocalPendingDeleteService::instance().getAll().size(), 1);
-        QCOMPARE(providers.syncManager().pendingCount(), 1);
+        QCOMPARE(LocalPendingDeleteService::instance().getAll().size(), left);
+        QCOMPARE(providers.syncManager().pendingCount(), left);
+    }
+
+    // What a run does, by its kind, the time since the last run, the network and the token.
+    void whenARunRuns_data() {
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<int>("secondsSinceLast"); // -1: no run before
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("first automatic") << true << -1 << true << true << true;
+        QTest::newRow("automatic at 59 s") << true << 59 << true << true << false;
+        QTest::newRow("automatic at 60 s") << true << 60 << true << true << true;
+        QTest::newRow("asked for at 5 s") << false << 5 << true << true << true;
+        QTest::newRow("offline") << false << -1 << false << true << false;
+        QTest::newRow("no token") << false << -1 << true << false << false;
+    }
+
+    void whenARunRuns() {
+        QFETCH(bool, automatic);
+        QFETCH(int, secondsSinceLast);
+        QFETCH(bool, connected);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, runs);
+        SyncManager manager;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        manager.setClock([&now] { return now; });
+        int pushes = 0;
+        manager.addPushStep(QStringLiteral("products"), [&pushes] {
+            ++pushes;
+            return finishedStep();
+        });
+        std::optional<QDateTime> before;
+        if (secondsSinceLast >= 0) {
+            QVERIFY(runTask(manager.flush()));
+            before = manager.lastSyncAt();
+            now += std::chrono::seconds(secondsSinceLast);
+            pushes = 0;
+        }
+        monitor->setConnected(connected);
+        if (!signedIn) {
+            runTask(TokenStore::clear());
+        }
+        QSignalSpy changed(&manager, &SyncManager::changed);
+        QCOMPARE(runTask(manager.flush(automatic)), runs);
+        QCOMPARE(pushes, runs ? 1 : 0);
+        QCOMPARE(changed.isEmpty(), !runs); // a run that does not start tells nobody
+        QCOMPARE(manager.lastSyncAt() != before, runs);
+        QVERIFY(!manager.isSyncing());
+    }
+
+    void aRunAskedForWhileOneRunsIsSkipped() {
+        SyncManager manager;
+        int pushes = 0;
+        manager.addPushStep(QStringLiteral("products"), [&pushes] {
+            ++pushes;
+            return slowStep();
+        });
+        bool firstRan = false;
+        auto first = [](SyncManager* m, bool* ran) -> QCoro::Task<void> {
+            *ran = co_await m->flush();
+        };
+        QCoro::Task<void> running = first(&manager, &firstRan);
+        // Still testing the network and the token, or already pushing: either way skipped.
+        QVERIFY(!runTask(manager.flush()));
+        QTRY_VERIFY(manager.isSyncing());
+        QVERIFY(!runTask(manager.flush()));
+        QVERIFY(manager.isSyncing());
+        runTask(std::move(running));
+        QVERIFY(firstRan);
+        QCOMPARE(pushes, 1);
+        QVERIFY(!manager.isSyncing());
+    }
+
+    void aFailingStepLeavesTheOthersRunning() {
+        SyncManager manager;
+        QStringList ran;
+        manager.addPushStep(QStringLiteral("stock movements"), [&ran] {
+            ran << QStringLiteral("stock movements");
+            return finishedStep();
+        });
+        manager.addPushStep(QStringLiteral("orders"), [&ran] {
+            ran << QStringLiteral("orders");
+            return failingStep();
+        });
+        manager.addPushStep(QStringLiteral("products"), [&ran] {
+            ran << QStringLiteral("products");
+            return finishedStep();
+        });
+        LogCapture log;
+        QVERIFY(runTask(manager.flush()));
+        QCOMPARE(ran, (QStringList{"products", "orders", "stock movements"}));
+        QVERIFY(log.mentions(QStringLiteral("⚠️ Sync step failed: orders: the till broke")));
+    }
+
+    void everyFamilyHasItsStepInOrder() {
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        QCOMPARE(providers.syncManager().registeredFamilies(), SyncManager::familyOrder());
+        QCOMPARE(SyncManager::familyOrder().size(), 18);
+    }
+
+    // Each queued deletion by its family's rule.
+    void queuedDeletions_data() {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<bool>("onServer");
+        QTest::addColumn<int>("failure"); // a status the server answers instead, 0 none, -1 out of time
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<bool>("logged");
+        QTest::addColumn<bool>("requested");
+        QTest::newRow("product deleted") << "product" << true << 0 << false << false << true;
+        QTest::newRow("product refused") << "product" << true << 500 << true << true << true;
+        QTest::newRow("product not there") << "product" << false << 0 << false << false << true;
+        QTest::newRow("product out of time") << "product" << true << -1 << true << true << true;
+        QTest::newRow("cash out of time") << "cash" << true << -1 << true << false << true;
+        QTest::newRow("sim accepted") << "sim" << true << 0 << false << false << true;
+        QTest::newRow("word outside the list") << "widget" << true << 0 << false << false << false;
+    }
+
+    void queuedDeletions() {
+        QFETCH(QString, entity);
+        QFETCH(bool, onServer);
+        QFETCH(int, failure);
+        QFETCH(bool, stays);
+        QFETCH(bool, logged);
+        QFETCH(bool, requested);
+        const QHash<QString, QString> collections{
+            {"product", "products"}, {"cash", "cash_transactions"}, {"sim", "sims"}, {"widget", "widgets"}};
+        qint64 serverId = 987654;
+        if (onServer) {
+            server.inServer([&](DevAccountServer& dev) {
+                serverId = dev.store()
+                               .insert(owner.id, collections.value(entity), QJsonObject{{"name", "row"}})
+                               .value(QStringLiteral("id"))
+                               .toInteger();
+            });
+        }
+        LocalPendingDeleteService::instance().add(entity, serverId);
+        if (failure > 0) {
+            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("*"), fault(failure));
+        } else if (failure < 0) {
+            ApiClient::setTimeLimit(std::chrono::milliseconds(200));
+            server.faults().set(QStringLiteral("DELETE"), QStringLiteral("*"), fault(0, {}, 400));
+        }
+        server.clearRequests();
+        SyncManager manager;
+        LogCapture log;
+        QVERIFY(runTask(manager.flush()));
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+        QCOMPARE(LocalPendingDeleteService::instance().getAll().size(), stays ? 1 : 0);
+        QCOMPARE(
+            log.mentions(QStringLiteral("⚠️ Pending delete (%1:%2) failed: ").arg(entity).arg(serverId)),
+            logged);
+        bool deleteSent = false;
+        for (const DevRecordedRequest& request : server.requests()) {
+            deleteSent = deleteSent || request.method == QLatin1String("DELETE");
+        }
+        QCOMPARE(deleteSent, requested);
+        if (failure < 0) {
+            QTest::qWait(300); // the server finishes the late answer before the next case
+        }
     }
 };
 

@@ -6,10 +6,12 @@
 #include "core/security/memory_secure_store.h"
 #include "core/security/password_hasher.h"
 #include "core/shell/preferences.h"
+#include "core/network/server_reachability.h"
 #include "core/security/token_store.h"
 #include "services/database/database_service.h"
 #include "services/receipt_service.h"
 #include "support/closed_origin.h"
+#include "support/fake_connectivity_monitor.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -25,6 +27,13 @@ TestEnvironment::TestEnvironment() {
     SecureStore::setInstance(std::move(store));
     TokenStore::resetForTesting();
     ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+    // Connected unless a test says otherwise (a monitor the test put in place stays); no earlier
+    // unanswered request counts.
+    if (!ConnectivityMonitor::hasInstance()) {
+        ConnectivityMonitor::setInstance(new FakeConnectivityMonitor);
+    }
+    ServerReachability::instance().endRun();
+    ServerReachability::instance().recordAnswer();
     // Receipts and logos stay inside the test's folder.
     ReceiptService::setDownloadsFolder(path(QStringLiteral("Downloads")));
     LogoValidator::setLogosFolder(path(QStringLiteral("logos")));

@@ -6,8 +6,9 @@
 class MemorySecureStore;
 
 // What every test starts from: standard folders in test mode, the database and the preferences in
-// a fresh temporary folder, secrets in memory, a forgotten token, the default configuration and the
-// usual request time limit. Create one as a member of the test class.
+// a fresh temporary folder, secrets in memory, a forgotten token, the default configuration, the
+// usual request time limit and a connectivity monitor that says connected. Create one as a member of the test
+// class.
 class TestEnvironment {
 public:
     TestEnvironment();

@@ -8,6 +8,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QTcpSocket>
 #include <QThread>
 #include <exception>
 
@@ -61,6 +62,16 @@ DevAccountServer::~DevAccountServer() {
 
 quint16 DevAccountServer::listen(quint16 port) {
     return _http->listen(QHostAddress::LocalHost, port);
+}
+
+void DevAccountServer::setRelease(std::optional<DevRelease> release) {
+    QMutexLocker lock(&_releaseMutex);
+    _release = std::move(release);
+}
+
+std::optional<DevRelease> DevAccountServer::release() const {
+    QMutexLocker lock(&_releaseMutex);
+    return _release;
 }
 
 QList<DevRecordedRequest> DevAccountServer::recordedRequests() const {
@@ -143,6 +154,12 @@ void DevAccountServer::handle(const QHttpServerRequest& httpRequest, QHttpServer
     if (_stopping) {
         return;
     }
+    if (fault && fault->status == 0 && fault->dropAfterWrite) {
+        if (QTcpSocket* socket = responder.socket()) {
+            socket->abort();
+        }
+        return;
+    }
     responder.write(response.body, response.contentType,
                     static_cast<QHttpServerResponder::StatusCode>(response.status));
 }
@@ -177,8 +194,30 @@ DevResponse DevAccountServer::dispatch(DevRequest& request, const DevRouter::Rou
                 return *refused;
             }
         }
-        return route.handler(request);
+        return answerOnce(request, route);
     } catch (const std::exception& error) {
         return DevResponse::failure(500, QStringLiteral("Server error: ") + QString::fromUtf8(error.what()));
     }
+}
+
+DevResponse DevAccountServer::answerOnce(DevRequest& request, const DevRouter::Route& route) {
+    const QString key = QString::fromUtf8(request.header("Idempotency-Key")).trimmed();
+    if (key.isEmpty() || !request.account || request.method == QLatin1String("GET")) {
+        return route.handler(request);
+    }
+    const qint64 shop = request.account->ownerId();
+    if (const auto kept = _store->keptAnswer(shop, request.method, request.path, key)) {
+        DevResponse replay;
+        replay.status = kept->status;
+        replay.body = kept->body;
+        replay.contentType = kept->contentType;
+        return replay;
+    }
+    DevResponse response = route.handler(request);
+    // A failure of the server itself is not an answer to keep: the request may be tried again.
+    if (response.status < 500) {
+        _store->keepAnswer(shop, request.method, request.path, key,
+                           {response.status, response.body, response.contentType});
+    }
+    return response;
 }

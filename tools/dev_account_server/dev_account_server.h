@@ -4,6 +4,7 @@
 #include "dev_router.h"
 #include "dev_store.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -24,10 +25,23 @@ struct DevRecordedRequest {
     QByteArray header(const QByteArray& name) const;
 };
 
+// The release the update routes offer: "GET /updates/latest" names it, "/updates/files/{fileName}"
+// serves the installer and "/updates/files/{fileName}.sig" its signature text.
+struct DevRelease {
+    QString version;
+    QString fileName;
+    QByteArray installer;
+    QByteArray signature;
+    QJsonValue forceUpdate = 0;
+    // The address the answer gives; empty: this server's own file route.
+    QString downloadUrl;
+};
+
 // The development account server: the program's /api/v1 endpoints over a local SQLite store.
 // Listens on the loopback interface only. A route answers 401 when it needs a token and the request
 // has none (or a bad one), 403 when the account lacks the right the route needs (ShopAccess), 413 to a
-// body above the size limit, and acts out any fault set for it.
+// body above the size limit, and acts out any fault set for it. A signed-in write that carries an
+// "Idempotency-Key" is carried out once: its repeats get the first answer.
 class DevAccountServer : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +72,10 @@ public:
     QList<DevRecordedRequest> recordedRequests() const;
     void clearRecordedRequests();
     void setRecordLimits(int count, qint64 bodyBytes);
+    // The release offered to the program; nothing: "/updates/latest" answers 404.
+    void setRelease(std::optional<DevRelease> release);
+    std::optional<DevRelease> release() const;
+
     // Cuts any injected delay short (the server is shutting down).
     void stop() { _stopping = true; }
 
@@ -71,6 +89,8 @@ private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder& responder);
     void record(const DevRequest& request);
     DevResponse dispatch(DevRequest& request, const DevRouter::Route& route);
+    // Runs the route, or answers a repeated "Idempotency-Key" with the answer its first request got.
+    DevResponse answerOnce(DevRequest& request, const DevRouter::Route& route);
     void wait(int milliseconds) const;
 
     std::unique_ptr<DevStore> _store;
@@ -84,4 +104,6 @@ private:
     int _recordedCountLimit = defaultRecordedCount;
     qint64 _recordedBytesLimit = defaultRecordedBytes;
     std::atomic<bool> _stopping{false};
+    mutable QMutex _releaseMutex;
+    std::optional<DevRelease> _release;
 };

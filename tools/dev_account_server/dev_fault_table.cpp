@@ -17,6 +17,16 @@ void DevFaultTable::set(const QString& method, const QString& route, const DevFa
 void DevFaultTable::clear() {
     QMutexLocker lock(&_mutex);
     _faults.clear();
+    _random.reset();
+    _randomShare = 0;
+    _randomKinds.clear();
+}
+
+void DevFaultTable::setRandomShare(quint32 seed, double share, const QList<DevFault>& kinds) {
+    QMutexLocker lock(&_mutex);
+    _random.emplace(seed);
+    _randomShare = share;
+    _randomKinds = kinds;
 }
 
 std::optional<DevFault> DevFaultTable::take(const QString& method, const QString& route) {
@@ -37,6 +47,10 @@ std::optional<DevFault> DevFaultTable::take(const QString& method, const QString
             _faults.erase(found);
         }
         return fault;
+    }
+    if (_random && !_randomKinds.isEmpty() && _random->generateDouble() < _randomShare) {
+        return _randomKinds.at(
+            static_cast<qsizetype>(_random->bounded(static_cast<quint32>(_randomKinds.size()))));
     }
     return std::nullopt;
 }

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QString>
 #include <optional>
 
@@ -14,6 +16,9 @@ struct DevFault {
     int delayMs = 0;         // wait this long before answering
     int times = -1;          // how many requests it applies to; -1 for all
     int after = 0;           // how many requests are answered normally before it applies
+    // With status 0: the route acts (and writes) as usual, then the connection is closed without an
+    // answer, as when a connection breaks after the server's work.
+    bool dropAfterWrite = false;
 };
 
 // Faults per route, set by tests from any thread.
@@ -22,11 +27,18 @@ public:
     // route: the route's pattern as registered ("/products/{id}"), or "*" for every route.
     // method: "GET", "POST"... or "*" for every method.
     void set(const QString& method, const QString& route, const DevFault& fault);
+    // Clears the route faults and the random share.
     void clear();
+    // A share (0 to 1) of the requests that no route fault matches gets one of the given faults,
+    // chosen at random; the draws follow the seed, so a run can be repeated.
+    void setRandomShare(quint32 seed, double share, const QList<DevFault>& kinds);
     // The fault that applies to this request, counted as used.
     std::optional<DevFault> take(const QString& method, const QString& route);
 
 private:
     QMutex _mutex;
     QHash<QString, DevFault> _faults;
+    std::optional<QRandomGenerator> _random;
+    double _randomShare = 0;
+    QList<DevFault> _randomKinds;
 };

@@ -97,6 +97,15 @@ CREATE TABLE IF NOT EXISTS records (
   body TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS records_by_owner ON records(owner_id, collection);
 CREATE TABLE IF NOT EXISTS server_secret (value BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS idempotent_answers (
+  owner_id INTEGER NOT NULL,
+  method TEXT NOT NULL,
+  path TEXT NOT NULL,
+  idempotency_key TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  content_type TEXT NOT NULL,
+  body BLOB NOT NULL,
+  PRIMARY KEY (owner_id, method, path, idempotency_key));
 )");
     allowAccountsWithoutEmail(*_db);
     SQLite::Statement secret(*_db, "SELECT value FROM server_secret LIMIT 1");
@@ -345,4 +354,70 @@ bool DevStore::remove(qint64 ownerId, const QString& collection, qint64 id) {
     remove.bind(2, collection.toStdString());
     remove.bind(3, static_cast<int64_t>(id));
     return remove.exec() > 0;
+}
+
+std::optional<DevStore::KeptAnswer> DevStore::keptAnswer(qint64 ownerId, const QString& method,
+                                                         const QString& path, const QString& key) {
+    SQLite::Statement query(*_db, "SELECT status, content_type, body FROM idempotent_answers "
+                                  "WHERE owner_id = ? AND method = ? AND path = ? AND idempotency_key = ?");
+    query.bind(1, static_cast<int64_t>(ownerId));
+    query.bind(2, method.toStdString());
+    query.bind(3, path.toStdString());
+    query.bind(4, key.toStdString());
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    KeptAnswer answer;
+    answer.status = query.getColumn(0).getInt();
+    answer.contentType = QByteArray::fromStdString(query.getColumn(1).getString());
+    const auto body = query.getColumn(2);
+    answer.body = QByteArray(static_cast<const char*>(body.getBlob()), body.getBytes());
+    return answer;
+}
+
+void DevStore::keepAnswer(qint64 ownerId, const QString& method, const QString& path, const QString& key,
+                          const KeptAnswer& answer) {
+    SQLite::Statement insert(*_db,
+                             "INSERT OR IGNORE INTO idempotent_answers (owner_id, method, path, "
+                             "idempotency_key, status, content_type, body) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, static_cast<int64_t>(ownerId));
+    insert.bind(2, method.toStdString());
+    insert.bind(3, path.toStdString());
+    insert.bind(4, key.toStdString());
+    insert.bind(5, answer.status);
+    insert.bind(6, answer.contentType.toStdString());
+    insert.bind(7, answer.body.constData(), static_cast<int>(answer.body.size()));
+    insert.exec();
+}
+
+namespace {
+const QString elementMethod = QStringLiteral("ELEMENT");
+}
+
+std::optional<qint64> DevStore::keptElement(qint64 ownerId, const QString& collection,
+                                            const QString& clientKey) {
+    const auto kept = keptAnswer(ownerId, elementMethod, collection, clientKey);
+    if (!kept) {
+        return std::nullopt;
+    }
+    return kept->body.toLongLong();
+}
+
+void DevStore::keepElement(qint64 ownerId, const QString& collection, const QString& clientKey, qint64 id) {
+    keepAnswer(ownerId, elementMethod, collection, clientKey, {200, QByteArray::number(id), "text/plain"});
+}
+
+qint64 DevStore::insertElementOnce(qint64 ownerId, const QString& collection, const QJsonObject& element,
+                                   const QJsonObject& row) {
+    const QString clientKey = element.value(QStringLiteral("clientKey")).toString();
+    if (!clientKey.isEmpty()) {
+        if (const auto kept = keptElement(ownerId, collection, clientKey)) {
+            return *kept;
+        }
+    }
+    const qint64 id = insert(ownerId, collection, row).value(QStringLiteral("id")).toInteger();
+    if (!clientKey.isEmpty()) {
+        keepElement(ownerId, collection, clientKey, id);
+    }
+    return id;
 }

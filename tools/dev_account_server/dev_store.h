@@ -62,6 +62,25 @@ public:
     std::optional<QJsonObject> update(qint64 ownerId, const QString& collection, qint64 id, const QJsonObject& patch);
     bool remove(qint64 ownerId, const QString& collection, qint64 id);
 
+    // Answers kept for requests that carried an "Idempotency-Key": a repeat of the key (for the same
+    // shop, method and path) is answered with what the first request got.
+    struct KeptAnswer {
+        int status = 0;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    std::optional<KeptAnswer> keptAnswer(qint64 ownerId, const QString& method, const QString& path,
+                                         const QString& key);
+    void keepAnswer(qint64 ownerId, const QString& method, const QString& path, const QString& key,
+                    const KeptAnswer& answer);
+    // A batch element sent with a "clientKey" is stored once: a repeat of the key finds the id the
+    // first one got.
+    std::optional<qint64> keptElement(qint64 ownerId, const QString& collection, const QString& clientKey);
+    void keepElement(qint64 ownerId, const QString& collection, const QString& clientKey, qint64 id);
+    // The element's id: the kept one for its "clientKey", else the id of the row insert() makes now.
+    qint64 insertElementOnce(qint64 ownerId, const QString& collection, const QJsonObject& element,
+                             const QJsonObject& row);
+
     static QString now();
 
 private:

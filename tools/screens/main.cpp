@@ -8,7 +8,7 @@
 // "-whole.png" pictures show each face's scrolling content at its whole height.
 #include "core/shell/app_config.h"
 #include "core/shell/app_routes.h"
-#include "core/app_version.h"
+#include "core/shell/app_version.h"
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "core/security/memory_secure_store.h"

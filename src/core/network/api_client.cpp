@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/shell/app_error.h"
+#include "core/network/server_reachability.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -93,10 +94,18 @@ int ApiClient::requestsInFlight() {
 }
 
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
+    if (ServerReachability::instance().runGivenUp()) {
+        throw TransportError(
+            QStringLiteral("The server did not answer %1 requests in a row; the rest waits for the next run.")
+                .arg(ServerReachability::unansweredLimit));
+    }
     const InFlightCount counted;
     QNetworkRequest networkRequest{QUrl(request.url())};
     if (request.token().has_value()) {
         networkRequest.setRawHeader("Authorization", "Bearer " + request.token()->toUtf8());
+    }
+    if (request.idempotencyKey().has_value()) {
+        networkRequest.setRawHeader("Idempotency-Key", request.idempotencyKey()->toUtf8());
     }
     if (request.sendsJsonContentType()) {
         networkRequest.setRawHeader("Content-Type", "application/json");
@@ -138,18 +147,25 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
             }
         });
     }
+    if (request.limitsSilenceOnly()) {
+        QObject::connect(rawReply, &QNetworkReply::downloadProgress, timer,
+                         [timer, limit] { timer->start(limit); });
+    }
     timer->start(limit);
 
     co_await rawReply;
     timer->stop();
 
     if (*timedOut) {
+        ServerReachability::instance().recordNoAnswer();
         throw TimeoutError(QStringLiteral("The server did not answer within %1 seconds.").arg(secondsText(limit)));
     }
     const QVariant status = rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
+        ServerReachability::instance().recordNoAnswer();
         throw TransportError(QStringLiteral("Cannot reach the server: ") + rawReply->errorString());
     }
+    ServerReachability::instance().recordAnswer();
     ApiResponse response;
     response.status = status.toInt();
     response.body = rawReply->readAll();

@@ -15,7 +15,9 @@ class QNetworkAccessManager;
 // Nothing is retried.
 //
 // Any HTTP answer, whatever its status, is returned; a request that gets no answer raises
-// TransportError, one that runs out of time raises TimeoutError.
+// TransportError, one that runs out of time raises TimeoutError. Each outcome is reported to
+// ServerReachability; inside a push run that has given up on the server, a request raises
+// TransportError without being sent.
 class ApiClient {
 public:
     static QCoro::Task<ApiResponse> send(ApiRequest request);

@@ -25,3 +25,17 @@ ApiRequest& ApiRequest::multipart(MultipartForm form) {
     _form = std::move(form);
     return *this;
 }
+
+ApiRequest& ApiRequest::idempotencyKey(const QString& key) {
+    if (key.isEmpty()) {
+        _idempotencyKey.reset();
+        return *this;
+    }
+    _idempotencyKey = key;
+    return *this;
+}
+
+ApiRequest& ApiRequest::limitSilenceOnly() {
+    _silenceOnly = true;
+    return *this;
+}

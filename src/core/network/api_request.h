@@ -26,6 +26,12 @@ public:
     ApiRequest& json(const QJsonValue& body);
     // A multipart form body; the form sets its own content type.
     ApiRequest& multipart(MultipartForm form);
+    // An "Idempotency-Key" header: the server carries out a write with the same key only once and
+    // answers its repeats with the first answer. An empty key sends none.
+    ApiRequest& idempotencyKey(const QString& key);
+    // The time limit counts silence instead of the whole exchange: it starts again with every part of
+    // the answer that arrives (a large download that keeps coming is not cut off).
+    ApiRequest& limitSilenceOnly();
 
     Method method() const { return _method; }
     const QString& url() const { return _url; }
@@ -33,6 +39,8 @@ public:
     bool sendsJsonContentType() const { return _jsonContentType; }
     const std::optional<QJsonValue>& jsonBody() const { return _jsonBody; }
     const std::optional<MultipartForm>& form() const { return _form; }
+    const std::optional<QString>& idempotencyKey() const { return _idempotencyKey; }
+    bool limitsSilenceOnly() const { return _silenceOnly; }
 
 private:
     ApiRequest(Method method, QString url);
@@ -43,4 +51,6 @@ private:
     bool _jsonContentType = false;
     std::optional<QJsonValue> _jsonBody;
     std::optional<MultipartForm> _form;
+    std::optional<QString> _idempotencyKey;
+    bool _silenceOnly = false;
 };

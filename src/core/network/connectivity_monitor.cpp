@@ -1,8 +1,10 @@
 #include "core/network/connectivity_monitor.h"
 
+#include "core/network/server_answer_monitor.h"
 #include "core/network/system_connectivity_monitor.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QPointer>
 
 namespace {
@@ -14,9 +16,19 @@ QPointer<ConnectivityMonitor>& slot() {
 
 ConnectivityMonitor& ConnectivityMonitor::instance() {
     if (slot().isNull()) {
-        slot() = new SystemConnectivityMonitor(QCoreApplication::instance());
+        if (SystemConnectivityMonitor::systemCanTell()) {
+            slot() = new SystemConnectivityMonitor(QCoreApplication::instance());
+        } else {
+            qInfo().noquote() << "⚠️ No connectivity monitor on this system; the account server's answers "
+                                 "tell whether it is up.";
+            slot() = new ServerAnswerMonitor(QCoreApplication::instance());
+        }
     }
     return *slot();
+}
+
+bool ConnectivityMonitor::hasInstance() {
+    return !slot().isNull();
 }
 
 void ConnectivityMonitor::setInstance(ConnectivityMonitor* monitor) {

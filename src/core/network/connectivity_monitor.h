@@ -12,6 +12,8 @@ public:
     virtual bool isConnected() const = 0;
 
     static ConnectivityMonitor& instance();
+    // Whether a monitor is in place (made by instance() or set).
+    static bool hasInstance();
     // Takes ownership. Passing nothing goes back to the system monitor on next use.
     static void setInstance(ConnectivityMonitor* monitor);
 

@@ -5,9 +5,8 @@
 
 SystemConnectivityMonitor::SystemConnectivityMonitor(QObject* parent)
     : ConnectivityMonitor(parent) {
-    _hasBackend = QNetworkInformation::loadDefaultBackend() && QNetworkInformation::instance() != nullptr;
+    _hasBackend = systemCanTell();
     if (!_hasBackend) {
-        qInfo().noquote() << "⚠️ No connectivity monitor on this system; the network counts as up.";
         return;
     }
     connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
@@ -21,4 +20,8 @@ bool SystemConnectivityMonitor::isConnected() const {
         return true;
     }
     return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+
+bool SystemConnectivityMonitor::systemCanTell() {
+    return QNetworkInformation::loadDefaultBackend() && QNetworkInformation::instance() != nullptr;
 }

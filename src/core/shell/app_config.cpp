@@ -16,7 +16,24 @@ const QString serverKey = QStringLiteral("server/url");
 const QString initialPasswordKey = QStringLiteral("accounts/initial_password");
 const QString protectedAdminKey = QStringLiteral("accounts/protected_admin_email");
 
-const QStringList knownKeys{serverKey, initialPasswordKey, protectedAdminKey};
+const QString trustedHostsKey = QStringLiteral("update/trusted_hosts");
+const QString updateKeyKey = QStringLiteral("update/public_key");
+const QStringList knownKeys{serverKey, initialPasswordKey, protectedAdminKey, trustedHostsKey, updateKeyKey};
+
+QStringList hostsOf(const QVariant& value) {
+    // QSettings reads "a, b, c" as a list and "a" as text.
+    QStringList hosts;
+    const QStringList parts = value.typeId() == QMetaType::QStringList
+                                  ? value.toStringList()
+                                  : value.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        const QString host = part.trimmed().toLower();
+        if (!host.isEmpty()) {
+            hosts.append(host);
+        }
+    }
+    return hosts;
+}
 
 AppError unusableFile(const QString& path, const QString& why) {
     return AppError(
@@ -93,7 +110,9 @@ bool isLoopbackHost(const QString& host) {
 AppConfig::AppConfig()
     : _serverUrl(QString::fromLatin1(defaultServerUrl))
     , _initialPassword(QString::fromLatin1(defaultInitialPassword))
-    , _protectedAdminEmail(QString::fromLatin1(defaultProtectedAdminEmail)) {}
+    , _protectedAdminEmail(QString::fromLatin1(defaultProtectedAdminEmail))
+    , _trustedUpdateHosts(QString::fromLatin1(defaultTrustedUpdateHosts).split(QLatin1Char(',')))
+    , _updatePublicKey(QString::fromLatin1(defaultUpdatePublicKey)) {}
 
 AppConfig& AppConfig::instance() {
     static AppConfig config;
@@ -115,6 +134,8 @@ void AppConfig::load() {
         defaults.setValue(serverKey, QString::fromLatin1(defaultServerUrl));
         defaults.setValue(initialPasswordKey, QString::fromLatin1(defaultInitialPassword));
         defaults.setValue(protectedAdminKey, QString::fromLatin1(defaultProtectedAdminEmail));
+        defaults.setValue(trustedHostsKey, QString::fromLatin1(defaultTrustedUpdateHosts));
+        defaults.setValue(updateKeyKey, QString::fromLatin1(defaultUpdatePublicKey));
         defaults.sync();
         if (defaults.status() != QSettings::NoError) {
             qWarning().noquote() << "⚠️ Cannot write the default configuration to " + path;
@@ -128,6 +149,10 @@ void AppConfig::load() {
     _initialPassword = file.value(initialPasswordKey, QString::fromLatin1(defaultInitialPassword)).toString();
     _protectedAdminEmail =
         file.value(protectedAdminKey, QString::fromLatin1(defaultProtectedAdminEmail)).toString();
+    _trustedUpdateHosts =
+        hostsOf(file.value(trustedHostsKey, QString::fromLatin1(defaultTrustedUpdateHosts)));
+    _updatePublicKey =
+        file.value(updateKeyKey, QString::fromLatin1(defaultUpdatePublicKey)).toString().trimmed();
 
     const QString fromEnvironment = qEnvironmentVariable("VAZURIR_SERVER");
     setServerUrl(fromEnvironment.isEmpty()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The installation's own values, read once from "vazurir.ini" in the program's configuration
 // folder (created with the defaults on first start). For development the environment variable
@@ -11,6 +12,9 @@
 //   [accounts]
 //   initial_password=...        given to accounts pulled from the server until they sign in there
 //   protected_admin_email=...   the default administrator account that can never be deleted
+//   [update]
+//   trusted_hosts=a, b, c       the only hosts an update is downloaded from (https)
+//   public_key=...              base64 Ed25519 key that signs the installers; empty: never install
 class AppConfig {
 public:
     static AppConfig& instance();
@@ -34,11 +38,21 @@ public:
     const QString& protectedAdminEmail() const { return _protectedAdminEmail; }
     void setProtectedAdminEmail(const QString& email) { _protectedAdminEmail = email; }
 
+    // Host names, lower case.
+    const QStringList& trustedUpdateHosts() const { return _trustedUpdateHosts; }
+    void setTrustedUpdateHosts(const QStringList& hosts) { _trustedUpdateHosts = hosts; }
+    const QString& updatePublicKey() const { return _updatePublicKey; }
+    void setUpdatePublicKey(const QString& key) { _updatePublicKey = key; }
+
     static QString checkedServerUrl(const QString& url);
 
     static constexpr const char* defaultServerUrl = "https://api.vazurir.com";
     static constexpr const char* defaultInitialPassword = "123456";
     static constexpr const char* defaultProtectedAdminEmail = "admin@vazurir.com";
+    // The account server's host, the maker's domain and its releases host.
+    static constexpr const char* defaultTrustedUpdateHosts =
+        "api.vazurir.com,vazurir.com,releases.vazurir.com";
+    static constexpr const char* defaultUpdatePublicKey = VAZURIR_UPDATE_PUBLIC_KEY;
 
     // The program's maker and how shops reach its support, as the till's credit strip and the receipts
     // show them.
@@ -54,4 +68,6 @@ private:
     QString _serverUrl;
     QString _initialPassword;
     QString _protectedAdminEmail;
+    QStringList _trustedUpdateHosts;
+    QString _updatePublicKey;
 };

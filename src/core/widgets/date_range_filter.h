@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date_range.h"
+#include "core/values/date_range.h"
 #include "core/widgets/date_range_presets.h"
 
 #include <QWidget>

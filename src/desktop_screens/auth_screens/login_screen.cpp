@@ -180,6 +180,12 @@ QCoro::Task<void> LoginScreen::offerCloudRestore() {
         co_return;
     }
     QPointer<LoginScreen> self(this);
+    QPointer<SyncProvider> holder(&sync);
+    // A new account has nothing to restore: offered only when the backup holds the shop's rows.
+    const bool worthRestoring = co_await sync.backupHoldsBusinessRows();
+    if (!self || !holder || !worthRestoring) {
+        co_return;
+    }
     const bool restore = co_await askRestore(this);
     if (!self || !restore) {
         co_return;

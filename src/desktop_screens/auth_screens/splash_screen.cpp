@@ -2,7 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "core/shell/app_routes.h"
-#include "core/app_version.h"
+#include "core/shell/app_version.h"
 #include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"

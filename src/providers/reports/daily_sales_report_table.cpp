@@ -1,6 +1,6 @@
 #include "providers/reports/daily_sales_report_table.h"
 
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 
 std::shared_ptr<const DailySalesReportTable> DailySalesReportTable::build(const QList<LocalReportService::DayTotal>& days) {
     auto table = std::make_shared<DailySalesReportTable>();

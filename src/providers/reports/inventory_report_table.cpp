@@ -1,6 +1,6 @@
 #include "providers/reports/inventory_report_table.h"
 
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 
 std::shared_ptr<const InventoryReportTable> InventoryReportTable::build(const ReportBase& base) {
     auto table = std::make_shared<InventoryReportTable>();

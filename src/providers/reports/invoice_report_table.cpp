@@ -1,6 +1,6 @@
 #include "providers/reports/invoice_report_table.h"
 
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 
 #include <QDateTime>
 #include <QHash>

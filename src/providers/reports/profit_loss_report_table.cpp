@@ -1,6 +1,6 @@
 #include "providers/reports/profit_loss_report_table.h"
 
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 #include "providers/reports/sales_report_table.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "providers/reports/purchase_report_table.h"
 
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/date_range.h"
-#include "core/report_export.h"
+#include "core/values/date_range.h"
+#include "core/documents/report_export.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/values/money.h"
-#include "core/report_export.h"
+#include "core/documents/report_export.h"
 
 #include <QList>
 #include <QString>

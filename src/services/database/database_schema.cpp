@@ -534,6 +534,19 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
         } catch (const std::exception&) {
         }
     }
+    // The count of rows still to send reads only those rows, on every table that is sent.
+    for (const char* table :
+         {"customers", "suppliers", "employees", "categories", "purchases", "shifts", "settings", "sims",
+          "sim_packages", "digital_accounts", "digital_transactions", "cash_transactions", "users",
+          "supplier_payments", "supplier_credit_notes", "supplier_returns"}) {
+        try {
+            db.exec(QStringLiteral(
+                        "CREATE INDEX IF NOT EXISTS idx_%1_unsynced ON %1(isSynced) WHERE isSynced = 0")
+                        .arg(QLatin1String(table))
+                        .toStdString());
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 void DatabaseSchema::ensureStockMovementsTable(SQLite::Database& db) {

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_constants.h"
 #include "core/shell/app_error.h"
+#include "services/idempotency_key.h"
 #include "services/server_side_services/server_answer.h"
 
 #include <QDebug>
@@ -16,6 +17,11 @@ QCoro::Task<QList<qint64>> RemoteBarcodeService::bulkCreateBarcodes(QList<Barcod
         QJsonObject row = upload.barcode.toJson();
         row.insert(QStringLiteral("productId"), upload.serverProductId ? QJsonValue(*upload.serverProductId)
                                                                        : QJsonValue(QJsonValue::Null));
+        const QString clientKey = IdempotencyKey::forRow(QStringLiteral("generated_barcodes"),
+                                                         upload.barcode.id, upload.barcode.generatedAt);
+        if (!clientKey.isEmpty()) {
+            row.insert(QStringLiteral("clientKey"), clientKey);
+        }
         rows.append(row);
     }
     const QJsonObject body{{QStringLiteral("barcodes"), rows}};

@@ -17,7 +17,8 @@ struct BarcodeUpload {
 // The account server's "/barcodes" resource. Every request sends the JSON content type.
 class RemoteBarcodeService {
 public:
-    // Sends the rows as {"barcodes": [...]}, "productId" being the product's server id; only status
+    // Sends the rows as {"barcodes": [...]}, "productId" being the product's server id and "clientKey"
+    // the row's key (a row sent again is not stored twice); only status
     // 201 succeeds, answering the server ids of the rows, position by position, exactly as sent back.
     // Raises "Server did not return IDs" for a 201 without "ids" and "Failed to bulk sync barcodes"
     // for any other status.

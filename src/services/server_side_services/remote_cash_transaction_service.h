@@ -15,7 +15,8 @@ public:
     // Sends {"type", "amount", "note"}; answers the created object, whose integer "id" is the server
     // id. Raises "Failed to create cash transaction".
     static QCoro::Task<QJsonObject> createCashTransaction(QString type, double amount,
-                                                          std::optional<QString> note, QString token);
+                                                          std::optional<QString> note, QString token,
+                                                          QString idempotencyKey = {});
     // True on status 200; false on any other status and on any failure on the way. Never raises.
     static QCoro::Task<bool> deleteCashTransaction(qint64 id, QString token);
 };

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_constants.h"
 #include "core/shell/app_error.h"
+#include "services/idempotency_key.h"
 #include "services/server_side_services/contact_form.h"
 #include "services/server_side_services/server_answer.h"
 
@@ -21,6 +22,8 @@ QCoro::Task<QJsonObject> RemoteCustomerService::createCustomer(Customer customer
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/customers")))
                                      .bearer(token)
+                                     .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("customers"),
+                                                                            customer.id, customer.createdOn))
                                      .multipart(ContactForm::of(customer)));
     qInfo().noquote() << "CUSTOMER CREATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {

@@ -3,9 +3,10 @@
 #include "core/network/api_client.h"
 #include "core/network/api_constants.h"
 #include "core/shell/app_error.h"
-#include "core/security/log_redaction.h"
 #include "core/values/decimal_text.h"
+#include "core/security/log_redaction.h"
 #include "models/row_values.h"
+#include "services/idempotency_key.h"
 
 namespace {
 QString accountPath(qint64 serverId) {
@@ -54,6 +55,8 @@ QCoro::Task<QJsonObject> RemoteDigitalBankingService::createAccount(DigitalAccou
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/accounts")))
                                      .bearer(token)
+                                     .idempotencyKey(IdempotencyKey::forRow(
+                                         QStringLiteral("digital_accounts"), account.id, account.createdOn))
                                      .json(accountBody(account, false)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
@@ -83,6 +86,8 @@ QCoro::Task<QJsonObject> RemoteDigitalBankingService::createTransaction(DigitalT
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/digital-transactions")))
             .bearer(token)
+            .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("digital_transactions"), transaction.id,
+                                                   transaction.createdOn))
             .json(transactionBody(transaction, accountServerId)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {

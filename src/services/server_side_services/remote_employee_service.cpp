@@ -23,10 +23,12 @@ QString employeePath(qint64 serverId) {
 }
 } // namespace
 
-QCoro::Task<QJsonObject> RemoteEmployeeService::createEmployee(Form fields, QString token) {
+QCoro::Task<QJsonObject> RemoteEmployeeService::createEmployee(Form fields, QString token,
+                                                               QString idempotencyKey) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/employees")))
                                      .bearer(token)
+                                     .idempotencyKey(idempotencyKey)
                                      .multipart(formOf(fields)));
     qInfo().noquote() << "EMPLOYEE CREATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {

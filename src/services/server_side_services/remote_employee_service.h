@@ -16,7 +16,7 @@ class RemoteEmployeeService {
 public:
     using Form = QList<std::pair<QString, QVariant>>;
 
-    static QCoro::Task<QJsonObject> createEmployee(Form fields, QString token);
+    static QCoro::Task<QJsonObject> createEmployee(Form fields, QString token, QString idempotencyKey = {});
     static QCoro::Task<QJsonObject> updateEmployee(Form fields, qint64 serverId, QString token);
     static QCoro::Task<bool> deleteEmployee(qint64 serverId, QString token);
 };

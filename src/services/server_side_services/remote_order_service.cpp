@@ -29,9 +29,13 @@ QCoro::Task<QJsonArray> RemoteOrderService::getOrders(QString token) {
     co_return ServerAnswer::jsonArray(response);
 }
 
-QCoro::Task<QJsonObject> RemoteOrderService::createOrder(QJsonObject order, QString token) {
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/orders"))).bearer(token).json(order));
+QCoro::Task<QJsonObject> RemoteOrderService::createOrder(QJsonObject order, QString token,
+                                                         QString idempotencyKey) {
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/orders")))
+                                     .bearer(token)
+                                     .idempotencyKey(idempotencyKey)
+                                     .json(order));
     qInfo().noquote() << "ORDER CREATE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         checkSession(response);

@@ -13,7 +13,8 @@ public:
     // Raises "Failed to fetch orders".
     static QCoro::Task<QJsonArray> getOrders(QString token);
     // Sends the order map built by the till. Raises "Failed to create order".
-    static QCoro::Task<QJsonObject> createOrder(QJsonObject order, QString token);
+    static QCoro::Task<QJsonObject> createOrder(QJsonObject order, QString token,
+                                                QString idempotencyKey = {});
     // Raises "Failed to delete order" (no session check).
     static QCoro::Task<bool> deleteOrder(qint64 id, QString token);
 };

@@ -45,10 +45,12 @@ QCoro::Task<QJsonArray> RemoteProductService::getProducts(QString token) {
     co_return ServerAnswer::jsonArray(response);
 }
 
-QCoro::Task<QJsonObject> RemoteProductService::createProduct(ProductFormFields fields, QString token) {
+QCoro::Task<QJsonObject> RemoteProductService::createProduct(ProductFormFields fields, QString token,
+                                                             QString idempotencyKey) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/products")))
                                      .bearer(token)
+                                     .idempotencyKey(idempotencyKey)
                                      .multipart(productForm(fields, true)));
     qInfo().noquote() << "🟢 PRODUCT CREATE STATUS: " + QString::number(response.status);
     if (response.status == 200) {

@@ -36,7 +36,8 @@ public:
     static QCoro::Task<QJsonArray> getProducts(QString token);
     // The created product object. A 409 answer naming the existing product's "id" succeeds with
     // {"success": true, "id": id, "existing": true}. Raises "Failed to create product".
-    static QCoro::Task<QJsonObject> createProduct(ProductFormFields fields, QString token);
+    static QCoro::Task<QJsonObject> createProduct(ProductFormFields fields, QString token,
+                                                  QString idempotencyKey = {});
     // id: the server id as text. Raises "Failed to update product".
     static QCoro::Task<QJsonObject> updateProduct(QString id, ProductFormFields fields, QString token);
     // True once deleted. Raises "Failed to delete product".

@@ -26,10 +26,12 @@ QCoro::Task<QJsonArray> RemotePurchaseService::getPurchases(QString token) {
     co_return value.toArray();
 }
 
-QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(QJsonObject body, QString token) {
+QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(QJsonObject body, QString token,
+                                                               QString idempotencyKey) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/purchases")))
                                      .bearer(token)
+                                     .idempotencyKey(idempotencyKey)
                                      .json(body));
     qInfo().noquote() << "CREATE PURCHASE STATUS: " + QString::number(response.status);
     if (response.status != 200) {

@@ -15,7 +15,8 @@ public:
     // Raises "Failed to fetch purchases".
     static QCoro::Task<QJsonArray> getPurchases(QString token);
     // The answer object; its integer "id" is the new server id. Raises "Failed to create purchase".
-    static QCoro::Task<QJsonObject> createPurchase(QJsonObject body, QString token);
+    static QCoro::Task<QJsonObject> createPurchase(QJsonObject body, QString token,
+                                                   QString idempotencyKey = {});
     // Raises "Failed to update purchase".
     static QCoro::Task<bool> updatePurchase(qint64 serverId, QJsonObject body, QString token);
     // Raises "Failed to delete purchase".

@@ -5,6 +5,7 @@
 #include "core/shell/app_error.h"
 #include "core/values/decimal_text.h"
 #include "models/row_values.h"
+#include "services/idempotency_key.h"
 
 namespace {
 QString simPath(qint64 serverId) {
@@ -51,10 +52,11 @@ QCoro::Task<QJsonArray> RemoteServiceModuleService::getSims(QString token) {
 }
 
 QCoro::Task<QJsonObject> RemoteServiceModuleService::createSim(Sim sim, QString token) {
-    const ApiResponse response =
-        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/sims")))
-                                     .bearer(token)
-                                     .json(simBody(sim)));
+    const ApiResponse response = co_await ApiClient::send(
+        ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/sims")))
+            .bearer(token)
+            .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("sims"), sim.id, sim.createdOn))
+            .json(simBody(sim)));
     co_return response.jsonObject();
 }
 
@@ -86,6 +88,8 @@ QCoro::Task<QJsonObject> RemoteServiceModuleService::createPackage(SimPackage pa
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/sim-packages")))
                                      .bearer(token)
+                                     .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("sim_packages"),
+                                                                            package.id, package.createdOn))
                                      .json(packageBody(package)));
     co_return response.jsonObject();
 }

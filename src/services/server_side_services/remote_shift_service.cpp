@@ -3,15 +3,20 @@
 #include "core/network/api_client.h"
 #include "core/network/api_constants.h"
 #include "core/shell/app_error.h"
+#include "services/idempotency_key.h"
 #include "services/server_side_services/server_answer.h"
 
 #include <QDebug>
 #include <QJsonArray>
 
-QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QString token) {
+QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QString token,
+                                                       QString idempotencyKey) {
     const QJsonObject body{{QStringLiteral("cashInHand"), cashInHand}};
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/open"))).bearer(token).json(body));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/open")))
+                                     .bearer(token)
+                                     .idempotencyKey(idempotencyKey)
+                                     .json(body));
     qInfo().noquote() << "OPEN SHIFT STATUS: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to open shift"));
@@ -19,16 +24,36 @@ QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QStrin
     co_return response.jsonObject();
 }
 
-QCoro::Task<QJsonObject> RemoteShiftService::closeShift(double closingCash, double cashSales, QString token) {
-    const QJsonObject body{{QStringLiteral("closingCash"), closingCash},
+QCoro::Task<QJsonObject> RemoteShiftService::closeShift(qint64 shiftServerId, double closingCash,
+                                                        double cashSales, QString token,
+                                                        QString idempotencyKey) {
+    const QJsonObject body{{QStringLiteral("shiftId"), shiftServerId},
+                           {QStringLiteral("closingCash"), closingCash},
                            {QStringLiteral("cashSales"), cashSales}};
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/close"))).bearer(token).json(body));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/close")))
+                                     .bearer(token)
+                                     .idempotencyKey(idempotencyKey)
+                                     .json(body));
     qInfo().noquote() << "CLOSE SHIFT STATUS: " + QString::number(response.status);
+    if (response.status == 409) {
+        // The server has this shift closed already: the close it needs has happened.
+        co_return QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("alreadyClosed"), true}};
+    }
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to close shift"));
     }
     co_return response.jsonObject();
+}
+
+QString RemoteShiftService::openKey(const ShiftModel& shift) {
+    const QString key = IdempotencyKey::forRow(QStringLiteral("shifts"), shift.id, shift.createdOn);
+    return key.isEmpty() ? key : key + QStringLiteral(":open");
+}
+
+QString RemoteShiftService::closeKey(const ShiftModel& shift) {
+    const QString key = IdempotencyKey::forRow(QStringLiteral("shifts"), shift.id, shift.createdOn);
+    return key.isEmpty() ? key : key + QStringLiteral(":close");
 }
 
 QCoro::Task<QList<ShiftModel>> RemoteShiftService::getShiftHistory(QString token) {

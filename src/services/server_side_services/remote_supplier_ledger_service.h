@@ -25,7 +25,10 @@ public:
                                                             QString token);
 
     // The same posts with a body made by the caller (one that names server ids).
-    static QCoro::Task<std::optional<qint64>> postReturn(QJsonObject body, qint64 serverId, QString token);
-    static QCoro::Task<std::optional<qint64>> postCreditNote(QJsonObject body, qint64 serverId, QString token);
-    static QCoro::Task<std::optional<qint64>> postPayment(QJsonObject body, qint64 serverId, QString token);
+    static QCoro::Task<std::optional<qint64>> postReturn(QJsonObject body, qint64 serverId, QString token,
+                                                         QString idempotencyKey = {});
+    static QCoro::Task<std::optional<qint64>> postCreditNote(QJsonObject body, qint64 serverId, QString token,
+                                                             QString idempotencyKey = {});
+    static QCoro::Task<std::optional<qint64>> postPayment(QJsonObject body, qint64 serverId, QString token,
+                                                          QString idempotencyKey = {});
 };

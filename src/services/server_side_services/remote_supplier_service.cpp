@@ -4,6 +4,7 @@
 #include "core/network/api_constants.h"
 #include "core/shell/app_error.h"
 #include "core/security/log_redaction.h"
+#include "services/idempotency_key.h"
 #include "services/server_side_services/contact_form.h"
 #include "services/server_side_services/server_answer.h"
 
@@ -30,8 +31,12 @@ QCoro::Task<QList<Supplier>> RemoteSupplierService::getSuppliers(QString token) 
 
 QCoro::Task<QJsonObject> RemoteSupplierService::createSupplier(Supplier supplier, QString token) {
     const MultipartForm form = formOf(supplier, QStringLiteral("Failed to create supplier"));
-    const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::post(ApiConstants::url(QStringLiteral("/suppliers"))).bearer(token).multipart(form));
+    const ApiResponse response =
+        co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/suppliers")))
+                                     .bearer(token)
+                                     .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("suppliers"),
+                                                                            supplier.id, supplier.createdOn))
+                                     .multipart(form));
     qInfo().noquote() << "SUPPLIER CREATE STATUS: " + QString::number(response.status);
     qInfo().noquote() << "SUPPLIER CREATE BODY: " + LogRedaction::answerBody(response.body);
     if (response.status != 200) {

@@ -4,7 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
-// Downloads the shop's full backup from the account server.
+// Downloads the shop's full backup from the account server; the download gives up after 12 seconds
+// in which nothing arrived, however long it takes as a whole.
 class RemoteSyncService {
 public:
     // The backup object. Raises "SubUser not allowed to perform full sync" when the server refuses a

@@ -1,6 +1,6 @@
 #include "services/server_side_services/server_answer.h"
 
-#include "core/server_id.h"
+#include "core/values/server_id.h"
 
 QJsonArray ServerAnswer::jsonArray(const ApiResponse& response) {
     const QJsonValue body = response.json();

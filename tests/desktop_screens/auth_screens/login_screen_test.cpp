@@ -18,8 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QPushButton>
+#include <QJsonObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
@@ -80,18 +81,25 @@ private slots:
         shell.reset();
     }
 
-    // An owner's first sign-in on an empty computer: the restore offer, then the dashboard.
+    // An owner's first sign-in on an empty computer whose backup holds the shop: the restore offer,
+    // then the dashboard.
     void serverSignInOffersTheRestoreThenOpensTheDashboard_data() {
         QTest::addColumn<bool>("restore");
         QTest::addColumn<QString>("restoreToast");
         QTest::newRow("not now") << false << QString();
-        QTest::newRow("restore") << true << "Restoring from the cloud is not available in this version yet.";
+        QTest::newRow("restore") << true << "Restored 2 records"; // the owner and one category
     }
 
     void serverSignInOffersTheRestoreThenOpensTheDashboard() {
         QFETCH(bool, restore);
         QFETCH(QString, restoreToast);
         const QString email = newOwner(QStringLiteral("secret12"));
+        server.inServer([&email](DevAccountServer& dev) {
+            const qint64 shop = dev.store().accountByEmail(email)->id;
+            dev.store().insert(
+                shop, QStringLiteral("categories"),
+                QJsonObject{{"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}});
+        });
         openForm();
         type(QStringLiteral("  ") + email.toUpper() + QStringLiteral(" "), QStringLiteral("secret12"));
         QTest::mouseClick(signIn(), Qt::LeftButton);
@@ -110,6 +118,17 @@ private slots:
             QVERIFY2(toasts.contains(restoreToast), qPrintable(toasts.join('|')));
         }
         QCOMPARE(shell->providers().user().currentUser()->email, email);
+    }
+
+    // A brand-new account has nothing in its backup: no offer.
+    void aNewAccountIsNotOfferedARestore() {
+        const QString email = newOwner(QStringLiteral("secret12"));
+        openForm();
+        type(email, QStringLiteral("secret12"));
+        QTest::mouseClick(signIn(), Qt::LeftButton);
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        QTest::qWait(200);
+        QVERIFY(shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog")) == nullptr);
     }
 
     void localSignInOfStaffOpensTheTillBehindThePin() {

@@ -110,6 +110,13 @@ const QStringList expectedIndexes = [] {
                     QStringLiteral("idx_purchase_items_purchase purchase_items"),
                     QStringLiteral("idx_purchases_supplier purchases"),
                     QStringLiteral("idx_order_lines_order order_lines")};
+    // The rows still to send, on every table that is sent.
+    for (const char* table :
+         {"customers", "suppliers", "employees", "categories", "purchases", "shifts", "settings", "sims",
+          "sim_packages", "digital_accounts", "digital_transactions", "cash_transactions", "users",
+          "supplier_payments", "supplier_credit_notes", "supplier_returns"}) {
+        all.append(QStringLiteral("idx_%1_unsynced %1").arg(QLatin1String(table)));
+    }
     all.sort();
     return all;
 }();

@@ -32,6 +32,26 @@ private slots:
     }
     void init() { server.faults().clear(); }
 
+    // A create sent again under its key (its first answer was lost) after the category was renamed:
+    // one category on the server, under the new name.
+    void aCreateSentAgainCarriesTheNewName() {
+        const auto shop =
+            server.createAccount(QStringLiteral("renamed@shop.test"), QStringLiteral("secret1"));
+        const QString key = QStringLiteral("install:categories:7:2026-01-02T10:00:00.000");
+        const QJsonObject first = runTask(RemoteCategoryService::createCategory(
+            QStringLiteral("Snacks"), QStringLiteral("1"), shop.token, key));
+        const QJsonObject again = runTask(RemoteCategoryService::createCategory(
+            QStringLiteral("Sweets"), QStringLiteral("1"), shop.token, key));
+        QCOMPARE(again.value(QStringLiteral("id")), first.value(QStringLiteral("id")));
+        QCOMPARE(again.value(QStringLiteral("name")).toString(), QStringLiteral("Sweets"));
+        int named = 0;
+        for (const Category& category : runTask(RemoteCategoryService::getCategories(shop.token))) {
+            QVERIFY(category.name != QLatin1String("Snacks"));
+            named += category.name == QLatin1String("Sweets") ? 1 : 0;
+        }
+        QCOMPARE(named, 1);
+    }
+
     void createListUpdateDelete() {
         const QJsonObject created = runTask(
             RemoteCategoryService::createCategory(QStringLiteral("Tea"), QStringLiteral("1"), owner.token));

@@ -31,8 +31,9 @@ private slots:
                      .value(QStringLiteral("cashInHand"))
                      .toDouble(),
                  1500.0);
-        runTask(RemoteShiftService::closeShift(1800, 300, owner.token));
+        runTask(RemoteShiftService::closeShift(id, 1800, 300, owner.token));
         const QJsonObject closeBody = QJsonDocument::fromJson(server.requests().last().body).object();
+        QCOMPARE(closeBody.value(QStringLiteral("shiftId")).toInteger(), id);
         QCOMPARE(closeBody.value(QStringLiteral("closingCash")).toDouble(), 1800.0);
         QCOMPARE(closeBody.value(QStringLiteral("cashSales")).toDouble(), 300.0);
 
@@ -45,8 +46,12 @@ private slots:
         QCOMPARE(history.first().startTime.timeSpec(), Qt::LocalTime); // the server's UTC time, made local
         QCOMPARE(server.requests().last().header("Content-Type"), QByteArray("application/json"));
 
-        QCOMPARE(failureOf(RemoteShiftService::closeShift(0, 0, owner.token)),
+        QCOMPARE(failureOf(RemoteShiftService::closeShift(id + 1000, 0, 0, owner.token)),
                  QStringLiteral("Failed to close shift"));
+        // Closed there already: the close it needs has happened.
+        QVERIFY(runTask(RemoteShiftService::closeShift(id, 1, 1, owner.token))
+                    .value(QStringLiteral("success"))
+                    .toBool());
     }
 
     void failures() {

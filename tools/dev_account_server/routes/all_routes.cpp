@@ -17,4 +17,5 @@ void registerAllRoutes(DevAccountServer& server) {
     registerOrderRoutes(server);
     registerShiftRoutes(server);
     registerCashRoutes(server);
+    registerUpdateRoutes(server);
 }

@@ -10,7 +10,8 @@ namespace {
 const QString barcodes = QStringLiteral("generated_barcodes");
 
 // Stores every label row sent, all in one transaction; answers 201 with their ids in the order sent.
-// A list with a row that is not an object, or without a barcode value, stores nothing.
+// A list with a row that is not an object, or without a barcode value, stores nothing. A row sent
+// again under its "clientKey" is not stored twice: its first id is answered.
 DevResponse bulkCreate(DevAccountServer& server, DevRequest& request) {
     const QJsonValue sent = request.fields().value(QStringLiteral("barcodes"));
     if (!sent.isArray()) {
@@ -22,7 +23,9 @@ DevResponse bulkCreate(DevAccountServer& server, DevRequest& request) {
         QStringLiteral("companyName"),  QStringLiteral("sequenceNumber"), QStringLiteral("quantity"),
         QStringLiteral("paperSize"),    QStringLiteral("generatedAt")};
     QList<QJsonObject> rows;
+    QList<QJsonObject> elements;
     for (const QJsonValue& element : sent.toArray()) {
+        elements.append(element.toObject());
         if (!element.isObject() ||
             element.toObject().value(QStringLiteral("barcodeValue")).toString().isEmpty()) {
             return DevResponse::failure(422, QStringLiteral("Every barcode needs a barcode value."));
@@ -35,9 +38,9 @@ DevResponse bulkCreate(DevAccountServer& server, DevRequest& request) {
     }
     QJsonArray ids;
     SQLite::Transaction transaction(server.store().db());
-    for (const QJsonObject& row : rows) {
-        ids.append(
-            server.store().insert(request.account->ownerId(), barcodes, row).value(QStringLiteral("id")));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        ids.append(server.store().insertElementOnce(request.account->ownerId(), barcodes, elements.at(i),
+                                                    rows.at(i)));
     }
     transaction.commit();
     return DevResponse::json(201,

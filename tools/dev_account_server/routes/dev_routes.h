@@ -19,6 +19,7 @@ void registerBarcodeRoutes(DevAccountServer& server);
 void registerOrderRoutes(DevAccountServer& server);
 void registerShiftRoutes(DevAccountServer& server);
 void registerCashRoutes(DevAccountServer& server);
+void registerUpdateRoutes(DevAccountServer& server);
 
 // All of the above, in order.
 void registerAllRoutes(DevAccountServer& server);

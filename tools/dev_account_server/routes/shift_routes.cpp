@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <variant>
 
 namespace {
 const QString shifts = QStringLiteral("shifts");
@@ -27,6 +28,7 @@ std::optional<QJsonObject> openShiftOf(DevAccountServer& server, const DevAccoun
 
 QJsonObject closed(double closingCash, double cashSales) {
     return QJsonObject{{QStringLiteral("status"), QStringLiteral("closed")},
+                       {QStringLiteral("closed_by_open"), false},
                        {QStringLiteral("end_time"), utcNow()},
                        {QStringLiteral("closing_cash"), closingCash},
                        {QStringLiteral("cash_sales"), cashSales}};
@@ -40,8 +42,11 @@ DevResponse openShift(DevAccountServer& server, DevRequest& request) {
         return DevResponse::failure(422, QStringLiteral("\"cashInHand\" must be an amount of 0 or more."));
     }
     if (const auto previous = openShiftOf(server, account)) {
+        // Closed without figures: its own close, when it comes, still sets them.
+        QJsonObject autoClosed = closed(0, 0);
+        autoClosed.insert(QStringLiteral("closed_by_open"), true);
         server.store().update(account.ownerId(), shifts, previous->value(QStringLiteral("id")).toInteger(),
-                              closed(0, 0));
+                              autoClosed);
     }
     const QString now = utcNow();
     QJsonObject shift{{QStringLiteral("user_id"), account.id},
@@ -58,7 +63,33 @@ DevResponse openShift(DevAccountServer& server, DevRequest& request) {
     return DevResponse::json(200, stored);
 }
 
-// Closes the signed-in user's open shift with the counted cash and the cash sales.
+// The shift a close names by "shiftId" (open, or closed only because a later shift was opened);
+// without one, the signed-in user's open shift.
+std::variant<QJsonObject, DevResponse> shiftToClose(DevAccountServer& server, const DevAccount& account,
+                                                    const QJsonValue& shiftId) {
+    if (shiftId.isUndefined() || shiftId.isNull()) {
+        if (auto open = openShiftOf(server, account)) {
+            return *open;
+        }
+        return DevResponse::failure(404, QStringLiteral("No open shift."));
+    }
+    const double number = shiftId.toDouble(-1);
+    if (!shiftId.isDouble() || number < 1 || number != static_cast<double>(static_cast<qint64>(number))) {
+        return DevResponse::failure(422, QStringLiteral("\"shiftId\" must be a shift's id."));
+    }
+    const auto named = server.store().find(account.ownerId(), shifts, static_cast<qint64>(number));
+    if (!named || named->value(QStringLiteral("user_id")).toInteger() != account.id) {
+        return DevResponse::failure(404, QStringLiteral("No such shift."));
+    }
+    if (named->value(QStringLiteral("status")).toString() != QLatin1String("active") &&
+        !named->value(QStringLiteral("closed_by_open")).toBool()) {
+        return DevResponse::failure(409, QStringLiteral("This shift is already closed."));
+    }
+    return *named;
+}
+
+// Closes the shift named by "shiftId" (else the signed-in user's open shift) with the counted cash
+// and the cash sales; a shift that is already closed stays as it was.
 DevResponse closeShift(DevAccountServer& server, DevRequest& request) {
     const DevAccount& account = *request.account;
     const QJsonObject fields = request.fields();
@@ -68,10 +99,11 @@ DevResponse closeShift(DevAccountServer& server, DevRequest& request) {
         return DevResponse::failure(422,
                                     QStringLiteral("\"closingCash\" and \"cashSales\" must be amounts."));
     }
-    const auto open = openShiftOf(server, account);
-    if (!open) {
-        return DevResponse::failure(404, QStringLiteral("No open shift."));
+    auto target = shiftToClose(server, account, fields.value(QStringLiteral("shiftId")));
+    if (auto* refusal = std::get_if<DevResponse>(&target)) {
+        return *refusal;
     }
+    const QJsonObject* open = std::get_if<QJsonObject>(&target);
     QJsonObject stored =
         *server.store().update(account.ownerId(), shifts, open->value(QStringLiteral("id")).toInteger(),
                                closed(closingCash.toDouble(), cashSales.toDouble()));

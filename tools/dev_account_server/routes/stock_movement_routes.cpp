@@ -12,7 +12,8 @@ bool isWhole(const QJsonValue& value) {
     return value.isDouble() && value.toDouble() == static_cast<double>(value.toInteger());
 }
 
-// Stores the movements whose product the shop has; answers the positions stored and their ids.
+// Stores the movements whose product the shop has; answers the positions stored and their ids. A
+// movement sent again under its "clientKey" is not stored twice: its first id is answered.
 DevResponse createBatch(DevAccountServer& server, DevRequest& request) {
     const qint64 owner = request.account->ownerId();
     const QJsonValue sent = request.fields().value(QStringLiteral("movements"));
@@ -40,9 +41,8 @@ DevResponse createBatch(DevAccountServer& server, DevRequest& request) {
                                                              ? item.value(QStringLiteral("movedAt"))
                                                              : QJsonValue(DevStore::now())},
                              {QStringLiteral("createdOn"), DevStore::now()}};
-        const QJsonObject stored = server.store().insert(owner, movements, movement);
         indexes.append(i);
-        ids.append(stored.value(QStringLiteral("id")));
+        ids.append(server.store().insertElementOnce(owner, movements, item, movement));
     }
     return DevResponse::json(200, QJsonObject{{QStringLiteral("success"), true},
                                               {QStringLiteral("indexes"), indexes},

@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
 
 #include "core/localization/app_language.h"
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 #include "core/widgets/design_scale.h"
 #include "providers/reports_provider.h"
 

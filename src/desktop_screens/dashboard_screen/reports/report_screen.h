@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date_range.h"
+#include "core/values/date_range.h"
 #include "providers/reports/report_rows.h"
 #include "providers/reports_provider.h"
 

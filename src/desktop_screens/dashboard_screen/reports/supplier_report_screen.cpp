@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
 
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 #include "providers/reports_provider.h"
 
 namespace {

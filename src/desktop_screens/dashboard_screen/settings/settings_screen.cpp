@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 
-#include "core/app_version.h"
+#include "core/shell/app_version.h"
 #include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_routes.h"

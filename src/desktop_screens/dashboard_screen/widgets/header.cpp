@@ -8,7 +8,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/status_chip.h"
-#include "core/widgets/sync_status_button.h"
+#include "desktop_screens/sync/sync_status_button.h"
 #include "desktop_screens/sign_out_flow.h"
 #include "providers/app_providers.h"
 #include "providers/network_provider.h"

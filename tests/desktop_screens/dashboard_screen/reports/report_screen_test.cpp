@@ -1,4 +1,4 @@
-#include "core/date_range.h"
+#include "core/values/date_range.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/date_range_filter.h"
 #include "core/widgets/list_cell.h"

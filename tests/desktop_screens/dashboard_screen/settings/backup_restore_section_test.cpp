@@ -58,13 +58,16 @@ private slots:
         shell->providers().syncManager().refreshPendingCount();
         QVERIFY(openSettings());
         if (pushed) {
-            runTask(shell->providers().syncManager().flush(false));
-            text += shell->providers().syncManager().lastRun()->toString(QStringLiteral("HH:mm"));
+            // The first frame's automatic push may be on its way: the asked-for one runs after it.
+            SyncManager& manager = shell->providers().syncManager();
+            QTRY_VERIFY(!manager.isRunning());
+            QVERIFY(runTask(manager.flush(false)));
+            text += manager.lastSyncAt()->toString(QStringLiteral("HH:mm"));
         }
-        QCOMPARE(status(), text);
+        QTRY_COMPARE(status(), text);
     }
 
-    // Offline, "Back up now" runs and says what still waits, as a success toast.
+    // Offline, "Back up now" runs and says what still waits, as a warning: it is not backed up.
     void backUpNowOffline() {
         signInOwner(false);
         userRowSent();
@@ -74,7 +77,7 @@ private slots:
         AppNotifier::reset();
         click(QStringLiteral("backUpNowButton"));
         QTRY_VERIFY(lastToast().has_value());
-        QCOMPARE(lastToast()->type, AppNotifType::success);
+        QCOMPARE(lastToast()->type, AppNotifType::warning);
         QCOMPARE(lastToast()->message, QStringLiteral("4 change(s) still pending"));
         QCOMPARE(status(), QStringLiteral("4 change(s) waiting to back up"));
     }

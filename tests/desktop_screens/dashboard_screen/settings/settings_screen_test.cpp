@@ -1,4 +1,4 @@
-#include "core/app_version.h"
+#include "core/shell/app_version.h"
 #include "core/shell/preferences.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"

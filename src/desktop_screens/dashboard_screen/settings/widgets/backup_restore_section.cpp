@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,6 +33,12 @@ QCoro::Task<bool> confirmRestore(QWidget* context) {
     question.yesLabel = SettingsControls::text("Restore");
     question.yesName = QStringLiteral("restoreCloudAccept");
     co_return co_await MessageDialog::ask(context, question);
+}
+
+QCoro::Task<void> pushBeforeRestore(QPointer<SyncManager> manager) {
+    if (manager) {
+        co_await manager->flush(false);
+    }
 }
 } // namespace
 
@@ -102,18 +109,18 @@ QString BackupRestoreSection::statusText() const {
     if (!_manager) {
         return QString();
     }
-    if (_manager->isRunning()) {
+    if (_manager->isSyncing()) {
         return SettingsControls::text("Backing up…");
     }
     if (_manager->pendingCount() != 0) {
         return QString::number(_manager->pendingCount()) + QLatin1Char(' ') +
                SettingsControls::text("change(s) waiting to back up");
     }
-    if (!_manager->lastRun()) {
+    if (!_manager->lastSyncAt()) {
         return SettingsControls::text("Backing up automatically.");
     }
     return SettingsControls::text("All changes backed up") + QStringLiteral(" · ") +
-           _manager->lastRun()->toString(QStringLiteral("HH:mm"));
+           _manager->lastSyncAt()->toString(QStringLiteral("HH:mm"));
 }
 
 void BackupRestoreSection::refresh() {
@@ -121,14 +128,14 @@ void BackupRestoreSection::refresh() {
         return;
     }
     _status->setText(statusText());
-    const bool backingUp = _manager->isRunning();
+    const bool backingUp = _manager->isSyncing();
     _backUp->setText(backingUp ? SettingsControls::text("Backing up…")
                                : SettingsControls::text("Back up now"));
     _backUp->setEnabled(!backingUp);
-    const bool restoring = _restore->isSyncing();
+    const bool restoring = _restore->isRestoring();
     // The restore's own progress words are shown as they come.
-    _restoreButton->setText(restoring && !_restore->statusText().isEmpty()
-                                ? _restore->statusText()
+    _restoreButton->setText(restoring && !_restore->progress().isEmpty()
+                                ? _restore->progress()
                                 : SettingsControls::text("Restore from cloud"));
     _restoreButton->setEnabled(isOwner() && !restoring);
     _hint->setVisible(isOwner());
@@ -144,15 +151,19 @@ QCoro::Task<void> BackupRestoreSection::backUpNow() {
     if (!self || !manager) {
         co_return;
     }
+    // What still waits is a warning: it has not been backed up.
     const int pending = manager->pendingCount();
-    AppNotifier::success(this, pending != 0 ? QString::number(pending) + QLatin1Char(' ') +
-                                                  SettingsControls::text("change(s) still pending")
-                                            : SettingsControls::text("Everything is backed up"));
+    if (pending != 0) {
+        AppNotifier::warning(this, QString::number(pending) + QLatin1Char(' ') +
+                                       SettingsControls::text("change(s) still pending"));
+    } else {
+        AppNotifier::success(this, SettingsControls::text("Everything is backed up"));
+    }
 }
 
 QCoro::Task<void> BackupRestoreSection::restore() {
     QPointer<BackupRestoreSection> self(this);
-    if (!isOwner() || !_restore || _restore->isSyncing()) {
+    if (!isOwner() || !_restore || _restore->isRestoring()) {
         co_return;
     }
     const bool confirmed = co_await confirmRestore(this);
@@ -160,7 +171,13 @@ QCoro::Task<void> BackupRestoreSection::restore() {
     if (!self || !confirmed || !holder) {
         co_return;
     }
-    const bool restored = co_await holder->restoreFromCloud();
+    // This device's changes go first, so that the backup holds them (a push already running ends
+    // before).
+    QPointer<SyncManager> manager = _manager;
+    const SyncProvider::PreflightPush preflight = [manager]() -> QCoro::Task<void> {
+        return pushBeforeRestore(manager);
+    };
+    const bool restored = co_await holder->restoreFromCloud(preflight);
     if (!self || !holder) {
         co_return;
     }

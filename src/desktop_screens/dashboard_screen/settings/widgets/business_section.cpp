@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/business_section.h"
 
-#include "core/logo_importer.h"
+#include "core/documents/logo_importer.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"

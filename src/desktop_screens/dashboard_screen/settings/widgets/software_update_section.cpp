@@ -1,6 +1,6 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/software_update_section.h"
 
-#include "core/app_version.h"
+#include "core/shell/app_version.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"

@@ -1,4 +1,4 @@
-#include "core/app_version.h"
+#include "core/shell/app_version.h"
 
 QString AppVersion::text() {
     return QStringLiteral(VAZURIR_VERSION);

@@ -1,5 +1,5 @@
 #include "core/localization/app_language.h"
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 
 #include <QLocale>
 #include <QtTest>

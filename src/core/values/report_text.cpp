@@ -1,4 +1,4 @@
-#include "core/report_text.h"
+#include "core/values/report_text.h"
 
 #include <QLocale>
 

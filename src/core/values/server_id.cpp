@@ -1,4 +1,4 @@
-#include "core/server_id.h"
+#include "core/values/server_id.h"
 
 std::optional<qint64> ServerId::read(const QJsonValue& value) {
     if (!value.isDouble()) {

@@ -1,4 +1,4 @@
-#include "core/date_range.h"
+#include "core/values/date_range.h"
 
 #include "core/values/iso_date_time.h"
 

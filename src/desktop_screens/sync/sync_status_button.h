@@ -4,12 +4,12 @@
 #include <QPushButton>
 
 class ProgressRing;
-class SyncManager;
+class SyncStatus;
 class QLabel;
 
-// The header's synchronisation button. While a push runs it shows a small ring and "Syncing" and
-// ignores clicks; with nothing waiting a cloud-done sign and "Synced"; otherwise a cloud-upload sign
-// and "Sync (n)". A click starts a push.
+// The header's synchronisation button; it shows what the sync status holder says. While a push runs
+// a small ring and "Syncing", and it is disabled; with nothing waiting a cloud-done sign and
+// "Synced"; otherwise a cloud-upload sign and "Sync (n)". A click starts a push.
 class SyncStatusButton : public QPushButton {
     Q_OBJECT
 public:
@@ -23,7 +23,7 @@ protected:
 private:
     void redraw();
 
-    QPointer<SyncManager> _manager;
+    QPointer<SyncStatus> _status;
     ProgressRing* _ring;
     QLabel* _icon;
     QLabel* _text;

@@ -1,13 +1,12 @@
-#include "core/widgets/sync_status_button.h"
+#include "desktop_screens/sync/sync_status_button.h"
 
-#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"
 #include "providers/app_providers.h"
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_status.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,12 +30,12 @@ SyncStatusButton::SyncStatusButton(QWidget* parent)
     }
     _text->setObjectName(QStringLiteral("syncStatusText"));
     if (AppProviders* providers = AppProviders::current()) {
-        _manager = &providers->syncManager();
-        connect(_manager, &SyncManager::changed, this, &SyncStatusButton::redraw);
+        _status = &providers->syncStatus();
+        connect(_status, &SyncStatus::changed, this, &SyncStatusButton::redraw);
     }
     connect(this, &QPushButton::clicked, this, [this] {
-        if (_manager && !_manager->isRunning()) {
-            DetachedTask::start(_manager->flush(), QStringLiteral("Sync"));
+        if (_status) {
+            _status->tap();
         }
     });
     DesignScale::bind(this, [this, row](const DesignScale& scale) {
@@ -66,29 +65,34 @@ void SyncStatusButton::showEvent(QShowEvent* event) {
     }
     _shown = true;
     QTimer::singleShot(0, this, [this] {
-        if (_manager) {
-            _manager->refreshPendingCount();
+        if (_status) {
+            _status->refreshBadge();
         }
     });
 }
 
 void SyncStatusButton::redraw() {
     const DesignScale& scale = DesignScale::instance();
-    const bool running = _manager && _manager->isRunning();
-    const int pending = _manager ? _manager->pendingCount() : 0;
-    _ring->setVisible(running);
-    _icon->setVisible(!running);
-    if (running) {
-        _text->setText(Lang::translate(QStringLiteral("Syncing")));
-        setToolTip(Lang::translate(QStringLiteral("Syncing…")));
-    } else if (pending == 0) {
+    const SyncStatus::Face face = _status ? _status->face() : SyncStatus::Face::synced;
+    const bool syncing = face == SyncStatus::Face::syncing;
+    _ring->setVisible(syncing);
+    _icon->setVisible(!syncing);
+    setEnabled(!_status || _status->canTap());
+    if (face == SyncStatus::Face::synced) {
         _icon->setPixmap(AppIcons::pixmap(QStringLiteral("cloud_done"), AppTheme::success(), scale.r(20)));
+    } else if (face == SyncStatus::Face::pending) {
+        _icon->setPixmap(AppIcons::pixmap(QStringLiteral("cloud_upload"), AppTheme::warning(), scale.r(20)));
+    }
+    if (!_status) {
         _text->setText(Lang::translate(QStringLiteral("Synced")));
         setToolTip(Lang::translate(QStringLiteral("All synced")));
+    } else if (_status->labelIsTranslated()) {
+        _text->setText(Lang::translate(_status->label()));
+        setToolTip(Lang::translate(_status->tooltip()));
     } else {
-        _icon->setPixmap(AppIcons::pixmap(QStringLiteral("cloud_upload"), AppTheme::warning(), scale.r(20)));
-        _text->setText(QStringLiteral("Sync (%1)").arg(pending));
-        setToolTip(QStringLiteral("%1 change(s) pending — tap to sync").arg(pending));
+        // The texts that carry the count stay as they are.
+        _text->setText(_status->label());
+        setToolTip(_status->tooltip());
     }
     setMinimumWidth(layout()->sizeHint().width());
 }

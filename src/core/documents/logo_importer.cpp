@@ -1,4 +1,4 @@
-#include "core/logo_importer.h"
+#include "core/documents/logo_importer.h"
 
 #include "core/network/logo_validator.h"
 

@@ -1,0 +1,66 @@
+#include "core/network/server_answer_monitor.h"
+
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
+#include "core/shell/detached_task.h"
+#include "core/network/server_reachability.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+QCoro::Task<void> askForTheLatestRelease() {
+    try {
+        co_await ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/updates/latest"))));
+    } catch (const std::exception&) {
+        // Still no answer: the reachability keeps saying so.
+    }
+}
+} // namespace
+
+ServerAnswerMonitor::ServerAnswerMonitor(QObject* parent)
+    : ConnectivityMonitor(parent) {
+    _probe.setInterval(defaultProbeInterval);
+    connect(&_probe, &QTimer::timeout, this, &ServerAnswerMonitor::probe);
+    connect(&ServerReachability::instance(), &ServerReachability::changed, this,
+            &ServerAnswerMonitor::followAnswers);
+    if (!ServerReachability::instance().lastAnswered()) {
+        _probe.start();
+    }
+}
+
+bool ServerAnswerMonitor::isConnected() const {
+    return ServerReachability::instance().lastAnswered();
+}
+
+void ServerAnswerMonitor::setProbeInterval(std::chrono::milliseconds interval) {
+    _probe.setInterval(interval);
+}
+
+void ServerAnswerMonitor::followAnswers(bool answered) {
+    qInfo().noquote() << (answered
+                              ? QStringLiteral("🌐 The account server answers again")
+                              : QStringLiteral("⚠️ The account server does not answer; working offline"));
+    if (answered) {
+        _probe.stop();
+    } else {
+        _probe.start();
+    }
+    emit reported(answered);
+}
+
+void ServerAnswerMonitor::probe() {
+    if (_probing) {
+        return;
+    }
+    _probing = true;
+    DetachedTask::start(probeOnce(), QStringLiteral("Server probe"));
+}
+
+QCoro::Task<void> ServerAnswerMonitor::probeOnce() {
+    QPointer<ServerAnswerMonitor> self(this);
+    co_await askForTheLatestRelease();
+    if (self) {
+        _probing = false;
+    }
+}

@@ -1,0 +1,43 @@
+#include "core/network/server_reachability.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+ServerReachability::ServerReachability(QObject* parent)
+    : QObject(parent) {}
+
+ServerReachability& ServerReachability::instance() {
+    static QPointer<ServerReachability> reachability;
+    if (reachability.isNull()) {
+        reachability = new ServerReachability(QCoreApplication::instance());
+    }
+    return *reachability;
+}
+
+void ServerReachability::recordAnswer() {
+    _unansweredInRun = 0;
+    if (!_lastAnswered) {
+        _lastAnswered = true;
+        emit changed(true);
+    }
+}
+
+void ServerReachability::recordNoAnswer() {
+    if (_inRun) {
+        ++_unansweredInRun;
+    }
+    if (_lastAnswered) {
+        _lastAnswered = false;
+        emit changed(false);
+    }
+}
+
+void ServerReachability::startRun() {
+    _inRun = true;
+    _unansweredInRun = 0;
+}
+
+void ServerReachability::endRun() {
+    _inRun = false;
+    _unansweredInRun = 0;
+}

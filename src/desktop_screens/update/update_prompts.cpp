@@ -1,0 +1,175 @@
+#include "desktop_screens/update/update_prompts.h"
+
+#include "core/widgets/app_notifier.h"
+#include "providers/update_provider.h"
+
+#include <QCoroSignal>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The offer of a forced update cannot be dismissed: Escape and the window's close do nothing.
+class UpdateOfferDialog : public QDialog {
+public:
+    UpdateOfferDialog(QWidget* parent, bool forced)
+        : QDialog(parent)
+        , _forced(forced) {}
+
+    void reject() override {
+        if (!_forced) {
+            QDialog::reject();
+        }
+    }
+
+private:
+    bool _forced;
+};
+
+QLabel* centredLabel(const QString& text, int pixelSize, bool bold, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(
+        QStringLiteral("font-size: %1px; %2").arg(pixelSize).arg(bold ? "font-weight: 700;" : ""));
+    return label;
+}
+} // namespace
+
+UpdatePrompts::UpdatePrompts(QWidget* window)
+    : QObject(window)
+    , _window(window) {
+    UpdateProvider::Prompts prompts;
+    QPointer<UpdatePrompts> self(this);
+    prompts.offer = [self](bool forced) -> QCoro::Task<bool> {
+        if (!self) {
+            return UpdatePrompts::declined();
+        }
+        return self->offer(forced);
+    };
+    prompts.downloadStarted = [self] {
+        if (self) {
+            self->downloadStarted();
+        }
+    };
+    prompts.progress = [self](double value) {
+        if (self) {
+            self->progress(value);
+        }
+    };
+    prompts.downloadEnded = [self] {
+        if (self) {
+            self->downloadEnded();
+        }
+    };
+    prompts.failed = [self] {
+        if (self) {
+            self->failed();
+        }
+    };
+    UpdateProvider::setPrompts(std::move(prompts));
+}
+
+UpdatePrompts::~UpdatePrompts() {
+    UpdateProvider::setPrompts({});
+}
+
+QCoro::Task<bool> UpdatePrompts::declined() {
+    co_return false;
+}
+
+QCoro::Task<bool> UpdatePrompts::offer(bool forced) {
+    QPointer<UpdateOfferDialog> dialog = new UpdateOfferDialog(_window, forced);
+    dialog->setObjectName(QString::fromLatin1(offerName));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setWindowTitle(QStringLiteral("System Update"));
+    dialog->setFixedWidth(500);
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: #FFFFFF; }"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("System Update"), dialog);
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+    header->addWidget(title);
+    header->addStretch();
+    if (!forced) {
+        auto* close = new QPushButton(QStringLiteral("✕"), dialog);
+        close->setObjectName(QStringLiteral("updateClose"));
+        close->setFixedSize(24, 24);
+        close->setStyleSheet(
+            QStringLiteral("QPushButton { background: #E53935; color: white; border-radius: 12px; }"));
+        QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+        header->addWidget(close);
+    }
+    column->addLayout(header);
+    column->addWidget(centredLabel(QStringLiteral("New Update Available"), 18, true, dialog));
+    column->addWidget(centredLabel(QStringLiteral("A new version is available.\nPlease update to continue."),
+                                   14, false, dialog));
+    auto* footer = new QHBoxLayout;
+    footer->addStretch();
+    if (!forced) {
+        auto* later = new QPushButton(QStringLiteral("Later"), dialog);
+        later->setObjectName(QStringLiteral("updateLater"));
+        QObject::connect(later, &QPushButton::clicked, dialog, &QDialog::reject);
+        footer->addWidget(later);
+    }
+    auto* now = new QPushButton(QStringLiteral("Update Now"), dialog);
+    now->setObjectName(QStringLiteral("updateNow"));
+    now->setDefault(true);
+    QObject::connect(now, &QPushButton::clicked, dialog, &QDialog::accept);
+    footer->addWidget(now);
+    column->addLayout(footer);
+    dialog->open();
+    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    co_return answer == QDialog::Accepted;
+}
+
+void UpdatePrompts::downloadStarted() {
+    if (_download) {
+        return;
+    }
+    auto* dialog = new UpdateOfferDialog(_window, true);
+    dialog->setObjectName(QString::fromLatin1(downloadName));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setWindowTitle(QStringLiteral("Downloading Update"));
+    dialog->setFixedWidth(500);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(centredLabel(QStringLiteral("Downloading Update"), 16, true, dialog));
+    column->addWidget(centredLabel(QStringLiteral("Downloading latest version..."), 14, false, dialog));
+    _bar = new QProgressBar(dialog);
+    _bar->setRange(0, 100);
+    _bar->setValue(0);
+    _bar->setTextVisible(false);
+    _bar->setFixedHeight(8);
+    column->addWidget(_bar);
+    _percent = centredLabel(QStringLiteral("0%"), 13, false, dialog);
+    column->addWidget(_percent);
+    _download = dialog;
+    dialog->open();
+}
+
+void UpdatePrompts::progress(double value) {
+    const int percent = static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 100.0));
+    if (_bar) {
+        _bar->setValue(percent);
+    }
+    if (_percent) {
+        _percent->setText(QStringLiteral("%1%").arg(percent));
+    }
+}
+
+void UpdatePrompts::downloadEnded() {
+    if (_download) {
+        _download->done(QDialog::Accepted);
+    }
+}
+
+void UpdatePrompts::failed() {
+    AppNotifier::error(_window, UpdateProvider::failedMessage());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QDialog;
+class QLabel;
+class QProgressBar;
+
+// What the user sees of a self-update, over the program's window: the offer ("System Update"), the
+// download window with its progress, and the failure toast. Installed once by the root.
+class UpdatePrompts : public QObject {
+    Q_OBJECT
+public:
+    explicit UpdatePrompts(QWidget* window);
+    ~UpdatePrompts() override;
+
+    // The offer; true for "Update Now". A forced offer has neither "Later" nor a close button, and
+    // Escape does nothing.
+    QCoro::Task<bool> offer(bool forced);
+    void downloadStarted();
+    void progress(double value);
+    void downloadEnded();
+    void failed();
+
+    static constexpr const char* offerName = "updateOffer";
+    static constexpr const char* downloadName = "updateDownload";
+
+private:
+    static QCoro::Task<bool> declined();
+
+    QPointer<QWidget> _window;
+    QPointer<QDialog> _download;
+    QPointer<QProgressBar> _bar;
+    QPointer<QLabel> _percent;
+};

@@ -1,0 +1,107 @@
+#include "providers/sync/sync_status.h"
+
+#include "core/shell/detached_task.h"
+#include "providers/sync_manager.h"
+
+#include <QDebug>
+
+SyncStatus::SyncStatus(SyncManager& manager, Test signedIn, Test online, QObject* parent)
+    : QObject(parent)
+    , _manager(&manager)
+    , _signedIn(std::move(signedIn))
+    , _online(std::move(online)) {
+    connect(&manager, &SyncManager::changed, this, &SyncStatus::changed);
+}
+
+bool SyncStatus::startAutomatic(const QString& reason) {
+    if (!_manager || !_signedIn() || !_online()) {
+        return false;
+    }
+    qInfo().noquote() << "🔄 Automatic sync (" + reason + ")";
+    ++_automaticStarts;
+    DetachedTask::start(_manager->flush(true), QStringLiteral("Automatic sync"));
+    return true;
+}
+
+void SyncStatus::refreshBadge() {
+    if (_manager) {
+        _manager->refreshPendingCount();
+    }
+}
+
+void SyncStatus::firstFrame() {
+    refreshBadge();
+    startAutomatic(QStringLiteral("first frame"));
+}
+
+void SyncStatus::timerFired() {
+    startAutomatic(QStringLiteral("timer"));
+}
+
+void SyncStatus::networkReported(bool online) {
+    const bool cameBack = online && !_wasOnline;
+    _wasOnline = online;
+    if (cameBack) {
+        refreshBadge();
+        startAutomatic(QStringLiteral("back online"));
+    }
+}
+
+void SyncStatus::windowMinimizedOrHidden() {
+    if (_awayFromScreen) {
+        return;
+    }
+    _awayFromScreen = true;
+    startAutomatic(QStringLiteral("paused"));
+}
+
+void SyncStatus::windowActivated() {
+    if (!_awayFromScreen) {
+        return; // focus coming back after a focus loss alone
+    }
+    _awayFromScreen = false;
+    refreshBadge();
+    startAutomatic(QStringLiteral("resumed"));
+}
+
+SyncStatus::Face SyncStatus::face() const {
+    if (_manager && _manager->isSyncing()) {
+        return Face::syncing;
+    }
+    return pendingCount() < 1 ? Face::synced : Face::pending;
+}
+
+int SyncStatus::pendingCount() const {
+    return _manager ? _manager->pendingCount() : 0;
+}
+
+QString SyncStatus::label() const {
+    switch (face()) {
+    case Face::syncing:
+        return QStringLiteral("Syncing");
+    case Face::synced:
+        return QStringLiteral("Synced");
+    case Face::pending:
+        break;
+    }
+    return QStringLiteral("Sync (%1)").arg(pendingCount());
+}
+
+QString SyncStatus::tooltip() const {
+    switch (face()) {
+    case Face::syncing:
+        return QStringLiteral("Syncing…");
+    case Face::synced:
+        return QStringLiteral("All synced");
+    case Face::pending:
+        break;
+    }
+    return QStringLiteral("%1 change(s) pending — tap to sync").arg(pendingCount());
+}
+
+void SyncStatus::tap() {
+    if (!_manager || !canTap()) {
+        return;
+    }
+    DetachedTask::start(_manager->flush(false), QStringLiteral("Sync"));
+}

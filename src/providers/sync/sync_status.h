@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class SyncManager;
+
+// When automatic pushes start, and what the header's sync button shows; the trigger and the button
+// only pass their events here and draw what it says.
+//
+// An automatic push starts only while a user is signed in and the machine is online, and the
+// manager keeps its own minute between automatic runs. Events: the first frame (badge, then push),
+// the 300-second timer (push), the network coming back (badge, then push; being online at start is
+// not a return), the window minimised or hidden (push), the program active again after that (badge,
+// then push). A focus loss alone starts nothing.
+class SyncStatus : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int periodSeconds = 300;
+
+    using Test = std::function<bool()>;
+    SyncStatus(SyncManager& manager, Test signedIn, Test online, QObject* parent = nullptr);
+
+    // Trigger events.
+    void firstFrame();
+    void timerFired();
+    void networkReported(bool online);
+    void windowMinimizedOrHidden();
+    void windowActivated();
+    void focusLost() {}
+
+    // The button.
+    enum class Face { syncing, synced, pending };
+    Face face() const;
+    int pendingCount() const;
+    // "Syncing" / "Synced" (translated by the caller), "Sync (n)" (as it stands).
+    QString label() const;
+    QString tooltip() const;
+    bool labelIsTranslated() const { return face() != Face::pending; }
+    bool canTap() const { return face() != Face::syncing; }
+    // Starts a run that is not automatic; nothing while one runs.
+    void tap();
+    // The button's first frame: the badge.
+    void refreshBadge();
+
+    // The automatic pushes started (for the log and the tests).
+    int automaticStarts() const { return _automaticStarts; }
+
+signals:
+    void changed();
+
+private:
+    bool startAutomatic(const QString& reason);
+
+    QPointer<SyncManager> _manager;
+    Test _signedIn;
+    Test _online;
+    bool _wasOnline = true;
+    bool _awayFromScreen = false;
+    int _automaticStarts = 0;
+};

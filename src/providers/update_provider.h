@@ -1,0 +1,16 @@
+#pragma once
+
+#include "services/update_service.h"
+
+#include <QString>
+
+// What the screens reach of the self-update: the dialogs it asks through and its failure text.
+class UpdateProvider {
+public:
+    using Prompts = UpdateService::Prompts;
+
+    // The dialogs the update asks through; empty prompts when the window that showed them goes.
+    static void setPrompts(Prompts prompts);
+    // "Update failed. Please try again later."
+    static QString failedMessage();
+};

@@ -1,0 +1,144 @@
+#include "core/network/api_client.h"
+#include "core/network/api_constants.h"
+#include "core/shell/app_error.h"
+#include "core/network/server_answer_monitor.h"
+#include "core/network/server_reachability.h"
+#include "support/closed_origin.h"
+#include "support/dev_server_fixture.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+enum class Outcome { answered, serverFailure, timedOut };
+
+// One request to the development server, acted out as the outcome says; true when it got an answer.
+bool request(DevServerFixture& server, Outcome outcome) {
+    server.faults().clear();
+    DevFault fault;
+    if (outcome == Outcome::serverFailure) {
+        fault.status = 503;
+    } else if (outcome == Outcome::timedOut) {
+        fault.delayMs = 400;
+    }
+    if (outcome != Outcome::answered) {
+        server.faults().set(QStringLiteral("*"), QStringLiteral("*"), fault);
+    }
+    bool answered = true;
+    try {
+        runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/updates/latest")))));
+    } catch (const AppError&) {
+        answered = false;
+    }
+    if (outcome == Outcome::timedOut) {
+        // The server answers one request at a time: let it finish the late one.
+        QTest::qWait(fault.delayMs);
+    }
+    return answered;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Outcome>)
+
+// Where the system cannot say whether the network is up, the account server's answers say it.
+class ServerAnswerMonitorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        ApiClient::setTimeLimit(std::chrono::milliseconds(150));
+        ServerReachability::instance().endRun();
+        ServerReachability::instance().recordAnswer();
+    }
+    void cleanup() {
+        ServerReachability::instance().endRun();
+        server.faults().clear();
+    }
+
+    void theLastOutcomeDecides_data() {
+        QTest::addColumn<QList<Outcome>>("outcomes");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("an answer") << QList<Outcome>{Outcome::answered} << true;
+        QTest::newRow("a server failure is an answer") << QList<Outcome>{Outcome::serverFailure} << true;
+        QTest::newRow("out of time") << QList<Outcome>{Outcome::timedOut} << false;
+        QTest::newRow("an answer after") << QList<Outcome>{Outcome::timedOut, Outcome::serverFailure} << true;
+    }
+
+    void theLastOutcomeDecides() {
+        QFETCH(QList<Outcome>, outcomes);
+        QFETCH(bool, online);
+        ServerAnswerMonitor monitor;
+        QSignalSpy reported(&monitor, &ConnectivityMonitor::reported);
+        for (const Outcome outcome : outcomes) {
+            request(server, outcome);
+        }
+        QCOMPARE(monitor.isConnected(), online);
+        if (!reported.isEmpty()) {
+            QCOMPARE(reported.last().first().toBool(), online);
+        }
+    }
+
+    void aRefusedConnectionTurnsItOffline() {
+        ServerAnswerMonitor monitor;
+        const QString closed = closedOrigin();
+        bool refused = false;
+        try {
+            runTask(ApiClient::send(ApiRequest::get(closed + QStringLiteral("/api/v1/updates/latest"))));
+        } catch (const TransportError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY(!monitor.isConnected());
+    }
+
+    void whileOfflineItAsksUntilTheServerAnswers() {
+        ServerAnswerMonitor monitor;
+        monitor.setProbeInterval(std::chrono::milliseconds(50));
+        QSignalSpy reported(&monitor, &ConnectivityMonitor::reported);
+        request(server, Outcome::timedOut);
+        QVERIFY(!monitor.isConnected());
+        server.faults().clear();
+        server.clearRequests();
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.isConnected(), 3000);
+        QVERIFY(!server.requests().isEmpty());
+        QCOMPARE(reported.last().first().toBool(), true);
+    }
+
+    void aRunGivesUpAfterThreeUnansweredRequests_data() {
+        QTest::addColumn<QList<Outcome>>("before");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("two") << QList<Outcome>{Outcome::timedOut, Outcome::timedOut} << true;
+        QTest::newRow("three") << QList<Outcome>{Outcome::timedOut, Outcome::timedOut, Outcome::timedOut}
+                               << false;
+        QTest::newRow("server failures do not count")
+            << QList<Outcome>{Outcome::serverFailure, Outcome::serverFailure, Outcome::serverFailure} << true;
+        QTest::newRow("an answer breaks the row")
+            << QList<Outcome>{Outcome::timedOut, Outcome::timedOut, Outcome::serverFailure, Outcome::timedOut}
+            << true;
+    }
+
+    void aRunGivesUpAfterThreeUnansweredRequests() {
+        QFETCH(QList<Outcome>, before);
+        QFETCH(bool, sent);
+        ServerReachability::instance().startRun();
+        for (const Outcome outcome : before) {
+            request(server, outcome);
+        }
+        server.faults().clear();
+        server.clearRequests();
+        QCOMPARE(request(server, Outcome::answered), sent);
+        QCOMPARE(server.requests().size(), sent ? 1 : 0);
+        // Outside the run every request goes out again.
+        ServerReachability::instance().endRun();
+        QVERIFY(request(server, Outcome::answered));
+    }
+
+private:
+    TestEnvironment env;
+    DevServerFixture server;
+};
+
+QTEST_GUILESS_MAIN(ServerAnswerMonitorTest)
+#include "server_answer_monitor_test.moc"

@@ -1,0 +1,343 @@
+#include "core/network/api_client.h"
+#include "core/shell/app_config.h"
+#include "services/update_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include <sodium.h>
+
+namespace {
+struct SigningKey {
+    QByteArray publicKey;
+    QByteArray secretKey;
+};
+
+SigningKey newKey() {
+    SigningKey key;
+    key.publicKey.resize(crypto_sign_PUBLICKEYBYTES);
+    key.secretKey.resize(crypto_sign_SECRETKEYBYTES);
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(key.publicKey.data()),
+                        reinterpret_cast<unsigned char*>(key.secretKey.data()));
+    return key;
+}
+
+// The detached Ed25519ph signature of the bytes, in base64.
+QByteArray signatureOf(const QByteArray& bytes, const SigningKey& key) {
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                       static_cast<unsigned long long>(bytes.size()));
+    QByteArray signature(crypto_sign_BYTES, '\0');
+    crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(key.secretKey.constData()));
+    return signature.toBase64();
+}
+
+QStringList updateFolders() {
+    return QDir::temp().entryList({QStringLiteral("vazurir-update-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// A loopback server that answers every request with a redirect to the given address (with ".sig"
+// added for a signature).
+class Redirector : public QTcpServer {
+public:
+    explicit Redirector(QByteArray target)
+        : _target(std::move(target)) {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    // The signature's request goes to the target's signature.
+                    const QByteArray requestLine = socket->readAll().split('\n').first();
+                    const QByteArray suffix =
+                        requestLine.contains(".sig ") ? QByteArray(".sig") : QByteArray();
+                    socket->write("HTTP/1.1 302 Found\r\nLocation: " + _target + suffix +
+                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    }
+
+private:
+    QByteArray _target;
+};
+} // namespace
+
+class UpdateServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(sodium_init() >= 0);
+        key = newKey();
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4"));
+    }
+
+    void init() {
+        AppConfig::instance().setUpdatePublicKey(QString::fromLatin1(key.publicKey.toBase64()));
+        AppConfig::instance().setTrustedUpdateHosts({QStringLiteral("api.vazurir.com"),
+                                                     QStringLiteral("vazurir.com"),
+                                                     QStringLiteral("releases.vazurir.com")});
+        UpdateService::setSizeLimit(UpdateService::defaultSizeLimit);
+        started.clear();
+        offers.clear();
+        failures = 0;
+        UpdateService::setInstallerStart([this](const QString& path) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            started.append(file.readAll());
+            return true;
+        });
+        UpdateService::setPrompts(scriptedPrompts({true}));
+    }
+
+    void cleanup() {
+        server.inServer([](DevAccountServer& dev) { dev.setRelease(std::nullopt); });
+        UpdateService::setInstallerStart({});
+        UpdateService::setPrompts({});
+    }
+
+    void versions_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("latest");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("equal") << "1.0.4"
+                               << "1.0.4" << false;
+        QTest::newRow("numbers, not text") << "1.0.4"
+                                           << "1.0.10" << true;
+        QTest::newRow("minor") << "1.0.4"
+                               << "1.1" << true;
+        QTest::newRow("shorter latest") << "1.0.4"
+                                        << "1.0" << false;
+        QTest::newRow("longer latest") << "1.0"
+                                       << "1.0.1" << true;
+        QTest::newRow("older") << "1.2.0"
+                               << "1.1.9" << false;
+        QTest::newRow("a suffix") << "1.0.4"
+                                  << "1.0.5-beta" << false;
+    }
+
+    void versions() {
+        QFETCH(QString, current);
+        QFETCH(QString, latest);
+        QFETCH(bool, newer);
+        QCOMPARE(UpdateService::isUpdateAvailable(current, latest), newer);
+    }
+
+    void addresses_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("https, trusted host") << "https://releases.vazurir.com/pos/setup.exe" << true;
+        QTest::newRow("host in capitals") << "https://Releases.Vazurir.com/setup.exe" << true;
+        QTest::newRow("plain http") << "http://releases.vazurir.com/setup.exe" << false;
+        QTest::newRow("look-alike host") << "https://releases.vazurir.com.evil.example/setup.exe" << false;
+        QTest::newRow("sub-domain not listed") << "https://cdn.vazurir.com/setup.exe" << false;
+        QTest::newRow("user info before a trusted host")
+            << "https://releases.vazurir.com@evil.example/setup.exe" << false;
+        QTest::newRow("user info on a trusted host")
+            << "https://user:pw@releases.vazurir.com/setup.exe" << false;
+        QTest::newRow("another scheme") << "ftp://releases.vazurir.com/setup.exe" << false;
+        QTest::newRow("not an address") << "setup.exe" << false;
+        QTest::newRow("http on this computer") << "http://127.0.0.1:8080/setup.exe" << true;
+    }
+
+    void addresses() {
+        QFETCH(QString, url);
+        QFETCH(bool, trusted);
+        QCOMPARE(UpdateService::isTrustedDownloadUrl(QUrl(url)), trusted);
+    }
+
+    void theForceFlag_data() {
+        QTest::addColumn<QJsonValue>("force");
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("the number 1") << QJsonValue(1) << true;
+        QTest::newRow("true") << QJsonValue(true) << false;
+        QTest::newRow("the text 1") << QJsonValue(QStringLiteral("1")) << false;
+        QTest::newRow("0") << QJsonValue(0) << false;
+    }
+
+    void theForceFlag() {
+        QFETCH(QJsonValue, force);
+        QFETCH(bool, forced);
+        publish(QByteArray("installer"), signatureOf("installer", key), force);
+        const std::optional<UpdateRelease> release = runTask(UpdateService::fetchLatest());
+        QVERIFY(release);
+        QCOMPARE(release->version, QStringLiteral("1.0.5"));
+        QCOMPARE(release->forced, forced);
+    }
+
+    void theInstallerStartsOnlyWhenItsSignatureVerifies_data() {
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::addColumn<bool>("rightKey");
+        QTest::addColumn<bool>("starts");
+        const QByteArray installer("MZ installer of the new version");
+        QTest::newRow("good") << installer << signatureOf(installer, key) << true << true;
+        QTest::newRow("tampered") << QByteArray("MZ installer of the new versioN")
+                                  << signatureOf(installer, key) << true << false;
+        QTest::newRow("missing signature") << installer << QByteArray() << true << false;
+        QTest::newRow("signature that is not base64") << installer << QByteArray("!!!") << true << false;
+        QTest::newRow("another key") << installer << signatureOf(installer, key) << false << false;
+    }
+
+    void theInstallerStartsOnlyWhenItsSignatureVerifies() {
+        QFETCH(QByteArray, served);
+        QFETCH(QByteArray, signature);
+        QFETCH(bool, rightKey);
+        QFETCH(bool, starts);
+        if (!rightKey) {
+            AppConfig::instance().setUpdatePublicKey(QString::fromLatin1(newKey().publicKey.toBase64()));
+        }
+        publish(served, signature, 0);
+        const QStringList before = updateFolders();
+        QCOMPARE(runTask(UpdateService::checkForUpdate()), starts);
+        QCOMPARE(started.size(), starts ? 1 : 0);
+        if (starts) {
+            QCOMPARE(started.first(), served);
+        } else {
+            QCOMPARE(updateFolders(), before); // the download is deleted
+            QCOMPARE(failures, 1);
+        }
+    }
+
+    void noKeyNeverInstalls() {
+        AppConfig::instance().setUpdatePublicKey(QString());
+        publish(QByteArray("installer"), signatureOf("installer", key), 0);
+        QVERIFY(!runTask(UpdateService::checkForUpdate()));
+        QVERIFY(started.isEmpty());
+        QCOMPARE(server.requests().last().path, QStringLiteral("/updates/latest")); // nothing downloaded
+    }
+
+    void aDownloadAboveTheLimitIsRefused() {
+        const QByteArray installer(4096, 'x');
+        publish(installer, signatureOf(installer, key), 0);
+        UpdateService::setSizeLimit(1000);
+        const QStringList before = updateFolders();
+        QVERIFY(!runTask(UpdateService::checkForUpdate()));
+        QVERIFY(started.isEmpty());
+        QCOMPARE(updateFolders(), before);
+    }
+
+    void redirectsAreCheckedAgain_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("to another trusted address") << QStringLiteral("self") << true;
+        QTest::newRow("out to another host") << QStringLiteral("https://evil.example/setup.exe") << false;
+    }
+
+    void redirectsAreCheckedAgain() {
+        QFETCH(QString, target);
+        QFETCH(bool, starts);
+        const QByteArray installer("MZ redirected");
+        const QString real = server.origin() + QStringLiteral("/api/v1/updates/files/setup.exe");
+        Redirector redirector((target == QLatin1String("self") ? real : target).toUtf8());
+        // The signature is fetched beside the address given, so it is redirected too.
+        publish(installer, signatureOf(installer, key), 0, redirector.url(QStringLiteral("/setup.exe")));
+        QCOMPARE(runTask(UpdateService::checkForUpdate()), starts);
+        QCOMPARE(started.size(), starts ? 1 : 0);
+    }
+
+    void anUntrustedAddressIsNotDownloaded() {
+        publish(QByteArray("x"), signatureOf("x", key), 0, QStringLiteral("https://evil.example/setup.exe"));
+        server.clearRequests();
+        QVERIFY(!runTask(UpdateService::checkForUpdate()));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(failures, 1);
+    }
+
+    void aForcedUpdateThatFailsIsOfferedAgain() {
+        const QByteArray installer("MZ forced");
+        publish(installer, signatureOf("something else", key), 1);
+        // At the second offer the release has been mended.
+        UpdateService::setPrompts(scriptedPrompts(
+            {true, true}, [this, installer] { publish(installer, signatureOf(installer, key), 1); }));
+        QVERIFY(runTask(UpdateService::checkForUpdate()));
+        QCOMPARE(offers, (QList<bool>{true, true}));
+        QCOMPARE(failures, 1);
+        QCOMPARE(started, QList<QByteArray>{installer});
+    }
+
+    void anOptionalUpdateDeclinedLetsStartUpGoOn() {
+        publish(QByteArray("x"), signatureOf("x", key), 0);
+        UpdateService::setPrompts(scriptedPrompts({false}));
+        QVERIFY(!runTask(UpdateService::checkForUpdate()));
+        QCOMPARE(offers, QList<bool>{false});
+        // Declined: a later check may offer it again.
+        UpdateService::setPrompts(scriptedPrompts({false}));
+        QVERIFY(!runTask(UpdateService::checkForUpdate()));
+        QCOMPARE(offers.size(), 2);
+    }
+
+    void theManualCheck_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("result");
+        QTest::newRow("newer") << "1.0.5" << int(UpdateCheckResult::updateAvailable);
+        QTest::newRow("the same") << "1.0.4" << int(UpdateCheckResult::upToDate);
+        QTest::newRow("none published") << "" << int(UpdateCheckResult::failed);
+    }
+
+    void theManualCheck() {
+        QFETCH(QString, version);
+        QFETCH(int, result);
+        if (!version.isEmpty()) {
+            publish(QByteArray("x"), signatureOf("x", key), 0, {}, version);
+        }
+        UpdateService::setPrompts(scriptedPrompts({false}));
+        QWidget page;
+        QCOMPARE(int(runTask(UpdateService::checkForUpdateManual(&page))), result);
+    }
+
+private:
+    void publish(const QByteArray& installer, const QByteArray& signature, const QJsonValue& force,
+                 const QString& downloadUrl = {}, const QString& version = QStringLiteral("1.0.5")) {
+        DevRelease release;
+        release.version = version;
+        release.fileName = QStringLiteral("setup.exe");
+        release.installer = installer;
+        release.signature = signature;
+        release.forceUpdate = force;
+        release.downloadUrl = downloadUrl;
+        server.inServer([&release](DevAccountServer& dev) { dev.setRelease(release); });
+    }
+
+    // Offers answered in turn (then "Later"); `beforeSecond` runs before the second answer.
+    UpdateService::Prompts scriptedPrompts(QList<bool> answers, std::function<void()> beforeSecond = {}) {
+        UpdateService::Prompts prompts;
+        auto remaining = std::make_shared<QList<bool>>(std::move(answers));
+        prompts.offer = [this, remaining, beforeSecond](bool forced) -> QCoro::Task<bool> {
+            if (!offers.isEmpty() && beforeSecond) {
+                beforeSecond();
+            }
+            const bool answer = remaining->isEmpty() ? false : remaining->takeFirst();
+            offers.append(answer);
+            Q_UNUSED(forced);
+            return answerNow(answer);
+        };
+        prompts.failed = [this] {
+            ++failures;
+        };
+        return prompts;
+    }
+
+    static QCoro::Task<bool> answerNow(bool answer) { co_return answer; }
+
+    TestEnvironment env;
+    DevServerFixture server;
+    SigningKey key;
+    QList<QByteArray> started;
+    QList<bool> offers;
+    int failures = 0;
+};
+
+QTEST_MAIN(UpdateServiceTest)
+#include "update_service_test.moc"
