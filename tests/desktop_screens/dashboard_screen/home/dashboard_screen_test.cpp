@@ -151,7 +151,12 @@ private slots:
         screen->show();
         QTRY_COMPARE(loads, 1);
         QTRY_VERIFY(!dashboard.isLoading());
-        runTask(sync.flush());
+        // A run happens only online and signed in; nothing answers on the test's address, so it ends soon.
+        monitor->setConnected(true);
+        runTask(TokenStore::setToken(QStringLiteral("dashboard-test-token")));
+        QVERIFY(runTask(sync.flush()));
+        runTask(TokenStore::clear());
+        monitor->setConnected(false);
         QTRY_VERIFY(!dashboard.isLoading());
         QCOMPARE(loads, 2);
         // A change of the count alone is no run.
