@@ -24,8 +24,8 @@
 #include "providers/supplier_ledger_provider.h"
 #include "providers/supplier_provider.h"
 #include "providers/sync/sync_status.h"
-#include "providers/sync_manager.h"
-#include "providers/sync_provider.h"
+#include "providers/sync/sync_manager.h"
+#include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
 
 #include <QDebug>

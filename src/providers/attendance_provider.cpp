@@ -1,7 +1,7 @@
 #include "providers/attendance_provider.h"
 
 #include "providers/attendance_week.h"
-#include "providers/synced_rows.h"
+#include "providers/sync/synced_rows.h"
 #include "services/server_side_services/attendance_gateway.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "models/generated_barcode.h"
 #include "models/product.h"
-#include "providers/synced_list.h"
+#include "providers/sync/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>

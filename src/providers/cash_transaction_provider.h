@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/cash_transaction.h"
-#include "providers/synced_list.h"
+#include "providers/sync/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>

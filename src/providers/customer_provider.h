@@ -2,7 +2,7 @@
 
 #include "models/customer.h"
 #include "providers/customer_filter.h"
-#include "providers/synced_list.h"
+#include "providers/sync/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>

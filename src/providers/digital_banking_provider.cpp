@@ -3,8 +3,8 @@
 #include "core/shell/app_error.h"
 #include "core/values/iso_date_time.h"
 #include "core/security/log_redaction.h"
-#include "providers/serial_run.h"
-#include "providers/synced_rows.h"
+#include "providers/sync/serial_run.h"
+#include "providers/sync/synced_rows.h"
 #include "services/local_digital_banking_service.h"
 #include "services/server_side_services/remote_digital_banking_service.h"
 

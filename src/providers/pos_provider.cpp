@@ -8,7 +8,7 @@
 #include "core/shell/detached_task.h"
 #include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
-#include "providers/serial_run.h"
+#include "providers/sync/serial_run.h"
 #include "services/database/database_reader.h"
 #include "services/idempotency_key.h"
 #include "services/local_barcode_service.h"

@@ -3,8 +3,8 @@
 #include "providers/product_search.h"
 #include "models/csv_import_result.h"
 #include "models/product.h"
-#include "providers/serial_run.h"
-#include "providers/synced_list.h"
+#include "providers/sync/serial_run.h"
+#include "providers/sync/synced_list.h"
 #include "services/database/sql_rows.h"
 #include "services/server_side_services/remote_product_service.h"
 

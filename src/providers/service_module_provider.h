@@ -2,7 +2,7 @@
 
 #include "models/sim.h"
 #include "models/sim_package.h"
-#include "providers/synced_list.h"
+#include "providers/sync/synced_list.h"
 
 #include <QCoroTask>
 #include <QHash>

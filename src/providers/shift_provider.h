@@ -2,7 +2,7 @@
 
 #include "core/values/money.h"
 #include "models/shift_model.h"
-#include "providers/synced_list.h"
+#include "providers/sync/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "core/shell/app_error.h"
 #include "core/security/log_redaction.h"
 #include "core/network/network_helper.h"
-#include "providers/serial_run.h"
+#include "providers/sync/serial_run.h"
 #include "services/idempotency_key.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"

@@ -3,8 +3,8 @@
 #include "models/csv_import_result.h"
 #include "models/supplier.h"
 #include "providers/searchable_list_state.h"
-#include "providers/sync_report.h"
-#include "providers/synced_list.h"
+#include "providers/sync/sync_report.h"
+#include "providers/sync/synced_list.h"
 
 #include <QCoroTask>
 #include <QList>

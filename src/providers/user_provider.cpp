@@ -8,7 +8,7 @@
 #include "core/shell/preferences.h"
 #include "core/security/session_manager.h"
 #include "core/security/token_store.h"
-#include "providers/serial_run.h"
+#include "providers/sync/serial_run.h"
 #include "services/database/database_service.h"
 #include "services/local_permission_service.h"
 #include "services/local_shop_binding.h"

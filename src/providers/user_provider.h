@@ -3,7 +3,7 @@
 #include "core/shell/permission_modules.h"
 #include "models/user.h"
 #include "models/user_permission.h"
-#include "providers/sync_report.h"
+#include "providers/sync/sync_report.h"
 #include "services/local_shop_binding.h"
 
 #include <QCoroTask>

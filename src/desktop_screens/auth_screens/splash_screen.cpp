@@ -14,7 +14,7 @@
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "providers/app_providers.h"
-#include "providers/sync_provider.h"
+#include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
 
 #include <QCoroTimer>

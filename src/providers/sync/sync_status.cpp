@@ -1,7 +1,7 @@
 #include "providers/sync/sync_status.h"
 
 #include "core/shell/detached_task.h"
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_manager.h"
 
 #include <QDebug>
 

@@ -3,7 +3,7 @@
 #include "desktop_screens/sync/sync_status_button.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_manager.h"
 #include "services/local_pending_delete_service.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"

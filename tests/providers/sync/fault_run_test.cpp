@@ -13,7 +13,7 @@
 #include "providers/service_module_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_manager.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/order_service.h"

@@ -1,5 +1,5 @@
 #include "providers/sync/sync_status.h"
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_manager.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/test_environment.h"
 

@@ -17,7 +17,7 @@
 #include "providers/dashboard_provider.h"
 #include "providers/low_stock_provider.h"
 #include "providers/settings_provider.h"
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_manager.h"
 
 #include <QDebug>
 #include <QFrame>

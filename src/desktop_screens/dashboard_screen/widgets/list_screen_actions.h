@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/csv_import_result.h"
-#include "providers/sync_report.h"
+#include "providers/sync/sync_report.h"
 
 #include <QCoroTask>
 #include <QString>

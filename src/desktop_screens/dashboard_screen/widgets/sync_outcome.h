@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/sync_report.h"
+#include "providers/sync/sync_report.h"
 
 class QWidget;
 

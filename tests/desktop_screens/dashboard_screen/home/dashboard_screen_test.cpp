@@ -5,7 +5,7 @@
 #include "providers/dashboard_provider.h"
 #include "providers/low_stock_provider.h"
 #include "providers/settings_provider.h"
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_manager.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/report_shop.h"
 #include "support/run_task.h"

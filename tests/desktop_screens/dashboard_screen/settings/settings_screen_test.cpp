@@ -7,7 +7,7 @@
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 #include "providers/locale_provider.h"
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_manager.h"
 #include "services/database/database_service.h"
 #include "services/update_service.h"
 #include "support/forced_failure.h"

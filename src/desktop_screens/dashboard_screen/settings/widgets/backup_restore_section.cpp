@@ -8,8 +8,8 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
-#include "providers/sync_manager.h"
-#include "providers/sync_provider.h"
+#include "providers/sync/sync_manager.h"
+#include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
 
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "providers/serial_run.h"
+#include "providers/sync/serial_run.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -2,9 +2,9 @@
 
 #include "core/shell/app_error.h"
 #include "core/values/server_id.h"
-#include "providers/serial_run.h"
-#include "providers/sync_report.h"
-#include "providers/synced_rows.h"
+#include "providers/sync/serial_run.h"
+#include "providers/sync/sync_report.h"
+#include "providers/sync/synced_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
 

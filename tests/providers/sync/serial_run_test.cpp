@@ -1,5 +1,5 @@
 #include "core/shell/app_error.h"
-#include "providers/serial_run.h"
+#include "providers/sync/serial_run.h"
 
 #include <QCoroSignal>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "providers/pulled_rows.h"
-#include "providers/serial_run.h"
+#include "providers/sync/pulled_rows.h"
+#include "providers/sync/serial_run.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

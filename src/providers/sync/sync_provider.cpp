@@ -1,9 +1,9 @@
-#include "providers/sync_provider.h"
+#include "providers/sync/sync_provider.h"
 
 #include "core/shell/app_error.h"
 #include "core/network/network_helper.h"
 #include "core/security/token_store.h"
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_manager.h"
 #include "services/backup_rebuild.h"
 #include "services/database/database_service.h"
 #include "services/server_side_services/remote_sync_service.h"

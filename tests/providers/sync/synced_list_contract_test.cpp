@@ -13,7 +13,7 @@
 #include "providers/service_module_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/supplier_provider.h"
-#include "providers/synced_list.h"
+#include "providers/sync/synced_list.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_barcode_service.h"

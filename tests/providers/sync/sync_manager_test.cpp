@@ -6,7 +6,7 @@
 #include "providers/digital_banking_provider.h"
 #include "providers/service_module_provider.h"
 #include "providers/settings_provider.h"
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_manager.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_service_module_service.h"
 #include "support/closed_origin.h"

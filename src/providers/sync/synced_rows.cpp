@@ -1,4 +1,4 @@
-#include "providers/synced_rows.h"
+#include "providers/sync/synced_rows.h"
 
 #include "core/shell/app_error.h"
 #include "core/security/log_redaction.h"

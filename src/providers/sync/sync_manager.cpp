@@ -1,4 +1,4 @@
-#include "providers/sync_manager.h"
+#include "providers/sync/sync_manager.h"
 
 #include "core/shell/app_error.h"
 #include "core/security/log_redaction.h"

@@ -1,4 +1,4 @@
-#include "providers/synced_list.h"
+#include "providers/sync/synced_list.h"
 
 SyncedListBase::SyncedListBase(QObject* parent)
     : QObject(parent)
