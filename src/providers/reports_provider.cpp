@@ -64,7 +64,7 @@ struct ReportViewResult {
 // The item lines and the order figures of a period: the sales and the profit and loss report share
 // them.
 struct ReportLineSums {
-    std::vector<LocalReportService::NameTotal> lines;
+    std::vector<LocalReportService::LineTotal> lines;
     LocalReportService::OrderFigures orders;
 };
 

@@ -180,6 +180,86 @@ private slots:
         QCOMPARE(reports.salesRows().toList().at(2).name, QStringLiteral("TEA"));
     }
 
+    // An order line finds its product by the id it carries (the server's, or the local one of a
+    // product sold before it reached the server); by its name only when it carries none. Two products
+    // share a name here, at different costs.
+    void lineFindsItsProduct_data() {
+        QTest::addColumn<QJsonValue>("productId");
+        QTest::addColumn<QJsonValue>("localProductId"); // the string "second" stands for its local id
+        QTest::addColumn<QStringList>("salesRow");
+        QTest::addColumn<QStringList>("profitLossRow");
+        const QJsonValue none(QJsonValue::Undefined);
+        const QStringList first{"B-1", "Biscuit", "Sun", "Snacks", "2", "2,491.84", "10"};
+        const QStringList second{"B-2", "Biscuit", "Moon", "Snacks", "2", "2,491.84", "4"};
+        const QStringList unknown{"-", "Biscuit", "-", "-", "2", "2,491.84", "0"};
+        QTest::newRow("server id") << QJsonValue(501) << none << first
+                                   << QStringList{"Biscuit", "2", "2,491.84", "1,712.84", "779.00", "31.3%"};
+        QTest::newRow("local id, sold before the product reached the server")
+            << none << QJsonValue(QStringLiteral("second")) << second
+            << QStringList{"Biscuit", "2", "2,491.84", "3,665.14", "-1,173.30", "-47.1%"};
+        QTest::newRow("no id: by name, the product read later")
+            << none << none << second
+            << QStringList{"Biscuit", "2", "2,491.84", "3,665.14", "-1,173.30", "-47.1%"};
+        QTest::newRow("a text is no id")
+            << QJsonValue(QStringLiteral("501")) << none << second
+            << QStringList{"Biscuit", "2", "2,491.84", "3,665.14", "-1,173.30", "-47.1%"};
+        QTest::newRow("server id of no product: never by name")
+            << QJsonValue(999) << none << unknown
+            << QStringList{"Biscuit", "2", "2,491.84", "0.00", "2,491.84", "100.0%"};
+        QTest::newRow("local id of a deleted product")
+            << none << QJsonValue(9999) << unknown
+            << QStringList{"Biscuit", "2", "2,491.84", "0.00", "2,491.84", "100.0%"};
+    }
+
+    void lineFindsItsProduct() {
+        QFETCH(QJsonValue, productId);
+        QFETCH(QJsonValue, localProductId);
+        QFETCH(QStringList, salesRow);
+        QFETCH(QStringList, profitLossRow);
+        storeReportProduct(QStringLiteral("Biscuit"), QStringLiteral("B-1"), QStringLiteral("Snacks"),
+                           QStringLiteral("Sun"), 856.42, 10, 5, 501);
+        const qint64 second =
+            storeReportProduct(QStringLiteral("BISCUIT"), QStringLiteral("B-2"), QStringLiteral("Snacks"),
+                               QStringLiteral("Moon"), 1832.57, 4);
+        if (localProductId == QJsonValue(QStringLiteral("second"))) {
+            localProductId = QJsonValue(second);
+        }
+        storeReportOrder({QStringLiteral("O1"),
+                          at("2025-03-05T10:00:00.000"),
+                          {ReportItem{QStringLiteral("Biscuit"), 2, 2491.84, productId, localProductId}},
+                          2491.84});
+        QCOMPARE(shownTexts(ready(ReportType::sales), ReportType::sales), QList<QStringList>{salesRow});
+        QCOMPARE(shownTexts(ready(ReportType::profitLoss), ReportType::profitLoss),
+                 QList<QStringList>{profitLossRow});
+    }
+
+    // Two products of one name sold in one period: a row each, each with its own SKU, stock, cost
+    // and profit; a line without an id joins the product of that name read later.
+    void twoProductsOfOneName() {
+        const qint64 cheap = storeReportProduct(QStringLiteral("Biscuit"), QStringLiteral("B-1"),
+                                                QStringLiteral("Snacks"), QStringLiteral("Sun"), 856.42, 10);
+        storeReportProduct(QStringLiteral("Biscuit"), QStringLiteral("B-2"), QStringLiteral("Snacks"),
+                           QStringLiteral("Moon"), 1832.57, 4, 5, 502);
+        const QJsonValue none(QJsonValue::Undefined);
+        storeReportOrder({QStringLiteral("O2"),
+                          at("2025-03-06T10:00:00.000"),
+                          {ReportItem{QStringLiteral("Biscuit"), 2, 2491.84, none, cheap},
+                           ReportItem{QStringLiteral("Biscuit"), 1, 2000, 502}},
+                          4491.84});
+        storeReportOrder({QStringLiteral("O1"),
+                          at("2025-03-05T10:00:00.000"),
+                          {ReportItem{QStringLiteral("biscuit"), 1, 1900}},
+                          1900});
+        ReportsProvider& reports = ready(ReportType::profitLoss);
+        QCOMPARE(shownTexts(reports, ReportType::profitLoss),
+                 (QList<QStringList>{{"Biscuit", "2", "2,491.84", "1,712.84", "779.00", "31.3%"},
+                                     {"Biscuit", "2", "3,900.00", "3,665.14", "234.86", "6.0%"}}));
+        QCOMPARE(reports.plCogs(), Money::fromMinorUnits(171284 + 366514));
+        QCOMPARE(shownTexts(ready(ReportType::sales), ReportType::sales),
+                 (QList<QStringList>{{"B-1", "Biscuit", "Sun", "Snacks", "2", "2,491.84", "10"},
+                                     {"B-2", "Biscuit", "Moon", "Snacks", "2", "3,900.00", "4"}}));
+    }
+
     void customersRows() {
         storeReportContact(QStringLiteral("customers"), QStringLiteral("Omar"), QStringLiteral("Raza"),
                            QStringLiteral("0300"), QStringLiteral("Lahore"), at("2025-01-01T00:00:00.000"));
