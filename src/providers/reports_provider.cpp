@@ -699,23 +699,13 @@ QList<QStringList> ReportsProvider::exportRowsOf(ReportType type) const {
 }
 
 Money ReportsProvider::salesTotalAmount() const {
-    if (const auto* sales = tableIn<SalesReportTable>(d->slot(ReportType::sales).table)) {
-        return sales->orders.total;
-    }
-    if (const auto* profitLoss = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table)) {
-        return profitLoss->salesTotal;
-    }
-    return {};
+    const auto* sales = tableIn<SalesReportTable>(d->slot(ReportType::sales).table);
+    return sales ? sales->orders.total : Money();
 }
 
 Money ReportsProvider::purchaseTotalAmount() const {
-    if (const auto* purchases = tableIn<PurchaseReportTable>(d->slot(ReportType::purchase).table)) {
-        return purchases->totalAmount;
-    }
-    if (const auto* profitLoss = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table)) {
-        return profitLoss->purchaseTotal;
-    }
-    return {};
+    const auto* purchases = tableIn<PurchaseReportTable>(d->slot(ReportType::purchase).table);
+    return purchases ? purchases->totalAmount : Money();
 }
 
 ReportRows<SalesRow> ReportsProvider::salesRows() const {
@@ -821,6 +811,11 @@ ReportRows<ProfitLossRow> ReportsProvider::profitLossRows() const {
 Money ReportsProvider::plSalesTotal() const {
     const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
     return table ? table->salesTotal : Money();
+}
+
+Money ReportsProvider::plPurchaseTotal() const {
+    const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
+    return table ? table->purchaseTotal : Money();
 }
 
 Money ReportsProvider::plCogs() const {

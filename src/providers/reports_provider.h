@@ -90,10 +90,11 @@ public:
     // kind first): its title, headers, shown rows and the summary line of its figures.
     ReportBundle reportBundle(ReportType type) const;
 
-    // --- Range totals, whatever the search.
-    // The total of the orders in the range (from the sales or the profit and loss report).
+    // --- Range totals, whatever the search. Each report answers its own, for its own period: the
+    // profit and loss report's are plSalesTotal and plPurchaseTotal.
+    // The total of the orders in the sales report's period.
     Money salesTotalAmount() const;
-    // The total of the purchases dated in the range (from the purchase or the profit and loss report).
+    // The total of the purchases dated in the purchase report's period.
     Money purchaseTotalAmount() const;
 
     // --- Sales.
@@ -142,6 +143,8 @@ public:
     QList<QStringList> profitLossExportRows() const { return exportRowsOf(ReportType::profitLoss); }
     // The sales of the profit and loss report's own period (the sales report may hold another).
     Money plSalesTotal() const;
+    // The purchases dated in the profit and loss report's own period (for information).
+    Money plPurchaseTotal() const;
     Money plCogs() const;
     Money plGrossProfit() const;
     double plGrossMargin() const;

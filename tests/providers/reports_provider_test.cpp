@@ -476,11 +476,11 @@ private slots:
                                      {"Green Tea", "1", "8.00", "9.00", "-1.00", "-12.5%"},
                                      {"Mystery", "1", "8.00", "0.00", "8.00", "100.0%"},
                                      {"Tea bags", "2", "4.00", "2.00", "2.00", "50.0%"}}));
-        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(47));
+        QCOMPARE(reports.plSalesTotal(), Money::fromWhole(47));
         QCOMPARE(reports.plCogs(), Money::fromWhole(26));
         QCOMPARE(reports.plGrossProfit(), Money::fromWhole(21));
         QCOMPARE(QString::number(reports.plGrossMargin(), 'f', 1), QStringLiteral("44.7"));
-        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(500));
+        QCOMPARE(reports.plPurchaseTotal(), Money::fromWhole(500));
 
         // A leading blank is part of what is sought.
         reports.setSearch(QStringLiteral(" tea"));
@@ -492,22 +492,33 @@ private slots:
         QCOMPARE(reports.plCogs(), Money::fromWhole(26));
     }
 
-    // The sales report of an earlier screen keeps its own period; the profit and loss report's
-    // revenue is of the period it was made for.
-    void profitLossRevenueIsOfItsOwnPeriod() {
+    // The sales and the purchase report of earlier screens keep their own period; the profit and
+    // loss report's revenue and purchases are of the period it was made for, and theirs stay theirs.
+    void profitLossTotalsAreOfItsOwnPeriod() {
         storeReportOrder(
             {QStringLiteral("A1"), at("2025-03-04T10:00:00.000"), {item(QStringLiteral("Cola"), 1, 32)}, 32});
         storeReportOrder(
             {QStringLiteral("B1"), at("2025-03-20T10:00:00.000"), {item(QStringLiteral("Cola"), 1, 15)}, 15});
-        ReportsProvider& reports =
-            ready(ReportType::sales, DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 7)));
+        storeReportPurchase(
+            {QStringLiteral("PO-A"), 1, QStringLiteral("S"), at("2025-03-03T00:00:00.000"), 700, 0, 0});
+        storeReportPurchase(
+            {QStringLiteral("PO-B"), 1, QStringLiteral("S"), at("2025-03-16T00:00:00.000"), 90, 0, 0});
+        const DateRange firstWeek = DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 7));
+        ReportsProvider& reports = ready(ReportType::sales, firstWeek);
+        reports.watch(ReportType::purchase);
+        runTask(reports.prepare(ReportType::purchase));
         QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(32));
+        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(700));
         reports.unwatch(ReportType::sales);
+        reports.unwatch(ReportType::purchase);
 
         reports.setDateRange(DateRange::ofDays(QDate(2025, 3, 15), QDate(2025, 3, 21)));
         reports.watch(ReportType::profitLoss);
         runTask(reports.prepare(ReportType::profitLoss));
         QCOMPARE(reports.plSalesTotal(), Money::fromWhole(15));
+        QCOMPARE(reports.plPurchaseTotal(), Money::fromWhole(90));
+        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(32));
+        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(700));
         reports.unwatch(ReportType::profitLoss);
     }
 

@@ -47,7 +47,7 @@ ReportScreenSpec profitLossReportSpec() {
     };
     // The period's purchases, for information (not translated).
     spec.tableNote = [](const ReportsProvider& e) {
-        return QStringLiteral("Period Purchases (info): ") + ReportText::money(e.purchaseTotalAmount());
+        return QStringLiteral("Period Purchases (info): ") + ReportText::money(e.plPurchaseTotal());
     };
     spec.exportTitle = QStringLiteral("Profit & Loss Report");
     spec.exportBaseName = QStringLiteral("profit_loss_report");

@@ -292,6 +292,19 @@ private slots:
         QCOMPARE(shown.cards().at(2)->colour(), ReportColours::red);
     }
 
+    // The purchases line is of the profit and loss report's own period, also after the purchase
+    // report was shown for another.
+    void profitAndLossPurchasesAreOfItsOwnPeriod() {
+        engine().setDateRange(DateRange::ofDays(QDate(2025, 1, 1), QDate(2025, 1, 31)));
+        ReportScreen& purchases = open(reportScreenMaker(QStringLiteral("purchase")));
+        QCOMPARE(cardValues(purchases).at(1), QStringLiteral("100.00"));
+        engine().setDateRange(reportWeek);
+        ReportScreen& shown = open(reportScreenMaker(QStringLiteral("profitLoss")));
+        const auto* note = shown.findChild<QLabel*>(QStringLiteral("reportTableNote"));
+        QVERIFY(note != nullptr);
+        QCOMPARE(note->text(), QStringLiteral("Period Purchases (info): 500.00"));
+    }
+
     // The invoice's status words: green, orange or red by the word, whatever its case.
     void invoiceStatusColours_data() {
         QTest::addColumn<QString>("status");
