@@ -394,12 +394,34 @@ QCoro::Task<void> ReportsProvider::prepare(ReportType type) {
 
 bool ReportsProvider::isReady(ReportType type) const {
     const Slot& slot = d->slot(type);
+    const ReportViewKey view{slot.table.get(), d->search, d->sortKey, d->ascending, effectiveCategory()};
+    return isPeriodReady(type) && *slot.viewKey == view;
+}
+
+bool ReportsProvider::isPeriodReady(ReportType type) const {
+    const Slot& slot = d->slot(type);
     if (!d->base || !slot.table || !slot.tableKey || !slot.viewKey) {
         return false;
     }
     const ReportTableKey current{d->base->version, followsRange(type) ? d->range.value_or(DateRange{}) : DateRange{}};
-    const ReportViewKey view{slot.table.get(), d->search, d->sortKey, d->ascending, effectiveCategory()};
-    return *slot.tableKey == current && *slot.viewKey == view;
+    // The shown rows and their figures were made from this table.
+    return *slot.tableKey == current && slot.viewKey->table == slot.table.get();
+}
+
+QCoro::Task<bool> ReportsProvider::whenReady(ReportType type) {
+    QPointer<ReportsProvider> self(this);
+    // A state changed while it is computed is computed again; a report that cannot be made is given
+    // up after a few tries.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (isReady(type)) {
+            co_return true;
+        }
+        co_await prepare(type);
+        if (!self) {
+            co_return false;
+        }
+    }
+    co_return isReady(type);
 }
 
 QCoro::Task<void> ReportsProvider::refreshWatched() {
@@ -661,6 +683,7 @@ ReportBundle ReportsProvider::reportBundle(ReportType type) const {
     ReportBundle bundle;
     bundle.title = ReportTypes::title(type);
     bundle.report = exportOf(type);
+    bundle.range = d->range;
     switch (type) {
     case ReportType::sales:
         bundle.summary = line(salesRows().size(), " products \u2022 Sales ", salesTotalAmount());

@@ -74,6 +74,12 @@ public:
     QCoro::Task<void> prepare(ReportType type);
     // Whether the report's rows and figures are those of the current state.
     bool isReady(ReportType type) const;
+    // Whether they are of the current data and period, though the shown rows may still be following a
+    // new search, sort or category: the figures of the report's cards may be shown.
+    bool isPeriodReady(ReportType type) const;
+    // Completes once the report's rows and figures are those of the current state, computing them
+    // when needed; answers whether they are (false when they could not be made).
+    QCoro::Task<bool> whenReady(ReportType type);
 
     // --- Every report: its export headers, its shown rows as texts, and both for the exporter.
     QStringList headersOf(ReportType type) const;

@@ -816,6 +816,39 @@ private slots:
         }
     }
 
+    // The figures of a report are of its period only once made for it: a new range leaves the report
+    // unready until it is computed, while a new search leaves the period's figures standing. Waiting
+    // for a report computes it; one that cannot be made is given up.
+    void readinessFollowsThePeriod() {
+        storeReportOrder(
+            {QStringLiteral("R1"), at("2025-03-02T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
+        storeReportOrder(
+            {QStringLiteral("R2"), at("2025-04-02T10:00:00.000"), {item(QStringLiteral("Tea"), 2, 30)}, 30});
+        ReportsProvider& reports = ready(ReportType::sales);
+        QVERIFY(reports.isPeriodReady(ReportType::sales));
+        reports.setSearch(QStringLiteral("rice"));
+        QVERIFY(reports.isPeriodReady(ReportType::sales));
+        settle(ReportType::sales);
+
+        {
+            // The reads of the new period wait behind this one.
+            HeldReader held;
+            reports.setDateRange(DateRange::ofDays(QDate(2025, 4, 1), QDate(2025, 4, 30)));
+            QVERIFY(!reports.isPeriodReady(ReportType::sales));
+            QVERIFY(!reports.isReady(ReportType::sales));
+        }
+        QVERIFY(runTask(reports.whenReady(ReportType::sales)));
+        QVERIFY(reports.isReady(ReportType::sales));
+        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(30));
+        QVERIFY(runTask(reports.whenReady(ReportType::sales)));
+
+        DatabaseService::db().exec("DROP TABLE order_lines");
+        DatabaseService::db().exec("DROP TABLE orders");
+        reports.setDateRange(marchFirstWeeks);
+        QVERIFY(!runTask(reports.whenReady(ReportType::sales)));
+        QVERIFY(!reports.isPeriodReady(ReportType::sales));
+    }
+
     // A load sees what was written since the last one; an unchanged file keeps the rows it made.
     void reloadSeesNewOrders() {
         storeReportOrder(
@@ -830,9 +863,13 @@ private slots:
         QCOMPARE(reports.invoiceTotalCount(), 1);
         runTask(reports.loadAll());
         QCOMPARE(reports.invoiceTotalCount(), 2);
-        // A new range is computed from the file at once, without a load.
-        reports.setDateRange(DateRange::ofDays(QDate(2025, 3, 3), QDate(2025, 3, 3)));
-        QVERIFY(!reports.isReady(ReportType::invoice));
+        // A new range is computed from the file at once, without a load (its reads held back here,
+        // so that the report is seen unready before they run).
+        {
+            HeldReader held;
+            reports.setDateRange(DateRange::ofDays(QDate(2025, 3, 3), QDate(2025, 3, 3)));
+            QVERIFY(!reports.isReady(ReportType::invoice));
+        }
         QTRY_VERIFY(reports.isReady(ReportType::invoice));
         QCOMPARE(reports.invoiceTotalCount(), 1);
     }

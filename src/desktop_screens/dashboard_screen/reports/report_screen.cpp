@@ -187,7 +187,8 @@ QWidget* ReportScreen::buildTableCard() {
     }
     column->addLayout(heading);
 
-    _note = new QLabel(card);
+    auto* note = new QLabel(card);
+    _note = note;
     _note->setObjectName(QStringLiteral("reportTableNote"));
     _note->setTextFormat(Qt::PlainText);
     _note->setProperty("role", "muted");
@@ -256,6 +257,9 @@ QWidget* ReportScreen::buildTableCard() {
                                  .arg(scale.font(18))
                                  .arg(reportDarkTeal.name()));
         errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("error"), reportErrorRed, scale.r(18)));
+        // The note keeps its line while its figure is being worked out.
+        note->ensurePolished();
+        note->setMinimumHeight(note->fontMetrics().height());
         inbox->setPixmap(AppIcons::pixmap(QStringLiteral("inbox"), AppTheme::textMuted(), scale.r(48)));
         header->setFixedHeight(scale.h(44));
     });
@@ -268,8 +272,22 @@ QPushButton* ReportScreen::exportButton(ExportKind kind) const {
 
 void ReportScreen::rebuild() {
     const ReportsProvider& engine = *_engine;
+    // The figures of another period (or of the file before a change) never show under this one: until
+    // the report is made for it, the cards spin and the table waits.
+    const bool current = engine.isPeriodReady(_spec.type);
+    const bool loading = engine.isLoading();
+    // A report that could not be made shows no figures (its error shows above the table).
+    const bool failed = !current && !loading && engine.error().has_value();
     for (qsizetype i = 0; i < _cards.size(); ++i) {
         const ReportCard& card = _spec.cards.at(i);
+        if (failed) {
+            _cards.at(i)->setValue(QString());
+            continue;
+        }
+        if (!current) {
+            _cards.at(i)->setPending();
+            continue;
+        }
         _cards.at(i)->setValue(card.value(engine));
         if (card.colourOf) {
             _cards.at(i)->setColour(card.colourOf(engine));
@@ -277,20 +295,19 @@ void ReportScreen::rebuild() {
     }
     _rangeFilter->setRange(_pending ? _pending : engine.dateRange());
     if (_spec.tableNote) {
-        _note->setText(_spec.tableNote(engine));
+        _note->setText(current ? _spec.tableNote(engine) : QString());
     }
-    const bool loading = engine.isLoading();
     _errorRow->setVisible(!loading && engine.error().has_value());
     _errorText->setText(engine.error().value_or(QString()));
     const ReportScreenRows rows = _spec.rows(engine);
     _model->setRows(rows);
     _model->setSort(engine.sortKey(), engine.sortAscending());
-    // Until the first rows of this report are made, as while the engine loads, the spinner shows; a
+    // Until this report is made for the period, as while the engine loads, the spinner shows; a
     // report that could not be made shows the error above the empty state.
-    if (loading || (rows.identity == nullptr && !engine.error())) {
+    if (loading || (!current && !engine.error())) {
         _area->setCurrentIndex(loadingArea);
     } else {
-        _area->setCurrentIndex(rows.count > 0 ? tableArea : emptyArea);
+        _area->setCurrentIndex(current && rows.count > 0 ? tableArea : emptyArea);
     }
     engineChanged();
 }
@@ -324,7 +341,17 @@ QString ReportScreen::rangeSubtitle() const {
 
 QCoro::Task<void> ReportScreen::exportAs(ExportKind kind) {
     QPointer<ReportScreen> self(this);
-    ReportExport report = _engine->exportOf(_spec.type);
+    QPointer<ReportsProvider> engine(_engine);
+    // The rows of the period applied now, never those of the one before: the export waits for them.
+    const bool ready = co_await engine->whenReady(_spec.type);
+    if (!self || !engine) {
+        co_return;
+    }
+    if (!ready) {
+        AppNotifier::error(this, reportText("Export failed."));
+        co_return;
+    }
+    ReportExport report = engine->exportOf(_spec.type);
     if (report.rowCount == 0) {
         AppNotifier::warning(this, reportText("No records to export."));
         co_return;

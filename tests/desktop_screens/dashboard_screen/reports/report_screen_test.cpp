@@ -17,6 +17,8 @@
 #include "providers/app_providers.h"
 #include "providers/reports_provider.h"
 #include "services/database/database_service.h"
+#include "support/held_reader.h"
+#include "support/pdf_pages.h"
 #include "support/recording_document_printer.h"
 #include "support/report_shop.h"
 #include "support/test_environment.h"
@@ -352,6 +354,46 @@ private slots:
         QTRY_COMPARE(cardValues(shown).first(), QStringLiteral("0"));
         QTRY_VERIFY(areaShows(shown, ReportScreen::emptyArea));
         QCOMPARE(shown.rangeFilter()->text(), today.text());
+    }
+
+    // While a new period is being computed the cards show no figures (never those of the period
+    // before under the new dates), the table waits, and an export waits for the new rows: its period
+    // line and its rows are of the same period.
+    void aNewPeriodShowsNothingOfTheOneBefore() {
+        const std::shared_ptr<RecordingDocumentPrinter> printer = RecordingDocumentPrinter::install();
+        ReportScreen& shown = open(reportScreenMaker(QStringLiteral("sales")));
+        QCOMPARE(cardValues(shown), (QStringList{"300.00", "2", "2", "3"}));
+        const DateRange february = DateRange::ofDays(QDate(2025, 2, 1), QDate(2025, 2, 28));
+        {
+            HeldReader held;
+            shown.pickRange(february);
+            QTest::mouseClick(shown.generateButton(), Qt::LeftButton);
+            QCOMPARE(engine().dateRange(), std::optional<DateRange>(february));
+            for (const ReportStatCard* card : shown.cards()) {
+                QVERIFY(card->isPending());
+            }
+            QCOMPARE(cardValues(shown), (QStringList{"", "", "", ""}));
+            QVERIFY(areaShows(shown, ReportScreen::loadingArea));
+            QTest::mouseClick(shown.exportButton(ReportScreen::ExportKind::pdf), Qt::LeftButton);
+            QTest::mouseClick(shown.exportButton(ReportScreen::ExportKind::print), Qt::LeftButton);
+            QTest::qWait(50);
+            QCOMPARE(downloads(), QStringList());
+            QCOMPARE(printer->printed.size(), 0);
+        }
+        QTRY_COMPARE(cardValues(shown), (QStringList{"120.00", "1", "1", "1"}));
+        QTRY_COMPARE(downloads().size(), 1);
+        QTRY_COMPARE(printer->printed.size(), 1);
+        for (const QByteArray& bytes :
+             {printer->printed.first(), [this] {
+                  QFile pdf(
+                      QDir(profile.filePath(QStringLiteral("Downloads"))).filePath(downloads().first()));
+                  return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+              }()}) {
+            const QString text = readPdf(bytes).allText();
+            QVERIFY2(text.contains(QStringLiteral("Period: 01-02-2025 - 28-02-2025")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("120.00")) && !text.contains(QStringLiteral("Soap")),
+                     qPrintable(text));
+        }
     }
 
     // Generate without a picked range reloads the applied range (a sale stored meanwhile appears)
