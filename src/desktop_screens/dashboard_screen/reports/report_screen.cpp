@@ -18,14 +18,17 @@
 #include "providers/app_providers.h"
 #include "providers/reports_provider.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -224,11 +227,6 @@ QWidget* ReportScreen::buildTableCard() {
     _table->setHorizontalHeader(header);
     _model = new ReportTableModel(_spec.columns, this);
     _table->setModel(_model);
-    QList<ListTableView::Column> widths;
-    for (const ReportColumn& reportColumn : std::as_const(_spec.columns)) {
-        widths.append({reportColumn.width, 0});
-    }
-    _table->setColumns(widths);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < _spec.columns.size()) {
             _engine->setSort(_spec.columns.at(section).key);
@@ -249,7 +247,7 @@ QWidget* ReportScreen::buildTableCard() {
     _area->insertWidget(emptyArea, empty);
     column->addWidget(_area, 1);
 
-    DesignScale::bind(card, [=](const DesignScale& scale) {
+    DesignScale::bind(card, [=, this](const DesignScale& scale) {
         column->setContentsMargins(scale.w(18), scale.h(16), scale.w(18), scale.h(16));
         column->setSpacing(scale.h(10));
         heading->setSpacing(scale.w(8));
@@ -262,8 +260,40 @@ QWidget* ReportScreen::buildTableCard() {
         note->setMinimumHeight(note->fontMetrics().height());
         inbox->setPixmap(AppIcons::pixmap(QStringLiteral("inbox"), AppTheme::textMuted(), scale.r(48)));
         header->setFixedHeight(scale.h(44));
+        _table->setColumns(columnWidths());
     });
     return card;
+}
+
+QList<ListTableView::Column> ReportScreen::columnWidths() const {
+    const DesignScale& scale = DesignScale::instance();
+    QFont headerFont = _table->horizontalHeader()->font();
+    headerFont.setBold(true);
+    QFont cellFont = _table->font();
+    cellFont.setBold(true);
+    const QFontMetrics heading(headerFont);
+    const QFontMetrics cell(cellFont);
+    // As the header paints a heading (its padding, the sort arrow and the gap before it) and the
+    // cells their text (their padding), with a little air.
+    const int headingExtra = 2 * scale.w(12) + scale.r(14) + scale.w(6) + scale.w(4);
+    const int cellExtra = 2 * scale.w(8) + scale.w(8);
+    // A column of a sample is as wide as that and its heading; the others share the rest by their
+    // shares, none narrower than its heading. When every column has a sample, they all share the
+    // table by their shares, none narrower than its sample.
+    const bool allSampled = std::all_of(_spec.columns.cbegin(), _spec.columns.cend(),
+                                        [](const ReportColumn& column) { return column.sample != nullptr; });
+    QList<ListTableView::Column> widths;
+    for (const ReportColumn& column : _spec.columns) {
+        ListTableView::Column made;
+        made.weight = column.sample != nullptr && !allSampled ? 0 : column.width;
+        made.minimumWidth = heading.horizontalAdvance(reportText(column.label)) + headingExtra;
+        if (column.sample != nullptr) {
+            made.minimumWidth = std::max(
+                made.minimumWidth, cell.horizontalAdvance(QString::fromLatin1(column.sample)) + cellExtra);
+        }
+        widths.append(made);
+    }
+    return widths;
 }
 
 QPushButton* ReportScreen::exportButton(ExportKind kind) const {
