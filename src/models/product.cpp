@@ -1,8 +1,8 @@
 #include "models/product.h"
 
 #include "core/values/iso_date_time.h"
-#include "core/values/server_id.h"
 #include "core/values/money.h"
+#include "core/values/server_id.h"
 #include "core/values/value_reader.h"
 #include "core/values/value_source.h"
 

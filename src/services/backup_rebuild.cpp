@@ -187,7 +187,8 @@ void refuseWhileWorkWaits(SQLite::Database& db, const BackupRebuild::WriteMark& 
 }
 
 int rowCount(SQLite::Database& db, const QString& table) {
-    return static_cast<int>(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table)));
+    return static_cast<int>(
+        SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table)));
 }
 } // namespace
 

@@ -434,9 +434,10 @@ QList<RowMap> LocalProductService::getStockMovements(qint64 productId) {
 RowMap LocalProductService::pulledStockMovement(const QJsonObject& element) {
     const QVariantMap movement = element.toVariantMap();
     const qint64 change =
-        ValueReader::strictInt(movement.value(QStringLiteral("change")), QStringLiteral("change")).value_or(0);
-    const QString reason =
-        ValueReader::text(movement.value(QStringLiteral("reason")), QStringLiteral("reason"), QStringLiteral("adjustment"));
+        ValueReader::strictInt(movement.value(QStringLiteral("change")), QStringLiteral("change"))
+            .value_or(0);
+    const QString reason = ValueReader::text(movement.value(QStringLiteral("reason")),
+                                             QStringLiteral("reason"), QStringLiteral("adjustment"));
     QString createdAt;
     for (const QString& key : {QStringLiteral("movedAt"), QStringLiteral("createdOn")}) {
         const QVariant value = movement.value(key);

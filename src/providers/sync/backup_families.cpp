@@ -38,8 +38,9 @@ template <typename Row> BackupFamily listFamily(const char* table) {
 
 // A family whose pull reads the server's row by Row::fromServerJson.
 template <typename Row> BackupFamily serverJsonFamily(const char* table) {
-    return BackupFamily{QString::fromLatin1(table),
-                        [](const QJsonObject& element) { return Row::fromServerJson(element).toMap(); }};
+    return BackupFamily{QString::fromLatin1(table), [](const QJsonObject& element) {
+                            return Row::fromServerJson(element).toMap();
+                        }};
 }
 
 // The backup names the granting account "userId"; the row keeps it as its owner.
@@ -70,8 +71,13 @@ const QList<BackupFamily>& BackupFamilies::all() {
         listFamily<PurchaseItem>("purchase_items"),
         serverJsonFamily<Order>("orders"),
         {QStringLiteral("settings"),
-         [](const QJsonObject& element) { return Settings::fromMap(element.toVariantMap()).toMap(); }},
-        {QStringLiteral("shifts"), [](const QJsonObject& element) { return ShiftModel::fromJson(element).toMap(); }},
+         [](const QJsonObject& element) {
+             return Settings::fromMap(element.toVariantMap()).toMap();
+         }},
+        {QStringLiteral("shifts"),
+         [](const QJsonObject& element) {
+             return ShiftModel::fromJson(element).toMap();
+         }},
         {QStringLiteral("permissions"), permissionRow},
         listFamily<GeneratedBarcode>("generated_barcodes"),
         listFamily<Sim>("sims"),

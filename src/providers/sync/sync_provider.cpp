@@ -153,10 +153,9 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
     }
     setProgress("Restoring…");
     try {
-        const BackupRebuild::Result result =
-            BackupRebuild::run(BackupFamilies::all(), BackupFamilies::users(),
-                               backup.value(QStringLiteral("data")).toObject(),
-                               backup.value(QStringLiteral("users")).toArray(), unwritten);
+        const BackupRebuild::Result result = BackupRebuild::run(
+            BackupFamilies::all(), BackupFamilies::users(), backup.value(QStringLiteral("data")).toObject(),
+            backup.value(QStringLiteral("users")).toArray(), unwritten);
         _lastCounts = result.counts;
         _lastSkipped = result.skipped;
     } catch (const std::exception& error) {

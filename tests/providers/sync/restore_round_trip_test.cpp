@@ -8,12 +8,12 @@
 #include "models/employee.h"
 #include "models/product.h"
 #include "models/purchase.h"
+#include "models/purchase_item.h"
 #include "models/supplier.h"
 #include "models/supplier_credit_note.h"
 #include "models/supplier_payment.h"
 #include "models/supplier_return.h"
 #include "models/supplier_return_item.h"
-#include "models/purchase_item.h"
 #include "models/user.h"
 #include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
@@ -82,7 +82,8 @@ const QList<std::pair<QString, QList<RoundTripReference>>>& roundTripTables() {
         {QStringLiteral("sims"), {}},
         {QStringLiteral("sim_packages"), {{QStringLiteral("simId"), QStringLiteral("sims")}}},
         {QStringLiteral("digital_accounts"), {}},
-        {QStringLiteral("digital_transactions"), {{QStringLiteral("accountId"), QStringLiteral("digital_accounts")}}},
+        {QStringLiteral("digital_transactions"),
+         {{QStringLiteral("accountId"), QStringLiteral("digital_accounts")}}},
         {QStringLiteral("cash_transactions"), {}},
         {QStringLiteral("supplier_payments"),
          {{QStringLiteral("supplierId"), QStringLiteral("suppliers")},
@@ -137,9 +138,10 @@ const QHash<QString, QStringList>& notKeptByTheServer() {
 
 // A stock movement's "refId" names the row its reason is about.
 std::optional<QString> movementSubject(const RowMap& movement) {
-    static const QHash<QString, QString> tables{{QStringLiteral("purchase"), QStringLiteral("purchases")},
-                                                {QStringLiteral("supplier_return"), QStringLiteral("supplier_returns")},
-                                                {QStringLiteral("sale"), QStringLiteral("orders")}};
+    static const QHash<QString, QString> tables{
+        {QStringLiteral("purchase"), QStringLiteral("purchases")},
+        {QStringLiteral("supplier_return"), QStringLiteral("supplier_returns")},
+        {QStringLiteral("sale"), QStringLiteral("orders")}};
     const auto table = tables.constFind(movement.value(QStringLiteral("reason")).toString());
     return table == tables.cend() ? std::nullopt : std::optional<QString>(*table);
 }
@@ -232,9 +234,11 @@ private slots:
             const QMap<QString, QStringList> after = snapshot();
             QStringList differences;
             for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
-                QVERIFY2(!it.value().isEmpty(), qPrintable(it.key() + " was not built on the first computer"));
+                QVERIFY2(!it.value().isEmpty(),
+                         qPrintable(it.key() + " was not built on the first computer"));
                 if (after.value(it.key()) != it.value()) {
-                    differences << it.key() + QStringLiteral(":\n  here:     ") + it.value().join(QStringLiteral("\n  here:     ")) +
+                    differences << it.key() + QStringLiteral(":\n  here:     ") +
+                                       it.value().join(QStringLiteral("\n  here:     ")) +
                                        QStringLiteral("\n  restored: ") +
                                        after.value(it.key()).join(QStringLiteral("\n  restored: "));
                 }
@@ -242,7 +246,8 @@ private slots:
             if (!differences.isEmpty()) {
                 fprintf(stderr, "%s\n", qPrintable(differences.join(QLatin1Char('\n'))));
             }
-            QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("%1 table(s) differ").arg(differences.size())));
+            QVERIFY2(differences.isEmpty(),
+                     qPrintable(QStringLiteral("%1 table(s) differ").arg(differences.size())));
         }
     }
 
@@ -326,12 +331,12 @@ private:
         goodsBack.items = {returned};
         QVERIFY(runTask(providers.supplierLedger().addReturn(goodsBack)));
 
-        QVERIFY(runTask(providers.serviceModule().addSim(QStringLiteral("Jazz"), QStringLiteral("0300-1111111"),
-                                                         1000, 20, 1020)));
+        QVERIFY(runTask(providers.serviceModule().addSim(QStringLiteral("Jazz"),
+                                                         QStringLiteral("0300-1111111"), 1000, 20, 1020)));
         const qint64 simId = localId(QStringLiteral("sims"));
         QVERIFY(runTask(providers.serviceModule().addPackage(QStringLiteral("Weekly"), simId, 150)));
-        QVERIFY(runTask(providers.digitalBanking().addAccount(QStringLiteral("Easypaisa"), QStringLiteral("Shop"),
-                                                              QStringLiteral("03001234567"), 5000)));
+        QVERIFY(runTask(providers.digitalBanking().addAccount(
+            QStringLiteral("Easypaisa"), QStringLiteral("Shop"), QStringLiteral("03001234567"), 5000)));
         const qint64 accountId = localId(QStringLiteral("digital_accounts"));
 
         // A shift with a sale of a product and a digital cash out at the till.
@@ -356,8 +361,8 @@ private:
         QTRY_VERIFY(!till.isPushing());
         QVERIFY(runTask(providers.shift().closeShift(Money::fromMinorUnits(110000))));
 
-        runTask(providers.barcode().generateForProduct(*LocalProductService::instance().getProductById(colaId),
-                                                       QStringLiteral("8964000000017")));
+        runTask(providers.barcode().generateForProduct(
+            *LocalProductService::instance().getProductById(colaId), QStringLiteral("8964000000017")));
         SettingsProvider& settings = providers.settings();
         SettingsProvider::BusinessEdit business;
         business.companyName = QStringLiteral("Corner Shop");

@@ -1,16 +1,16 @@
 #include "core/network/api_client.h"
-#include "core/shell/app_config.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_config.h"
+#include "models/order.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
+#include "services/backup_rebuild.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_category_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/order_service.h"
-#include "services/backup_rebuild.h"
-#include "models/order.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
@@ -146,8 +146,9 @@ private slots:
             << "2 change(s) on this device have not reached the server yet. Back up first, then restore.";
         QTest::newRow("the database fails midway") << "database failure"
                                                    << "no such table";
-        QTest::newRow("a table that cannot be cleared") << "clear fails"
-                                                        << "Restore: the table categories could not be cleared";
+        QTest::newRow("a table that cannot be cleared")
+            << "clear fails"
+            << "Restore: the table categories could not be cleared";
         QTest::newRow("data is not an object") << "data array"
                                                << "The server did not return a backup.";
         QTest::newRow("the signed-in account is not among the users")
@@ -205,9 +206,11 @@ private slots:
     // shifts come in snake case, as the shift history reads them.
     void rowsThatCannotBeTakenAreSkippedAndCounted() {
         const QJsonObject data{
-            {"categories",
-             QJsonArray{QJsonObject{{"id", 11}, {"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}},
-                        QStringLiteral("not a row")}},
+            {"categories", QJsonArray{QJsonObject{{"id", 11},
+                                                  {"name", "Tea"},
+                                                  {"status", 1},
+                                                  {"createdOn", "2026-01-02T09:00:00.000"}},
+                                      QStringLiteral("not a row")}},
             {"shifts", QJsonArray{QJsonObject{{"id", 21},
                                               {"user_id", owner.id},
                                               {"user_name", "Owner"},
@@ -219,19 +222,34 @@ private slots:
                                               {"status", "active"},
                                               {"created_at", "2026-02-03T09:00:00.000"}},
                                   QJsonObject{{"id", 22}, {"user_id", owner.id}, {"status", "active"}}}},
-            {"sims", QJsonArray{QJsonObject{{"name", "No id"}, {"balance", 10}, {"createdOn", "2026-01-02T09:00:00.000"}},
-                                QJsonObject{{"id", 32}, {"name", "Text"}, {"balance", "12.50"}, {"createdOn", "2026-01-02T09:00:00.000"}},
-                                QJsonObject{{"id", 31}, {"name", "Jazz"}, {"balance", 10}, {"createdOn", "2026-01-02T09:00:00.000"}}}},
-            {"cash_transactions",
-             QJsonArray{QJsonObject{{"id", 41}, {"type", "in"}, {"amount", "250"}, {"createdOn", "2026-01-02T09:00:00.000"}},
-                        QJsonObject{{"id", 42}, {"type", "in"}, {"amount", 250.5}, {"createdOn", "2026-01-02T09:00:00.000"}}}},
+            {"sims",
+             QJsonArray{
+                 QJsonObject{{"name", "No id"}, {"balance", 10}, {"createdOn", "2026-01-02T09:00:00.000"}},
+                 QJsonObject{{"id", 32},
+                             {"name", "Text"},
+                             {"balance", "12.50"},
+                             {"createdOn", "2026-01-02T09:00:00.000"}},
+                 QJsonObject{{"id", 31},
+                             {"name", "Jazz"},
+                             {"balance", 10},
+                             {"createdOn", "2026-01-02T09:00:00.000"}}}},
+            {"cash_transactions", QJsonArray{QJsonObject{{"id", 41},
+                                                         {"type", "in"},
+                                                         {"amount", "250"},
+                                                         {"createdOn", "2026-01-02T09:00:00.000"}},
+                                             QJsonObject{{"id", 42},
+                                                         {"type", "in"},
+                                                         {"amount", 250.5},
+                                                         {"createdOn", "2026-01-02T09:00:00.000"}}}},
         };
         serveBackup(data, QJsonArray{ownerAccount()});
         SyncProvider restore(nullptr, users.get());
         QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
-        const QMap<QString, int> skipped{{"categories", 1}, {"shifts", 1}, {"sims", 2}, {"cash_transactions", 1}};
+        const QMap<QString, int> skipped{
+            {"categories", 1}, {"shifts", 1}, {"sims", 2}, {"cash_transactions", 1}};
         QCOMPARE(restore.lastSkipped(), skipped);
-        QCOMPARE(restore.skippedSummary(), QStringLiteral("cash_transactions 1, categories 1, shifts 1, sims 2"));
+        QCOMPARE(restore.skippedSummary(),
+                 QStringLiteral("cash_transactions 1, categories 1, shifts 1, sims 2"));
         QCOMPARE(restore.lastCounts().value(QStringLiteral("shifts")), 1);
         const auto shift = SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM shifts"));
         QVERIFY(shift);
@@ -251,9 +269,10 @@ private slots:
         SqlRows::execute(DatabaseService::db(),
                          QStringLiteral("INSERT INTO sims (name, balance, createdOn, isSynced, serverId) "
                                         "VALUES ('Kept SIM', 5, '2026-01-01T00:00:00.000', 1, 77)"));
-        SqlRows::execute(DatabaseService::db(),
-                         QStringLiteral("INSERT INTO service_transactions (simId, type, category, amount, "
-                                        "createdOn) VALUES (1, 'load', 'sim', 100, '2026-01-01T00:00:00.000')"));
+        SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("INSERT INTO service_transactions (simId, type, category, amount, "
+                           "createdOn) VALUES (1, 'load', 'sim', 100, '2026-01-01T00:00:00.000')"));
         serveBackup(QJsonObject{{"categories", QJsonArray{}}, {"service_transactions", QJsonArray{}}},
                     QJsonArray{ownerAccount()});
         SyncProvider restore(nullptr, users.get());
@@ -268,7 +287,8 @@ private slots:
         QTest::addColumn<bool>("sentAtOnce");
         QTest::addColumn<QString>("error");
         QTest::newRow("still waiting to be sent")
-            << false << "1 change(s) on this device have not reached the server yet. Back up first, then restore.";
+            << false
+            << "1 change(s) on this device have not reached the server yet. Back up first, then restore.";
         QTest::newRow("sent at once, after the backup was taken")
             << true << QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage);
     }
@@ -400,9 +420,8 @@ private:
     }
 
     QJsonObject ownerAccount() const {
-        return QJsonObject{{"id", owner.id},     {"name", "Owner"},
-                           {"email", ownerEmail(accounts)}, {"role", "owner"},
-                           {"status", true},     {"createdOn", "2026-01-01T08:00:00.000"}};
+        return QJsonObject{{"id", owner.id},  {"name", "Owner"}, {"email", ownerEmail(accounts)},
+                           {"role", "owner"}, {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
     }
 
     // Makes the server answer the full backup with these.

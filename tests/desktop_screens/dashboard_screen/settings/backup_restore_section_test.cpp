@@ -143,8 +143,9 @@ private slots:
         signInOwner(true);
         userRowSent();
         storeSettings(completeSettings(), true);
-        const QJsonObject ownerAccount{{"id", account.id},   {"name", "Owner"},  {"email", "owner@shop.test"},
-                                       {"role", "owner"},     {"status", true},   {"createdOn", "2026-01-01T08:00:00.000"}};
+        const QJsonObject ownerAccount{
+            {"id", account.id}, {"name", "Owner"}, {"email", "owner@shop.test"},
+            {"role", "owner"},  {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
         const QJsonArray categories{
             QJsonObject{{"id", 5}, {"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}},
             QStringLiteral("not a row")};
@@ -158,12 +159,14 @@ private slots:
         click(QStringLiteral("restoreFromCloudButton"));
         MessageDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog<MessageDialog>()) != nullptr);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("restoreCloudAccept")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("restoreCloudAccept")),
+                          Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(lastToast().has_value(), 10000);
         QCOMPARE(lastToast()->type, AppNotifType::warning);
-        QCOMPARE(lastToast()->message,
-                 QStringLiteral("Restored 2 records from your cloud backup. Restart the app to see everything. "
-                                "Not restored (rows per table): categories 1"));
+        QCOMPARE(
+            lastToast()->message,
+            QStringLiteral("Restored 2 records from your cloud backup. Restart the app to see everything. "
+                           "Not restored (rows per table): categories 1"));
         QCOMPARE(shell->providers().user().currentUser()->id, std::optional<qint64>(account.id));
     }
 };
