@@ -231,6 +231,14 @@ std::optional<QString> SyncProvider::refusalOf(const QJsonObject& backup) const 
         const std::optional<qint64> serverId = ServerId::read(account.value(QStringLiteral("id")));
         if ((!email.isEmpty() && account.value(QStringLiteral("email")).toString().toLower() == email) ||
             (serverId && serverId == signedIn->serverId)) {
+            // The session is bound to that row afterwards: a row that would be skipped locks it out.
+            try {
+                BackupFamilies::users().read(account);
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "⚠️ Restore: the signed-in account's entry cannot be read: " +
+                                            AppError::messageOf(error);
+                return QString::fromUtf8(notYourShopMessage);
+            }
             return std::nullopt;
         }
     }

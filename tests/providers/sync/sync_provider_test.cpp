@@ -154,6 +154,9 @@ private slots:
         QTest::newRow("the signed-in account is not among the users")
             << "other shop"
             << "The backup does not hold the signed-in account. Nothing was changed.";
+        QTest::newRow("the signed-in account's entry cannot be read")
+            << "unreadable account"
+            << "The backup does not hold the signed-in account. Nothing was changed.";
     }
 
     // Each refusal leaves the local tables exactly as they were.
@@ -187,6 +190,10 @@ private slots:
             stranger.insert(QStringLiteral("id"), 9999);
             stranger.insert(QStringLiteral("email"), QStringLiteral("someone@else.test"));
             serveBackup(QJsonObject{{"categories", QJsonArray{}}}, QJsonArray{stranger});
+        } else if (situation == QLatin1String("unreadable account")) {
+            QJsonObject unreadable = ownerAccount();
+            unreadable.remove(QStringLiteral("createdOn"));
+            serveBackup(QJsonObject{{"categories", QJsonArray{}}}, QJsonArray{unreadable});
         }
         SyncProvider restore(nullptr, users.get());
         QVERIFY(!runTask(restore.restoreFromCloud()));
