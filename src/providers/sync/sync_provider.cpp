@@ -112,9 +112,13 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         }
     };
     int pending = 0;
+    // Whatever is written here from now on (a sale rung up during the download) makes the rebuild
+    // refuse, since the backup would not hold it.
+    BackupRebuild::WriteMark unwritten;
     try {
         SyncManager::prepareStores();
         pending = DatabaseService::instance().pendingSyncCount();
+        unwritten = BackupRebuild::markWrites();
     } catch (const std::exception& error) {
         qWarning().noquote() << "⚠️ Restore: the waiting changes cannot be counted: " +
                                     AppError::messageOf(error);
@@ -127,9 +131,6 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         fail(QString::number(pending) + QLatin1Char(' ') + QString::fromUtf8(BackupRebuild::pendingMessage));
         co_return false;
     }
-    // Whatever is written here from now on (a sale rung up during the download) makes the rebuild
-    // refuse, since the backup would not hold it.
-    const BackupRebuild::WriteMark unwritten = BackupRebuild::markWrites();
     setProgress("Downloading backup…");
     QJsonObject backup;
     bool downloaded = false;
