@@ -3,17 +3,10 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell.h"
 #include "core/widgets/list_table_view.h"
-#include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/report_table_model.h"
-#include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
 #include "providers/app_providers.h"
 #include "providers/reports_provider.h"
+#include "support/report_screens.h"
 #include "support/report_shop.h"
 #include "support/test_environment.h"
 
@@ -49,31 +42,6 @@ void storeColumnsShop() {
                          QStringLiteral("2025-03-02T09:00:00.000"), 2028505.25, 1000000, 1028505.25});
 }
 
-ReportScreen* columnsScreen(const QString& which) {
-    if (which == QLatin1String("sales")) {
-        return new SalesReportScreen;
-    }
-    if (which == QLatin1String("customers")) {
-        return new CustomersReportScreen;
-    }
-    if (which == QLatin1String("daily")) {
-        return new DailySalesReportScreen;
-    }
-    if (which == QLatin1String("inventory")) {
-        return new InventoryReportScreen;
-    }
-    if (which == QLatin1String("invoice")) {
-        return new InvoiceReportScreen;
-    }
-    if (which == QLatin1String("profitLoss")) {
-        return new ProfitLossReportScreen;
-    }
-    if (which == QLatin1String("purchase")) {
-        return new PurchaseReportScreen;
-    }
-    return new SupplierReportScreen;
-}
-
 } // namespace
 
 // The report tables' columns at the design width, with the program's own fonts and style: a heading
@@ -94,10 +62,9 @@ private slots:
     void headingsAndSizedCellsShowWhole_data() {
         QTest::addColumn<QString>("which");
         QTest::addColumn<bool>("urdu");
-        for (const char* which :
-             {"sales", "customers", "daily", "inventory", "invoice", "profitLoss", "purchase", "supplier"}) {
-            QTest::addRow("%s, English", which) << QString::fromLatin1(which) << false;
-            QTest::addRow("%s, Urdu", which) << QString::fromLatin1(which) << true;
+        for (const QString& which : reportScreenNames) {
+            QTest::addRow("%s, English", qPrintable(which)) << which << false;
+            QTest::addRow("%s, Urdu", qPrintable(which)) << which << true;
         }
     }
 
@@ -108,7 +75,7 @@ private slots:
         const auto english = qScopeGuard([] { Lang::setCurrent(AppLanguage::en); });
         AppProviders providers(nullptr);
         providers.reports().setDateRange(DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 9)));
-        std::unique_ptr<ReportScreen> shown(columnsScreen(which));
+        std::unique_ptr<ReportScreen> shown(newReportScreen(which));
         shown->resize(1440, 1024);
         shown->show();
         QTRY_VERIFY(shown->model()->rowCount() > 0);

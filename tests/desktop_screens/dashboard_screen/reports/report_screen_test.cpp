@@ -4,22 +4,16 @@
 #include "core/widgets/list_cell.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/search_field.h"
-#include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/report_stat_card.h"
 #include "desktop_screens/dashboard_screen/reports/report_table_model.h"
-#include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
 #include "providers/app_providers.h"
 #include "providers/reports_provider.h"
 #include "services/database/database_service.h"
 #include "support/held_reader.h"
 #include "support/pdf_pages.h"
 #include "support/recording_document_printer.h"
+#include "support/report_screens.h"
 #include "support/report_shop.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
@@ -75,43 +69,8 @@ void storeReportScreenShop() {
 using ScreenMaker = std::function<ReportScreen*()>;
 
 ScreenMaker reportScreenMaker(const QString& which) {
-    if (which == QLatin1String("sales")) {
-        return [] {
-            return new SalesReportScreen;
-        };
-    }
-    if (which == QLatin1String("customers")) {
-        return [] {
-            return new CustomersReportScreen;
-        };
-    }
-    if (which == QLatin1String("daily")) {
-        return [] {
-            return new DailySalesReportScreen;
-        };
-    }
-    if (which == QLatin1String("inventory")) {
-        return [] {
-            return new InventoryReportScreen;
-        };
-    }
-    if (which == QLatin1String("invoice")) {
-        return [] {
-            return new InvoiceReportScreen;
-        };
-    }
-    if (which == QLatin1String("profitLoss")) {
-        return [] {
-            return new ProfitLossReportScreen;
-        };
-    }
-    if (which == QLatin1String("purchase")) {
-        return [] {
-            return new PurchaseReportScreen;
-        };
-    }
-    return [] {
-        return new SupplierReportScreen;
+    return [which] {
+        return newReportScreen(which);
     };
 }
 
