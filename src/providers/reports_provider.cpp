@@ -64,7 +64,7 @@ struct ReportViewResult {
 // The item lines and the order figures of a period: the sales and the profit and loss report share
 // them.
 struct ReportLineSums {
-    std::vector<LocalReportService::NameTotal> lines;
+    std::vector<LocalReportService::LineTotal> lines;
     LocalReportService::OrderFigures orders;
 };
 
@@ -394,12 +394,34 @@ QCoro::Task<void> ReportsProvider::prepare(ReportType type) {
 
 bool ReportsProvider::isReady(ReportType type) const {
     const Slot& slot = d->slot(type);
+    const ReportViewKey view{slot.table.get(), d->search, d->sortKey, d->ascending, effectiveCategory()};
+    return isPeriodReady(type) && *slot.viewKey == view;
+}
+
+bool ReportsProvider::isPeriodReady(ReportType type) const {
+    const Slot& slot = d->slot(type);
     if (!d->base || !slot.table || !slot.tableKey || !slot.viewKey) {
         return false;
     }
     const ReportTableKey current{d->base->version, followsRange(type) ? d->range.value_or(DateRange{}) : DateRange{}};
-    const ReportViewKey view{slot.table.get(), d->search, d->sortKey, d->ascending, effectiveCategory()};
-    return *slot.tableKey == current && *slot.viewKey == view;
+    // The shown rows and their figures were made from this table.
+    return *slot.tableKey == current && slot.viewKey->table == slot.table.get();
+}
+
+QCoro::Task<bool> ReportsProvider::whenReady(ReportType type) {
+    QPointer<ReportsProvider> self(this);
+    // A state changed while it is computed is computed again; a report that cannot be made is given
+    // up after a few tries.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (isReady(type)) {
+            co_return true;
+        }
+        co_await prepare(type);
+        if (!self) {
+            co_return false;
+        }
+    }
+    co_return isReady(type);
 }
 
 QCoro::Task<void> ReportsProvider::refreshWatched() {
@@ -661,6 +683,7 @@ ReportBundle ReportsProvider::reportBundle(ReportType type) const {
     ReportBundle bundle;
     bundle.title = ReportTypes::title(type);
     bundle.report = exportOf(type);
+    bundle.range = d->range;
     switch (type) {
     case ReportType::sales:
         bundle.summary = line(salesRows().size(), " products \u2022 Sales ", salesTotalAmount());
@@ -699,23 +722,13 @@ QList<QStringList> ReportsProvider::exportRowsOf(ReportType type) const {
 }
 
 Money ReportsProvider::salesTotalAmount() const {
-    if (const auto* sales = tableIn<SalesReportTable>(d->slot(ReportType::sales).table)) {
-        return sales->orders.total;
-    }
-    if (const auto* profitLoss = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table)) {
-        return profitLoss->salesTotal;
-    }
-    return {};
+    const auto* sales = tableIn<SalesReportTable>(d->slot(ReportType::sales).table);
+    return sales ? sales->orders.total : Money();
 }
 
 Money ReportsProvider::purchaseTotalAmount() const {
-    if (const auto* purchases = tableIn<PurchaseReportTable>(d->slot(ReportType::purchase).table)) {
-        return purchases->totalAmount;
-    }
-    if (const auto* profitLoss = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table)) {
-        return profitLoss->purchaseTotal;
-    }
-    return {};
+    const auto* purchases = tableIn<PurchaseReportTable>(d->slot(ReportType::purchase).table);
+    return purchases ? purchases->totalAmount : Money();
 }
 
 ReportRows<SalesRow> ReportsProvider::salesRows() const {
@@ -821,6 +834,11 @@ ReportRows<ProfitLossRow> ReportsProvider::profitLossRows() const {
 Money ReportsProvider::plSalesTotal() const {
     const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
     return table ? table->salesTotal : Money();
+}
+
+Money ReportsProvider::plPurchaseTotal() const {
+    const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
+    return table ? table->purchaseTotal : Money();
 }
 
 Money ReportsProvider::plCogs() const {

@@ -74,6 +74,12 @@ public:
     QCoro::Task<void> prepare(ReportType type);
     // Whether the report's rows and figures are those of the current state.
     bool isReady(ReportType type) const;
+    // Whether they are of the current data and period, though the shown rows may still be following a
+    // new search, sort or category: the figures of the report's cards may be shown.
+    bool isPeriodReady(ReportType type) const;
+    // Completes once the report's rows and figures are those of the current state, computing them
+    // when needed; answers whether they are (false when they could not be made).
+    QCoro::Task<bool> whenReady(ReportType type);
 
     // --- Every report: its export headers, its shown rows as texts, and both for the exporter.
     QStringList headersOf(ReportType type) const;
@@ -90,10 +96,11 @@ public:
     // kind first): its title, headers, shown rows and the summary line of its figures.
     ReportBundle reportBundle(ReportType type) const;
 
-    // --- Range totals, whatever the search.
-    // The total of the orders in the range (from the sales or the profit and loss report).
+    // --- Range totals, whatever the search. Each report answers its own, for its own period: the
+    // profit and loss report's are plSalesTotal and plPurchaseTotal.
+    // The total of the orders in the sales report's period.
     Money salesTotalAmount() const;
-    // The total of the purchases dated in the range (from the purchase or the profit and loss report).
+    // The total of the purchases dated in the purchase report's period.
     Money purchaseTotalAmount() const;
 
     // --- Sales.
@@ -142,6 +149,8 @@ public:
     QList<QStringList> profitLossExportRows() const { return exportRowsOf(ReportType::profitLoss); }
     // The sales of the profit and loss report's own period (the sales report may hold another).
     Money plSalesTotal() const;
+    // The purchases dated in the profit and loss report's own period (for information).
+    Money plPurchaseTotal() const;
     Money plCogs() const;
     Money plGrossProfit() const;
     double plGrossMargin() const;

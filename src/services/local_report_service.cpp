@@ -233,9 +233,12 @@ QList<LocalReportService::ProductFacts> LocalReportService::products(SQLite::Dat
     return StoreErrors::wrap(QStringLiteral("Get all products failed: "), [&db] {
         QList<ProductFacts> products;
         forEachRowOf(db, QStringLiteral("products"),
-                     QStringLiteral("name, sku, category, brand, purchasePrice, quantity, quantityAlert"),
+                     QStringLiteral(
+                         "name, sku, category, brand, purchasePrice, quantity, quantityAlert, id, serverId"),
                      [&products](ColumnReader& row) {
                          ProductFacts product;
+                         product.id = row.integer(7);
+                         product.serverId = row.optionalInteger(8);
                          product.name = textOrEmpty(row, 0);
                          product.sku = textOrEmpty(row, 1);
                          product.category = textOrEmpty(row, 2);
@@ -316,51 +319,76 @@ QList<LocalReportService::ContactFacts> LocalReportService::customers(SQLite::Da
                              [&db] { return contactsOf(db, QStringLiteral("customers"), true); });
 }
 
-std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite::Database& db,
-                                                                          const std::optional<DateRange>& period,
-                                                                          const StopFlag& stop) {
+std::vector<LocalReportService::LineTotal>
+LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRange>& period,
+                               const StopFlag& stop) {
     const ReportBounds bounds(period);
     const QString sql = QStringLiteral(
-        "SELECT createdOn, orderId, lineIndex, productName, quantity, lineTotal, productId FROM order_lines "
-        "WHERE (createdOn, orderId, lineIndex) > (?, ?, ?) AND createdOn < ? "
+        "SELECT createdOn, orderId, lineIndex, productName, quantity, lineTotal, productId, localProductId "
+        "FROM order_lines WHERE (createdOn, orderId, lineIndex) > (?, ?, ?) AND createdOn < ? "
         "ORDER BY createdOn, orderId, lineIndex LIMIT ?");
     struct Slot {
+        std::optional<qint64> productId;
+        std::optional<qint64> localProductId;
+        std::string name;
         qint64 quantity = 0;
         Money amount;
         qint64 newestOrder = -1;
         qint64 line = 0;
     };
-    ReportBytesMap<size_t> slotOfName;
-    std::vector<std::string> names;
-    std::vector<Slot> nameSlots;
-    const auto slotOf = [&](std::string_view name) -> Slot& {
-        auto found = slotOfName.find(name);
-        if (found == slotOfName.end()) {
-            found = slotOfName.emplace(std::string(name), nameSlots.size()).first;
-            names.emplace_back(name);
-            nameSlots.emplace_back();
+    std::vector<Slot> lineSlots;
+    // The slot of a line's ids and name, by a key of their bytes.
+    ReportBytesMap<size_t> slotOfKey;
+    std::string key;
+    const auto slotOf = [&](const std::optional<qint64>& productId,
+                            const std::optional<qint64>& localProductId, std::string_view name) -> size_t {
+        key.clear();
+        for (const std::optional<qint64>& id : {productId, localProductId}) {
+            key.push_back(id ? '1' : '0');
+            const qint64 value = id.value_or(0);
+            key.append(reinterpret_cast<const char*>(&value), sizeof value);
         }
-        return nameSlots[found->second];
-    };
-    const auto add = [](Slot& slot, qint64 quantity, Money amount, qint64 rank, qint64 line) {
-        slot.quantity += quantity;
-        slot.amount += amount;
-        // The first line of the newest order that holds the name.
-        if (rank > slot.newestOrder || (rank == slot.newestOrder && line < slot.line)) {
-            slot.newestOrder = rank;
-            slot.line = line;
+        key.append(name);
+        auto found = slotOfKey.find(std::string_view(key));
+        if (found == slotOfKey.end()) {
+            found = slotOfKey.emplace(key, lineSlots.size()).first;
+            Slot made;
+            made.productId = productId;
+            made.localProductId = localProductId;
+            made.name.assign(name);
+            lineSlots.push_back(std::move(made));
         }
+        return found->second;
     };
-    // Nearly every line of a product carries the same name: the lines are added up by product id
-    // first, where they carry the name the id was first met with (compared, not hashed), and go to
-    // their name's slot at the end. A line with another name, or without an id, goes there at once.
-    struct ProductSlot {
-        std::string name;
+    // Nearly every line of a product carries one id and the same name: such a line finds its slot by
+    // the id, where the name the id was first met with is compared, not hashed. A line with another
+    // name, with both ids or with an id out of reach, finds it by its key.
+    struct IdSlot {
         bool used = false;
-        Slot sums;
+        std::string name;
+        size_t slot = 0;
     };
     constexpr qint64 productIdsFollowed = qint64(1) << 22;
-    std::vector<ProductSlot> byProduct;
+    std::vector<IdSlot> byProductId;
+    std::vector<IdSlot> byLocalProductId;
+    const auto slotById = [&](std::vector<IdSlot>& byId, qint64 id, std::string_view name,
+                              const auto& keyed) -> size_t {
+        if (id < 0 || id >= productIdsFollowed) {
+            return keyed();
+        }
+        const auto at = static_cast<size_t>(id);
+        if (at >= byId.size()) {
+            byId.resize(std::max(at + 1, byId.size() * 2));
+        }
+        IdSlot& entry = byId[at];
+        if (!entry.used) {
+            entry.used = true;
+            entry.name.assign(name);
+            entry.slot = keyed();
+            return entry.slot;
+        }
+        return entry.name == name ? entry.slot : keyed();
+    };
     QString afterTime = bounds.bounded() ? QString::fromStdString(bounds.from) : QStringLiteral("");
     const QString upTo = bounds.bounded() ? QString::fromStdString(bounds.to) : bounds.searchTo;
     qint64 afterOrder = std::numeric_limits<qint64>::min();
@@ -399,26 +427,33 @@ std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite
                 const PreparedStatement::ColumnValue total = statement.columnValue(5);
                 const Money amount =
                     total.type() == SQLITE_INTEGER ? Money::fromWhole(total.integer()) : Money::fromDouble(total.real());
-                const PreparedStatement::ColumnValue product = statement.columnValue(6);
-                Slot* slot = nullptr;
-                if (product.type() == SQLITE_INTEGER) {
-                    const qint64 id = product.integer();
-                    if (id >= 0 && id < productIdsFollowed) {
-                        const auto at = static_cast<size_t>(id);
-                        if (at >= byProduct.size()) {
-                            byProduct.resize(std::max(at + 1, byProduct.size() * 2));
-                        }
-                        ProductSlot& entry = byProduct[at];
-                        if (!entry.used) {
-                            entry.used = true;
-                            entry.name.assign(nameText);
-                        }
-                        if (entry.name == nameText) {
-                            slot = &entry.sums;
-                        }
-                    }
+                const PreparedStatement::ColumnValue productColumn = statement.columnValue(6);
+                const PreparedStatement::ColumnValue localColumn = statement.columnValue(7);
+                const std::optional<qint64> productId = productColumn.type() == SQLITE_INTEGER
+                                                            ? std::optional<qint64>(productColumn.integer())
+                                                            : std::nullopt;
+                const std::optional<qint64> localProductId =
+                    localColumn.type() == SQLITE_INTEGER ? std::optional<qint64>(localColumn.integer())
+                                                         : std::nullopt;
+                const auto keyed = [&] {
+                    return slotOf(productId, localProductId, nameText);
+                };
+                size_t at = 0;
+                if (productId && !localProductId) {
+                    at = slotById(byProductId, *productId, nameText, keyed);
+                } else if (localProductId && !productId) {
+                    at = slotById(byLocalProductId, *localProductId, nameText, keyed);
+                } else {
+                    at = keyed();
                 }
-                add(slot != nullptr ? *slot : slotOf(nameText), quantity, amount, orderRank, line);
+                Slot& slot = lineSlots[at];
+                slot.quantity += quantity;
+                slot.amount += amount;
+                // The first line of the newest order that holds such a line.
+                if (orderRank > slot.newestOrder || (orderRank == slot.newestOrder && line < slot.line)) {
+                    slot.newestOrder = orderRank;
+                    slot.line = line;
+                }
             }
             if (budget.spent()) {
                 cut = true;
@@ -430,20 +465,17 @@ std::vector<LocalReportService::NameTotal> LocalReportService::lineTotals(SQLite
         }
         afterTime = QString::fromStdString(lastTime);
     }
-    for (const ProductSlot& entry : byProduct) {
-        if (entry.used) {
-            add(slotOf(entry.name), entry.sums.quantity, entry.sums.amount, entry.sums.newestOrder, entry.sums.line);
-        }
-    }
-    std::vector<NameTotal> totals;
-    totals.reserve(nameSlots.size());
-    for (size_t i = 0; i < nameSlots.size(); ++i) {
-        NameTotal total;
-        total.name = QString::fromUtf8(names[i].data(), static_cast<qsizetype>(names[i].size()));
-        total.quantity = nameSlots[i].quantity;
-        total.amount = nameSlots[i].amount;
-        total.newestOrder = nameSlots[i].newestOrder;
-        total.line = nameSlots[i].line;
+    std::vector<LineTotal> totals;
+    totals.reserve(lineSlots.size());
+    for (Slot& slot : lineSlots) {
+        LineTotal total;
+        total.name = QString::fromUtf8(slot.name.data(), static_cast<qsizetype>(slot.name.size()));
+        total.productId = slot.productId;
+        total.localProductId = slot.localProductId;
+        total.quantity = slot.quantity;
+        total.amount = slot.amount;
+        total.newestOrder = slot.newestOrder;
+        total.line = slot.line;
         totals.push_back(std::move(total));
     }
     return totals;

@@ -40,6 +40,8 @@ public:
 
     // --- Whole lists, in the stores' orders.
     struct ProductFacts {
+        qint64 id = 0;
+        std::optional<qint64> serverId;
         QString name;
         QString sku;
         QString category;
@@ -81,17 +83,21 @@ public:
 
     // --- A period's orders.
 
-    // The item lines of the period added up per product name exactly as written (empty names left
-    // out). firstSeen orders the names as a walk over the orders newest first, each order's items in
-    // their stored order, meets them: the higher the newer, then the lower line the earlier.
-    struct NameTotal {
+    // The item lines of the period added up per product ids and name exactly as written (empty names
+    // left out): the lines that carry the same "productId" (the product's server id), the same
+    // "localProductId" (the local id of a product sold before it had one) and the same name.
+    // newestOrder and line order the totals as a walk over the orders newest first, each order's
+    // items in their stored order, meets them: the higher the newer, then the lower line the earlier.
+    struct LineTotal {
         QString name;
+        std::optional<qint64> productId;
+        std::optional<qint64> localProductId;
         qint64 quantity = 0;
         Money amount;
-        qint64 newestOrder = 0; // the rank of the newest order holding the name
-        qint64 line = 0;        // the name's first line in that order
+        qint64 newestOrder = 0; // the rank of the newest order holding such a line
+        qint64 line = 0;        // the first such line in that order
     };
-    static std::vector<NameTotal> lineTotals(SQLite::Database& db, const std::optional<DateRange>& period,
+    static std::vector<LineTotal> lineTotals(SQLite::Database& db, const std::optional<DateRange>& period,
                                              const StopFlag& stop = {});
 
     // The number and the total of the period's orders, and how many customers placed them (an order's

@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -53,6 +54,10 @@ public:
         customers = LocalCustomerService::instance().getAllCustomers();
         for (const Product& product : products) {
             productsByName.insert(product.name.toLower(), product);
+            productsById.insert(*product.id, product);
+            if (product.serverId) {
+                productsByServerId.insert(*product.serverId, product);
+            }
         }
     }
 
@@ -62,6 +67,8 @@ public:
     QList<Supplier> suppliers;
     QList<Customer> customers;
     QHash<QString, Product> productsByName;
+    QHash<qint64, Product> productsById;
+    QHash<qint64, Product> productsByServerId;
 
     static bool matches(const QString& search, const QStringList& texts) {
         if (search.trimmed().isEmpty()) {
@@ -126,11 +133,45 @@ public:
         return Money::fromDouble(value.isValid() ? value.toDouble() : 0);
     }
 
-    // The period's items grouped by lower-cased name, in the order first met.
+    // An id the item carries under the key: a JSON whole number (a text of one is none).
+    static std::optional<qint64> itemId(const QVariantMap& item, const QString& key) {
+        const QVariant value = item.value(key);
+        if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::QString) {
+            return std::nullopt;
+        }
+        const double number = value.toDouble();
+        if (number != std::trunc(number)) {
+            return std::nullopt;
+        }
+        return static_cast<qint64>(number);
+    }
+
+    // The item's product: by its server id, else by its local id; by its name only without either.
+    std::optional<Product> productOf(const QVariantMap& item) const {
+        const std::optional<qint64> serverId = itemId(item, QStringLiteral("productId"));
+        const std::optional<qint64> localId = itemId(item, QStringLiteral("localProductId"));
+        if (serverId && productsByServerId.contains(*serverId)) {
+            return productsByServerId.value(*serverId);
+        }
+        if (localId) {
+            return productsById.contains(*localId) ? std::optional<Product>(productsById.value(*localId))
+                                                   : std::nullopt;
+        }
+        if (serverId) {
+            return std::nullopt;
+        }
+        const QString name = itemName(item).toLower();
+        return productsByName.contains(name) ? std::optional<Product>(productsByName.value(name))
+                                             : std::nullopt;
+    }
+
+    // The period's items grouped by product, those of no product by lower-cased name, in the order
+    // first met.
     struct Group {
         QString name;
         qint64 quantity = 0;
         Money amount;
+        std::optional<Product> product;
     };
     std::vector<std::pair<QString, Group>> groups(const PlainState& state) const {
         std::vector<std::pair<QString, Group>> list;
@@ -144,10 +185,12 @@ public:
                 if (name.isEmpty()) {
                     continue;
                 }
-                const QString key = name.toLower();
+                const std::optional<Product> product = productOf(item);
+                const QString key = product ? QStringLiteral("product %1").arg(*product->id)
+                                            : QStringLiteral("name ") + name.toLower();
                 if (!at.contains(key)) {
                     at.insert(key, list.size());
-                    list.push_back({key, Group{name, 0, Money()}});
+                    list.push_back({key, Group{name, 0, Money(), product}});
                 }
                 Group& group = list[at.value(key)].second;
                 group.quantity += itemQuantity(item);
@@ -160,8 +203,8 @@ public:
     QList<PlainRow> sales(const PlainState& state) const {
         QList<PlainRow> rows;
         for (const auto& [key, group] : groups(state)) {
-            const bool known = productsByName.contains(key);
-            const Product product = productsByName.value(key);
+            const bool known = group.product.has_value();
+            const Product product = group.product.value_or(Product());
             const QString sku = known ? product.sku : QStringLiteral("-");
             const QString brand = known ? product.brand : QStringLiteral("-");
             const QString category = known ? product.category : QStringLiteral("-");
@@ -185,9 +228,7 @@ public:
     QList<PlainRow> profitLoss(const PlainState& state, Money* cogs) const {
         QList<PlainRow> rows;
         for (const auto& [key, group] : groups(state)) {
-            const Money unit = productsByName.contains(key)
-                                   ? Money::fromDouble(productsByName.value(key).purchasePrice)
-                                   : Money();
+            const Money unit = group.product ? Money::fromDouble(group.product->purchasePrice) : Money();
             const Money cost = unit.times(group.quantity);
             *cogs += cost;
             const Money profit = group.amount - cost;
@@ -474,12 +515,15 @@ class ReportsPlainRulesTest : public QObject {
     void storeShop() {
         const QStringList categories{QStringLiteral("Drinks"), QStringLiteral("drinks"), QString(),
                                      QStringLiteral("Grocery")};
+        // Names repeat among the products; every other one is on the server (server ids 1, 3, 5, ...).
+        QList<qint64> productIds;
         for (int n = 0; n < 14; ++n) {
             const QString name = plainNames.at(random.bounded(plainNames.size() - 1));
-            storeReportProduct(
+            productIds << storeReportProduct(
                 name, QStringLiteral("SKU-%1").arg(n), categories.at(random.bounded(categories.size())),
                 QStringLiteral("Brand %1").arg(n % 3), std::round(random.bounded(5000.0)) / 100.0,
-                static_cast<qint64>(random.bounded(20)) - 3, random.bounded(8));
+                static_cast<qint64>(random.bounded(20)) - 3, random.bounded(8),
+                n % 2 == 0 ? QVariant(n + 1) : QVariant());
         }
         const QStringList methods{QStringLiteral("Cash"), QStringLiteral("card"), QStringLiteral("JazzCash"),
                                   QStringLiteral("EasyPaisa"), QString()};
@@ -498,11 +542,17 @@ class ReportsPlainRulesTest : public QObject {
             QList<ReportItem> items;
             for (int line = 0; line < 1 + random.bounded(4); ++line) {
                 const QString name = plainNames.at(random.bounded(plainNames.size()));
-                // Product ids that carry several names (and names under several ids): the rows
-                // follow the names alone.
-                const QList<QJsonValue> productIds{QJsonValue(QJsonValue::Undefined), 1, 2, 3, QStringLiteral("2")};
+                // Product ids that carry several names (and names under several ids), server ids of
+                // no product, local ids of products sold before they had a server id, and lines of
+                // older builds without any id.
+                const QList<QJsonValue> serverIds{QJsonValue(QJsonValue::Undefined), 1, 2, 3,
+                                                  QStringLiteral("2")};
+                const QList<QJsonValue> localIds{QJsonValue(QJsonValue::Undefined),
+                                                 QJsonValue(QJsonValue::Undefined),
+                                                 productIds.at(random.bounded(productIds.size())), 999};
                 items.append({name.isEmpty() ? QJsonValue() : QJsonValue(name), someQuantity(), someTotal(),
-                              productIds.at(random.bounded(productIds.size()))});
+                              serverIds.at(random.bounded(serverIds.size())),
+                              localIds.at(random.bounded(localIds.size()))});
             }
             ReportOrder order(QStringLiteral("ORD-%1").arg(n, 4, 10, QLatin1Char('0')), moment(someDay()),
                               items, std::round(random.bounded(200000.0)) / 100.0);

@@ -180,6 +180,86 @@ private slots:
         QCOMPARE(reports.salesRows().toList().at(2).name, QStringLiteral("TEA"));
     }
 
+    // An order line finds its product by the id it carries (the server's, or the local one of a
+    // product sold before it reached the server); by its name only when it carries none. Two products
+    // share a name here, at different costs.
+    void lineFindsItsProduct_data() {
+        QTest::addColumn<QJsonValue>("productId");
+        QTest::addColumn<QJsonValue>("localProductId"); // the string "second" stands for its local id
+        QTest::addColumn<QStringList>("salesRow");
+        QTest::addColumn<QStringList>("profitLossRow");
+        const QJsonValue none(QJsonValue::Undefined);
+        const QStringList first{"B-1", "Biscuit", "Sun", "Snacks", "2", "2,491.84", "10"};
+        const QStringList second{"B-2", "Biscuit", "Moon", "Snacks", "2", "2,491.84", "4"};
+        const QStringList unknown{"-", "Biscuit", "-", "-", "2", "2,491.84", "0"};
+        QTest::newRow("server id") << QJsonValue(501) << none << first
+                                   << QStringList{"Biscuit", "2", "2,491.84", "1,712.84", "779.00", "31.3%"};
+        QTest::newRow("local id, sold before the product reached the server")
+            << none << QJsonValue(QStringLiteral("second")) << second
+            << QStringList{"Biscuit", "2", "2,491.84", "3,665.14", "-1,173.30", "-47.1%"};
+        QTest::newRow("no id: by name, the product read later")
+            << none << none << second
+            << QStringList{"Biscuit", "2", "2,491.84", "3,665.14", "-1,173.30", "-47.1%"};
+        QTest::newRow("a text is no id")
+            << QJsonValue(QStringLiteral("501")) << none << second
+            << QStringList{"Biscuit", "2", "2,491.84", "3,665.14", "-1,173.30", "-47.1%"};
+        QTest::newRow("server id of no product: never by name")
+            << QJsonValue(999) << none << unknown
+            << QStringList{"Biscuit", "2", "2,491.84", "0.00", "2,491.84", "100.0%"};
+        QTest::newRow("local id of a deleted product")
+            << none << QJsonValue(9999) << unknown
+            << QStringList{"Biscuit", "2", "2,491.84", "0.00", "2,491.84", "100.0%"};
+    }
+
+    void lineFindsItsProduct() {
+        QFETCH(QJsonValue, productId);
+        QFETCH(QJsonValue, localProductId);
+        QFETCH(QStringList, salesRow);
+        QFETCH(QStringList, profitLossRow);
+        storeReportProduct(QStringLiteral("Biscuit"), QStringLiteral("B-1"), QStringLiteral("Snacks"),
+                           QStringLiteral("Sun"), 856.42, 10, 5, 501);
+        const qint64 second =
+            storeReportProduct(QStringLiteral("BISCUIT"), QStringLiteral("B-2"), QStringLiteral("Snacks"),
+                               QStringLiteral("Moon"), 1832.57, 4);
+        if (localProductId == QJsonValue(QStringLiteral("second"))) {
+            localProductId = QJsonValue(second);
+        }
+        storeReportOrder({QStringLiteral("O1"),
+                          at("2025-03-05T10:00:00.000"),
+                          {ReportItem{QStringLiteral("Biscuit"), 2, 2491.84, productId, localProductId}},
+                          2491.84});
+        QCOMPARE(shownTexts(ready(ReportType::sales), ReportType::sales), QList<QStringList>{salesRow});
+        QCOMPARE(shownTexts(ready(ReportType::profitLoss), ReportType::profitLoss),
+                 QList<QStringList>{profitLossRow});
+    }
+
+    // Two products of one name sold in one period: a row each, each with its own SKU, stock, cost
+    // and profit; a line without an id joins the product of that name read later.
+    void twoProductsOfOneName() {
+        const qint64 cheap = storeReportProduct(QStringLiteral("Biscuit"), QStringLiteral("B-1"),
+                                                QStringLiteral("Snacks"), QStringLiteral("Sun"), 856.42, 10);
+        storeReportProduct(QStringLiteral("Biscuit"), QStringLiteral("B-2"), QStringLiteral("Snacks"),
+                           QStringLiteral("Moon"), 1832.57, 4, 5, 502);
+        const QJsonValue none(QJsonValue::Undefined);
+        storeReportOrder({QStringLiteral("O2"),
+                          at("2025-03-06T10:00:00.000"),
+                          {ReportItem{QStringLiteral("Biscuit"), 2, 2491.84, none, cheap},
+                           ReportItem{QStringLiteral("Biscuit"), 1, 2000, 502}},
+                          4491.84});
+        storeReportOrder({QStringLiteral("O1"),
+                          at("2025-03-05T10:00:00.000"),
+                          {ReportItem{QStringLiteral("biscuit"), 1, 1900}},
+                          1900});
+        ReportsProvider& reports = ready(ReportType::profitLoss);
+        QCOMPARE(shownTexts(reports, ReportType::profitLoss),
+                 (QList<QStringList>{{"Biscuit", "2", "2,491.84", "1,712.84", "779.00", "31.3%"},
+                                     {"Biscuit", "2", "3,900.00", "3,665.14", "234.86", "6.0%"}}));
+        QCOMPARE(reports.plCogs(), Money::fromMinorUnits(171284 + 366514));
+        QCOMPARE(shownTexts(ready(ReportType::sales), ReportType::sales),
+                 (QList<QStringList>{{"B-1", "Biscuit", "Sun", "Snacks", "2", "2,491.84", "10"},
+                                     {"B-2", "Biscuit", "Moon", "Snacks", "2", "3,900.00", "4"}}));
+    }
+
     void customersRows() {
         storeReportContact(QStringLiteral("customers"), QStringLiteral("Omar"), QStringLiteral("Raza"),
                            QStringLiteral("0300"), QStringLiteral("Lahore"), at("2025-01-01T00:00:00.000"));
@@ -396,11 +476,11 @@ private slots:
                                      {"Green Tea", "1", "8.00", "9.00", "-1.00", "-12.5%"},
                                      {"Mystery", "1", "8.00", "0.00", "8.00", "100.0%"},
                                      {"Tea bags", "2", "4.00", "2.00", "2.00", "50.0%"}}));
-        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(47));
+        QCOMPARE(reports.plSalesTotal(), Money::fromWhole(47));
         QCOMPARE(reports.plCogs(), Money::fromWhole(26));
         QCOMPARE(reports.plGrossProfit(), Money::fromWhole(21));
         QCOMPARE(QString::number(reports.plGrossMargin(), 'f', 1), QStringLiteral("44.7"));
-        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(500));
+        QCOMPARE(reports.plPurchaseTotal(), Money::fromWhole(500));
 
         // A leading blank is part of what is sought.
         reports.setSearch(QStringLiteral(" tea"));
@@ -412,22 +492,33 @@ private slots:
         QCOMPARE(reports.plCogs(), Money::fromWhole(26));
     }
 
-    // The sales report of an earlier screen keeps its own period; the profit and loss report's
-    // revenue is of the period it was made for.
-    void profitLossRevenueIsOfItsOwnPeriod() {
+    // The sales and the purchase report of earlier screens keep their own period; the profit and
+    // loss report's revenue and purchases are of the period it was made for, and theirs stay theirs.
+    void profitLossTotalsAreOfItsOwnPeriod() {
         storeReportOrder(
             {QStringLiteral("A1"), at("2025-03-04T10:00:00.000"), {item(QStringLiteral("Cola"), 1, 32)}, 32});
         storeReportOrder(
             {QStringLiteral("B1"), at("2025-03-20T10:00:00.000"), {item(QStringLiteral("Cola"), 1, 15)}, 15});
-        ReportsProvider& reports =
-            ready(ReportType::sales, DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 7)));
+        storeReportPurchase(
+            {QStringLiteral("PO-A"), 1, QStringLiteral("S"), at("2025-03-03T00:00:00.000"), 700, 0, 0});
+        storeReportPurchase(
+            {QStringLiteral("PO-B"), 1, QStringLiteral("S"), at("2025-03-16T00:00:00.000"), 90, 0, 0});
+        const DateRange firstWeek = DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 7));
+        ReportsProvider& reports = ready(ReportType::sales, firstWeek);
+        reports.watch(ReportType::purchase);
+        runTask(reports.prepare(ReportType::purchase));
         QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(32));
+        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(700));
         reports.unwatch(ReportType::sales);
+        reports.unwatch(ReportType::purchase);
 
         reports.setDateRange(DateRange::ofDays(QDate(2025, 3, 15), QDate(2025, 3, 21)));
         reports.watch(ReportType::profitLoss);
         runTask(reports.prepare(ReportType::profitLoss));
         QCOMPARE(reports.plSalesTotal(), Money::fromWhole(15));
+        QCOMPARE(reports.plPurchaseTotal(), Money::fromWhole(90));
+        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(32));
+        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(700));
         reports.unwatch(ReportType::profitLoss);
     }
 
@@ -725,6 +816,39 @@ private slots:
         }
     }
 
+    // The figures of a report are of its period only once made for it: a new range leaves the report
+    // unready until it is computed, while a new search leaves the period's figures standing. Waiting
+    // for a report computes it; one that cannot be made is given up.
+    void readinessFollowsThePeriod() {
+        storeReportOrder(
+            {QStringLiteral("R1"), at("2025-03-02T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
+        storeReportOrder(
+            {QStringLiteral("R2"), at("2025-04-02T10:00:00.000"), {item(QStringLiteral("Tea"), 2, 30)}, 30});
+        ReportsProvider& reports = ready(ReportType::sales);
+        QVERIFY(reports.isPeriodReady(ReportType::sales));
+        reports.setSearch(QStringLiteral("rice"));
+        QVERIFY(reports.isPeriodReady(ReportType::sales));
+        settle(ReportType::sales);
+
+        {
+            // The reads of the new period wait behind this one.
+            HeldReader held;
+            reports.setDateRange(DateRange::ofDays(QDate(2025, 4, 1), QDate(2025, 4, 30)));
+            QVERIFY(!reports.isPeriodReady(ReportType::sales));
+            QVERIFY(!reports.isReady(ReportType::sales));
+        }
+        QVERIFY(runTask(reports.whenReady(ReportType::sales)));
+        QVERIFY(reports.isReady(ReportType::sales));
+        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(30));
+        QVERIFY(runTask(reports.whenReady(ReportType::sales)));
+
+        DatabaseService::db().exec("DROP TABLE order_lines");
+        DatabaseService::db().exec("DROP TABLE orders");
+        reports.setDateRange(marchFirstWeeks);
+        QVERIFY(!runTask(reports.whenReady(ReportType::sales)));
+        QVERIFY(!reports.isPeriodReady(ReportType::sales));
+    }
+
     // A load sees what was written since the last one; an unchanged file keeps the rows it made.
     void reloadSeesNewOrders() {
         storeReportOrder(
@@ -739,9 +863,13 @@ private slots:
         QCOMPARE(reports.invoiceTotalCount(), 1);
         runTask(reports.loadAll());
         QCOMPARE(reports.invoiceTotalCount(), 2);
-        // A new range is computed from the file at once, without a load.
-        reports.setDateRange(DateRange::ofDays(QDate(2025, 3, 3), QDate(2025, 3, 3)));
-        QVERIFY(!reports.isReady(ReportType::invoice));
+        // A new range is computed from the file at once, without a load (its reads held back here,
+        // so that the report is seen unready before they run).
+        {
+            HeldReader held;
+            reports.setDateRange(DateRange::ofDays(QDate(2025, 3, 3), QDate(2025, 3, 3)));
+            QVERIFY(!reports.isReady(ReportType::invoice));
+        }
         QTRY_VERIFY(reports.isReady(ReportType::invoice));
         QCOMPARE(reports.invoiceTotalCount(), 1);
     }

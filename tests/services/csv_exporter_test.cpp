@@ -65,7 +65,7 @@ private slots:
             QStringLiteral("SKU,Product Name,Category,Brand,Sale Price,Purchase Price,Quantity,Description\n"
                            "007,\"Tea, green\",Drinks,Sunrise,150.0,99.5,7,\"He said \"\"fresh\"\"\"\n"
                            "'=1+1,\"Two\nlines\",Drinks,Sunrise,0.1,12.35,-2,\n"
-                           "-5,'@home,Drinks,Sunrise,2500000.75,0.0,0,'-\n"));
+                           "-5,'@home,Drinks,Sunrise,2500000.75,0.0,0,-\n"));
     }
 
     void writesTheFileIntoDownloads() {

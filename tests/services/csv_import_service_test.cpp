@@ -329,6 +329,9 @@ private slots:
             product(QStringLiteral("U-1"), QString::fromUtf8("\xd8\xa7\xd9\x86\xda\x88\xdb\x92"),
                     QStringLiteral("Eggs"), QStringLiteral("+Farm"), 0, 0, 120,
                     QStringLiteral("'=not a formula")),
+            // Lone signs are written bare; one behind a "'" of its own keeps it.
+            product(QStringLiteral("D-1"), QStringLiteral("Dash"), QStringLiteral("-"), QStringLiteral("'+"),
+                    1, 1, 1, QStringLiteral("@")),
         };
         pickFile(CSVExporter::productsCsv(exported).toUtf8());
         const CsvImportResult result = runTask(importer().importFromCsv());

@@ -84,6 +84,8 @@ private slots:
         QTest::newRow("a formula") << QStringList{"=1+1"} << "'=1+1\n";
         QTest::newRow("a hyperlink") << QStringList{"=HYPERLINK(\"x\")"} << "\"'=HYPERLINK(\"\"x\"\")\"\n";
         QTest::newRow("plus, minus, at, tab") << QStringList{"+cmd", "-x", "@SUM(A1)", "\tx"} << "'+cmd,'-x,'@SUM(A1),'\tx\n";
+        // What the reports write for "none" (no SKU, no last order) stays a plain dash.
+        QTest::newRow("lone signs") << QStringList{"-", "+", "@"} << "-,+,@\n";
         QTest::newRow("negative amount and margin") << QStringList{"-12.00", "-12.5%", "-1,234.50"} << "-12.00,-12.5%,\"-1,234.50\"\n";
     }
 

@@ -20,7 +20,8 @@ struct ReportItem {
     QJsonValue name;
     QJsonValue quantity = 1;
     QJsonValue total = 0;
-    QJsonValue productId = QJsonValue(QJsonValue::Undefined); // left out when undefined
+    QJsonValue productId = QJsonValue(QJsonValue::Undefined);      // left out when undefined
+    QJsonValue localProductId = QJsonValue(QJsonValue::Undefined); // left out when undefined
 };
 
 struct ReportOrder {
@@ -50,6 +51,9 @@ inline qint64 storeReportOrder(const ReportOrder& order) {
         if (!item.productId.isUndefined()) {
             object.insert(QStringLiteral("productId"), item.productId);
         }
+        if (!item.localProductId.isUndefined()) {
+            object.insert(QStringLiteral("localProductId"), item.localProductId);
+        }
         items.append(object);
     }
     SqlRows::execute(DatabaseService::db(),
@@ -64,14 +68,18 @@ inline qint64 storeReportOrder(const ReportOrder& order) {
     return DatabaseService::db().getLastInsertRowid();
 }
 
-inline qint64 storeReportProduct(const QString& name, const QString& sku, const QString& category, const QString& brand,
-                                 double purchasePrice, qint64 quantity, qint64 alert = 5) {
-    SqlRows::execute(DatabaseService::db(),
-                     QStringLiteral("INSERT INTO products (name, sku, category, brand, purchasePrice, salePrice, unit, "
-                                    "quantity, createdBy, quantityAlert, productType, status, createdOn) VALUES "
-                                    "(?, ?, ?, ?, ?, 0, 'pcs', ?, 'owner', ?, 'product', 1, '2025-01-01T00:00:00.000')"),
-                     {name, sku, category, brand, purchasePrice, QVariant::fromValue<qlonglong>(quantity),
-                      QVariant::fromValue<qlonglong>(alert)});
+// A product; answers its local id.
+inline qint64 storeReportProduct(const QString& name, const QString& sku, const QString& category,
+                                 const QString& brand, double purchasePrice, qint64 quantity,
+                                 qint64 alert = 5, const QVariant& serverId = QVariant()) {
+    SqlRows::execute(
+        DatabaseService::db(),
+        QStringLiteral(
+            "INSERT INTO products (serverId, name, sku, category, brand, purchasePrice, salePrice, "
+            "unit, quantity, createdBy, quantityAlert, productType, status, createdOn) VALUES "
+            "(?, ?, ?, ?, ?, ?, 0, 'pcs', ?, 'owner', ?, 'product', 1, '2025-01-01T00:00:00.000')"),
+        {serverId, name, sku, category, brand, purchasePrice, QVariant::fromValue<qlonglong>(quantity),
+         QVariant::fromValue<qlonglong>(alert)});
     return DatabaseService::db().getLastInsertRowid();
 }
 

@@ -167,9 +167,19 @@ bool csvGroupedNumber(QStringView text) {
     return grouped && i == size;
 }
 
+// A lone "-", "+" or "@" (a "none" in a cell): a spreadsheet shows it as text. Files of earlier
+// builds wrote it behind a "'".
+bool csvLoneSign(QStringView text) {
+    return text.size() == 1 && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+') ||
+                                text.front() == QLatin1Char('@'));
+}
+
 // A text a spreadsheet would run as a formula.
 bool csvFormulaLike(QStringView text) {
     if (text.isEmpty()) {
+        return false;
+    }
+    if (csvLoneSign(text)) {
         return false;
     }
     const QChar first = text.front();
@@ -183,18 +193,21 @@ bool csvFormulaLike(QStringView text) {
            !(text.endsWith(QLatin1Char('%')) && CsvText::isPlainNumber(text.chopped(1))) && !csvGroupedNumber(text);
 }
 
-// Whether field() puts a "'" before the text: a formula, or a formula behind "'"s of its own.
+// Whether field() puts a "'" before the text: a formula, or a formula or a lone sign behind "'"s of
+// its own (so that the "'" an earlier build put before a lone sign is told from one that is text).
 bool csvNeedsGuard(QStringView text) {
     qsizetype apostrophes = 0;
     while (apostrophes < text.size() && text.at(apostrophes) == QLatin1Char('\'')) {
         ++apostrophes;
     }
-    return csvFormulaLike(text.mid(apostrophes));
+    const QStringView rest = text.mid(apostrophes);
+    return csvFormulaLike(rest) || (apostrophes > 0 && csvLoneSign(rest));
 }
 } // namespace
 
 QString CsvText::unguarded(const QString& cell) {
-    if (cell.startsWith(QLatin1Char('\'')) && csvNeedsGuard(QStringView(cell).mid(1))) {
+    const QStringView rest = QStringView(cell).mid(1);
+    if (cell.startsWith(QLatin1Char('\'')) && (csvNeedsGuard(rest) || csvLoneSign(rest))) {
         return cell.mid(1);
     }
     return cell;

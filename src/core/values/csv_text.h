@@ -23,11 +23,11 @@ public:
 
     // One field as a CSV file writes it. A text that a spreadsheet would run as a formula (it starts
     // with "=", "+", "-", "@", a tab or a carriage return and is not a number: plain, with a percent
-    // sign after it or in groups of thousands, "-12.00", "-12.5%" and "-1,234.50" are values) gets a
-    // leading
-    // "'", and so does such a text that already begins with "'" (so that unguarded() gives back the
-    // text itself); then a field holding a comma, a line feed, a carriage return or a double quote is
-    // put in double quotes with its quotes doubled (a spreadsheet may end a row at a bare carriage
+    // sign after it or in groups of thousands, "-12.00", "-12.5%" and "-1,234.50" are values; nor a
+    // lone "-", "+" or "@", which a spreadsheet shows as text) gets a leading "'", and so does such a
+    // text, or a lone sign, that already begins with "'" (so that unguarded() gives back the text
+    // itself); then a field holding a comma, a line feed, a carriage return or a double quote is put
+    // in double quotes with its quotes doubled (a spreadsheet may end a row at a bare carriage
     // return). Anything else, numbers included, is written as it is.
     static QString field(const QString& text);
     // The same, appended to a line being written.
@@ -36,6 +36,7 @@ public:
     static QString row(const QStringList& fields);
 
     // A cell's text without the "'" that field() put before it: field(t) read back and unguarded is t.
+    // A "'" before a lone sign, as earlier builds wrote it, is taken off too.
     static QString unguarded(const QString& cell);
 
     // Whether the text is a plain decimal number ("-12", "+5", "3.50", "-1e5"), which a spreadsheet

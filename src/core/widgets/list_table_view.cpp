@@ -45,22 +45,51 @@ void ListTableView::spreadColumns() {
         return;
     }
     const DesignScale& scale = DesignScale::instance();
-    int fixed = 0;
+    const qsizetype count = _columns.size();
+    QList<int> widths(count, 0);
+    // The weighted columns still sharing the room by weight; those whose share fell below their
+    // minimum keep the minimum instead, and the others share what is left.
+    QList<bool> sharing(count, false);
+    int room = viewport()->width();
     double weights = 0;
-    for (const Column& column : std::as_const(_columns)) {
-        fixed += column.weight > 0 ? 0 : scale.w(column.fixedWidth);
-        weights += column.weight;
-    }
-    const int available = std::max(0, viewport()->width() - fixed);
-    int used = 0;
-    for (int i = 0; i < _columns.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         const Column& column = _columns.at(i);
-        int width = column.weight > 0 ? static_cast<int>(available * column.weight / weights)
-                                      : scale.w(column.fixedWidth);
-        if (i == _columns.size() - 1 && column.weight > 0) {
-            width = std::max(0, viewport()->width() - used);
+        if (column.weight > 0) {
+            sharing[i] = true;
+            weights += column.weight;
+        } else {
+            widths[i] = std::max(scale.w(column.fixedWidth), column.minimumWidth);
+            room -= widths.at(i);
         }
-        setColumnWidth(i, width);
-        used += width;
+    }
+    room = std::max(0, room);
+    for (bool settled = false; !settled && weights > 0;) {
+        settled = true;
+        for (qsizetype i = 0; i < count; ++i) {
+            const Column& column = _columns.at(i);
+            if (sharing.at(i) && room * column.weight / weights < column.minimumWidth) {
+                sharing[i] = false;
+                widths[i] = column.minimumWidth;
+                weights -= column.weight;
+                room = std::max(0, room - column.minimumWidth);
+                settled = false;
+            }
+        }
+    }
+    qsizetype lastSharing = -1;
+    int used = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (sharing.at(i)) {
+            widths[i] = static_cast<int>(room * _columns.at(i).weight / weights);
+            lastSharing = i;
+        }
+        used += widths.at(i);
+    }
+    // The pixels lost to rounding go to the last column sharing the room.
+    if (lastSharing >= 0) {
+        widths[lastSharing] += std::max(0, viewport()->width() - used);
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        setColumnWidth(static_cast<int>(i), widths.at(i));
     }
 }

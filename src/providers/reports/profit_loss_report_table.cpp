@@ -1,7 +1,7 @@
 #include "providers/reports/profit_loss_report_table.h"
 
 #include "core/values/report_text.h"
-#include "providers/reports/sales_report_table.h"
+#include "providers/reports/sold_product_groups.h"
 
 namespace {
 // A share of the revenue as a percentage; 0 when the revenue is not above 0.
@@ -11,19 +11,19 @@ double percentOf(Money part, Money revenue) {
 } // namespace
 
 std::shared_ptr<const ProfitLossReportTable>
-ProfitLossReportTable::build(const std::vector<LocalReportService::NameTotal>& lines,
+ProfitLossReportTable::build(const std::vector<LocalReportService::LineTotal>& lines,
                              const LocalReportService::OrderFigures& orders, Money purchaseTotal,
                              const ReportBase& base) {
     auto table = std::make_shared<ProfitLossReportTable>();
     table->salesTotal = orders.total;
     table->purchaseTotal = purchaseTotal;
-    for (const ReportNameGroup& group : groupLinesByName(lines)) {
-        const LocalReportService::ProductFacts* product = base.productNamed(group.key);
+    for (const SoldProductGroup& group : groupSoldLines(lines, base.productDictionary)) {
+        const ProductDictionary::Product* product = group.product;
         ProfitLossRow row;
         row.name = group.name;
         row.qty = group.quantity;
         row.revenue = group.amount;
-        // The unit cost is the same for every line of the name: cost times the units is exact.
+        // Every line of the group is of the one product: its cost price times the units is exact.
         row.cost = product ? product->purchasePrice.times(group.quantity) : Money();
         row.profit = row.revenue - row.cost;
         row.margin = percentOf(row.profit, row.revenue);

@@ -3,21 +3,13 @@
 #include <QSet>
 
 void ReportBase::index() {
-    productsByName.clear();
+    productDictionary = ProductDictionary(products);
     categories = QStringList{QStringLiteral("All")};
     QSet<QString> seen{QStringLiteral("All")};
-    for (qsizetype i = 0; i < products.size(); ++i) {
-        const LocalReportService::ProductFacts& product = products.at(i);
-        // A later product of the same name takes its place.
-        productsByName.insert(product.name.toLower(), i);
+    for (const LocalReportService::ProductFacts& product : std::as_const(products)) {
         if (!product.category.isEmpty() && !seen.contains(product.category)) {
             seen.insert(product.category);
             categories.append(product.category);
         }
     }
-}
-
-const LocalReportService::ProductFacts* ReportBase::productNamed(const QString& loweredName) const {
-    const auto found = productsByName.constFind(loweredName);
-    return found == productsByName.cend() ? nullptr : &products.at(*found);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "providers/reports/product_dictionary.h"
 #include "services/local_report_service.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,15 +16,13 @@ struct ReportBase {
     QList<LocalReportService::PurchaseFacts> purchases;
     QList<LocalReportService::ContactFacts> suppliers;
     QList<LocalReportService::ContactFacts> customers;
-    // The lower-cased name of each product, and where the last product of that name stands.
-    QHash<QString, qsizetype> productsByName;
+    // The products as an order line finds its own: by its ids, by its name only without one.
+    ProductDictionary productDictionary;
     // "All", then every distinct non-empty category in product order.
     QStringList categories{QStringLiteral("All")};
     // The lists that could not be read ("products", "orders", "purchases", "suppliers", "customers").
     QStringList failed;
 
-    // Fills productsByName and categories from the products.
+    // Fills productDictionary and categories from the products.
     void index();
-    // The product of a lower-cased name, or nothing.
-    const LocalReportService::ProductFacts* productNamed(const QString& loweredName) const;
 };

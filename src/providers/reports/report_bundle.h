@@ -14,6 +14,8 @@ struct ReportBundle {
     QString title;
     ReportExport report;
     QString summary;
+    // The engine's range when the bundle was made: the period of its rows (the subtitle's).
+    std::optional<DateRange> range;
 
     const QStringList& headers() const { return report.headers; }
     qsizetype rowCount() const { return report.rowCount; }

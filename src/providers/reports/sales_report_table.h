@@ -3,26 +3,17 @@
 #include "providers/reports/report_base.h"
 #include "providers/reports/report_rows.h"
 #include "providers/reports/report_table.h"
+#include "providers/reports/sold_product_groups.h"
 
-// A period's item lines added up per product name, letter case aside: the name as written on the
-// first item met walking the orders newest first (each order's items in their stored order), and the
-// groups in the order they are first met.
-struct ReportNameGroup {
-    QString key; // the name lower-cased
-    QString name;
-    qint64 quantity = 0;
-    Money amount;
-};
-std::vector<ReportNameGroup> groupLinesByName(const std::vector<LocalReportService::NameTotal>& lines);
-
-// The sales report: per product name sold in the period, the units, the amount and the stock now.
+// The sales report: per product sold in the period, the units, the amount and the product's SKU,
+// brand, category and stock now (a "-" for lines of no known product, one row per name).
 class SalesReportTable : public RowsReportTable<SalesRow> {
 public:
     LocalReportService::OrderFigures orders;
 
-    static std::shared_ptr<const SalesReportTable> build(const std::vector<LocalReportService::NameTotal>& lines,
-                                                         const LocalReportService::OrderFigures& orders,
-                                                         const ReportBase& base);
+    static std::shared_ptr<const SalesReportTable>
+    build(const std::vector<LocalReportService::LineTotal>& lines,
+          const LocalReportService::OrderFigures& orders, const ReportBase& base);
 
     QStringList headers() const override;
     QStringList exportRow(qint32 row) const override;

@@ -57,22 +57,31 @@ QString itemName() {
                           "ELSE COALESCE(CAST(json_extract(j.value, '$.productName') AS TEXT), '') END");
 }
 
+// An integer of the item under the key, else NULL.
+QString itemId(const QString& key) {
+    return QStringLiteral(
+               "CASE json_type(j.value, '$.%1') WHEN 'integer' THEN json_extract(j.value, '$.%1') END")
+        .arg(key);
+}
+
 // The line rows of one order row (alias row), selected from json_each over its items as j; before
 // it in the FROM list, the tables that give the row (none in a trigger).
 QString linesSelect(const QString& row, const QString& rowSource = QString()) {
-    return QStringLiteral("SELECT %1.id, %2, j.key, "
-                          "CASE json_type(j.value, '$.productId') WHEN 'integer' "
-                          "THEN json_extract(j.value, '$.productId') END, "
-                          "%3, %4, %5, %6 "
-                          "FROM %7json_each(CASE WHEN json_valid(%1.items) AND json_type(%1.items) = 'array' "
+    return QStringLiteral("SELECT %1.id, %2, j.key, %3, %4, %5, %6, %7, %8 "
+                          "FROM %9json_each(CASE WHEN json_valid(%1.items) AND json_type(%1.items) = 'array' "
                           "THEN %1.items ELSE '[]' END) AS j")
-        .arg(row, OrderLinesTable::createdOnExpression(row + QStringLiteral(".createdOn")), itemName(),
+        .arg(row, OrderLinesTable::createdOnExpression(row + QStringLiteral(".createdOn")),
+             itemId(QStringLiteral("productId")), itemId(QStringLiteral("localProductId")), itemName(),
              itemQuantity(), itemAmount(QStringLiteral("total")), itemAmount(QStringLiteral("lineDiscount")),
              rowSource);
 }
 
-const QString lineColumns =
-    QStringLiteral("(orderId, createdOn, lineIndex, productId, productName, quantity, lineTotal, lineDiscount)");
+const QString lineColumns = QStringLiteral("(orderId, createdOn, lineIndex, productId, localProductId, "
+                                           "productName, quantity, lineTotal, lineDiscount)");
+
+const QStringList orderLinesTriggers{QStringLiteral("order_lines_insert"),
+                                     QStringLiteral("order_lines_update"),
+                                     QStringLiteral("order_lines_delete")};
 
 } // namespace
 
@@ -96,6 +105,7 @@ const QStringList& OrderLinesTable::createStatements() {
                        "  createdOn TEXT NOT NULL,\n"
                        "  lineIndex INTEGER NOT NULL,\n"
                        "  productId INTEGER,\n"
+                       "  localProductId INTEGER,\n"
                        "  productName TEXT NOT NULL,\n"
                        "  quantity INTEGER NOT NULL,\n"
                        "  lineTotal REAL NOT NULL,\n"
@@ -107,9 +117,10 @@ const QStringList& OrderLinesTable::createStatements() {
                        "DELETE FROM order_lines WHERE orderId = NEW.id; "
                        "INSERT INTO order_lines %1 %2 WHERE j.type = 'object'; END")
             .arg(lineColumns, linesSelect(QStringLiteral("NEW"))),
-        QStringLiteral("CREATE TRIGGER order_lines_update AFTER UPDATE OF id, items, createdOn ON orders BEGIN "
-                       "DELETE FROM order_lines WHERE orderId = OLD.id; "
-                       "INSERT INTO order_lines %1 %2 WHERE j.type = 'object'; END")
+        QStringLiteral(
+            "CREATE TRIGGER order_lines_update AFTER UPDATE OF id, items, createdOn ON orders BEGIN "
+            "DELETE FROM order_lines WHERE orderId = OLD.id; "
+            "INSERT INTO order_lines %1 %2 WHERE j.type = 'object'; END")
             .arg(lineColumns, linesSelect(QStringLiteral("NEW"))),
         QStringLiteral("CREATE TRIGGER order_lines_delete AFTER DELETE ON orders BEGIN "
                        "DELETE FROM order_lines WHERE orderId = OLD.id; END"),
@@ -126,6 +137,19 @@ void OrderLinesTable::create(SQLite::Database& db) {
 bool OrderLinesTable::exists(SQLite::Database& db) {
     return SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
                            {name}) > 0;
+}
+
+bool OrderLinesTable::isCurrent(SQLite::Database& db) {
+    return SqlRows::scalar(
+               db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = 'localProductId'"),
+               {name}) > 0;
+}
+
+void OrderLinesTable::drop(SQLite::Database& db) {
+    for (const QString& trigger : orderLinesTriggers) {
+        db.exec((QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger).toStdString());
+    }
+    db.exec((QStringLiteral("DROP TABLE IF EXISTS ") + name).toStdString());
 }
 
 void OrderLinesTable::createAndFill(SQLite::Database& db, const std::function<void(int)>& progress) {
@@ -163,7 +187,9 @@ void fillOrderLines(QPromise<QString>& promise, const QString& path) {
         db.exec("PRAGMA foreign_keys = ON");
         db.exec("PRAGMA recursive_triggers = ON");
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        if (!OrderLinesTable::exists(db)) {
+        if (!OrderLinesTable::isCurrent(db)) {
+            // A table of an earlier build lacks a column: it is made again, as it is derived.
+            OrderLinesTable::drop(db);
             OrderLinesTable::createAndFill(db, [&promise](int percent) { promise.setProgressValue(percent); });
         }
         transaction.commit();
@@ -185,7 +211,7 @@ QFuture<QString>& runningFill() {
 
 QCoro::Task<void> OrderLinesTable::ensure(std::function<void(int)> progress) {
     SQLite::Database& db = DatabaseService::db();
-    if (exists(db)) {
+    if (isCurrent(db)) {
         co_return;
     }
     QFuture<QString>& running = runningFill();

@@ -119,8 +119,19 @@ private slots:
                                                           << "'=1+1%";
         QTest::newRow("hyperlink formula") << "=HYPERLINK(\"x\")"
                                            << "\"'=HYPERLINK(\"\"x\"\")\"";
-        QTest::newRow("lone sign") << "-"
-                                   << "'-";
+        // "No value" in a cell: a spreadsheet shows a lone sign as text.
+        QTest::newRow("lone minus") << "-"
+                                    << "-";
+        QTest::newRow("lone plus") << "+"
+                                   << "+";
+        QTest::newRow("lone at") << "@"
+                                 << "@";
+        QTest::newRow("lone equals") << "="
+                                     << "'=";
+        QTest::newRow("two minus signs") << "--"
+                                         << "'--";
+        QTest::newRow("apostrophe before a lone sign") << "'-"
+                                                       << "''-";
         QTest::newRow("dash text") << "- none -"
                                    << "'- none -";
         QTest::newRow("equals in the middle") << "a=b"
@@ -157,6 +168,10 @@ private slots:
         QTest::newRow("lone apostrophe") << "'";
         QTest::newRow("negative number") << "-12.5";
         QTest::newRow("plain") << "Green Tea";
+        QTest::newRow("lone minus") << "-";
+        QTest::newRow("lone at") << "@";
+        QTest::newRow("apostrophe before a lone sign") << "'-";
+        QTest::newRow("two apostrophes before a lone sign") << "''+";
     }
 
     // What field() writes reads back, once unguarded, as the text itself.
@@ -166,6 +181,28 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().size(), 2);
         QCOMPARE(CsvText::unguarded(rows.first().first()), text);
+    }
+
+    // Files written by earlier builds put a "'" before a lone sign; it reads back as the sign.
+    void earlierGuardOfALoneSign_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("minus") << "'-"
+                               << "-";
+        QTest::newRow("plus") << "'+"
+                              << "+";
+        QTest::newRow("at") << "'@"
+                            << "@";
+        QTest::newRow("apostrophe and minus") << "''-"
+                                              << "'-";
+        QTest::newRow("apostrophe before text") << "'tis"
+                                                << "'tis";
+    }
+
+    void earlierGuardOfALoneSign() {
+        QFETCH(QString, cell);
+        QFETCH(QString, text);
+        QCOMPARE(CsvText::unguarded(cell), text);
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -27,6 +28,19 @@ SQLite::Database& linesDb() {
     return DatabaseService::db();
 }
 
+// The product a line names: its product id, "L" and its local product id, both ("7/L5"), or "null".
+QString lineProductText(const RowMap& row) {
+    QStringList ids;
+    if (row.value(QStringLiteral("productId")).isValid()) {
+        ids << QString::number(row.value(QStringLiteral("productId")).toLongLong());
+    }
+    if (row.value(QStringLiteral("localProductId")).isValid()) {
+        ids << QStringLiteral("L") +
+                   QString::number(row.value(QStringLiteral("localProductId")).toLongLong());
+    }
+    return ids.isEmpty() ? QStringLiteral("null") : ids.join(QLatin1Char('/'));
+}
+
 // Every line as one text, in order: what the table holds.
 QStringList storedOrderLines(SQLite::Database& database) {
     QStringList lines;
@@ -35,9 +49,7 @@ QStringList storedOrderLines(SQLite::Database& database) {
                      .arg(row.value(QStringLiteral("orderId")).toLongLong())
                      .arg(row.value(QStringLiteral("createdOn")).toString())
                      .arg(row.value(QStringLiteral("lineIndex")).toLongLong())
-                     .arg(row.value(QStringLiteral("productId")).isValid()
-                              ? QString::number(row.value(QStringLiteral("productId")).toLongLong())
-                              : QStringLiteral("null"))
+                     .arg(lineProductText(row))
                      .arg(row.value(QStringLiteral("productName")).toString())
                      .arg(row.value(QStringLiteral("quantity")).toLongLong())
                      .arg(row.value(QStringLiteral("lineTotal")).toDouble())
@@ -64,11 +76,13 @@ void storeFillOrders(int count) {
     for (int n = 1; n <= count; ++n) {
         QJsonArray items;
         for (int line = 0; line < 1 + n % 4; ++line) {
-            items.append(QJsonObject{{QStringLiteral("productId"), n * 10 + line},
-                                     {QStringLiteral("productName"), QStringLiteral("Item %1").arg((n + line) % 7)},
-                                     {QStringLiteral("quantity"), line % 2 == 0 ? QJsonValue(1 + line) : QJsonValue(QStringLiteral("2"))},
-                                     {QStringLiteral("total"), 10.25 * (line + 1)},
-                                     {QStringLiteral("lineDiscount"), 0}});
+            items.append(QJsonObject{
+                {line == 2 ? QStringLiteral("localProductId") : QStringLiteral("productId"), n * 10 + line},
+                {QStringLiteral("productName"), QStringLiteral("Item %1").arg((n + line) % 7)},
+                {QStringLiteral("quantity"),
+                 line % 2 == 0 ? QJsonValue(1 + line) : QJsonValue(QStringLiteral("2"))},
+                {QStringLiteral("total"), 10.25 * (line + 1)},
+                {QStringLiteral("lineDiscount"), 0}});
         }
         insertLinesOrder(QStringLiteral("F-%1").arg(n), linesItemsJson(items),
                     QStringLiteral("2025-03-%1T12:00:00.000").arg(1 + n % 28, 2, 10, QLatin1Char('0')));
@@ -130,6 +144,12 @@ private slots:
             << QStringLiteral(R"([{"productName":"Tea","quantity":2.9,"total":10},{"productName":"Rice","quantity":-2.9,"total":1}])")
             << QStringList{QStringLiteral("1|%1|0|null|Tea|2|10|0").arg(at),
                            QStringLiteral("1|%1|1|null|Rice|-2|1|0").arg(at)};
+        // A product sold before it had a server id is named by its local id.
+        QTest::newRow("local product id")
+            << QStringLiteral(
+                   R"([{"localProductId":5,"productName":"Tea","quantity":1,"total":2},{"productId":7,"localProductId":"5","productName":"Rice","quantity":1,"total":3}])")
+            << QStringList{QStringLiteral("1|%1|0|L5|Tea|1|2|0").arg(at),
+                           QStringLiteral("1|%1|1|7|Rice|1|3|0").arg(at)};
         QTest::newRow("texts of numbers")
             << QStringLiteral(R"([{"productId":"7","productName":"Tea","quantity":"3","total":"12.5"},{"productName":"Rice","quantity":" -4 ","total":" 3 "}])")
             << QStringList{QStringLiteral("1|%1|0|null|Tea|3|12.5|0").arg(at),
@@ -303,6 +323,38 @@ private slots:
         // Once made, a second call has nothing to do.
         runTask(OrderLinesTable::ensure());
         QCOMPARE(storedOrderLines(linesDb()).size(), expected.size() + 1);
+    }
+
+    // The table of an earlier build, without the local product ids, is made again with them; the
+    // triggers it had are replaced too.
+    void aTableOfAnEarlierBuildIsMadeAgain() {
+        storeFillOrders(300);
+        const QStringList expected = storedOrderLines(linesDb());
+        QVERIFY(std::any_of(expected.cbegin(), expected.cend(),
+                            [](const QString& line) { return line.contains(QLatin1String("|L")); }));
+        dropOrderLines(linesDb());
+        linesDb().exec("CREATE TABLE order_lines (orderId INTEGER NOT NULL, createdOn TEXT NOT NULL, "
+                       "lineIndex INTEGER NOT NULL, productId INTEGER, productName TEXT NOT NULL, "
+                       "quantity INTEGER NOT NULL, lineTotal REAL NOT NULL, lineDiscount REAL NOT NULL, "
+                       "PRIMARY KEY (createdOn, orderId, lineIndex)) WITHOUT ROWID");
+        linesDb().exec("CREATE TRIGGER order_lines_delete AFTER DELETE ON orders BEGIN "
+                       "DELETE FROM order_lines WHERE orderId = OLD.id; END");
+        DatabaseService::instance().closeDatabase();
+        QVERIFY(OrderLinesTable::exists(linesDb()));
+        QVERIFY(!OrderLinesTable::isCurrent(linesDb()));
+
+        runTask(OrderLinesTable::ensure());
+        QVERIFY(OrderLinesTable::isCurrent(linesDb()));
+        QCOMPARE(storedOrderLines(linesDb()), expected);
+        const qint64 id = insertLinesOrder(
+            QStringLiteral("N-1"),
+            QStringLiteral(R"([{"localProductId":3,"productName":"New","quantity":1,"total":1}])"));
+        QCOMPARE(SqlRows::scalar(linesDb(),
+                                 QStringLiteral("SELECT localProductId FROM order_lines WHERE orderId = ?"),
+                                 {id}),
+                 3);
+        SqlRows::execute(linesDb(), QStringLiteral("DELETE FROM orders WHERE id = ?"), {id});
+        QCOMPARE(storedOrderLines(linesDb()), expected);
     }
 
     // A fill killed half-way leaves no table: the next start rolls it back and fills it whole.

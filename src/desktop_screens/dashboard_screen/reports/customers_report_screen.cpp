@@ -22,10 +22,12 @@ ReportScreenSpec customersReportSpec() {
              return e.customersTopSpender();
          }}};
     spec.searchHint = "Name / Phone / City";
-    spec.columns = {
-        {"Name", QStringLiteral("name"), 2.0},         {"Phone", QStringLiteral("phone"), 1.5},
-        {"City", QStringLiteral("city"), 1.3},         {"Total Orders", QStringLiteral("orders"), 1.0},
-        {"Total Spent", QStringLiteral("spent"), 1.3}, {"Last Order", QStringLiteral("last"), 1.3}};
+    spec.columns = {{"Name", QStringLiteral("name"), 2.0},
+                    {"Phone", QStringLiteral("phone"), 1.5, ReportSamples::phone},
+                    {"City", QStringLiteral("city"), 1.3},
+                    {"Total Orders", QStringLiteral("orders"), 1.0, ReportSamples::count},
+                    {"Total Spent", QStringLiteral("spent"), 1.3, ReportSamples::amount},
+                    {"Last Order", QStringLiteral("last"), 1.3, ReportSamples::date}};
     spec.rows = [](const ReportsProvider& e) {
         return ReportScreenRows::of<CustomerRow>(e.customersRows(), [](const CustomerRow& r) {
             return QList<ReportCell>{{r.name, true},

@@ -22,11 +22,11 @@ ReportScreenSpec dailySalesReportSpec() {
              return ReportText::money(e.dailySalesAveragePerDay());
          }}};
     spec.searchHint = "Date";
-    spec.columns = {{"Date", QStringLiteral("date"), 1.8},
-                    {"Orders", QStringLiteral("orders"), 1.0},
-                    {"Total Sales", QStringLiteral("total"), 1.5},
-                    {"Cash", QStringLiteral("cash"), 1.3},
-                    {"Card", QStringLiteral("card"), 1.3}};
+    spec.columns = {{"Date", QStringLiteral("date"), 1.8, ReportSamples::date},
+                    {"Orders", QStringLiteral("orders"), 1.0, ReportSamples::count},
+                    {"Total Sales", QStringLiteral("total"), 1.5, ReportSamples::amount},
+                    {"Cash", QStringLiteral("cash"), 1.3, ReportSamples::amount},
+                    {"Card", QStringLiteral("card"), 1.3, ReportSamples::amount}};
     spec.rows = [](const ReportsProvider& e) {
         return ReportScreenRows::of<DailySalesRow>(e.dailySalesRows(), [](const DailySalesRow& r) {
             return QList<ReportCell>{{r.dateLabel, true},

@@ -40,14 +40,14 @@ ReportScreenSpec inventoryReportSpec() {
          }}};
     spec.searchHint = "SKU / Product / Brand";
     spec.filterWidths = {2, 2, 2, 1};
-    spec.columns = {{"SKU", QStringLiteral("sku"), 0.8},
+    spec.columns = {{"SKU", QStringLiteral("sku"), 0.8, ReportSamples::sku},
                     {"Product Name", QStringLiteral("name"), 2.5},
                     {"Category", QStringLiteral("category"), 1.2},
                     {"Brand", QStringLiteral("brand"), 1.2},
-                    {"Quantity", QStringLiteral("quantity"), 1.0},
-                    {"Sale Price", QStringLiteral("salePrice"), 1.2},
-                    {"Stock Value", QStringLiteral("stockValue"), 1.2},
-                    {"Status", QStringLiteral("status"), 1.2}};
+                    {"Quantity", QStringLiteral("quantity"), 1.0, ReportSamples::count},
+                    {"Sale Price", QStringLiteral("salePrice"), 1.2, ReportSamples::amount},
+                    {"Stock Value", QStringLiteral("stockValue"), 1.2, ReportSamples::amount},
+                    {"Status", QStringLiteral("status"), 1.2, ReportSamples::stockStatus}};
     spec.rows = [](const ReportsProvider& e) {
         return ReportScreenRows::of<InventoryRow>(e.inventoryRows(), [](const InventoryRow& r) {
             return QList<ReportCell>{{r.sku},

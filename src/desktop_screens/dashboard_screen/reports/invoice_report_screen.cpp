@@ -34,10 +34,10 @@ ReportScreenSpec invoiceReportSpec() {
              return ReportText::money(e.invoiceOutstanding());
          }}};
     spec.searchHint = "Invoice / Customer / Status";
-    spec.columns = {{"Invoice No", QStringLiteral("invoiceNo"), 1.4},
+    spec.columns = {{"Invoice No", QStringLiteral("invoiceNo"), 1.4, ReportSamples::orderNumber},
                     {"Customer", QStringLiteral("customer"), 2.0},
-                    {"Date", QStringLiteral("date"), 1.4},
-                    {"Amount", QStringLiteral("amount"), 1.2},
+                    {"Date", QStringLiteral("date"), 1.4, ReportSamples::date},
+                    {"Amount", QStringLiteral("amount"), 1.2, ReportSamples::amount},
                     {"Payment", QStringLiteral("payment"), 1.2},
                     {"Status", QStringLiteral("status"), 1.2}};
     spec.rows = [](const ReportsProvider& e) {

@@ -31,10 +31,12 @@ ReportScreenSpec profitLossReportSpec() {
              return ReportText::percent(e.plGrossMargin());
          }}};
     spec.searchHint = "Product Name";
-    spec.columns = {
-        {"Product Name", QStringLiteral("name"), 2.5}, {"Qty Sold", QStringLiteral("qty"), 1.0},
-        {"Revenue", QStringLiteral("revenue"), 1.3},   {"Cost (COGS)", QStringLiteral("cost"), 1.3},
-        {"Profit", QStringLiteral("profit"), 1.3},     {"Margin %", QStringLiteral("margin"), 1.0}};
+    spec.columns = {{"Product Name", QStringLiteral("name"), 2.5},
+                    {"Qty Sold", QStringLiteral("qty"), 1.0, ReportSamples::count},
+                    {"Revenue", QStringLiteral("revenue"), 1.3, ReportSamples::amount},
+                    {"Cost (COGS)", QStringLiteral("cost"), 1.3, ReportSamples::amount},
+                    {"Profit", QStringLiteral("profit"), 1.3, ReportSamples::amount},
+                    {"Margin %", QStringLiteral("margin"), 1.0, ReportSamples::percent}};
     spec.rows = [](const ReportsProvider& e) {
         return ReportScreenRows::of<ProfitLossRow>(e.profitLossRows(), [](const ProfitLossRow& r) {
             return QList<ReportCell>{{r.name, true},
@@ -47,7 +49,7 @@ ReportScreenSpec profitLossReportSpec() {
     };
     // The period's purchases, for information (not translated).
     spec.tableNote = [](const ReportsProvider& e) {
-        return QStringLiteral("Period Purchases (info): ") + ReportText::money(e.purchaseTotalAmount());
+        return QStringLiteral("Period Purchases (info): ") + ReportText::money(e.plPurchaseTotal());
     };
     spec.exportTitle = QStringLiteral("Profit & Loss Report");
     spec.exportBaseName = QStringLiteral("profit_loss_report");

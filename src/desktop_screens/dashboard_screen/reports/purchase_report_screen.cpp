@@ -22,11 +22,13 @@ ReportScreenSpec purchaseReportSpec() {
              return ReportText::money(e.purchaseTotalDue());
          }}};
     spec.searchHint = "Reference / Supplier / Status";
-    spec.columns = {
-        {"Reference", QStringLiteral("reference"), 1.2}, {"Supplier", QStringLiteral("supplier"), 2.0},
-        {"Date", QStringLiteral("date"), 1.4},           {"Total Amount", QStringLiteral("total"), 1.2},
-        {"Paid", QStringLiteral("paid"), 1.2},           {"Due", QStringLiteral("due"), 1.2},
-        {"Status", QStringLiteral("status"), 1.2}};
+    spec.columns = {{"Reference", QStringLiteral("reference"), 1.2},
+                    {"Supplier", QStringLiteral("supplier"), 2.0},
+                    {"Date", QStringLiteral("date"), 1.4, ReportSamples::date},
+                    {"Total Amount", QStringLiteral("total"), 1.2, ReportSamples::amount},
+                    {"Paid", QStringLiteral("paid"), 1.2, ReportSamples::amount},
+                    {"Due", QStringLiteral("due"), 1.2, ReportSamples::amount},
+                    {"Status", QStringLiteral("status"), 1.2}};
     spec.rows = [](const ReportsProvider& e) {
         return ReportScreenRows::of<PurchaseRow>(e.purchaseRows(), [](const PurchaseRow& r) {
             return QList<ReportCell>{{r.reference, true, ReportColours::teal},

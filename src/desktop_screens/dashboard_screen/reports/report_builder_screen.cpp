@@ -16,12 +16,15 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCoroFuture>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -233,13 +236,20 @@ void ReportBuilderScreen::open() {
     }
 }
 
+bool ReportBuilderScreen::isGenerating() const {
+    return std::any_of(_generations.cbegin(), _generations.cend(),
+                       [](const QFuture<void>& generation) { return !generation.isFinished(); });
+}
+
 void ReportBuilderScreen::showState() {
     const bool loading = _engine && _engine->isLoading();
     _generateButton->setEnabled(_engine && !loading);
     if (_engine) {
         _rangeFilter->setRange(_engine->dateRange());
     }
-    _area->setCurrentIndex(loading ? loadingArea : (_generated ? resultArea : placeholderArea));
+    // The result of another period never shows under a new one: the spinner stays until it is made.
+    _area->setCurrentIndex(loading || isGenerating() ? loadingArea
+                                                     : (_generated ? resultArea : placeholderArea));
 }
 
 void ReportBuilderScreen::showBundle() {
@@ -273,18 +283,25 @@ QCoro::Task<void> ReportBuilderScreen::generate() {
     if (!engine) {
         co_return;
     }
+    // Finished when this generation ends, however it ends.
+    QPromise<void> done;
+    done.start();
+    _generations.removeIf([](const QFuture<void>& generation) { return generation.isFinished(); });
+    _generations.append(done.future());
+    showState();
     const ReportType type = _type;
     co_await engine->loadAll();
     if (!self || !engine) {
         co_return;
     }
-    // The kind's rows for the engine's range, search and sort.
-    co_await engine->prepare(type);
+    // The kind's rows for the engine's range, search and sort, as they are once it is done.
+    co_await engine->whenReady(type);
     if (!self || !engine) {
         co_return;
     }
     _bundle = engine->reportBundle(type);
     _generated = true;
+    done.finish();
     showBundle();
     showState();
     AppNotifier::success(this, _bundle->title + QStringLiteral(" generated \u2022 ") +
@@ -293,17 +310,27 @@ QCoro::Task<void> ReportBuilderScreen::generate() {
 
 QCoro::Task<void> ReportBuilderScreen::exportAs(ExportKind kind) {
     QPointer<ReportBuilderScreen> self(this);
+    // A report being generated for a new range is exported once it is made.
+    for (;;) {
+        const auto running =
+            std::find_if(_generations.cbegin(), _generations.cend(),
+                         [](const QFuture<void>& generation) { return !generation.isFinished(); });
+        if (running == _generations.cend()) {
+            break;
+        }
+        const QFuture<void> generation = *running;
+        co_await generation;
+        if (!self) {
+            co_return;
+        }
+    }
     if (!_bundle || _bundle->isEmpty()) {
         AppNotifier::warning(this, builderText("Nothing to export. Generate a report first."));
         co_return;
     }
     const ReportBundle bundle = *_bundle;
-    // The range of the moment of the export.
-    std::optional<DateRange> range;
-    if (_engine) {
-        range = _engine->dateRange();
-    }
-    const QString subtitle = ReportBundle::subtitle(bundle.title, range);
+    // The period of the bundle's rows: the engine's range when they were made.
+    const QString subtitle = ReportBundle::subtitle(bundle.title, bundle.range);
     const QString baseName = ReportBundle::baseName(bundle.title);
     if (kind == ExportKind::print) {
         co_await ReportsProvider::printReport(bundle.report, bundle.title, subtitle);

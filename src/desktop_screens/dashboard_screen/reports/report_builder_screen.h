@@ -4,6 +4,8 @@
 #include "providers/reports/report_rows.h"
 
 #include <QCoroTask>
+#include <QFuture>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -38,7 +40,9 @@ public:
 
     // Reloads the engine and builds the bundle of the chosen kind.
     QCoro::Task<void> generate();
+    // Exports the last bundle, once the generations under way are done, with the period of its rows.
     QCoro::Task<void> exportAs(ExportKind kind);
+    bool isGenerating() const;
     // A range picked in the control.
     void pickRange(const DateRange& range);
 
@@ -63,6 +67,8 @@ private:
     ReportType _type = ReportType::sales;
     std::optional<ReportBundle> _bundle;
     bool _generated = false;
+    // The generations under way: the result waits for them, and so do the exports.
+    QList<QFuture<void>> _generations;
 
     QBoxLayout* _controlsRow = nullptr;
     QComboBox* _kind = nullptr;

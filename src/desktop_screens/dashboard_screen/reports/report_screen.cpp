@@ -18,14 +18,17 @@
 #include "providers/app_providers.h"
 #include "providers/reports_provider.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -187,7 +190,8 @@ QWidget* ReportScreen::buildTableCard() {
     }
     column->addLayout(heading);
 
-    _note = new QLabel(card);
+    auto* note = new QLabel(card);
+    _note = note;
     _note->setObjectName(QStringLiteral("reportTableNote"));
     _note->setTextFormat(Qt::PlainText);
     _note->setProperty("role", "muted");
@@ -223,11 +227,6 @@ QWidget* ReportScreen::buildTableCard() {
     _table->setHorizontalHeader(header);
     _model = new ReportTableModel(_spec.columns, this);
     _table->setModel(_model);
-    QList<ListTableView::Column> widths;
-    for (const ReportColumn& reportColumn : std::as_const(_spec.columns)) {
-        widths.append({reportColumn.width, 0});
-    }
-    _table->setColumns(widths);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < _spec.columns.size()) {
             _engine->setSort(_spec.columns.at(section).key);
@@ -248,7 +247,7 @@ QWidget* ReportScreen::buildTableCard() {
     _area->insertWidget(emptyArea, empty);
     column->addWidget(_area, 1);
 
-    DesignScale::bind(card, [=](const DesignScale& scale) {
+    DesignScale::bind(card, [=, this](const DesignScale& scale) {
         column->setContentsMargins(scale.w(18), scale.h(16), scale.w(18), scale.h(16));
         column->setSpacing(scale.h(10));
         heading->setSpacing(scale.w(8));
@@ -256,10 +255,45 @@ QWidget* ReportScreen::buildTableCard() {
                                  .arg(scale.font(18))
                                  .arg(reportDarkTeal.name()));
         errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("error"), reportErrorRed, scale.r(18)));
+        // The note keeps its line while its figure is being worked out.
+        note->ensurePolished();
+        note->setMinimumHeight(note->fontMetrics().height());
         inbox->setPixmap(AppIcons::pixmap(QStringLiteral("inbox"), AppTheme::textMuted(), scale.r(48)));
         header->setFixedHeight(scale.h(44));
+        _table->setColumns(columnWidths());
     });
     return card;
+}
+
+QList<ListTableView::Column> ReportScreen::columnWidths() const {
+    const DesignScale& scale = DesignScale::instance();
+    QFont headerFont = _table->horizontalHeader()->font();
+    headerFont.setBold(true);
+    QFont cellFont = _table->font();
+    cellFont.setBold(true);
+    const QFontMetrics heading(headerFont);
+    const QFontMetrics cell(cellFont);
+    // As the header paints a heading (its padding, the sort arrow and the gap before it) and the
+    // cells their text (their padding), with a little air.
+    const int headingExtra = 2 * scale.w(12) + scale.r(14) + scale.w(6) + scale.w(4);
+    const int cellExtra = 2 * scale.w(8) + scale.w(8);
+    // A column of a sample is as wide as that and its heading; the others share the rest by their
+    // shares, none narrower than its heading. When every column has a sample, they all share the
+    // table by their shares, none narrower than its sample.
+    const bool allSampled = std::all_of(_spec.columns.cbegin(), _spec.columns.cend(),
+                                        [](const ReportColumn& column) { return column.sample != nullptr; });
+    QList<ListTableView::Column> widths;
+    for (const ReportColumn& column : _spec.columns) {
+        ListTableView::Column made;
+        made.weight = column.sample != nullptr && !allSampled ? 0 : column.width;
+        made.minimumWidth = heading.horizontalAdvance(reportText(column.label)) + headingExtra;
+        if (column.sample != nullptr) {
+            made.minimumWidth = std::max(
+                made.minimumWidth, cell.horizontalAdvance(QString::fromLatin1(column.sample)) + cellExtra);
+        }
+        widths.append(made);
+    }
+    return widths;
 }
 
 QPushButton* ReportScreen::exportButton(ExportKind kind) const {
@@ -268,8 +302,22 @@ QPushButton* ReportScreen::exportButton(ExportKind kind) const {
 
 void ReportScreen::rebuild() {
     const ReportsProvider& engine = *_engine;
+    // The figures of another period (or of the file before a change) never show under this one: until
+    // the report is made for it, the cards spin and the table waits.
+    const bool current = engine.isPeriodReady(_spec.type);
+    const bool loading = engine.isLoading();
+    // A report that could not be made shows no figures (its error shows above the table).
+    const bool failed = !current && !loading && engine.error().has_value();
     for (qsizetype i = 0; i < _cards.size(); ++i) {
         const ReportCard& card = _spec.cards.at(i);
+        if (failed) {
+            _cards.at(i)->setValue(QString());
+            continue;
+        }
+        if (!current) {
+            _cards.at(i)->setPending();
+            continue;
+        }
         _cards.at(i)->setValue(card.value(engine));
         if (card.colourOf) {
             _cards.at(i)->setColour(card.colourOf(engine));
@@ -277,20 +325,19 @@ void ReportScreen::rebuild() {
     }
     _rangeFilter->setRange(_pending ? _pending : engine.dateRange());
     if (_spec.tableNote) {
-        _note->setText(_spec.tableNote(engine));
+        _note->setText(current ? _spec.tableNote(engine) : QString());
     }
-    const bool loading = engine.isLoading();
     _errorRow->setVisible(!loading && engine.error().has_value());
     _errorText->setText(engine.error().value_or(QString()));
     const ReportScreenRows rows = _spec.rows(engine);
     _model->setRows(rows);
     _model->setSort(engine.sortKey(), engine.sortAscending());
-    // Until the first rows of this report are made, as while the engine loads, the spinner shows; a
+    // Until this report is made for the period, as while the engine loads, the spinner shows; a
     // report that could not be made shows the error above the empty state.
-    if (loading || (rows.identity == nullptr && !engine.error())) {
+    if (loading || (!current && !engine.error())) {
         _area->setCurrentIndex(loadingArea);
     } else {
-        _area->setCurrentIndex(rows.count > 0 ? tableArea : emptyArea);
+        _area->setCurrentIndex(current && rows.count > 0 ? tableArea : emptyArea);
     }
     engineChanged();
 }
@@ -324,7 +371,17 @@ QString ReportScreen::rangeSubtitle() const {
 
 QCoro::Task<void> ReportScreen::exportAs(ExportKind kind) {
     QPointer<ReportScreen> self(this);
-    ReportExport report = _engine->exportOf(_spec.type);
+    QPointer<ReportsProvider> engine(_engine);
+    // The rows of the period applied now, never those of the one before: the export waits for them.
+    const bool ready = co_await engine->whenReady(_spec.type);
+    if (!self || !engine) {
+        co_return;
+    }
+    if (!ready) {
+        AppNotifier::error(this, reportText("Export failed."));
+        co_return;
+    }
+    ReportExport report = engine->exportOf(_spec.type);
     if (report.rowCount == 0) {
         AppNotifier::warning(this, reportText("No records to export."));
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/date_range.h"
+#include "core/widgets/list_table_view.h"
 #include "providers/reports/report_rows.h"
 #include "providers/reports_provider.h"
 
@@ -20,7 +21,6 @@ class QPushButton;
 class QStackedWidget;
 class ReportStatCard;
 class ReportTableModel;
-class ListTableView;
 class SearchField;
 
 // The reports' colours.
@@ -64,8 +64,23 @@ struct ReportScreenRows {
 struct ReportColumn {
     const char* label; // English, shown translated
     QString key;       // the rows' key it sorts by
-    double width;      // its share of the table's width
+    double width;      // its share of the table's width (for a column without a sample)
+    // A text as wide as the column's usual content (an SKU, an amount, a date), for a column whose
+    // content must show whole: the column is as wide as it (or its heading, when wider).
+    const char* sample = nullptr;
 };
+
+// The usual widest contents of the reports' columns.
+namespace ReportSamples {
+inline constexpr const char* sku = "SKU-0000000";
+inline constexpr const char* amount = "99,999,999.99";
+inline constexpr const char* count = "999999";
+inline constexpr const char* date = "30 Sep 2025";
+inline constexpr const char* percent = "-100.0%";
+inline constexpr const char* phone = "0300-0000000";
+inline constexpr const char* orderNumber = "ORD1700000000000";
+inline constexpr const char* stockStatus = "Out of Stock";
+} // namespace ReportSamples
 
 struct ReportCard {
     const char* label; // English, shown translated
@@ -144,6 +159,9 @@ protected:
 
 private:
     void rebuild();
+    // The columns' widths: those of a sample as wide as it and their heading, the others sharing the
+    // rest, none narrower than its heading.
+    QList<ListTableView::Column> columnWidths() const;
     QWidget* buildFilterCard();
     QWidget* buildTableCard();
 

@@ -3,7 +3,9 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/progress_ring.h"
 
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +19,8 @@ ReportStatCard::ReportStatCard(const QString& label, const QString& icon, const 
     , _colour(colour)
     , _iconLabel(new QLabel(this))
     , _labelText(new QLabel(this))
-    , _valueText(new QLabel(this)) {
+    , _valueText(new QLabel(this))
+    , _spinner(new ProgressRing(colour, DesignScale::instance().r(22), this)) {
     setObjectName(QStringLiteral("reportStatCard"));
     setAttribute(Qt::WA_StyledBackground, true);
     for (QLabel* text : {_labelText, _valueText}) {
@@ -37,7 +40,14 @@ ReportStatCard::ReportStatCard(const QString& label, const QString& icon, const 
     top->addWidget(_iconLabel);
     top->addWidget(_labelText, 1);
     column->addLayout(top);
-    column->addWidget(_valueText);
+    // The spinner stands where the value goes, in a line as high as the value's.
+    auto* valueLine = new QHBoxLayout;
+    valueLine->setContentsMargins(0, 0, 0, 0);
+    valueLine->addWidget(_spinner, 0, Qt::AlignVCenter);
+    valueLine->addWidget(_valueText, 1);
+    _spinner->setObjectName(QStringLiteral("reportStatSpinner"));
+    _spinner->hide();
+    column->addLayout(valueLine);
     DesignScale::bind(this, [this, column, top](const DesignScale& scale) {
         column->setContentsMargins(scale.w(18), scale.h(14), scale.w(18), scale.h(14));
         column->setSpacing(scale.h(8));
@@ -50,13 +60,27 @@ ReportStatCard::ReportStatCard(const QString& label, const QString& icon, const 
                 .arg(scale.font(14))
                 .arg(scale.font(22)));
         _iconLabel->setPixmap(AppIcons::pixmap(_icon, _colour, scale.r(22)));
+        QFont valueFont = _valueText->font();
+        valueFont.setPixelSize(scale.font(22));
+        _valueText->setMinimumHeight(QFontMetrics(valueFont).height());
         showTexts();
     });
 }
 
+void ReportStatCard::setPending() {
+    if (!_pending) {
+        _pending = true;
+        _spinner->setColour(_colour);
+        _spinner->show();
+        showTexts();
+    }
+}
+
 void ReportStatCard::setValue(const QString& value) {
-    if (value != _value) {
+    if (value != _value || _pending) {
         _value = value;
+        _pending = false;
+        _spinner->hide();
         showTexts();
     }
 }
@@ -77,6 +101,6 @@ void ReportStatCard::showTexts() {
     _labelText->setText(
         _labelText->fontMetrics().elidedText(_label, Qt::ElideRight, std::max(1, _labelText->width())));
     _valueText->setText(
-        _valueText->fontMetrics().elidedText(_value, Qt::ElideRight, std::max(1, _valueText->width())));
-    _valueText->setToolTip(_value);
+        _valueText->fontMetrics().elidedText(value(), Qt::ElideRight, std::max(1, _valueText->width())));
+    _valueText->setToolTip(value());
 }

@@ -26,13 +26,13 @@ ReportScreenSpec salesReportSpec() {
              return ReportText::count(e.salesUnitsSold());
          }}};
     spec.searchHint = "SKU / Product / Brand";
-    spec.columns = {{"SKU", QStringLiteral("sku"), 0.8},
+    spec.columns = {{"SKU", QStringLiteral("sku"), 0.8, ReportSamples::sku},
                     {"Product Name", QStringLiteral("name"), 2.5},
                     {"Brand", QStringLiteral("brand"), 1.2},
                     {"Category", QStringLiteral("category"), 1.2},
-                    {"Sold Qty", QStringLiteral("soldQty"), 1.0},
-                    {"Sold Amount", QStringLiteral("soldAmount"), 1.2},
-                    {"Instock Qty", QStringLiteral("instock"), 1.0}};
+                    {"Sold Qty", QStringLiteral("soldQty"), 1.0, ReportSamples::count},
+                    {"Sold Amount", QStringLiteral("soldAmount"), 1.2, ReportSamples::amount},
+                    {"Instock Qty", QStringLiteral("instock"), 1.0, ReportSamples::count}};
     spec.rows = [](const ReportsProvider& e) {
         return ReportScreenRows::of<SalesRow>(e.salesRows(), [](const SalesRow& r) {
             return QList<ReportCell>{{r.sku},

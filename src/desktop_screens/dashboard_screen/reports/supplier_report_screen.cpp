@@ -20,11 +20,11 @@ ReportScreenSpec supplierReportSpec() {
     spec.searchHint = "Name / Phone / Email / City";
     spec.filterWidths = {2, 3, 1};
     spec.columns = {{"Name", QStringLiteral("name"), 2.0},
-                    {"Phone", QStringLiteral("phone"), 1.4},
+                    {"Phone", QStringLiteral("phone"), 1.4, ReportSamples::phone},
                     {"Email", QStringLiteral("email"), 2.0},
                     {"City", QStringLiteral("city"), 1.2},
-                    {"Total Purchased", QStringLiteral("totalPurchased"), 1.4},
-                    {"Due Amount", QStringLiteral("due"), 1.4}};
+                    {"Total Purchased", QStringLiteral("totalPurchased"), 1.4, ReportSamples::amount},
+                    {"Due Amount", QStringLiteral("due"), 1.4, ReportSamples::amount}};
     spec.rows = [](const ReportsProvider& e) {
         return ReportScreenRows::of<SupplierRow>(e.supplierRows(), [](const SupplierRow& r) {
             return QList<ReportCell>{{r.name, true},

@@ -169,6 +169,31 @@ private slots:
         QCOMPARE(screen->rangeFilter()->text(), QStringLiteral("01-03-2025 - 31-03-2025"));
     }
 
+    // While a new range regenerates the result, the spinner stands in for the result of the range
+    // before, and an export waits for the new one: its rows and its period line agree.
+    void exportDuringARegenerationWaitsForIt() {
+        storeBuilderShop();
+        auto screen = openBuilder();
+        runTask(screen->generate());
+        const DateRange march = DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
+        {
+            HeldReader held;
+            screen->pickRange(march);
+            QVERIFY(screen->isGenerating());
+            QCOMPARE(screen->area()->currentIndex(), int(ReportBuilderScreen::loadingArea));
+            QTest::mouseClick(screen->exportButton(ReportBuilderScreen::ExportKind::pdf), Qt::LeftButton);
+            QTest::qWait(50);
+            QVERIFY(builderExports(downloadsHome()).isEmpty());
+        }
+        QTRY_COMPARE(builderExports(downloadsHome()).size(), 1);
+        QCOMPARE(screen->area()->currentIndex(), int(ReportBuilderScreen::resultArea));
+        QFile file(downloadsHome() + QStringLiteral("/Downloads/") + builderExports(downloadsHome()).first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = readPdf(file.readAll()).allText();
+        QVERIFY2(text.contains(QStringLiteral("01-03-2025 - 31-03-2025")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("30.00")), qPrintable(text));
+    }
+
     void emptyExportWarns_data() {
         QTest::addColumn<ReportBuilderScreen::ExportKind>("kind");
         QTest::addColumn<bool>("generateFirst");

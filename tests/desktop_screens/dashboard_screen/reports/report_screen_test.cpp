@@ -4,20 +4,16 @@
 #include "core/widgets/list_cell.h"
 #include "core/widgets/list_table_view.h"
 #include "core/widgets/search_field.h"
-#include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/report_stat_card.h"
 #include "desktop_screens/dashboard_screen/reports/report_table_model.h"
-#include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
 #include "providers/app_providers.h"
 #include "providers/reports_provider.h"
 #include "services/database/database_service.h"
+#include "support/held_reader.h"
+#include "support/pdf_pages.h"
 #include "support/recording_document_printer.h"
+#include "support/report_screens.h"
 #include "support/report_shop.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
@@ -73,43 +69,8 @@ void storeReportScreenShop() {
 using ScreenMaker = std::function<ReportScreen*()>;
 
 ScreenMaker reportScreenMaker(const QString& which) {
-    if (which == QLatin1String("sales")) {
-        return [] {
-            return new SalesReportScreen;
-        };
-    }
-    if (which == QLatin1String("customers")) {
-        return [] {
-            return new CustomersReportScreen;
-        };
-    }
-    if (which == QLatin1String("daily")) {
-        return [] {
-            return new DailySalesReportScreen;
-        };
-    }
-    if (which == QLatin1String("inventory")) {
-        return [] {
-            return new InventoryReportScreen;
-        };
-    }
-    if (which == QLatin1String("invoice")) {
-        return [] {
-            return new InvoiceReportScreen;
-        };
-    }
-    if (which == QLatin1String("profitLoss")) {
-        return [] {
-            return new ProfitLossReportScreen;
-        };
-    }
-    if (which == QLatin1String("purchase")) {
-        return [] {
-            return new PurchaseReportScreen;
-        };
-    }
-    return [] {
-        return new SupplierReportScreen;
+    return [which] {
+        return newReportScreen(which);
     };
 }
 
@@ -292,6 +253,19 @@ private slots:
         QCOMPARE(shown.cards().at(2)->colour(), ReportColours::red);
     }
 
+    // The purchases line is of the profit and loss report's own period, also after the purchase
+    // report was shown for another.
+    void profitAndLossPurchasesAreOfItsOwnPeriod() {
+        engine().setDateRange(DateRange::ofDays(QDate(2025, 1, 1), QDate(2025, 1, 31)));
+        ReportScreen& purchases = open(reportScreenMaker(QStringLiteral("purchase")));
+        QCOMPARE(cardValues(purchases).at(1), QStringLiteral("100.00"));
+        engine().setDateRange(reportWeek);
+        ReportScreen& shown = open(reportScreenMaker(QStringLiteral("profitLoss")));
+        const auto* note = shown.findChild<QLabel*>(QStringLiteral("reportTableNote"));
+        QVERIFY(note != nullptr);
+        QCOMPARE(note->text(), QStringLiteral("Period Purchases (info): 500.00"));
+    }
+
     // The invoice's status words: green, orange or red by the word, whatever its case.
     void invoiceStatusColours_data() {
         QTest::addColumn<QString>("status");
@@ -339,6 +313,46 @@ private slots:
         QTRY_COMPARE(cardValues(shown).first(), QStringLiteral("0"));
         QTRY_VERIFY(areaShows(shown, ReportScreen::emptyArea));
         QCOMPARE(shown.rangeFilter()->text(), today.text());
+    }
+
+    // While a new period is being computed the cards show no figures (never those of the period
+    // before under the new dates), the table waits, and an export waits for the new rows: its period
+    // line and its rows are of the same period.
+    void aNewPeriodShowsNothingOfTheOneBefore() {
+        const std::shared_ptr<RecordingDocumentPrinter> printer = RecordingDocumentPrinter::install();
+        ReportScreen& shown = open(reportScreenMaker(QStringLiteral("sales")));
+        QCOMPARE(cardValues(shown), (QStringList{"300.00", "2", "2", "3"}));
+        const DateRange february = DateRange::ofDays(QDate(2025, 2, 1), QDate(2025, 2, 28));
+        {
+            HeldReader held;
+            shown.pickRange(february);
+            QTest::mouseClick(shown.generateButton(), Qt::LeftButton);
+            QCOMPARE(engine().dateRange(), std::optional<DateRange>(february));
+            for (const ReportStatCard* card : shown.cards()) {
+                QVERIFY(card->isPending());
+            }
+            QCOMPARE(cardValues(shown), (QStringList{"", "", "", ""}));
+            QVERIFY(areaShows(shown, ReportScreen::loadingArea));
+            QTest::mouseClick(shown.exportButton(ReportScreen::ExportKind::pdf), Qt::LeftButton);
+            QTest::mouseClick(shown.exportButton(ReportScreen::ExportKind::print), Qt::LeftButton);
+            QTest::qWait(50);
+            QCOMPARE(downloads(), QStringList());
+            QCOMPARE(printer->printed.size(), 0);
+        }
+        QTRY_COMPARE(cardValues(shown), (QStringList{"120.00", "1", "1", "1"}));
+        QTRY_COMPARE(downloads().size(), 1);
+        QTRY_COMPARE(printer->printed.size(), 1);
+        for (const QByteArray& bytes :
+             {printer->printed.first(), [this] {
+                  QFile pdf(
+                      QDir(profile.filePath(QStringLiteral("Downloads"))).filePath(downloads().first()));
+                  return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+              }()}) {
+            const QString text = readPdf(bytes).allText();
+            QVERIFY2(text.contains(QStringLiteral("Period: 01-02-2025 - 28-02-2025")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("120.00")) && !text.contains(QStringLiteral("Soap")),
+                     qPrintable(text));
+        }
     }
 
     // Generate without a picked range reloads the applied range (a sale stored meanwhile appears)
