@@ -14,6 +14,7 @@ QVariantMap CashTransaction::toMap() const {
     map.insert(QStringLiteral("createdOn"),
                createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
+    map.insert(QStringLiteral("userId"), userId ? QVariant::fromValue<qlonglong>(*userId) : QVariant());
     return map;
 }
 
@@ -34,5 +35,6 @@ CashTransaction CashTransaction::fromSource(const ValueSource& source) {
     entry.isSynced =
         ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
             .value_or(1);
+    entry.userId = ValueReader::strictInt(source.value(QStringLiteral("userId")), QStringLiteral("userId"));
     return entry;
 }

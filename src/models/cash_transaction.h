@@ -16,8 +16,10 @@ struct CashTransaction {
     std::optional<QString> note;
     QDateTime createdOn; // an unset time is written as the moment of writing
     qint64 isSynced = 0;
+    // The local user who recorded it (its shift counts it); none for an entry pulled from the server.
+    std::optional<qint64> userId;
 
-    // The row: "id", "serverId", "type", "amount", "note", "createdOn", "isSynced".
+    // The row: "id", "serverId", "type", "amount", "note", "createdOn", "isSynced", "userId".
     QVariantMap toMap() const;
 
     // Reads a row or an element of the server's list: "amount" may be a number or a text (unreadable
