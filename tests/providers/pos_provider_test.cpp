@@ -16,6 +16,7 @@
 #include "support/forced_failure.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
+#include "support/shop_wallet.h"
 #include "support/test_environment.h"
 #include "support/till_cart.h"
 
@@ -751,14 +752,10 @@ private slots:
     // A transfer line keeps what its account moved and its fee on this computer, for the receipt, also
     // once the order is sent; the server gets the line in its own form, without them.
     void aTransferLineKeepsItsFiguresHere() {
-        DigitalAccount wallet;
-        wallet.bankName = QStringLiteral("Easypaisa");
-        wallet.accountTitle = QStringLiteral("Corner Shop");
-        wallet.accountNumber = QStringLiteral("03001234567");
-        wallet.balance = 5000;
         PosProvider::ServiceLine cashIn;
         cashIn.title = QStringLiteral("Cash In - Easypaisa");
-        cashIn.accountId = LocalDigitalBankingService::instance().addAccount(wallet);
+        cashIn.accountId =
+            LocalDigitalBankingService::instance().addAccount(shopWallet(QStringLiteral("Easypaisa"), 5000));
         cashIn.digitalTxType = QStringLiteral("Cash In");
         cashIn.transferAmount = Money::fromWhole(1000);
         cashIn.fee = Money::fromWhole(10);

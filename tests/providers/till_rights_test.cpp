@@ -1,5 +1,4 @@
 #include "core/network/connectivity_monitor.h"
-#include "core/values/iso_date_time.h"
 #include "providers/cash_transaction_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
@@ -10,6 +9,7 @@
 #include "services/local_product_service.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/product_rows.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -28,20 +28,6 @@ TillRights::PermissionTest granting(const QStringList& rights) {
 
 qint64 tillRightsRows(const char* table) {
     return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
-}
-
-Product rightsShelfProduct() {
-    Product product;
-    product.name = QStringLiteral("Tea");
-    product.sku = QStringLiteral("SKU-Tea");
-    product.category = QStringLiteral("Drinks");
-    product.salePrice = 250;
-    product.quantity = 5;
-    product.productType = QStringLiteral("standard");
-    product.status = 1;
-    product.createdOn = IsoDateTime::now();
-    product.id = LocalProductService::instance().addProduct(product);
-    return product;
 }
 
 } // namespace
@@ -144,7 +130,7 @@ private slots:
 
         PosProvider till;
         till.setPermissionTest(test);
-        till.addToCart(rightsShelfProduct());
+        till.addToCart(storeShopProduct(QStringLiteral("Tea")));
         QCOMPARE(till.saleRefusal().has_value(), !maySell);
         QCOMPARE(till.placeOrder(cashier).has_value(), maySell);
         QCOMPARE(tillRightsRows("orders"), maySell ? 1 : 0);
