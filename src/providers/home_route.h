@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-// Where a signed-in account lands, by its role and its rights:
+// Where a signed-in account lands, by its role and the rights this computer holds for it:
 // - the owner: the home dashboard;
 // - an admin: the dashboard with its view right; else the till with any till right (TillRights);
 //   else the first management screen it may view, in the order of the rights matrix;

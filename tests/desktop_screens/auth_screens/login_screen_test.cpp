@@ -163,7 +163,8 @@ private slots:
             return;
         }
         const QString refusal = QStringLiteral(
-            "This account has no rights at the till. Ask the shop owner to grant sales or cash register rights.");
+            "This account has no rights at the till on this computer. Ask the shop owner to grant sales or "
+            "cash register rights.");
         QTRY_VERIFY2(ShellFixture::toastMessages().contains(refusal),
                      qPrintable(ShellFixture::toastMessages().join('|')));
         QCOMPARE(shell->routeName(), AppRoutes::login);
