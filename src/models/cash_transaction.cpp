@@ -1,6 +1,7 @@
 #include "models/cash_transaction.h"
 
 #include "core/values/iso_date_time.h"
+#include "core/values/server_id.h"
 #include "core/values/value_reader.h"
 #include "core/values/value_source.h"
 
@@ -36,5 +37,14 @@ CashTransaction CashTransaction::fromSource(const ValueSource& source) {
         ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
             .value_or(1);
     entry.userId = ValueReader::strictInt(source.value(QStringLiteral("userId")), QStringLiteral("userId"));
+    return entry;
+}
+
+CashTransaction CashTransaction::fromServerJson(const QJsonObject& object) {
+    // Whoever the server files an entry under is no user of this computer.
+    QVariantMap fields = object.toVariantMap();
+    fields.remove(QStringLiteral("userId"));
+    CashTransaction entry = fromMap(fields);
+    entry.serverId = ServerId::read(object.value(QStringLiteral("id")));
     return entry;
 }

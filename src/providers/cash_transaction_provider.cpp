@@ -2,7 +2,6 @@
 
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
-#include "core/values/server_id.h"
 #include "services/idempotency_key.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
@@ -71,12 +70,7 @@ protected:
         const QJsonArray list = co_await RemoteCashTransactionService::getCashTransactions(token);
         QList<CashTransaction> pulled;
         for (const QJsonValue& item : list) {
-            // Whoever the server files an entry under is no user of this computer.
-            QVariantMap fields = item.toObject().toVariantMap();
-            fields.remove(QStringLiteral("userId"));
-            CashTransaction entry = CashTransaction::fromMap(fields);
-            entry.serverId = ServerId::read(item.toObject().value(QStringLiteral("id")));
-            pulled.append(entry);
+            pulled.append(CashTransaction::fromServerJson(item.toObject()));
         }
         co_return pulled;
     }
