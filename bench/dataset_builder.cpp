@@ -631,9 +631,11 @@ void DatasetBuilder::addFinance() {
         account.reset();
     }
     // Transfers, each moving its account's balance the way the store's processTransaction does.
-    SQLite::Statement transfer(_db, "INSERT INTO digital_transactions (accountId, type, amount, fee, totalAmount, "
-                                    "customerPhone, description, paymentMode, feePaymentMethod, createdOn, isSynced) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, 'Account', ?, ?, ?)");
+    // Sold by the owner, whose orders and shifts the dataset holds.
+    SQLite::Statement transfer(
+        _db, "INSERT INTO digital_transactions (accountId, type, amount, fee, totalAmount, "
+             "customerPhone, description, paymentMode, feePaymentMethod, createdOn, isSynced, "
+             "userId) VALUES (?, ?, ?, ?, ?, ?, ?, 'Account', ?, ?, ?, 1)");
     SQLite::Statement move(_db, "UPDATE digital_accounts SET balance = balance + ? WHERE id = ?");
     for (int n = 1; n <= 300; ++n) {
         const int accountId = 1 + random.bounded(banks.size());
@@ -749,9 +751,8 @@ void DatasetBuilder::addShifts(int count) {
 void DatasetBuilder::addCashTransactions(int count) {
     QRandomGenerator random(_seed + 10);
     SQLite::Transaction transaction(_db);
-    SQLite::Statement insert(
-        _db,
-        "INSERT INTO cash_transactions (type, amount, note, createdOn, isSynced) VALUES (?, ?, ?, ?, ?)");
+    SQLite::Statement insert(_db, "INSERT INTO cash_transactions (type, amount, note, createdOn, isSynced, "
+                                  "userId) VALUES (?, ?, ?, ?, ?, 1)");
     const QDateTime start = QDateTime::currentDateTime().addDays(-365);
     const double step = 365.0 * 24 * 3600 / std::max(1, count);
     for (int n = 1; n <= count; ++n) {

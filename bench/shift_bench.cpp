@@ -1,5 +1,5 @@
-// The shift summary (a user's sales within one shift, and the drawer's cash entries and transfer
-// payouts of its window) beside its floor summing the same rows.
+// The shift summary (a user's sales within one shift, and the user's drawer cash entries and transfer
+// payouts of its window, with those of no known user) beside its floor summing the same rows.
 #include "bench_support.h"
 #include "core/values/iso_date_time.h"
 #include "services/local_shift_service.h"
@@ -49,9 +49,11 @@ void shiftSummaryRaw(benchmark::State& state) {
                               "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?");
     bench::RawStatement drawer("SELECT TOTAL(CASE WHEN type = 'cash_in' THEN amount END), "
                                "TOTAL(CASE WHEN type = 'cash_in' THEN NULL ELSE amount END) "
-                               "FROM cash_transactions WHERE createdOn >= ? AND createdOn <= ?");
+                               "FROM cash_transactions WHERE createdOn >= ? AND createdOn <= ? "
+                               "AND (userId IS NULL OR userId = ?)");
     bench::RawStatement payouts("SELECT TOTAL(amount) FROM digital_transactions "
-                                "WHERE type = 'Cash In' AND createdOn >= ? AND createdOn <= ?");
+                                "WHERE type = 'Cash In' AND createdOn >= ? AND createdOn <= ? "
+                                "AND (userId IS NULL OR userId = ?)");
     size_t next = 0;
     for (auto _ : state) {
         const auto& [start, end] = windows[next++ % windows.size()];
@@ -67,6 +69,7 @@ void shiftSummaryRaw(benchmark::State& state) {
         query.reset();
         drawer.bind(1, start);
         drawer.bind(2, end);
+        drawer.bind(3, int64_t{1});
         if (drawer.step()) {
             summary.cashIn = drawer.real(0);
             summary.cashOut = drawer.real(1);
@@ -74,6 +77,7 @@ void shiftSummaryRaw(benchmark::State& state) {
         drawer.reset();
         payouts.bind(1, start);
         payouts.bind(2, end);
+        payouts.bind(3, int64_t{1});
         if (payouts.step()) {
             summary.transferPayouts = payouts.real(0);
         }

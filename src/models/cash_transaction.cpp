@@ -15,6 +15,7 @@ QVariantMap CashTransaction::toMap() const {
     map.insert(QStringLiteral("createdOn"),
                createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
+    map.insert(QStringLiteral("userId"), userId ? QVariant::fromValue<qlonglong>(*userId) : QVariant());
     return map;
 }
 
@@ -35,11 +36,15 @@ CashTransaction CashTransaction::fromSource(const ValueSource& source) {
     entry.isSynced =
         ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
             .value_or(1);
+    entry.userId = ValueReader::strictInt(source.value(QStringLiteral("userId")), QStringLiteral("userId"));
     return entry;
 }
 
 CashTransaction CashTransaction::fromServerJson(const QJsonObject& object) {
-    CashTransaction entry = fromMap(object.toVariantMap());
+    // Whoever the server files an entry under is no user of this computer.
+    QVariantMap fields = object.toVariantMap();
+    fields.remove(QStringLiteral("userId"));
+    CashTransaction entry = fromMap(fields);
     entry.serverId = ServerId::read(object.value(QStringLiteral("id")));
     return entry;
 }

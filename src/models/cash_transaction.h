@@ -17,8 +17,10 @@ struct CashTransaction {
     std::optional<QString> note;
     QDateTime createdOn; // an unset time is written as the moment of writing
     qint64 isSynced = 0;
+    // The local user who recorded it (its shift counts it); none for an entry pulled from the server.
+    std::optional<qint64> userId;
 
-    // The row: "id", "serverId", "type", "amount", "note", "createdOn", "isSynced".
+    // The row: "id", "serverId", "type", "amount", "note", "createdOn", "isSynced", "userId".
     QVariantMap toMap() const;
 
     // Reads a row or an element of the server's list: "amount" may be a number or a text (unreadable
@@ -26,6 +28,6 @@ struct CashTransaction {
     static CashTransaction fromMap(const QVariantMap& map);
     static CashTransaction fromSource(const ValueSource& source);
     // Reads one entry of the server's list as fromMap does, the server's "id" as the server id
-    // (ServerId).
+    // (ServerId); it belongs to no user of this computer.
     static CashTransaction fromServerJson(const QJsonObject& object);
 };

@@ -32,6 +32,8 @@ DigitalTransaction DigitalTransaction::fromMap(const QVariantMap& map) {
     transaction.isSynced = static_cast<int>(
         ValueReader::strictInt(map.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
             .value_or(0));
+    transaction.userId =
+        ValueReader::strictInt(map.value(QStringLiteral("userId")), QStringLiteral("userId"));
     return transaction;
 }
 
@@ -48,7 +50,8 @@ QVariantMap DigitalTransaction::toMap() const {
                        {QStringLiteral("paymentMode"), RowValues::orNull(paymentMode)},
                        {QStringLiteral("feePaymentMethod"), RowValues::orNull(feePaymentMethod)},
                        {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)},
-                       {QStringLiteral("isSynced"), isSynced}};
+                       {QStringLiteral("isSynced"), isSynced},
+                       {QStringLiteral("userId"), RowValues::orNull(userId)}};
 }
 
 Money DigitalTransaction::balanceChange() const {

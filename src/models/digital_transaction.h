@@ -23,6 +23,9 @@ struct DigitalTransaction {
     std::optional<QString> feePaymentMethod; // "Account" or "Cash"
     QDateTime createdOn = QDateTime::currentDateTime();
     int isSynced = 0;
+    // The local user who sold it (a "Cash In" is paid out of that user's drawer); none for a row from
+    // the server.
+    std::optional<qint64> userId;
 
     static DigitalTransaction fromMap(const QVariantMap& map);
     QVariantMap toMap() const;

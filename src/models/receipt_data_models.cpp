@@ -2,6 +2,7 @@
 
 #include "core/values/value_reader.h"
 #include "models/order.h"
+#include "models/sale_tax.h"
 
 QList<ReceiptItem> ReceiptFigures::itemsOf(const QList<QVariantMap>& items) {
     QList<ReceiptItem> lines;
@@ -16,6 +17,9 @@ QList<ReceiptItem> ReceiptFigures::itemsOf(const QList<QVariantMap>& items) {
         line.total = total ? Money::fromDouble(*total) : line.price.times(line.quantity);
         line.productName =
             ValueReader::text(item.value(QStringLiteral("productName")), QStringLiteral("productName"));
+        line.isService = ValueReader::text(item.value(QStringLiteral("type")), QStringLiteral("type")) ==
+                         QLatin1String("service");
+        line.transfer = OrderLineTransfer::readFrom(item);
         lines.append(line);
     }
     return lines;
@@ -38,4 +42,14 @@ ReceiptFigures ReceiptFigures::of(const Order& order) {
     ReceiptFigures figures = amountsOf(order);
     figures.items = itemsOf(order.items);
     return figures;
+}
+
+Money ReceiptFigures::taxedGoods() const {
+    Money goods;
+    for (const ReceiptItem& item : items) {
+        if (!item.isService) {
+            goods += item.total;
+        }
+    }
+    return SaleTax::taxableGoods(goods, subtotal, discount);
 }

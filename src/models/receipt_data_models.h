@@ -1,21 +1,26 @@
 #pragma once
 
 #include "core/values/money.h"
+#include "models/order_line_transfer.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 struct Order;
 
 // One printed receipt line: what was sold, how many, the unit price charged and the line total after
-// the line discount.
+// the line discount; whether it was one of the till's services (never taxed), and a transfer's own
+// amount and fee.
 struct ReceiptItem {
     QString productName;
     qint64 quantity = 0;
     Money price;
     Money total;
+    bool isService = false;
+    std::optional<OrderLineTransfer> transfer = std::nullopt;
 
     bool operator==(const ReceiptItem&) const = default;
 };
@@ -41,9 +46,14 @@ struct ReceiptFigures {
     // The order's amounts alone, without its lines; never raises.
     static ReceiptFigures amountsOf(const Order& order);
     // The order's lines as stored: "quantity" cut to a whole number (1 when absent), "price" (0 when
-    // absent), "total" (quantity × price when absent), "productName" ("" when absent). A value of the
-    // wrong kind raises AppError.
+    // absent), "total" (quantity × price when absent), "productName" ("" when absent), "type"
+    // "service" for a service line, and a transfer's figures. A value of the wrong kind raises
+    // AppError.
     static QList<ReceiptItem> itemsOf(const QList<QVariantMap>& items);
+
+    // The goods the tax was charged on: the line totals of the lines that are not services, less
+    // their share of the order discount (SaleTax).
+    Money taxedGoods() const;
 };
 
 // One receipt's worth of sale data, from a stored order or from the sale just placed: who and when,

@@ -1,7 +1,7 @@
 #include "providers/app_providers.h"
 
-#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "providers/attendance_provider.h"
 #include "providers/barcode_provider.h"
 #include "providers/cash_transaction_provider.h"
@@ -23,13 +23,17 @@
 #include "providers/shift_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/supplier_provider.h"
-#include "providers/sync/sync_status.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
+#include "providers/sync/sync_status.h"
+#include "providers/till_rights.h"
 #include "providers/user_provider.h"
 
 #include <QDebug>
 #include <QList>
+#include <QPointer>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -45,6 +49,25 @@ QString attendanceUserKey(const std::optional<User>& user) {
 QList<AppProviders*>& liveSets() {
     static QList<AppProviders*> sets;
     return sets;
+}
+
+// The signed-in account's permission test, as the till's holders ask it (nobody signed in: no right).
+TillRights::PermissionTest permissionTestOf(UserProvider& users) {
+    QPointer<UserProvider> held(&users);
+    return [held](const QString& module, const QString& action) {
+        return held && held->hasPermission(module, action);
+    };
+}
+
+// The local id of the signed-in user, asked anew each time.
+std::function<std::optional<qint64>()> signedInUserIdOf(UserProvider& users) {
+    QPointer<UserProvider> held(&users);
+    return [held]() -> std::optional<qint64> {
+        if (!held || !held->currentUser()) {
+            return std::nullopt;
+        }
+        return held->currentUser()->id;
+    };
 }
 
 // A push that reports what it sent, as a step that needs no report.
@@ -153,6 +176,8 @@ SupplierLedgerProvider& AppProviders::supplierLedger() {
 PosProvider& AppProviders::pos() {
     return lazy(_pos, "PosProvider", [this] {
         auto* holder = new PosProvider;
+        // A sale asks the signed-in account's rights first.
+        holder->setPermissionTest(permissionTestOf(user()));
         // A sale's SIM and account debits show at once in the lists already read; a holder made later
         // reads them anyway.
         connect(holder, &PosProvider::serviceBalancesChanged, this,
@@ -171,14 +196,9 @@ PosProvider& AppProviders::pos() {
 ShiftProvider& AppProviders::shift() {
     return lazy(_shift, "ShiftProvider", [this] {
         auto* holder = new ShiftProvider;
-        // The push sends the signed-in user's shifts only.
-        QPointer<UserProvider> users = &user();
-        holder->setUserIdSource([users]() -> std::optional<qint64> {
-            if (!users || !users->currentUser()) {
-                return std::nullopt;
-            }
-            return users->currentUser()->id;
-        });
+        // The push sends the signed-in user's shifts only; starting and closing ask the account's rights.
+        holder->setUserIdSource(signedInUserIdOf(user()));
+        holder->setPermissionTest(permissionTestOf(user()));
         return holder;
     });
 }
@@ -198,6 +218,9 @@ CashTransactionProvider& AppProviders::cashTransaction() {
             }
             return std::nullopt;
         });
+        // An entry is the signed-in user's, who needs the right to record it.
+        holder->setPermissionTest(permissionTestOf(user()));
+        holder->setUserIdSource(signedInUserIdOf(user()));
         return holder;
     });
 }

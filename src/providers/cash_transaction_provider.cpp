@@ -22,11 +22,13 @@ LocalCashTransactionService& cashStore() {
 // are told by their cause alone.
 class CashRows final : public SyncedList<CashTransaction> {
 public:
-    CashRows(const CashTransactionProvider::EntryGate* gate, QObject* parent)
+    CashRows(const CashTransactionProvider::EntryGate* gate, const TillRights::PermissionTest* permissions,
+             QObject* parent)
         : SyncedList({QStringLiteral("cash_transaction"), QStringLiteral("Cash entry"),
                       QStringLiteral("cash entry"), QStringLiteral("cash entries")},
                      parent)
-        , _gate(gate) {}
+        , _gate(gate)
+        , _permissions(permissions) {}
 
 protected:
     bool tableEmpty() override { return cashStore().getAll().isEmpty(); }
@@ -39,8 +41,13 @@ protected:
     }
     QList<CashTransaction> readUnsent() override { return cashStore().getUnsynced(); }
 
-    // Why an entry may not be recorded now is the whole error text.
+    // Why an entry may not be recorded now is the whole error text. The server would refuse an entry
+    // of an account without the right, and it would wait for ever: it is refused here first.
     qint64 storeNew(CashTransaction& entry) override {
+        if (const std::optional<QString> refusal =
+                TillRights::refusal(*_permissions, TillRights::Action::cashEntry)) {
+            throw RowRefused(*refusal);
+        }
         if (*_gate) {
             if (const std::optional<QString> refusal = (*_gate)()) {
                 throw RowRefused(*refusal);
@@ -103,13 +110,14 @@ private:
     }
 
     const CashTransactionProvider::EntryGate* _gate;
+    const TillRights::PermissionTest* _permissions;
 };
 
 } // namespace
 
 CashTransactionProvider::CashTransactionProvider(QObject* parent)
     : QObject(parent)
-    , _rows(new CashRows(&_gate, this)) {
+    , _rows(new CashRows(&_gate, &_permissions, this)) {
     connect(_rows, &SyncedListBase::changed, this, &CashTransactionProvider::changed);
     connect(_rows, &SyncedListBase::pushFinished, this, &CashTransactionProvider::pushFinished);
 }
@@ -128,6 +136,7 @@ QCoro::Task<void> CashTransactionProvider::load() {
 }
 
 QCoro::Task<bool> CashTransactionProvider::add(CashTransaction entry) {
+    entry.userId = _userId ? _userId() : std::nullopt;
     std::optional<qint64> id;
     id = co_await _rows->add(entry);
     co_return id.has_value();

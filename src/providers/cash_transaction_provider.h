@@ -2,6 +2,7 @@
 
 #include "models/cash_transaction.h"
 #include "providers/sync/synced_list.h"
+#include "providers/till_rights.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -31,15 +32,20 @@ public:
     explicit CashTransactionProvider(QObject* parent = nullptr);
 
     void setEntryGate(EntryGate gate) { _gate = std::move(gate); }
+    // The signed-in account's rights: an entry needs "cash_register" add, as on the server.
+    void setPermissionTest(TillRights::PermissionTest test) { _permissions = std::move(test); }
+    // The local id of the signed-in user, who records the entry: it counts in that user's shift.
+    void setUserIdSource(std::function<std::optional<qint64>()> source) { _userId = std::move(source); }
 
     // Opens the store. Raises when the database cannot be opened.
     void init();
     // Reads the entries (on an empty table, the server's while online and signed in), then pushes the
     // unsent ones. A failure keeps the list and sets error().
     QCoro::Task<void> load();
-    // Stores the entry unsent and shows it; then, without waiting, pushes it (with every other unsent
-    // entry) and reloads. False, with error(), when the gate refuses or the store fails; a failed send
-    // is no failure (the entry waits for the next push).
+    // Stores the entry unsent, as the signed-in user's, and shows it; then, without waiting, pushes it
+    // (with every other unsent entry) and reloads. False, with error(), when the account may not
+    // record it (the refusal names the right), the gate refuses or the store fails; nothing is stored
+    // then. A failed send is no failure (the entry waits for the next push).
     QCoro::Task<bool> add(CashTransaction entry);
     // Sends every unsent entry while online and signed in. Never raises.
     QCoro::Task<void> syncUnsynced();
@@ -57,5 +63,7 @@ signals:
 
 private:
     EntryGate _gate;
+    TillRights::PermissionTest _permissions;
+    std::function<std::optional<qint64>()> _userId;
     SyncedList<CashTransaction>* _rows;
 };

@@ -1,13 +1,15 @@
 #include "providers/pos_provider.h"
 
-#include "core/shell/app_error.h"
-#include "core/values/iso_date_time.h"
 #include "core/network/network_helper.h"
-#include "core/values/server_id.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
+#include "core/values/iso_date_time.h"
+#include "core/values/server_id.h"
 #include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
+#include "models/order_line_transfer.h"
+#include "models/sale_tax.h"
 #include "providers/sync/serial_run.h"
 #include "services/database/database_reader.h"
 #include "services/idempotency_key.h"
@@ -54,6 +56,11 @@ QVariantMap orderLineOf(const CartItem& item) {
     if (!isServiceLine(item) && !item.product.serverId && item.product.id) {
         line.insert(localProductKey, QVariant::fromValue<qlonglong>(*item.product.id));
     }
+    if (item.accountId && item.digitalTxType) {
+        // The figures its transaction records, for the receipt.
+        const DigitalTransferTerms terms = DigitalTransferTerms::ofLine(item);
+        OrderLineTransfer{terms.type, terms.amount, terms.fee}.writeTo(line);
+    }
     return line;
 }
 
@@ -88,11 +95,13 @@ std::optional<QList<QVariantMap>> linesToSend(const Order& order) {
     return lines;
 }
 
-// The body of POST "/orders": the stored row with the lines to send as a JSON array.
+// The body of POST "/orders": the stored row with the lines to send as a JSON array, without what
+// stays on this computer.
 QJsonObject orderBodyOf(const Order& order, const QList<QVariantMap>& lines) {
     QJsonObject body = QJsonObject::fromVariantMap(order.toMap());
     QJsonArray items;
-    for (const QVariantMap& line : lines) {
+    for (QVariantMap line : lines) {
+        OrderLineTransfer::removeFrom(line);
         items.append(QJsonObject::fromVariantMap(line));
     }
     body.insert(QStringLiteral("items"), items);
@@ -449,6 +458,16 @@ Money PosProvider::subTotal() const {
     return total;
 }
 
+Money PosProvider::goodsSubTotal() const {
+    Money total;
+    for (const CartItem& item : _items) {
+        if (!isServiceLine(item)) {
+            total += lineTotal(item);
+        }
+    }
+    return total;
+}
+
 Money PosProvider::roundoff() const {
     if (!_roundoffEnabled) {
         return {};
@@ -468,11 +487,7 @@ void PosProvider::setSettings(const std::optional<Settings>& settings) {
 }
 
 void PosProvider::recalculateTax() {
-    if (_settings && _settings->enableTax.value_or(false) && _settings->taxPercent) {
-        _tax = subTotal().percent(*_settings->taxPercent);
-    } else {
-        _tax = Money();
-    }
+    _tax = SaleTax::of(goodsSubTotal(), subTotal(), discount(), SaleTax::rateOf(_settings));
 }
 
 void PosProvider::updateTax(Money amount) {
@@ -525,12 +540,23 @@ QString PosProvider::_nextOrderNumber() {
     return QStringLiteral("ORD") + QString::number(_lastOrderStamp);
 }
 
+std::optional<QString> PosProvider::saleRefusal() const {
+    return TillRights::refusal(_permissions, TillRights::Action::sell);
+}
+
 std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
     if (_isPlacingOrder) {
         return std::nullopt;
     }
     if (_items.isEmpty()) {
         _error = QStringLiteral("Cart is empty");
+        emit changed();
+        return std::nullopt;
+    }
+    // The server would refuse the order, and it would wait for ever: nothing is stored.
+    if (const std::optional<QString> refused = saleRefusal()) {
+        _error = refused;
+        qWarning().noquote() << "⚠️ Sale refused: " + *refused;
         emit changed();
         return std::nullopt;
     }
@@ -584,6 +610,7 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
                 transfer.description = item.product.description.value_or(item.product.name);
                 transfer.createdOn = now;
                 transfer.isSynced = 0;
+                transfer.userId = userId;
                 sale.transfers.append({transfer});
             }
         } else if (item.product.id) {

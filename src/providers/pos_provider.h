@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/values/money.h"
-#include "providers/product_search.h"
 #include "models/cart_item.h"
 #include "models/customer.h"
 #include "models/order.h"
 #include "models/product.h"
 #include "models/settings.h"
+#include "providers/product_search.h"
+#include "providers/till_rights.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,8 +24,9 @@ class SerialRun;
 // order that is then sent to the account server in the background.
 //
 // Every amount is money in whole minor units. The tax follows every change of the cart (lines,
-// quantities, prices, line and order discounts) by the saved settings, and the sale is charged the
-// tax shown; the order discount is kept between 0 and the subtotal. A line never holds more units
+// quantities, prices, line and order discounts) by the saved settings, on the goods only and after
+// the order discount (SaleTax), and the sale is charged the tax shown; the order discount is kept
+// between 0 and the subtotal. A line never holds more units
 // than the product's stock, however it is raised. Placing an order never waits for the server: the
 // sale is written in one transaction, the till is reset, only the sold products are read again, and
 // the order goes to the server afterwards by the one order push, which also sends what earlier
@@ -124,6 +126,8 @@ public:
 
     // Sum of the line totals (gross less line discount, never below 0).
     Money subTotal() const;
+    // The part of the subtotal that is taxed: the line totals of the catalogue's products.
+    Money goodsSubTotal() const;
     // Subtotal + shipping + tax − discount, rounded to a whole amount while the round-off is on.
     Money totalPayable() const;
     Money roundoff() const;
@@ -134,7 +138,8 @@ public:
     const std::optional<Settings>& settings() const { return _settings; }
     // Keeps the settings and recomputes the tax (no notification).
     void setSettings(const std::optional<Settings>& settings);
-    // Tax = subtotal × the settings' percentage while tax is enabled, else 0 (no notification).
+    // The tax by the settings (SaleTax): on the goods after their share of the order discount, while
+    // tax is enabled; else 0 (no notification).
     void recalculateTax();
     void updateTax(Money amount);
     // The tax by the settings again (recalculateTax), then notifies.
@@ -163,10 +168,16 @@ public:
     // Raises what the store raises.
     void deleteHeldCart(qint64 id);
 
+    // The signed-in account's rights, asked before a sale is stored.
+    void setPermissionTest(TillRights::PermissionTest test) { _permissions = std::move(test); }
+    // Why the signed-in account may not sell ("sales" add), or nothing.
+    std::optional<QString> saleRefusal() const;
+
     // Stores the sale for the user and answers the stored order; nothing when the cart is empty
-    // ("Cart is empty"), a service line is refused, or the store fails (error() says why; the sale
-    // stays as it was). Then the till is reset, the sold products are read again and the order is
-    // pushed in the background.
+    // ("Cart is empty"), the account may not sell (saleRefusal), a service line is refused, or the
+    // store fails (error() says why; the sale stays as it was). Then the till is reset, the sold
+    // products are read again and the order is pushed in the background. Its transfers are the
+    // user's (a "Cash In" is paid out of that user's drawer).
     std::optional<Order> placeOrder(std::optional<qint64> userId);
     bool isPlacingOrder() const { return _isPlacingOrder; }
 
@@ -216,6 +227,7 @@ private:
     Money _cashReceived;
     Money _change;
     std::optional<Settings> _settings;
+    TillRights::PermissionTest _permissions;
     int _heldCount = 0;
 
     bool _isLoading = false;

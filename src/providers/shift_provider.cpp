@@ -197,7 +197,22 @@ QCoro::Task<void> ShiftProvider::loadShifts() {
     co_await _rows->load();
 }
 
+bool ShiftProvider::_refused(TillRights::Action action) {
+    const std::optional<QString> refusal = TillRights::refusal(_permissions, action);
+    if (!refusal) {
+        return false;
+    }
+    // The server would refuse it, and the shift could never be sent: nothing is stored.
+    _error = refusal;
+    qWarning().noquote() << "⚠️ Shift refused: " + *refusal;
+    emit changed();
+    return true;
+}
+
 QCoro::Task<bool> ShiftProvider::startShift(qint64 userId, QString userName, Money cashInHand) {
+    if (_refused(TillRights::Action::startShift)) {
+        co_return false;
+    }
     if (cashInHand.isNegative()) {
         _error = QStringLiteral("Invalid amount");
         emit changed();
@@ -234,6 +249,9 @@ QCoro::Task<bool> ShiftProvider::startShift(qint64 userId, QString userName, Mon
 
 QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
     if (!_activeShift || !_activeShift->id) {
+        co_return false;
+    }
+    if (_refused(TillRights::Action::closeShift)) {
         co_return false;
     }
     // A drawer never holds less than nothing.

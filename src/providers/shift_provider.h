@@ -3,6 +3,7 @@
 #include "core/values/money.h"
 #include "models/shift_model.h"
 #include "providers/sync/synced_list.h"
+#include "providers/till_rights.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -31,6 +32,9 @@ public:
 
     // The local id of the signed-in user, asked when a push starts; without it nothing is pushed.
     void setUserIdSource(UserIdSource source) { _userId = std::move(source); }
+    // The signed-in account's rights: starting a shift needs "cash_register" add, closing it
+    // "cash_register" edit, as on the server.
+    void setPermissionTest(TillRights::PermissionTest test) { _permissions = std::move(test); }
 
     // Readies the store. Raises when the database cannot be opened.
     void init();
@@ -41,14 +45,15 @@ public:
     QCoro::Task<void> loadShifts();
     // The active shift's figures from its start until now; a failure is logged and keeps the last.
     void refreshSummary();
-    // Stores a new active shift for the user and opens it on the server when possible. False with
+    // Stores a new active shift for the user and opens it on the server when possible. False, with
+    // nothing stored, when the account may not start one (the refusal names the right), with
     // "Invalid amount" for a negative opening cash, or "Failed to start shift: " and the cause when it
     // cannot be stored.
     QCoro::Task<bool> startShift(qint64 userId, QString userName, Money cashInHand);
     // Closes the active shift with the counted cash (the expected cash when nothing was counted) and
     // starts its push without waiting for the server (isPushing() until it ends). False without an
-    // active shift, with "Invalid amount" for a negative count, or with "Failed to close shift: " and
-    // the cause when it cannot be stored.
+    // active shift, with the refusal when the account may not close it, with "Invalid amount" for a
+    // negative count, or with "Failed to close shift: " and the cause when it cannot be stored.
     QCoro::Task<bool> closeShift(std::optional<Money> countedCash = std::nullopt);
     // Sends the signed-in user's unsynced shifts. Never raises.
     QCoro::Task<void> syncUnsyncedShifts();
@@ -75,6 +80,8 @@ signals:
     void pushFinished();
 
 private:
+    // Sets the refusal as the error and notifies when the account may not do the action.
+    bool _refused(TillRights::Action action);
     // Starts the push and lets it run on by itself.
     void _pushBehind();
     // The active shift takes the server id and the mark a push gave it.
@@ -85,5 +92,6 @@ private:
     bool _isLoading = false;
     std::optional<QString> _error;
     UserIdSource _userId;
+    TillRights::PermissionTest _permissions;
     SyncedList<ShiftModel>* _rows;
 };

@@ -1,6 +1,7 @@
 #include "services/local_cash_transaction_service.h"
 
 #include "core/values/iso_date_time.h"
+#include "models/row_values.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
@@ -38,15 +39,19 @@ QList<CashTransaction> LocalCashTransactionService::getAll() {
     });
 }
 
-CashMovementTotals LocalCashTransactionService::getTotals(const QDateTime& from, const std::optional<QDateTime>& to) {
+CashMovementTotals LocalCashTransactionService::getTotals(const QDateTime& from,
+                                                          const std::optional<QDateTime>& to,
+                                                          std::optional<qint64> userId) {
     return StoreErrors::wrap(QStringLiteral("Cash totals failed: "), [&] {
         // Times are canonical local text, so the window is a text comparison.
         const MoneyTotals totals = MoneyTotals::of(
             DatabaseService::db(),
             QStringLiteral("SELECT CASE WHEN type = 'cash_in' THEN amount END, "
                            "CASE WHEN type = 'cash_in' THEN NULL ELSE amount END "
-                           "FROM cash_transactions WHERE createdOn >= ? AND createdOn <= ?"),
-            {IsoDateTime::format(from), IsoDateTime::format(to.value_or(QDateTime::currentDateTime()))});
+                           "FROM cash_transactions WHERE createdOn >= ? AND createdOn <= ? "
+                           "AND (? IS NULL OR userId IS NULL OR userId = ?)"),
+            {IsoDateTime::format(from), IsoDateTime::format(to.value_or(QDateTime::currentDateTime())),
+             RowValues::orNull(userId), RowValues::orNull(userId)});
         return CashMovementTotals{totals.sums.at(0), totals.sums.at(1)};
     });
 }

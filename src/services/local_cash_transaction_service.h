@@ -30,8 +30,10 @@ public:
     void updateSync(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);
     // The entries created from the start to the end (now when none is given), both ends included,
-    // added as money.
-    CashMovementTotals getTotals(const QDateTime& from, const std::optional<QDateTime>& to = std::nullopt);
+    // added as money. With a user: that user's entries, and those of no known user (pulled from the
+    // server, or recorded before the user was kept), which count in every shift they fall in.
+    CashMovementTotals getTotals(const QDateTime& from, const std::optional<QDateTime>& to = std::nullopt,
+                                 std::optional<qint64> userId = std::nullopt);
     // Stores the server's entries as synced rows with new ids, in one transaction: all or none.
     void insertFull(const QList<CashTransaction>& entries);
 

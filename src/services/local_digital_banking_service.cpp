@@ -116,14 +116,17 @@ QList<DigitalTransaction> LocalDigitalBankingService::getUnsyncedTransactions() 
     });
 }
 
-Money LocalDigitalBankingService::transferPayouts(const QDateTime& from, const std::optional<QDateTime>& to) {
+Money LocalDigitalBankingService::transferPayouts(const QDateTime& from, const std::optional<QDateTime>& to,
+                                                  std::optional<qint64> userId) {
     return StoreErrors::wrap(QStringLiteral("Transfer totals failed: "), [&] {
         // Times are canonical local text, so the window is a text comparison.
         const MoneyTotals totals = MoneyTotals::of(
             DatabaseService::db(),
             QStringLiteral("SELECT amount FROM digital_transactions "
-                           "WHERE type = 'Cash In' AND createdOn >= ? AND createdOn <= ?"),
-            {IsoDateTime::format(from), IsoDateTime::format(to.value_or(QDateTime::currentDateTime()))});
+                           "WHERE type = 'Cash In' AND createdOn >= ? AND createdOn <= ? "
+                           "AND (? IS NULL OR userId IS NULL OR userId = ?)"),
+            {IsoDateTime::format(from), IsoDateTime::format(to.value_or(QDateTime::currentDateTime())),
+             RowValues::orNull(userId), RowValues::orNull(userId)});
         return totals.sums.at(0);
     });
 }

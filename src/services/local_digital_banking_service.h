@@ -41,8 +41,11 @@ public:
     bool processTransaction(const DigitalTransaction& transaction);
     QList<DigitalTransaction> getUnsyncedTransactions();
     // The cash the drawer handed customers for the "Cash In" transfers recorded from one moment to
-    // the other (now when none is given), both included: their amounts (DigitalTransferTerms).
-    Money transferPayouts(const QDateTime& from, const std::optional<QDateTime>& to = std::nullopt);
+    // the other (now when none is given), both included: their amounts (DigitalTransferTerms). With a
+    // user: the transfers that user sold, and those of no known user (from the server, or sold before
+    // the seller was kept).
+    Money transferPayouts(const QDateTime& from, const std::optional<QDateTime>& to = std::nullopt,
+                          std::optional<qint64> userId = std::nullopt);
     void updateTransactionSyncStatus(qint64 id);
 
 private:

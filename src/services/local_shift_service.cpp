@@ -61,8 +61,10 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
                            "FROM orders WHERE userId = ? AND createdOn >= ? AND createdOn <= ?"),
             {SqlRows::id(userId), IsoDateTime::format(startTime), end},
             QStringLiteral("an order's total amount is not a number"));
-        // The drawer's cash in and out within the same window; they belong to no user.
-        const CashMovementTotals drawer = LocalCashTransactionService::instance().getTotals(startTime, windowEnd);
+        // The drawer's cash in and out within the same window, recorded by the shift's user (two
+        // cashiers' shifts on one computer may overlap); an entry of no known user counts in each.
+        const CashMovementTotals drawer =
+            LocalCashTransactionService::instance().getTotals(startTime, windowEnd, userId);
         ShiftSummary summary;
         summary.totalOrders = totals.rows;
         summary.totalSales = totals.sums.at(0).toDouble();
@@ -70,7 +72,7 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
         summary.cashIn = drawer.cashIn.toDouble();
         summary.cashOut = drawer.cashOut.toDouble();
         summary.transferPayouts =
-            LocalDigitalBankingService::instance().transferPayouts(startTime, windowEnd).toDouble();
+            LocalDigitalBankingService::instance().transferPayouts(startTime, windowEnd, userId).toDouble();
         return summary;
     });
 }

@@ -58,12 +58,23 @@ ReceiptTaxRow receiptTaxRowOf(const ReceiptFigures& figures, const Settings& set
     ReceiptTaxRow row;
     // The tax charged is printed unless the shop turned its row off.
     row.shown = figures.tax.isPositive() && settings.showTaxBreakdown.value_or(true);
-    // The rate the order was charged at, as the till worked it out on the subtotal.
-    row.label = figures.subtotal.isPositive()
-                    ? QStringLiteral("Tax (%1%)").arg(QString::number(
-                          std::round(figures.tax.toDouble() / figures.subtotal.toDouble() * 100), 'f', 0))
+    // The rate the order was charged at, as the till worked it out on the goods after their share
+    // of the discount.
+    const Money taxed = figures.taxedGoods();
+    row.label = taxed.isPositive()
+                    ? QStringLiteral("Tax (%1%)")
+                          .arg(QString::number(std::round(figures.tax.ratioTo(taxed) * 100), 'f', 0))
                     : QStringLiteral("Tax");
     return row;
+}
+
+// What a transfer line adds under its name; empty for any other line.
+QString receiptTransferNote(const ReceiptItem& item, const Settings& settings) {
+    if (!item.transfer) {
+        return QString();
+    }
+    return item.transfer->note(
+        [&settings](Money amount) { return ReceiptService::formatMoney(amount, settings); });
 }
 
 // --- The roll receipt ---------------------------------------------------------------------------
@@ -80,10 +91,9 @@ void paintThermal(ReceiptSheet& sheet, const OrderData& data, const Settings& se
         sheet.hline(left, left + span, sheet.y, 0.5, Qt::black);
         sheet.y += 3;
     };
-    const auto row = [&](const QString& label, Money amount, double size, bool boldAmount) {
+    const auto row = [&](const QString& label, const QString& money, double size, bool boldAmount) {
         sheet.y += 2;
         const QFont labelFont = sheet.font(size);
-        const QString money = ReceiptService::formatMoney(amount, settings);
         const QFont moneyFont = sheet.font(size, boldAmount);
         const double moneyWidth = sheet.widthOf(moneyFont, money) + 1;
         const double height = std::max(sheet.textAt(left, span - moneyWidth - 4, labelFont, label, Qt::AlignLeft),
@@ -139,6 +149,10 @@ void paintThermal(ReceiptSheet& sheet, const OrderData& data, const Settings& se
     const ReceiptFigures& figures = data.figures;
     for (const ReceiptItem& item : figures.items) {
         sheet.line(left, span, sheet.font(b), item.productName, Qt::AlignLeft);
+        const QString transferNote = receiptTransferNote(item, settings);
+        if (!transferNote.isEmpty()) {
+            sheet.line(left, span, sheet.font(b - 2), transferNote, Qt::AlignLeft);
+        }
         const QString each = QString::number(item.quantity) + QStringLiteral(" x ") +
                              ReceiptService::formatMoney(item.price, settings);
         const QString total = ReceiptService::formatMoney(item.total, settings);
@@ -150,13 +164,20 @@ void paintThermal(ReceiptSheet& sheet, const OrderData& data, const Settings& se
     }
     rule();
     const ReceiptTaxRow taxRow = receiptTaxRowOf(figures, settings);
-    row(QStringLiteral("Sub Total"), figures.subtotal, b, false);
-    if (taxRow.shown) {
-        row(taxRow.label, figures.tax, b, false);
+    const auto money = [&settings](Money amount) {
+        return ReceiptService::formatMoney(amount, settings);
+    };
+    row(QStringLiteral("Sub Total"), money(figures.subtotal), b, false);
+    // The total takes the discount off: its row stands between the subtotal and the total.
+    if (figures.discount.isPositive()) {
+        row(QStringLiteral("Discount"), QStringLiteral("-") + money(figures.discount), b, false);
     }
-    row(QStringLiteral("Total"), figures.totalAmount, b + 1, true);
+    if (taxRow.shown) {
+        row(taxRow.label, money(figures.tax), b, false);
+    }
+    row(QStringLiteral("Total"), money(figures.totalAmount), b + 1, true);
     rule();
-    row(QStringLiteral("Received Cash"), figures.cashReceived, b, false);
+    row(QStringLiteral("Received Cash"), money(figures.cashReceived), b, false);
     sheet.y += 10;
     const double barsWidth = std::min(140.0, span);
     sheet.barcode(QRectF((sheet.width() - barsWidth) / 2, sheet.y, barsWidth, 50), data.orderNumber, b - 2);
@@ -412,7 +433,10 @@ private:
         const QList<ReceiptItem>& items = _data.figures.items;
         for (int n = 0; n < items.size(); ++n) {
             const ReceiptItem& item = items.at(n);
-            const QStringList cells{QString::number(n + 1), item.productName, QString::number(item.quantity),
+            const QString transferNote = receiptTransferNote(item, _settings);
+            const QString name = transferNote.isEmpty() ? item.productName
+                                                        : item.productName + QLatin1Char('\n') + transferNote;
+            const QStringList cells{QString::number(n + 1), name, QString::number(item.quantity),
                                     ReceiptService::formatMoney(item.price, _settings),
                                     ReceiptService::formatMoney(item.total, _settings)};
             if (_sheet.y + tableRow(cells, font, Qt::white, a4Body, true) > bodyBottom()) {

@@ -111,6 +111,8 @@ private slots:
                                                    QStringLiteral("staff"), owner.id);
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET serverId = ? WHERE id = ?"),
                          {clerk.id, local});
+        // A clerk who may sell: the till is where the sign-in sends the clerk.
+        ShellFixture::grantActions(owner.id, local, QStringLiteral("sales"), {QStringLiteral("add")});
         ShellFixture::setPin(QStringLiteral("2468"));
         shell->open(AppRoutes::login, {{QStringLiteral("forceForm"), true}});
         QTest::keyClicks(shell->page()->findChild<IconLineEdit*>(QStringLiteral("identifierField")),

@@ -67,6 +67,39 @@ private slots:
         QCOMPARE(ReceiptFigures::amountsOf(order), amountsOnly);
     }
 
+    // A transfer line carries what its account moved and its fee (on this computer only: the server's
+    // form of the line has none); services are kept apart from the goods, which alone were taxed,
+    // after their share of the discount.
+    void transferAndServiceLines() {
+        QVariantMap cashIn{{"productName", "Cash In - EasyPaisa"}, {"quantity", 1}, {"price", 10.0},
+                           {"total", 10.0},   {"type", "service"}};
+        const OrderLineTransfer moved{QStringLiteral("Cash In"), Money::fromWhole(1000), Money::fromWhole(10)};
+        moved.writeTo(cashIn);
+        const QVariantMap tea{{"productName", "Tea"}, {"quantity", 1}, {"price", 90.0}, {"total", 90.0},
+                              {"type", "standard"}};
+        ReceiptFigures figures;
+        figures.items = ReceiptFigures::itemsOf({cashIn, tea});
+        QVERIFY(figures.items[0].isService);
+        QCOMPARE(figures.items[0].transfer, std::optional<OrderLineTransfer>(moved));
+        QVERIFY(!figures.items[1].isService);
+        QVERIFY(!figures.items[1].transfer);
+        QCOMPARE(moved.note([](Money amount) { return amount.toString(); }),
+                 QStringLiteral("Cash paid out: 1000.00 | Fee: 10.00"));
+        QCOMPARE((OrderLineTransfer{QStringLiteral("Cash Out"), Money::fromWhole(1000), Money::fromWhole(20)})
+                     .note([](Money amount) { return amount.toString(); }),
+                 QStringLiteral("Transfer: 1000.00 | Fee: 20.00"));
+        // A discount of 50 on 100: the goods (90 of it) take 45 of it.
+        figures.subtotal = Money::fromWhole(100);
+        figures.discount = Money::fromWhole(50);
+        QCOMPARE(figures.taxedGoods(), Money::fromWhole(45));
+
+        QVariantMap sent = cashIn;
+        OrderLineTransfer::removeFrom(sent);
+        QVERIFY(!sent.contains(OrderLineTransfer::typeKey) && !sent.contains(OrderLineTransfer::amountKey) &&
+                !sent.contains(OrderLineTransfer::feeKey));
+        QVERIFY(!ReceiptFigures::itemsOf({sent}).first().transfer);
+    }
+
     // A stored line of the wrong kind fails the figures with its lines, never the amounts alone.
     void aLineOfTheWrongKind() {
         Order order;

@@ -2,6 +2,7 @@
 #include "core/shell/app_error.h"
 #include "core/values/iso_date_time.h"
 #include "core/security/token_store.h"
+#include "models/order_line_transfer.h"
 #include "providers/pos_provider.h"
 #include "providers/product_provider.h"
 #include "services/database/database_service.h"
@@ -15,6 +16,7 @@
 #include "support/forced_failure.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
+#include "support/shop_wallet.h"
 #include "support/test_environment.h"
 #include "support/till_cart.h"
 
@@ -133,8 +135,11 @@ private slots:
             << QStringList{"100 x 1 - 0"} << "150" << 0.0 << "100" << "100" << "0" << "0" << "0";
         QTest::newRow("negative discount counts as none")
             << QStringList{"100 x 1 - 0"} << "-20" << 0.0 << "100" << "0" << "0" << "0" << "100";
-        QTest::newRow("tax on the subtotal, then the discount")
-            << QStringList{"250 x 2 - 0"} << "50" << 17.0 << "500" << "50" << "85" << "0" << "535";
+        // 17 % of 450: the discount comes off before the tax; the total rounds to a whole rupee.
+        QTest::newRow("the discount, then the tax")
+            << QStringList{"250 x 2 - 0"} << "50" << 17.0 << "500" << "50" << "76.50" << "0.50" << "527";
+        QTest::newRow("discounted to nothing, no tax")
+            << QStringList{"10410 x 1 - 0"} << "20000" << 10.0 << "10410" << "10410" << "0" << "0" << "0";
         QTest::newRow("line discount kept within the line")
             << QStringList{"10 x 2 - 50", "5 x 1 - 0"} << "0" << 0.0 << "5" << "0" << "0" << "0" << "5";
         QTest::newRow("tax rounds half away from zero")
@@ -381,7 +386,7 @@ private slots:
     }
 
     // A service line is a product made up for the line: each add is a line of its own at the exact
-    // price, and the tax follows it at once.
+    // price, and it is never taxed: the tax is on the goods alone.
     void serviceLinesAreLinesOfTheirOwn() {
         PosProvider till;
         Settings settings;
@@ -408,9 +413,13 @@ private slots:
             QVERIFY(!line.simId && !line.accountId && !line.fee && !line.customerPhone);
         }
         QCOMPARE(till.subTotal(), tillAmount("299"));
-        QCOMPARE(till.tax(), tillAmount("29.90"));
+        QCOMPARE(till.tax(), Money());
         // A service line never touches the catalogue.
         QCOMPARE(tillRowCount(QStringLiteral("products")), 0);
+        // Goods beside them are taxed alone.
+        till.addToCart(storedTillProduct(storeTillProduct(QStringLiteral("Tea"), 100, 5)));
+        QCOMPARE(till.goodsSubTotal(), tillAmount("100"));
+        QCOMPARE(till.tax(), tillAmount("10"));
     }
 
     // One service line placed on its own: the SIM or account balance it needs and moves, what the
@@ -738,6 +747,39 @@ private slots:
         // This computer keeps the lines as they were sent.
         QCOMPARE(sent.items.first().value(QStringLiteral("productId")).toLongLong(), *productServerId);
         QVERIFY(!sent.items.first().contains(QStringLiteral("localProductId")));
+    }
+
+    // A transfer line keeps what its account moved and its fee on this computer, for the receipt, also
+    // once the order is sent; the server gets the line in its own form, without them.
+    void aTransferLineKeepsItsFiguresHere() {
+        PosProvider::ServiceLine cashIn;
+        cashIn.title = QStringLiteral("Cash In - Easypaisa");
+        cashIn.accountId =
+            LocalDigitalBankingService::instance().addAccount(shopWallet(QStringLiteral("Easypaisa"), 5000));
+        cashIn.digitalTxType = QStringLiteral("Cash In");
+        cashIn.transferAmount = Money::fromWhole(1000);
+        cashIn.fee = Money::fromWhole(10);
+        cashIn.feePaymentMethod = QStringLiteral("Cash");
+        PosProvider till;
+        till.addServiceToCart(cashIn);
+        const std::optional<Order> order = till.placeOrder(1); // offline: stored, not sent
+        QVERIFY(order);
+        waitForOrderPush(till);
+        const OrderLineTransfer moved{QStringLiteral("Cash In"), Money::fromWhole(1000), Money::fromWhole(10)};
+        QCOMPARE(OrderLineTransfer::readFrom(order->items.first()), std::optional<OrderLineTransfer>(moved));
+
+        monitor->setConnected(true);
+        runTask(till.syncUnsyncedOrders());
+        const Order sent = *OrderService::instance().getOrderById(*order->id);
+        QCOMPARE(sent.isSynced, 1);
+        QCOMPARE(OrderLineTransfer::readFrom(sent.items.first()), std::optional<OrderLineTransfer>(moved));
+        QCOMPARE(serverOrders().size(), 1);
+        const QByteArray sentLines =
+            serverOrders().first().toObject().value(QStringLiteral("items")).toString().toUtf8();
+        const QJsonObject line = QJsonDocument::fromJson(sentLines).array().first().toObject();
+        QCOMPARE(line.keys(), (QStringList{"lineDiscount", "price", "productId", "productName", "quantity", "total",
+                                           "type"}));
+        QCOMPARE(line.value(QStringLiteral("total")).toDouble(), 10.0);
     }
 
     // Pushes asked for while one runs join it: every order is posted once.

@@ -30,6 +30,11 @@ qint64 storeBalanceAccount(const QString& bank, double balance) {
 }
 
 // A sale of one SIM load and one digital cash out.
+// Nobody is signed in here: the till is let sell, the balances being under test, not the rights.
+void allowSales(PosProvider& till) {
+    till.setPermissionTest({});
+}
+
 void cartOfServices(PosProvider& till, qint64 simId, const char* load, qint64 accountId, const char* cashOut) {
     PosProvider::ServiceLine simLine;
     simLine.title = QStringLiteral("Load");
@@ -93,6 +98,7 @@ private slots:
         QSignalSpy simsChanged(&sims, &ServiceModuleProvider::changed);
         QSignalSpy accountsChanged(&accounts, &DigitalBankingProvider::changed);
         PosProvider& till = providers.pos();
+        allowSales(till);
         cartOfServices(till, jazz, "120", wallet, "300");
         QVERIFY(till.placeOrder(1));
 
@@ -121,6 +127,7 @@ private slots:
         QSignalSpy simsChanged(&sims, &ServiceModuleProvider::changed);
         QSignalSpy accountsChanged(&accounts, &DigitalBankingProvider::changed);
         PosProvider& till = providers.pos();
+        allowSales(till);
         cartOfServices(till, jazz, "120", wallet, "300");
         QVERIFY(!till.placeOrder(1));
         QCOMPARE(simsChanged.size(), 0);
@@ -133,6 +140,7 @@ private slots:
         const qint64 wallet = storeBalanceAccount(QStringLiteral("Easypaisa"), 1000);
         AppProviders providers(nullptr);
         PosProvider& till = providers.pos();
+        allowSales(till);
         cartOfServices(till, jazz, "120", wallet, "300");
         QVERIFY(till.placeOrder(1));
         QVERIFY(!providers.createdHolders().contains(QStringLiteral("ServiceModuleProvider")));

@@ -93,9 +93,10 @@ private slots:
         QTest::newRow("order discount") << QStringList{"100.00 x 2 - 0"} << "30" << 0.0 << false << "200"
                                         << QStringList{"200.00"}
                                         << QStringList{"200.00", "30.00", "0.00", "0.00", "170.00", "30.00"};
+        // 17 % of what is left after the discount.
         QTest::newRow("tax on") << QStringList{"250.00 x 2 - 0"} << "50" << 17.0 << false << "600"
                                 << QStringList{"500.00"}
-                                << QStringList{"500.00", "50.00", "85.00", "0.00", "535.00", "65.00"};
+                                << QStringList{"500.00", "50.00", "76.50", "0.00", "526.50", "73.50"};
         QTest::newRow("service lines")
             << QStringList{"10.00 x 1 - 0", "service Bag 15.00", "service Delivery 120.50"} << "0" << 0.0 << false
             << "150" << QStringList{"10.00", "15.00", "120.50"}

@@ -140,6 +140,54 @@ private slots:
         QCOMPARE(summary.toMap().value(QStringLiteral("cashOut")).toDouble(), 75.5);
     }
 
+    // Two cashiers' shifts overlap on one computer: a cash entry and a "Cash In" payout count in the
+    // shift of the user who made them only; an entry of no known user (pulled from the server, or
+    // recorded before the user was kept) counts in every shift it falls in.
+    void overlappingShiftsCountTheirOwnCash() {
+        const auto drawer = [](std::optional<qint64> userId, const QString& type, double amount) {
+            CashTransaction entry;
+            entry.type = type;
+            entry.amount = amount;
+            entry.createdOn = shiftStart.addSecs(600);
+            entry.userId = userId;
+            LocalCashTransactionService::instance().addTransaction(entry);
+        };
+        drawer(1, QStringLiteral("cash_out"), 500);
+        drawer(2, QStringLiteral("cash_in"), 40);
+        drawer(std::nullopt, QStringLiteral("cash_in"), 7);
+        const qint64 walletId =
+            LocalDigitalBankingService::instance().addAccount(shopWallet(QStringLiteral("EasyPaisa"), 5000));
+        const auto payout = [walletId](std::optional<qint64> userId, double amount) {
+            DigitalTransaction record;
+            record.accountId = walletId;
+            record.type = QStringLiteral("Cash In");
+            record.amount = amount;
+            record.totalAmount = amount;
+            record.createdOn = shiftStart.addSecs(900);
+            record.userId = userId;
+            LocalDigitalBankingService::instance().processTransaction(record);
+        };
+        payout(2, 1000);
+        payout(std::nullopt, 3);
+
+        const ShiftSummary first = shiftStore().getShiftSummary(shiftStart, 1, shiftEnd);
+        QCOMPARE(first.cashOut, 500.0);
+        QCOMPARE(first.cashIn, 7.0);
+        QCOMPARE(first.transferPayouts, 3.0);
+        QCOMPARE(first.expectedCash(1000), *Money::parse(QStringLiteral("504")));
+        const ShiftSummary second = shiftStore().getShiftSummary(shiftStart.addSecs(300), 2, shiftEnd);
+        QCOMPARE(second.cashOut, 0.0);
+        QCOMPARE(second.cashIn, 47.0);
+        QCOMPARE(second.transferPayouts, 1003.0);
+        QCOMPARE(second.expectedCash(2000), *Money::parse(QStringLiteral("1044")));
+        // The user is kept with the row.
+        for (const CashTransaction& entry : LocalCashTransactionService::instance().getAll()) {
+            if (entry.type == QLatin1String("cash_out")) {
+                QCOMPARE(entry.userId, std::optional<qint64>(1));
+            }
+        }
+    }
+
     void closeStampsItsOwnTime() {
         const qint64 id = shiftStore().startShift(shift(1, shiftStart));
         shiftStore().updateServerId(id, 30);

@@ -183,15 +183,19 @@ private slots:
     }
 
     // With tax switched on today, a sale charged without tax still prints what was charged: its stored
-    // total and no tax row; a sale that carried tax shows its own tax only under the breakdown flag.
+    // total and no tax row; a sale that carried tax shows its own tax (labelled with the rate it was
+    // charged at, on the goods after the discount) only under the breakdown flag. Both layouts print
+    // the discount the total takes off.
     void taxDiscountAndTotals() {
         QFETCH(QString, printerType);
         QFETCH(bool, breakdown);
         Settings settings = receiptSettings(printerType);
         settings.enableTax = true;
-        settings.taxPercent = 20;
+        settings.taxPercent = 15;
         settings.showTaxBreakdown = breakdown;
         OrderData untaxed = receiptSale(1);
+        untaxed.figures.items[0].price = Money::fromWhole(500);
+        untaxed.figures.items[0].total = Money::fromWhole(1000);
         untaxed.figures.subtotal = Money::fromWhole(1000);
         untaxed.figures.totalAmount = Money::fromWhole(1000);
         const QString plain = readPdf(ReceiptService::renderPdf(untaxed, settings, std::nullopt)).allText();
@@ -205,14 +209,54 @@ private slots:
         taxed.figures.totalAmount = Money::fromWhole(1080);
         const QString text = readPdf(ReceiptService::renderPdf(taxed, settings, std::nullopt)).allText();
         QVERIFY(text.contains(QStringLiteral("Rs 1080.00")));
-        QCOMPARE(text.contains(QStringLiteral("Tax (18%)")), breakdown);
+        // 180 of 900: the rate charged, whatever the settings say today.
+        QCOMPARE(text.contains(QStringLiteral("Tax (20%)")), breakdown);
         QCOMPARE(text.contains(QStringLiteral("Rs 180.00")), breakdown);
-        // The A4 box shows the discount; the roll never does.
-        QCOMPARE(text.contains(QStringLiteral("-Rs 100.00")), printerType.isEmpty());
+        QVERIFY(text.contains(QStringLiteral("Discount")));
+        QVERIFY(text.contains(QStringLiteral("-Rs 100.00")));
         if (printerType.isEmpty()) {
             QVERIFY(text.contains(QStringLiteral("Tax Invoice")));
             QVERIFY(text.contains(QStringLiteral("1080 Rupees Only")));
         }
+    }
+
+    void transferLines_data() {
+        QTest::addColumn<QString>("printerType");
+        QTest::newRow("A4") << QString();
+        QTest::newRow("roll") << QStringLiteral("58mm Thermal");
+    }
+
+    // A transfer line prints what its account moved and its fee under its name: a "Cash In" charges
+    // only its fee, and says what was paid out. Services are not in the taxed goods: a 10 % tax on the
+    // goods beside them is labelled 10 %.
+    void transferLines() {
+        QFETCH(QString, printerType);
+        Settings settings = receiptSettings(printerType);
+        OrderData sale = receiptSale(1);
+        sale.figures.items[0].price = Money::fromWhole(350);
+        sale.figures.items[0].quantity = 1;
+        sale.figures.items[0].total = Money::fromWhole(350);
+        ReceiptItem cashIn;
+        cashIn.productName = QStringLiteral("Cash In - EasyPaisa");
+        cashIn.quantity = 1;
+        cashIn.price = Money::fromWhole(10);
+        cashIn.total = Money::fromWhole(10);
+        cashIn.isService = true;
+        cashIn.transfer = OrderLineTransfer{QStringLiteral("Cash In"), Money::fromWhole(1000), Money::fromWhole(10)};
+        ReceiptItem cashOut = cashIn;
+        cashOut.productName = QStringLiteral("Cash Out - JazzCash");
+        cashOut.price = Money::fromWhole(1020);
+        cashOut.total = Money::fromWhole(1020);
+        cashOut.transfer = OrderLineTransfer{QStringLiteral("Cash Out"), Money::fromWhole(1000), Money::fromWhole(20)};
+        sale.figures.items << cashIn << cashOut;
+        sale.figures.subtotal = Money::fromWhole(1380);
+        sale.figures.tax = Money::fromWhole(35);
+        sale.figures.totalAmount = Money::fromWhole(1415);
+        const QString text = readPdf(ReceiptService::renderPdf(sale, settings, std::nullopt)).allText();
+        QVERIFY2(text.contains(QStringLiteral("Cash paid out: Rs 1000.00 | Fee: Rs 10.00")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Transfer: Rs 1000.00 | Fee: Rs 20.00")));
+        QVERIFY(text.contains(QStringLiteral("Tax (10%)")));
+        QVERIFY(text.contains(QStringLiteral("Rs 1415.00")));
     }
 
     // Every one of 60 lines is printed: the roll grows, A4 goes on to a second page with the totals.

@@ -182,3 +182,12 @@ double Money::ratioTo(Money whole) const {
     }
     return static_cast<double>(_units) / static_cast<double>(whole._units);
 }
+
+Money Money::shareOf(Money part, Money whole) const {
+    if (whole._units == 0) {
+        return Money();
+    }
+    const __int128 product = static_cast<__int128>(_units) * part._units;
+    return Money(whole._units > 0 ? roundedQuotient(product, whole._units)
+                                  : roundedQuotient(-product, -whole._units));
+}

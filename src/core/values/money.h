@@ -49,6 +49,9 @@ public:
     Money roundedToWhole() const;
     // This amount as a share of another (0.25 for a quarter); 0 when the other is zero.
     double ratioTo(Money whole) const;
+    // The part of this amount that `part` is of `whole` (this × part / whole), worked out exactly and
+    // rounded once to minor units, half away from zero; 0 when the whole is zero.
+    Money shareOf(Money part, Money whole) const;
 
     constexpr Money operator-() const { return Money(-_units); }
     constexpr Money operator+(Money other) const { return Money(_units + other._units); }

@@ -12,6 +12,7 @@
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/auth_screens/auth_form.h"
 #include "desktop_screens/auth_screens/auth_timings.h"
+#include "desktop_screens/auth_screens/home_landing.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "providers/app_providers.h"
 #include "providers/sync/sync_manager.h"
@@ -163,9 +164,11 @@ QCoro::Task<void> LoginScreen::login() {
     if (!self || !users.currentUser()) {
         co_return;
     }
-    const QString target = PinLockScreen::homeRouteFor(*users.currentUser(), users);
-    if (!target.isEmpty()) {
-        co_await PinLockScreen::route(this, target);
+    const HomeRoute home = HomeLanding::of(*users.currentUser(), users);
+    if (!home.route.isEmpty()) {
+        co_await PinLockScreen::route(this, home.route);
+    } else if (home.refusal) {
+        co_await HomeLanding::turnAway(this, *home.refusal);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/widgets/pin_pad.h"
 #include "core/widgets/pin_pad_controller.h"
 #include "core/widgets/progress_ring.h"
+#include "desktop_screens/auth_screens/home_landing.h"
 #include "models/settings.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
@@ -168,21 +169,6 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
             [this] { DetachedTask::start(signOut(), QStringLiteral("Switch account")); });
 }
 
-QString PinLockScreen::homeRouteFor(const User& user, const UserProvider& users) {
-    if (user.role == QLatin1String("admin")) {
-        // An admin reaches the dashboard only with its view right; the till is open to everyone.
-        return users.hasPermission(QStringLiteral("dashboard"), QStringLiteral("view")) ? AppRoutes::dashboard
-                                                                                        : AppRoutes::pos;
-    }
-    if (user.role == QLatin1String("owner")) {
-        return AppRoutes::dashboard;
-    }
-    if (user.role == QLatin1String("staff")) {
-        return AppRoutes::pos;
-    }
-    return QString();
-}
-
 QCoro::Task<void> PinLockScreen::route(QWidget* context, QString routeName) {
     QPointer<QWidget> caller(context);
     AppProviders* providers = AppProviders::current();
@@ -223,11 +209,15 @@ QCoro::Task<bool> PinLockScreen::tryPinOnlyEntry(QWidget* context) {
     if (!restored || !caller || !users || !users->currentUser()) {
         co_return false;
     }
-    const QString target = homeRouteFor(*users->currentUser(), *users);
-    if (target.isEmpty()) {
+    const HomeRoute home = HomeLanding::of(*users->currentUser(), *users);
+    if (home.route.isEmpty()) {
+        if (home.refusal) {
+            // Nowhere to land: no PIN brings this account back; the sign-in form tells why.
+            co_await users->logoutSwitchAccount();
+        }
         co_return false;
     }
-    co_await route(caller, target);
+    co_await route(caller, home.route);
     co_return true;
 }
 

@@ -9,8 +9,6 @@ class PinPadController;
 class ProgressRing;
 class QPushButton;
 class QTimer;
-class UserProvider;
-struct User;
 
 // The lock in front of the home screens while the shop's settings hold a POS PIN. The PIN is asked on
 // the pad; a right one opens the screen that was asked for, a wrong one empties the pad. After five
@@ -31,9 +29,6 @@ public:
     // With a PIN set, makes the remembered user current again without a password and opens that
     // user's home screen through the lock; true when it did.
     static QCoro::Task<bool> tryPinOnlyEntry(QWidget* context);
-    // The home screen of a signed-in user: the dashboard for the owner and an admin (the till for an
-    // admin whose rights deny the dashboard), the till for staff; nothing for any other role.
-    static QString homeRouteFor(const User& user, const UserProvider& users);
 
 private:
     QCoro::Task<void> verify(QString pin);

@@ -12,6 +12,7 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/auth_screens/auth_timings.h"
+#include "desktop_screens/auth_screens/home_landing.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "providers/app_providers.h"
 #include "providers/sync/sync_provider.h"
@@ -210,13 +211,17 @@ QCoro::Task<void> SplashScreen::decide() {
             }
             co_return;
         }
-        const QString target = PinLockScreen::homeRouteFor(*users.currentUser(), users);
-        if (target.isEmpty()) {
+        const HomeRoute home = HomeLanding::of(*users.currentUser(), users);
+        if (home.route.isEmpty()) {
             _decided = true;
-            pages->pushReplacementNamed(AppRoutes::login);
+            if (home.refusal) {
+                co_await HomeLanding::turnAway(this, *home.refusal);
+            } else {
+                pages->pushReplacementNamed(AppRoutes::login);
+            }
             co_return;
         }
-        co_await PinLockScreen::route(this, target);
+        co_await PinLockScreen::route(this, home.route);
         if (self) {
             _decided = true;
         }

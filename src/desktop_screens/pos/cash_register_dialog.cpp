@@ -199,9 +199,13 @@ QWidget* CashRegisterDialog::_buildRunningFace() {
     _totalOrders = registerRow(figures, face, Lang::translate(QStringLiteral("Total Orders")), true);
     _cashSales = registerRow(figures, face, Lang::translate(QStringLiteral("Cash Sales")), true);
     _totalSales = registerRow(figures, face, Lang::translate(QStringLiteral("Total Sales")), true);
-    // The drawer's own movements count in the cash it should hold, so they are shown beside it.
+    // The drawer's own movements count in the cash it should hold, so they are shown beside it: the
+    // rows from the cash in hand on add up to the total (the cash handed out for "Cash In" transfers
+    // included).
     _cashIn = registerRow(figures, face, Lang::translate(QStringLiteral("Cash In")), true);
     _cashOut = registerRow(figures, face, Lang::translate(QStringLiteral("Cash Out")), true);
+    _transferPayouts =
+        registerRow(figures, face, Lang::translate(QStringLiteral("Transfers Paid Out")), true);
     column->addLayout(figures);
 
     QFrame* bar = registerBox(face, AppTheme::primaryLight(), AppTheme::primary());
@@ -281,6 +285,7 @@ void CashRegisterDialog::_showState() {
         _totalSales->setText(registerRupees(Money::fromDouble(summary.totalSales)));
         _cashIn->setText(registerRupees(Money::fromDouble(summary.cashIn)));
         _cashOut->setText(registerRupees(Money::fromDouble(summary.cashOut)));
+        _transferPayouts->setText(registerRupees(Money::fromDouble(summary.transferPayouts)));
         _totalCash->setText(registerRupees(_shifts.expectedCash()));
         _closeShift->setEnabled(!_shifts.isLoading());
         _showVariance();

@@ -40,6 +40,7 @@ public:
     QLabel* totalSalesLabel() const { return _totalSales; }
     QLabel* cashInLabel() const { return _cashIn; }
     QLabel* cashOutLabel() const { return _cashOut; }
+    QLabel* transferPayoutsLabel() const { return _transferPayouts; }
     QLabel* totalCashLabel() const { return _totalCash; }
     QLineEdit* countedCashField() const { return _countedCash; }
     // The variance line (caption and amount), shown while the count reads as an amount.
@@ -84,6 +85,7 @@ private:
     QLabel* _totalSales = nullptr;
     QLabel* _cashIn = nullptr;
     QLabel* _cashOut = nullptr;
+    QLabel* _transferPayouts = nullptr;
     QLabel* _totalCash = nullptr;
     QLineEdit* _countedCash = nullptr;
     QWidget* _varianceRow = nullptr;

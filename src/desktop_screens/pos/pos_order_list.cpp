@@ -504,6 +504,11 @@ void PosOrderList::placeOrder() {
         AppNotifier::error(this, Lang::translate(QStringLiteral("Cart is empty")));
         return;
     }
+    // An account that may not sell is told so before any money is taken.
+    if (const std::optional<QString> refused = _pos.saleRefusal()) {
+        AppNotifier::error(this, *refused);
+        return;
+    }
     if (!_shifts.activeShift()) {
         AppNotifier::error(this,
                            Lang::translate(QStringLiteral("Please start a shift first from Cash Register")));

@@ -1,6 +1,6 @@
 #include "desktop_screens/pos/pos_product_grid_model.h"
 
-#include "core/values/money.h"
+#include "core/values/money_text.h"
 #include "core/widgets/app_theme.h"
 #include "desktop_screens/pos/marked_products.h"
 #include "providers/pos_provider.h"
@@ -45,7 +45,8 @@ QVariant PosProductGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return product.name;
     case priceTextRole:
-        return QStringLiteral("Rs ") + Money::fromDouble(product.salePrice).toString(0);
+        // As the cart charges it.
+        return MoneyText::rupees(product.salePrice);
     case imagePathRole:
         return product.imagePath.value_or(QString());
     case markedRole:

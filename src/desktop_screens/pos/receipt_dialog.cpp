@@ -65,17 +65,29 @@ ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> 
     SystemDocumentPrinter::installIfNone();
     setObjectName(QStringLiteral("receiptDialog"));
     setWindowTitle(Lang::translate(QStringLiteral("Receipt")));
+    QList<ReceiptItem> stored;
+    try {
+        stored = ReceiptFigures::itemsOf(_order.items);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ Order lines not shown: " + AppError::messageOf(error);
+    }
+    const auto noteOf = [&stored](qsizetype row) {
+        if (row >= stored.size() || !stored.at(row).transfer) {
+            return QString();
+        }
+        return stored.at(row).transfer->note([](Money amount) { return MoneyText::rupees(amount); });
+    };
     if (_cartItems) {
-        for (const CartItem& item : *_cartItems) {
-            _lines.append({item.product.name, item.product.sku, item.quantity, PosProvider::lineTotal(item)});
+        // The sale just placed: its lines as the cart held them (with their SKUs), in the order's order.
+        for (qsizetype row = 0; row < _cartItems->size(); ++row) {
+            const CartItem& item = _cartItems->at(row);
+            _lines.append({item.product.name, item.product.sku, item.quantity, PosProvider::lineTotal(item),
+                           noteOf(row)});
         }
     } else {
-        try {
-            for (const ReceiptItem& item : ReceiptFigures::itemsOf(_order.items)) {
-                _lines.append({item.productName, QString(), item.quantity, item.total});
-            }
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "⚠️ Order lines not shown: " + AppError::messageOf(error);
+        for (qsizetype row = 0; row < stored.size(); ++row) {
+            const ReceiptItem& item = stored.at(row);
+            _lines.append({item.productName, QString(), item.quantity, item.total, noteOf(row)});
         }
     }
     const DesignScale& scale = DesignScale::instance();
@@ -151,6 +163,10 @@ QWidget* ReceiptDialog::buildItemsList() {
         if (!line.sku.isEmpty()) {
             name += QStringLiteral("<br><span style='color:#9E9E9E; font-size:small;'>SKU: %1</span>")
                         .arg(line.sku.toHtmlEscaped());
+        }
+        if (!line.note.isEmpty()) {
+            name += QStringLiteral("<br><span style='color:#00695C; font-size:small;'>%1</span>")
+                        .arg(line.note.toHtmlEscaped());
         }
         auto* nameLabel = new QLabel(name, content);
         nameLabel->setTextFormat(Qt::RichText);

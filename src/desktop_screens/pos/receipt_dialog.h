@@ -41,6 +41,8 @@ private:
         QString sku;
         qint64 quantity = 0;
         Money total;
+        // A transfer's amount and fee, under its name.
+        QString note;
     };
     QWidget* buildHeader();
     QWidget* buildOrderInfo();

@@ -51,6 +51,14 @@ RowMap permissionRow(QJsonObject element) {
     return PulledRows::read<UserPermission>(element).toMap();
 }
 
+// A transfer of the backup was sold by no user this computer knows: it counts in every shift it falls
+// in, as one from before the seller was kept.
+RowMap transferRow(QJsonObject element) {
+    element.remove(QStringLiteral("userId"));
+    element.insert(QStringLiteral("isSynced"), 1);
+    return PulledRows::read<DigitalTransaction>(element).toMap();
+}
+
 // A movement of the backup names its product, where the product's pull of its journal knows it.
 RowMap stockMovementRow(const QJsonObject& element) {
     RowMap row = LocalProductService::pulledStockMovement(element);
@@ -83,7 +91,7 @@ const QList<BackupFamily>& BackupFamilies::all() {
         listFamily<Sim>("sims"),
         listFamily<SimPackage>("sim_packages"),
         listFamily<DigitalAccount>("digital_accounts"),
-        listFamily<DigitalTransaction>("digital_transactions"),
+        {QStringLiteral("digital_transactions"), transferRow},
         serverJsonFamily<CashTransaction>("cash_transactions"),
         listFamily<SupplierPayment>("supplier_payments"),
         listFamily<SupplierCreditNote>("supplier_credit_notes"),

@@ -501,6 +501,12 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     // The cash counted when a shift was closed, kept until the server has the close; empty for a
     // shift closed without a count and for files made before it was kept.
     addColumnIfMissing(db, QStringLiteral("shifts"), QStringLiteral("closingCash"), QStringLiteral("REAL"));
+    // The local user who recorded a cash entry or sold a transfer: it counts in that user's shift.
+    // Empty for rows pulled from the server and for files made before it was kept.
+    addColumnIfMissing(db, QStringLiteral("cash_transactions"), QStringLiteral("userId"),
+                       QStringLiteral("INTEGER"));
+    addColumnIfMissing(db, QStringLiteral("digital_transactions"), QStringLiteral("userId"),
+                       QStringLiteral("INTEGER"));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_movements_product ON stock_movements(productId)"));
     for (const QString& table : supplierLedgerTables) {
         run(db, createIfNotExistsStatement(table));

@@ -124,6 +124,34 @@ private slots:
         QCOMPARE(Money::fromWhole(1).percent(0).minorUnits(), qint64(0));
     }
 
+    // this × part / whole, rounded once.
+    void sharesInProportion_data() {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<qint64>("part");
+        QTest::addColumn<qint64>("whole");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("all of it") << qint64(5000) << qint64(35000) << qint64(35000) << qint64(5000);
+        QTest::newRow("a third, rounded down") << qint64(10000) << qint64(1) << qint64(3) << qint64(3333);
+        QTest::newRow("two thirds, rounded up") << qint64(10000) << qint64(2) << qint64(3) << qint64(6667);
+        QTest::newRow("half a unit rounds away") << qint64(1) << qint64(1) << qint64(2) << qint64(1);
+        QTest::newRow("negative half rounds away") << qint64(-1) << qint64(1) << qint64(2) << qint64(-1);
+        QTest::newRow("nothing of a zero whole") << qint64(5000) << qint64(100) << qint64(0) << qint64(0);
+        QTest::newRow("large amounts do not overflow")
+            << qint64(900000000000000) << qint64(900000000000000) << qint64(900000000000000)
+            << qint64(900000000000000);
+    }
+
+    void sharesInProportion() {
+        QFETCH(qint64, amount);
+        QFETCH(qint64, part);
+        QFETCH(qint64, whole);
+        QFETCH(qint64, expected);
+        QCOMPARE(Money::fromMinorUnits(amount)
+                     .shareOf(Money::fromMinorUnits(part), Money::fromMinorUnits(whole))
+                     .minorUnits(),
+                 expected);
+    }
+
     void roundsToWholeUnits() {
         QCOMPARE(Money::fromMinorUnits(12350).roundedToWhole().minorUnits(), qint64(12400));
         QCOMPARE(Money::fromMinorUnits(12349).roundedToWhole().minorUnits(), qint64(12300));

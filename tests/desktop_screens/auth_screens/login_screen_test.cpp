@@ -131,19 +131,45 @@ private slots:
         QVERIFY(shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog")) == nullptr);
     }
 
-    void localSignInOfStaffOpensTheTillBehindThePin() {
+    // Staff land on the till when they may do something there; without any till right they are told
+    // so on the form and signed out, rather than left at a till that refuses everything.
+    void localSignInOfStaffByRights_data() {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<bool>("atTheTill");
+        QTest::newRow("may sell") << "sales" << QStringList{"view", "add"} << true;
+        QTest::newRow("may open the drawer") << "cash_register" << QStringList{"add"} << true;
+        QTest::newRow("products only") << "products" << QStringList{"view", "add", "edit"} << false;
+    }
+
+    void localSignInOfStaffByRights() {
+        QFETCH(QString, module);
+        QFETCH(QStringList, actions);
+        QFETCH(bool, atTheTill);
         const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
                                                    QStringLiteral("secret12"), QStringLiteral("owner"));
         ShellFixture::bindShop(owner);
-        ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret12"),
-                              QStringLiteral("staff"), owner);
+        const qint64 staff = ShellFixture::addUser(QStringLiteral("staff@shop.test"), QStringLiteral("secret12"),
+                                                   QStringLiteral("staff"), owner);
+        ShellFixture::grantActions(owner, staff, module, actions);
         ShellFixture::setPin(QStringLiteral("2468"));
         openForm();
         type(QStringLiteral("staff@shop.test"), QStringLiteral("secret12"));
         QTest::mouseClick(signIn(), Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<PinLockScreen*>(shell->page()));
-        QCOMPARE(qobject_cast<PinLockScreen*>(shell->page())->targetRoute(), AppRoutes::pos);
-        QVERIFY(shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog")) == nullptr);
+        if (atTheTill) {
+            QTRY_VERIFY(qobject_cast<PinLockScreen*>(shell->page()));
+            QCOMPARE(qobject_cast<PinLockScreen*>(shell->page())->targetRoute(), AppRoutes::pos);
+            QVERIFY(shell->root().findChild<QDialog*>(QStringLiteral("restoreDialog")) == nullptr);
+            return;
+        }
+        const QString refusal = QStringLiteral(
+            "This account has no rights at the till on this computer. Ask the shop owner to grant sales or "
+            "cash register rights.");
+        QTRY_VERIFY2(ShellFixture::toastMessages().contains(refusal),
+                     qPrintable(ShellFixture::toastMessages().join('|')));
+        QCOMPARE(shell->routeName(), AppRoutes::login);
+        QVERIFY(!qobject_cast<PinLockScreen*>(shell->page()));
+        QVERIFY(!shell->providers().user().currentUser());
     }
 
     // A refused or failed sign-in: an error toast, and the form as it was typed.

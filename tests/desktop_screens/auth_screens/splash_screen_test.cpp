@@ -93,6 +93,9 @@ private slots:
         if (!ids.isEmpty() && roles.first() == QLatin1String("admin")) {
             ShellFixture::grant(ids.first(), ids.last(), QStringLiteral("dashboard"), true);
         }
+        if (ids.size() > 1 && roles.first() == QLatin1String("staff")) {
+            ShellFixture::grantActions(ids.first(), ids.last(), QStringLiteral("sales"), {QStringLiteral("add")});
+        }
         ShellFixture::setPin(pin);
         if (!remembered.isEmpty() && !ids.isEmpty()) {
             const QString key = remembered == QLatin1String("current")
@@ -155,19 +158,57 @@ private slots:
         QVERIFY2(toasts.first().startsWith(QLatin1String("Error: Owner check failed: ")), qPrintable(toasts.first()));
     }
 
-    void adminWithoutTheDashboardRightGoesToTheTill() {
+    // A resumed session lands by its rights: an admin without the dashboard goes to the till when it
+    // may work there, else to the first screen it may view; an account with nowhere to land is told
+    // why on the sign-in form and signed out.
+    void landingByRights_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("rights"); // "module:action,action"
+        QTest::addColumn<QString>("expectedRoute");
+        QTest::addColumn<QString>("refusal"); // empty: none, still signed in
+        QTest::newRow("admin without the dashboard, at the till")
+            << "admin" << QStringList{"dashboard:", "sales:view,add"} << AppRoutes::pos << "";
+        QTest::newRow("admin with products only")
+            << "admin" << QStringList{"dashboard:", "products:view,add"} << AppRoutes::products << "";
+        QTest::newRow("admin without any right")
+            << "admin" << QStringList{"dashboard:"} << AppRoutes::login
+            << "This account has no rights on this computer yet. Ask the shop owner to grant them.";
+        QTest::newRow("staff who may close shifts") << "staff" << QStringList{"cash_register:edit"} << AppRoutes::pos
+                                                    << "";
+        QTest::newRow("staff with products only")
+            << "staff" << QStringList{"products:view,add"} << AppRoutes::login
+            << "This account has no rights at the till on this computer. Ask the shop owner to grant sales or "
+            "cash register rights.";
+    }
+
+    void landingByRights() {
+        QFETCH(QString, role);
+        QFETCH(QStringList, rights);
+        QFETCH(QString, expectedRoute);
+        QFETCH(QString, refusal);
         const qint64 ownerId = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
                                                      QStringLiteral("secret1"), QStringLiteral("owner"));
-        const qint64 adminId = ShellFixture::addUser(
-            QStringLiteral("admin@shop.test"), QStringLiteral("secret1"), QStringLiteral("admin"), ownerId);
-        ShellFixture::grant(ownerId, adminId, QStringLiteral("dashboard"), false);
+        const qint64 userId = ShellFixture::addUser(role + QStringLiteral("@shop.test"), QStringLiteral("secret1"),
+                                                    role, ownerId);
+        for (const QString& right : rights) {
+            const QStringList parts = right.split(QLatin1Char(':'));
+            ShellFixture::grantActions(ownerId, userId, parts.at(0),
+                                       parts.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts));
+        }
         ShellFixture::setPin(QString());
-        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), adminId);
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), userId);
         runTask(TokenStore::setToken(QStringLiteral("session-token")));
 
         shell->open(AppRoutes::splash);
-        QTRY_COMPARE(shell->routeName(), AppRoutes::pos);
-        QVERIFY(ShellFixture::toastMessages().isEmpty());
+        QTRY_COMPARE(shell->routeName(), expectedRoute);
+        if (refusal.isEmpty()) {
+            QVERIFY(ShellFixture::toastMessages().isEmpty());
+            QCOMPARE(shell->providers().user().currentUser()->id, userId);
+        } else {
+            QTRY_VERIFY2(ShellFixture::toastMessages().contains(refusal),
+                         qPrintable(ShellFixture::toastMessages().join('|')));
+            QVERIFY(!shell->providers().user().currentUser());
+        }
     }
 };
 

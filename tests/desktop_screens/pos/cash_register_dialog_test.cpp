@@ -15,6 +15,8 @@
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
+#include "services/local_cash_transaction_service.h"
+#include "services/local_digital_banking_service.h"
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/dev_server_fixture.h"
@@ -23,6 +25,7 @@
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/shift_sales.h"
+#include "support/shop_wallet.h"
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
 
@@ -231,6 +234,45 @@ private slots:
         QCOMPARE(dialog->cashSalesLabel()->text(), QStringLiteral("Rs 500.00"));
         QCOMPARE(dialog->totalCashLabel()->text(), QStringLiteral("Rs 1500.00"));
         QVERIFY(dialog->countedCashField()->text().isEmpty()); // never filled in for the cashier
+    }
+
+    // The rows add up to "Total Cash Amount": the cash handed out for "Cash In" transfers has its own
+    // row. Only this cashier's cash entries and transfers count; another's overlapping shift keeps its own.
+    void rowsAddUpToTheTotal() {
+        signInOwner(*shell);
+        runningShift();
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto drawer = [now](qint64 user, const char* type, double amount) {
+            CashTransaction entry;
+            entry.type = QString::fromLatin1(type);
+            entry.amount = amount;
+            entry.createdOn = now;
+            entry.userId = user;
+            LocalCashTransactionService::instance().addTransaction(entry);
+        };
+        drawer(userId(), "cash_in", 200);
+        drawer(userId(), "cash_out", 75.5);
+        drawer(userId() + 1, "cash_out", 500);
+        LocalDigitalBankingService::instance().init();
+        DigitalTransaction payout;
+        payout.accountId =
+            LocalDigitalBankingService::instance().addAccount(shopWallet(QStringLiteral("EasyPaisa"), 5000));
+        payout.type = QStringLiteral("Cash In");
+        payout.amount = 1000;
+        payout.totalAmount = 1000;
+        payout.createdOn = now;
+        payout.userId = userId();
+        LocalDigitalBankingService::instance().processTransaction(payout);
+        payout.userId = userId() + 1;
+        LocalDigitalBankingService::instance().processTransaction(payout);
+
+        openRegister();
+        QCOMPARE(dialog->cashInLabel()->text(), QStringLiteral("Rs 200.00"));
+        QCOMPARE(dialog->cashOutLabel()->text(), QStringLiteral("Rs 75.50"));
+        QCOMPARE(dialog->transferPayoutsLabel()->text(), QStringLiteral("Rs 1000.00"));
+        // 1000 + 450 + 200 − 75.50 − 1000
+        QCOMPARE(dialog->totalCashLabel()->text(), QStringLiteral("Rs 574.50"));
+        QCOMPARE(dialog->totalCashLabel()->text(), QStringLiteral("Rs ") + shifts().expectedCash().toString());
     }
 
     // The variance of the count against the cash the drawer should hold (1450).

@@ -9,11 +9,13 @@
 #include "providers/shift_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/local_digital_banking_service.h"
 #include "services/order_service.h"
 #include "services/receipt_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/pdf_pages.h"
 #include "support/run_task.h"
+#include "support/shop_wallet.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
 
@@ -492,24 +494,51 @@ private slots:
 
     // The tax the panel shows is the tax charged: the calculator asks for the Total Payable shown, the
     // order stores that tax and total, the shift counts them, and the receipt prints the tax row
-    // (unless the shop turned the row off). With tax off nothing is added.
+    // (unless the shop turned the row off). The tax is on the goods only, after their share of the
+    // order discount: a Rs 1,000 "Cash Out" (fee 20 in cash) is never taxed. With tax off nothing is
+    // added.
     void taxShownIsTaxCharged_data() {
         QTest::addColumn<bool>("taxOn");
         QTest::addColumn<std::optional<bool>>("breakdown");
         QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("goods");    // the price of the one product line; 0: none
+        QTest::addColumn<bool>("transfer");    // a Rs 1,000 "Cash Out" with a fee of 20 in cash
+        QTest::addColumn<QString>("discount"); // typed in the panel's Discount field
         QTest::addColumn<QString>("tax");
         QTest::addColumn<QString>("total");
         QTest::addColumn<bool>("taxRow");
-        QTest::newRow("tax off") << false << std::optional<bool>() << "" << "0" << "350" << false;
-        QTest::newRow("10 %, A4") << true << std::optional<bool>() << "" << "35" << "385" << true;
-        QTest::newRow("10 %, roll") << true << std::optional<bool>() << "80mm Thermal" << "35" << "385" << true;
-        QTest::newRow("10 %, row turned off") << true << std::optional<bool>(false) << "" << "35" << "385" << false;
+        QTest::newRow("tax off") << false << std::optional<bool>() << "" << "350" << false << "0" << "0" << "350"
+                                 << false;
+        QTest::newRow("tax off, discount") << false << std::optional<bool>() << "" << "350" << false << "50" << "0"
+                                           << "300" << false;
+        QTest::newRow("10 %, A4") << true << std::optional<bool>() << "" << "350" << false << "0" << "35" << "385"
+                                  << true;
+        QTest::newRow("10 %, roll") << true << std::optional<bool>() << "80mm Thermal" << "350" << false << "0"
+                                    << "35" << "385" << true;
+        QTest::newRow("10 %, row turned off") << true << std::optional<bool>(false) << "" << "350" << false << "0"
+                                              << "35" << "385" << false;
+        // The discount comes off before the tax.
+        QTest::newRow("part discount") << true << std::optional<bool>() << "" << "350" << false << "50" << "30"
+                                       << "330" << true;
+        QTest::newRow("part discount, roll") << true << std::optional<bool>() << "58mm Thermal" << "350" << false
+                                             << "50" << "30" << "330" << true;
+        // Capped at the subtotal: nothing is left to tax.
+        QTest::newRow("full discount") << true << std::optional<bool>() << "" << "10410" << false << "20000" << "0"
+                                       << "0" << false;
+        QTest::newRow("a transfer alone") << true << std::optional<bool>() << "" << "0" << true << "0" << "0"
+                                          << "1020" << false;
+        // Subtotal 1,370: the goods take 50 × 350 / 1,370 = 12.77 of the discount; 10 % of 337.23.
+        QTest::newRow("goods and a transfer, discount") << true << std::optional<bool>() << "" << "350" << true
+                                                        << "50" << "33.72" << "1353.72" << true;
     }
 
     void taxShownIsTaxCharged() {
         QFETCH(bool, taxOn);
         QFETCH(std::optional<bool>, breakdown);
         QFETCH(QString, printer);
+        QFETCH(QString, goods);
+        QFETCH(bool, transfer);
+        QFETCH(QString, discount);
         QFETCH(QString, tax);
         QFETCH(QString, total);
         QFETCH(bool, taxRow);
@@ -519,12 +548,30 @@ private slots:
             settings.printerType = printer;
         }
         pos->setSettings(settings);
-        addLines(1, 350);
+        if (*Money::parse(goods) > Money()) {
+            addLines(1, Money::parse(goods)->toDouble());
+        }
+        if (transfer) {
+            LocalDigitalBankingService::instance().init();
+            PosProvider::ServiceLine cashOut;
+            cashOut.title = QStringLiteral("Cash Out - EasyPaisa");
+            cashOut.accountId =
+                LocalDigitalBankingService::instance().addAccount(shopWallet(QStringLiteral("EasyPaisa"), 5000));
+            cashOut.digitalTxType = QStringLiteral("Cash Out");
+            cashOut.transferAmount = Money::fromWhole(1000);
+            cashOut.fee = Money::fromWhole(20);
+            cashOut.feePaymentMethod = QStringLiteral("Cash");
+            cashOut.paymentMode = QStringLiteral("Cash");
+            pos->addServiceToCart(cashOut);
+        }
+        panel->discountField()->selectAll();
+        QTest::keyClicks(panel->discountField(), discount);
         const Money taxAmount = *Money::parse(tax);
         const Money payable = *Money::parse(total);
+        QCOMPARE(pos->tax(), taxAmount);
         QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs ") + payable.toString());
-        QCOMPARE(panel->taxLabel()->isVisible(), taxOn);
-        if (taxOn) {
+        QCOMPARE(panel->taxLabel()->isVisible(), taxAmount.isPositive());
+        if (taxAmount.isPositive()) {
             QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs ") + taxAmount.toString());
         }
 
@@ -543,6 +590,7 @@ private slots:
         QCOMPARE(Money::fromDouble(sale.tax), taxAmount);
         QCOMPARE(Money::fromDouble(sale.totalAmount), payable);
         QCOMPARE(Money::fromDouble(sale.cashReceived), payable);
+        QCOMPARE(Money::fromDouble(sale.subtotal) + taxAmount - Money::fromDouble(sale.discount), payable);
         // The panel has no signed-in user here: the sale is made the shift's cashier's.
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE orders SET userId = 1"));
         shifts->refreshSummary();
@@ -552,8 +600,13 @@ private slots:
 
         const QString receipt =
             readPdf(ReceiptService::renderPdf(ReceiptProvider::orderDataOf(sale), settings, std::nullopt)).allText();
-        QCOMPARE(receipt.contains(QStringLiteral("Tax (10%)")), taxRow);
-        QCOMPARE(receipt.contains(QStringLiteral("Rs 35.00")), taxRow);
+        QCOMPARE(receipt.contains(QStringLiteral("Tax (")), taxRow);
+        if (taxRow) {
+            QVERIFY(receipt.contains(QStringLiteral("Tax (10%)")));
+            QVERIFY(receipt.contains(QStringLiteral("Rs ") + taxAmount.toString()));
+        }
+        // Both layouts print the discount that the total takes off.
+        QCOMPARE(receipt.contains(QStringLiteral("Discount")), sale.discount > 0);
         QVERIFY(receipt.contains(QStringLiteral("Rs ") + payable.toString()));
     }
 

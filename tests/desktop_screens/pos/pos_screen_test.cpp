@@ -4,6 +4,8 @@
 #include "core/widgets/search_field.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
+#include "desktop_screens/pos/cash_register_dialog.h"
+#include "desktop_screens/pos/cash_transaction_dialog.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_product_grid.h"
 #include "desktop_screens/pos/pos_product_grid_model.h"
@@ -16,6 +18,8 @@
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 #include "services/local_barcode_service.h"
 #include "services/local_digital_banking_service.h"
 #include "services/local_product_service.h"
@@ -208,6 +212,69 @@ private slots:
         QCOMPARE(productRow(screen, QStringLiteral("Tea")).data(PosProductGridModel::stockRole).toLongLong(),
                  3);
         QTRY_COMPARE_WITH_TIMEOUT(OrderService::instance().getOrderById(*sale.id)->isSynced, 1, 20000);
+    }
+
+    // An admin with rights on products only, at the till: starting a shift, selling and moving cash are
+    // refused before anything is stored, each naming the right the account lacks.
+    void tillRefusesWhatTheRightsDeny() {
+        tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        const qint64 ownerId = *shell->providers().user().currentUser()->id;
+        const qint64 adminId = ShellFixture::addUser(QStringLiteral("admin@shop.test"), QStringLiteral("secret1"),
+                                                     QStringLiteral("admin"), ownerId);
+        ShellFixture::grantActions(ownerId, adminId, QStringLiteral("products"),
+                                   {QStringLiteral("view"), QStringLiteral("add"), QStringLiteral("edit")});
+        QVERIFY(shell->signInAs(adminId));
+        PosScreen* screen = openTill(true);
+        QVERIFY(screen);
+
+        auto* shiftDialog = new CashRegisterDialog(shell->providers().shift(), shell->providers().user(), screen);
+        shiftDialog->setAttribute(Qt::WA_DeleteOnClose);
+        shiftDialog->show();
+        QTest::keyClicks(shiftDialog->openingCashField(), QStringLiteral("1000"));
+        QTest::mouseClick(shiftDialog->startButton(), Qt::LeftButton);
+        QTRY_COMPARE(lastToast()->message,
+                     QStringLiteral("You don't have permission to start a shift. Missing right: cash_register (add)."));
+        QCOMPARE(lastToast()->type, AppNotifType::error);
+        QVERIFY(!shell->providers().shift().activeShift());
+        shiftDialog->close();
+
+        clickProduct(screen, QStringLiteral("Tea"));
+        QTest::keyClick(screen, Qt::Key_F10);
+        QCOMPARE(lastToast()->message,
+                 QStringLiteral("You don't have permission to make sales. Missing right: sales (add)."));
+        QVERIFY(!screen->findChild<CashCalculatorDialog*>());
+        // Nor does the till state take the sale from another caller.
+        QVERIFY(!shell->providers().pos().placeOrder(adminId));
+        QCOMPARE(shell->providers().pos().itemCount(), 1);
+
+        auto* cashDialog = new CashTransactionDialog(shell->providers().cashTransaction(), screen);
+        cashDialog->setAttribute(Qt::WA_DeleteOnClose);
+        cashDialog->show();
+        QTest::keyClicks(cashDialog->amountField(), QStringLiteral("500"));
+        QTest::mouseClick(cashDialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(lastToast()->message, QStringLiteral("You don't have permission to record cash in or out. "
+                                                          "Missing right: cash_register (add)."));
+        cashDialog->close();
+
+        for (const char* table : {"shifts", "orders", "cash_transactions"}) {
+            QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") +
+                                                                QLatin1String(table)),
+                     0);
+        }
+    }
+
+    // A card shows the price as the cart charges it, to the paisa.
+    void cardsShowThePriceCharged() {
+        tillShelfProduct(QStringLiteral("Cake"), 520.50, 5);
+        tillShelfProduct(QStringLiteral("Tea"), 250, 5);
+        PosScreen* screen = openTill(true);
+        QVERIFY(screen);
+        QCOMPARE(productRow(screen, QStringLiteral("Cake")).data(PosProductGridModel::priceTextRole).toString(),
+                 QStringLiteral("Rs 520.50"));
+        QCOMPARE(productRow(screen, QStringLiteral("Tea")).data(PosProductGridModel::priceTextRole).toString(),
+                 QStringLiteral("Rs 250.00"));
+        clickProduct(screen, QStringLiteral("Cake"));
+        QCOMPARE(screen->orderList()->subTotalLabel()->text(), QStringLiteral("Rs 520.50"));
     }
 
     // While the calculator is over the till, the till's keys leave the cart alone, and Enter in the

@@ -88,6 +88,33 @@ private slots:
         QCOMPARE(stored.findChild<QLabel*>(QStringLiteral("receiptTotal"))->text(), QStringLiteral("Rs 20.00"));
     }
 
+    // A "Cash In" line charges only its fee: under its name the dialog shows what was paid out and
+    // the fee, for the sale just placed and for a stored order alike.
+    void transferLineShowsWhatWasPaidOut_data() {
+        QTest::addColumn<bool>("saleLines");
+        QTest::newRow("the sale just placed") << true;
+        QTest::newRow("a stored order") << false;
+    }
+
+    void transferLineShowsWhatWasPaidOut() {
+        QFETCH(bool, saleLines);
+        Order order = dialogOrder(0);
+        QVariantMap cashIn{{"productName", "Cash In - EasyPaisa"}, {"quantity", 1}, {"price", 0.0},
+                           {"total", 0.0},   {"type", "service"}};
+        OrderLineTransfer{QStringLiteral("Cash In"), Money::fromWhole(1000), Money()}.writeTo(cashIn);
+        order.items = {cashIn};
+        CartItem line;
+        line.product.name = QStringLiteral("Cash In - EasyPaisa");
+        line.product.sku = QStringLiteral("SVC-1");
+        line.product.productType = QStringLiteral("service");
+        ReceiptDialog dialog(order, saleLines ? std::optional<QList<CartItem>>(QList<CartItem>{line}) : std::nullopt,
+                             nullptr);
+        const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+            return label->text().contains(QStringLiteral("Cash paid out: Rs 1000.00 | Fee: Rs 0.00"));
+        }));
+    }
+
     void printReceipt_data() {
         QTest::addColumn<bool>("saleLines"); // the till's own lines, or a stored order's
         QTest::addColumn<ScriptedPrinterPicker::Answer>("answer");

@@ -161,8 +161,8 @@ CashRegisterScreen::CashRegisterScreen(ShiftProvider* shifts, UserProvider* user
     detailColumn->addLayout(staff);
     detailColumn->addWidget(new QLabel(registerText("Financial Summary")));
     auto* money = new QFormLayout;
-    for (const char* caption : {"Opening Cash", "Cash Sales", "Cash In", "Cash Out", "Total Orders", "Total Sales",
-                                "Total Cash Amount"}) {
+    for (const char* caption : {"Opening Cash", "Cash Sales", "Cash In", "Cash Out", "Transfers Paid Out",
+                                "Total Orders", "Total Sales", "Total Cash Amount"}) {
         addFigure(money, caption);
     }
     detailColumn->addLayout(money);
@@ -301,6 +301,7 @@ void CashRegisterScreen::showSelection() {
     figure(QStringLiteral("Cash Sales"))->setText(registerRupees(cashSales));
     figure(QStringLiteral("Cash In"))->setText(registerRupees(figures.cashIn));
     figure(QStringLiteral("Cash Out"))->setText(registerRupees(figures.cashOut));
+    figure(QStringLiteral("Transfers Paid Out"))->setText(registerRupees(figures.transferPayouts));
     figure(QStringLiteral("Total Orders"))->setText(QString::number(totalOrders));
     figure(QStringLiteral("Total Sales"))->setText(registerRupees(totalSales));
     figure(QStringLiteral("Total Cash Amount"))
