@@ -365,6 +365,12 @@ void LocalPurchaseService::updatePurchaseWithItems(const Purchase& purchase) {
         SqlRows::execute(db, QStringLiteral("DELETE FROM purchase_items WHERE purchaseId = ?"), {id});
         insertLines(db, id, purchase.items);
 
+        // A bill without lines stored here (one pulled from the server) brought its goods in with the
+        // server's product counts, not through this computer's stock: its first lines are only stored.
+        if (stored.items.isEmpty()) {
+            transaction.commit();
+            return;
+        }
         // Each product's stock follows the difference between what the new lines and the old ones
         // brought in.
         const QMap<qint64, qint64> before = quantitiesOf(stored.items);

@@ -39,7 +39,9 @@ public:
     // stock movement per product. The row keeps its server id, its creation time and the amount paid
     // as stored; the due amount becomes the new total less that amount (below 0 when more was paid)
     // and the payment status follows them (Purchase::paymentStatusFor). An edit that would take off
-    // more of a product than its stock holds is refused and changes nothing, as does any failure.
+    // more of a product than its stock holds is refused and changes nothing, as does any failure. A
+    // bill that has no lines stored here (pulled from the server, its stock counted there) moves no
+    // stock when it is given its lines; its later edits move it by the difference.
     // Raises "Update purchase failed: " and the cause.
     void updatePurchaseWithItems(const Purchase& purchase);
     // Deletes the lines and the purchase together; stock and stock movements are left as they are.
