@@ -24,6 +24,8 @@ Purchase Purchase::fromMap(const QVariantMap& map) {
     purchase.supplierId =
         ValueReader::strictInt(map.value(QStringLiteral("supplierId")), QStringLiteral("supplierId"))
             .value_or(0);
+    purchase.supplierServerId = ValueReader::strictInt(map.value(QStringLiteral("supplierServerId")),
+                                                       QStringLiteral("supplierServerId"));
     purchase.supplierName =
         ValueReader::text(map.value(QStringLiteral("supplierName")), QStringLiteral("supplierName"));
     purchase.purchaseDate =
@@ -58,6 +60,7 @@ QVariantMap Purchase::toMap() const {
     return QVariantMap{{QStringLiteral("id"), RowValues::orNull(id)},
                        {QStringLiteral("serverId"), RowValues::orNull(serverId)},
                        {QStringLiteral("supplierId"), supplierId},
+                       {QStringLiteral("supplierServerId"), RowValues::orNull(supplierServerId)},
                        {QStringLiteral("supplierName"), supplierName},
                        {QStringLiteral("purchaseDate"), purchaseMomentText(purchaseDate)},
                        // No reference is NULL, so that any number of purchases may have none.
@@ -128,6 +131,10 @@ QDate Purchase::purchaseDay() const {
     }
     const std::optional<QDateTime> moment = IsoDateTime::parse(purchaseDate);
     return moment ? moment->date() : QDate();
+}
+
+QString Purchase::supplierShown(const QString& supplierName) {
+    return supplierName.trimmed().isEmpty() ? QString::fromLatin1(unknownSupplier) : supplierName;
 }
 
 QString Purchase::referenceFor(qint64 number) {

@@ -16,6 +16,10 @@ struct Purchase {
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     qint64 supplierId = 0;
+    // A bill pulled before its supplier was stored here: the server's id of that supplier (supplierId
+    // is 0 meanwhile). The bill is put under the supplier when one with that server id is stored.
+    // Nothing for every other bill.
+    std::optional<qint64> supplierServerId;
     QString supplierName;
     // The bill's date and the row's creation time as canonical local texts (IsoDateTime), kept as text
     // until they are shown; an empty text is written as the moment of writing.
@@ -50,6 +54,12 @@ struct Purchase {
     // server does not know).
     QJsonObject toServerJson(std::optional<qint64> supplierServerId,
                              const QHash<qint64, qint64>& productServerIds) const;
+
+    // What lists and reports show for a bill whose supplier name is blank.
+    static constexpr const char* unknownSupplier = "Unknown supplier";
+    // The supplier as lists and reports show it: the name on the bill, or unknownSupplier (in English)
+    // when it is blank.
+    static QString supplierShown(const QString& supplierName);
 
     // The local day of the bill's date (today when it has none).
     QDate purchaseDay() const;

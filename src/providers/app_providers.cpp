@@ -153,6 +153,8 @@ PurchaseProvider& AppProviders::purchase() {
         auto* holder = new PurchaseProvider;
         // A purchase waits for its supplier to reach the server; the supplier holder sends it.
         holder->setSupplierPush([this] { return supplier().syncUnsyncedSuppliers(); });
+        // The suppliers are taken before the server's bills, so that the bills land under them.
+        holder->setSupplierLoad([this] { return supplier().loadSuppliers(); });
         return holder;
     });
 }

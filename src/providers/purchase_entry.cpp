@@ -186,6 +186,8 @@ qint64 PurchaseEntry::save(const Form& form, QList<Supplier>& suppliers) const {
 
     Purchase purchase = _editing.value_or(Purchase());
     purchase.supplierId = *supplierId;
+    // The supplier is one stored here now, whatever the server named for a pulled bill.
+    purchase.supplierServerId.reset();
     purchase.supplierName = supplierName;
     purchase.purchaseDate = IsoDateTime::format(parseDate(form.date));
     purchase.reference = referenceOrNull(form.reference);

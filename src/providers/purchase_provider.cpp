@@ -4,7 +4,6 @@
 #include "services/csv_import_service.h"
 #include "services/idempotency_key.h"
 #include "services/local_purchase_service.h"
-#include "services/local_supplier_service.h"
 #include "services/server_side_services/remote_purchase_service.h"
 
 #include <QDebug>
@@ -18,19 +17,17 @@ LocalPurchaseService& purchaseStore() {
     return LocalPurchaseService::instance();
 }
 
-// The pulled purchases, each under the local id of its supplier (0 when the supplier is not known
-// here yet).
+// The pulled purchases, each naming its supplier by the server's id until the store puts it under the
+// supplier stored here with that id (one the server gives no supplier has none).
 QList<Purchase> pulledPurchases(const QJsonArray& answer) {
-    QHash<qint64, qint64> supplierIds;
-    for (const Supplier& supplier : LocalSupplierService::instance().getAllSuppliers()) {
-        if (supplier.serverId && supplier.id) {
-            supplierIds.insert(*supplier.serverId, *supplier.id);
-        }
-    }
     QList<Purchase> pulled;
     for (const QJsonValue& element : answer) {
         Purchase purchase = Purchase::fromServerJson(element.toObject());
-        purchase.supplierId = supplierIds.value(purchase.supplierId, 0);
+        purchase.supplierServerId.reset();
+        if (purchase.supplierId > 0) {
+            purchase.supplierServerId = purchase.supplierId;
+        }
+        purchase.supplierId = 0;
         pulled.append(purchase);
     }
     return pulled;
@@ -41,11 +38,13 @@ QList<Purchase> pulledPurchases(const QJsonArray& answer) {
 // products' server ids (null for a product the server does not know).
 class PurchaseRows final : public SyncedList<Purchase> {
 public:
-    PurchaseRows(const PurchaseProvider::SupplierPush* supplierPush, QObject* parent)
+    PurchaseRows(const PurchaseProvider::SupplierPush* supplierPush,
+                 const PurchaseProvider::SupplierLoad* supplierLoad, QObject* parent)
         : SyncedList({QString::fromLatin1(PurchaseProvider::entity), QStringLiteral("Purchase"),
                       QStringLiteral("purchase"), QStringLiteral("purchases")},
                      parent)
-        , _supplierPush(supplierPush) {}
+        , _supplierPush(supplierPush)
+        , _supplierLoad(supplierLoad) {}
 
 protected:
     bool tableEmpty() override { return purchaseStore().getAllPurchases().isEmpty(); }
@@ -59,7 +58,15 @@ protected:
                LocalPurchaseService::SyncMark::synced;
     }
 
+    // The suppliers come first (their own first-run pull), so that the bills land under them.
     QCoro::Task<QList<Purchase>> fetchFromServer(QString token) override {
+        QPointer<SyncedListBase> self(this);
+        if (*_supplierLoad) {
+            co_await (*_supplierLoad)();
+            if (!self) {
+                co_return QList<Purchase>();
+            }
+        }
         const QJsonArray answer = co_await RemotePurchaseService::getPurchases(token);
         co_return pulledPurchases(answer);
     }
@@ -108,12 +115,13 @@ private:
     }
 
     const PurchaseProvider::SupplierPush* _supplierPush;
+    const PurchaseProvider::SupplierLoad* _supplierLoad;
 };
 } // namespace
 
 PurchaseProvider::PurchaseProvider(QObject* parent)
     : SearchableListState(parent)
-    , _rows(new PurchaseRows(&_supplierPush, this)) {
+    , _rows(new PurchaseRows(&_supplierPush, &_supplierLoad, this)) {
     connect(_rows, &SyncedListBase::rowsReplaced, this, &PurchaseProvider::rowsRead);
     connect(_rows, &SyncedListBase::rowPatched, this, &PurchaseProvider::rowPatched);
     connect(_rows, &SyncedListBase::changed, this, &PurchaseProvider::changed);

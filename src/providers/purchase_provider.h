@@ -28,15 +28,17 @@ class PurchaseProvider : public SearchableListState {
     Q_OBJECT
 public:
     using SupplierPush = std::function<QCoro::Task<SyncReport>()>;
+    using SupplierLoad = std::function<QCoro::Task<void>()>;
 
     explicit PurchaseProvider(QObject* parent = nullptr);
 
     // Opens the store.
     void init();
-    // Reads every purchase; with an empty table, online and signed in, first stores the server's
-    // purchases (those whose deletion is still queued here excepted, each under the local id of its
-    // supplier when that supplier is known here). Then pushes. A failure keeps the lists and sets
-    // errorMessage() to "Failed to load purchases: " and the cause.
+    // Reads every purchase; with an empty table, online and signed in, first reads the suppliers and
+    // stores the server's purchases (those whose deletion is still queued here excepted), each under
+    // the local id of its supplier, or waiting under the server's supplier id for a supplier not
+    // stored here yet. Then pushes. A failure keeps the lists and sets errorMessage() to "Failed to
+    // load purchases: " and the cause.
     QCoro::Task<void> loadPurchases();
     void setSearchQuery(const QString& text);
     void setPaymentStatusFilter(const QString& filter);
@@ -55,6 +57,10 @@ public:
 
     // How the suppliers that purchases wait for are pushed (the supplier holder's push).
     void setSupplierPush(SupplierPush push) { _supplierPush = std::move(push); }
+    // How the suppliers are read before the first-run pull of the purchases (the supplier holder's
+    // load, which takes the server's suppliers into an empty table), so that the pulled bills land
+    // under their suppliers.
+    void setSupplierLoad(SupplierLoad load) { _supplierLoad = std::move(load); }
 
     const QList<Purchase>& purchases() const { return _rows->rows(); }
     // The purchases that pass the search and the filter, in the order of purchases().
@@ -78,6 +84,7 @@ private:
     static QString searchKeyOf(const Purchase& purchase);
 
     SupplierPush _supplierPush;
+    SupplierLoad _supplierLoad;
     SyncedList<Purchase>* _rows;
     // Per purchase: supplier name, reference and status in lower case.
     QStringList _searchKeys;

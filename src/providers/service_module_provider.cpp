@@ -177,15 +177,31 @@ protected:
         }
     }
 
+    // Packages whose SIM was deleted before they reached the server can never be sent: they go.
+    QCoro::Task<void> beforePush(QList<SimPackage> unsent, QString token) override {
+        Q_UNUSED(unsent);
+        Q_UNUSED(token);
+        const int dropped = serviceModuleStore().deleteUnsentPackagesOfDeletedSims();
+        if (dropped > 0) {
+            qInfo().noquote()
+                << QStringLiteral(
+                       "⚠️ %1 unsent package(s) of deleted SIMs deleted: they can never be sent")
+                       .arg(dropped);
+        }
+        co_return;
+    }
     bool waits(const SimPackage& package) override {
         if (!package.simId) {
             return false;
         }
         const std::optional<Sim> sim = serviceModuleStore().getSimById(*package.simId);
         if (!sim) {
-            qWarning().noquote() << QStringLiteral("⚠️ Package %1: its SIM %2 is deleted; not sent")
-                                        .arg(package.id.value_or(0))
-                                        .arg(*package.simId);
+            // Deleted with its SIM, or known to the server already (then never changed here).
+            if (serviceModuleStore().getPackageById(package.id.value_or(0))) {
+                qWarning().noquote() << QStringLiteral("⚠️ Package %1: its SIM %2 is deleted; not sent")
+                                            .arg(package.id.value_or(0))
+                                            .arg(*package.simId);
+            }
             return true;
         }
         if (!sim->serverId) {
@@ -394,7 +410,14 @@ QCoro::Task<bool> ServiceModuleProvider::addPackage(QString name, std::optional<
 }
 
 QCoro::Task<bool> ServiceModuleProvider::deleteSim(qint64 id) {
-    return _sims->remove(id);
+    QPointer<ServiceModuleProvider> self(this);
+    bool deleted = false;
+    deleted = co_await _sims->remove(id);
+    // Its packages that never reached the server went with it.
+    if (self && deleted && _packages->loaded()) {
+        _packages->reload();
+    }
+    co_return deleted;
 }
 
 QCoro::Task<bool> ServiceModuleProvider::deletePackage(qint64 id) {

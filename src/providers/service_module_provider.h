@@ -21,7 +21,8 @@
 // joins it), and only one first-run pull: two loads of an empty table store the server's rows once.
 // Deletions of rows the server knows go through PendingDeleteRule under the words "sim" and
 // "sim_package". A package travels with its SIM's server id and waits until its SIM has one; a pulled
-// package's SIM is found by that id.
+// package's SIM is found by that id. A SIM deleted here takes its packages that never reached the
+// server with it, so that none waits for a SIM that will never have a server id.
 //
 // Log lines hold local ids, server ids and sync flags only.
 class ServiceModuleProvider : public QObject {
@@ -72,7 +73,8 @@ public:
     // Stores a new package (simId none: offered on every SIM), then loads and pushes the packages.
     QCoro::Task<bool> addPackage(QString name, std::optional<qint64> simId, double price);
     // Deletes a SIM of the list here and on the server, or queues the server's deletion; its packages
-    // stay. Reloads the SIMs.
+    // the server knows stay, those it never received are deleted with it. Reloads the SIMs and the
+    // packages.
     QCoro::Task<bool> deleteSim(qint64 id);
     QCoro::Task<bool> deletePackage(qint64 id);
 

@@ -87,6 +87,11 @@ QString SupplierLedgerProvider::nextReference(LedgerTable table) {
     }
 }
 
+QHash<qint64, qint64> SupplierLedgerProvider::returnStockShortfalls(const QList<SupplierReturnItem>& lines) {
+    ledgerStore().init();
+    return ledgerStore().returnStockShortfalls(lines);
+}
+
 QCoro::Task<DocumentPrinter::Outcome>
 SupplierLedgerProvider::printPaymentReceipt(SupplierPaymentReceipt receipt) {
     return SupplierReceiptService::printPaymentReceipt(std::move(receipt));

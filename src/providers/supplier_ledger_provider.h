@@ -10,6 +10,7 @@
 #include "services/supplier_receipt_service.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -43,6 +44,11 @@ public:
     // The reference a new document of the table is offered (its prefix and six digits, the next
     // number no stored row holds); without the store, the number of the moment, unchecked.
     static QString nextReference(LedgerTable table);
+    // The rule a return passes before it is recorded (asked by the return dialog before it closes):
+    // the stock of each product covers its lines, the lines of one product counted together. Answers,
+    // by product id, the stock of each product that cannot cover them (0 for one that no longer
+    // exists); empty when the return can be recorded. Raises the store's failure.
+    static QHash<qint64, qint64> returnStockShortfalls(const QList<SupplierReturnItem>& lines);
     // Prints the receipt of a payment (through the system print dialog unless another printer is
     // set). Raises what the receipt's rendering raises.
     static QCoro::Task<DocumentPrinter::Outcome> printPaymentReceipt(SupplierPaymentReceipt receipt);

@@ -576,6 +576,55 @@ QCoro::Task<CsvImportResult> CsvImportService::importSuppliersToDB(QList<Supplie
 
 // --- purchases -------------------------------------------------------------------------------
 
+namespace {
+// The largest amount a purchase line or total may come to, in minor units: as large as an amount a
+// cell may hold.
+constexpr qint64 purchaseCsvAmountReach = qint64(1000000000000000) * Money::minorUnitsPerUnit;
+
+// The sum of two amounts, or nothing when it lies beyond the reach.
+std::optional<Money> purchaseCsvSum(Money a, Money b) {
+    qint64 units = 0;
+    if (__builtin_add_overflow(a.minorUnits(), b.minorUnits(), &units) || units >= purchaseCsvAmountReach ||
+        units <= -purchaseCsvAmountReach) {
+        return std::nullopt;
+    }
+    return Money::fromMinorUnits(units);
+}
+} // namespace
+
+QString CsvImportService::purchaseCsvRefusal(const PurchaseCsvLine& line) {
+    const QString lead = QStringLiteral("Row ") + QString::number(line.row) + QStringLiteral(": ");
+    if (line.quantity > std::numeric_limits<int>::max() || line.quantity < std::numeric_limits<int>::min()) {
+        return lead + QStringLiteral("Quantity ") + QString::number(line.quantity) +
+               QStringLiteral(" is out of range");
+    }
+    const Money price = Money::fromDouble(line.price);
+    qint64 units = 0;
+    if (__builtin_mul_overflow(price.minorUnits(), line.quantity, &units) ||
+        units >= purchaseCsvAmountReach || units <= -purchaseCsvAmountReach) {
+        return lead + QStringLiteral("Quantity ") + QString::number(line.quantity) +
+               QStringLiteral(" times price ") + price.toString() + QStringLiteral(" is too large an amount");
+    }
+    if (!readDmy(line.date)) {
+        return lead + QStringLiteral("Date \"") + line.date + QStringLiteral("\" is out of range");
+    }
+    return QString();
+}
+
+QStringList CsvImportService::purchaseCsvRefusals(const PurchaseCsvGroup& group) {
+    QStringList refusals;
+    for (const PurchaseCsvLine& line : group.lines) {
+        if (!line.refusal.isEmpty()) {
+            refusals.append(line.refusal);
+        }
+    }
+    // The purchase is stored whole or not at all: its other lines are not stored either.
+    if (!refusals.isEmpty() && group.lines.size() > refusals.size()) {
+        refusals.last() += QStringLiteral("; purchase ") + group.key + QStringLiteral(" not imported");
+    }
+    return refusals;
+}
+
 QCoro::Task<CsvImportResult> CsvImportService::importPurchasesFromCsv() {
     const std::optional<QString> path = pickCsvFile();
     if (!path) {
@@ -639,6 +688,7 @@ QList<PurchaseCsvGroup> CsvImportService::parsePurchaseRows(const QList<QStringL
         }
         const ProductKey& product = keys.at(match);
         PurchaseCsvLine line;
+        line.row = static_cast<int>(r + 1);
         line.supplier = columns.value(row, QStringLiteral("supplier"));
         line.date = columns.value(row, QStringLiteral("date"));
         line.reference = columns.value(row, QStringLiteral("reference"));
@@ -647,6 +697,7 @@ QList<PurchaseCsvGroup> CsvImportService::parsePurchaseRows(const QList<QStringL
         line.quantity = parseInt(columns.value(row, QStringLiteral("quantity")), 1);
         const QString price = columns.value(row, QStringLiteral("price"));
         line.price = price.isEmpty() ? product.purchasePrice : csvImportAmount(price, product.purchasePrice);
+        line.refusal = purchaseCsvRefusal(line);
 
         const QString key = line.reference.isEmpty()
                                 ? QStringLiteral("__auto_") + QString::number(withoutReference++)
@@ -684,6 +735,10 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
             for (; next < groups.size() && linesInBatch < batchSize; ++next) {
                 const PurchaseCsvGroup& group = groups.at(next);
                 linesInBatch += static_cast<int>(group.lines.size());
+                if (const QStringList refusals = purchaseCsvRefusals(group); !refusals.isEmpty()) {
+                    result.errors.append(refusals);
+                    continue;
+                }
                 const PurchaseCsvLine& first = group.lines.first();
                 std::optional<Supplier> createdSupplier;
                 try {
@@ -714,11 +769,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
                     Money sum;
                     QList<PurchaseItem> items;
                     for (const PurchaseCsvLine& line : group.lines) {
-                        if (line.quantity > std::numeric_limits<int>::max() ||
-                            line.quantity < std::numeric_limits<int>::min()) {
-                            throw AppError(QStringLiteral("Quantity out of range: ") +
-                                           QString::number(line.quantity));
-                        }
+                        // Each line's total was checked when the row was read.
                         const Money total = Money::fromDouble(line.price).times(line.quantity);
                         PurchaseItem item;
                         item.productId = line.productId;
@@ -728,7 +779,11 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
                         item.unitCost = line.price;
                         item.totalCost = total.toDouble();
                         items.append(item);
-                        sum += total;
+                        const std::optional<Money> grown = purchaseCsvSum(sum, total);
+                        if (!grown) {
+                            throw AppError(QStringLiteral("The purchase's total is too large"));
+                        }
+                        sum = *grown;
                     }
                     purchase.subtotal = sum.toDouble();
                     purchase.totalAmount = sum.toDouble();
@@ -798,6 +853,10 @@ double CsvImportService::parseDouble(const QString& text, double fallback) {
 }
 
 QDateTime CsvImportService::parseDmy(const QString& text) {
+    return readDmy(text).value_or(QDateTime::currentDateTime());
+}
+
+std::optional<QDateTime> CsvImportService::readDmy(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('/'));
     if (parts.size() < 3) {
         return QDateTime::currentDateTime();
@@ -805,9 +864,15 @@ QDateTime CsvImportService::parseDmy(const QString& text) {
     const std::optional<qint64> day = csvImportWholeNumber(parts.at(0));
     const std::optional<qint64> month = csvImportWholeNumber(parts.at(1));
     const std::optional<qint64> year = csvImportWholeNumber(parts.at(2));
-    if (!day || !month || !year || std::abs(*year) > 100000 || std::abs(*month) > 1200000 ||
-        std::abs(*day) > 36500000) {
+    if (!day || !month || !year) {
         return QDateTime::currentDateTime();
+    }
+    // Compared without taking the magnitude: the lowest whole number has none.
+    const auto beyond = [](qint64 value, qint64 reach) {
+        return value > reach || value < -reach;
+    };
+    if (beyond(*year, 100000) || beyond(*month, 1200000) || beyond(*day, 36500000)) {
+        return std::nullopt;
     }
     // Months and days past the calendar roll over, as counting on from the first of the year would.
     const QDate date =

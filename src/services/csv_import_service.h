@@ -24,6 +24,7 @@ struct ProductCsvRow {
 
 // One line of a purchase file, its product found.
 struct PurchaseCsvLine {
+    int row = 0; // its row in the file, the header being row 1
     QString supplier;
     QString date;
     QString reference;
@@ -31,10 +32,12 @@ struct PurchaseCsvLine {
     QString productName; // the stored name
     qint64 quantity = 1;
     double price = 0;
+    // Why the row cannot be stored ("Row 4: Quantity 3000000000 is out of range"); empty when it can.
+    QString refusal;
 };
 
 // The lines of one purchase: those sharing a reference, or one line without a reference. The key is
-// the reference, or "__auto_" and a running number.
+// the reference, or "__auto_" and a running number. A group with a refused line is not stored.
 struct PurchaseCsvGroup {
     QString key;
     QList<PurchaseCsvLine> lines;
@@ -108,9 +111,20 @@ public:
     // Day/month/year at local midnight; values outside the calendar roll over (month 13 is January of
     // the next year). Fewer than three parts, or a part that is not a whole number, give now.
     static QDateTime parseDmy(const QString& text);
+    // As parseDmy, but nothing for whole numbers beyond the calendar's reach (a year past 100,000, a
+    // day past 36,500,000 either way), which parseDmy reads as now.
+    static std::optional<QDateTime> readDmy(const QString& text);
 
 private:
     CsvImportService() = default;
+
+    // Why a purchase line cannot be stored ("Row 4: " and the reason): a quantity a line cannot hold
+    // (beyond 2,147,483,647 either way), a quantity times price beyond what an amount may be, a date
+    // beyond the calendar's reach. Empty when it can.
+    static QString purchaseCsvRefusal(const PurchaseCsvLine& line);
+    // The refusals of the group's lines, in file order; the last one names the purchase when other
+    // lines of it were fine (a purchase is stored whole or not at all).
+    static QStringList purchaseCsvRefusals(const PurchaseCsvGroup& group);
 
     std::shared_ptr<FilePicker> _picker;
 };

@@ -2,6 +2,7 @@
 
 #include "core/values/iso_date_time.h"
 #include "core/values/money.h"
+#include "services/bill_suppliers.h"
 #include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
@@ -23,7 +24,8 @@ const QString purchaseItems = QStringLiteral("purchase_items");
 // The columns of a purchase and of a line, in the order the readers below take them.
 const QString purchaseColumns = QStringLiteral(
     "id, serverId, supplierId, supplierName, purchaseDate, reference, orderTax, discount, shipping, status, "
-    "paymentStatus, description, subtotal, totalAmount, paidAmount, dueAmount, status_, createdOn, isSynced");
+    "paymentStatus, description, subtotal, totalAmount, paidAmount, dueAmount, status_, createdOn, isSynced, "
+    "supplierServerId");
 const QString lineColumns = QStringLiteral("id, purchaseId, productId, productName, quantity, purchasePrice, "
                                            "discount, taxPercentage, taxAmount, unitCost, totalCost");
 
@@ -49,6 +51,7 @@ Purchase readPurchase(ColumnReader& row) {
     purchase.status_ = row.integer(16) == 1;
     purchase.createdOn = row.momentText(17);
     purchase.isSynced = static_cast<int>(row.integer(18));
+    purchase.supplierServerId = row.optionalInteger(19);
     return purchase;
 }
 
@@ -365,6 +368,12 @@ void LocalPurchaseService::updatePurchaseWithItems(const Purchase& purchase) {
         SqlRows::execute(db, QStringLiteral("DELETE FROM purchase_items WHERE purchaseId = ?"), {id});
         insertLines(db, id, purchase.items);
 
+        // A bill without lines stored here (one pulled from the server) brought its goods in with the
+        // server's product counts, not through this computer's stock: its first lines are only stored.
+        if (stored.items.isEmpty()) {
+            transaction.commit();
+            return;
+        }
         // Each product's stock follows the difference between what the new lines and the old ones
         // brought in.
         const QMap<qint64, qint64> before = quantitiesOf(stored.items);
@@ -449,9 +458,12 @@ LocalPurchaseService::ServerIds LocalPurchaseService::serverIdsFor(const Purchas
     return StoreErrors::wrap(QStringLiteral("Get purchase failed: "), [&purchase] {
         SQLite::Database& db = DatabaseService::db();
         ServerIds ids;
-        const std::optional<RowMap> supplier = SqlRows::queryOne(
-            db, QStringLiteral("SELECT serverId FROM suppliers WHERE id = ?"), {purchase.supplierId});
-        if (supplier) {
+        if (purchase.supplierServerId) {
+            // Pulled before its supplier reached this computer: the server knows that supplier.
+            ids.supplier = purchase.supplierServerId;
+        } else if (const std::optional<RowMap> supplier =
+                       SqlRows::queryOne(db, QStringLiteral("SELECT serverId FROM suppliers WHERE id = ?"),
+                                         {purchase.supplierId})) {
             const QVariant serverId = supplier->value(QStringLiteral("serverId"));
             if (serverId.isValid()) {
                 ids.supplier = serverId.toLongLong();
@@ -511,6 +523,7 @@ void LocalPurchaseService::insertFullPurchases(const QList<Purchase>& list) {
             row.insert(QStringLiteral("isSynced"), 1);
             SqlRows::insert(db, purchases.name(), row, SqlRows::Conflict::Replace);
         }
+        BillSuppliers::linkWaitingBills(db);
         transaction.commit();
     });
 }

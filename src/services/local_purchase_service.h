@@ -39,7 +39,9 @@ public:
     // stock movement per product. The row keeps its server id, its creation time and the amount paid
     // as stored; the due amount becomes the new total less that amount (below 0 when more was paid)
     // and the payment status follows them (Purchase::paymentStatusFor). An edit that would take off
-    // more of a product than its stock holds is refused and changes nothing, as does any failure.
+    // more of a product than its stock holds is refused and changes nothing, as does any failure. A
+    // bill that has no lines stored here (pulled from the server, its stock counted there) moves no
+    // stock when it is given its lines; its later edits move it by the difference.
     // Raises "Update purchase failed: " and the cause.
     void updatePurchaseWithItems(const Purchase& purchase);
     // Deletes the lines and the purchase together; stock and stock movements are left as they are.
@@ -59,7 +61,8 @@ public:
 
     // The server ids that the server body of a purchase names instead of local ids.
     struct ServerIds {
-        // The supplier's server id; nothing when the supplier has none or no longer exists.
+        // The supplier's server id (for a bill pulled before its supplier arrived, the one the server
+        // gave); nothing when the supplier has none or no longer exists.
         std::optional<qint64> supplier;
         // Whether the supplier exists here but has no server id yet: the purchase waits for it.
         bool supplierPending = false;
@@ -78,8 +81,10 @@ public:
     // as money.
     QVariantMap getPurchaseStats();
     // The first-run pull: each purchase as a synced row under the server's id (replacing a row with
-    // that id or reference), all in one transaction; the lines are not stored. A failing row rolls
-    // the whole pull back and the error reaches the caller.
+    // that id or reference), all in one transaction; the lines are not stored. A bill that names its
+    // supplier by the server's id (supplierServerId) goes under the supplier stored here with that id,
+    // or waits for it (BillSuppliers). A failing row rolls the whole pull back and the error reaches
+    // the caller.
     void insertFullPurchases(const QList<Purchase>& purchases);
     // The server id of every purchase the server has, by local id.
     QHash<qint64, qint64> purchaseServerIdsByLocalId();

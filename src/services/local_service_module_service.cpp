@@ -1,6 +1,7 @@
 #include "services/local_service_module_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
@@ -53,7 +54,15 @@ int LocalServiceModuleService::updateSim(const Sim& sim) {
 }
 
 int LocalServiceModuleService::deleteSim(qint64 id) {
-    return StoreErrors::wrap({}, [id] { return sims.remove(id); });
+    return StoreErrors::wrap({}, [id] {
+        SQLite::Database& db = DatabaseService::db();
+        NestedTransaction transaction(db);
+        SqlRows::execute(db, QStringLiteral("DELETE FROM sim_packages WHERE simId = ? AND serverId IS NULL"),
+                         {id});
+        const int deleted = sims.remove(id);
+        transaction.commit();
+        return deleted;
+    });
 }
 
 void LocalServiceModuleService::updateSimSyncStatus(qint64 id, int isSynced) {
@@ -103,6 +112,15 @@ std::optional<SimPackage> LocalServiceModuleService::getPackageById(qint64 id) {
 
 qint64 LocalServiceModuleService::addPackage(const SimPackage& package) {
     return StoreErrors::wrap({}, [&package] { return packages.insertNewUnsent(package); });
+}
+
+int LocalServiceModuleService::deleteUnsentPackagesOfDeletedSims() {
+    return StoreErrors::wrap({}, [] {
+        return SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("DELETE FROM sim_packages WHERE serverId IS NULL AND simId IS NOT NULL "
+                           "AND NOT EXISTS (SELECT 1 FROM sims WHERE sims.id = sim_packages.simId)"));
+    });
 }
 
 int LocalServiceModuleService::deletePackage(qint64 id) {

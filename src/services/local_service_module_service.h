@@ -25,6 +25,8 @@ public:
     // freshly built record (the till's, with a lowered balance) never clears it. Raises when the SIM
     // has no id; answers 0 when no row has it.
     int updateSim(const Sim& sim);
+    // Deletes the SIM together with its packages that never reached the server (they name a SIM
+    // the server could never be given), in one transaction; its packages the server knows stay.
     int deleteSim(qint64 id);
     void updateSimSyncStatus(qint64 id, int isSynced);
     void updateSimServerId(qint64 id, qint64 serverId);
@@ -40,6 +42,9 @@ public:
     std::optional<SimPackage> getPackageById(qint64 id);
     qint64 addPackage(const SimPackage& package);
     int deletePackage(qint64 id);
+    // The packages that never reached the server and whose SIM is gone (left so by an earlier
+    // version, which kept them when their SIM was deleted): deleted. Answers how many.
+    int deleteUnsentPackagesOfDeletedSims();
     void updatePackageSyncStatus(qint64 id);
     void updatePackageServerId(qint64 id, qint64 serverId);
     // As markSimSent, for a package.

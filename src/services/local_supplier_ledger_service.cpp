@@ -354,6 +354,29 @@ qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierRetur
     });
 }
 
+QHash<qint64, qint64>
+LocalSupplierLedgerService::returnStockShortfalls(const QList<SupplierReturnItem>& items) {
+    return StoreErrors::wrap({}, [&items] {
+        QHash<qint64, qint64> wanted;
+        for (const SupplierReturnItem& item : items) {
+            if (item.quantity > 0) {
+                wanted[item.productId] += item.quantity;
+            }
+        }
+        SQLite::Database& db = DatabaseService::db();
+        QHash<qint64, qint64> shortfalls;
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+            const auto product = SqlRows::queryOne(
+                db, QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {it.key()});
+            const qint64 stock = product ? product->value(QStringLiteral("quantity")).toLongLong() : 0;
+            if (stock < it.value()) {
+                shortfalls.insert(it.key(), stock);
+            }
+        }
+        return shortfalls;
+    });
+}
+
 QList<SupplierPayment> LocalSupplierLedgerService::getUnsyncedPayments() {
     return StoreErrors::wrap({}, [] {
         return paymentRows(QStringLiteral("WHERE isSynced = 0 ORDER BY id"), {});

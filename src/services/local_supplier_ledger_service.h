@@ -68,6 +68,10 @@ public:
     // whose product is missing or holds fewer units than the line refuses the whole return, and
     // nothing is stored, as is a return naming a bill of another supplier. Answers the new return id.
     qint64 addReturn(const SupplierReturn& supplierReturn);
+    // What addReturn would refuse for the stock: the products of the lines (those of one unit or
+    // more, the lines of one product counted together) whose stock cannot cover them, each with the
+    // stock it holds (0 for a product that no longer exists). Empty when the stock covers every line.
+    QHash<qint64, qint64> returnStockShortfalls(const QList<SupplierReturnItem>& items);
 
     QList<SupplierPayment> getUnsyncedPayments();
     QList<SupplierCreditNote> getUnsyncedCreditNotes();

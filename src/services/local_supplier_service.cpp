@@ -1,5 +1,6 @@
 #include "services/local_supplier_service.h"
 
+#include "services/bill_suppliers.h"
 #include "services/contact_table.h"
 #include "services/database/column_reader.h"
 #include "services/database/database_service.h"
@@ -119,18 +120,26 @@ LocalSupplierService::SyncMark LocalSupplierService::markSyncedIfUnchanged(const
         if (!sent.id) {
             throw AppError(QStringLiteral("the supplier has no id"));
         }
+        SQLite::Database& db = DatabaseService::db();
+        NestedTransaction transaction(db);
         const QList<Supplier> found = readSuppliers(QStringLiteral("WHERE id = ?"), {*sent.id}, QStringLiteral("id"));
         if (found.isEmpty()) {
             return SyncMark::gone;
         }
+        SyncMark mark = SyncMark::synced;
         if (sentSupplierContent(found.first()) != sentSupplierContent(sent)) {
             if (serverId) {
                 suppliers.setServerId(*sent.id, *serverId);
             }
-            return SyncMark::changed;
+            mark = SyncMark::changed;
+        } else {
+            suppliers.markSynced(*sent.id, serverId);
         }
-        suppliers.markSynced(*sent.id, serverId);
-        return SyncMark::synced;
+        if (serverId) {
+            BillSuppliers::linkWaitingBills(db);
+        }
+        transaction.commit();
+        return mark;
     });
 }
 
@@ -139,13 +148,25 @@ void LocalSupplierService::updateSyncStatus(qint64 id) {
 }
 
 void LocalSupplierService::updateServerId(qint64 id, qint64 serverId) {
-    StoreErrors::wrap(QStringLiteral("Update serverId failed: "),
-                      [id, serverId] { suppliers.setServerId(id, serverId); });
+    StoreErrors::wrap(QStringLiteral("Update serverId failed: "), [id, serverId] {
+        SQLite::Database& db = DatabaseService::db();
+        NestedTransaction transaction(db);
+        suppliers.setServerId(id, serverId);
+        BillSuppliers::linkWaitingBills(db);
+        transaction.commit();
+    });
 }
 
 void LocalSupplierService::insertFullSuppliers(const QList<Supplier>& list) {
     try {
+        SQLite::Database& db = DatabaseService::db();
+        NestedTransaction transaction(db);
         suppliers.insertPulledKeepingPictures(list);
+        const int linked = BillSuppliers::linkWaitingBills(db);
+        transaction.commit();
+        if (linked > 0) {
+            qInfo().noquote() << QStringLiteral("✅ %1 pulled bill(s) put under their supplier").arg(linked);
+        }
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Supplier insert failed: " + AppError::messageOf(error);
         throw AppError(AppError::messageOf(error));

@@ -30,11 +30,14 @@ public:
     // marked synced together with the server id (when one is given) and synced is answered. A row
     // changed meanwhile keeps its unsynced mark and only takes the server id (changed); a deleted
     // one answers gone. Raises "Update sync status failed: " and the cause.
+    // A server id stored here puts the bills pulled before their supplier under it (BillSuppliers).
     SyncMark markSyncedIfUnchanged(const Supplier& sent, std::optional<qint64> serverId = std::nullopt);
+    // The same for the server id stored by this.
     void updateServerId(qint64 id, qint64 serverId);
     // The first-run pull, in one transaction: a pulled supplier whose e-mail is stored replaces that
-    // row, and one without a picture takes the picture stored under its e-mail or server id. Any
-    // failure is logged and raised, and leaves the table as it was.
+    // row, and one without a picture takes the picture stored under its e-mail or server id; the bills
+    // pulled before their supplier go under it. Any failure is logged and raised, and leaves the
+    // tables as they were.
     void insertFullSuppliers(const QList<Supplier>& suppliers);
 
 private:

@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
-#include "core/values/iso_date_time.h"
 #include "core/security/token_store.h"
+#include "core/values/iso_date_time.h"
+#include "providers/purchase_entry.h"
 #include "providers/purchase_provider.h"
 #include "providers/supplier_provider.h"
 #include "services/database/database_service.h"
@@ -214,6 +215,139 @@ private slots:
         QVERIFY(pulled.items.isEmpty());
         // Nothing goes back: the pulled purchases are synced.
         QVERIFY(purchaseRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());
+    }
+
+    // Bills pulled from the server land under their supplier: at once when the suppliers are read
+    // first, else when the supplier arrives with the suppliers' own pull. A bill whose supplier the
+    // server does not know stays without one.
+    void pulledBillsLandUnderTheirSupplier_data() {
+        QTest::addColumn<bool>("suppliersFirst");
+        QTest::newRow("suppliers read before the pull") << true;
+        QTest::newRow("suppliers pulled afterwards") << false;
+    }
+
+    void pulledBillsLandUnderTheirSupplier() {
+        QFETCH(bool, suppliersFirst);
+        signIn();
+        const qint64 supplierServerId =
+            serverRow(QStringLiteral("suppliers"), {{QStringLiteral("firstName"), QStringLiteral("Noor")},
+                                                    {QStringLiteral("lastName"), QStringLiteral("Mills")},
+                                                    {QStringLiteral("status"), 1},
+                                                    {QStringLiteral("createdOn"), IsoDateTime::now()}})
+                .value(QStringLiteral("id"))
+                .toInteger();
+        for (const auto& [reference, supplierId] :
+             QList<std::pair<QString, qint64>>{{QStringLiteral("S-1"), supplierServerId},
+                                               {QStringLiteral("S-2"), supplierServerId},
+                                               {QStringLiteral("S-3"), 999999}}) {
+            serverRow(QStringLiteral("purchases"), {{QStringLiteral("reference"), reference},
+                                                    {QStringLiteral("supplierId"), supplierId},
+                                                    {QStringLiteral("supplierName"), QString()},
+                                                    {QStringLiteral("totalAmount"), 40.0},
+                                                    {QStringLiteral("dueAmount"), 40.0},
+                                                    {QStringLiteral("status_"), 1},
+                                                    {QStringLiteral("createdOn"), IsoDateTime::now()}});
+        }
+        SupplierProvider suppliers;
+        PurchaseProvider purchases;
+        if (suppliersFirst) {
+            purchases.setSupplierLoad([&suppliers] { return suppliers.loadSuppliers(); });
+        }
+        runTask(purchases.loadPurchases());
+        QCOMPARE(purchases.purchases().size(), 3);
+        if (!suppliersFirst) {
+            QVERIFY(LocalSupplierService::instance().getAllSuppliers().isEmpty());
+            runTask(suppliers.loadSuppliers());
+        }
+        const QList<Supplier> stored = LocalSupplierService::instance().getAllSuppliers();
+        QCOMPARE(stored.size(), 1);
+        const qint64 noorMills = *stored.first().id;
+        QStringList underNoorMills;
+        for (const Purchase& bill : purchaseRows().getPurchasesOfSupplier(noorMills)) {
+            underNoorMills << bill.reference;
+            QCOMPARE(bill.supplierName, QStringLiteral("Noor Mills"));
+            QCOMPARE(bill.isSynced, 1);
+        }
+        underNoorMills.sort();
+        QCOMPARE(underNoorMills, (QStringList{QStringLiteral("S-1"), QStringLiteral("S-2")}));
+        QVERIFY(purchaseRows().getPurchasesOfSupplier(0).size() == 1);
+        const Purchase unknown = purchaseRows().getPurchasesOfSupplier(0).first();
+        QCOMPARE(unknown.reference, QStringLiteral("S-3"));
+        QCOMPARE(unknown.supplierServerId, std::optional<qint64>(999999));
+        QCOMPARE(Purchase::supplierShown(unknown.supplierName), QStringLiteral("Unknown supplier"));
+        QCOMPARE(purchaseRows().countUnsyncedPurchases(), 0);
+    }
+
+    // A pulled bill (no lines here; its goods in the server's product counts) edited twice: the first
+    // edit stores its lines without moving the stock, the second moves it by the difference; both are
+    // sent as updates under the server's ids.
+    void aPulledBillEditedMovesTheStockByTheDifferenceOnly() {
+        signIn();
+        const qint64 supplier = sentSupplier(QStringLiteral("Acme"));
+        const qint64 supplierServerId =
+            LocalSupplierService::instance().getSupplierById(supplier)->serverId.value();
+        const qint64 productServerId =
+            serverRow(QStringLiteral("products"), {{QStringLiteral("name"), QStringLiteral("Tea")}})
+                .value(QStringLiteral("id"))
+                .toInteger();
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("UPDATE products SET serverId = ? WHERE id = ?"),
+                         {productServerId, tea});
+        const qint64 billServerId =
+            serverRow(QStringLiteral("purchases"), {{QStringLiteral("reference"), QStringLiteral("S-1")},
+                                                    {QStringLiteral("supplierId"), supplierServerId},
+                                                    {QStringLiteral("supplierName"), QStringLiteral("Acme")},
+                                                    {QStringLiteral("totalAmount"), 50.0},
+                                                    {QStringLiteral("dueAmount"), 50.0},
+                                                    {QStringLiteral("status_"), 1},
+                                                    {QStringLiteral("createdOn"), IsoDateTime::now()}})
+                .value(QStringLiteral("id"))
+                .toInteger();
+        PurchaseProvider purchases;
+        runTask(purchases.loadPurchases());
+        QCOMPARE(purchases.purchases().size(), 1);
+        Product product;
+        product.id = tea;
+        product.name = QStringLiteral("Tea");
+
+        const auto edit = [&](const QString& quantity) {
+            const Purchase shown = purchases.purchases().first();
+            PurchaseEntry entry(shown);
+            if (shown.items.isEmpty()) {
+                QCOMPARE(entry.addLine(product, quantity, QStringLiteral("5")),
+                         PurchaseEntry::LineOutcome::added);
+            } else {
+                QVERIFY(entry.setLineQuantity(0, quantity));
+            }
+            PurchaseEntry::Form form;
+            form.supplier = QStringLiteral("Acme");
+            form.date = QStringLiteral("03/05/2024");
+            form.reference = shown.reference;
+            QList<Supplier> known = LocalSupplierService::instance().getAllSuppliers();
+            const qint64 id = entry.save(form, known);
+            purchases.refreshPurchase(id);
+            runTask(purchases.syncUnsyncedPurchases());
+        };
+        edit(QStringLiteral("10"));
+        QCOMPARE(quantityOf(tea), 10);
+        QCOMPARE(
+            SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM stock_movements")),
+            0);
+        edit(QStringLiteral("12"));
+        QCOMPARE(quantityOf(tea), 12);
+
+        QCOMPARE(purchaseRows().countUnsyncedPurchases(), 0);
+        QCOMPARE(LocalSupplierService::instance().getAllSuppliers().size(), 1);
+        const QList<DevRecordedRequest> updates =
+            purchaseRequestsTo(server.requests(), QStringLiteral("PUT"), QStringLiteral("/purchases/"));
+        QCOMPARE(updates.size(), 2);
+        QCOMPARE(updates.last().path, QStringLiteral("/purchases/%1").arg(billServerId));
+        const QJsonObject body = QJsonDocument::fromJson(updates.last().body).object();
+        QCOMPARE(body.value(QStringLiteral("supplierId")).toInteger(), supplierServerId);
+        const QJsonObject line = body.value(QStringLiteral("items")).toArray().first().toObject();
+        QCOMPARE(line.value(QStringLiteral("productId")).toInteger(), productServerId);
+        QCOMPARE(line.value(QStringLiteral("quantity")).toInt(), 12);
     }
 
     void aFailedPullStoresNothing() {

@@ -1,7 +1,9 @@
 #include "core/network/api_client.h"
-#include "core/shell/app_config.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_config.h"
 #include "providers/service_module_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_service_module_service.h"
 #include "services/server_side_services/remote_service_module_service.h"
@@ -348,6 +350,66 @@ private slots:
         }
     }
 
+    // A SIM deleted here takes its packages that never reached the server with it, whether the SIM
+    // itself was sent or not: none of them is left waiting for a SIM that will never have a server
+    // id, so nothing stays pending. Its packages the server knows stay.
+    void unsentPackagesGoWithTheirSim_data() {
+        QTest::addColumn<bool>("simSent");
+        QTest::newRow("SIM never sent") << false;
+        QTest::newRow("SIM sent, its package not") << true;
+    }
+
+    void unsentPackagesGoWithTheirSim() {
+        QFETCH(bool, simSent);
+        signIn();
+        ServiceModuleProvider sims;
+        if (!simSent) {
+            AppConfig::instance().setServerUrl(closedOrigin());
+        }
+        runTask(sims.addSim(QStringLiteral("Jazz"), std::nullopt, 1000, 50, 1050));
+        const qint64 simId = *simNamed(QStringLiteral("Jazz")).id;
+        QCOMPARE(storedSim(simId).serverId.has_value(), simSent);
+        if (simSent) {
+            QVERIFY(runTask(sims.addPackage(QStringLiteral("Known"), simId, 300)));
+            QCOMPARE(simRows().getAllPackages().first().isSynced, 1);
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sim-packages"), fault(500));
+        }
+        QVERIFY(runTask(sims.addPackage(QStringLiteral("Daily"), simId, 25)));
+        const qint64 offeredOnAll = unsentPackage(QStringLiteral("Weekly"), std::nullopt, 90);
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), simSent ? 2 : 3);
+
+        AppConfig::instance().setServerUrl(server.origin());
+        server.faults().clear();
+        QVERIFY(runTask(sims.deleteSim(simId)));
+        QStringList left;
+        for (const SimPackage& package : simRows().getAllPackages()) {
+            left << package.name;
+        }
+        QCOMPARE(left, simSent ? (QStringList{QStringLiteral("Weekly"), QStringLiteral("Known")})
+                               : QStringList{QStringLiteral("Weekly")});
+        QCOMPARE(sims.packages().size(), left.size());
+        runTask(sims.syncPackages());
+        QVERIFY(simRows().getPackageById(offeredOnAll)->isSynced == 1);
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 0);
+        QVERIFY(queuedDeletes().isEmpty());
+        QCOMPARE(serverRows(QStringLiteral("sim_packages")).size(), simSent ? 2 : 1);
+    }
+
+    // A package an earlier version left behind when its unsent SIM was deleted is dropped by the next
+    // push instead of waiting for ever.
+    void aPackageLeftWithoutItsSimIsDroppedByThePush() {
+        signIn();
+        const qint64 simId = unsentSim(QStringLiteral("Jazz"));
+        const qint64 orphan = unsentPackage(QStringLiteral("Daily"), simId, 25);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM sims WHERE id = ?"), {simId});
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 1);
+        ServiceModuleProvider sims;
+        runTask(sims.syncPackages());
+        QVERIFY(!simRows().getPackageById(orphan));
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 0);
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/finance/sim-packages")), 0);
+    }
+
     void deletingAnUnknownSimFails() {
         ServiceModuleProvider sims;
         QVERIFY(!runTask(sims.deleteSim(99)));
@@ -482,10 +544,15 @@ private slots:
     }
 
     // Deleting a SIM leaves its packages, which then belong to no SIM of the list.
+    // A package the server knows stays when its SIM is deleted here (one it never received goes with
+    // the SIM: unsentPackagesGoWithTheirSim).
     void deletedSimLeavesItsPackages() {
         const qint64 jazz = unsentSim(QStringLiteral("Jazz"));
         const qint64 zong = unsentSim(QStringLiteral("Zong"));
-        unsentPackage(QStringLiteral("Jazz Weekly"), jazz, 180);
+        const qint64 weekly = unsentPackage(QStringLiteral("Jazz Weekly"), jazz, 180);
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("UPDATE sim_packages SET serverId = 55, isSynced = 1 WHERE id = ?"),
+                         {weekly});
         ServiceModuleProvider sims;
         runTask(sims.loadSims());
         runTask(sims.loadPackages());

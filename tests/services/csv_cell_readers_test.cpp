@@ -69,25 +69,32 @@ private slots:
     void dates_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDate>("date"); // invalid: the current date and time
-        QTest::newRow("day month year") << "5/6/2024" << QDate(2024, 6, 5);
-        QTest::newRow("day past the month rolls over") << "31/02/2024" << QDate(2024, 3, 2);
-        QTest::newRow("day 0 is the day before") << "0/3/2024" << QDate(2024, 2, 29);
-        QTest::newRow("month 13 is next January") << "1/13/2024" << QDate(2025, 1, 1);
-        QTest::newRow("month 0 is last December") << "1/0/2024" << QDate(2023, 12, 1);
-        QTest::newRow("two-digit year is that year") << "5/6/24" << QDate(24, 6, 5);
-        QTest::newRow("parts after the third are ignored") << "5/6/2024/9" << QDate(2024, 6, 5);
-        QTest::newRow("leading zeros") << "05/06/2024" << QDate(2024, 6, 5);
-        QTest::newRow("ISO text") << "2024-06-05" << QDate();
-        QTest::newRow("two parts") << "5/6" << QDate();
-        QTest::newRow("empty") << "" << QDate();
-        QTest::newRow("letters") << "a/6/2024" << QDate();
+        QTest::addColumn<bool>("beyondReach"); // whole numbers past the calendar's reach
+        QTest::newRow("day month year") << "5/6/2024" << QDate(2024, 6, 5) << false;
+        QTest::newRow("day past the month rolls over") << "31/02/2024" << QDate(2024, 3, 2) << false;
+        QTest::newRow("day 0 is the day before") << "0/3/2024" << QDate(2024, 2, 29) << false;
+        QTest::newRow("month 13 is next January") << "1/13/2024" << QDate(2025, 1, 1) << false;
+        QTest::newRow("month 0 is last December") << "1/0/2024" << QDate(2023, 12, 1) << false;
+        QTest::newRow("two-digit year is that year") << "5/6/24" << QDate(24, 6, 5) << false;
+        QTest::newRow("parts after the third are ignored") << "5/6/2024/9" << QDate(2024, 6, 5) << false;
+        QTest::newRow("leading zeros") << "05/06/2024" << QDate(2024, 6, 5) << false;
+        QTest::newRow("ISO text") << "2024-06-05" << QDate() << false;
+        QTest::newRow("two parts") << "5/6" << QDate() << false;
+        QTest::newRow("empty") << "" << QDate() << false;
+        QTest::newRow("letters") << "a/6/2024" << QDate() << false;
+        QTest::newRow("the lowest day number") << "-9223372036854775808/6/2024" << QDate() << true;
+        QTest::newRow("the lowest month number") << "1/-9223372036854775808/2024" << QDate() << true;
+        QTest::newRow("a year past the calendar") << "1/1/100001" << QDate() << true;
     }
 
     void dates() {
         QFETCH(QString, text);
         QFETCH(QDate, date);
+        QFETCH(bool, beyondReach);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         const QDateTime read = CsvImportService::parseDmy(text);
+        // Whole numbers past the calendar's reach are told apart (the purchase import refuses them).
+        QCOMPARE(!CsvImportService::readDmy(text).has_value(), beyondReach);
         if (date.isValid()) {
             QCOMPARE(read, QDateTime(date, QTime(0, 0)));
         } else {

@@ -585,6 +585,73 @@ private slots:
         QCOMPARE(third->totalAmount, 3 * 10.0 + 4 * 20.0);
     }
 
+    // A row whose line cannot be stored is refused with its row number and reason, and the purchase
+    // it belongs to is not stored (a purchase is stored whole); the other purchases are.
+    void purchaseRowsBeyondReachAreRefused_data() {
+        QTest::addColumn<QByteArray>("badRow");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("quantity times price past an amount")
+            << QByteArray("T-1,2147483647,999999999999,R-1,1/2/2024")
+            << QStringList{
+                   "Row 3: Quantity 2147483647 times price 999999999999.00 is too large an amount; purchase "
+                   "R-1 not imported"};
+        QTest::newRow("negative quantity times price past an amount")
+            << QByteArray("T-1,-2147483648,99999999999999,R-1,1/2/2024")
+            << QStringList{
+                   "Row 3: Quantity -2147483648 times price 99999999999999.00 is too large an amount; "
+                   "purchase R-1 not imported"};
+        QTest::newRow("quantity past a line")
+            << QByteArray("T-1,2147483648,1,R-1,1/2/2024")
+            << QStringList{"Row 3: Quantity 2147483648 is out of range; purchase "
+                           "R-1 not imported"};
+        QTest::newRow("the lowest day number")
+            << QByteArray("T-1,1,1,R-1,-9223372036854775808/1/2024")
+            << QStringList{
+                   "Row 3: Date \"-9223372036854775808/1/2024\" is out of range; purchase R-1 not imported"};
+        QTest::newRow("the lowest year")
+            << QByteArray("T-1,1,1,R-1,1/1/-9223372036854775808")
+            << QStringList{"Row 3: Date \"1/1/-9223372036854775808\" is out of range; "
+                           "purchase R-1 not imported"};
+        // Without a reference the row is a purchase of its own: the others are stored.
+        QTest::newRow("a day past the calendar")
+            << QByteArray("T-1,1,1,,36500001/1/2024")
+            << QStringList{"Row 3: Date \"36500001/1/2024\" is out of range"};
+    }
+
+    void purchaseRowsBeyondReachAreRefused() {
+        QFETCH(QByteArray, badRow);
+        QFETCH(QStringList, errors);
+        const qint64 tea = addNamedProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), 10, 0);
+        pickFile("sku,quantity,price,reference,date\n"
+                 "T-1,2,10,R-1,1/2/2024\n" +
+                 badRow +
+                 "\n"
+                 "T-1,3,10,R-2,1/2/2024\n");
+        const CsvImportResult result = runTask(importer().importPurchasesFromCsv());
+        QCOMPARE(result.errors, errors);
+        const bool ownPurchase = !errors.first().contains(QLatin1String("not imported"));
+        QCOMPARE(result.total, ownPurchase ? 3 : 2);
+        QCOMPARE(result.success, ownPurchase ? 2 : 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchases WHERE reference = 'R-1'")),
+                 ownPurchase ? 1 : 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchases WHERE reference = 'R-2'")), 1);
+        QCOMPARE(quantityOf(tea), ownPurchase ? 2 + 3 : 3);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchases")), result.success);
+    }
+
+    // Lines that fit one by one may still come to a total past an amount.
+    void aPurchaseTotalPastAnAmountIsRefused() {
+        addNamedProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), 10, 0);
+        pickFile("sku,quantity,price,reference\n"
+                 "T-1,1000000,999999999,R-1\n"
+                 "T-1,1000000,999999999,R-1\n"
+                 "T-1,1,5,R-2\n");
+        const CsvImportResult result = runTask(importer().importPurchasesFromCsv());
+        QCOMPARE(result.errors, QStringList{QStringLiteral("R-1: The purchase's total is too large")});
+        QCOMPARE(result.success, 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM purchases")), 1);
+    }
+
     void aStoredReferenceRefusesItsGroup() {
         addNamedProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), 10, 0);
         Purchase stored;

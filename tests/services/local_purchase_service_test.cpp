@@ -310,6 +310,42 @@ private slots:
         QCOMPARE(stored.isSynced, refused ? 1 : 0);
     }
 
+    // A bill pulled from the server (its lines not stored here, its goods already in the server's
+    // product counts): its first edit stores the lines and moves nothing; later edits move the stock
+    // by the difference of the lines only.
+    void aPulledBillMovesTheStockOnlyByLaterDifferences() {
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        Purchase pulled = bill(QStringLiteral("S-41"), {}, QDateTime::currentDateTime());
+        pulled.id = 41;
+        pulled.serverId = 41;
+        purchaseStore().insertFullPurchases({pulled});
+        const auto editTo = [&](int quantity) {
+            Purchase edited = purchaseStore().getPurchaseById(41).value();
+            edited.items = {line(tea, quantity, 10)};
+            edited.subtotal = quantity * 10;
+            edited.totalAmount = edited.subtotal;
+            purchaseStore().updatePurchaseWithItems(edited);
+        };
+
+        editTo(10);
+        QCOMPARE(quantityOf(tea), 10);
+        QVERIFY(movementsOf(41).isEmpty());
+        QCOMPARE(purchaseStore().getPurchaseById(41)->items.size(), 1);
+        QCOMPARE(purchaseStore().getPurchaseById(41)->isSynced, 0);
+
+        editTo(12);
+        QCOMPARE(quantityOf(tea), 12);
+        editTo(12);
+        QCOMPARE(quantityOf(tea), 12);
+        editTo(7);
+        QCOMPARE(quantityOf(tea), 7);
+        QList<int> moved;
+        for (const RowMap& movement : movementsOf(41)) {
+            moved << movement.value(QStringLiteral("change")).toInt();
+        }
+        QCOMPARE(moved, (QList<int>{2, -5}));
+    }
+
     // A failure at the third line of a save or an edit leaves everything as it was before.
     void aFailureAtTheThirdLineLeavesNothingPartial_data() {
         QTest::addColumn<bool>("edit");

@@ -245,10 +245,13 @@ private slots:
         const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
         const qint64 short_ = productExists ? addProduct(QStringLiteral("Soap"), 2) : 999;
         const SupplierBalance before = ledger().getBalance(supplierId);
+        const QList<SupplierReturnItem> lines{line(tea, QStringLiteral("Tea"), 3),
+                                              line(short_, QStringLiteral("Soap"), 5)};
+        // The rule the return dialog asks before it closes names the short product and its stock.
+        QCOMPARE(ledger().returnStockShortfalls(lines),
+                 (QHash<qint64, qint64>{{short_, productExists ? 2 : 0}}));
         QVERIFY_THROWS_EXCEPTION(AppError,
-                                 ledger().addReturn(goodsBack({line(tea, QStringLiteral("Tea"), 3),
-                                                               line(short_, QStringLiteral("Soap"), 5)},
-                                                              ReturnSettlement::creditNote, 80)));
+                                 ledger().addReturn(goodsBack(lines, ReturnSettlement::creditNote, 80)));
         QCOMPARE(quantityOf(tea), 10);
         if (productExists) {
             QCOMPARE(quantityOf(short_), 2);
@@ -259,6 +262,35 @@ private slots:
             QCOMPARE(tableRows(table), 0);
         }
         QCOMPARE(ledger().getBalance(supplierId).credit, before.credit);
+    }
+
+    // The lines of one product are counted together, as recording them lowers the stock line by
+    // line; lines of no unit count for nothing. The rule and the record agree.
+    void stockRuleCountsTheLinesOfOneProductTogether_data() {
+        QTest::addColumn<QList<int>>("units");
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("6 and 4 of 10") << QList<int>{6, 4} << true;
+        QTest::newRow("6 and 5 of 10") << QList<int>{6, 5} << false;
+        QTest::newRow("10 and none of 10") << QList<int>{10, 0} << true;
+    }
+
+    void stockRuleCountsTheLinesOfOneProductTogether() {
+        QFETCH(QList<int>, units);
+        QFETCH(bool, covered);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 10);
+        QList<SupplierReturnItem> lines;
+        for (const int count : units) {
+            lines << line(tea, QStringLiteral("Tea"), count);
+        }
+        QCOMPARE(ledger().returnStockShortfalls(lines),
+                 (covered ? QHash<qint64, qint64>() : QHash<qint64, qint64>{{tea, 10}}));
+        bool recorded = true;
+        try {
+            ledger().addReturn(goodsBack(lines, ReturnSettlement::replacement, 0));
+        } catch (const AppError&) {
+            recorded = false;
+        }
+        QCOMPARE(recorded, covered);
     }
 
     void onlyACreditSettlementWithATotalMakesANote_data() {

@@ -1,6 +1,7 @@
 #include "providers/reports/purchase_report_table.h"
 
 #include "core/values/report_text.h"
+#include "models/purchase.h"
 
 #include <QDateTime>
 
@@ -48,7 +49,7 @@ std::shared_ptr<const PurchaseReportTable> PurchaseReportTable::build(const Repo
         }
         PurchaseRow row;
         row.reference = purchase.reference;
-        row.supplier = purchase.supplierName;
+        row.supplier = Purchase::supplierShown(purchase.supplierName);
         row.date = purchase.date;
         row.dateLabel = purchase.dated ? ReportText::rowDate(QDateTime::fromMSecsSinceEpoch(purchase.date)) : QString();
         row.total = purchase.total;

@@ -507,6 +507,10 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
                        QStringLiteral("INTEGER"));
     addColumnIfMissing(db, QStringLiteral("digital_transactions"), QStringLiteral("userId"),
                        QStringLiteral("INTEGER"));
+    // The server's id of the supplier of a bill pulled before that supplier was stored here, kept
+    // until the supplier arrives and the bill is put under it; empty for every other bill.
+    addColumnIfMissing(db, QStringLiteral("purchases"), QStringLiteral("supplierServerId"),
+                       QStringLiteral("INTEGER"));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_movements_product ON stock_movements(productId)"));
     for (const QString& table : supplierLedgerTables) {
         run(db, createIfNotExistsStatement(table));
@@ -534,7 +538,9 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
           "CREATE INDEX IF NOT EXISTS idx_stock_movements_unsynced ON stock_movements(isSynced) "
           "WHERE isSynced = 0",
           "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_items(purchaseId)",
-          "CREATE INDEX IF NOT EXISTS idx_purchases_supplier ON purchases(supplierId)"}) {
+          "CREATE INDEX IF NOT EXISTS idx_purchases_supplier ON purchases(supplierId)",
+          "CREATE INDEX IF NOT EXISTS idx_purchases_supplier_server ON purchases(supplierServerId) "
+          "WHERE supplierServerId IS NOT NULL"}) {
         try {
             db.exec(index);
         } catch (const std::exception&) {

@@ -109,6 +109,7 @@ const QStringList expectedIndexes = [] {
                     QStringLiteral("idx_stock_movements_unsynced stock_movements"),
                     QStringLiteral("idx_purchase_items_purchase purchase_items"),
                     QStringLiteral("idx_purchases_supplier purchases"),
+                    QStringLiteral("idx_purchases_supplier_server purchases"),
                     QStringLiteral("idx_order_lines_order order_lines")};
     // The rows still to send, on every table that is sent.
     for (const char* table :

@@ -62,7 +62,8 @@ PurchaseDetailsDialog::PurchaseDetailsDialog(const Purchase& purchase, QWidget* 
     : QDialog(parent) {
     setObjectName(QStringLiteral("purchaseDetails"));
     QVBoxLayout* column = DetailsFrame::open(this, QStringLiteral("Purchase ") + purchase.reference);
-    addDetailRow(column, QStringLiteral("detailSupplier"), QStringLiteral("Supplier:"), detailText(purchase.supplierName));
+    addDetailRow(column, QStringLiteral("detailSupplier"), QStringLiteral("Supplier:"),
+                 detailText(PurchaseTableModel::supplierText(purchase)));
     addDetailRow(column, QStringLiteral("detailDate"), QStringLiteral("Date:"),
                  detailText(purchase.purchaseDay().toString(QStringLiteral("yyyy-MM-dd"))));
     addDetailRow(column, QStringLiteral("detailStatus"), QStringLiteral("Status:"),

@@ -55,6 +55,11 @@ const Purchase& PurchaseTableModel::purchaseAt(int row) const {
     return _purchases->filteredAt(row);
 }
 
+QString PurchaseTableModel::supplierText(const Purchase& purchase) {
+    const QString shown = Purchase::supplierShown(purchase.supplierName);
+    return shown == purchase.supplierName ? shown : Lang::translate(shown);
+}
+
 QColor PurchaseTableModel::paymentStatusColour(const QString& status) {
     if (status == QLatin1String("Paid")) {
         return purchaseGreen;
@@ -130,7 +135,7 @@ QVariant PurchaseTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (column) {
         case supplier:
-            return purchase.supplierName;
+            return supplierText(purchase);
         case reference:
             return purchase.reference;
         case date:

@@ -34,6 +34,8 @@ public:
     // other blue-grey). Words are matched exactly.
     static QColor paymentStatusColour(const QString& status);
     static QColor purchaseStatusColour(const QString& status);
+    // The bill's supplier name, or "Unknown supplier" (translated) when it names none.
+    static QString supplierText(const Purchase& purchase);
 
 private:
     QPointer<PurchaseProvider> _purchases;

@@ -157,12 +157,20 @@ private slots:
     void listShowsTheHoldersRows() {
         signIn(QStringLiteral("owner"), {});
         const qint64 paid = listBill(QStringLiteral("PUR-00000002"), QStringLiteral("Partial"), 1);
-        listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 2);
+        const qint64 unnamed = listBill(QStringLiteral("PUR-00000001"), QStringLiteral("Unpaid"), 2);
         SqlRows::execute(DatabaseService::db(),
                          QStringLiteral("UPDATE purchases SET paidAmount = 10, dueAmount = 0, isSynced = 1 WHERE id = ?"),
                          {paid});
+        // A bill pulled without a supplier name, its supplier not stored here.
+        SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("UPDATE purchases SET supplierName = '', supplierId = 0, supplierServerId = 9 "
+                           "WHERE id = ?"),
+            {unnamed});
         openScreen();
         QCOMPARE(areaShown(), QStringLiteral("purchaseTable"));
+        QCOMPARE(cell(0, PurchaseTableModel::supplier), QStringLiteral("Acme Traders"));
+        QCOMPARE(cell(1, PurchaseTableModel::supplier), QStringLiteral("Unknown supplier"));
         QCOMPARE(cell(0, PurchaseTableModel::reference), QStringLiteral("PUR-00000002"));
         QCOMPARE(cell(0, PurchaseTableModel::date), QStringLiteral("2024-03-05"));
         QCOMPARE(cell(0, PurchaseTableModel::total), QStringLiteral("10.00"));

@@ -303,16 +303,16 @@ private slots:
     }
 
     void aBillReplacesTheLines() {
-        const qint64 tea = addProduct(QStringLiteral("Tea"), 1);
-        auto dialog = returnDialog({dialogBill(31, QStringLiteral("PUR-31"), 0,
-                                               {dialogBillLine(tea, 2, 10), dialogBillLine(tea, 1, 5.5),
-                                                dialogBillLine(99, 9, 1)})});
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 3);
+        const qint64 soap = addProduct(QStringLiteral("Soap"), 9);
+        auto dialog = returnDialog({dialogBill(
+            31, QStringLiteral("PUR-31"), 0,
+            {dialogBillLine(tea, 2, 10), dialogBillLine(tea, 1, 5.5), dialogBillLine(soap, 9, 1)})});
         QVERIFY(dialog);
         pick(*dialog, QStringLiteral("tea"));
         dialog->addLine();
         QCOMPARE(dialog->lines().size(), 1);
         emit dialog->billChoice()->activated(1);
-        // The bill's quantities stand, even beyond the stock.
         QCOMPARE(dialog->lines().size(), 3);
         QCOMPARE(dialog->lines().at(0).quantity, 2);
         QCOMPARE(dialog->totalLabel()->text(), QStringLiteral("34.50"));
@@ -326,6 +326,75 @@ private slots:
         emit linked->billChoice()->activated(1);
         linked->submit();
         QCOMPARE(linked->result()->purchaseId, 31);
+    }
+
+    // A return the stock cannot cover is refused before the dialog closes: it stays open with every
+    // line as typed, and each short line says how much is in stock. Once the lines fit, it saves.
+    void aReturnTheStockCannotCoverStaysOpen_data() {
+        QTest::addColumn<QList<int>>("typed");  // units of Tea (stock 5) added one line at a time
+        QTest::addColumn<QList<int>>("billed"); // units of Tea on the chosen bill (none: no bill)
+        QTest::addColumn<bool>("productGone");  // Tea deleted after the dialog read it
+        QTest::addColumn<QString>("shortLine"); // the product cell of a short line
+        QTest::newRow("two lines of one product")
+            << QList<int>{3, 3} << QList<int>() << false << "Tea — Only 5 in stock";
+        QTest::newRow("a bill's line beyond the stock")
+            << QList<int>() << QList<int>{4, 2} << false << "P%1 — Only 5 in stock";
+        QTest::newRow("a product deleted since")
+            << QList<int>{2} << QList<int>() << true << "Tea — Only 0 in stock";
+    }
+
+    void aReturnTheStockCannotCoverStaysOpen() {
+        QFETCH(QList<int>, typed);
+        QFETCH(QList<int>, billed);
+        QFETCH(bool, productGone);
+        QFETCH(QString, shortLine);
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 5);
+        addProduct(QStringLiteral("Soap"), 5);
+        QList<PurchaseItem> billLines;
+        for (const int units : billed) {
+            billLines << dialogBillLine(tea, units, 10);
+        }
+        auto dialog = returnDialog({dialogBill(31, QStringLiteral("PUR-31"), 0, billLines)});
+        QVERIFY(dialog);
+        for (const int units : typed) {
+            pick(*dialog, QStringLiteral("tea"));
+            dialog->quantityField()->setText(QString::number(units));
+            dialog->addLine();
+        }
+        if (!billed.isEmpty()) {
+            emit dialog->billChoice()->activated(1);
+        }
+        if (productGone) {
+            SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM products WHERE id = ?"),
+                             {tea});
+        }
+        dialog->noteField()->setPlainText(QStringLiteral("Torn packs"));
+        const QList<SupplierReturnItem> before = dialog->lines();
+        AppNotifier::reset();
+        dialog->submit();
+        QVERIFY(!dialog->result());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->lines().size(), before.size());
+        QCOMPARE(dialog->noteField()->toPlainText(), QStringLiteral("Torn packs"));
+        const QString expected = shortLine.contains(QLatin1String("%1")) ? shortLine.arg(tea) : shortLine;
+        for (int row = 0; row < dialog->lines().size(); ++row) {
+            QCOMPARE(dialog->linesTable()->item(row, 0)->text(), expected);
+        }
+        QCOMPARE(toastTexts().size(), 1);
+        QVERIFY(toastTexts().first().endsWith(expected.section(QStringLiteral(" — "), 1)));
+
+        // Lines that fit go through.
+        if (productGone) {
+            dialog->removeLine(0);
+            pick(*dialog, QStringLiteral("soap"));
+            dialog->addLine();
+        } else {
+            dialog->removeLine(0);
+        }
+        QVERIFY(!dialog->linesTable()->item(0, 0)->text().contains(QLatin1String("in stock")));
+        dialog->submit();
+        QVERIFY(dialog->result());
+        QCOMPARE(dialog->result()->note, std::optional<QString>(QStringLiteral("Torn packs")));
     }
 
     void aReturnNeedsALine() {

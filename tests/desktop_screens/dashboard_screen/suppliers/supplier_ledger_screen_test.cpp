@@ -1,5 +1,5 @@
-#include "core/values/iso_date_time.h"
 #include "core/security/token_store.h"
+#include "core/values/iso_date_time.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/dashboard_screen/purchase/suggestion_field.h"
@@ -16,6 +16,7 @@
 #include "services/supplier_receipt_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
 #include "support/run_task.h"
 #include "support/scripted_printer_picker.h"
 #include "support/shell_fixture.h"
@@ -339,7 +340,9 @@ private slots:
         QVERIFY(picker->files.isEmpty());
     }
 
-    void aReturnTheStoreRefusesStoresNothing() {
+    // A return the stock cannot cover is refused while its dialog is still open, with what was typed;
+    // one the store refuses anyway after the dialog closed is reported and stores nothing.
+    void aReturnTheStockCannotCoverKeepsItsDialog() {
         signIn({QStringLiteral("owner")});
         const Supplier supplier = screenSupplier(5, QStringLiteral("Hamid"));
         const qint64 tea = addProduct(QStringLiteral("Tea"), 5);
@@ -349,7 +352,7 @@ private slots:
         SupplierReturnDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = shownDialog<SupplierReturnDialog>()) != nullptr);
         QTRY_VERIFY(dialog->productsLoaded());
-        // Each line passes the dialog's check on its own; together they exceed the stock.
+        // Each line passes the check as it is added; together they exceed the stock.
         for (int i = 0; i < 2; ++i) {
             QTest::keyClicks(dialog->productField(), QStringLiteral("tea"));
             dialog->productField()->pickRow(0);
@@ -357,9 +360,18 @@ private slots:
             dialog->addLine();
         }
         QCOMPARE(dialog->lines().size(), 2);
-        dialog->submit();
-        QTRY_VERIFY(!ShellFixture::toastMessages().isEmpty());
-        QVERIFY(ShellFixture::toastMessages().last().startsWith(QStringLiteral("Failed to record return: ")));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QCOMPARE(ShellFixture::toastMessages(), QStringList{QStringLiteral("Tea: Only 5 in stock")});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->lines().size(), 2);
+        QCOMPARE(dialog->linesTable()->item(1, 0)->text(), QStringLiteral("Tea — Only 5 in stock"));
+
+        // The store refuses what the dialog let through: the failure is shown and nothing is kept.
+        failInsertsInto(DatabaseService::db(), QStringLiteral("supplier_returns"), QStringLiteral("1"));
+        dialog->removeLine(1);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(
+            ShellFixture::toastMessages().last().startsWith(QStringLiteral("Failed to record return: ")));
         QCOMPARE(quantityOf(tea), 5);
         QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM supplier_returns")), 0);
         QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM supplier_credit_notes")),

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_return_dialog.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -46,6 +47,12 @@ Money returnLineTotal(const SupplierReturnItem& line) {
 }
 
 constexpr int returnDeleteColumn = 4;
+
+// "Only 5 in stock", translated.
+QString onlyInStockText(qint64 stock) {
+    return Lang::translate(QStringLiteral("Only")) + QLatin1Char(' ') + QString::number(stock) +
+           QLatin1Char(' ') + Lang::translate(QStringLiteral("in stock"));
+}
 } // namespace
 
 SupplierReturnDialog::SupplierReturnDialog(const Supplier& supplier, const QList<Purchase>& bills, QWidget* parent)
@@ -224,6 +231,7 @@ void SupplierReturnDialog::chooseBill(int index) {
     const Purchase& bill = _bills.at(index - 1);
     _chosenBill = bill.id;
     _lines.clear();
+    _shortfalls.clear();
     for (const PurchaseItem& item : bill.items) {
         SupplierReturnItem line;
         line.productId = item.productId;
@@ -259,9 +267,7 @@ void SupplierReturnDialog::addLine() {
         return;
     }
     if (quantity > product.quantity) {
-        AppNotifier::error(this, Lang::translate(QStringLiteral("Only")) + QLatin1Char(' ') +
-                                     QString::number(product.quantity) + QLatin1Char(' ') +
-                                     Lang::translate(QStringLiteral("in stock")));
+        AppNotifier::error(this, onlyInStockText(product.quantity));
         return;
     }
     const std::optional<Money> cost = Money::parse(_unitCost->text().trimmed());
@@ -271,6 +277,7 @@ void SupplierReturnDialog::addLine() {
     line.quantity = quantity;
     line.unitCost = cost ? cost->toDouble() : product.purchasePrice;
     _lines.append(line);
+    _shortfalls.clear();
     _chosenProduct.reset();
     _product->clear();
     _quantity->setText(QStringLiteral("1"));
@@ -283,6 +290,7 @@ void SupplierReturnDialog::removeLine(int row) {
         return;
     }
     _lines.removeAt(row);
+    _shortfalls.clear();
     showLines();
 }
 
@@ -303,6 +311,14 @@ void SupplierReturnDialog::showLines() {
         for (int cell = 0; cell < cells.size(); ++cell) {
             _table->setItem(row, cell, new QTableWidgetItem(cells.at(cell)));
         }
+        // A line the stock cannot cover says so on itself.
+        const auto shortfall = _shortfalls.constFind(line.productId);
+        if (shortfall != _shortfalls.cend() && line.quantity > 0) {
+            QTableWidgetItem* product = _table->item(row, 0);
+            product->setText(line.productName + QStringLiteral(" — ") + onlyInStockText(shortfall.value()));
+            product->setToolTip(onlyInStockText(shortfall.value()));
+            product->setForeground(AppTheme::danger());
+        }
         auto* remove = new QTableWidgetItem(AppIcons::icon(QStringLiteral("trash"), AppTheme::danger()), QString());
         remove->setToolTip(Lang::translate(QStringLiteral("Delete")));
         _table->setItem(row, returnDeleteColumn, remove);
@@ -314,6 +330,25 @@ void SupplierReturnDialog::showLines() {
 void SupplierReturnDialog::submit() {
     if (_lines.isEmpty()) {
         AppNotifier::error(this, Lang::translate(QStringLiteral("Add at least one product")));
+        return;
+    }
+    // The stock is checked before the dialog closes, so that nothing typed is lost to a refusal.
+    try {
+        _shortfalls = SupplierLedgerProvider::returnStockShortfalls(_lines);
+    } catch (const std::exception& error) {
+        AppNotifier::error(this, AppError::messageOf(error));
+        return;
+    }
+    if (!_shortfalls.isEmpty()) {
+        showLines();
+        for (const SupplierReturnItem& line : _lines) {
+            if (const auto shortfall = _shortfalls.constFind(line.productId);
+                shortfall != _shortfalls.cend()) {
+                AppNotifier::error(this, line.productName + QStringLiteral(": ") +
+                                             onlyInStockText(shortfall.value()));
+                break;
+            }
+        }
         return;
     }
     SupplierReturn back;

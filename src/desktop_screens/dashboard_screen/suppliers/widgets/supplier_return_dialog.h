@@ -8,6 +8,7 @@
 #include "providers/product_suggestions.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <optional>
 
@@ -23,9 +24,10 @@ class QToolButton;
 class SuggestionField;
 
 // Records goods sent back to a supplier: the lines (picked products, or the lines of one of the
-// supplier's bills), how the supplier settles them, a reference and a note. Each line is checked
-// against the product's stock as loaded when the dialog opened. It writes nothing: saving closes it
-// with the return as result().
+// supplier's bills), how the supplier settles them, a reference and a note. Each picked line is
+// checked against the product's stock as loaded when the dialog opened; saving asks the ledger's
+// stock rule for every line and, when the stock cannot cover one, keeps the dialog open with "Only N
+// in stock" on that line. It writes nothing: saving closes it with the return as result().
 class SupplierReturnDialog : public FinanceDialog {
     Q_OBJECT
 public:
@@ -71,6 +73,8 @@ private:
     QDateTime _date = QDateTime::currentDateTime();
     ReturnSettlement _settlement = ReturnSettlement::creditNote;
     QList<SupplierReturnItem> _lines;
+    // The stock of each product whose lines it could not cover at the last save, by product id.
+    QHash<qint64, qint64> _shortfalls;
     ProductSuggestions _products;
     bool _productsLoaded = false;
     std::optional<qsizetype> _chosenProduct;
