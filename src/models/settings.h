@@ -48,6 +48,14 @@ struct Settings {
 
     bool operator==(const Settings& other) const = default;
 
+    // What the receipt prints. A switch never stored reads as on: the receipt, its preview and the
+    // settings card all ask here, so what the card shows is what prints.
+    static bool switchIsOn(const std::optional<bool>& stored) { return stored.value_or(true); }
+    bool printsLogo() const { return switchIsOn(showLogo); }
+    bool printsAddress() const { return switchIsOn(showAddress); }
+    bool printsPhone() const { return switchIsOn(showPhone); }
+    bool printsTaxBreakdown() const { return switchIsOn(showTaxBreakdown); }
+
     // Reads a row or the server's settings object (same keys). Texts must be texts or absent; a
     // flag is true for 1 or JSON true, false for any other value, empty when absent; "taxPercent" may
     // be a number or a text holding one. Raises AppError on a value it cannot read.

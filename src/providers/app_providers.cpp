@@ -313,6 +313,7 @@ SyncStatus& AppProviders::syncStatus() {
             [net] { return net->isOnline(); });
         connect(net, &NetworkProvider::changed, status,
                 [status, net] { status->networkReported(net->isOnline()); });
+        connect(users, &UserProvider::changed, status, &SyncStatus::userReported);
         return status;
     });
 }

@@ -7,3 +7,7 @@ void UpdateProvider::setPrompts(Prompts prompts) {
 QString UpdateProvider::failedMessage() {
     return QString::fromLatin1(UpdateService::failedMessage);
 }
+
+bool UpdateProvider::isSetUp() {
+    return UpdateService::isSetUp();
+}

@@ -13,4 +13,7 @@ public:
     static void setPrompts(Prompts prompts);
     // "Update failed. Please try again later."
     static QString failedMessage();
+    // A key to check installers with is configured; without one no update is offered.
+    static bool isSetUp();
+    static constexpr const char* notSetUpMessage = "Updates are not set up on this computer";
 };

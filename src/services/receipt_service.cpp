@@ -57,7 +57,7 @@ struct ReceiptTaxRow {
 ReceiptTaxRow receiptTaxRowOf(const ReceiptFigures& figures, const Settings& settings) {
     ReceiptTaxRow row;
     // The tax charged is printed unless the shop turned its row off.
-    row.shown = figures.tax.isPositive() && settings.showTaxBreakdown.value_or(true);
+    row.shown = figures.tax.isPositive() && settings.printsTaxBreakdown();
     // The rate the order was charged at, as the till worked it out on the goods after their share
     // of the discount.
     const Money taxed = figures.taxedGoods();
@@ -286,11 +286,11 @@ private:
         }
         QStringList lines;
         QList<QFont> fonts;
-        if (_settings.showPhone.value_or(false) && !receiptBlank(_settings.phone)) {
+        if (_settings.printsPhone() && !receiptBlank(_settings.phone)) {
             lines << QStringLiteral("Tel: ") + *_settings.phone;
             fonts << _sheet.font(b());
         }
-        if (_settings.showAddress.value_or(false) && !receiptBlank(_settings.address)) {
+        if (_settings.printsAddress() && !receiptBlank(_settings.address)) {
             lines << QStringLiteral("Address: ") + *_settings.address;
             fonts << _sheet.font(b() - 1);
         }
@@ -606,10 +606,14 @@ void ReceiptService::debugSettings(const Settings& settings) {
     const bool setupComplete = !receiptBlank(settings.companyName) && !receiptBlank(settings.phone) &&
                                !receiptBlank(settings.address) && !receiptBlank(settings.printerType);
     QStringList lines{QStringLiteral("========== SETTINGS DEBUG ==========")};
-    lines << QStringLiteral("Company: ") + text(settings.companyName) << QStringLiteral("Tagline: ") + text(settings.tagline)
-          << QStringLiteral("Phone: ") + text(settings.phone) << QStringLiteral("WhatsApp: ") + text(settings.whatsapp)
-          << QStringLiteral("Email: ") + text(settings.email) << QStringLiteral("Website: ") + text(settings.website)
-          << QStringLiteral("Address: ") + text(settings.address) << QStringLiteral("NTN: ") + text(settings.ntn)
+    lines << QStringLiteral("Company: ") + text(settings.companyName)
+          << QStringLiteral("Tagline: ") + text(settings.tagline)
+          << QStringLiteral("Phone: ") + text(settings.phone)
+          << QStringLiteral("WhatsApp: ") + text(settings.whatsapp)
+          << QStringLiteral("Email: ") + text(settings.email)
+          << QStringLiteral("Website: ") + text(settings.website)
+          << QStringLiteral("Address: ") + text(settings.address)
+          << QStringLiteral("NTN: ") + text(settings.ntn)
           << QStringLiteral("Logo Path: ") + text(settings.logoPath)
           << QStringLiteral("Printer Type: ") + text(settings.printerType)
           << QStringLiteral("Show Logo: ") + flag(settings.showLogo)
@@ -623,15 +627,18 @@ void ReceiptService::debugSettings(const Settings& settings) {
                  (settings.taxPercent ? QString::number(*settings.taxPercent) : QStringLiteral("(not set)"))
           << QStringLiteral("Enable Tax: ") + flag(settings.enableTax)
           << QStringLiteral("Rounding: ") + text(settings.rounding)
-          << QStringLiteral("POS PIN: ") + (receiptBlank(settings.posPin) ? QStringLiteral("NOT SET") : QStringLiteral("SET"))
+          << QStringLiteral("POS PIN: ") +
+                 (receiptBlank(settings.posPin) ? QStringLiteral("NOT SET") : QStringLiteral("SET"))
           << QStringLiteral("Setup Complete: ") + check(setupComplete)
-          << QStringLiteral("Can Show Logo: ") + check(settings.showLogo.value_or(true) && !receiptBlank(settings.logoPath))
-          << QStringLiteral("Can Show Phone: ") + check(settings.showPhone.value_or(false) && !receiptBlank(settings.phone))
+          << QStringLiteral("Can Show Logo: ") +
+                 check(settings.printsLogo() && !receiptBlank(settings.logoPath))
+          << QStringLiteral("Can Show Phone: ") +
+                 check(settings.printsPhone() && !receiptBlank(settings.phone))
           << QStringLiteral("Can Show Address: ") +
-                 check(settings.showAddress.value_or(false) && !receiptBlank(settings.address))
-          << QStringLiteral("Tax System Ready: ") +
-                 check(settings.currency && settings.currencyPosition && settings.taxPercent.value_or(0) > 0 &&
-                       settings.enableTax.value_or(false))
+                 check(settings.printsAddress() && !receiptBlank(settings.address))
+          << QStringLiteral("Tax System Ready: ") + check(settings.currency && settings.currencyPosition &&
+                                                          settings.taxPercent.value_or(0) > 0 &&
+                                                          settings.enableTax.value_or(false))
           << QStringLiteral("====================================");
     qDebug().noquote() << lines.join(QLatin1Char('\n'));
 }
@@ -701,7 +708,7 @@ QCoro::Task<std::shared_ptr<const PagedDocument>> ReceiptService::buildReceipt(O
                                                                                Settings settings) {
     debugSettings(settings);
     std::optional<QByteArray> logo;
-    if (settings.showLogo.value_or(true) && settings.logoPath && !settings.logoPath->isEmpty()) {
+    if (settings.printsLogo() && settings.logoPath && !settings.logoPath->isEmpty()) {
         logo = co_await LogoValidator::getValidImage(settings.logoPath);
     }
     co_return receiptDocument(data, settings, logo);

@@ -51,6 +51,8 @@ bool isLoopback(const QString& host) {
 }
 
 bool startInstaller(const QString& path) {
+    // Written as data; started as a program by its owner alone.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!QProcess::startDetached(path, {})) {
         return false;
     }
@@ -183,6 +185,10 @@ void UpdateService::setManualCheck(ManualCheck check) {
 
 void UpdateService::setSizeLimit(qint64 bytes) {
     updateState().sizeLimit = bytes;
+}
+
+bool UpdateService::isSetUp() {
+    return !AppConfig::instance().updatePublicKey().trimmed().isEmpty();
 }
 
 QString UpdateService::currentVersion() {
@@ -365,6 +371,10 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
 
 QCoro::Task<bool> UpdateService::checkForUpdate() {
     UpdateState& state = updateState();
+    if (!isSetUp()) {
+        qInfo().noquote() << "ℹ️ Updates are not set up on this computer (no update/public_key)";
+        co_return false;
+    }
     try {
         const std::optional<UpdateRelease> release = co_await fetchLatest();
         if (!release) {
@@ -377,9 +387,10 @@ QCoro::Task<bool> UpdateService::checkForUpdate() {
             co_return false;
         }
         state.dialogShown = true;
+        UpdateOffer offer{release->forced, false};
         for (;;) {
-            const auto offer = state.prompts.offer;
-            const bool accepted = co_await offer(release->forced);
+            const auto ask = state.prompts.offer;
+            const bool accepted = co_await ask(offer);
             if (!accepted) {
                 state.dialogShown = false;
                 co_return false;
@@ -395,7 +406,9 @@ QCoro::Task<bool> UpdateService::checkForUpdate() {
                 state.dialogShown = false;
                 co_return false;
             }
-            // A forced update is the only way on: offered again.
+            // A forced update is offered again, now with a way on: one that cannot install must
+            // not keep the shop out of its till.
+            offer.afterFailure = true;
         }
     } catch (const std::exception& error) {
         qWarning().noquote() << "❌ Update check failed: " + AppError::messageOf(error);
@@ -412,6 +425,9 @@ QCoro::Task<UpdateCheckResult> UpdateService::checkForUpdateManual(QWidget* cont
     // The settings page asks; the offer stands over the program's window whether or not that page is
     // still shown, and the page reports the result only while it is.
     Q_UNUSED(context);
+    if (!isSetUp()) {
+        co_return UpdateCheckResult::notSetUp;
+    }
     try {
         const std::optional<UpdateRelease> release = co_await fetchLatest();
         if (!release) {
@@ -424,8 +440,8 @@ QCoro::Task<UpdateCheckResult> UpdateService::checkForUpdateManual(QWidget* cont
             co_return UpdateCheckResult::failed;
         }
         state.dialogShown = true;
-        const auto offer = state.prompts.offer;
-        const bool accepted = co_await offer(release->forced);
+        const auto ask = state.prompts.offer;
+        const bool accepted = co_await ask(UpdateOffer{release->forced, false});
         if (accepted) {
             const bool started = co_await downloadAndInstall(release->downloadUrl);
             if (!started && state.prompts.failed) {

@@ -9,8 +9,16 @@
 class QWidget;
 
 // The outcome of an update check the user asked for: a newer version was offered (whatever the user
-// chose), the program is the latest, or the check failed.
-enum class UpdateCheckResult { updateAvailable, upToDate, failed };
+// chose), the program is the latest, the check failed, or this computer has no key to check an
+// installer with (nothing is offered then).
+enum class UpdateCheckResult { updateAvailable, upToDate, failed, notSetUp };
+
+// How an update is offered. A forced one cannot be declined, until an attempt to install it has
+// failed: then the offer warns and lets the owner go on with this version.
+struct UpdateOffer {
+    bool forced = false;
+    bool afterFailure = false;
+};
 
 // The latest release as the account server names it.
 struct UpdateRelease {
@@ -27,14 +35,14 @@ struct UpdateRelease {
 // a host of the configured list ("update/trusted_hosts"; plain http only on this computer), every
 // redirect is checked again, the download has a size limit, and the installer starts only when its
 // Ed25519 signature (base64 in "<download address>.sig") verifies against "update/public_key". An
-// installer that fails any check is deleted and never started; without a key nothing installs.
+// installer that fails any check is deleted and never started; without a key nothing is offered.
 class UpdateService {
 public:
     // What the user sees. Screens fill it in at start; without it nothing is offered. Setting them
     // forgets an earlier offer.
     struct Prompts {
-        // The offer; true for "Update Now". A forced offer cannot be declined.
-        std::function<QCoro::Task<bool>(bool forced)> offer;
+        // The offer; true for "Update Now", false for "Later" or, after a failure, going on.
+        std::function<QCoro::Task<bool>(UpdateOffer offer)> offer;
         // The download window: opened, moved on (0 to 1), closed.
         std::function<void()> downloadStarted;
         std::function<void(double)> progress;
@@ -44,17 +52,20 @@ public:
     };
     static void setPrompts(Prompts prompts);
 
-    // Starts the verified installer: QProcess::startDetached(path, {}) and the program's end after
-    // ten seconds, unless a test puts another in place (an empty one brings it back).
+    // Starts the verified installer (made executable for its owner): QProcess::startDetached(path, {})
+    // and the program's end after ten seconds, unless a test puts another in place (an empty one
+    // brings it back).
     using InstallerStart = std::function<bool(const QString& path)>;
     static void setInstallerStart(InstallerStart start);
 
     // The start-up check: true only when the user chose "Update Now" and the installer started (the
-    // program then ends). A forced update that fails is offered again; an optional one that fails
-    // answers false and start-up goes on. Offers at most once per run unless declined. Never raises.
+    // program then ends). A forced update that fails is offered again with a warning and a way on;
+    // an optional one that fails answers false and start-up goes on. Offers at most once per run
+    // unless declined, and nothing without a key. Never raises.
     static QCoro::Task<bool> checkForUpdate();
     // The check of the settings page's update section (context: the page asking; a page that is gone
-    // gets failed). Always asks the server and offers a newer version. Never raises.
+    // gets failed). Always asks the server and offers a newer version; notSetUp without a key. Never
+    // raises.
     static QCoro::Task<UpdateCheckResult> checkForUpdateManual(QWidget* context);
     // Puts another check in place of checkForUpdateManual's own (tests); an empty one brings it back.
     using ManualCheck = std::function<QCoro::Task<UpdateCheckResult>(QWidget* context)>;
@@ -76,6 +87,8 @@ public:
                                 const QByteArray& publicKeyBase64);
 
     static QString currentVersion();
+    // A key to check installers with is configured: only then is an update offered.
+    static bool isSetUp();
     static constexpr qint64 defaultSizeLimit = 512LL * 1024 * 1024;
     static void setSizeLimit(qint64 bytes);
     static constexpr const char* failedMessage = "Update failed. Please try again later.";

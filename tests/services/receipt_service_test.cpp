@@ -259,6 +259,36 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Rs 1415.00")));
     }
 
+    // The A4 header's phone and address lines, and the tax row, follow their switches; a switch never
+    // stored prints, as the settings card shows it on.
+    void receiptSwitches_data() {
+        QTest::addColumn<std::optional<bool>>("stored");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("never stored") << std::optional<bool>() << true;
+        QTest::newRow("on") << std::optional<bool>(true) << true;
+        QTest::newRow("off") << std::optional<bool>(false) << false;
+    }
+
+    void receiptSwitches() {
+        QFETCH(std::optional<bool>, stored);
+        QFETCH(bool, printed);
+        Settings settings = receiptSettings(QStringLiteral("A4 Printer"));
+        settings.phone = QStringLiteral("042-1234567");
+        settings.address = QStringLiteral("12 Mall Road");
+        settings.enableTax = true;
+        settings.taxPercent = 10;
+        settings.showPhone = stored;
+        settings.showAddress = stored;
+        settings.showTaxBreakdown = stored;
+        OrderData taxed = receiptSale(1);
+        taxed.figures.tax = Money::fromWhole(2);
+        taxed.figures.totalAmount = Money::fromWhole(22);
+        const QString text = readPdf(ReceiptService::renderPdf(taxed, settings, std::nullopt)).allText();
+        QCOMPARE(text.contains(QStringLiteral("Tel: 042-1234567")), printed);
+        QCOMPARE(text.contains(QStringLiteral("Address: 12 Mall Road")), printed);
+        QCOMPARE(text.contains(QStringLiteral("Tax (10%)")), printed);
+    }
+
     // Every one of 60 lines is printed: the roll grows, A4 goes on to a second page with the totals.
     void longSales() {
         const OrderData sale = receiptSale(60);

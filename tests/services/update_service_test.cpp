@@ -1,7 +1,9 @@
 #include "core/network/api_client.h"
 #include "core/shell/app_config.h"
+#include "release_signing.h"
 #include "services/update_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/published_update.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -10,33 +12,17 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
-#include <sodium.h>
 
 namespace {
-struct SigningKey {
-    QByteArray publicKey;
-    QByteArray secretKey;
-};
+using SigningKey = ReleaseSigning::KeyPair;
 
 SigningKey newKey() {
-    SigningKey key;
-    key.publicKey.resize(crypto_sign_PUBLICKEYBYTES);
-    key.secretKey.resize(crypto_sign_SECRETKEYBYTES);
-    crypto_sign_keypair(reinterpret_cast<unsigned char*>(key.publicKey.data()),
-                        reinterpret_cast<unsigned char*>(key.secretKey.data()));
-    return key;
+    return ReleaseSigning::newKeyPair();
 }
 
 // The detached Ed25519ph signature of the bytes, in base64.
 QByteArray signatureOf(const QByteArray& bytes, const SigningKey& key) {
-    crypto_sign_state state;
-    crypto_sign_init(&state);
-    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                       static_cast<unsigned long long>(bytes.size()));
-    QByteArray signature(crypto_sign_BYTES, '\0');
-    crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(key.secretKey.constData()));
-    return signature.toBase64();
+    return ReleaseSigning::signBytes(bytes, key.secretKey);
 }
 
 QStringList updateFolders() {
@@ -78,19 +64,19 @@ class UpdateServiceTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(sodium_init() >= 0);
         key = newKey();
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4"));
     }
 
     void init() {
-        AppConfig::instance().setUpdatePublicKey(QString::fromLatin1(key.publicKey.toBase64()));
+        AppConfig::instance().setUpdatePublicKey(QString::fromLatin1(key.publicKey));
         AppConfig::instance().setTrustedUpdateHosts({QStringLiteral("api.vazurir.com"),
                                                      QStringLiteral("vazurir.com"),
                                                      QStringLiteral("releases.vazurir.com")});
         UpdateService::setSizeLimit(UpdateService::defaultSizeLimit);
         started.clear();
         offers.clear();
+        offeredAs.clear();
         failures = 0;
         UpdateService::setInstallerStart([this](const QString& path) {
             QFile file(path);
@@ -102,7 +88,7 @@ private slots:
     }
 
     void cleanup() {
-        server.inServer([](DevAccountServer& dev) { dev.setRelease(std::nullopt); });
+        withdrawUpdate(server);
         UpdateService::setInstallerStart({});
         UpdateService::setPrompts({});
     }
@@ -196,7 +182,7 @@ private slots:
         QFETCH(bool, rightKey);
         QFETCH(bool, starts);
         if (!rightKey) {
-            AppConfig::instance().setUpdatePublicKey(QString::fromLatin1(newKey().publicKey.toBase64()));
+            AppConfig::instance().setUpdatePublicKey(QString::fromLatin1(newKey().publicKey));
         }
         publish(served, signature, 0);
         const QStringList before = updateFolders();
@@ -210,12 +196,18 @@ private slots:
         }
     }
 
-    void noKeyNeverInstalls() {
+    // Without a key no installer could ever be started: nothing is asked of the server and nothing
+    // is offered, at start-up or from the settings page.
+    void noKeyOffersNothing() {
         AppConfig::instance().setUpdatePublicKey(QString());
-        publish(QByteArray("installer"), signatureOf("installer", key), 0);
+        publish(QByteArray("installer"), signatureOf("installer", key), 1);
+        server.clearRequests();
         QVERIFY(!runTask(UpdateService::checkForUpdate()));
+        QWidget page;
+        QCOMPARE(int(runTask(UpdateService::checkForUpdateManual(&page))), int(UpdateCheckResult::notSetUp));
+        QVERIFY(offers.isEmpty());
         QVERIFY(started.isEmpty());
-        QCOMPARE(server.requests().last().path, QStringLiteral("/updates/latest")); // nothing downloaded
+        QVERIFY(server.requests().isEmpty());
     }
 
     void aDownloadAboveTheLimitIsRefused() {
@@ -255,16 +247,27 @@ private slots:
         QCOMPARE(failures, 1);
     }
 
-    void aForcedUpdateThatFailsIsOfferedAgain() {
+    // A forced update that fails is offered again, now with a warning and a way on: taken, start-up
+    // goes on; "Update Now" tries again (here after the release was mended).
+    void aForcedUpdateThatFailsLetsTheOwnerGoOn_data() {
+        QTest::addColumn<bool>("tryAgain");
+        QTest::newRow("go on") << false;
+        QTest::newRow("try again") << true;
+    }
+
+    void aForcedUpdateThatFailsLetsTheOwnerGoOn() {
+        QFETCH(bool, tryAgain);
         const QByteArray installer("MZ forced");
         publish(installer, signatureOf("something else", key), 1);
-        // At the second offer the release has been mended.
         UpdateService::setPrompts(scriptedPrompts(
-            {true, true}, [this, installer] { publish(installer, signatureOf(installer, key), 1); }));
-        QVERIFY(runTask(UpdateService::checkForUpdate()));
-        QCOMPARE(offers, (QList<bool>{true, true}));
+            {true, tryAgain}, [this, installer] { publish(installer, signatureOf(installer, key), 1); }));
+        QCOMPARE(runTask(UpdateService::checkForUpdate()), tryAgain);
+        QCOMPARE(offers, (QList<bool>{true, tryAgain}));
+        QCOMPARE(offeredAs.size(), 2);
+        QVERIFY(offeredAs.at(0).forced && !offeredAs.at(0).afterFailure);
+        QVERIFY(offeredAs.at(1).forced && offeredAs.at(1).afterFailure);
         QCOMPARE(failures, 1);
-        QCOMPARE(started, QList<QByteArray>{installer});
+        QCOMPARE(started, tryAgain ? QList<QByteArray>{installer} : QList<QByteArray>{});
     }
 
     void anOptionalUpdateDeclinedLetsStartUpGoOn() {
@@ -300,27 +303,20 @@ private slots:
 private:
     void publish(const QByteArray& installer, const QByteArray& signature, const QJsonValue& force,
                  const QString& downloadUrl = {}, const QString& version = QStringLiteral("1.0.5")) {
-        DevRelease release;
-        release.version = version;
-        release.fileName = QStringLiteral("setup.exe");
-        release.installer = installer;
-        release.signature = signature;
-        release.forceUpdate = force;
-        release.downloadUrl = downloadUrl;
-        server.inServer([&release](DevAccountServer& dev) { dev.setRelease(release); });
+        publishUpdate(server, installer, signature, force, downloadUrl, version);
     }
 
     // Offers answered in turn (then "Later"); `beforeSecond` runs before the second answer.
     UpdateService::Prompts scriptedPrompts(QList<bool> answers, std::function<void()> beforeSecond = {}) {
         UpdateService::Prompts prompts;
         auto remaining = std::make_shared<QList<bool>>(std::move(answers));
-        prompts.offer = [this, remaining, beforeSecond](bool forced) -> QCoro::Task<bool> {
+        prompts.offer = [this, remaining, beforeSecond](UpdateOffer offer) -> QCoro::Task<bool> {
             if (!offers.isEmpty() && beforeSecond) {
                 beforeSecond();
             }
             const bool answer = remaining->isEmpty() ? false : remaining->takeFirst();
             offers.append(answer);
-            Q_UNUSED(forced);
+            offeredAs.append(offer);
             return answerNow(answer);
         };
         prompts.failed = [this] {
@@ -336,6 +332,7 @@ private:
     SigningKey key;
     QList<QByteArray> started;
     QList<bool> offers;
+    QList<UpdateOffer> offeredAs;
     int failures = 0;
 };
 

@@ -1,9 +1,11 @@
 #include "dev_account_server.h"
 
+#include "dev_release_folder.h"
 #include "routes/dev_routes.h"
 #include "routes/shop_access.h"
 
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -69,9 +71,22 @@ void DevAccountServer::setRelease(std::optional<DevRelease> release) {
     _release = std::move(release);
 }
 
+void DevAccountServer::setReleaseFolder(const QString& folder) {
+    QMutexLocker lock(&_releaseMutex);
+    _releaseFolder = folder;
+}
+
 std::optional<DevRelease> DevAccountServer::release() const {
     QMutexLocker lock(&_releaseMutex);
-    return _release;
+    if (_releaseFolder.isEmpty()) {
+        return _release;
+    }
+    QString problem;
+    std::optional<DevRelease> published = DevReleaseFolder(_releaseFolder).read(&problem);
+    if (!published) {
+        qWarning().noquote() << "No release offered: " + problem;
+    }
+    return published;
 }
 
 QList<DevRecordedRequest> DevAccountServer::recordedRequests() const {

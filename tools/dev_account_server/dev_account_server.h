@@ -74,6 +74,9 @@ public:
     void setRecordLimits(int count, qint64 bodyBytes);
     // The release offered to the program; nothing: "/updates/latest" answers 404.
     void setRelease(std::optional<DevRelease> release);
+    // Offers what a folder holds instead (see DevReleaseFolder), read at every request; an empty
+    // path goes back to the release set above.
+    void setReleaseFolder(const QString& folder);
     std::optional<DevRelease> release() const;
 
     // Cuts any injected delay short (the server is shutting down).
@@ -106,4 +109,5 @@ private:
     std::atomic<bool> _stopping{false};
     mutable QMutex _releaseMutex;
     std::optional<DevRelease> _release;
+    QString _releaseFolder;
 };

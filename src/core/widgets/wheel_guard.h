@@ -4,10 +4,11 @@
 
 class QApplication;
 
-// A scroll wheel turned over a drop-down or a number box the user has not clicked into scrolls the
-// page around it instead of changing the field. Without this, scrolling a long form with the
-// pointer resting on a field picked a different printer or currency without anyone noticing, and
-// the next "Save" stored it.
+// A scroll wheel turned over a drop-down or a number box on a page that scrolls scrolls the page
+// instead of changing the field, whether or not the field was clicked into; outside such a page only
+// a field the user clicked into takes the wheel. The wheel never gives a field the focus. Without
+// this, scrolling a long form while the pointer crossed a field picked a different printer or
+// currency without anyone noticing, and the next "Save" stored it.
 class WheelGuard : public QObject {
     Q_OBJECT
 

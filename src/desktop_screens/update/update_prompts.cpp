@@ -1,9 +1,10 @@
 #include "desktop_screens/update/update_prompts.h"
 
+#include "core/localization/app_language.h"
 #include "core/widgets/app_notifier.h"
+#include "core/widgets/dialog_outcome.h"
 #include "providers/update_provider.h"
 
-#include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,10 @@ private:
     bool _forced;
 };
 
+QString updateText(const char* english) {
+    return Lang::translate(QString::fromUtf8(english));
+}
+
 QLabel* centredLabel(const QString& text, int pixelSize, bool bold, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
@@ -46,11 +51,11 @@ UpdatePrompts::UpdatePrompts(QWidget* window)
     , _window(window) {
     UpdateProvider::Prompts prompts;
     QPointer<UpdatePrompts> self(this);
-    prompts.offer = [self](bool forced) -> QCoro::Task<bool> {
+    prompts.offer = [self](UpdateOffer offer) -> QCoro::Task<bool> {
         if (!self) {
             return UpdatePrompts::declined();
         }
-        return self->offer(forced);
+        return self->offer(offer);
     };
     prompts.downloadStarted = [self] {
         if (self) {
@@ -83,17 +88,17 @@ QCoro::Task<bool> UpdatePrompts::declined() {
     co_return false;
 }
 
-QCoro::Task<bool> UpdatePrompts::offer(bool forced) {
-    QPointer<UpdateOfferDialog> dialog = new UpdateOfferDialog(_window, forced);
+QCoro::Task<bool> UpdatePrompts::offer(UpdateOffer offer) {
+    const bool forced = offer.forced;
+    auto* dialog = new UpdateOfferDialog(_window, forced);
     dialog->setObjectName(QString::fromLatin1(offerName));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
-    dialog->setWindowTitle(QStringLiteral("System Update"));
+    dialog->setWindowTitle(updateText("System Update"));
     dialog->setFixedWidth(500);
     dialog->setStyleSheet(QStringLiteral("QDialog { background: #FFFFFF; }"));
     auto* column = new QVBoxLayout(dialog);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("System Update"), dialog);
+    auto* title = new QLabel(updateText("System Update"), dialog);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     header->addWidget(title);
     header->addStretch();
@@ -107,25 +112,36 @@ QCoro::Task<bool> UpdatePrompts::offer(bool forced) {
         header->addWidget(close);
     }
     column->addLayout(header);
-    column->addWidget(centredLabel(QStringLiteral("New Update Available"), 18, true, dialog));
-    column->addWidget(centredLabel(QStringLiteral("A new version is available.\nPlease update to continue."),
-                                   14, false, dialog));
+    column->addWidget(centredLabel(updateText("New Update Available"), 18, true, dialog));
+    column->addWidget(centredLabel(updateText("A new version is available.\nPlease update to continue."), 14,
+                                   false, dialog));
+    if (offer.afterFailure) {
+        QLabel* warning = centredLabel(updateText(warningText), 13, false, dialog);
+        warning->setObjectName(QStringLiteral("updateWarning"));
+        warning->setStyleSheet(warning->styleSheet() + QStringLiteral(" color: #B45309;"));
+        column->addWidget(warning);
+    }
     auto* footer = new QHBoxLayout;
     footer->addStretch();
     if (!forced) {
-        auto* later = new QPushButton(QStringLiteral("Later"), dialog);
+        auto* later = new QPushButton(updateText("Later"), dialog);
         later->setObjectName(QStringLiteral("updateLater"));
         QObject::connect(later, &QPushButton::clicked, dialog, &QDialog::reject);
         footer->addWidget(later);
+    } else if (offer.afterFailure) {
+        // The way on past a forced update that cannot be installed here.
+        auto* goOn = new QPushButton(updateText("Continue Without Updating"), dialog);
+        goOn->setObjectName(QStringLiteral("updateContinue"));
+        QObject::connect(goOn, &QPushButton::clicked, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+        footer->addWidget(goOn);
     }
-    auto* now = new QPushButton(QStringLiteral("Update Now"), dialog);
+    auto* now = new QPushButton(updateText("Update Now"), dialog);
     now->setObjectName(QStringLiteral("updateNow"));
     now->setDefault(true);
     QObject::connect(now, &QPushButton::clicked, dialog, &QDialog::accept);
     footer->addWidget(now);
     column->addLayout(footer);
-    dialog->open();
-    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    const std::optional<int> answer = co_await DialogOutcome::of(dialog);
     co_return answer == QDialog::Accepted;
 }
 
@@ -137,11 +153,11 @@ void UpdatePrompts::downloadStarted() {
     dialog->setObjectName(QString::fromLatin1(downloadName));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
-    dialog->setWindowTitle(QStringLiteral("Downloading Update"));
+    dialog->setWindowTitle(updateText("Downloading Update"));
     dialog->setFixedWidth(500);
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(centredLabel(QStringLiteral("Downloading Update"), 16, true, dialog));
-    column->addWidget(centredLabel(QStringLiteral("Downloading latest version..."), 14, false, dialog));
+    column->addWidget(centredLabel(updateText("Downloading Update"), 16, true, dialog));
+    column->addWidget(centredLabel(updateText("Downloading latest version..."), 14, false, dialog));
     _bar = new QProgressBar(dialog);
     _bar->setRange(0, 100);
     _bar->setValue(0);
@@ -171,5 +187,5 @@ void UpdatePrompts::downloadEnded() {
 }
 
 void UpdatePrompts::failed() {
-    AppNotifier::error(_window, UpdateProvider::failedMessage());
+    AppNotifier::error(_window, Lang::translate(UpdateProvider::failedMessage()));
 }

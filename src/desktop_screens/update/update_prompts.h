@@ -1,5 +1,7 @@
 #pragma once
 
+#include "providers/update_provider.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -17,14 +19,17 @@ public:
     ~UpdatePrompts() override;
 
     // The offer; true for "Update Now". A forced offer has neither "Later" nor a close button, and
-    // Escape does nothing.
-    QCoro::Task<bool> offer(bool forced);
+    // Escape does nothing; after a failed attempt it warns and offers "Continue Without Updating"
+    // (false). Every text is translated.
+    QCoro::Task<bool> offer(UpdateOffer offer);
     void downloadStarted();
     void progress(double value);
     void downloadEnded();
     void failed();
 
     static constexpr const char* offerName = "updateOffer";
+    static constexpr const char* warningText =
+        "The update could not be installed. You can keep working with this version and try again later.";
     static constexpr const char* downloadName = "updateDownload";
 
 private:

@@ -1,9 +1,10 @@
 #include "providers/sync/sync_manager.h"
 
-#include "core/shell/app_error.h"
-#include "core/security/log_redaction.h"
 #include "core/network/network_helper.h"
 #include "core/network/server_reachability.h"
+#include "core/security/log_redaction.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "providers/sync/queued_deletion.h"
 #include "services/database/database_service.h"
 #include "services/local_barcode_service.h"
@@ -51,7 +52,8 @@ const QStringList& SyncManager::familyOrder() {
 
 SyncManager::SyncManager(QObject* parent)
     : QObject(parent)
-    , _clock([] { return std::chrono::steady_clock::now(); }) {}
+    , _clock([] { return std::chrono::steady_clock::now(); })
+    , _alarm(RunAlarm::timer()) {}
 
 void SyncManager::addPushStep(const QString& family, PushStep step) {
     for (Step& existing : _steps) {
@@ -86,11 +88,35 @@ void SyncManager::setClock(Clock clock) {
     _clock = std::move(clock);
 }
 
+void SyncManager::setAlarm(std::unique_ptr<RunAlarm> alarm) {
+    _alarm->cancel();
+    _alarm = std::move(alarm);
+}
+
+void SyncManager::holdBackForSpacing() {
+    const auto sinceLast = _lastEnded ? _clock() - *_lastEnded : std::chrono::steady_clock::duration::zero();
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(automaticGap - sinceLast);
+    QPointer<SyncManager> self(this);
+    _alarm->arm(wait, [self] {
+        if (self) {
+            qInfo().noquote() << "🔄 Automatic sync (held back for the spacing)";
+            DetachedTask::start(self->flush(true), QStringLiteral("Automatic sync"));
+        }
+    });
+}
+
 QCoro::Task<bool> SyncManager::flush(bool automatic) {
-    if (_inProgress || _isSyncing || _held) {
+    if (_held) {
+        co_return false;
+    }
+    if (_inProgress || _isSyncing) {
+        // What an automatic run came for may have been written after the running one read it.
+        _waitsForRun = _waitsForRun || automatic;
         co_return false;
     }
     if (automatic && _lastEnded && _clock() - *_lastEnded < automaticGap) {
+        // Run when the spacing ends, not at the next trigger (which may be minutes away).
+        holdBackForSpacing();
         co_return false;
     }
     // Set before the first wait: a second run asked for while this one tests the network is skipped.
@@ -102,9 +128,14 @@ QCoro::Task<bool> SyncManager::flush(bool automatic) {
     }
     if (!token) {
         _inProgress = false;
+        // Offline or signed out: a run held back behind this one would find the same.
+        _waitsForRun = false;
         co_return false;
     }
     _isSyncing = true;
+    // This run sends what a held-back one would have.
+    _alarm->cancel();
+    _waitsForRun = false;
     emit changed();
     ServerReachability::instance().startRun();
     const auto finish = [this] {
@@ -113,6 +144,10 @@ QCoro::Task<bool> SyncManager::flush(bool automatic) {
         _inProgress = false;
         _lastSyncAt = QDateTime::currentDateTime();
         _lastEnded = _clock();
+        if (_waitsForRun) {
+            _waitsForRun = false;
+            holdBackForSpacing();
+        }
         refreshPendingCount();
         emit changed();
         emit runFinished();

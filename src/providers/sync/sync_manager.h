@@ -1,5 +1,7 @@
 #pragma once
 
+#include "providers/sync/run_alarm.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -8,14 +10,17 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Sends the local changes that the account server has not received yet, and counts them. A run
 // pushes every family through its holder's own push (the holder's one runner, so a run and a
 // screen's push never send a row twice), one family after another in a fixed order, then the
 // queued deletions, oldest first. Runs never overlap; an automatic one waits at least a minute
-// after the end of the last, on a monotonic clock. A run starts only online with a token: without
-// them nothing changes and nobody is told. A family whose push fails is logged and the run goes
+// after the end of the last, on a monotonic clock, and one held back so (or by a run in progress)
+// runs when that minute ends: one alarm, however many were held back, cancelled by any run that
+// starts meanwhile. A run starts only online with a token: without them nothing changes and
+// nobody is told. A family whose push fails is logged and the run goes
 // on; after three requests in a row got no answer, the rest of the run sends nothing.
 class SyncManager : public QObject {
     Q_OBJECT
@@ -37,6 +42,10 @@ public:
     void addPushStep(const QString& family, PushStep step);
     QStringList registeredFamilies() const;
     void setClock(Clock clock);
+    // The alarm of held-back automatic runs (tests ring their own).
+    void setAlarm(std::unique_ptr<RunAlarm> alarm);
+    // An automatic run was held back and waits for its alarm.
+    bool hasHeldBackRun() const { return _waitsForRun || _alarm->isArmed(); }
 
     // A run as above; true when it ran (passed its guard, spacing, network and token tests). Raises
     // only when the database cannot be opened (the run then ends at once).
@@ -69,6 +78,8 @@ signals:
 
 private:
     QCoro::Task<void> safe(QString family, PushStep step);
+    // Arms the alarm for the end of the spacing after the last run.
+    void holdBackForSpacing();
     QCoro::Task<void> drainPendingDeletes(QString token);
 
     struct Step {
@@ -77,6 +88,9 @@ private:
     };
     QList<Step> _steps;
     Clock _clock;
+    std::unique_ptr<RunAlarm> _alarm;
+    // An automatic run asked for while one was running: held back until it ends.
+    bool _waitsForRun = false;
     bool _inProgress = false;
     bool _held = false;
     bool _isSyncing = false;

@@ -10,6 +10,9 @@ SyncStatus::SyncStatus(SyncManager& manager, Test signedIn, Test online, QObject
     , _manager(&manager)
     , _signedIn(std::move(signedIn))
     , _online(std::move(online)) {
+    // Somebody signed in before this holder was made is no sign-in of its own (the first frame
+    // covers it).
+    _wasSignedIn = _signedIn();
     connect(&manager, &SyncManager::changed, this, &SyncStatus::changed);
 }
 
@@ -44,6 +47,16 @@ void SyncStatus::networkReported(bool online) {
     if (cameBack) {
         refreshBadge();
         startAutomatic(QStringLiteral("back online"));
+    }
+}
+
+void SyncStatus::userReported() {
+    const bool signedIn = _signedIn();
+    const bool cameIn = signedIn && !_wasSignedIn;
+    _wasSignedIn = signedIn;
+    if (cameIn) {
+        refreshBadge();
+        startAutomatic(QStringLiteral("signed in"));
     }
 }
 

@@ -13,8 +13,10 @@ class SyncManager;
 // An automatic push starts only while a user is signed in and the machine is online, and the
 // manager keeps its own minute between automatic runs. Events: the first frame (badge, then push),
 // the 300-second timer (push), the network coming back (badge, then push; being online at start is
-// not a return), the window minimised or hidden (push), the program active again after that (badge,
-// then push). A focus loss alone starts nothing.
+// not a return), a user signed in (by the login, the stored session or the PIN-only resume: badge,
+// then push, so what a run before a restart left unsent goes at once), the window minimised or
+// hidden (push), the program active again after that (badge, then push). A focus loss alone starts
+// nothing.
 class SyncStatus : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
     void firstFrame();
     void timerFired();
     void networkReported(bool online);
+    // The signed-in user may have changed: a sign-in is the step from nobody to somebody.
+    void userReported();
     void windowMinimizedOrHidden();
     void windowActivated();
     void focusLost() {}
@@ -58,6 +62,7 @@ private:
     Test _signedIn;
     Test _online;
     bool _wasOnline = true;
+    bool _wasSignedIn = false;
     bool _awayFromScreen = false;
     int _automaticStarts = 0;
 };

@@ -1,4 +1,5 @@
 #include "core/widgets/wheel_guard.h"
+#include "support/wheel_turns.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -7,55 +8,60 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QtTest>
 
-// A long form in a scroll area with a drop-down and a number box in it, as the settings page has.
+// Wheel turns delivered as the window system delivers them, over a shown form with a drop-down and
+// a number box, as the settings page has.
 class WheelGuardTest : public QObject {
     Q_OBJECT
 
-    static void turnWheelOver(QWidget* field) {
-        const QPointF inside(field->width() / 2.0, field->height() / 2.0);
-        QWheelEvent turn(inside, field->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(field, &turn);
+    // The field under test: a drop-down on its first choice, or a number box at 5.
+    static QWidget* makeField(bool comboBox) {
+        if (comboBox) {
+            auto* printer = new QComboBox;
+            printer->addItems({QStringLiteral("80mm Thermal"), QStringLiteral("58mm Thermal"),
+                               QStringLiteral("A4 Printer")});
+            return printer;
+        }
+        auto* copies = new QSpinBox;
+        copies->setRange(0, 10);
+        copies->setValue(5);
+        return copies;
+    }
+    static bool changed(QWidget* field) {
+        if (auto* printer = qobject_cast<QComboBox*>(field)) {
+            return printer->currentIndex() != 0;
+        }
+        return qobject_cast<QSpinBox*>(field)->value() != 5;
     }
 
 private slots:
     void initTestCase() { WheelGuard::install(*qApp); }
 
-    void wheelOverAField_data() {
+    void crossingAFieldWhileScrolling_data() {
         QTest::addColumn<bool>("comboBox");
-        QTest::addColumn<bool>("focused");
-        QTest::addColumn<bool>("changes");
-        QTest::newRow("drop-down not clicked into: the page scrolls") << true << false << false;
-        QTest::newRow("drop-down in use: it changes") << true << true << true;
-        QTest::newRow("number box not clicked into: the page scrolls") << false << false << false;
-        QTest::newRow("number box in use: it changes") << false << true << true;
+        QTest::addColumn<bool>("clickedIntoEarlier");
+        QTest::newRow("drop-down") << true << false;
+        QTest::newRow("drop-down clicked into earlier") << true << true;
+        QTest::newRow("number box") << false << false;
+        QTest::newRow("number box clicked into earlier") << false << true;
     }
-    void wheelOverAField() {
+
+    // The pointer rests while the page scrolls under it and the field passes beneath: the page goes
+    // on scrolling to its end, the field keeps its value, and the wheel gives it no focus.
+    void crossingAFieldWhileScrolling() {
         QFETCH(bool, comboBox);
-        QFETCH(bool, focused);
-        QFETCH(bool, changes);
+        QFETCH(bool, clickedIntoEarlier);
 
         QScrollArea page;
         auto* form = new QWidget;
         auto* layout = new QVBoxLayout(form);
         // The first field of the form, which takes the focus when the window opens.
-        layout->addWidget(new QLineEdit);
+        auto* first = new QLineEdit;
+        layout->addWidget(first);
         layout->addSpacing(400);
-        QComboBox* printer = nullptr;
-        QSpinBox* copies = nullptr;
-        QWidget* field = nullptr;
-        if (comboBox) {
-            field = printer = new QComboBox;
-            printer->addItems({QStringLiteral("80mm Thermal"), QStringLiteral("58mm Thermal"),
-                               QStringLiteral("A4 Printer")});
-        } else {
-            field = copies = new QSpinBox;
-            copies->setRange(0, 10);
-            copies->setValue(5);
-        }
+        QWidget* field = makeField(comboBox);
+        field->setMinimumWidth(260);
         layout->addWidget(field);
         layout->addSpacing(2000);
         page.setWidget(form);
@@ -63,18 +69,61 @@ private slots:
         page.show();
         page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&page));
-        page.verticalScrollBar()->setValue(200);
-        if (focused) {
-            field->setFocus();
+        if (clickedIntoEarlier) {
+            field->setFocus(Qt::MouseFocusReason);
             QTRY_VERIFY(field->hasFocus());
         }
 
-        turnWheelOver(field);
+        // A point of the window the field passes: above it, in its column. Each notch scrolls less
+        // than the field's height, so at least one lands on it.
+        const QPoint pointer(field->mapTo(&page, field->rect().center()).x(), 300);
+        QScrollBar* scroll = page.verticalScrollBar();
+        scroll->setSingleStep(4);
+        bool crossed = false;
+        for (int turn = 0; turn < 1000 && scroll->value() < scroll->maximum(); ++turn) {
+            const int before = scroll->value();
+            QWidget* under = page.childAt(pointer);
+            crossed = crossed || under == field || field->isAncestorOf(under);
+            turnWheelAt(&page, pointer);
+            QVERIFY2(scroll->value() > before, qPrintable(QStringLiteral("stuck at %1").arg(before)));
+        }
+        QVERIFY(crossed);
+        QCOMPARE(scroll->value(), scroll->maximum());
+        QVERIFY(!changed(field));
+        QCOMPARE(field->hasFocus(), clickedIntoEarlier);
+    }
 
-        const bool changed = comboBox ? printer->currentIndex() != 0 : copies->value() != 5;
-        QCOMPARE(changed, changes);
-        QCOMPARE(page.verticalScrollBar()->value() != 200, !changes);
-        QCOMPARE(field->hasFocus(), focused);
+    void outsideAScrollingPage_data() {
+        QTest::addColumn<bool>("comboBox");
+        QTest::addColumn<bool>("clickedInto");
+        QTest::newRow("drop-down not clicked into: ignored") << true << false;
+        QTest::newRow("drop-down clicked into: it changes") << true << true;
+        QTest::newRow("number box not clicked into: ignored") << false << false;
+        QTest::newRow("number box clicked into: it changes") << false << true;
+    }
+
+    // In a window that does not scroll, only a field the user clicked into takes the wheel.
+    void outsideAScrollingPage() {
+        QFETCH(bool, comboBox);
+        QFETCH(bool, clickedInto);
+        QWidget dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* first = new QLineEdit;
+        layout->addWidget(first);
+        QWidget* field = makeField(comboBox);
+        layout->addWidget(field);
+        dialog.resize(300, 200);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        first->setFocus();
+        if (clickedInto) {
+            field->setFocus(Qt::MouseFocusReason);
+        }
+        QTRY_COMPARE(field->hasFocus(), clickedInto);
+        turnWheelAt(&dialog, field->mapTo(&dialog, field->rect().center()));
+        QCOMPARE(changed(field), clickedInto);
+        QCOMPARE(field->hasFocus(), clickedInto);
     }
 };
 

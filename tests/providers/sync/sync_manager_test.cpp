@@ -1,18 +1,21 @@
 #include "core/network/api_client.h"
+#include "core/security/token_store.h"
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
-#include "core/security/token_store.h"
 #include "providers/app_providers.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/service_module_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
+#include "providers/sync/sync_status.h"
+#include "providers/user_provider.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_service_module_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/log_capture.h"
+#include "support/manual_run_alarm.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -47,6 +50,7 @@ class SyncManagerTest : public QObject {
     DevServerFixture server;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     DevServerFixture::SignedIn owner;
+    QString ownerEmail;
     int accounts = 0;
 
     QJsonArray serverRows(const QString& collection) {
@@ -63,7 +67,8 @@ private slots:
         monitor->setConnected(true);
         AppConfig::instance().setServerUrl(server.origin());
         server.faults().clear();
-        owner = server.createAccount(QStringLiteral("sync%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
+        ownerEmail = QStringLiteral("sync%1@shop.test").arg(++accounts);
+        owner = server.createAccount(ownerEmail, QStringLiteral("secret1"));
         runTask(TokenStore::setToken(owner.token));
     }
 
@@ -206,6 +211,154 @@ private slots:
         QVERIFY(firstRan);
         QCOMPARE(pushes, 1);
         QVERIFY(!manager.isSyncing());
+    }
+
+    // An automatic run held back by the spacing runs when the minute after the last run ends, on one
+    // alarm however often it was asked for; offline at that moment, it does nothing.
+    void aRunHeldBackBySpacingRunsWhenItEnds_data() {
+        QTest::addColumn<bool>("onlineAtTheAlarm");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline") << false;
+    }
+
+    void aRunHeldBackBySpacingRunsWhenItEnds() {
+        QFETCH(bool, onlineAtTheAlarm);
+        SyncManager manager;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        manager.setClock([&now] { return now; });
+        auto* alarm = new ManualRunAlarm;
+        manager.setAlarm(std::unique_ptr<RunAlarm>(alarm));
+        int pushes = 0;
+        manager.addPushStep(QStringLiteral("orders"), [&pushes] {
+            ++pushes;
+            return finishedStep();
+        });
+        QVERIFY(runTask(manager.flush(true)));
+        QVERIFY(!alarm->isArmed());
+        now += std::chrono::seconds(20);
+        QVERIFY(!runTask(manager.flush(true)));
+        QVERIFY(alarm->isArmed());
+        QCOMPARE(alarm->delay(), std::optional<std::chrono::milliseconds>(std::chrono::seconds(40)));
+        now += std::chrono::seconds(10);
+        QVERIFY(!runTask(manager.flush(true)));
+        QCOMPARE(alarm->delay(), std::optional<std::chrono::milliseconds>(std::chrono::seconds(30)));
+        QVERIFY(manager.hasHeldBackRun());
+        QCOMPARE(pushes, 1);
+
+        now += std::chrono::seconds(30);
+        monitor->setConnected(onlineAtTheAlarm);
+        QVERIFY(alarm->ring());
+        if (onlineAtTheAlarm) {
+            QTRY_COMPARE(pushes, 2);
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(pushes, 1);
+        }
+        QTRY_VERIFY(!manager.isRunning());
+        QVERIFY(!manager.hasHeldBackRun());
+    }
+
+    // An automatic run asked for while one runs is held back until a minute after that one's end;
+    // a run that starts before then sends what it came for, and the alarm is put away.
+    void aRunHeldBackByARunInProgress_data() {
+        QTest::addColumn<bool>("askedForMeanwhile");
+        QTest::newRow("runs at the alarm") << false;
+        QTest::newRow("a run asked for meanwhile") << true;
+    }
+
+    void aRunHeldBackByARunInProgress() {
+        QFETCH(bool, askedForMeanwhile);
+        SyncManager manager;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        manager.setClock([&now] { return now; });
+        auto* alarm = new ManualRunAlarm;
+        manager.setAlarm(std::unique_ptr<RunAlarm>(alarm));
+        int pushes = 0;
+        manager.addPushStep(QStringLiteral("orders"), [&pushes] {
+            ++pushes;
+            return slowStep();
+        });
+        auto first = [](SyncManager* m) -> QCoro::Task<void> {
+            co_await m->flush();
+        };
+        QCoro::Task<void> running = first(&manager);
+        QTRY_VERIFY(manager.isSyncing());
+        QVERIFY(!runTask(manager.flush(true)));
+        QVERIFY(!runTask(manager.flush(true)));
+        QVERIFY(!alarm->isArmed());
+        QVERIFY(manager.hasHeldBackRun());
+        runTask(std::move(running));
+        QVERIFY(alarm->isArmed());
+        QCOMPARE(alarm->armings(), 1);
+        QCOMPARE(alarm->delay(), std::optional<std::chrono::milliseconds>(std::chrono::seconds(60)));
+        if (askedForMeanwhile) {
+            now += std::chrono::seconds(10);
+            QVERIFY(runTask(manager.flush()));
+            QVERIFY(!alarm->isArmed());
+            QCOMPARE(pushes, 2);
+            return;
+        }
+        now += std::chrono::seconds(60);
+        QVERIFY(alarm->ring());
+        QTRY_COMPARE(pushes, 2);
+        QTRY_VERIFY(!manager.isRunning());
+    }
+
+    // After a request without an answer the program is offline until the server answers again; the
+    // run for its return, within a minute of the last one, is held back to the end of that minute,
+    // and a sale made meanwhile reaches the server then, not at the five-minute timer.
+    void entriesMadeAfterALostAnswerGoWhenTheMinuteEnds() {
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        SyncManager& manager = providers.syncManager();
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        manager.setClock([&now] { return now; });
+        auto* alarm = new ManualRunAlarm;
+        manager.setAlarm(std::unique_ptr<RunAlarm>(alarm));
+        SyncStatus& status = providers.syncStatus();
+        // The sign-in's own run.
+        QVERIFY(runTask(providers.user().loginUser(ownerEmail, QStringLiteral("secret1"), false)));
+        QTRY_VERIFY(manager.lastSyncAt().has_value());
+        QTRY_VERIFY(!manager.isRunning());
+
+        // The server stops answering: the program is offline, and the SIM's own send gets nothing.
+        AppConfig::instance().setServerUrl(closedOrigin());
+        monitor->report(false);
+        ServiceModuleProvider& sims = providers.serviceModule();
+        QVERIFY(runTask(sims.addSim(QStringLiteral("Jazz"), std::nullopt, 1000, 50, 1050)));
+        AppConfig::instance().setServerUrl(server.origin());
+        now += std::chrono::seconds(30);
+        monitor->report(true);
+        QTRY_VERIFY(alarm->isArmed());
+        QCOMPARE(status.automaticStarts(), 2);
+        QCOMPARE(alarm->delay(), std::optional<std::chrono::milliseconds>(std::chrono::seconds(30)));
+        QVERIFY(serverRows(QStringLiteral("sims")).isEmpty());
+
+        now += std::chrono::seconds(30);
+        QVERIFY(alarm->ring());
+        QTRY_COMPARE(serverRows(QStringLiteral("sims")).size(), 1);
+        QTRY_VERIFY(!manager.isRunning());
+    }
+
+    // What a run before the program's end left unsent goes with the first run after the next
+    // sign-in, whoever signs in how.
+    void whatWasLeftUnsentGoesAtTheNextSignIn() {
+        monitor->setConnected(false);
+        {
+            // The run of the program that ended with the sale unsent.
+            SettingsProvider settings;
+            AppProviders providers(&settings);
+            QVERIFY(
+                runTask(providers.serviceModule().addSim(QStringLiteral("Zong"), std::nullopt, 500, 0, 500)));
+        }
+        monitor->setConnected(true);
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        SyncStatus& status = providers.syncStatus();
+        QVERIFY(runTask(providers.user().loginUser(ownerEmail, QStringLiteral("secret1"), false)));
+        QCOMPARE(status.automaticStarts(), 1);
+        QTRY_COMPARE(serverRows(QStringLiteral("sims")).size(), 1);
+        QTRY_VERIFY(!providers.syncManager().isRunning());
     }
 
     void aFailingStepLeavesTheOthersRunning() {

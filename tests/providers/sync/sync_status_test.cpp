@@ -32,6 +32,12 @@ private slots:
             << QStringList{"minimised", "minimised"} << true << true << 1 << 0;
         QTest::newRow("focus lost and back")
             << QStringList{"focus lost", "activated"} << true << true << 0 << 0;
+        QTest::newRow("a sign-in") << QStringList{"signed in"} << false << true << 1 << 1;
+        QTest::newRow("a sign-in, offline") << QStringList{"signed in"} << false << false << 0 << 1;
+        QTest::newRow("signed in at start is no sign-in")
+            << QStringList{"user changed"} << true << true << 0 << 0;
+        QTest::newRow("signed out and in again")
+            << QStringList{"signed out", "signed in"} << true << true << 1 << 1;
     }
 
     void triggers() {
@@ -41,8 +47,9 @@ private slots:
         QFETCH(int, starts);
         QFETCH(int, badges);
         SyncManager manager;
+        bool signedInNow = signedIn;
         SyncStatus status(
-            manager, [signedIn] { return signedIn; }, [online] { return online; });
+            manager, [&signedInNow] { return signedInNow; }, [online] { return online; });
         QSignalSpy counted(&manager, &SyncManager::changed);
         for (const QString& event : events) {
             if (event == QLatin1String("first frame")) {
@@ -59,6 +66,11 @@ private slots:
                 status.windowActivated();
             } else if (event == QLatin1String("focus lost")) {
                 status.focusLost();
+            } else if (event == QLatin1String("signed in") || event == QLatin1String("signed out")) {
+                signedInNow = event == QLatin1String("signed in");
+                status.userReported();
+            } else if (event == QLatin1String("user changed")) {
+                status.userReported();
             }
         }
         QCOMPARE(status.automaticStarts(), starts);

@@ -1,9 +1,9 @@
 #include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 
-#include "core/shell/app_version.h"
 #include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_routes.h"
+#include "core/shell/app_version.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -29,6 +29,7 @@
 #include "providers/app_providers.h"
 #include "providers/locale_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/update_provider.h"
 #include "providers/user_provider.h"
 
 #include <QDebug>
@@ -453,6 +454,9 @@ QCoro::Task<void> SettingsScreen::checkForUpdates() {
         break;
     case UpdateCheckResult::failed:
         AppNotifier::error(this, SettingsControls::text("Update check failed. Check your internet."));
+        break;
+    case UpdateCheckResult::notSetUp:
+        AppNotifier::error(this, SettingsControls::text(UpdateProvider::notSetUpMessage));
         break;
     }
 }

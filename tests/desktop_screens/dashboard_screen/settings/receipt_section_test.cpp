@@ -1,12 +1,16 @@
 #include "core/network/logo_validator.h"
 #include "core/widgets/toggle_switch.h"
+#include "core/widgets/wheel_guard.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/switch_row.h"
 #include "support/settings_page_case.h"
+#include "support/wheel_turns.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 // The receipt card: which switches its data allows, the printer type given once, and the footer's
@@ -18,7 +22,11 @@ class ReceiptSectionTest : public QObject, private SettingsPageCase {
     QPlainTextEdit* footer() const { return find<QPlainTextEdit>(QStringLiteral("footerField")); }
 
 private slots:
-    void initTestCase() { installFakes(); }
+    void initTestCase() {
+        installFakes();
+        // As the program does at start.
+        WheelGuard::install(*qApp);
+    }
     void init() {
         startCase();
         signInOwner(false);
@@ -92,6 +100,83 @@ private slots:
         click(QStringLiteral("showPhoneRowSwitch"));
         QCOMPARE(settings().editCopy().showPhone, std::optional<bool>(false));
         QVERIFY(!row("showPhoneRow")->isOn());
+    }
+
+    // "Save Section" stores what each usable switch shows: a flag never stored shows on and is stored
+    // on, one turned off is stored off; a greyed switch (no logo, no tax) keeps the flag as it was.
+    void switchesStoreWhatTheyShow_data() {
+        QTest::addColumn<bool>("phoneTurnedOff");
+        QTest::newRow("untouched") << false;
+        QTest::newRow("phone turned off") << true;
+    }
+
+    void switchesStoreWhatTheyShow() {
+        QFETCH(bool, phoneTurnedOff);
+        storeSettings(businessSettings());
+        QVERIFY(!storedSettings()->showAddress.has_value());
+        QVERIFY(openSettings());
+        QVERIFY(row("showAddressRow")->isOn());
+        QVERIFY(row("showPhoneRow")->isOn());
+        if (phoneTurnedOff) {
+            click(QStringLiteral("showPhoneRowSwitch"));
+            QVERIFY(!row("showPhoneRow")->isOn());
+        }
+        click(QStringLiteral("saveReceiptButton"));
+        QTRY_VERIFY(!settings().isSaving() && storedSettings()->printerType.has_value());
+        const Settings stored = *storedSettings();
+        QCOMPARE(stored.showAddress, std::optional<bool>(true));
+        QCOMPARE(stored.showPhone, std::optional<bool>(!phoneTurnedOff));
+        QVERIFY(!stored.showTaxBreakdown.has_value());
+        QCOMPARE(stored.printsAddress(), row("showAddressRow")->isOn());
+        QCOMPARE(stored.printsPhone(), row("showPhoneRow")->isOn());
+    }
+
+    // Scrolling the page with the wheel, the pointer resting while the printer drop-down passes under
+    // it, leaves the printer as it was, whether or not the drop-down was clicked into before.
+    void wheelScrollingPastThePrinterKeepsIt_data() {
+        QTest::addColumn<bool>("clickedIntoEarlier");
+        QTest::newRow("not clicked into") << false;
+        QTest::newRow("clicked into earlier") << true;
+    }
+
+    void wheelScrollingPastThePrinterKeepsIt() {
+        QFETCH(bool, clickedIntoEarlier);
+        storeSettings(completeSettings());
+        QVERIFY(openSettings());
+        auto* box = find<QComboBox>(QStringLiteral("printerTypeBox"));
+        QCOMPARE(box->currentText(), QStringLiteral("80mm Thermal"));
+        QScrollArea* page = nullptr;
+        for (QWidget* around = box->parentWidget(); around && !page; around = around->parentWidget()) {
+            page = qobject_cast<QScrollArea*>(around);
+        }
+        QVERIFY(page);
+        QWidget* window = box->window();
+        // The pointer rests in the drop-down's column, a little below the top of the page; the
+        // drop-down starts below it and passes under it.
+        page->verticalScrollBar()->setSingleStep(4);
+        QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0 && box->isVisible());
+        const int pointerY = page->mapTo(window, QPoint(0, 60)).y();
+        while (box->mapTo(window, QPoint(0, 0)).y() <= pointerY + 20) {
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->value() - 50);
+            QVERIFY(page->verticalScrollBar()->value() > 0);
+        }
+        if (clickedIntoEarlier) {
+            box->setFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+        }
+        const QPoint pointer(box->mapTo(window, box->rect().center()).x(), pointerY);
+        bool crossed = false;
+        for (int turn = 0; turn < 400 && box->mapTo(window, QPoint(0, box->height())).y() > pointerY - 20;
+             ++turn) {
+            crossed = crossed || window->childAt(pointer) == box;
+            const int before = page->verticalScrollBar()->value();
+            turnWheelAt(window, pointer);
+            QVERIFY(page->verticalScrollBar()->value() > before);
+        }
+        QVERIFY(crossed);
+        QCOMPARE(box->currentText(), QStringLiteral("80mm Thermal"));
+        QCOMPARE(settings().editCopy().printerType, std::optional<QString>(QStringLiteral("80mm Thermal")));
+        QCOMPARE(box->hasFocus(), clickedIntoEarlier);
     }
 
     // Without a printer type the card gives the edit copy "80mm Thermal" once; when another card's

@@ -1,3 +1,4 @@
+#include "core/shell/app_config.h"
 #include "core/shell/app_version.h"
 #include "core/shell/preferences.h"
 #include "core/widgets/app_theme.h"
@@ -61,6 +62,7 @@ private slots:
     void init() { startCase(); }
     void cleanup() {
         UpdateService::setManualCheck({});
+        AppConfig::instance().setUpdatePublicKey(QString());
         endCase();
     }
 
@@ -284,6 +286,8 @@ private slots:
         HeldUpdateCheck::released = false;
         HeldUpdateCheck::answer = static_cast<UpdateCheckResult>(result);
         UpdateService::setManualCheck(&heldUpdateCheck);
+        // A key to check installers with: the card offers the check.
+        AppConfig::instance().setUpdatePublicKey(QString::fromLatin1(QByteArray(32, 'k').toBase64()));
         signInOwner(false);
         storeSettings(completeSettings(), false);
         QVERIFY(openSettings());

@@ -29,6 +29,12 @@ SwitchRow* receiptSwitch(const char* title, const QString& objectName, SettingsP
     });
     return row;
 }
+
+// What a switch stores: the value it shows. A greyed switch (its data is missing) shows off without
+// meaning it, so it keeps the edit copy's flag; the address typed later then prints.
+std::optional<bool> shownFlag(const SwitchRow* row, const std::optional<bool>& draft) {
+    return row->isAvailable() ? std::optional<bool>(row->isOn()) : draft;
+}
 } // namespace
 
 const QStringList& ReceiptSection::printerTypes() {
@@ -92,10 +98,10 @@ void ReceiptSection::refresh() {
     }
     const Settings& draft = settings->editCopy();
     SettingsControls::showChoice(_printer, printerTypes(), draft.printerType, printerTypes().first());
-    _showLogo->showValue(draft.showLogo.value_or(true), settings->canShowLogo());
-    _showAddress->showValue(draft.showAddress.value_or(true), settings->canShowAddress());
-    _showPhone->showValue(draft.showPhone.value_or(true), settings->canShowPhone());
-    _showTaxBreakdown->showValue(draft.showTaxBreakdown.value_or(true), settings->canUseTaxSystem());
+    _showLogo->showValue(draft.printsLogo(), settings->canShowLogo());
+    _showAddress->showValue(draft.printsAddress(), settings->canShowAddress());
+    _showPhone->showValue(draft.printsPhone(), settings->canShowPhone());
+    _showTaxBreakdown->showValue(draft.printsTaxBreakdown(), settings->canUseTaxSystem());
     const QString footer =
         draft.footerMessage.value_or(SettingsControls::text("Thank you for shopping with us!"));
     if (_footer->toPlainText() != footer) {
@@ -126,10 +132,10 @@ QCoro::Task<void> ReceiptSection::save() {
     const Settings& draft = settings->editCopy();
     ReceiptChange change;
     change.printerType = draft.printerType.value_or(printerTypes().first());
-    change.showLogo = draft.showLogo;
-    change.showAddress = draft.showAddress;
-    change.showPhone = draft.showPhone;
-    change.showTaxBreakdown = draft.showTaxBreakdown;
+    change.showLogo = shownFlag(_showLogo, draft.showLogo);
+    change.showAddress = shownFlag(_showAddress, draft.showAddress);
+    change.showPhone = shownFlag(_showPhone, draft.showPhone);
+    change.showTaxBreakdown = shownFlag(_showTaxBreakdown, draft.showTaxBreakdown);
     change.footerMessage = _footer->toPlainText();
     settings->updateReceipt(change);
     const bool saved = co_await settings->saveReceipt();

@@ -5,6 +5,7 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
+#include "providers/update_provider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,13 @@ SoftwareUpdateSection::SoftwareUpdateSection(QWidget* parent)
     row->addWidget(version, 1);
     row->addWidget(_button);
     content->addLayout(row);
+    if (!UpdateProvider::isSetUp()) {
+        auto* notSetUp = new QLabel(SettingsControls::text(UpdateProvider::notSetUpMessage));
+        notSetUp->setObjectName(QStringLiteral("updatesNotSetUp"));
+        notSetUp->setProperty("role", "muted");
+        row->insertWidget(1, notSetUp);
+        _button->hide();
+    }
     connect(_button, &QPushButton::clicked, this, &SoftwareUpdateSection::checkRequested);
     setChecking(false);
 }

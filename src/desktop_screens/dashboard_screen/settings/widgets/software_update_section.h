@@ -8,7 +8,9 @@ class QPushButton;
 
 // The software update card: the program's version and "Check for updates", which shows a turning
 // ring and "Checking..." and is disabled while a check runs. The check itself belongs to the settings
-// page, which asks for it through checkRequested() and says when it runs.
+// page, which asks for it through checkRequested() and says when it runs. On a computer without a
+// key to check installers the card says "Updates are not set up on this computer" and offers no
+// check.
 class SoftwareUpdateSection : public QWidget {
     Q_OBJECT
 public:
