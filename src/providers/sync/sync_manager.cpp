@@ -1,9 +1,10 @@
 #include "providers/sync/sync_manager.h"
 
-#include "core/shell/app_error.h"
-#include "core/security/log_redaction.h"
 #include "core/network/network_helper.h"
 #include "core/network/server_reachability.h"
+#include "core/security/log_redaction.h"
+#include "core/security/token_events.h"
+#include "core/shell/app_error.h"
 #include "providers/sync/queued_deletion.h"
 #include "services/database/database_service.h"
 #include "services/local_barcode_service.h"
@@ -51,7 +52,17 @@ const QStringList& SyncManager::familyOrder() {
 
 SyncManager::SyncManager(QObject* parent)
     : QObject(parent)
-    , _clock([] { return std::chrono::steady_clock::now(); }) {}
+    , _clock([] { return std::chrono::steady_clock::now(); }) {
+    connect(&TokenEvents::instance(), &TokenEvents::stored, this, [this] { setNeedsSignIn(false); });
+}
+
+void SyncManager::setNeedsSignIn(bool needed) {
+    if (_needsSignIn == needed) {
+        return;
+    }
+    _needsSignIn = needed;
+    emit changed();
+}
 
 void SyncManager::addPushStep(const QString& family, PushStep step) {
     for (Step& existing : _steps) {
@@ -96,14 +107,24 @@ QCoro::Task<bool> SyncManager::flush(bool automatic) {
     // Set before the first wait: a second run asked for while this one tests the network is skipped.
     _inProgress = true;
     QPointer<SyncManager> self(this);
+    const quint64 tokensBefore = TokenEvents::instance().storedCount();
     const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!self) {
         co_return false;
     }
     if (!token) {
         _inProgress = false;
+        // Online, and no token to send with (one stored meanwhile does not count as missing): the run
+        // says why it sends nothing.
+        if (NetworkHelper::isConnected() && TokenEvents::instance().storedCount() == tokensBefore) {
+            qWarning().noquote()
+                << "⚠️ Sync: this session has no sign-in token; sign in again to send changes";
+            refreshPendingCount();
+            setNeedsSignIn(true);
+        }
         co_return false;
     }
+    setNeedsSignIn(false);
     _isSyncing = true;
     emit changed();
     ServerReachability::instance().startRun();

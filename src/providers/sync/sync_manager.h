@@ -14,9 +14,10 @@
 // pushes every family through its holder's own push (the holder's one runner, so a run and a
 // screen's push never send a row twice), one family after another in a fixed order, then the
 // queued deletions, oldest first. Runs never overlap; an automatic one waits at least a minute
-// after the end of the last, on a monotonic clock. A run starts only online with a token: without
-// them nothing changes and nobody is told. A family whose push fails is logged and the run goes
-// on; after three requests in a row got no answer, the rest of the run sends nothing.
+// after the end of the last, on a monotonic clock. A run starts only online with a token. Offline it
+// does nothing; online without a token (no keychain kept it past a restart, or the sign-in happened
+// offline) it says so: needsSignIn() holds until a token is stored. A family whose push fails is logged and
+// the run goes on; after three requests in a row got no answer, the rest of the run sends nothing.
 class SyncManager : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +50,9 @@ public:
     // A run is between its start and its end (also while it tests the network and the token).
     bool isRunning() const { return _inProgress; }
     int pendingCount() const { return _pendingCount; }
+    // The last run found the machine online but the session without a token: nothing can be sent until
+    // the user signs in again. Cleared when a token is stored or a run finds one.
+    bool needsSignIn() const { return _needsSignIn; }
     std::optional<QDateTime> lastSyncAt() const { return _lastSyncAt; }
     std::optional<QDateTime> lastRun() const { return _lastSyncAt; }
 
@@ -70,6 +74,7 @@ signals:
 private:
     QCoro::Task<void> safe(QString family, PushStep step);
     QCoro::Task<void> drainPendingDeletes(QString token);
+    void setNeedsSignIn(bool needed);
 
     struct Step {
         QString family;
@@ -80,6 +85,7 @@ private:
     bool _inProgress = false;
     bool _held = false;
     bool _isSyncing = false;
+    bool _needsSignIn = false;
     int _pendingCount = 0;
     std::optional<QDateTime> _lastSyncAt;
     std::optional<std::chrono::steady_clock::time_point> _lastEnded;

@@ -68,6 +68,9 @@ SyncStatus::Face SyncStatus::face() const {
     if (_manager && _manager->isSyncing()) {
         return Face::syncing;
     }
+    if (_manager && _manager->needsSignIn() && _signedIn()) {
+        return Face::signInNeeded;
+    }
     return pendingCount() < 1 ? Face::synced : Face::pending;
 }
 
@@ -81,6 +84,8 @@ QString SyncStatus::label() const {
         return QStringLiteral("Syncing");
     case Face::synced:
         return QStringLiteral("Synced");
+    case Face::signInNeeded:
+        return QStringLiteral("Sign in again to send changes");
     case Face::pending:
         break;
     }
@@ -93,6 +98,8 @@ QString SyncStatus::tooltip() const {
         return QStringLiteral("Syncing…");
     case Face::synced:
         return QStringLiteral("All synced");
+    case Face::signInNeeded:
+        return QStringLiteral("This session has no sign-in to send with. Click to enter your password.");
     case Face::pending:
         break;
     }
@@ -100,7 +107,7 @@ QString SyncStatus::tooltip() const {
 }
 
 void SyncStatus::tap() {
-    if (!_manager || !canTap()) {
+    if (!_manager || !canTap() || face() == Face::signInNeeded) {
         return;
     }
     DetachedTask::start(_manager->flush(false), QStringLiteral("Sync"));
