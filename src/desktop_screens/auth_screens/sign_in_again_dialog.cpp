@@ -11,6 +11,7 @@
 #include "providers/user_provider.h"
 
 #include <QCoroSignal>
+#include <QDebug>
 #include <QPointer>
 
 namespace {
@@ -75,6 +76,7 @@ QCoro::Task<bool> SignInAgainDialog::signInAndSend(QWidget* context) {
     if (!signedIn) {
         co_return false;
     }
+    qInfo().noquote() << "🔑 Signed in again → sending what waits";
     if (caller) {
         AppNotifier::success(caller,
                              Lang::translate(QStringLiteral("Signed in again. Sending the changes…")));

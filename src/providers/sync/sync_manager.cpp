@@ -61,7 +61,7 @@ void SyncManager::setNeedsSignIn(bool needed) {
         return;
     }
     _needsSignIn = needed;
-    emit changed();
+    emit signInNeededChanged();
 }
 
 void SyncManager::addPushStep(const QString& family, PushStep step) {
@@ -119,7 +119,6 @@ QCoro::Task<bool> SyncManager::flush(bool automatic) {
         if (NetworkHelper::isConnected() && TokenEvents::instance().storedCount() == tokensBefore) {
             qWarning().noquote()
                 << "⚠️ Sync: this session has no sign-in token; sign in again to send changes";
-            refreshPendingCount();
             setNeedsSignIn(true);
         }
         co_return false;

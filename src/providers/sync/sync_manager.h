@@ -70,6 +70,8 @@ public:
 signals:
     void changed();
     void runFinished();
+    // needsSignIn() turned on or off.
+    void signInNeededChanged();
 
 private:
     QCoro::Task<void> safe(QString family, PushStep step);

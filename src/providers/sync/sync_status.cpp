@@ -11,6 +11,7 @@ SyncStatus::SyncStatus(SyncManager& manager, Test signedIn, Test online, QObject
     , _signedIn(std::move(signedIn))
     , _online(std::move(online)) {
     connect(&manager, &SyncManager::changed, this, &SyncStatus::changed);
+    connect(&manager, &SyncManager::signInNeededChanged, this, &SyncStatus::changed);
 }
 
 bool SyncStatus::startAutomatic(const QString& reason) {

@@ -184,8 +184,8 @@ private slots:
         QSignalSpy changed(&manager, &SyncManager::changed);
         QCOMPARE(runTask(manager.flush(automatic)), runs);
         QCOMPARE(pushes, runs ? 1 : 0);
-        // A run that does not start tells nobody, unless it is for want of a token online.
-        QCOMPARE(changed.isEmpty(), !runs && !asksSignIn);
+        // A run that does not start tells nobody about the count; one for want of a token online says so.
+        QCOMPARE(changed.isEmpty(), !runs);
         QCOMPARE(manager.needsSignIn(), asksSignIn);
         QCOMPARE(manager.lastSyncAt() != before, runs);
         QVERIFY(!manager.isSyncing());
