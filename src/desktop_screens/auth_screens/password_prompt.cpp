@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/widgets/app_theme.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,8 +33,22 @@ PasswordPrompt::PasswordPrompt(QWidget* parent)
     column->addWidget(_error);
     column->addWidget(_button);
 
+    // Enter in the field sends the password and nothing else: passed on, a dialog around the prompt
+    // would press its own default button too (its Cancel, once the busy field gave the focus away).
+    _button->setAutoDefault(false);
+    _field->installEventFilter(this);
     connect(_button, &QPushButton::clicked, this, &PasswordPrompt::submit);
-    connect(_field, &QLineEdit::returnPressed, this, &PasswordPrompt::submit);
+}
+
+bool PasswordPrompt::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _field && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            submit();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString PasswordPrompt::errorText() const {
@@ -41,7 +56,8 @@ QString PasswordPrompt::errorText() const {
 }
 
 void PasswordPrompt::setBusy(bool busy) {
-    _field->setEnabled(!busy);
+    // Read-only rather than disabled, so that the field keeps the focus.
+    _field->setReadOnly(busy);
     _button->setEnabled(!busy);
 }
 

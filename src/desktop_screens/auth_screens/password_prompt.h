@@ -26,6 +26,9 @@ public:
 signals:
     void submitted(const QString& password);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void submit();
 

@@ -87,11 +87,20 @@ private slots:
         runTask(TokenStore::clear());
     }
 
+    void aSessionWithoutATokenAsksToSignInAgain_data() {
+        QTest::addColumn<bool>("withEnter");
+        QTest::newRow("Sign In clicked") << false;
+        // Enter in the field must not also press a button of the dialog (its Cancel took the focus
+        // while the password was checked, and closed the dialog before the push was started).
+        QTest::newRow("Enter in the field") << true;
+    }
+
     // A session without a token (no keychain kept it past a restart, or the sign-in happened
     // offline): a run says it cannot send, on the management header's button and on the till's, which
     // shows only then; the button asks for the password over the screen, a wrong one is refused there,
     // and with the right one the session has a token again and the run that follows sends.
     void aSessionWithoutATokenAsksToSignInAgain() {
+        QFETCH(bool, withEnter);
         DevServerFixture server;
         server.createAccount(QStringLiteral("owner@shop.test"), QStringLiteral("secret12"));
         const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
@@ -119,19 +128,27 @@ private slots:
         QTest::mouseClick(tillButton, Qt::LeftButton);
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = window.findChild<QDialog*>(QStringLiteral("signInAgainDialog"))));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("passwordPromptField"));
         auto* signIn = dialog->findChild<QPushButton*>(QStringLiteral("passwordPromptButton"));
+        const auto send = [&] {
+            if (withEnter) {
+                QTest::keyClick(field, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(signIn, Qt::LeftButton);
+            }
+        };
         QTest::keyClicks(field, QStringLiteral("wrong-one"));
-        QTest::mouseClick(signIn, Qt::LeftButton);
+        send();
+        const QPointer<QDialog> open(dialog);
         auto* error = dialog->findChild<QLabel*>(QStringLiteral("passwordPromptError"));
-        QTRY_VERIFY(!error->text().isEmpty());
-        QVERIFY(dialog->isVisible());
+        QTRY_VERIFY(!open || !open->isVisible() || !error->text().isEmpty());
+        QVERIFY2(open && open->isVisible(), "a wrong password closed the dialog");
         QVERIFY(!runTask(TokenStore::getToken()));
 
         QTest::keyClicks(field, QStringLiteral("secret12"));
-        const QPointer<QDialog> closing(dialog); // it goes once closed
-        QTest::mouseClick(signIn, Qt::LeftButton);
-        QTRY_VERIFY(!closing || !closing->isVisible());
+        send();
+        QTRY_VERIFY(!open || !open->isVisible()); // it goes once closed
         QVERIFY(runTask(TokenStore::getToken()).has_value());
         QTRY_VERIFY(providers.syncManager().lastSyncAt().has_value());
         QTRY_COMPARE(button->caption(), QStringLiteral("Synced"));
