@@ -5,9 +5,13 @@
 #include <optional>
 
 // The PIN lock's count of wrong PINs in a row and the wait it imposes: after five wrong PINs in a row
-// the next try waits 30 seconds, and each further wrong PIN doubles the wait; a right PIN starts
-// afresh. The settings holder keeps it for the whole run, so leaving and reopening the lock changes
-// nothing. Time is read from a monotonic clock (milliseconds), which tests replace.
+// the next try waits 30 seconds, and each further wrong PIN doubles the wait; after ten in a row the
+// lock asks for the account's password instead of the PIN. A right PIN (or the password) starts
+// afresh. Both the count and the moment the wait ends are kept in the database ("app_meta"), so that
+// neither reopening the lock nor restarting the program starts them again; the moment is wall-clock
+// time, and a wait that lies further ahead than the count allows (the clock was set back) is brought
+// back to that length. When the database cannot be read or written the count is kept for the run.
+// The clock (milliseconds since 1970) is the system's unless a test sets another.
 class PinAttempts {
 public:
     using Clock = std::function<qint64()>;
@@ -17,20 +21,35 @@ public:
     void setClock(Clock clock);
 
     // Milliseconds until the next PIN may be tried; 0 when one may be tried now.
-    qint64 remainingWaitMs() const;
+    qint64 remainingWaitMs();
     // The same in whole seconds, rounded up (what the pad shows).
-    int remainingWaitSeconds() const;
-    bool isWaiting() const { return remainingWaitMs() > 0; }
+    int remainingWaitSeconds();
+    bool isWaiting() { return remainingWaitMs() > 0; }
+    // Too many wrong PINs in a row: only the account's password opens the lock now.
+    bool needsPassword() { return wrongInARow() >= passwordAfter; }
 
     void recordWrong();
     void recordRight();
-    int wrongInARow() const { return _wrongInARow; }
+    int wrongInARow();
+
+    // Forgets what this run knows, so that the next question reads the database again (a new run).
+    void forget();
 
     static constexpr int freeTries = 5;
+    static constexpr int passwordAfter = 10;
     static constexpr qint64 firstWaitMs = 30'000;
+    // The names in "app_meta".
+    static constexpr const char* countName = "pin_wrong_in_a_row";
+    static constexpr const char* waitUntilName = "pin_wait_until";
 
 private:
+    // The longest wait the count allows.
+    qint64 allowedWaitMs() const;
+    void load();
+    void store();
+
     Clock _clock;
+    bool _loaded = false;
     int _wrongInARow = 0;
     std::optional<qint64> _waitUntil;
 };

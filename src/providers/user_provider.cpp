@@ -8,6 +8,7 @@
 #include "core/shell/preferences.h"
 #include "core/security/session_manager.h"
 #include "core/security/token_store.h"
+#include "providers/rights_grant.h"
 #include "providers/sync/serial_run.h"
 #include "services/database/database_service.h"
 #include "services/local_permission_service.h"
@@ -252,7 +253,7 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
 QCoro::Task<bool> UserProvider::signInHereOrOnServer(QString identifier, QString password) {
     QPointer<UserProvider> self(this);
     // This computer first: a user it knows signs in offline.
-    std::optional<User> local = co_await LocalUserService::instance().loginUser(identifier, password);
+    std::optional<User> local = co_await LocalUserService::instance().offlineSignIn(identifier, password);
     if (!self) {
         co_return false;
     }
@@ -772,16 +773,6 @@ namespace {
 const QString usersModule = QStringLiteral("users");
 const QString offlineRemovalRefusal = QStringLiteral("Connect to the internet to remove this user's access.");
 
-// The rights of a module as stored, or none granted.
-ModuleAccess storedAccess(const QList<UserPermission>& stored, const QString& module) {
-    for (const UserPermission& row : stored) {
-        if (row.module == module) {
-            return ModuleAccess{module, row.canView, row.canAdd, row.canEdit, row.canDelete};
-        }
-    }
-    return ModuleAccess{module};
-}
-
 // The rights as the server takes them: one entry a module, in the given order.
 QJsonArray rightsPayload(const QList<ModuleAccess>& rights) {
     QJsonArray payload;
@@ -921,18 +912,12 @@ bool UserProvider::mayChangeUser(const User& user, const QString& action) const 
 }
 
 std::optional<QString> UserProvider::grantRefusal(const PermissionMatrix& wanted,
-                                                  const QList<UserPermission>& stored) const {
-    for (const ModuleAccess& access : wanted) {
-        const ModuleAccess held = storedAccess(stored, access.module);
-        for (const QString& action : PermissionModules::actions()) {
-            if (access.allows(action) != held.allows(action) && !hasPermission(access.module, action)) {
-                qWarning().noquote() << "⚠️ Refused to change the right \"" + action + "\" in \"" +
-                                            access.module + "\", which the signed-in user lacks";
-                return QStringLiteral("You can only give or take away rights you have yourself.");
-            }
-        }
-    }
-    return std::nullopt;
+                                                  const QList<UserPermission>& stored,
+                                                  bool accountIsAdmin) const {
+    return RightsGrant::refusal(
+        _currentUser && _currentUser->isOwner(),
+        [this](const QString& module, const QString& action) { return hasPermission(module, action); },
+        wanted, stored, accountIsAdmin);
 }
 
 QList<UserPermission> UserProvider::rightsRows(const PermissionMatrix& permissions) const {
@@ -1010,7 +995,7 @@ QCoro::Task<bool> UserProvider::storeNewSubUser(PermissionMatrix permissions, Us
     } else if (user.password.trimmed().size() < 6) {
         refusal = QStringLiteral("Password must be at least 6 characters");
     } else {
-        refusal = grantRefusal(permissions, {});
+        refusal = grantRefusal(permissions, {}, user.role == QLatin1String("admin"));
     }
     if (!refusal && store.emailExists(user.email)) {
         refusal = QStringLiteral("Email already exists");
@@ -1066,8 +1051,9 @@ QCoro::Task<bool> UserProvider::storeSubUserChanges(PermissionMatrix permissions
     } else if (!isSubUserRole(user.role)) {
         refusal = QStringLiteral("A user's role must be admin or staff.");
     } else {
-        refusal = grantRefusal(permissions,
-                               LocalPermissionService::instance().getPermissionsBySubUser(*stored->id));
+        refusal =
+            grantRefusal(permissions, LocalPermissionService::instance().getPermissionsBySubUser(*stored->id),
+                         stored->isAdmin() || user.role == QLatin1String("admin"));
     }
     if (refusal) {
         _errorMessage = refusal;
@@ -1099,6 +1085,11 @@ QCoro::Task<bool> UserProvider::deleteUser(qint64 id) {
             refusal = QStringLiteral("You cannot delete your own account.");
         } else {
             if (stored->serverId) {
+                // The server takes the account's rights away first: a change of rights like any other.
+                refusal = grantRefusal({}, LocalPermissionService::instance().getPermissionsBySubUser(id),
+                                       stored->isAdmin());
+            }
+            if (stored->serverId && !refusal) {
                 // The server has no deletion of users: the account loses every right there first.
                 // A send of its rights that is under way ends before.
                 while (_userPush->isRunning()) {

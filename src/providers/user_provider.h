@@ -168,10 +168,11 @@ private:
     QCoro::Task<bool> administer(QString failurePrefix, QString pushLabel, Write write);
     QCoro::Task<bool> storeNewSubUser(PermissionMatrix permissions, User user);
     QCoro::Task<bool> storeSubUserChanges(PermissionMatrix permissions, User user);
-    // Why the signed-in user may not give the account these rights: a right it lacks itself that
-    // would change from what the account holds (stored).
-    std::optional<QString> grantRefusal(const PermissionMatrix& wanted,
-                                        const QList<UserPermission>& stored) const;
+    // Why the signed-in user may not give the account these rights (RightsGrant): a right it lacks
+    // itself that would change from what the account holds (stored), or any change of an admin's
+    // rights by anyone but the owner.
+    std::optional<QString> grantRefusal(const PermissionMatrix& wanted, const QList<UserPermission>& stored,
+                                        bool accountIsAdmin) const;
     // The rights rows of the matrix, granted by the signed-in user.
     QList<UserPermission> rightsRows(const PermissionMatrix& permissions) const;
     // Runs the users' push (or joins the running one); a failure is logged after the label.

@@ -174,6 +174,19 @@ QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier,
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<User>> LocalUserService::offlineSignIn(QString identifier, QString password) {
+    std::optional<User> user = co_await loginUser(identifier, password);
+    const QString configured = AppConfig::instance().initialPasswordForPulledAccounts();
+    const bool initial =
+        password == QLatin1String(formerInitialPassword) || (!configured.isEmpty() && password == configured);
+    if (user && user->isOwner() && initial) {
+        qWarning().noquote()
+            << "⚠️ The owner's account does not sign in offline with the initial password";
+        co_return std::nullopt;
+    }
+    co_return user;
+}
+
 std::optional<User> LocalUserService::getUserById(qint64 id) {
     return StoreErrors::wrap(QStringLiteral("Get user failed: "), [&]() -> std::optional<User> {
         const auto row =
@@ -224,7 +237,11 @@ QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
 }
 
 QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
+    // Opt-in only, and never for the owner: a pulled account otherwise has no password here.
     const QString initialPassword = AppConfig::instance().initialPasswordForPulledAccounts();
+    const auto getsInitialPassword = [&initialPassword](const User& user) {
+        return !initialPassword.isEmpty() && !user.isOwner();
+    };
     try {
         // The initial password's hashes (a fresh salt for each new user) are made first, on a worker
         // thread: nothing is awaited once the transaction is open.
@@ -232,7 +249,8 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
         for (const User& user : users) {
             const auto known = pulledUserMatch(DatabaseService::db(), user);
             QString hash;
-            if (!known || known->value(QStringLiteral("password")).toString().isEmpty()) {
+            if (getsInitialPassword(user) &&
+                (!known || known->value(QStringLiteral("password")).toString().isEmpty())) {
                 hash = co_await PasswordHasher::hashInBackground(initialPassword);
             }
             initialHashes.append(hash);
@@ -270,7 +288,7 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
             }
             row.insert(QStringLiteral("status"), active ? 1 : 0);
             QString password = keptPassword;
-            if (password.isEmpty()) {
+            if (password.isEmpty() && getsInitialPassword(user)) {
                 // A row that changed between the two reads is hashed here, the rare slow way.
                 password = initialHashes.at(index).isEmpty() ? PasswordHasher::hash(initialPassword)
                                                              : initialHashes.at(index);

@@ -39,6 +39,14 @@ public:
     // identifier exactly and whose password matches. A plain password of an earlier build matches
     // when equal and is then replaced by its hash. An inactive user never signs in here.
     QCoro::Task<std::optional<User>> loginUser(QString identifier, QString password);
+    // The check of the sign-in's offline road: loginUser, except that the owner's account never signs
+    // in here with the initial password of pulled accounts (the configured one, or the one earlier
+    // builds gave every pulled account): the owner's row pulled onto a computer where an admin signed
+    // in first may still hold its hash. Such a sign-in goes to the server instead.
+    QCoro::Task<std::optional<User>> offlineSignIn(QString identifier, QString password);
+    // The initial password that earlier builds gave every pulled account when the configuration named
+    // none.
+    static constexpr const char* formerInitialPassword = "123456";
     // Raises "Get user failed: " + the cause.
     std::optional<User> getUserById(qint64 id);
     // Raises "Get all users failed: " + the cause.
@@ -51,7 +59,9 @@ public:
     // Stores the users pulled from the server, as synced, in one transaction. A pulled user whose
     // e-mail or username matches a row takes that row's place but keeps its local id and its
     // password (the signed-in session, the offline sign-in and the sub-users' rights rest on them);
-    // a new one gets the hash of the configured initial password. Each takes the server's status,
+    // a new one has no password here (it signs in on the server first), unless the configuration sets
+    // an initial password, whose hash an admin or staff account then gets (never the owner's). Each
+    // takes the server's status,
     // except that a row made inactive here stays inactive. A failure is logged ("❌ Batch
     // insert failed: "), rolls everything back and is raised.
     QCoro::Task<void> insertFullUsers(QList<User> users);

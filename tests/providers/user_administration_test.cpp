@@ -4,6 +4,7 @@
 #include "core/shell/permission_modules.h"
 #include "core/shell/preferences.h"
 #include "core/security/token_store.h"
+#include "providers/rights_grant.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -524,6 +525,53 @@ private slots:
 
     // The users' push: what it sends for each kind of waiting row, and that no request ever carries a
     // stored password hash.
+    // Only the owner changes an admin's rights (the server refuses anyone else, so this computer does
+    // first): an admin may rename another admin or add one without rights, but give, take or remove with
+    // the account none of an admin's rights; the owner may.
+    void onlyTheOwnerChangesAnAdminsRights() {
+        signInOwnerHere();
+        const QString email = unique(QStringLiteral("helper@shop.test"));
+        QVERIFY(runTask(users->createSubUserWithPermissions(matrixWith({QStringLiteral("products:view")}),
+                                                            newSubUser(email, QStringLiteral("admin")))));
+        QVERIFY(userWithEmail(email)->serverId.has_value());
+        signInAdmin({QStringLiteral("users:view"), QStringLiteral("users:add"), QStringLiteral("users:edit"),
+                     QStringLiteral("users:delete"), QStringLiteral("products:view")});
+        const QString refusal = QString::fromLatin1(RightsGrant::adminRightsRefusal);
+        User helper = *userWithEmail(email);
+
+        QVERIFY(!runTask(users->updateSubUserWithPermissions(
+            matrixWith({QStringLiteral("products:view"), QStringLiteral("users:view")}), helper)));
+        QCOMPARE(users->errorMessage(), std::optional<QString>(refusal));
+        QVERIFY(!runTask(users->updateSubUserWithPermissions(matrixWith({}), helper)));
+        QCOMPARE(users->errorMessage(), std::optional<QString>(refusal));
+        QVERIFY(!runTask(users->deleteUser(*helper.id)));
+        QCOMPARE(users->errorMessage(), std::optional<QString>(refusal));
+        QCOMPARE(grantedOf(LocalPermissionService::instance().getPermissionsBySubUser(*helper.id)),
+                 QStringList{"products:view"});
+        QCOMPARE(grantedOf(serverRightsOf(*helper.serverId)), QStringList{"products:view"});
+
+        // A staff account made an admin is an admin's rights too.
+        const QString staffEmail = unique(QStringLiteral("clerk@shop.test"));
+        QVERIFY(runTask(users->createSubUserWithPermissions(matrixWith({}), newSubUser(staffEmail))));
+        User clerk = *userWithEmail(staffEmail);
+        clerk.role = QStringLiteral("admin");
+        QVERIFY(
+            !runTask(users->updateSubUserWithPermissions(matrixWith({QStringLiteral("users:view")}), clerk)));
+        QCOMPARE(users->errorMessage(), std::optional<QString>(refusal));
+
+        helper.name = QStringLiteral("Helper");
+        QVERIFY(runTask(
+            users->updateSubUserWithPermissions(matrixWith({QStringLiteral("products:view")}), helper)));
+        QVERIFY(!runTask(users->createSubUserWithPermissions(
+            matrixWith({QStringLiteral("products:view")}),
+            newSubUser(unique(QStringLiteral("second@shop.test")), QStringLiteral("admin")))));
+        QCOMPARE(users->errorMessage(), std::optional<QString>(refusal));
+        const QString bare = unique(QStringLiteral("bare@shop.test"));
+        QVERIFY(runTask(
+            users->createSubUserWithPermissions(matrixWith({}), newSubUser(bare, QStringLiteral("admin")))));
+        QVERIFY(userWithEmail(bare)->serverId.has_value());
+    }
+
     void usersPush_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<int>("registrations");

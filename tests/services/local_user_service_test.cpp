@@ -10,6 +10,7 @@
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 
@@ -339,20 +340,94 @@ private slots:
         QVERIFY(users().ownerExists());
     }
 
-    void pulledUsersAreStoredAsSyncedWithTheInitialPassword() {
-        AppConfig::instance().setInitialPasswordForPulledAccounts(QStringLiteral("first-day-7"));
-        runTask(users().insertFullUsers({pulledUser(QStringLiteral("p1@shop.test"), 31, QStringLiteral("p1")),
-                                         pulledUser(QStringLiteral("p2@shop.test"), 32)}));
+    // A pulled account has no password here, so its first sign-in goes to the server; an initial
+    // password set in the configuration is given to admin and staff accounts, never to the owner's.
+    void pulledUsersAreStoredAsSynced_data() {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("getsInitial");
+        QTest::newRow("no initial password, admin") << ""
+                                                    << "admin" << false;
+        QTest::newRow("no initial password, owner") << ""
+                                                    << "owner" << false;
+        QTest::newRow("initial password set, admin") << "first-day-7"
+                                                     << "admin" << true;
+        QTest::newRow("initial password set, staff") << "first-day-7"
+                                                     << "staff" << true;
+        QTest::newRow("initial password set, owner") << "first-day-7"
+                                                     << "owner" << false;
+    }
+
+    void pulledUsersAreStoredAsSynced() {
+        QFETCH(QString, initial);
+        QFETCH(QString, role);
+        QFETCH(bool, getsInitial);
+        AppConfig::instance().setInitialPasswordForPulledAccounts(initial);
+        const auto reset =
+            qScopeGuard([] { AppConfig::instance().setInitialPasswordForPulledAccounts(QString()); });
+        User first = pulledUser(QStringLiteral("p1@shop.test"), 31, QStringLiteral("p1"));
+        first.role = role;
+        runTask(users().insertFullUsers({first, pulledUser(QStringLiteral("p2@shop.test"), 32)}));
         const QList<User> all = users().getAllUsers();
         QCOMPARE(all.size(), 2);
         for (const User& user : all) {
             QCOMPARE(user.isSynced, 1);
             QVERIFY(user.status);
             QVERIFY(user.serverId.has_value());
-            QVERIFY(PasswordHasher::verify(user.password, QStringLiteral("first-day-7")));
         }
-        QVERIFY(all.at(0).password != all.at(1).password);
-        QVERIFY(runTask(users().loginUser(QStringLiteral("p1"), QStringLiteral("first-day-7"))));
+        const User& pulled = all.at(0);
+        QCOMPARE(pulled.role, role);
+        QCOMPARE(PasswordHasher::verify(pulled.password, initial), getsInitial);
+        QCOMPARE(pulled.password.isEmpty(), !getsInitial);
+        for (const QString& tried : {initial, QString::fromLatin1(LocalUserService::formerInitialPassword)}) {
+            QCOMPARE(runTask(users().offlineSignIn(QStringLiteral("p1"), tried)).has_value(),
+                     getsInitial && tried == initial);
+        }
+        if (getsInitial) {
+            QVERIFY(all.at(0).password != all.at(1).password);
+        }
+    }
+
+    // The owner's row pulled by an earlier build holds the hash of its initial password: the offline
+    // road does not open the owner's account with it, while another password of the owner's and the
+    // initial password of an admin still match (and the row itself is left as it is, for the check
+    // that follows a server sign-in).
+    void theOwnerNeverSignsInOfflineWithAnInitialPassword_data() {
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("owner, former built-in password") << ""
+                                                         << "123456"
+                                                         << "owner" << false;
+        QTest::newRow("owner, configured password") << "Welcome-2027"
+                                                    << "Welcome-2027"
+                                                    << "owner" << false;
+        QTest::newRow("owner, former one still refused when another is set") << "Welcome-2027"
+                                                                             << "123456"
+                                                                             << "owner" << false;
+        QTest::newRow("owner, own password") << ""
+                                             << "Owner-pass-9"
+                                             << "owner" << true;
+        QTest::newRow("admin, configured password") << "Welcome-2027"
+                                                    << "Welcome-2027"
+                                                    << "admin" << true;
+        QTest::newRow("admin, former built-in password") << ""
+                                                         << "123456"
+                                                         << "admin" << true;
+    }
+
+    void theOwnerNeverSignsInOfflineWithAnInitialPassword() {
+        QFETCH(QString, configured);
+        QFETCH(QString, stored);
+        QFETCH(QString, role);
+        QFETCH(bool, opens);
+        AppConfig::instance().setInitialPasswordForPulledAccounts(configured);
+        const auto reset =
+            qScopeGuard([] { AppConfig::instance().setInitialPasswordForPulledAccounts(QString()); });
+        storeRow(QStringLiteral("boss@shop.test"), QVariant(), PasswordHasher::hash(stored), 1, 1, role);
+        QCOMPARE(runTask(users().offlineSignIn(QStringLiteral("boss@shop.test"), stored)).has_value(), opens);
+        QVERIFY(runTask(users().loginUser(QStringLiteral("boss@shop.test"), stored)).has_value());
     }
 
     // The signed-in owner (and sub-users whose rights rows point at their local ids) come back from
@@ -378,7 +453,7 @@ private slots:
         QCOMPARE(ownerRow.username, std::optional<QString>());
         QVERIFY(runTask(users().loginUser(QStringLiteral("owner@shop.test"), QStringLiteral("owner-pass"))));
         QVERIFY(!runTask(users().loginUser(QStringLiteral("owner@shop.test"),
-                                           AppConfig::instance().initialPasswordForPulledAccounts())));
+                                           QString::fromLatin1(LocalUserService::formerInitialPassword))));
         const User staffRow = *users().getUserById(staffId);
         QCOMPARE(staffRow.serverId, std::optional<qint64>(3));
         QCOMPARE(staffRow.role, QStringLiteral("admin"));

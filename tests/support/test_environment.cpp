@@ -41,7 +41,7 @@ TestEnvironment::TestEnvironment() {
     // No test reaches past this computer: the account server is a loopback port nobody answers on
     // until a test starts the development server.
     config.setServerUrl(closedOrigin());
-    config.setInitialPasswordForPulledAccounts(QString::fromLatin1(AppConfig::defaultInitialPassword));
+    config.setInitialPasswordForPulledAccounts(QString());
     config.setProtectedAdminEmail(QString::fromLatin1(AppConfig::defaultProtectedAdminEmail));
 }
 

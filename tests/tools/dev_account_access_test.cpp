@@ -49,6 +49,18 @@ QJsonArray everyRightBut(const QStringList& withheld) {
     return rights;
 }
 
+// Every right of every module, as "module:action".
+QStringList everyRight() {
+    QStringList rights;
+    for (const QJsonValue& value : everyRightBut({})) {
+        const QString module = value.toObject().value(QStringLiteral("module")).toString();
+        for (const char* action : {"view", "add", "edit", "delete"}) {
+            rights.append(module + QLatin1Char(':') + QLatin1String(action));
+        }
+    }
+    return rights;
+}
+
 QJsonArray onlyTheRight(const QString& module, const QString& action) {
     QJsonObject row{{QStringLiteral("module"), module}};
     for (const QString& right :
@@ -353,8 +365,6 @@ private slots:
                                                  << "a" << 404;
         QTest::newRow("the owner") << "a"
                                    << "staff" << 201;
-        QTest::newRow("the admin on staff") << "admin"
-                                            << "staff" << 201;
     }
 
     void changingRights() {
@@ -365,6 +375,99 @@ private slots:
             QStringLiteral("/permissions"), rightsOf(idOf(target), QStringLiteral("products"), false),
             tokenOf(caller));
         QCOMPARE(response.status, status);
+    }
+
+    // Nobody hands out more than they hold: a right that changes from what the account holds must be
+    // one the caller holds, and only the owner changes an admin's rights. A refused upload leaves the
+    // account's rights as they were. (The admin holds "users" view and add.)
+    void grantsStayWithinTheCallersRights_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("holds"); // given by the owner first
+        QTest::addColumn<QStringList>("grant");
+        QTest::addColumn<int>("status");
+        const QStringList none;
+        QTest::newRow("admin gives staff a right it holds")
+            << "admin"
+            << "staff" << none << QStringList{"users:view"} << 201;
+        QTest::newRow("admin gives staff a right it lacks")
+            << "admin"
+            << "staff" << none << QStringList{"products:view"} << 403;
+        QTest::newRow("admin gives staff every right") << "admin"
+                                                       << "staff" << none << everyRight() << 403;
+        QTest::newRow("admin leaves staff's right it lacks as it is")
+            << "admin"
+            << "staff" << QStringList{"products:view"} << QStringList{"products:view", "users:add"} << 201;
+        QTest::newRow("admin takes away a right it lacks")
+            << "admin"
+            << "staff" << QStringList{"products:view"} << none << 403;
+        QTest::newRow("admin takes away a right it holds")
+            << "admin"
+            << "staff" << QStringList{"users:add", "products:view"} << QStringList{"products:view"} << 201;
+        QTest::newRow("admin gives another admin a right it holds")
+            << "admin"
+            << "admin2" << none << QStringList{"users:view"} << 403;
+        QTest::newRow("admin takes a right from another admin")
+            << "admin"
+            << "admin2" << QStringList{"users:view"} << none << 403;
+        QTest::newRow("admin leaves another admin's rights as they are")
+            << "admin"
+            << "admin2" << QStringList{"settings:edit"} << QStringList{"settings:edit"} << 201;
+        QTest::newRow("owner gives an admin every right") << "a"
+                                                          << "admin2" << none << everyRight() << 201;
+    }
+
+    void grantsStayWithinTheCallersRights() {
+        QFETCH(QString, caller);
+        QFETCH(QString, target);
+        QFETCH(QStringList, holds);
+        QFETCH(QStringList, grant);
+        QFETCH(int, status);
+        QCOMPARE(setRights(shopA.token, idOf(target), holds).status, 201);
+        const QStringList before = shopRows();
+        const ApiResponse response = setRights(tokenOf(caller), idOf(target), grant);
+        QVERIFY2(response.status == status, response.body.constData());
+        if (status == 403) {
+            QCOMPARE(shopRows(), before);
+        }
+    }
+
+    // An admin allowed only to add users cannot raise itself through a helper: the helper admin it
+    // registers gets no rights from it, and so has none to hand back.
+    void anAdminCannotRaiseItselfThroughAHelper() {
+        const auto lender =
+            server.createAccount(QStringLiteral("lender@shop.test"), QStringLiteral("secret12"),
+                                 QStringLiteral("admin"), shopA.id);
+        QCOMPARE(setRights(shopA.token, lender.id, {QStringLiteral("users:add")}).status, 201);
+
+        QJsonObject helperBody = subUser(QStringLiteral("helper@shop.test"), shopA.id);
+        helperBody.insert(QStringLiteral("role"), QStringLiteral("admin"));
+        const ApiResponse registered =
+            test_support::postJson(QStringLiteral("/auth/register"), helperBody, lender.token);
+        QCOMPARE(registered.status, 201);
+        const qint64 helperId = registered.jsonObject()
+                                    .value(QStringLiteral("user"))
+                                    .toObject()
+                                    .value(QStringLiteral("id"))
+                                    .toInteger();
+        QCOMPARE(setRights(lender.token, helperId, everyRight()).status, 403);
+
+        const ApiResponse login = test_support::postJson(
+            QStringLiteral("/auth/login"), {{QStringLiteral("email"), QStringLiteral("helper@shop.test")},
+                                            {QStringLiteral("password"), QStringLiteral("secret12")}});
+        QCOMPARE(login.status, 200);
+        const QString helperToken = login.jsonObject().value(QStringLiteral("token")).toString();
+        QCOMPARE(setRights(helperToken, lender.id, everyRight()).status, 403);
+
+        // The lender still cannot write suppliers or settings.
+        QCOMPARE(requestAs(QStringLiteral("POST"), QStringLiteral("/suppliers"),
+                           sampleRow(QStringLiteral("/suppliers")), lender.token)
+                     .status,
+                 403);
+        QCOMPARE(requestAs(QStringLiteral("POST"), QStringLiteral("/settings/tax"),
+                           {{QStringLiteral("currency"), QStringLiteral("Rs")}}, lender.token)
+                     .status,
+                 403);
     }
 
 private:
@@ -493,7 +596,13 @@ private:
                              {QStringLiteral("new_password"), QStringLiteral("secret12")},
                              {QStringLiteral("new_password_confirmation"), QStringLiteral("secret12")}};
         } else if (pattern == QLatin1String("/permissions")) {
-            prepared.body = rightsOf(staffA.id, QStringLiteral("products"), false);
+            // A new account given nothing: the route's own right is all the upload needs.
+            static int fresh = 0;
+            const auto target =
+                server.createAccount(QStringLiteral("fresh%1@shop.test").arg(++fresh),
+                                     QStringLiteral("secret12"), QStringLiteral("staff"), shopA.id);
+            prepared.body = {{QStringLiteral("userId"), target.id},
+                             {QStringLiteral("permissions"), QJsonArray()}};
         } else if (!pattern.startsWith(QLatin1String("/settings/")) &&
                    pattern != QLatin1String("/attendance/mark-all-today")) {
             prepared.body = sampleRow(pattern);
@@ -522,8 +631,35 @@ private:
         }
     }
 
-    qint64 idOf(const QString& who) const {
+    qint64 idOf(const QString& who) {
+        if (who == QLatin1String("admin2")) {
+            if (secondAdminA.id == 0) {
+                secondAdminA =
+                    server.createAccount(QStringLiteral("a-admin2@shop.test"), QStringLiteral("secret12"),
+                                         QStringLiteral("admin"), shopA.id);
+            }
+            return secondAdminA.id;
+        }
         return who == QLatin1String("a") ? shopA.id : who == QLatin1String("admin") ? adminA.id : staffA.id;
+    }
+
+    // Uploads exactly the given "module:action" rights for the account.
+    ApiResponse setRights(const QString& token, qint64 accountId, const QStringList& rights) {
+        QHash<QString, QJsonObject> rows;
+        for (const QString& right : rights) {
+            const QString module = right.section(QLatin1Char(':'), 0, 0);
+            const QString action = right.section(QLatin1Char(':'), 1);
+            QJsonObject& row = rows[module];
+            row.insert(QStringLiteral("module"), module);
+            row.insert(QStringLiteral("can") + action.left(1).toUpper() + action.mid(1), true);
+        }
+        QJsonArray list;
+        for (const QJsonObject& row : rows) {
+            list.append(row);
+        }
+        return test_support::postJson(
+            QStringLiteral("/permissions"),
+            {{QStringLiteral("userId"), accountId}, {QStringLiteral("permissions"), list}}, token);
     }
 
     QString tokenOf(const QString& who) const {
@@ -549,6 +685,7 @@ private:
     DevServerFixture::SignedIn adminA;
     DevServerFixture::SignedIn staffA;
     DevServerFixture::SignedIn clerkA;
+    DevServerFixture::SignedIn secondAdminA;
 };
 
 QTEST_GUILESS_MAIN(DevAccountAccessTest)

@@ -1,12 +1,15 @@
 #include "core/documents/logo_importer.h"
 
+#include "core/documents/picture_file.h"
 #include "core/network/logo_validator.h"
 
+#include <QBuffer>
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -14,6 +17,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+constexpr const char* notPictureRefusal = "Choose a PNG, JPEG or GIF picture.";
 
 // A name no earlier logo has: the time of the pick in milliseconds, one later while it is taken.
 QString freeLogoPath(const QDir& folder) {
@@ -64,36 +69,59 @@ bool writeJpeg(const QImage& image, const QString& path, QString* problem) {
 
 } // namespace
 
-std::optional<QString> LogoImporter::importNow(const QString& pickedPath) {
-    const QDir folder(LogoValidator::logosFolder());
-    if (!folder.mkpath(QStringLiteral("."))) {
-        qWarning().noquote() << "❌ Image error: the logos folder cannot be made";
-        return std::nullopt;
+LogoImporter::Outcome LogoImporter::importNow(const QString& pickedPath) {
+    const auto refuse = [](const QString& why, const QString& logLine) {
+        qWarning().noquote() << "❌ Image error: " + logLine;
+        return Outcome{std::nullopt, why};
+    };
+    // What the path names is looked at only once it is known to be a file of this computer.
+    if (!PictureFile::isLocalPath(pickedPath) || LogoValidator::isNetworkPath(pickedPath)) {
+        return refuse(PictureFile::refusalText(PictureFile::Check::notLocal),
+                      QStringLiteral("the picked logo is not a file on this computer"));
     }
-    const QString target = freeLogoPath(folder);
-
-    QImageReader reader(pickedPath);
+    const QFileInfo info(pickedPath);
+    if (!info.isFile()) {
+        return refuse(PictureFile::refusalText(PictureFile::Check::missing),
+                      QStringLiteral("the picked logo was not found"));
+    }
+    if (info.size() > LogoValidator::maxBytes) {
+        return refuse(PictureFile::refusalText(PictureFile::Check::tooLarge),
+                      QStringLiteral("the picked logo is larger than 2 MB"));
+    }
+    QFile file(pickedPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return refuse(QStringLiteral("The picture could not be read."), file.errorString());
+    }
+    const QByteArray bytes = file.read(LogoValidator::maxBytes + 1);
+    file.close();
+    // A PNG, JPEG or GIF by its first bytes, decoded within the reader's allocation limit.
+    if (bytes.size() > LogoValidator::maxBytes || !LogoValidator::validateImageFormat(bytes)) {
+        return refuse(QString::fromLatin1(notPictureRefusal),
+                      QStringLiteral("the picked logo is not a PNG, JPEG or GIF picture that opens"));
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
-    bool written = false;
-    if (!picture.isNull()) {
-        QString problem;
-        written = writeJpeg(logoImage(picture), target, &problem);
-        if (!written) {
-            qWarning().noquote() << "⚠️ Logo compress failed, copying original: " + problem;
-        }
+    if (picture.isNull()) {
+        return refuse(QString::fromLatin1(notPictureRefusal), reader.errorString());
     }
-    if (!written) {
-        QFile original(pickedPath);
-        if (!original.copy(target)) {
-            qWarning().noquote() << "❌ Image error: " + original.errorString();
-            return std::nullopt;
-        }
+
+    const QDir folder(LogoValidator::logosFolder());
+    if (!folder.mkpath(QStringLiteral("."))) {
+        return refuse(QStringLiteral("The logo could not be saved."),
+                      QStringLiteral("the logos folder cannot be made"));
+    }
+    const QString target = freeLogoPath(folder);
+    QString problem;
+    if (!writeJpeg(logoImage(picture), target, &problem)) {
+        return refuse(QStringLiteral("The logo could not be saved."), problem);
     }
     qInfo().noquote() << "✅ Logo saved at: " + target;
-    return target;
+    return Outcome{target, QString()};
 }
 
-QCoro::Task<std::optional<QString>> LogoImporter::importPicked(QString pickedPath) {
+QCoro::Task<LogoImporter::Outcome> LogoImporter::importPicked(QString pickedPath) {
     co_return co_await QtConcurrent::run(&LogoImporter::importNow, pickedPath);
 }

@@ -1,22 +1,11 @@
 #include "core/network/server_answer_monitor.h"
 
-#include "core/network/api_client.h"
-#include "core/network/api_constants.h"
-#include "core/shell/detached_task.h"
+#include "core/network/server_probe.h"
 #include "core/network/server_reachability.h"
+#include "core/shell/detached_task.h"
 
 #include <QDebug>
 #include <QPointer>
-
-namespace {
-QCoro::Task<void> askForTheLatestRelease() {
-    try {
-        co_await ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/updates/latest"))));
-    } catch (const std::exception&) {
-        // Still no answer: the reachability keeps saying so.
-    }
-}
-} // namespace
 
 ServerAnswerMonitor::ServerAnswerMonitor(QObject* parent)
     : ConnectivityMonitor(parent) {
@@ -59,7 +48,8 @@ void ServerAnswerMonitor::probe() {
 
 QCoro::Task<void> ServerAnswerMonitor::probeOnce() {
     QPointer<ServerAnswerMonitor> self(this);
-    co_await askForTheLatestRelease();
+    // Still no answer: the reachability keeps saying so.
+    co_await ServerProbe::answers();
     if (self) {
         _probing = false;
     }

@@ -1,8 +1,9 @@
 #include "core/security/token_store.h"
 
+#include "core/security/secure_store.h"
+#include "core/security/token_events.h"
 #include "core/shell/app_error.h"
 #include "core/shell/preferences.h"
-#include "core/security/secure_store.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -66,11 +67,13 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
 
 QCoro::Task<void> TokenStore::setToken(QString token) {
     cachedToken = token;
+    TokenEvents::instance().noteStored();
     co_await SecureStore::instance().write(storeKey(), token);
 }
 
 QCoro::Task<void> TokenStore::clear() {
     cachedToken.reset();
+    TokenEvents::instance().noteCleared();
     try {
         co_await SecureStore::instance().remove(storeKey());
     } catch (const std::exception&) {

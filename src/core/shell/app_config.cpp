@@ -109,7 +109,6 @@ bool isLoopbackHost(const QString& host) {
 
 AppConfig::AppConfig()
     : _serverUrl(QString::fromLatin1(defaultServerUrl))
-    , _initialPassword(QString::fromLatin1(defaultInitialPassword))
     , _protectedAdminEmail(QString::fromLatin1(defaultProtectedAdminEmail))
     , _trustedUpdateHosts(QString::fromLatin1(defaultTrustedUpdateHosts).split(QLatin1Char(',')))
     , _updatePublicKey(QString::fromLatin1(defaultUpdatePublicKey)) {}
@@ -132,7 +131,6 @@ void AppConfig::load() {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSettings defaults(path, QSettings::IniFormat);
         defaults.setValue(serverKey, QString::fromLatin1(defaultServerUrl));
-        defaults.setValue(initialPasswordKey, QString::fromLatin1(defaultInitialPassword));
         defaults.setValue(protectedAdminKey, QString::fromLatin1(defaultProtectedAdminEmail));
         defaults.setValue(trustedHostsKey, QString::fromLatin1(defaultTrustedUpdateHosts));
         defaults.setValue(updateKeyKey, QString::fromLatin1(defaultUpdatePublicKey));
@@ -146,7 +144,8 @@ void AppConfig::load() {
     if (file.status() != QSettings::NoError && QFileInfo::exists(path)) {
         throw unusableFile(path, QStringLiteral("it cannot be read as settings"));
     }
-    _initialPassword = file.value(initialPasswordKey, QString::fromLatin1(defaultInitialPassword)).toString();
+    // No built-in password: only a file that sets one (as those written by earlier builds do) gives it.
+    _initialPassword = file.value(initialPasswordKey, QString()).toString();
     _protectedAdminEmail =
         file.value(protectedAdminKey, QString::fromLatin1(defaultProtectedAdminEmail)).toString();
     _trustedUpdateHosts =

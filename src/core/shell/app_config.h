@@ -10,7 +10,8 @@
 //   [server]
 //   url=https://api.vazurir.com
 //   [accounts]
-//   initial_password=...        given to accounts pulled from the server until they sign in there
+//   initial_password=...        opt-in, no default: given to the admin and staff accounts pulled from
+//                               the server until they sign in there (never to the owner's)
 //   protected_admin_email=...   the default administrator account that can never be deleted
 //   [update]
 //   trusted_hosts=a, b, c       the only hosts an update is downloaded from (https)
@@ -32,6 +33,8 @@ public:
     // Raises AppError with a message that says why an address is refused.
     void setServerUrl(const QString& url);
 
+    // Empty unless the file sets one: a pulled account then has no password on this computer until
+    // its first sign-in there, which goes to the server.
     const QString& initialPasswordForPulledAccounts() const { return _initialPassword; }
     void setInitialPasswordForPulledAccounts(const QString& password) { _initialPassword = password; }
 
@@ -47,7 +50,6 @@ public:
     static QString checkedServerUrl(const QString& url);
 
     static constexpr const char* defaultServerUrl = "https://api.vazurir.com";
-    static constexpr const char* defaultInitialPassword = "123456";
     static constexpr const char* defaultProtectedAdminEmail = "admin@vazurir.com";
     // The account server's host, the maker's domain and its releases host.
     static constexpr const char* defaultTrustedUpdateHosts =

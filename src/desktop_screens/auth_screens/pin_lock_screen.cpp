@@ -1,8 +1,10 @@
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 
+#include "core/localization/app_language.h"
+#include "core/network/server_probe.h"
+#include "core/security/token_store.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -13,15 +15,19 @@
 #include "core/widgets/pin_pad_controller.h"
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/auth_screens/home_landing.h"
+#include "desktop_screens/auth_screens/password_prompt.h"
 #include "models/settings.h"
 #include "providers/app_providers.h"
+#include "providers/session_password.h"
 #include "providers/settings_provider.h"
+#include "providers/sync/sync_manager.h"
 #include "providers/user_provider.h"
 
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -100,6 +106,7 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
         line = QStringLiteral("Signed in as ") + users->currentUser()->email;
     }
     auto* subtitle = new QLabel(line, card);
+    _subtitle = subtitle;
     subtitle->setObjectName(QStringLiteral("pinLockLine"));
     // The address comes from the server: shown as it is, never as markup.
     subtitle->setTextFormat(Qt::PlainText);
@@ -108,6 +115,8 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
     subtitle->setWordWrap(true);
 
     _pad = new PinPad(4, _padController, card);
+    _password = new PasswordPrompt(card);
+    _password->hide();
     _ring = new ProgressRing(AppTheme::primary(), 22, card);
     _ring->setObjectName(QStringLiteral("pinLockProgress"));
     auto* ringRow = new QHBoxLayout;
@@ -134,6 +143,7 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
     column->addWidget(title);
     column->addWidget(subtitle);
     column->addWidget(_pad, 0, Qt::AlignHCenter);
+    column->addWidget(_password);
     column->addLayout(ringRow);
     column->addLayout(actions);
 
@@ -162,8 +172,14 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
     _waitTicker = new QTimer(this);
     _waitTicker->setInterval(waitTickMs);
     connect(_waitTicker, &QTimer::timeout, this, &PinLockScreen::showWait);
-    // A wait begun before the lock was (re)opened goes on.
+    // A wait begun before the lock was (re)opened goes on, also from an earlier run.
     showWait();
+    if (PinAttempts* attempts = pinAttempts(); attempts && attempts->needsPassword()) {
+        askPassword(PasswordReason::tooManyPins);
+    }
+    connect(_password, &PasswordPrompt::submitted, this, [this](const QString& password) {
+        DetachedTask::start(checkPassword(password), QStringLiteral("Password check"));
+    });
     connect(_helpButton, &QPushButton::clicked, this, &PinLockScreen::pinHelp);
     connect(_switchButton, &QPushButton::clicked, this,
             [this] { DetachedTask::start(signOut(), QStringLiteral("Switch account")); });
@@ -222,7 +238,7 @@ QCoro::Task<bool> PinLockScreen::tryPinOnlyEntry(QWidget* context) {
 }
 
 void PinLockScreen::showWait() {
-    const PinAttempts* attempts = pinAttempts();
+    PinAttempts* attempts = pinAttempts();
     const int seconds = attempts ? attempts->remainingWaitSeconds() : 0;
     if (seconds > 0) {
         _pad->setWaitText(
@@ -236,8 +252,32 @@ void PinLockScreen::showWait() {
     _pad->setWaitText(QString());
 }
 
+bool PinLockScreen::asksPassword() const {
+    return _password->isVisibleTo(this);
+}
+
+void PinLockScreen::askPassword(PasswordReason reason) {
+    _waitTicker->stop();
+    _pad->hide();
+    _helpButton->hide();
+    _password->show();
+    _subtitle->setText(Lang::translate(
+        reason == PasswordReason::tooManyPins
+            ? QStringLiteral("Too many wrong PINs. Enter your account's password to continue.")
+            : QStringLiteral("This session has no sign-in to send changes with. Enter "
+                             "your account's password to continue.")));
+    _password->field()->setFocus();
+}
+
+void PinLockScreen::goToTarget() {
+    if (AppNavigator* navigator = AppNavigator::of(this)) {
+        navigator->pushReplacementNamed(_targetRoute);
+    }
+}
+
 void PinLockScreen::setVerifying(bool verifying) {
     _verifying = verifying;
+    _password->setBusy(verifying);
     _ring->setVisible(verifying);
     _helpButton->setEnabled(!verifying);
     _switchButton->setEnabled(!verifying);
@@ -251,7 +291,13 @@ QCoro::Task<void> PinLockScreen::verify(QString pin) {
     if (providers == nullptr) {
         co_return;
     }
-    if (providers->settings().pinAttempts().isWaiting()) {
+    PinAttempts& waiting = providers->settings().pinAttempts();
+    if (waiting.needsPassword()) {
+        _padController->clear();
+        askPassword(PasswordReason::tooManyPins);
+        co_return;
+    }
+    if (waiting.isWaiting()) {
         // No PIN is tried while the pad waits.
         _padController->clear();
         showWait();
@@ -275,15 +321,71 @@ QCoro::Task<void> PinLockScreen::verify(QString pin) {
     PinAttempts& attempts = settings->pinAttempts();
     if (matched) {
         attempts.recordRight();
-        if (AppNavigator* navigator = AppNavigator::of(this)) {
-            navigator->pushReplacementNamed(_targetRoute);
-        }
+        co_await openTarget();
         co_return;
     }
     attempts.recordWrong();
     _padController->clear();
+    if (attempts.needsPassword()) {
+        askPassword(PasswordReason::tooManyPins);
+        AppNotifier::error(this,
+                           Lang::translate(QStringLiteral("Too many wrong PINs. Enter your password.")));
+        co_return;
+    }
     showWait();
     AppNotifier::error(this, Lang::translate(QStringLiteral("Incorrect PIN. Try again.")));
+}
+
+QCoro::Task<void> PinLockScreen::openTarget() {
+    QPointer<PinLockScreen> self(this);
+    setVerifying(true);
+    const std::optional<QString> token = co_await TokenStore::getToken();
+    if (!self) {
+        co_return;
+    }
+    if (!token || token->isEmpty()) {
+        // Nothing could be sent from this session: while the server answers, the password gets it a
+        // token first; without an answer the screen opens offline.
+        const bool answers = co_await ServerProbe::answers();
+        if (!self) {
+            co_return;
+        }
+        if (answers) {
+            qInfo().noquote() << "🔑 The session has no token and the server answers → password asked";
+            setVerifying(false);
+            askPassword(PasswordReason::signInAgain);
+            co_return;
+        }
+        qInfo().noquote()
+            << "⚠️ The session has no token and the server does not answer → opening offline";
+    }
+    setVerifying(false);
+    goToTarget();
+}
+
+QCoro::Task<void> PinLockScreen::checkPassword(QString password) {
+    AppProviders* providers = AppProviders::current();
+    if (providers == nullptr || _verifying) {
+        co_return;
+    }
+    QPointer<PinLockScreen> self(this);
+    QPointer<SettingsProvider> settings(&providers->settings());
+    setVerifying(true);
+    const SessionPassword::Outcome outcome = co_await SessionPassword::confirm(providers->user(), password);
+    if (!self || !settings) {
+        co_return;
+    }
+    setVerifying(false);
+    if (!outcome.accepted) {
+        _password->showRefusal(Lang::translate(outcome.message));
+        co_return;
+    }
+    settings->pinAttempts().recordRight();
+    if (outcome.tokenRenewed) {
+        // What waited while the session could not send goes now.
+        DetachedTask::start(providers->syncManager().flush(false), QStringLiteral("Sync"));
+    }
+    goToTarget();
 }
 
 void PinLockScreen::pinHelp() {

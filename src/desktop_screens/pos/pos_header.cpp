@@ -1,9 +1,9 @@
 #include "desktop_screens/pos/pos_header.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -17,6 +17,7 @@
 #include "desktop_screens/pos/header_calculator_dialog.h"
 #include "desktop_screens/pos/pos_header_brand.h"
 #include "desktop_screens/sign_out_flow.h"
+#include "desktop_screens/sync/sync_status_button.h"
 #include "providers/app_providers.h"
 #include "providers/cash_transaction_provider.h"
 #include "providers/network_provider.h"
@@ -101,6 +102,8 @@ PosHeader::PosHeader(AppProviders& providers, QWidget* parent)
     row->addWidget(_date);
     row->addWidget(_shiftChip);
     row->addWidget(_networkChip);
+    // Only when the session cannot send: says so, and signs in again.
+    row->addWidget(new SyncStatusButton(this, SyncStatusButton::Shown::onlyWhenSignInNeeded));
     row->addWidget(_cashButton);
     row->addWidget(_shiftButton);
     row->addStretch(1);

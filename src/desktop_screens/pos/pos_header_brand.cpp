@@ -2,6 +2,7 @@
 
 #include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
+#include "core/documents/picture_file.h"
 #include "core/network/logo_validator.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
@@ -92,9 +93,17 @@ void PosHeaderBrand::_refresh() {
     if (logoPath.isEmpty()) {
         return;
     }
-    if (!isWebAddress(logoPath) && !QFileInfo::exists(logoPath)) {
-        qWarning().noquote() << "⚠️ PosHeader: logo file not found at " + logoPath;
-        return;
+    if (!isWebAddress(logoPath)) {
+        // Checked as text before the disk is asked: a server's path or a share is never looked for.
+        if (!PictureFile::isLocalPath(logoPath) || LogoValidator::isNetworkPath(logoPath)) {
+            qWarning().noquote() << "⚠️ PosHeader: logo path refused (not a file on this computer): " +
+                                        logoPath;
+            return;
+        }
+        if (!QFileInfo::exists(logoPath)) {
+            qWarning().noquote() << "⚠️ PosHeader: logo file not found at " + logoPath;
+            return;
+        }
     }
     DetachedTask::start(_loadLogo(logoPath, generation), QStringLiteral("Header logo"));
 }

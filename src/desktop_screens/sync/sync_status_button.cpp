@@ -1,10 +1,12 @@
 #include "desktop_screens/sync/sync_status_button.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"
+#include "desktop_screens/auth_screens/sign_in_again_dialog.h"
 #include "providers/app_providers.h"
 #include "providers/sync/sync_status.h"
 
@@ -12,11 +14,12 @@
 #include <QLabel>
 #include <QTimer>
 
-SyncStatusButton::SyncStatusButton(QWidget* parent)
+SyncStatusButton::SyncStatusButton(QWidget* parent, Shown shown)
     : QPushButton(parent)
     , _ring(new ProgressRing(AppTheme::primary(), 16, this))
     , _icon(new QLabel(this))
-    , _text(new QLabel(this)) {
+    , _text(new QLabel(this))
+    , _when(shown) {
     setObjectName(QStringLiteral("syncStatusButton"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -33,11 +36,7 @@ SyncStatusButton::SyncStatusButton(QWidget* parent)
         _status = &providers->syncStatus();
         connect(_status, &SyncStatus::changed, this, &SyncStatusButton::redraw);
     }
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (_status) {
-            _status->tap();
-        }
-    });
+    connect(this, &QPushButton::clicked, this, &SyncStatusButton::clicked);
     DesignScale::bind(this, [this, row](const DesignScale& scale) {
         row->setContentsMargins(scale.w(12), 0, scale.w(14), 0);
         row->setSpacing(scale.w(6));
@@ -71,6 +70,17 @@ void SyncStatusButton::showEvent(QShowEvent* event) {
     });
 }
 
+void SyncStatusButton::clicked() {
+    if (!_status) {
+        return;
+    }
+    if (_status->face() == SyncStatus::Face::signInNeeded) {
+        DetachedTask::start(SignInAgainDialog::signInAndSend(this), QStringLiteral("Sign in again"));
+        return;
+    }
+    _status->tap();
+}
+
 void SyncStatusButton::redraw() {
     const DesignScale& scale = DesignScale::instance();
     const SyncStatus::Face face = _status ? _status->face() : SyncStatus::Face::synced;
@@ -82,6 +92,11 @@ void SyncStatusButton::redraw() {
         _icon->setPixmap(AppIcons::pixmap(QStringLiteral("cloud_done"), AppTheme::success(), scale.r(20)));
     } else if (face == SyncStatus::Face::pending) {
         _icon->setPixmap(AppIcons::pixmap(QStringLiteral("cloud_upload"), AppTheme::warning(), scale.r(20)));
+    } else if (face == SyncStatus::Face::signInNeeded) {
+        _icon->setPixmap(AppIcons::pixmap(QStringLiteral("lock"), AppTheme::warning(), scale.r(20)));
+    }
+    if (_when == Shown::onlyWhenSignInNeeded) {
+        setVisible(face == SyncStatus::Face::signInNeeded);
     }
     if (!_status) {
         _text->setText(Lang::translate(QStringLiteral("Synced")));

@@ -9,11 +9,14 @@ class QLabel;
 
 // The header's synchronisation button; it shows what the sync status holder says. While a push runs
 // a small ring and "Syncing", and it is disabled; with nothing waiting a cloud-done sign and
-// "Synced"; otherwise a cloud-upload sign and "Sync (n)". A click starts a push.
+// "Synced"; otherwise a cloud-upload sign and "Sync (n)". A click starts a push. When the session has
+// no token to send with, a lock and "Sign in again to send changes", and a click asks for the password
+// (SignInAgainDialog) and then sends. The till's header shows it only in that last state.
 class SyncStatusButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit SyncStatusButton(QWidget* parent = nullptr);
+    enum class Shown { always, onlyWhenSignInNeeded };
+    explicit SyncStatusButton(QWidget* parent = nullptr, Shown shown = Shown::always);
 
     QString caption() const;
 
@@ -22,10 +25,12 @@ protected:
 
 private:
     void redraw();
+    void clicked();
 
     QPointer<SyncStatus> _status;
     ProgressRing* _ring;
     QLabel* _icon;
     QLabel* _text;
     bool _shown = false;
+    Shown _when;
 };

@@ -3,6 +3,7 @@
 #include "core/network/network_helper.h"
 #include "core/network/server_reachability.h"
 #include "core/security/log_redaction.h"
+#include "core/security/token_events.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "providers/sync/queued_deletion.h"
@@ -53,7 +54,17 @@ const QStringList& SyncManager::familyOrder() {
 SyncManager::SyncManager(QObject* parent)
     : QObject(parent)
     , _clock([] { return std::chrono::steady_clock::now(); })
-    , _alarm(RunAlarm::timer()) {}
+    , _alarm(RunAlarm::timer()) {
+    connect(&TokenEvents::instance(), &TokenEvents::stored, this, [this] { setNeedsSignIn(false); });
+}
+
+void SyncManager::setNeedsSignIn(bool needed) {
+    if (_needsSignIn == needed) {
+        return;
+    }
+    _needsSignIn = needed;
+    emit signInNeededChanged();
+}
 
 void SyncManager::addPushStep(const QString& family, PushStep step) {
     for (Step& existing : _steps) {
@@ -122,6 +133,7 @@ QCoro::Task<bool> SyncManager::flush(bool automatic) {
     // Set before the first wait: a second run asked for while this one tests the network is skipped.
     _inProgress = true;
     QPointer<SyncManager> self(this);
+    const quint64 tokensBefore = TokenEvents::instance().storedCount();
     const std::optional<QString> token = co_await NetworkHelper::syncToken();
     if (!self) {
         co_return false;
@@ -130,8 +142,16 @@ QCoro::Task<bool> SyncManager::flush(bool automatic) {
         _inProgress = false;
         // Offline or signed out: a run held back behind this one would find the same.
         _waitsForRun = false;
+        // Online, and no token to send with (one stored meanwhile does not count as missing): the run
+        // says why it sends nothing.
+        if (NetworkHelper::isConnected() && TokenEvents::instance().storedCount() == tokensBefore) {
+            qWarning().noquote()
+                << "⚠️ Sync: this session has no sign-in token; sign in again to send changes";
+            setNeedsSignIn(true);
+        }
         co_return false;
     }
+    setNeedsSignIn(false);
     _isSyncing = true;
     // This run sends what a held-back one would have.
     _alarm->cancel();

@@ -19,8 +19,9 @@
 // queued deletions, oldest first. Runs never overlap; an automatic one waits at least a minute
 // after the end of the last, on a monotonic clock, and one held back so (or by a run in progress)
 // runs when that minute ends: one alarm, however many were held back, cancelled by any run that
-// starts meanwhile. A run starts only online with a token: without them nothing changes and
-// nobody is told. A family whose push fails is logged and the run goes
+// starts meanwhile. A run starts only online with a token. Offline it does nothing; online without
+// a token (no keychain kept it past a restart, or the sign-in happened offline) it says so:
+// needsSignIn() holds until a token is stored. A family whose push fails is logged and the run goes
 // on; after three requests in a row got no answer, the rest of the run sends nothing.
 class SyncManager : public QObject {
     Q_OBJECT
@@ -58,6 +59,9 @@ public:
     // A run is between its start and its end (also while it tests the network and the token).
     bool isRunning() const { return _inProgress; }
     int pendingCount() const { return _pendingCount; }
+    // The last run found the machine online but the session without a token: nothing can be sent until
+    // the user signs in again. Cleared when a token is stored or a run finds one.
+    bool needsSignIn() const { return _needsSignIn; }
     std::optional<QDateTime> lastSyncAt() const { return _lastSyncAt; }
     std::optional<QDateTime> lastRun() const { return _lastSyncAt; }
 
@@ -75,12 +79,15 @@ public:
 signals:
     void changed();
     void runFinished();
+    // needsSignIn() turned on or off.
+    void signInNeededChanged();
 
 private:
     QCoro::Task<void> safe(QString family, PushStep step);
     // Arms the alarm for the end of the spacing after the last run.
     void holdBackForSpacing();
     QCoro::Task<void> drainPendingDeletes(QString token);
+    void setNeedsSignIn(bool needed);
 
     struct Step {
         QString family;
@@ -94,6 +101,7 @@ private:
     bool _inProgress = false;
     bool _held = false;
     bool _isSyncing = false;
+    bool _needsSignIn = false;
     int _pendingCount = 0;
     std::optional<QDateTime> _lastSyncAt;
     std::optional<std::chrono::steady_clock::time_point> _lastEnded;

@@ -14,6 +14,7 @@ SyncStatus::SyncStatus(SyncManager& manager, Test signedIn, Test online, QObject
     // covers it).
     _wasSignedIn = _signedIn();
     connect(&manager, &SyncManager::changed, this, &SyncStatus::changed);
+    connect(&manager, &SyncManager::signInNeededChanged, this, &SyncStatus::changed);
 }
 
 bool SyncStatus::startAutomatic(const QString& reason) {
@@ -81,6 +82,9 @@ SyncStatus::Face SyncStatus::face() const {
     if (_manager && _manager->isSyncing()) {
         return Face::syncing;
     }
+    if (_manager && _manager->needsSignIn() && _signedIn()) {
+        return Face::signInNeeded;
+    }
     return pendingCount() < 1 ? Face::synced : Face::pending;
 }
 
@@ -94,6 +98,8 @@ QString SyncStatus::label() const {
         return QStringLiteral("Syncing");
     case Face::synced:
         return QStringLiteral("Synced");
+    case Face::signInNeeded:
+        return QStringLiteral("Sign in again to send changes");
     case Face::pending:
         break;
     }
@@ -106,6 +112,8 @@ QString SyncStatus::tooltip() const {
         return QStringLiteral("Syncing…");
     case Face::synced:
         return QStringLiteral("All synced");
+    case Face::signInNeeded:
+        return QStringLiteral("This session has no sign-in to send with. Click to enter your password.");
     case Face::pending:
         break;
     }
@@ -113,7 +121,7 @@ QString SyncStatus::tooltip() const {
 }
 
 void SyncStatus::tap() {
-    if (!_manager || !canTap()) {
+    if (!_manager || !canTap() || face() == Face::signInNeeded) {
         return;
     }
     DetachedTask::start(_manager->flush(false), QStringLiteral("Sync"));

@@ -36,15 +36,18 @@ public:
     void focusLost() {}
 
     // The button.
-    enum class Face { syncing, synced, pending };
+    // signInNeeded: the session has no token, so nothing can be sent until the user signs in again;
+    // tapping then asks for the password (the screen's part) instead of starting a push.
+    enum class Face { syncing, synced, pending, signInNeeded };
     Face face() const;
     int pendingCount() const;
-    // "Syncing" / "Synced" (translated by the caller), "Sync (n)" (as it stands).
+    // "Syncing" / "Synced" / "Sign in again to send changes" (translated by the caller), "Sync (n)"
+    // (as it stands).
     QString label() const;
     QString tooltip() const;
     bool labelIsTranslated() const { return face() != Face::pending; }
     bool canTap() const { return face() != Face::syncing; }
-    // Starts a run that is not automatic; nothing while one runs.
+    // Starts a run that is not automatic; nothing while one runs, nor while a sign-in is needed.
     void tap();
     // The button's first frame: the badge.
     void refreshBadge();

@@ -44,6 +44,9 @@ private slots:
         QSettings file(AppConfig::configFilePath(), QSettings::IniFormat);
         QCOMPARE(file.value(QStringLiteral("accounts/protected_admin_email")).toString(),
                  QString::fromLatin1(AppConfig::defaultProtectedAdminEmail));
+        // No built-in password for pulled accounts: the file does not name one, and none applies.
+        QVERIFY(!file.contains(QStringLiteral("accounts/initial_password")));
+        QCOMPARE(AppConfig::instance().initialPasswordForPulledAccounts(), QString());
 
         file.setValue(QStringLiteral("accounts/initial_password"), QStringLiteral("Welcome-2027"));
         file.sync();
@@ -130,8 +133,7 @@ private slots:
         QCOMPARE(readFile(path), contents);
         QFile::remove(path);
         AppConfig::instance().setServerUrl(QString::fromLatin1(AppConfig::defaultServerUrl));
-        AppConfig::instance().setInitialPasswordForPulledAccounts(
-            QString::fromLatin1(AppConfig::defaultInitialPassword));
+        AppConfig::instance().setInitialPasswordForPulledAccounts(QString());
     }
 
 private:

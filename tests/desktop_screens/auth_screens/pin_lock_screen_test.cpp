@@ -1,19 +1,23 @@
+#include "core/security/token_store.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/pin_pad.h"
 #include "core/widgets/pin_pad_dialog.h"
 #include "desktop_screens/auth_screens/login_screen.h"
+#include "desktop_screens/auth_screens/password_prompt.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
 #include "desktop_screens/my_app.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
+#include "support/dev_server_fixture.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -140,6 +144,80 @@ private slots:
         tap(lock()->pad(), QStringLiteral("0407"));
         QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
         QCOMPARE(attempts.wrongInARow(), 0);
+    }
+
+    // The count outlives the program: the next run's lock (the holder reading the database again)
+    // still waits.
+    void theWaitSurvivesARestart() {
+        PinAttempts& attempts = shell->providers().settings().pinAttempts();
+        attempts.setClock([this] { return now; });
+        lockTheDashboard(QStringLiteral("0407"));
+        for (int wrong = 1; wrong <= 5; ++wrong) {
+            tap(lock()->pad(), QStringLiteral("1234"));
+            QTRY_COMPARE(attempts.wrongInARow(), wrong);
+        }
+        attempts.forget();
+        now += 5'000;
+        runTask(PinLockScreen::route(shell->page(), AppRoutes::dashboard));
+        QVERIFY(lock()->pad()->isWaiting());
+        QCOMPARE(waitText(), QStringLiteral("Too many wrong PINs. Try again in 25 s."));
+    }
+
+    // Ten wrong PINs in a row: the lock asks for the account's password instead of the PIN, also when
+    // it is opened again in a later run; a wrong password is refused there, the right one opens the
+    // target and starts the count afresh.
+    void tenWrongPinsAskForThePassword() {
+        PinAttempts& attempts = shell->providers().settings().pinAttempts();
+        attempts.setClock([this] { return now; });
+        for (int wrong = 0; wrong < 9; ++wrong) {
+            attempts.recordWrong();
+        }
+        now += 3'600'000;
+        lockTheDashboard(QStringLiteral("0407"));
+        QVERIFY(!lock()->asksPassword());
+        QTRY_VERIFY(!lock()->pad()->isWaiting());
+        tap(lock()->pad(), QStringLiteral("1234"));
+        QTRY_VERIFY(lock()->asksPassword());
+        QVERIFY(!lock()->pad()->isVisible());
+        QCOMPARE(ShellFixture::toastMessages().last(),
+                 QStringLiteral("Too many wrong PINs. Enter your password."));
+
+        attempts.forget();
+        runTask(PinLockScreen::route(shell->page(), AppRoutes::dashboard));
+        QVERIFY(lock()->asksPassword());
+        // The pad takes nothing now, not even the right PIN.
+        tap(lock()->pad(), QStringLiteral("0407"));
+        QTest::qWait(50);
+        QVERIFY(lock());
+
+        PasswordPrompt* prompt = lock()->passwordPrompt();
+        QTest::keyClicks(prompt->field(), QStringLiteral("not-it"));
+        QTest::mouseClick(prompt->button(), Qt::LeftButton);
+        QTRY_COMPARE(prompt->errorText(), QStringLiteral("Incorrect password. Try again."));
+        QVERIFY(lock());
+        QTest::keyClicks(prompt->field(), QStringLiteral("secret1"));
+        QTest::mouseClick(prompt->button(), Qt::LeftButton);
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        QCOMPARE(attempts.wrongInARow(), 0);
+    }
+
+    // A right PIN for a session without a token (no keychain kept it past a restart): while the server
+    // answers, the password comes first and brings a token; without an answer the screen opens offline
+    // (rightPinOpensTheTarget).
+    void aSessionWithoutATokenSignsInAgainWhileTheServerAnswers() {
+        DevServerFixture server;
+        server.createAccount(QStringLiteral("owner@shop.test"), QStringLiteral("secret1"));
+        lockTheDashboard(QStringLiteral("0407"));
+        QVERIFY(!runTask(TokenStore::getToken()));
+        tap(lock()->pad(), QStringLiteral("0407"));
+        QTRY_VERIFY(lock() && lock()->asksPassword());
+        QVERIFY(!lock()->findChild<QPushButton*>(QStringLiteral("lostPinButton"))->isVisible());
+        PasswordPrompt* prompt = lock()->passwordPrompt();
+        QTest::keyClicks(prompt->field(), QStringLiteral("secret1"));
+        QTest::keyClick(prompt->field(), Qt::Key_Return);
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        QVERIFY(runTask(TokenStore::getToken()).has_value());
+        runTask(TokenStore::clear());
     }
 
     void switchAccountEndsOnTheLoginForm() {

@@ -336,24 +336,31 @@ private slots:
     void logo_data() {
         QTest::addColumn<QString>("where");
         QTest::addColumn<bool>("shown");
-        QTest::addColumn<bool>("loggedMissing");
+        QTest::addColumn<QString>("logged"); // what the header says about the path, if anything
 
-        QTest::newRow("no logo") << "none" << false << false;
-        QTest::newRow("picture in the logos folder") << "logos" << true << false;
-        QTest::newRow("picture elsewhere on this computer") << "elsewhere" << false << false;
-        QTest::newRow("not a picture in the logos folder") << "text" << false << false;
-        QTest::newRow("file gone") << "missing" << false << true;
-        QTest::newRow("server's path") << "server path" << false << true;
-        QTest::newRow("address on this computer") << "loopback" << true << false;
-        QTest::newRow("address answering 404") << "404" << false << false;
+        const QString notFound = QStringLiteral("PosHeader: logo file not found at ");
+        const QString refused = QStringLiteral("PosHeader: logo path refused");
+        QTest::newRow("no logo") << "none" << false << QString();
+        QTest::newRow("picture in the logos folder") << "logos" << true << QString();
+        QTest::newRow("picture elsewhere on this computer") << "elsewhere" << false << QString();
+        QTest::newRow("not a picture in the logos folder") << "text" << false << QString();
+        QTest::newRow("file gone") << "missing" << false << notFound;
+        QTest::newRow("server's path") << "server path" << false << notFound;
+        // Never looked for on disk.
+        QTest::newRow("network share") << "//fileserver/logos/shop.png" << false << refused;
+        QTest::newRow("network share, backslashes") << "\\\\fileserver\\logos\\shop.png" << false << refused;
+        QTest::newRow("file address") << "file:///tmp/shop.png" << false << refused;
+        QTest::newRow("relative path") << "uploads/logos/shop.png" << false << refused;
+        QTest::newRow("address on this computer") << "loopback" << true << QString();
+        QTest::newRow("address answering 404") << "404" << false << QString();
     }
 
     void logo() {
         QFETCH(QString, where);
         QFETCH(bool, shown);
-        QFETCH(bool, loggedMissing);
+        QFETCH(QString, logged);
         const QByteArray picture = headerPictureBytes();
-        QString path;
+        QString path = where == QLatin1String("none") ? QString() : where;
         if (where == QLatin1String("logos")) {
             path = writeHeaderFile(LogoValidator::logosFolder(), picture);
         } else if (where == QLatin1String("elsewhere")) {
@@ -387,7 +394,10 @@ private slots:
         QTRY_COMPARE(brand.isLoadingLogo(), false);
         QCOMPARE(brand.showsLogo(), shown);
         QVERIFY(brand.logoLabel()->pixmap().isNull() == false); // the picture or the placeholder
-        QCOMPARE(log.mentions(QStringLiteral("PosHeader: logo file not found at ")), loggedMissing);
+        for (const QString& said : {QStringLiteral("PosHeader: logo file not found at "),
+                                    QStringLiteral("PosHeader: logo path refused")}) {
+            QCOMPARE(log.mentions(said), said == logged);
+        }
         server.faults().clear();
     }
 
@@ -415,4 +425,3 @@ private slots:
 
 QTEST_MAIN(PosHeaderTest)
 #include "pos_header_test.moc"
-

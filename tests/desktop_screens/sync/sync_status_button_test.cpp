@@ -1,15 +1,26 @@
 #include "core/localization/app_language.h"
+#include "core/network/connectivity_monitor.h"
 #include "core/security/token_store.h"
+#include "core/shell/preferences.h"
 #include "desktop_screens/sync/sync_status_button.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
+#include "providers/user_provider.h"
 #include "services/local_pending_delete_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/fake_connectivity_monitor.h"
 #include "support/run_task.h"
+#include "support/shell_fixture.h"
 #include "support/test_environment.h"
 
 #include <QCoroTimer>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -74,6 +85,88 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(button.isEnabled(), 3000);
         QCOMPARE(button.caption(), QStringLiteral("Synced"));
         runTask(TokenStore::clear());
+    }
+
+    void aSessionWithoutATokenAsksToSignInAgain_data() {
+        QTest::addColumn<bool>("withEnter");
+        QTest::newRow("Sign In clicked") << false;
+        // Enter in the field must not also press a button of the dialog (its Cancel took the focus
+        // while the password was checked, and closed the dialog before the push was started).
+        QTest::newRow("Enter in the field") << true;
+    }
+
+    // A session without a token (no keychain kept it past a restart, or the sign-in happened
+    // offline): a run says it cannot send, on the management header's button and on the till's, which
+    // shows only then; the button asks for the password over the screen, a wrong one is refused there,
+    // and with the right one the session has a token again and the run that follows sends.
+    void aSessionWithoutATokenAsksToSignInAgain() {
+        QFETCH(bool, withEnter);
+        DevServerFixture server;
+        server.createAccount(QStringLiteral("owner@shop.test"), QStringLiteral("secret12"));
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"),
+                                                   QStringLiteral("secret12"), QStringLiteral("owner"));
+        Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), owner);
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        QVERIFY(runTask(providers.user().restoreLocalSessionForPin()));
+        QWidget window;
+        auto* button = new SyncStatusButton(&window);
+        auto* tillButton = new SyncStatusButton(&window, SyncStatusButton::Shown::onlyWhenSignInNeeded);
+        auto* row = new QHBoxLayout(&window);
+        row->addWidget(button);
+        row->addWidget(tillButton);
+        window.show();
+        QVERIFY(!tillButton->isVisible());
+
+        QVERIFY(!runTask(providers.syncManager().flush(false)));
+        QVERIFY(providers.syncManager().needsSignIn());
+        QTRY_COMPARE(button->caption(), QStringLiteral("Sign in again to send changes"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(tillButton->isVisible());
+        QVERIFY(!providers.syncManager().lastSyncAt());
+
+        QTest::mouseClick(tillButton, Qt::LeftButton);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<QDialog*>(QStringLiteral("signInAgainDialog"))));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("passwordPromptField"));
+        auto* signIn = dialog->findChild<QPushButton*>(QStringLiteral("passwordPromptButton"));
+        const auto send = [&] {
+            if (withEnter) {
+                QTest::keyClick(field, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(signIn, Qt::LeftButton);
+            }
+        };
+        QTest::keyClicks(field, QStringLiteral("wrong-one"));
+        send();
+        const QPointer<QDialog> open(dialog);
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("passwordPromptError"));
+        QTRY_VERIFY(!open || !open->isVisible() || !error->text().isEmpty());
+        QVERIFY2(open && open->isVisible(), "a wrong password closed the dialog");
+        QVERIFY(!runTask(TokenStore::getToken()));
+
+        QTest::keyClicks(field, QStringLiteral("secret12"));
+        send();
+        QTRY_VERIFY(!open || !open->isVisible()); // it goes once closed
+        QVERIFY(runTask(TokenStore::getToken()).has_value());
+        QTRY_VERIFY(providers.syncManager().lastSyncAt().has_value());
+        QTRY_COMPARE(button->caption(), QStringLiteral("Synced"));
+        QVERIFY(!providers.syncManager().needsSignIn());
+        QVERIFY(!tillButton->isVisible());
+        runTask(providers.user().logout());
+    }
+
+    // Offline, a run says nothing about the token: the network is the reason, and the chip says so.
+    void offlineIsNotASignInProblem() {
+        FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+        ConnectivityMonitor::setInstance(monitor);
+        monitor->setConnected(false);
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        QVERIFY(!runTask(providers.syncManager().flush(false)));
+        QVERIFY(!providers.syncManager().needsSignIn());
+        monitor->setConnected(true);
     }
 
 private:

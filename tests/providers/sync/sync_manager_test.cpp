@@ -149,12 +149,15 @@ private slots:
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("first automatic") << true << -1 << true << true << true;
-        QTest::newRow("automatic at 59 s") << true << 59 << true << true << false;
-        QTest::newRow("automatic at 60 s") << true << 60 << true << true << true;
-        QTest::newRow("asked for at 5 s") << false << 5 << true << true << true;
-        QTest::newRow("offline") << false << -1 << false << true << false;
-        QTest::newRow("no token") << false << -1 << true << false << false;
+        QTest::addColumn<bool>("asksSignIn"); // says the session cannot send without a sign-in
+        QTest::newRow("first automatic") << true << -1 << true << true << true << false;
+        QTest::newRow("automatic at 59 s") << true << 59 << true << true << false << false;
+        QTest::newRow("automatic at 60 s") << true << 60 << true << true << true << false;
+        QTest::newRow("asked for at 5 s") << false << 5 << true << true << true << false;
+        QTest::newRow("offline") << false << -1 << false << true << false << false;
+        QTest::newRow("no token") << false << -1 << true << false << false << true;
+        QTest::newRow("no token, automatic") << true << -1 << true << false << false << true;
+        QTest::newRow("offline, no token") << false << -1 << false << false << false << false;
     }
 
     void whenARunRuns() {
@@ -163,6 +166,7 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(bool, signedIn);
         QFETCH(bool, runs);
+        QFETCH(bool, asksSignIn);
         SyncManager manager;
         auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
         manager.setClock([&now] { return now; });
@@ -185,9 +189,14 @@ private slots:
         QSignalSpy changed(&manager, &SyncManager::changed);
         QCOMPARE(runTask(manager.flush(automatic)), runs);
         QCOMPARE(pushes, runs ? 1 : 0);
-        QCOMPARE(changed.isEmpty(), !runs); // a run that does not start tells nobody
+        // A run that does not start tells nobody about the count; one for want of a token online says so.
+        QCOMPARE(changed.isEmpty(), !runs);
+        QCOMPARE(manager.needsSignIn(), asksSignIn);
         QCOMPARE(manager.lastSyncAt() != before, runs);
         QVERIFY(!manager.isSyncing());
+        // A token stored (a sign-in) ends the question at once.
+        runTask(TokenStore::setToken(owner.token));
+        QVERIFY(!manager.needsSignIn());
     }
 
     void aRunAskedForWhileOneRunsIsSkipped() {

@@ -74,7 +74,9 @@ private slots:
             }
         }
         QCOMPARE(status.automaticStarts(), starts);
-        QCOMPARE(counted.count(), badges); // a run without a token tells nobody; a badge refresh does
+        QCOMPARE(counted.count(), badges); // a run without a token sends nothing; a badge refresh tells
+        // A run without a token online says that a sign-in is needed.
+        QCOMPARE(manager.needsSignIn(), starts > 0);
     }
 
 private:

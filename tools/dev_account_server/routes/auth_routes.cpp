@@ -178,6 +178,10 @@ DevResponse savePermissions(DevAccountServer& server, DevRequest& request) {
             {QStringLiteral("canEdit"), grants(entry.value(QStringLiteral("canEdit"))) ? 1 : 0},
             {QStringLiteral("canDelete"), grants(entry.value(QStringLiteral("canDelete"))) ? 1 : 0}});
     }
+    // Nobody hands out more than they hold.
+    if (const std::optional<DevResponse> refusal = ShopAccess::grantRefusal(server, account, *target, rows)) {
+        return *refusal;
+    }
     // The upload replaces the sub-user's rights as a whole.
     for (const QJsonValue& value : server.store().list(account.ownerId(), permissionsCollection)) {
         const QJsonObject stored = value.toObject();

@@ -111,6 +111,22 @@ QHash<QString, Rule> buildRules() {
     return rules;
 }
 
+// The rights rows of one account, by module (the first row of a module counts, as in allows()).
+QHash<QString, QJsonObject> rowsByModule(const QList<QJsonObject>& rows) {
+    QHash<QString, QJsonObject> byModule;
+    for (const QJsonObject& row : rows) {
+        const QString module = row.value(QStringLiteral("module")).toString();
+        if (!byModule.contains(module)) {
+            byModule.insert(module, row);
+        }
+    }
+    return byModule;
+}
+
+QString rightKey(const QString& action) {
+    return QStringLiteral("can") + action.left(1).toUpper() + action.mid(1);
+}
+
 const QHash<QString, Rule>& rules() {
     static const QHash<QString, Rule> table = buildRules();
     return table;
@@ -122,7 +138,7 @@ bool ShopAccess::allows(DevAccountServer& server, const DevAccount& account, con
     if (account.isOwner()) {
         return true;
     }
-    const QString right = QStringLiteral("can") + action.left(1).toUpper() + action.mid(1);
+    const QString right = rightKey(action);
     const QJsonArray rows = server.store().list(account.ownerId(), QStringLiteral("permissions"));
     for (const QJsonValue& value : rows) {
         const QJsonObject row = value.toObject();
@@ -168,6 +184,47 @@ std::optional<DevResponse> ShopAccess::refusal(DevAccountServer& server, const D
     const Right& named = rule->anyOf.first();
     return DevResponse::failure(
         403, QStringLiteral("You have no \"%1\" right for %2.").arg(named.action, named.module));
+}
+
+std::optional<DevResponse> ShopAccess::grantRefusal(DevAccountServer& server, const DevAccount& caller,
+                                                    const DevAccount& target,
+                                                    const QList<QJsonObject>& wanted) {
+    if (caller.isOwner()) {
+        return std::nullopt;
+    }
+    QList<QJsonObject> heldRows;
+    for (const QJsonValue& value : server.store().list(caller.ownerId(), QStringLiteral("permissions"))) {
+        const QJsonObject row = value.toObject();
+        if (row.value(QStringLiteral("subUserId")).toInteger() == target.id) {
+            heldRows.append(row);
+        }
+    }
+    const QHash<QString, QJsonObject> held = rowsByModule(heldRows);
+    const QHash<QString, QJsonObject> asked = rowsByModule(wanted);
+    QStringList modules = held.keys() + asked.keys();
+    modules.sort();
+    modules.removeDuplicates();
+    for (const QString& module : modules) {
+        for (const QString& action : {viewRight, addRight, editRight, deleteRight}) {
+            const QString key = rightKey(action);
+            const bool before = held.value(module).value(key).toInteger() == 1;
+            const bool after = asked.value(module).value(key).toInteger() == 1;
+            if (before == after) {
+                continue;
+            }
+            if (target.role == QLatin1String("admin")) {
+                return DevResponse::failure(
+                    403, QStringLiteral("Only the shop's owner may change an admin's rights."));
+            }
+            if (!allows(server, caller, module, action)) {
+                return DevResponse::failure(
+                    403, QStringLiteral(
+                             "You cannot give or take away the \"%1\" right for %2: you do not hold it.")
+                             .arg(action, module));
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<DevAccount> ShopAccess::bearerAccount(DevAccountServer& server, const DevRequest& request) {

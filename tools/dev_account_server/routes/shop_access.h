@@ -2,6 +2,7 @@
 
 #include "dev_response.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -43,6 +44,14 @@ public:
     // The answer that refuses the account this route, or nothing when it may go ahead.
     static std::optional<DevResponse> refusal(DevAccountServer& server, const DevAccount& account,
                                               const QString& method, const QString& pattern);
+
+    // Why the caller may not give the target these rights rows (each with "module" and the four "can…"
+    // flags as 0 or 1), which replace the target's rows as a whole: a right that would change from what
+    // the target holds must be one the caller holds itself, and only the owner changes an admin's
+    // rights at all. Nothing when the upload may go ahead.
+    static std::optional<DevResponse> grantRefusal(DevAccountServer& server, const DevAccount& caller,
+                                                   const DevAccount& target,
+                                                   const QList<QJsonObject>& wanted);
 
     // The active account behind the request's bearer token on a route that does not require one;
     // nothing without a usable token.

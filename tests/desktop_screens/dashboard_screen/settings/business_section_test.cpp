@@ -65,6 +65,15 @@ QByteArray bytesOf(const QString& path) {
     return file.readAll();
 }
 
+// A 1 × 1 GIF picture (Qt reads GIF but does not write it).
+QByteArray gifBytes() {
+    return QByteArray(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+        "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+        "D\x01\x00;",
+        43);
+}
+
 QStringList logoFiles() {
     return QDir(LogoValidator::logosFolder())
         .entryList({QStringLiteral("logo_*.jpg")}, QDir::Files, QDir::Name);
@@ -102,38 +111,59 @@ private slots:
 
     void pickedLogo_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QSize>("stored"); // the JPEG's size; empty for a byte copy or no file
+        QTest::addColumn<QSize>("stored"); // the JPEG's size; empty when nothing is stored
         QTest::addColumn<QString>("shown");
-        QTest::newRow("wider than 600") << "wide" << QSize(600, 400) << QString();
-        QTest::newRow("600 wide") << "narrow" << QSize(600, 250) << QString();
-        QTest::newRow("not a picture") << "undecodable" << QSize() << "Logo load failed";
-        QTest::newRow("40000 x 40000 claimed") << "huge" << QSize() << "Logo load failed";
-        QTest::newRow("dialog cancelled") << "cancel" << QSize() << "No Logo";
+        QTest::addColumn<QString>("refusal"); // the toast of a refused pick
+        QTest::newRow("wider than 600") << "wide" << QSize(600, 400) << QString() << QString();
+        QTest::newRow("600 wide") << "narrow" << QSize(600, 250) << QString() << QString();
+        QTest::newRow("GIF") << "gif" << QSize(1, 1) << QString() << QString();
+        QTest::newRow("dialog cancelled") << "cancel" << QSize() << "No Logo" << QString();
+        // Refused, nothing copied: the logos folder only holds pictures that print.
+        QTest::newRow("not a picture") << "undecodable" << QSize() << "No Logo"
+                                       << "Choose a PNG, JPEG or GIF picture.";
+        QTest::newRow("40000 x 40000 claimed") << "huge" << QSize() << "No Logo"
+                                               << "Choose a PNG, JPEG or GIF picture.";
+        QTest::newRow("over 2 MB") << "large" << QSize() << "No Logo"
+                                   << "The picture is larger than 2 MB.";
+        QTest::newRow("network share") << "share" << QSize() << "No Logo"
+                                       << "Choose a picture stored on this computer.";
     }
 
     void pickedLogo() {
         QFETCH(QString, kind);
         QFETCH(QSize, stored);
         QFETCH(QString, shown);
+        QFETCH(QString, refusal);
         QVERIFY(openSettings());
         std::optional<QString> path;
         if (kind == QLatin1String("wide")) {
             path = pictureFile(picked(), QStringLiteral("shop.png"), QSize(1200, 800), "PNG");
         } else if (kind == QLatin1String("narrow")) {
             path = pictureFile(picked(), QStringLiteral("shop.png"), QSize(600, 250), "PNG");
+        } else if (kind == QLatin1String("gif")) {
+            path = bytesFile(picked(), QStringLiteral("shop.gif"), gifBytes());
         } else if (kind == QLatin1String("undecodable")) {
             path = bytesFile(picked(), QStringLiteral("shop.png"), QByteArrayLiteral("not a picture at all"));
         } else if (kind == QLatin1String("huge")) {
             path = bytesFile(picked(), QStringLiteral("shop.png"), claimedHugePng(40000, 40000));
+        } else if (kind == QLatin1String("large")) {
+            QByteArray bytes =
+                bytesOf(pictureFile(picked(), QStringLiteral("small.png"), QSize(10, 10), "PNG"));
+            bytes.append(QByteArray(LogoValidator::maxBytes, '\0'));
+            path = bytesFile(picked(), QStringLiteral("shop.png"), bytes);
+        } else if (kind == QLatin1String("share")) {
+            path = QStringLiteral("//fileserver/pictures/shop.png");
         }
         pickLogo(path);
         QVERIFY(!section()->isProcessingLogo());
         QVERIFY(find<QPushButton>(QStringLiteral("uploadLogoButton"))->isEnabled());
         const QStringList files = logoFiles();
-        if (kind == QLatin1String("cancel")) {
+        if (!stored.isValid()) {
             QVERIFY(files.isEmpty());
             QVERIFY(!settings().editCopy().logoPath.has_value());
+            QCOMPARE(section()->pickedLogoPath(), std::optional<QString>());
             QCOMPARE(boxText(), shown);
+            expectToast(refusal);
             return;
         }
         QCOMPARE(files.size(), 1);
@@ -142,15 +172,10 @@ private slots:
         QCOMPARE(section()->pickedLogoPath(), std::optional<QString>(logo));
         LogoBox* box = section()->logoBox();
         QTRY_VERIFY(box->state() != LogoBox::State::loading);
-        if (stored.isValid()) {
-            QImageReader reader(logo);
-            QCOMPARE(reader.format(), QByteArray("jpeg"));
-            QCOMPARE(reader.size(), stored);
-            QCOMPARE(box->state(), LogoBox::State::picture);
-        } else {
-            QCOMPARE(bytesOf(logo), bytesOf(*path));
-            QCOMPARE(boxText(), shown);
-        }
+        QImageReader reader(logo);
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), stored);
+        QCOMPARE(box->state(), LogoBox::State::picture);
         // The path reaches the stored settings with the card's save.
         typeRequiredBusiness();
         click(QStringLiteral("saveBusinessButton"));

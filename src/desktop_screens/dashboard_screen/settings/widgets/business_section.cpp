@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/business_section.h"
 
 #include "core/documents/logo_importer.h"
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
@@ -146,15 +147,18 @@ QCoro::Task<void> BusinessSection::uploadLogo() {
     }
     _processingLogo = true;
     refresh();
-    const std::optional<QString> logo = co_await LogoImporter::importPicked(*picked);
+    const LogoImporter::Outcome logo = co_await LogoImporter::importPicked(*picked);
     if (!self) {
         co_return;
     }
-    if (logo && _settings) {
-        _pickedLogoPath = logo;
+    if (logo.path && _settings) {
+        _pickedLogoPath = logo.path;
         Edit edit;
-        edit.logoPath = *logo;
+        edit.logoPath = *logo.path;
         _settings->updateBusiness(edit, false);
+    } else if (!logo.path) {
+        // The logo stays as it was.
+        AppNotifier::error(this, Lang::translate(logo.refusal));
     }
     _processingLogo = false;
     refresh();

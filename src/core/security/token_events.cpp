@@ -1,0 +1,15 @@
+#include "core/security/token_events.h"
+
+TokenEvents& TokenEvents::instance() {
+    static TokenEvents* events = new TokenEvents;
+    return *events;
+}
+
+void TokenEvents::noteStored() {
+    ++_storedCount;
+    emit stored();
+}
+
+void TokenEvents::noteCleared() {
+    emit cleared();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+
+// Tells who listens that the session's token changed: one was stored (a sign-in, a password change,
+// a session signed in again) or it was forgotten. The token itself is never carried.
+class TokenEvents : public QObject {
+    Q_OBJECT
+public:
+    static TokenEvents& instance();
+
+    // Grows with every token stored: a reader that compares it before and after a wait knows whether
+    // a token arrived meanwhile.
+    quint64 storedCount() const { return _storedCount; }
+
+    void noteStored();
+    void noteCleared();
+
+signals:
+    void stored();
+    void cleared();
+
+private:
+    TokenEvents() = default;
+    quint64 _storedCount = 0;
+};
