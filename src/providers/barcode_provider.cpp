@@ -30,7 +30,7 @@ class LabelRows final : public SyncedList<GeneratedBarcode> {
 public:
     explicit LabelRows(QObject* parent)
         : SyncedList({QString::fromLatin1(BarcodeProvider::pendingDeleteEntity), QStringLiteral("Barcode"),
-                      QStringLiteral("barcode"), QStringLiteral("barcodes")},
+                      QStringLiteral("barcode"), QStringLiteral("barcodes"), QStringLiteral("generated_barcodes")},
                      parent) {}
 
 protected:
@@ -109,6 +109,10 @@ protected:
     QString pushFailureLabel() const override { return QStringLiteral("⚠️ Sync failed: "); }
 
 private:
+    CreateRule ruleOf(const GeneratedBarcode& label) const {
+        return CreateRule(words().table, *label.id, label.generatedAt);
+    }
+
     // Sends the rows whose product the server knows, chunk by chunk, and stores each answer by
     // position (a row deleted here meanwhile has its new server copy queued for deletion). Raises at the
     // first chunk that fails or is answered with fewer ids than rows; the chunks before it stay synced.
@@ -127,11 +131,22 @@ private:
         QList<qint64> done;
         for (qsizetype start = 0; start < ready.size(); start += BarcodeProvider::pushChunkSize) {
             const QList<BarcodeUpload> chunk = ready.mid(start, BarcodeProvider::pushChunkSize);
-            const QList<qint64> ids = co_await RemoteBarcodeService::bulkCreateBarcodes(chunk, token);
+            QList<qint64> ids;
+            try {
+                ids = co_await RemoteBarcodeService::bulkCreateBarcodes(chunk, token);
+            } catch (const std::exception& error) {
+                if (self) {
+                    for (const BarcodeUpload& upload : chunk) {
+                        ruleOf(upload.barcode).failed(error);
+                    }
+                }
+                throw;
+            }
             QList<std::pair<qint64, qint64>> answered;
             for (qsizetype i = 0; i < chunk.size() && i < ids.size(); ++i) {
                 answered.append({*chunk.at(i).barcode.id, ids.at(i)});
                 done.append(*chunk.at(i).barcode.id);
+                ruleOf(chunk.at(i).barcode).confirmed();
             }
             for (const qint64 orphan : labelStore().markSynced(answered)) {
                 LocalPendingDeleteService::instance().add(QString::fromLatin1(BarcodeProvider::pendingDeleteEntity),

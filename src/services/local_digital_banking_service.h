@@ -43,7 +43,8 @@ public:
     // The cash the drawer handed customers for the "Cash In" transfers recorded from one moment to
     // the other (now when none is given), both included: their amounts (DigitalTransferTerms).
     Money transferPayouts(const QDateTime& from, const std::optional<QDateTime>& to = std::nullopt);
-    void updateTransactionSyncStatus(qint64 id);
+    // Marks the transfer synced, with the server id its create answered when it gave one.
+    void updateTransactionSyncStatus(qint64 id, std::optional<qint64> serverId = std::nullopt);
 
 private:
     LocalDigitalBankingService() = default;

@@ -2,6 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "core/values/server_id.h"
+#include "providers/sync/create_rule.h"
 #include "providers/sync/serial_run.h"
 #include "providers/sync/sync_report.h"
 #include "providers/sync/synced_rows.h"
@@ -22,6 +23,15 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+
+// The moment a row was made, which names its create's key with its table and id.
+template <typename Row> auto creationOf(const Row& row) {
+    if constexpr (requires { row.createdOn; }) {
+        return row.createdOn;
+    } else {
+        return row.generatedAt;
+    }
+}
 
 // A check of a write that failed. Its text becomes the holder's error text as it stands ("Category
 // already exists"); an empty text leaves none.
@@ -134,6 +144,7 @@ public:
         QString noun;   // a row in log lines ("Category")
         QString one;    // a row in messages ("category": "Failed to add category: ")
         QString many;   // the rows in messages ("categories": "Failed to load categories: ")
+        QString table;  // its table, which names the keys of its creates ("categories")
     };
 
     enum class SendOutcome { sent, unsent, holderGone };
@@ -222,8 +233,25 @@ protected:
         co_return QList<Row>();
     }
     virtual void storePulled(const QList<Row>& rows) { Q_UNUSED(rows); }
-    // The server's answer to a create, holding the new row's "id".
+    // The server's answer to a create, holding the new row's "id". The create goes under the row's
+    // key (IdempotencyKey::forRow of the family's table, the row's id and creation time).
     virtual QCoro::Task<QJsonObject> createOnServer(Row row, QString token) = 0;
+    // What a create sends of the row, kept while its answer is not in (CreateRule); the common way:
+    // the row as stored.
+    virtual QJsonObject sentContentOf(const Row& row) const { return QJsonObject::fromVariantMap(row.toMap()); }
+    // The row as a create sent it, its identity taken from the row now.
+    virtual Row rowOfSentContent(const QJsonObject& content, const Row& now) const {
+        Row sent = Row::fromMap(content.toVariantMap());
+        sent.id = now.id;
+        sent.serverId = now.serverId;
+        if constexpr (requires { sent.createdOn; }) {
+            sent.createdOn = now.createdOn;
+        } else {
+            sent.generatedAt = now.generatedAt;
+        }
+        sent.isSynced = now.isSynced;
+        return sent;
+    }
     // Whether the server took the update (a refusal may raise instead). The common way: the family's
     // rows are never changed on the server.
     virtual QCoro::Task<bool> updateOnServer(Row row, QString token) {
@@ -254,9 +282,13 @@ protected:
     // Sends the rows of a round and appends the local id of each one the server took to sent. The
     // common way sends them one at a time through sendRow.
     virtual QCoro::Task<void> sendRows(QList<Row> rows, QString token, QList<qint64>* sent);
-    // Sends one row: a create without a server id, else an update; marks it by the answer. A failure
-    // raises.
+    // Sends one row: a create without a server id (by CreateRule, and followed by an update when the
+    // row differs from what went), else an update; marks it by the answer. A failure raises.
     virtual QCoro::Task<SendOutcome> sendRow(Row row, QString token);
+    // The create of a row without a server id, and what follows it.
+    QCoro::Task<SendOutcome> sendCreate(Row row, QString token);
+    // The update of a row the server knows.
+    QCoro::Task<SendOutcome> sendUpdate(Row row, QString token);
 
     // ---- how the rows are shown ----
     // Reads one row again into the rows; the common way keeps the rows' order by placeOf.
@@ -722,14 +754,35 @@ QCoro::Task<void> SyncedList<Row, List>::sendRows(QList<Row> rows, QString token
 template <typename Row, typename List>
 QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::sendRow(Row row,
                                                                                         QString token) {
+    if (!row.serverId) {
+        return sendCreate(std::move(row), std::move(token));
+    }
+    return sendUpdate(std::move(row), std::move(token));
+}
+
+template <typename Row, typename List>
+QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::sendCreate(Row row,
+                                                                                           QString token) {
     QPointer<SyncedListBase> self(this);
     const qint64 id = *row.id;
-    if (!row.serverId) {
-        const QJsonObject answer = co_await createOnServer(row, token);
+    const CreateRule rule(_words.table, id, creationOf(row));
+    const Row sending = rowOfSentContent(rule.content(sentContentOf(row)), row);
+    std::optional<qint64> serverId;
+    // Once more at most: when the id answered was queued for deletion here and is deleted now.
+    for (int round = 0; round < 2 && !serverId; ++round) {
+        QJsonObject answer;
+        try {
+            answer = co_await createOnServer(sending, token);
+        } catch (const std::exception& error) {
+            if (self) {
+                rule.failed(error);
+            }
+            throw;
+        }
         if (!self) {
             co_return SendOutcome::holderGone;
         }
-        const std::optional<qint64> serverId = ServerId::of(answer);
+        serverId = ServerId::of(answer);
         if (!serverId) {
             qWarning().noquote() << QStringLiteral(
                                         "⚠️ %1 %2 not given an id by the server: stays unsynced")
@@ -737,24 +790,55 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
                                         .arg(id);
             co_return SendOutcome::unsent;
         }
-        if (!readOne(id)) {
-            // Deleted here while it was on its way: the server's copy goes too.
-            LocalPendingDeleteService::instance().add(_words.entity, *serverId);
-            qInfo().noquote() << QStringLiteral(
-                                     "⚠️ %1 %2 was deleted while sent: server id %3 queued for deletion")
-                                     .arg(_words.noun)
-                                     .arg(id)
-                                     .arg(*serverId);
+        const CreateRule::Adoption adoption = co_await CreateRule::adopt(_words.entity, *serverId, token);
+        if (!self) {
+            co_return SendOutcome::holderGone;
+        }
+        if (adoption == CreateRule::Adoption::wait) {
             co_return SendOutcome::unsent;
         }
-        const bool marked = markSent(row, serverId);
-        qInfo().noquote() << QStringLiteral("✅ %1 %2 created on the server as %3 (isSynced %4)")
+        if (adoption == CreateRule::Adoption::createAgain) {
+            serverId.reset();
+        }
+    }
+    if (!serverId) {
+        co_return SendOutcome::unsent;
+    }
+    if (!readOne(id)) {
+        // Deleted here while it was on its way: the server's copy goes too.
+        LocalPendingDeleteService::instance().add(_words.entity, *serverId);
+        rule.confirmed();
+        qInfo().noquote() << QStringLiteral(
+                                 "⚠️ %1 %2 was deleted while sent: server id %3 queued for deletion")
                                  .arg(_words.noun)
                                  .arg(id)
-                                 .arg(*serverId)
-                                 .arg(marked ? 1 : 0);
+                                 .arg(*serverId);
+        co_return SendOutcome::unsent;
+    }
+    const bool marked = markSent(sending, serverId);
+    rule.confirmed();
+    qInfo().noquote() << QStringLiteral("✅ %1 %2 created on the server as %3 (isSynced %4)")
+                             .arg(_words.noun)
+                             .arg(id)
+                             .arg(*serverId)
+                             .arg(marked ? 1 : 0);
+    if (marked) {
         co_return SendOutcome::sent;
     }
+    // The row differs from what went (it changed on the way, or it went as it first went before an
+    // edit): the server gets it as it is now.
+    const std::optional<Row> now = readOne(id);
+    if (!now || !now->serverId) {
+        co_return SendOutcome::unsent;
+    }
+    co_return co_await sendUpdate(*now, token);
+}
+
+template <typename Row, typename List>
+QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::sendUpdate(Row row,
+                                                                                           QString token) {
+    QPointer<SyncedListBase> self(this);
+    const qint64 id = *row.id;
     bool taken = false;
     taken = co_await updateOnServer(row, token);
     if (!self) {
