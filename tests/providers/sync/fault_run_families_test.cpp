@@ -287,17 +287,11 @@ private slots:
     }
 
 private:
-    QJsonArray serverRows(const QString& collection) {
-        QJsonArray found;
-        server.inServer([&](DevAccountServer& dev) { found = dev.store().list(owner.id, collection); });
-        return found;
-    }
-
     // Every local row once on the server under its server id with the compared field as here, and
     // nothing else there.
     void compareWithServer(const FaultFamily& family) {
         QHash<qint64, QJsonObject> there;
-        for (const QJsonValue& row : serverRows(family.collection)) {
+        for (const QJsonValue& row : server.inServerRows(owner.id, family.collection)) {
             there.insert(row.toObject().value(QStringLiteral("id")).toInteger(), row.toObject());
         }
         const QList<RowMap> local =

@@ -136,18 +136,34 @@ private slots:
                 renamedThere || row.toObject().value(QStringLiteral("name")).toString() == "Renamed";
         }
         QVERIFY(renamedThere);
-        // Both shifts are closed there with the cash counted here.
-        QHash<qint64, double> counted;
-        for (const RowMap& row : SqlRows::query(DatabaseService::db(),
-                                                QStringLiteral("SELECT serverId, closingCash FROM shifts"))) {
-            counted.insert(row.value(QStringLiteral("serverId")).toLongLong(),
-                           row.value(QStringLiteral("closingCash")).toDouble());
+        // Both shifts are closed there with the cash counted here, at their own times.
+        QHash<qint64, RowMap> local;
+        for (const RowMap& row : SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT * FROM shifts"))) {
+            local.insert(row.value(QStringLiteral("serverId")).toLongLong(), row);
         }
+        const auto sameMoment = [](const QJsonValue& there, const QVariant& here) {
+            return QDateTime::fromString(there.toString(), Qt::ISODateWithMs) ==
+                   QDateTime::fromString(here.toString(), Qt::ISODateWithMs);
+        };
         for (const QJsonValue& value : serverRows(QStringLiteral("shifts"))) {
             const QJsonObject shift = value.toObject();
+            const RowMap here = local.value(shift.value(QStringLiteral("id")).toInteger());
             QCOMPARE(shift.value(QStringLiteral("status")).toString(), QStringLiteral("closed"));
             QCOMPARE(shift.value(QStringLiteral("closing_cash")).toDouble(),
-                     counted.value(shift.value(QStringLiteral("id")).toInteger()));
+                     here.value(QStringLiteral("closingCash")).toDouble());
+            QVERIFY(sameMoment(shift.value(QStringLiteral("start_time")), here.value(QStringLiteral("startTime"))));
+            QVERIFY(sameMoment(shift.value(QStringLiteral("end_time")), here.value(QStringLiteral("endTime"))));
+        }
+        // The cash entries keep the times they were made here.
+        QHash<qint64, QString> made;
+        for (const RowMap& row : SqlRows::query(DatabaseService::db(),
+                                                QStringLiteral("SELECT serverId, createdOn FROM cash_transactions"))) {
+            made.insert(row.value(QStringLiteral("serverId")).toLongLong(), row.value(QStringLiteral("createdOn")).toString());
+        }
+        for (const QJsonValue& value : serverRows(QStringLiteral("cash_transactions"))) {
+            const QJsonObject entry = value.toObject();
+            QCOMPARE(entry.value(QStringLiteral("createdOn")).toString(),
+                     made.value(entry.value(QStringLiteral("id")).toInteger()));
         }
     }
 
@@ -188,11 +204,7 @@ private:
         return waiting.join(QStringLiteral(", "));
     }
 
-    QJsonArray serverRows(const QString& collection) {
-        QJsonArray rows;
-        server.inServer([&](DevAccountServer& dev) { rows = dev.store().list(owner.id, collection); });
-        return rows;
-    }
+    QJsonArray serverRows(const QString& collection) { return server.inServerRows(owner.id, collection); }
 
     // Every local row once on the server under its server id, and nothing else there.
     void compareWithServer(const QString& table) {
