@@ -230,7 +230,8 @@ qint64 DatabaseService::countOf(const QString& table, const QString& where) {
 
 bool DatabaseService::holdsShopRows() {
     for (const QString& table : DatabaseSchema::allTables()) {
-        if (countOf(table) > 0) {
+        // The keys of creates are the program's own bookkeeping beside the rows, not rows of a shop.
+        if (table != QLatin1String("request_keys") && countOf(table) > 0) {
             return true;
         }
     }

@@ -174,7 +174,7 @@ FaultFamily familyNamed(const QString& name) {
                   {}, {}};
     } else if (name == QLatin1String("supplier payments")) {
         family = {QStringLiteral("supplier_payments"), QStringLiteral("supplier_payments"),
-                  QStringLiteral("/suppliers/{id}/payments"), QStringLiteral("amount"),
+                  QStringLiteral("/suppliers/{id}/payments"), QString(),
                   [](AppProviders& p) { addSupplier(p, QStringLiteral("Ledger")); },
                   [](AppProviders& p, int i) {
                       SupplierPayment payment;
