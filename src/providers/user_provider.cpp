@@ -1,15 +1,16 @@
 #include "providers/user_provider.h"
 
-#include "core/shell/app_error.h"
-#include "core/shell/detached_task.h"
 #include "core/network/network_helper.h"
 #include "core/security/password_hasher.h"
-#include "core/shell/preferences.h"
 #include "core/security/session_manager.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
+#include "core/shell/preferences.h"
 #include "providers/sub_user_registration.h"
 #include "providers/sync/serial_run.h"
 #include "services/database/database_service.h"
+#include "services/idempotency_key.h"
 #include "services/local_permission_service.h"
 #include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
@@ -370,7 +371,8 @@ QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString pas
             // changes nothing.
             if (isDefinitiveRefusal(answer) && knownToServer(*signedIn)) {
                 const QString message = messageOf(answer, QStringLiteral("Login failed"));
-                qWarning().noquote() << "⚠️ Server refused the signed-in account → signing out: " + message;
+                qWarning().noquote() << "⚠️ Server refused the signed-in account → signing out: " +
+                                            message;
                 markRefused(signedIn->id);
                 co_await endRefusedSession(message);
             }
@@ -432,7 +434,8 @@ void UserProvider::bindTenantOrWipe(qint64 ownerId) {
     const std::optional<qint64> bound = binding.boundOwner();
     if (bound.has_value() && *bound != ownerId) {
         qInfo().noquote() << "🔄 Different owner (" + QString::number(ownerId) +
-                                 ") on this device → wiping previous tenant (" + QString::number(*bound) + ") data";
+                                 ") on this device → wiping previous tenant (" + QString::number(*bound) +
+                                 ") data";
         DatabaseService::instance().clearAllData();
         _permissions.clear();
         removeKey(currentUserKey);
@@ -440,7 +443,8 @@ void UserProvider::bindTenantOrWipe(qint64 ownerId) {
     binding.bind(ownerId);
 }
 
-QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QString password, QString username) {
+QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QString password,
+                                              QString username) {
     QPointer<UserProvider> self(this);
     _isLoading = true;
     _errorMessage.reset();
@@ -1133,6 +1137,11 @@ QCoro::Task<bool> UserProvider::deleteUser(qint64 id) {
             if (!refusal) {
                 co_await store.deleteSubUser(id);
                 deleted = true;
+                if (!stored->serverId) {
+                    // The server deletes no accounts: a registration that went without an answer
+                    // left one there with no rights, which nothing here follows any more.
+                    IdempotencyKey::forget(QStringLiteral("users"), id);
+                }
             }
         }
     } catch (const std::exception& error) {

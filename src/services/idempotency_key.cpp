@@ -25,7 +25,15 @@ std::optional<RowMap> entryOf(const QString& table, qint64 localId, const QStrin
     return entry;
 }
 
-QString madeOfRow(const QString& installation, const QString& table, qint64 localId, const QString& createdOn) {
+// The entries of the table's rows deleted here, with (or without) something sent under their key.
+QString deletedRowsEntries(const QString& table, bool sent) {
+    return QStringLiteral("FROM request_keys WHERE tableName = ? AND sentContent IS %1 AND localId NOT IN "
+                          "(SELECT id FROM %2)")
+        .arg(sent ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"), SqlRows::identifier(table));
+}
+
+QString madeOfRow(const QString& installation, const QString& table, qint64 localId,
+                  const QString& createdOn) {
     return installation + QLatin1Char(':') + table + QLatin1Char(':') + QString::number(localId) +
            QLatin1Char(':') + IsoDateTime::normalize(createdOn);
 }
@@ -112,4 +120,24 @@ void IdempotencyKey::forget(const QString& table, qint64 localId) {
     SqlRows::execute(DatabaseService::db(),
                      QStringLiteral("DELETE FROM request_keys WHERE tableName = ? AND localId = ?"),
                      {table, SqlRows::id(localId)});
+}
+
+QList<IdempotencyKey::Unanswered> IdempotencyKey::unansweredOfDeleted(const QString& table) {
+    SQLite::Database& db = DatabaseService::db();
+    SqlRows::execute(db, QStringLiteral("DELETE ") + deletedRowsEntries(table, false), {table});
+    QList<Unanswered> creates;
+    for (const RowMap& entry : SqlRows::query(
+             db, QStringLiteral("SELECT localId, createdOn, sentContent ") + deletedRowsEntries(table, true),
+             {table})) {
+        const QJsonDocument sent =
+            QJsonDocument::fromJson(entry.value(QStringLiteral("sentContent")).toString().toUtf8());
+        creates.append({entry.value(QStringLiteral("localId")).toLongLong(),
+                        entry.value(QStringLiteral("createdOn")).toString(), sent.object()});
+    }
+    return creates;
+}
+
+qint64 IdempotencyKey::countUnansweredOfDeleted(const QString& table) {
+    return SqlRows::scalar(DatabaseService::db(),
+                           QStringLiteral("SELECT COUNT(*) ") + deletedRowsEntries(table, true), {table});
 }

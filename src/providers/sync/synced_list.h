@@ -6,6 +6,7 @@
 #include "providers/sync/serial_run.h"
 #include "providers/sync/sync_report.h"
 #include "providers/sync/synced_rows.h"
+#include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
 
@@ -124,8 +125,8 @@ private:
 //  - load: the table is read; when it is empty and a token is at hand, the server's list is stored as
 //    synced (rows whose deletion is queued here left out), through one pull runner, so that two loads
 //    store it once, and the table is read again. A failed pull keeps the rows as they were (unless the
-//    family shows the table as it holds it); a failed read too, with the error text set. Only the last load started sets the rows, and rows written
-//    while it read are read again after it.
+//    family shows the table as it holds it); a failed read too, with the error text set. Only the last load
+//    started sets the rows, and rows written while it read are read again after it.
 //  - add and update: the checks and the write here (the row unsynced); then the row's own send when a
 //    token is at hand (an update only of a row the server knows: a new row goes with the push); then
 //    the row is shown. A send that fails is logged: the write still succeeds and the row waits.
@@ -238,7 +239,9 @@ protected:
     virtual QCoro::Task<QJsonObject> createOnServer(Row row, QString token) = 0;
     // What a create sends of the row, kept while its answer is not in (CreateRule); the common way:
     // the row as stored.
-    virtual QJsonObject sentContentOf(const Row& row) const { return QJsonObject::fromVariantMap(row.toMap()); }
+    virtual QJsonObject sentContentOf(const Row& row) const {
+        return QJsonObject::fromVariantMap(row.toMap());
+    }
     // The row as a create sent it, its identity taken from the row now.
     virtual Row rowOfSentContent(const QJsonObject& content, const Row& now) const {
         Row sent = Row::fromMap(content.toVariantMap());
@@ -251,6 +254,14 @@ protected:
         }
         sent.isSynced = now.isSynced;
         return sent;
+    }
+    // The create of a row deleted here sent again as it went under its key (the server answers the id
+    // it made then, or makes it now): the common way rebuilds the row of what went.
+    virtual QCoro::Task<QJsonObject> createAgainOfDeleted(IdempotencyKey::Unanswered create, QString token) {
+        Row gone = Row::fromMap(create.sent.toVariantMap());
+        gone.id = create.localId;
+        gone.serverId.reset();
+        return createOnServer(rowOfSentContent(create.sent, gone), std::move(token));
     }
     // Whether the server took the update (a refusal may raise instead). The common way: the family's
     // rows are never changed on the server.
@@ -368,6 +379,9 @@ private:
     QCoro::Task<std::optional<List>> readForLoad();
     QCoro::Task<void> pullRound();
     QCoro::Task<void> pushRound();
+    // The rows deleted here whose create went without an answer: each create goes again under its key
+    // and the id answered is deleted there (queued); a refusal made nothing. Raises what ends the push.
+    QCoro::Task<void> withdrawUnansweredCreates(QString token);
     void replaceRows(List rows);
 
     Words _words;
@@ -426,8 +440,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
     co_return rows.has_value();
 }
 
-template <typename Row, typename List>
-QCoro::Task<std::optional<List>> SyncedList<Row, List>::readForLoad() {
+template <typename Row, typename List> QCoro::Task<std::optional<List>> SyncedList<Row, List>::readForLoad() {
     QPointer<SyncedListBase> self(this);
     std::optional<List> rows;
     try {
@@ -690,6 +703,17 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
         co_return;
     }
     _pushedOnline = true;
+    try {
+        co_await withdrawUnansweredCreates(*bearer);
+    } catch (const std::exception& error) {
+        if (self) {
+            qWarning().noquote() << pushFailureLabel() + failureForLog(error);
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
     const QList<Row> unsent = readUnsent();
     if (unsent.isEmpty()) {
         co_return;
@@ -714,6 +738,52 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
     }
     if (self && !sent.isEmpty()) {
         showSent(sent);
+    }
+}
+
+template <typename Row, typename List>
+QCoro::Task<void> SyncedList<Row, List>::withdrawUnansweredCreates(QString token) {
+    QPointer<SyncedListBase> self(this);
+    for (const IdempotencyKey::Unanswered& create : IdempotencyKey::unansweredOfDeleted(_words.table)) {
+        if (inFlight(create.localId)) {
+            continue; // its own send ends it
+        }
+        const Flight flight(this, create.localId);
+        QJsonObject answer;
+        bool again = false;
+        try {
+            answer = co_await createAgainOfDeleted(create, token);
+        } catch (const std::exception& error) {
+            if (SyncedRows::endsThePush(error)) {
+                throw;
+            }
+            const auto* refusal = dynamic_cast<const ServerRefusal*>(&error);
+            // A refusal made nothing under the key; any other failure is tried again next push.
+            again = refusal == nullptr || !refusal->refusesTheRequest();
+            if (self && again) {
+                qWarning().noquote() << pushFailureLabel() + failureForLog(error);
+            }
+        }
+        if (!self) {
+            co_return;
+        }
+        if (again) {
+            continue;
+        }
+        // An answer marked "existing" names a row the server had before (a product adopted by its
+        // SKU), not one made under the key.
+        std::optional<qint64> made = ServerId::of(answer);
+        if (answer.value(QStringLiteral("existing")).toBool()) {
+            made.reset();
+        }
+        if (made) {
+            LocalPendingDeleteService::instance().add(_words.entity, *made);
+        }
+        IdempotencyKey::forget(_words.table, create.localId);
+        qInfo().noquote() << QStringLiteral("⚠️ %1 %2 was deleted before its create was answered: %3")
+                                 .arg(_words.noun, QString::number(create.localId),
+                                      made ? QStringLiteral("server id %1 queued for deletion").arg(*made)
+                                           : QStringLiteral("nothing of it on the server"));
     }
 }
 

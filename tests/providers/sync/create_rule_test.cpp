@@ -3,6 +3,7 @@
 #include "models/category.h"
 #include "models/product.h"
 #include "providers/app_providers.h"
+#include "providers/barcode_provider.h"
 #include "providers/category_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
@@ -43,7 +44,8 @@ Category categoryNamed(const QString& name) {
 }
 
 RowMap onlyRowOf(const QString& table) {
-    const QList<RowMap> rows = SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT * FROM ") + table);
+    const QList<RowMap> rows =
+        SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT * FROM ") + table);
     return rows.size() == 1 ? rows.first() : RowMap();
 }
 } // namespace
@@ -62,7 +64,8 @@ private slots:
         server.faults().clear();
         server.clearRequests();
         monitor->setConnected(true);
-        owner = server.createAccount(QStringLiteral("rule%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
+        owner = server.createAccount(QStringLiteral("rule%1@shop.test").arg(++accounts),
+                                     QStringLiteral("secret1"));
         runTask(TokenStore::setToken(owner.token));
     }
 
@@ -99,7 +102,8 @@ private slots:
 
         QStringList keys;
         for (const DevRecordedRequest& request : server.requests()) {
-            if (request.method == QLatin1String("POST") && request.path.endsWith(QLatin1String("/categories"))) {
+            if (request.method == QLatin1String("POST") &&
+                request.path.endsWith(QLatin1String("/categories"))) {
                 keys << QString::fromUtf8(request.header("Idempotency-Key"));
             }
         }
@@ -150,7 +154,8 @@ private slots:
         QCOMPARE(providers.syncManager().pendingCount(), 0);
         const QJsonArray there = server.inServerRows(owner.id, QStringLiteral("categories"));
         QCOMPARE(there.size(), 1);
-        QCOMPARE(there.first().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Green tea"));
+        QCOMPARE(there.first().toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Green tea"));
         QCOMPARE(onlyRowOf(QStringLiteral("categories")).value(QStringLiteral("serverId")).toLongLong(),
                  there.first().toObject().value(QStringLiteral("id")).toInteger());
     }
@@ -178,7 +183,96 @@ private slots:
         const qint64 newServerId = remade.value(QStringLiteral("serverId")).toLongLong();
         QVERIFY(newServerId != oldServerId);
         QCOMPARE(there.first().toObject().value(QStringLiteral("id")).toInteger(), newServerId);
-        QCOMPARE(there.first().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Tea again"));
+        QCOMPARE(there.first().toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Tea again"));
+    }
+
+    // A row deleted here before its create was answered leaves nothing on the server: the push sends
+    // its create again under its key (the server answers the row it made, or makes it now) and
+    // deletes what the answer names.
+    void aRowDeletedBeforeItsAnswerLeavesNothingThere_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("carriedOut");
+        for (const char* family : {"categories", "products", "generated_barcodes"}) {
+            QTest::addRow("%s, answer lost", family) << QString::fromLatin1(family) << true;
+            QTest::addRow("%s, server failed", family) << QString::fromLatin1(family) << false;
+        }
+    }
+
+    void aRowDeletedBeforeItsAnswerLeavesNothingThere() {
+        QFETCH(QString, family);
+        QFETCH(bool, carriedOut);
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        if (family == QLatin1String("generated_barcodes")) {
+            runTask(providers.product().addProduct(teaWithSku(QStringLiteral("Tea"))));
+            runTask(providers.syncManager().flush());
+        }
+        const QString route = family == QLatin1String("generated_barcodes") ? QStringLiteral("/barcodes/bulk")
+                                                                            : QLatin1Char('/') + family;
+        DevFault fault;
+        fault.dropAfterWrite = carriedOut;
+        fault.status = carriedOut ? 0 : 503;
+        server.faults().set(QStringLiteral("POST"), route, fault);
+        if (family == QLatin1String("categories")) {
+            runTask(providers.category().addCategory(categoryNamed(QStringLiteral("Tea"))));
+        } else if (family == QLatin1String("products")) {
+            runTask(providers.product().addProduct(teaWithSku(QStringLiteral("Tea"))));
+        } else {
+            runTask(providers.barcode().generateForProduct(
+                Product::fromMap(onlyRowOf(QStringLiteral("products"))), QStringLiteral("8900001")));
+        }
+        runTask(providers.syncManager().flush()); // the create goes, without an answer
+        const RowMap made = onlyRowOf(family);
+        QVERIFY(made.value(QStringLiteral("serverId")).isNull());
+        QCOMPARE(server.inServerRows(owner.id, family).size(), carriedOut ? 1 : 0);
+        const qint64 id = made.value(QStringLiteral("id")).toLongLong();
+        if (family == QLatin1String("categories")) {
+            runTask(providers.category().deleteCategory(id));
+        } else if (family == QLatin1String("products")) {
+            runTask(providers.product().deleteProduct(id));
+        } else {
+            runTask(providers.barcode().deleteBarcode(id));
+        }
+        QCOMPARE(providers.syncManager().pendingCount(), 1); // the deletion there waits
+        server.faults().clear();
+        runTask(providers.syncManager().flush());
+
+        QCOMPARE(providers.syncManager().pendingCount(), 0);
+        QCOMPARE(server.inServerRows(owner.id, family).size(), 0);
+    }
+
+    // A product deleted before its create went made again with its SKU and sent: the old create sent
+    // again is answered with the new product (409), which is never deleted for it.
+    void aDeletedRowsCreateNeverDeletesTheRowItsConflictNames() {
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        DevFault failing;
+        failing.status = 503;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), failing);
+        runTask(providers.product().addProduct(teaWithSku(QStringLiteral("Tea"))));
+        runTask(providers.syncManager().flush());
+        runTask(providers.product().deleteProduct(
+            onlyRowOf(QStringLiteral("products")).value("id").toLongLong()));
+        monitor->setConnected(false);
+        runTask(providers.product().addProduct(teaWithSku(QStringLiteral("Tea again"))));
+        monitor->setConnected(true);
+        // The old create fails once more while the new product goes; then it is answered with the
+        // new product.
+        failing.times = 1;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), failing);
+        runTask(providers.syncManager().flush());
+        QCOMPARE(server.inServerRows(owner.id, QStringLiteral("products")).size(), 1);
+        QCOMPARE(providers.syncManager().pendingCount(), 1);
+        runTask(providers.syncManager().flush());
+
+        QCOMPARE(providers.syncManager().pendingCount(), 0);
+        const QJsonArray there = server.inServerRows(owner.id, QStringLiteral("products"));
+        QCOMPARE(there.size(), 1);
+        QCOMPARE(there.first().toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Tea again"));
+        QCOMPARE(onlyRowOf(QStringLiteral("products")).value(QStringLiteral("serverId")).toLongLong(),
+                 there.first().toObject().value(QStringLiteral("id")).toInteger());
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "core/network/api_client.h"
+#include "core/security/token_store.h"
 #include "core/shell/app_config.h"
 #include "core/values/money.h"
-#include "core/security/token_store.h"
 #include "models/cash_transaction.h"
 #include "models/category.h"
 #include "models/customer.h"
@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QtTest>
+#include <algorithm>
 
 // A day of work while the server fails a third of the requests (answers after the request gave up,
 // answers 5xx, or closes the connection after it wrote), then a clean run: every local row is on the
@@ -138,7 +139,8 @@ private slots:
         QVERIFY(renamedThere);
         // Both shifts are closed there with the cash counted here, at their own times.
         QHash<qint64, RowMap> local;
-        for (const RowMap& row : SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT * FROM shifts"))) {
+        for (const RowMap& row :
+             SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT * FROM shifts"))) {
             local.insert(row.value(QStringLiteral("serverId")).toLongLong(), row);
         }
         const auto sameMoment = [](const QJsonValue& there, const QVariant& here) {
@@ -151,14 +153,18 @@ private slots:
             QCOMPARE(shift.value(QStringLiteral("status")).toString(), QStringLiteral("closed"));
             QCOMPARE(shift.value(QStringLiteral("closing_cash")).toDouble(),
                      here.value(QStringLiteral("closingCash")).toDouble());
-            QVERIFY(sameMoment(shift.value(QStringLiteral("start_time")), here.value(QStringLiteral("startTime"))));
-            QVERIFY(sameMoment(shift.value(QStringLiteral("end_time")), here.value(QStringLiteral("endTime"))));
+            QVERIFY(sameMoment(shift.value(QStringLiteral("start_time")),
+                               here.value(QStringLiteral("startTime"))));
+            QVERIFY(
+                sameMoment(shift.value(QStringLiteral("end_time")), here.value(QStringLiteral("endTime"))));
         }
         // The cash entries keep the times they were made here.
         QHash<qint64, QString> made;
-        for (const RowMap& row : SqlRows::query(DatabaseService::db(),
-                                                QStringLiteral("SELECT serverId, createdOn FROM cash_transactions"))) {
-            made.insert(row.value(QStringLiteral("serverId")).toLongLong(), row.value(QStringLiteral("createdOn")).toString());
+        for (const RowMap& row :
+             SqlRows::query(DatabaseService::db(),
+                            QStringLiteral("SELECT serverId, createdOn FROM cash_transactions"))) {
+            made.insert(row.value(QStringLiteral("serverId")).toLongLong(),
+                        row.value(QStringLiteral("createdOn")).toString());
         }
         for (const QJsonValue& value : serverRows(QStringLiteral("cash_transactions"))) {
             const QJsonObject entry = value.toObject();
@@ -220,8 +226,21 @@ private:
                      qPrintable(table + " row without server id"));
             here.insert(row.value(QStringLiteral("serverId")).toLongLong());
         }
-        QCOMPARE(here.size(), local.size()); // no two local rows on one server row
-        QCOMPARE(there, here);
+        QVERIFY2(here.size() == local.size(), qPrintable(table + ": two local rows on one server row"));
+        QVERIFY2(
+            there == here,
+            qPrintable(
+                QStringLiteral("%1: server ids %2, local %3").arg(table, idsText(there), idsText(here))));
+    }
+
+    static QString idsText(const QSet<qint64>& ids) {
+        QList<qint64> sorted(ids.begin(), ids.end());
+        std::sort(sorted.begin(), sorted.end());
+        QStringList texts;
+        for (const qint64 id : sorted) {
+            texts << QString::number(id);
+        }
+        return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
     }
 
     TestEnvironment env;
