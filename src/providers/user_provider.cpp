@@ -1,12 +1,12 @@
 #include "providers/user_provider.h"
 
-#include "core/network/network_helper.h"
-#include "core/security/password_hasher.h"
-#include "core/security/session_manager.h"
-#include "core/security/token_store.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
+#include "core/network/network_helper.h"
+#include "core/security/password_hasher.h"
 #include "core/shell/preferences.h"
+#include "core/security/session_manager.h"
+#include "core/security/token_store.h"
 #include "providers/sub_user_registration.h"
 #include "providers/sync/serial_run.h"
 #include "services/database/database_service.h"
@@ -371,8 +371,7 @@ QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString pas
             // changes nothing.
             if (isDefinitiveRefusal(answer) && knownToServer(*signedIn)) {
                 const QString message = messageOf(answer, QStringLiteral("Login failed"));
-                qWarning().noquote() << "⚠️ Server refused the signed-in account → signing out: " +
-                                            message;
+                qWarning().noquote() << "⚠️ Server refused the signed-in account → signing out: " + message;
                 markRefused(signedIn->id);
                 co_await endRefusedSession(message);
             }
@@ -434,8 +433,7 @@ void UserProvider::bindTenantOrWipe(qint64 ownerId) {
     const std::optional<qint64> bound = binding.boundOwner();
     if (bound.has_value() && *bound != ownerId) {
         qInfo().noquote() << "🔄 Different owner (" + QString::number(ownerId) +
-                                 ") on this device → wiping previous tenant (" + QString::number(*bound) +
-                                 ") data";
+                                 ") on this device → wiping previous tenant (" + QString::number(*bound) + ") data";
         DatabaseService::instance().clearAllData();
         _permissions.clear();
         removeKey(currentUserKey);
@@ -443,8 +441,7 @@ void UserProvider::bindTenantOrWipe(qint64 ownerId) {
     binding.bind(ownerId);
 }
 
-QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QString password,
-                                              QString username) {
+QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QString password, QString username) {
     QPointer<UserProvider> self(this);
     _isLoading = true;
     _errorMessage.reset();

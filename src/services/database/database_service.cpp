@@ -22,26 +22,14 @@ const QStringList businessTables{QStringLiteral("products"),  QStringLiteral("cu
                                  QStringLiteral("purchases"), QStringLiteral("employees"),
                                  QStringLiteral("categories")};
 
-const QStringList syncedTables{QStringLiteral("products"),
-                               QStringLiteral("customers"),
-                               QStringLiteral("suppliers"),
-                               QStringLiteral("employees"),
-                               QStringLiteral("categories"),
-                               QStringLiteral("orders"),
-                               QStringLiteral("purchases"),
-                               QStringLiteral("shifts"),
-                               QStringLiteral("settings"),
-                               QStringLiteral("generated_barcodes"),
-                               QStringLiteral("sims"),
-                               QStringLiteral("sim_packages"),
-                               QStringLiteral("digital_accounts"),
-                               QStringLiteral("digital_transactions"),
-                               QStringLiteral("cash_transactions"),
-                               QStringLiteral("users"),
-                               QStringLiteral("supplier_payments"),
-                               QStringLiteral("supplier_credit_notes"),
-                               QStringLiteral("supplier_returns"),
-                               QStringLiteral("stock_movements")};
+const QStringList syncedTables{
+    QStringLiteral("products"),           QStringLiteral("customers"),         QStringLiteral("suppliers"),
+    QStringLiteral("employees"),          QStringLiteral("categories"),        QStringLiteral("orders"),
+    QStringLiteral("purchases"),          QStringLiteral("shifts"),            QStringLiteral("settings"),
+    QStringLiteral("generated_barcodes"), QStringLiteral("sims"),              QStringLiteral("sim_packages"),
+    QStringLiteral("digital_accounts"),   QStringLiteral("digital_transactions"),
+    QStringLiteral("cash_transactions"),  QStringLiteral("users"),             QStringLiteral("supplier_payments"),
+    QStringLiteral("supplier_credit_notes"), QStringLiteral("supplier_returns"), QStringLiteral("stock_movements")};
 
 // Why a file cannot be used, in words for the shopkeeper, from the failure of the open.
 QString openFailure(const QString& path, const std::exception& error) {
