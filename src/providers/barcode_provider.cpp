@@ -2,6 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "core/values/iso_date_time.h"
+#include "core/values/server_id.h"
 #include "providers/settings_provider.h"
 #include "services/local_barcode_service.h"
 #include "services/local_pending_delete_service.h"
@@ -21,6 +22,9 @@ LocalBarcodeService& labelStore() {
     return LocalBarcodeService::instance();
 }
 
+// Where what a label's create sent keeps the server id of its product.
+const QString sentProductKey = QStringLiteral("serverProductId");
+
 // The label rows as a synchronised list. Labels are only created on the server, in bulk, each filed
 // under the server's id of its product: a row waits while its product has none, and a row of a
 // product that is gone goes with a null product. They are never pulled or changed; a deleted one goes
@@ -30,7 +34,8 @@ class LabelRows final : public SyncedList<GeneratedBarcode> {
 public:
     explicit LabelRows(QObject* parent)
         : SyncedList({QString::fromLatin1(BarcodeProvider::pendingDeleteEntity), QStringLiteral("Barcode"),
-                      QStringLiteral("barcode"), QStringLiteral("barcodes")},
+                      QStringLiteral("barcode"), QStringLiteral("barcodes"),
+                      QStringLiteral("generated_barcodes")},
                      parent) {}
 
 protected:
@@ -62,6 +67,18 @@ protected:
     }
     QCoro::Task<void> deleteOnServer(qint64 serverId, QString token) override {
         co_await RemoteBarcodeService::deleteBarcode(serverId, token);
+    }
+    QCoro::Task<QJsonObject> createAgainOfDeleted(IdempotencyKey::Unanswered create, QString token) override {
+        BarcodeUpload upload{GeneratedBarcode::fromMap(create.sent.toVariantMap()),
+                             ServerId::read(create.sent.value(sentProductKey))};
+        upload.barcode.id = create.localId;
+        const QList<BarcodeUpload> one{upload};
+        const QList<qint64> ids = co_await RemoteBarcodeService::bulkCreateBarcodes(one, token);
+        QJsonObject answer;
+        if (!ids.isEmpty()) {
+            answer.insert(QStringLiteral("id"), ids.first());
+        }
+        co_return answer;
     }
 
     QCoro::Task<void> sendRows(QList<GeneratedBarcode> rows, QString token, QList<qint64>* sent) override {
@@ -109,6 +126,10 @@ protected:
     QString pushFailureLabel() const override { return QStringLiteral("⚠️ Sync failed: "); }
 
 private:
+    CreateRule ruleOf(const GeneratedBarcode& label) const {
+        return CreateRule(words().table, *label.id, label.generatedAt);
+    }
+
     // Sends the rows whose product the server knows, chunk by chunk, and stores each answer by
     // position (a row deleted here meanwhile has its new server copy queued for deletion). Raises at the
     // first chunk that fails or is answered with fewer ids than rows; the chunks before it stay synced.
@@ -122,24 +143,42 @@ private:
                 continue; // its product is not on the server yet
             }
             ready.append({row.barcode, row.productExists ? row.productServerId : std::nullopt});
+            // Kept while its answer is not in: a label deleted before it is withdrawn from the server.
+            QJsonObject sent = QJsonObject::fromVariantMap(row.barcode.toMap());
+            sent.insert(sentProductKey, ready.last().serverProductId
+                                            ? QJsonValue(*ready.last().serverProductId)
+                                            : QJsonValue(QJsonValue::Null));
+            ruleOf(row.barcode).content(sent);
             flights.push_back(std::make_unique<Flight>(this, *row.barcode.id));
         }
         QList<qint64> done;
         for (qsizetype start = 0; start < ready.size(); start += BarcodeProvider::pushChunkSize) {
             const QList<BarcodeUpload> chunk = ready.mid(start, BarcodeProvider::pushChunkSize);
-            const QList<qint64> ids = co_await RemoteBarcodeService::bulkCreateBarcodes(chunk, token);
+            QList<qint64> ids;
+            try {
+                ids = co_await RemoteBarcodeService::bulkCreateBarcodes(chunk, token);
+            } catch (const std::exception& error) {
+                if (self) {
+                    for (const BarcodeUpload& upload : chunk) {
+                        ruleOf(upload.barcode).failed(error);
+                    }
+                }
+                throw;
+            }
             QList<std::pair<qint64, qint64>> answered;
             for (qsizetype i = 0; i < chunk.size() && i < ids.size(); ++i) {
                 answered.append({*chunk.at(i).barcode.id, ids.at(i)});
                 done.append(*chunk.at(i).barcode.id);
+                ruleOf(chunk.at(i).barcode).confirmed();
             }
             for (const qint64 orphan : labelStore().markSynced(answered)) {
-                LocalPendingDeleteService::instance().add(QString::fromLatin1(BarcodeProvider::pendingDeleteEntity),
-                                                          orphan);
+                LocalPendingDeleteService::instance().add(
+                    QString::fromLatin1(BarcodeProvider::pendingDeleteEntity), orphan);
             }
             if (ids.size() < chunk.size()) {
-                throw AppError(
-                    QStringLiteral("The server answered %1 ids for %2 barcodes").arg(ids.size()).arg(chunk.size()));
+                throw AppError(QStringLiteral("The server answered %1 ids for %2 barcodes")
+                                   .arg(ids.size())
+                                   .arg(chunk.size()));
             }
             if (!self) {
                 co_return;

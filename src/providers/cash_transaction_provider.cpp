@@ -2,6 +2,8 @@
 
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
+#include "core/values/server_id.h"
+#include "core/values/iso_date_time.h"
 #include "services/idempotency_key.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
@@ -25,7 +27,7 @@ public:
     CashRows(const CashTransactionProvider::EntryGate* gate, const TillRights::PermissionTest* permissions,
              QObject* parent)
         : SyncedList({QStringLiteral("cash_transaction"), QStringLiteral("Cash entry"),
-                      QStringLiteral("cash entry"), QStringLiteral("cash entries")},
+                      QStringLiteral("cash entry"), QStringLiteral("cash entries"), QStringLiteral("cash_transactions")},
                      parent)
         , _gate(gate)
         , _permissions(permissions) {}
@@ -78,8 +80,9 @@ protected:
     QCoro::Task<QJsonObject> createOnServer(CashTransaction row, QString token) override {
         const QString key =
             IdempotencyKey::forRow(QStringLiteral("cash_transactions"), row.id, row.createdOn);
-        return RemoteCashTransactionService::createCashTransaction(row.type, row.amount,
-                                                                   row.note.value_or(QString()), token, key);
+        return RemoteCashTransactionService::createCashTransaction(
+            row.type, row.amount, row.note.value_or(QString()), token, key,
+            row.createdOn.isValid() ? IsoDateTime::format(row.createdOn) : QString());
     }
 
     // The list shows the entry at once; the push (with every other entry still unsent) and the read

@@ -25,7 +25,7 @@ class CategoryRows final : public SyncedList<Category> {
 public:
     explicit CategoryRows(QObject* parent)
         : SyncedList({QStringLiteral("category"), QStringLiteral("Category"), QStringLiteral("category"),
-                      QStringLiteral("categories")},
+                      QStringLiteral("categories"), QStringLiteral("categories")},
                      parent) {}
 
 protected:

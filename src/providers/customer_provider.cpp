@@ -19,7 +19,7 @@ class CustomerRows final : public SyncedList<Customer> {
 public:
     explicit CustomerRows(QObject* parent)
         : SyncedList({QString::fromLatin1(CustomerProvider::pendingDeleteEntity), QStringLiteral("Customer"),
-                      QStringLiteral("customer"), QStringLiteral("customers")},
+                      QStringLiteral("customer"), QStringLiteral("customers"), QStringLiteral("customers")},
                      parent) {}
 
 protected:

@@ -2,7 +2,9 @@
 
 #include "core/shell/app_error.h"
 #include "core/values/iso_date_time.h"
+#include "core/values/server_id.h"
 #include "core/security/log_redaction.h"
+#include "providers/sync/create_rule.h"
 #include "providers/sync/serial_run.h"
 #include "providers/sync/synced_rows.h"
 #include "services/local_digital_banking_service.h"
@@ -27,7 +29,7 @@ class AccountRows final : public SyncedList<DigitalAccount> {
 public:
     explicit AccountRows(QObject* parent)
         : SyncedList({QString::fromLatin1(DigitalBankingProvider::accountEntity), QStringLiteral("Account"),
-                      QStringLiteral("account"), QStringLiteral("accounts")},
+                      QStringLiteral("account"), QStringLiteral("accounts"), QStringLiteral("digital_accounts")},
                      parent) {}
 
 protected:
@@ -224,17 +226,23 @@ QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {
                                      .arg(transaction.accountId);
             continue;
         }
+        const CreateRule rule(QStringLiteral("digital_transactions"), id, transaction.createdOn);
         try {
-            co_await RemoteDigitalBankingService::createTransaction(transaction, *account->serverId, *token);
+            const QJsonObject answer =
+                co_await RemoteDigitalBankingService::createTransaction(transaction, *account->serverId, *token);
             if (!self) {
                 co_return;
             }
-            bankingStore().updateTransactionSyncStatus(id);
+            bankingStore().updateTransactionSyncStatus(id, ServerId::of(answer));
+            rule.confirmed();
             qInfo().noquote() << QStringLiteral("✅ TX %1 sent for account %2 (server %3)")
                                      .arg(id)
                                      .arg(transaction.accountId)
                                      .arg(*account->serverId);
         } catch (const std::exception& error) {
+            if (self) {
+                rule.failed(error);
+            }
             if (SyncedRows::endsThePush(error)) {
                 throw;
             }

@@ -68,7 +68,7 @@ class EmployeeRows final : public SyncedList<Employee> {
 public:
     explicit EmployeeRows(QObject* parent)
         : SyncedList({employeeEntity, QStringLiteral("Employee"), QStringLiteral("employee"),
-                      QStringLiteral("employees")},
+                      QStringLiteral("employees"), QStringLiteral("employees")},
                      parent) {}
 
 protected:

@@ -12,7 +12,7 @@
 #include "models/sale_tax.h"
 #include "providers/sync/serial_run.h"
 #include "services/database/database_reader.h"
-#include "services/idempotency_key.h"
+#include "providers/sync/create_rule.h"
 #include "services/local_barcode_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
@@ -703,6 +703,7 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
                 continue;
             }
             afterId = *order.id;
+            const CreateRule rule(QStringLiteral("orders"), *order.id, order.createdOn);
             try {
                 const std::optional<QList<QVariantMap>> lines = linesToSend(order);
                 if (!lines) {
@@ -710,10 +711,9 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
                         << "Order " + order.orderNumber + " waits for its products to reach the server";
                     continue;
                 }
-                const QJsonObject body = orderBodyOf(order, *lines);
-                const QString key =
-                    IdempotencyKey::forRow(QStringLiteral("orders"), order.id, order.createdOn);
-                const QJsonObject answer = co_await RemoteOrderService::createOrder(body, token, key);
+                // Sent again as it first went: the server answers only the same request under its key.
+                const QJsonObject body = rule.content(orderBodyOf(order, *lines));
+                const QJsonObject answer = co_await RemoteOrderService::createOrder(body, token, rule.key());
                 if (!self) {
                     co_return;
                 }
@@ -721,6 +721,7 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
                     Order sent = order;
                     sent.items = *lines;
                     OrderService::instance().markSent(sent, answeredOrderId(answer));
+                    rule.confirmed();
                 } else {
                     qWarning().noquote() << "⚠️ Order " + order.orderNumber + " not taken by the server; it stays unsent";
                 }
@@ -732,6 +733,7 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
                 unreachable = true;
             } catch (const std::exception& error) {
                 qWarning().noquote() << "Sync failed for " + order.orderNumber + ": " + AppError::messageOf(error);
+                rule.failed(error);
                 failed = true;
             }
             if (!self || unreachable) {

@@ -9,6 +9,7 @@
 #include "services/csv_import_service.h"
 #include "providers/settings_provider.h"
 #include "services/database/database_reader.h"
+#include "providers/sync/create_rule.h"
 #include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
@@ -65,6 +66,12 @@ bool sameForm(const ProductFormFields& a, const ProductFormFields& b) {
            a.description == b.description && a.discountValue == b.discountValue;
 }
 
+// The rule of a stock movement's create (sent in a batch, its key as the element's "clientKey").
+CreateRule movementRule(const RowMap& movement) {
+    return CreateRule(QStringLiteral("stock_movements"), movement.value(QStringLiteral("id")).toLongLong(),
+                      movement.value(QStringLiteral("createdAt")).toString());
+}
+
 // Every stored product with its search keys, read on the database reader's thread.
 QCoro::Task<ProductSearch> readCatalogue(qsizetype expected) {
     std::function<ProductSearch(SQLite::Database&)> read = [expected](SQLite::Database& db) {
@@ -87,7 +94,7 @@ public:
 
     ProductRows(PatchView patchView, QObject* parent)
         : SyncedList({QString::fromLatin1(ProductProvider::pendingDeleteEntity), QStringLiteral("Product"),
-                      QStringLiteral("product"), QStringLiteral("products")},
+                      QStringLiteral("product"), QStringLiteral("products"), QStringLiteral("products")},
                      parent)
         , _patchView(std::move(patchView)) {}
 
@@ -569,6 +576,7 @@ QCoro::Task<void> ProductProvider::_pushMovementsRound() {
 
     QJsonArray movements;
     QList<qint64> sentRows;
+    QStringList sentTimes;
     for (const RowMap& row : rows) {
         const std::optional<qint64> productId = ValueReader::lenientOptionalInt(row.value(QStringLiteral("productId")));
         if (!productId || !products.contains(*productId)) {
@@ -602,11 +610,9 @@ QCoro::Task<void> ProductProvider::_pushMovementsRound() {
             {QStringLiteral("note"),
              ValueReader::isAbsent(note) ? QJsonValue(QJsonValue::Null) : QJsonValue(note.toString())},
             {QStringLiteral("movedAt"), row.value(QStringLiteral("createdAt")).toString()},
-            {QStringLiteral("clientKey"),
-             IdempotencyKey::forRow(QStringLiteral("stock_movements"),
-                                    ValueReader::lenientOptionalInt(row.value(QStringLiteral("id"))),
-                                    row.value(QStringLiteral("createdAt")).toString())}});
+            {QStringLiteral("clientKey"), movementRule(row).key()}});
         sentRows.append(row.value(QStringLiteral("id")).toLongLong());
+        sentTimes.append(row.value(QStringLiteral("createdAt")).toString());
     }
     if (sentRows.isEmpty()) {
         co_return;
@@ -618,11 +624,17 @@ QCoro::Task<void> ProductProvider::_pushMovementsRound() {
             const qint64 position = answer.indexes.at(i);
             if (position >= 0 && position < sentRows.size()) {
                 productStore().markStockMovementSynced(sentRows.at(position), answer.ids.at(i));
+                CreateRule(QStringLiteral("stock_movements"), sentRows.at(position), sentTimes.at(position))
+                    .confirmed();
             }
         }
         qInfo().noquote() << "📦 Stock movements synced: " + QString::number(answer.indexes.size()) + "/" +
                                  QString::number(sentRows.size());
     } catch (const std::exception& error) {
+        // A batch refused as a whole made nothing: each of its rows goes under a new key next.
+        for (qsizetype i = 0; i < sentRows.size(); ++i) {
+            CreateRule(QStringLiteral("stock_movements"), sentRows.at(i), sentTimes.at(i)).failed(error);
+        }
         qWarning().noquote() << "⚠️ Stock movement sync failed: " + AppError::messageOf(error);
     }
 }

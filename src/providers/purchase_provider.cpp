@@ -41,7 +41,7 @@ public:
     PurchaseRows(const PurchaseProvider::SupplierPush* supplierPush,
                  const PurchaseProvider::SupplierLoad* supplierLoad, QObject* parent)
         : SyncedList({QString::fromLatin1(PurchaseProvider::entity), QStringLiteral("Purchase"),
-                      QStringLiteral("purchase"), QStringLiteral("purchases")},
+                      QStringLiteral("purchase"), QStringLiteral("purchases"), QStringLiteral("purchases")},
                      parent)
         , _supplierPush(supplierPush)
         , _supplierLoad(supplierLoad) {}
@@ -74,6 +74,23 @@ protected:
     QCoro::Task<QJsonObject> createOnServer(Purchase row, QString token) override {
         const QString key = IdempotencyKey::forRow(QStringLiteral("purchases"), row.id, row.createdOn);
         return RemotePurchaseService::createPurchase(serverBody(row), token, key);
+    }
+    // A purchase goes with its lines.
+    QJsonObject sentContentOf(const Purchase& row) const override {
+        QJsonObject content = QJsonObject::fromVariantMap(row.toMap());
+        QJsonArray lines;
+        for (const PurchaseItem& item : row.items) {
+            lines.append(QJsonObject::fromVariantMap(item.toMap()));
+        }
+        content.insert(QStringLiteral("items"), lines);
+        return content;
+    }
+    Purchase rowOfSentContent(const QJsonObject& content, const Purchase& now) const override {
+        Purchase sent = SyncedList::rowOfSentContent(content, now);
+        for (const QJsonValue& line : content.value(QStringLiteral("items")).toArray()) {
+            sent.items.append(PurchaseItem::fromMap(line.toObject().toVariantMap()));
+        }
+        return sent;
     }
     QCoro::Task<bool> updateOnServer(Purchase row, QString token) override {
         return RemotePurchaseService::updatePurchase(*row.serverId, serverBody(row), token);

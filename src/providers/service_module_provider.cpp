@@ -43,7 +43,7 @@ class SimRows final : public SyncedList<Sim> {
 public:
     explicit SimRows(QObject* parent)
         : SyncedList({QString::fromLatin1(ServiceModuleProvider::simEntity), QStringLiteral("SIM"),
-                      QStringLiteral("SIM"), QStringLiteral("SIMs")},
+                      QStringLiteral("SIM"), QStringLiteral("SIMs"), QStringLiteral("sims")},
                      parent) {}
 
 protected:
@@ -127,7 +127,7 @@ class PackageRows final : public SyncedList<SimPackage> {
 public:
     explicit PackageRows(QObject* parent)
         : SyncedList({QString::fromLatin1(ServiceModuleProvider::packageEntity), QStringLiteral("Package"),
-                      QStringLiteral("package"), QStringLiteral("packages")},
+                      QStringLiteral("package"), QStringLiteral("packages"), QStringLiteral("sim_packages")},
                      parent) {}
 
 protected:

@@ -3,6 +3,7 @@
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/values/server_id.h"
+#include "providers/sync/create_rule.h"
 #include "services/idempotency_key.h"
 #include "services/local_shift_service.h"
 #include "services/server_side_services/remote_shift_service.h"
@@ -30,7 +31,7 @@ class ShiftRows final : public SyncedList<ShiftModel> {
 public:
     ShiftRows(const ShiftProvider::UserIdSource* userId, QObject* parent)
         : SyncedList({QStringLiteral("shift"), QStringLiteral("Shift"), QStringLiteral("shift"),
-                      QStringLiteral("shifts")},
+                      QStringLiteral("shifts"), QStringLiteral("shifts")},
                      parent)
         , _userId(userId) {}
 
@@ -56,7 +57,7 @@ protected:
     void storePulled(const QList<ShiftModel>& rows) override { shiftStore().insertFullShifts(rows); }
     QCoro::Task<QJsonObject> createOnServer(ShiftModel row, QString token) override {
         const QString key = RemoteShiftService::openKey(row);
-        return RemoteShiftService::openShift(row.cashInHand, token, key);
+        return RemoteShiftService::openShift(row.cashInHand, token, key, row.startTime);
     }
     // A closed shift is closed on the server with what was counted (or what the drawer should hold).
     QCoro::Task<bool> updateOnServer(ShiftModel row, QString token) override {
@@ -64,8 +65,13 @@ protected:
         const Money closingCash =
             row.closingCash ? Money::fromDouble(*row.closingCash) : summary.expectedCash(row.cashInHand);
         const QString key = RemoteShiftService::closeKey(row);
+        // The shift's own end and sales, as counted here.
+        RemoteShiftService::Totals totals;
+        totals.endTime = row.endTime.value_or(QDateTime());
+        totals.totalSales = summary.totalSales;
+        totals.totalOrders = summary.totalOrders;
         co_await RemoteShiftService::closeShift(*row.serverId, closingCash.toDouble(), summary.cashSales,
-                                                token, key);
+                                                token, key, totals);
         co_return true;
     }
 
@@ -101,8 +107,17 @@ protected:
     QCoro::Task<SendOutcome> sendRow(ShiftModel shift, QString token) override {
         QPointer<ShiftRows> self(this);
         const qint64 id = *shift.id;
+        const CreateRule rule(words().table, id, shift.createdOn);
         if (!shift.serverId) {
-            const QJsonObject answer = co_await createOnServer(shift, token);
+            QJsonObject answer;
+            try {
+                answer = co_await createOnServer(shift, token);
+            } catch (const std::exception& error) {
+                if (self) {
+                    rule.failed(error);
+                }
+                throw;
+            }
             if (!self) {
                 co_return SendOutcome::holderGone;
             }
@@ -113,15 +128,31 @@ protected:
                            .arg(id);
                 co_return SendOutcome::unsent;
             }
-            if (shift.status != shiftClosedWord) {
-                markSent(shift, shift.serverId);
+            if (shift.status == shiftClosedWord) {
+                shiftStore().updateServerId(id, *shift.serverId);
+            } else if (markSent(shift, shift.serverId)) {
+                rule.confirmed();
                 co_return SendOutcome::sent;
+            } else {
+                // Closed here while it was opened there: the close follows now.
+                const std::optional<ShiftModel> now = readOne(id);
+                if (!now || now->status != shiftClosedWord) {
+                    co_return SendOutcome::unsent;
+                }
+                shift = *now;
             }
-            shiftStore().updateServerId(id, *shift.serverId);
+            rule.confirmed();
         }
         if (shift.status == shiftClosedWord) {
             bool closed = false;
-            closed = co_await updateOnServer(shift, token);
+            try {
+                closed = co_await updateOnServer(shift, token);
+            } catch (const std::exception& error) {
+                if (self) {
+                    rule.failed(error);
+                }
+                throw;
+            }
             if (!self || !closed) {
                 co_return self ? SendOutcome::unsent : SendOutcome::holderGone;
             }

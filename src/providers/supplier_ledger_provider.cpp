@@ -4,7 +4,7 @@
 #include "core/security/log_redaction.h"
 #include "core/network/network_helper.h"
 #include "providers/sync/serial_run.h"
-#include "services/idempotency_key.h"
+#include "providers/sync/create_rule.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/server_side_services/remote_supplier_ledger_service.h"
@@ -235,17 +235,19 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
         if (billNotSentYet(pending, payment.purchaseId)) {
             continue;
         }
+        const CreateRule rule(QStringLiteral("supplier_payments"), *payment.id, payment.createdOn);
         try {
-            const QString key =
-                IdempotencyKey::forRow(QStringLiteral("supplier_payments"), payment.id, payment.createdOn);
+            const QString key = rule.key();
             const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postPayment(
                 paymentBody(payment, pending), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }
             ledgerStore().markSynced(LedgerTable::payments, *payment.id, serverId);
+            rule.confirmed();
             changedSuppliers->insert(rows.supplierId);
         } catch (const std::exception& error) {
+            rule.failed(error);
             qWarning().noquote() << "⚠️ Pending payment sync failed: " + LogRedaction::failureForLog(error);
         }
         if (!self) {
@@ -259,21 +261,23 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
         if (billNotSentYet(pending, back.purchaseId)) {
             continue;
         }
+        const CreateRule rule(QStringLiteral("supplier_returns"), *back.id, back.createdOn);
         try {
-            const QString key =
-                IdempotencyKey::forRow(QStringLiteral("supplier_returns"), back.id, back.createdOn);
+            const QString key = rule.key();
             const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postReturn(
                 returnBody(back, pending), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }
             ledgerStore().markSynced(LedgerTable::returns, *back.id, serverId);
+            rule.confirmed();
             changedSuppliers->insert(rows.supplierId);
             returnsSent.insert(*back.id);
             if (serverId) {
                 returnServerIds.insert(*back.id, *serverId);
             }
         } catch (const std::exception& error) {
+            rule.failed(error);
             qWarning().noquote() << "⚠️ Pending return sync failed: " + LogRedaction::failureForLog(error);
         }
         if (!self) {
@@ -291,17 +295,19 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
                 returnServerId = found.value();
             }
         }
+        const CreateRule rule(QStringLiteral("supplier_credit_notes"), *note.id, note.createdOn);
         try {
-            const QString key =
-                IdempotencyKey::forRow(QStringLiteral("supplier_credit_notes"), note.id, note.createdOn);
+            const QString key = rule.key();
             const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postCreditNote(
                 creditNoteBody(note, returnServerId), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }
             ledgerStore().markSynced(LedgerTable::creditNotes, *note.id, serverId);
+            rule.confirmed();
             changedSuppliers->insert(rows.supplierId);
         } catch (const std::exception& error) {
+            rule.failed(error);
             qWarning().noquote() << "⚠️ Pending credit note sync failed: " + LogRedaction::failureForLog(error);
         }
         if (!self) {

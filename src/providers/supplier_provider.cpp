@@ -20,7 +20,7 @@ class SupplierRows final : public SyncedList<Supplier> {
 public:
     explicit SupplierRows(QObject* parent)
         : SyncedList({QString::fromLatin1(SupplierProvider::entity), QStringLiteral("Supplier"),
-                      QStringLiteral("supplier"), QStringLiteral("suppliers")},
+                      QStringLiteral("supplier"), QStringLiteral("suppliers"), QStringLiteral("suppliers")},
                      parent) {}
 
 protected:

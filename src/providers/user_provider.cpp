@@ -3,14 +3,15 @@
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/network/network_helper.h"
-#include "core/values/server_id.h"
 #include "core/security/password_hasher.h"
 #include "core/shell/preferences.h"
 #include "core/security/session_manager.h"
 #include "core/security/token_store.h"
 #include "providers/rights_grant.h"
+#include "providers/sub_user_registration.h"
 #include "providers/sync/serial_run.h"
 #include "services/database/database_service.h"
+#include "services/idempotency_key.h"
 #include "services/local_permission_service.h"
 #include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
@@ -827,9 +828,6 @@ bool isSubUserRole(const QString& role) {
     return role == QLatin1String("admin") || role == QLatin1String("staff");
 }
 
-std::optional<qint64> serverIdOf(const QVariantMap& answer) {
-    return ServerId::read(answer.value(QStringLiteral("user")).toMap().value(QStringLiteral("id")));
-}
 } // namespace
 
 QCoro::Task<void> UserProvider::loadUsers() {
@@ -1127,6 +1125,11 @@ QCoro::Task<bool> UserProvider::deleteUser(qint64 id) {
             if (!refusal) {
                 co_await store.deleteSubUser(id);
                 deleted = true;
+                if (!stored->serverId) {
+                    // The server deletes no accounts: a registration that went without an answer
+                    // left one there with no rights, which nothing here follows any more.
+                    IdempotencyKey::forget(QStringLiteral("users"), id);
+                }
             }
         }
     } catch (const std::exception& error) {
@@ -1276,24 +1279,9 @@ QCoro::Task<void> UserProvider::pushSubUser(User row, QString token) {
         qInfo().noquote() << "⏭️ User " + userLabel(row) + " waits for its owner's server id";
         co_return;
     }
-    const QString username = registrationUsername(row);
-    const QVariantMap answer = co_await RemoteUserService::registerToServer(
-        row.email, row.name, row.password, row.role, username, parent, token);
-    if (!self) {
-        co_return;
-    }
-    if (answer.value(QStringLiteral("success")).toBool() != true) {
-        qWarning().noquote() << "⚠️ User " + userLabel(row) +
-                                    " not registered: " + answer.value(QStringLiteral("message")).toString();
-        co_return;
-    }
-    const std::optional<qint64> serverId = serverIdOf(answer);
-    if (!serverId) {
-        throw AppError(
-            QStringLiteral("the server's registration of %1 answered no user id").arg(userLabel(row)));
-    }
-    co_await LocalUserService::instance().storeRegistration(id, *serverId, username);
-    if (!self) {
+    std::optional<qint64> serverId;
+    serverId = co_await SubUserRegistration::registerUser(row, registrationUsername(row), *parent, token);
+    if (!self || !serverId) {
         co_return;
     }
     qInfo().noquote() << "✅ User " + userLabel(row) + " registered on the server";

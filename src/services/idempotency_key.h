@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -8,13 +10,44 @@
 // for every send of the same row, different for every other row, also of another computer or of a
 // row that got the same local id after a wipe. Built from this installation's id, the table, the
 // row's local id and the moment the row was made. The server carries out a create with a key it
-// has seen once, and answers its repeats with the first answer.
+// has seen once, and answers its repeats with the first answer; it refuses the key sent again with
+// another request.
+//
+// A create the server refused made nothing: its row gets a new key (renew), kept in request_keys
+// beside what the create sent under it (noteSent), so that a create whose answer was lost goes again
+// as it first went. Once the server gave the row its id, the row's entry goes (forget). A row deleted
+// here while its create had no answer keeps its entry: the push sends that create again, so that the
+// server answers the id it made, and deletes it there (unansweredOfDeleted).
 class IdempotencyKey {
 public:
     // Empty when the row has no local id (it was never stored) or the installation's id cannot be
     // read; the create is then sent without a key.
     static QString forRow(const QString& table, std::optional<qint64> localId, const QString& createdOn);
     static QString forRow(const QString& table, std::optional<qint64> localId, const QDateTime& createdOn);
+
+    // Gives the row a key no request went under yet, with nothing sent under it. Raises the
+    // database's errors.
+    static void renew(const QString& table, qint64 localId, const QString& createdOn);
+    // What a create of the row sent under its current key; nothing when none went yet.
+    static std::optional<QJsonObject> sentUnder(const QString& table, qint64 localId,
+                                                const QString& createdOn);
+    // Keeps what a create of the row sends under its current key, unless something went already.
+    static void noteSent(const QString& table, qint64 localId, const QString& createdOn,
+                         const QJsonObject& content);
+    // The server gave the row its id: its key and what went under it are done with.
+    static void forget(const QString& table, qint64 localId);
+
+    // A create that went without an answer, of a row deleted here since: the server may hold the row.
+    struct Unanswered {
+        qint64 localId = 0;
+        QString createdOn;
+        QJsonObject sent;
+    };
+    // The unanswered creates of the table's deleted rows; the entries of deleted rows with nothing
+    // sent under their key go. Raises the database's errors.
+    static QList<Unanswered> unansweredOfDeleted(const QString& table);
+    // How many unanswered creates of deleted rows the table has. Raises the database's errors.
+    static qint64 countUnansweredOfDeleted(const QString& table);
 
     // This installation's id, kept in the database beside the rows whose keys it makes; made on
     // first use. Raises the database's errors.

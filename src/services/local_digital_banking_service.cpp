@@ -131,6 +131,6 @@ Money LocalDigitalBankingService::transferPayouts(const QDateTime& from, const s
     });
 }
 
-void LocalDigitalBankingService::updateTransactionSyncStatus(qint64 id) {
-    StoreErrors::wrap({}, [id] { transfers.markSynced(id); });
+void LocalDigitalBankingService::updateTransactionSyncStatus(qint64 id, std::optional<qint64> serverId) {
+    StoreErrors::wrap({}, [id, serverId] { transfers.markSynced(id, serverId); });
 }

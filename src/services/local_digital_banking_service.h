@@ -46,7 +46,8 @@ public:
     // the seller was kept).
     Money transferPayouts(const QDateTime& from, const std::optional<QDateTime>& to = std::nullopt,
                           std::optional<qint64> userId = std::nullopt);
-    void updateTransactionSyncStatus(qint64 id);
+    // Marks the transfer synced, with the server id its create answered when it gave one.
+    void updateTransactionSyncStatus(qint64 id, std::optional<qint64> serverId = std::nullopt);
 
 private:
     LocalDigitalBankingService() = default;

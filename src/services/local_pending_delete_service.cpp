@@ -28,6 +28,12 @@ void LocalPendingDeleteService::remove(qint64 id) {
                      {QVariant::fromValue<qlonglong>(id)});
 }
 
+void LocalPendingDeleteService::removeQueued(const QString& entity, qint64 serverId) {
+    SqlRows::execute(DatabaseService::instance().database(),
+                     QStringLiteral("DELETE FROM pending_deletes WHERE entity = ? AND serverId = ?"),
+                     {entity, QVariant::fromValue<qlonglong>(serverId)});
+}
+
 QSet<qint64> LocalPendingDeleteService::serverIdsQueuedFor(const QString& entity) {
     QSet<qint64> ids;
     for (const RowMap& row : SqlRows::query(DatabaseService::instance().database(),

@@ -20,6 +20,8 @@ public:
     QList<PendingDelete> getAll();
     // Removes the entry with that id; an id that is not queued changes nothing.
     void remove(qint64 id);
+    // Removes every entry of the pair (its deletion reached the server another way).
+    void removeQueued(const QString& entity, qint64 serverId);
     // The server ids queued under the entity word.
     QSet<qint64> serverIdsQueuedFor(const QString& entity);
 

@@ -44,6 +44,12 @@ void DevServerFixture::inServer(const std::function<void(DevAccountServer&)>& wo
     inServerThread([this, &work] { work(*_server); });
 }
 
+QJsonArray DevServerFixture::inServerRows(qint64 ownerId, const QString& collection) {
+    QJsonArray rows;
+    inServer([&](DevAccountServer& server) { rows = server.store().list(ownerId, collection); });
+    return rows;
+}
+
 DevServerFixture::SignedIn DevServerFixture::createAccount(const QString& email, const QString& password,
                                                            const QString& role, std::optional<qint64> parentId) {
     SignedIn result;

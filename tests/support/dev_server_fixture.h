@@ -2,6 +2,7 @@
 
 #include "dev_account_server.h"
 
+#include <QJsonArray>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ public:
 
     // Runs work against the server's own objects on the server's thread and waits for it.
     void inServer(const std::function<void(DevAccountServer&)>& work);
+
+    // The rows of a shop's collection as the server keeps them.
+    QJsonArray inServerRows(qint64 ownerId, const QString& collection);
 
     // Creates an owner account (or a sub-user when parentId is given) and answers a token for it.
     struct SignedIn {

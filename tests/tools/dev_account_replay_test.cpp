@@ -100,6 +100,35 @@ private slots:
         QCOMPARE(get(QStringLiteral("/finance/cash"), shop.token).json().toArray().size(), 1);
     }
 
+    // A key is kept only with what was carried out: a refused create may come again under its key
+    // once what refused it is gone, and a key sent with another request is refused.
+    void keysKeepOnlyWhatWasCarriedOut() {
+        const QJsonObject tea{{QStringLiteral("name"), QStringLiteral("Tea")},
+                              {QStringLiteral("status"), QStringLiteral("1")}};
+        const ApiResponse first = post(QStringLiteral("/categories"), tea, shop.token, QStringLiteral("a"));
+        QCOMPARE(first.status, 200);
+        const ApiResponse refused = post(QStringLiteral("/categories"), tea, shop.token, QStringLiteral("b"));
+        QCOMPARE(refused.status, 422);
+        const qint64 firstId = first.jsonObject().value(QStringLiteral("id")).toInteger();
+        server.inServer([&](DevAccountServer& dev) { dev.store().remove(shop.id, "categories", firstId); });
+        const ApiResponse again = post(QStringLiteral("/categories"), tea, shop.token, QStringLiteral("b"));
+        QCOMPARE(again.status, 200);
+        QVERIFY(again.jsonObject().value(QStringLiteral("id")).toInteger() != firstId);
+
+        // The same request with its members in another order is the same request.
+        const QJsonObject reordered{{QStringLiteral("status"), QStringLiteral("1")},
+                                    {QStringLiteral("name"), QStringLiteral("Tea")}};
+        QCOMPARE(post(QStringLiteral("/categories"), reordered, shop.token, QStringLiteral("b")).body,
+                 again.body);
+        QJsonObject renamed = tea;
+        renamed.insert(QStringLiteral("name"), QStringLiteral("Green tea"));
+        const ApiResponse reused = post(QStringLiteral("/categories"), renamed, shop.token, QStringLiteral("b"));
+        QCOMPARE(reused.status, 422);
+        QCOMPARE(reused.jsonObject().value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Idempotency-Key reused with another request"));
+        QCOMPARE(get(QStringLiteral("/categories"), shop.token).json().toArray().size(), 1);
+    }
+
     void batchElementsAreStoredOncePerClientKey() {
         const auto label = [](const char* value, const char* clientKey) {
             QJsonObject row{{QStringLiteral("barcodeValue"), QString::fromLatin1(value)}};

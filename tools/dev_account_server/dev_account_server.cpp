@@ -217,11 +217,24 @@ DevResponse DevAccountServer::dispatch(DevRequest& request, const DevRouter::Rou
 
 DevResponse DevAccountServer::answerOnce(DevRequest& request, const DevRouter::Route& route) {
     const QString key = QString::fromUtf8(request.header("Idempotency-Key")).trimmed();
-    if (key.isEmpty() || !request.account || request.method == QLatin1String("GET")) {
+    if (key.isEmpty() || request.method == QLatin1String("GET")) {
         return route.handler(request);
     }
-    const qint64 shop = request.account->ownerId();
+    // The shop whose keys these are: the signed-in caller's, also on a public route (a sub-user's
+    // registration by its shop).
+    std::optional<DevAccount> caller = request.account;
+    if (!caller) {
+        caller = ShopAccess::bearerAccount(*this, request);
+    }
+    if (!caller) {
+        return route.handler(request);
+    }
+    const qint64 shop = caller->ownerId();
+    const QByteArray fingerprint = request.fingerprint();
     if (const auto kept = _store->keptAnswer(shop, request.method, request.path, key)) {
+        if (!kept->fingerprint.isEmpty() && kept->fingerprint != fingerprint) {
+            return DevResponse::failure(422, QStringLiteral("Idempotency-Key reused with another request"));
+        }
         DevResponse replay;
         replay.status = kept->status;
         replay.body = kept->body;
@@ -229,10 +242,11 @@ DevResponse DevAccountServer::answerOnce(DevRequest& request, const DevRouter::R
         return replay;
     }
     DevResponse response = route.handler(request);
-    // A failure of the server itself is not an answer to keep: the request may be tried again.
-    if (response.status < 500) {
+    // Only what was carried out is kept: a refusal made nothing, and the request may come again
+    // (changed, or when what refused it is gone).
+    if (response.status >= 200 && response.status < 300) {
         _store->keepAnswer(shop, request.method, request.path, key,
-                           {response.status, response.body, response.contentType});
+                           {response.status, response.body, response.contentType, fingerprint});
     }
     return response;
 }

@@ -40,8 +40,10 @@ struct DevRelease {
 // The development account server: the program's /api/v1 endpoints over a local SQLite store.
 // Listens on the loopback interface only. A route answers 401 when it needs a token and the request
 // has none (or a bad one), 403 when the account lacks the right the route needs (ShopAccess), 413 to a
-// body above the size limit, and acts out any fault set for it. A signed-in write that carries an
-// "Idempotency-Key" is carried out once: its repeats get the first answer.
+// body above the size limit, and acts out any fault set for it. A write of a shop's account that
+// carries an "Idempotency-Key" and is carried out (2xx) is carried out once: its repeats get the
+// first answer, and the key sent again with another request is refused with 422 "Idempotency-Key
+// reused with another request". A refusal (4xx) or a failure of the server (5xx) is not kept.
 class DevAccountServer : public QObject {
     Q_OBJECT
 public:
@@ -92,7 +94,8 @@ private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder& responder);
     void record(const DevRequest& request);
     DevResponse dispatch(DevRequest& request, const DevRouter::Route& route);
-    // Runs the route, or answers a repeated "Idempotency-Key" with the answer its first request got.
+    // Runs the route, or answers a repeated "Idempotency-Key" with the answer its first request got
+    // (or the refusal of a key reused with another request).
     DevResponse answerOnce(DevRequest& request, const DevRouter::Route& route);
     void wait(int milliseconds) const;
 

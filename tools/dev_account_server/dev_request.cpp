@@ -2,7 +2,9 @@
 
 #include "multipart_parser.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QJsonParseError>
 
 QJsonObject DevAccount::toJson() const {
     return QJsonObject{{QStringLiteral("id"), id},
@@ -40,6 +42,25 @@ QList<DevUploadedFile> DevRequest::files() const {
         return {};
     }
     return MultipartParser(header("Content-Type"), body).files();
+}
+
+QByteArray DevRequest::fingerprint() const {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(method.toUtf8() + ' ' + path.toUtf8() + '\n');
+    if (isMultipart()) {
+        const MultipartParser form(header("Content-Type"), body);
+        // A JSON object lists its members in one order whatever the order they came in.
+        hash.addData(QJsonDocument(form.fields()).toJson(QJsonDocument::Compact));
+        for (const DevUploadedFile& file : form.files()) {
+            hash.addData(file.field.toUtf8() + '\n' + file.fileName.toUtf8() + '\n');
+            hash.addData(QCryptographicHash::hash(file.data, QCryptographicHash::Sha256));
+        }
+        return hash.result().toHex();
+    }
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(body, &error);
+    hash.addData(error.error == QJsonParseError::NoError ? json.toJson(QJsonDocument::Compact) : body);
+    return hash.result().toHex();
 }
 
 std::optional<qint64> DevRequest::idParam(const QString& name) const {

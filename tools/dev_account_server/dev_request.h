@@ -50,6 +50,10 @@ struct DevRequest {
     QJsonObject fields() const;
     // The file parts of a multipart form.
     QList<DevUploadedFile> files() const;
+    // What the request asks, as an idempotency key's repeats are compared: the method, the path and
+    // the body read as it is meant (a JSON body parsed, a multipart form's fields and files, not the
+    // boundary that differs at every send), hashed.
+    QByteArray fingerprint() const;
     // An integer route parameter; nothing when it is missing or not an integer.
     std::optional<qint64> idParam(const QString& name = QStringLiteral("id")) const;
 };

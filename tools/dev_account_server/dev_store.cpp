@@ -75,6 +75,14 @@ ALTER TABLE accounts_rebuilt RENAME TO accounts;
 )");
     transaction.commit();
 }
+// A store file of an earlier version kept answers without what their request asked.
+void addFingerprintColumn(SQLite::Database& db) {
+    SQLite::Statement column(db, "SELECT COUNT(*) FROM pragma_table_info('idempotent_answers') "
+                                 "WHERE name = 'fingerprint'");
+    if (column.executeStep() && column.getColumn(0).getInt() == 0) {
+        db.exec("ALTER TABLE idempotent_answers ADD COLUMN fingerprint TEXT NOT NULL DEFAULT ''");
+    }
+}
 } // namespace
 
 DevStore::DevStore(const QString& path)
@@ -105,9 +113,11 @@ CREATE TABLE IF NOT EXISTS idempotent_answers (
   status INTEGER NOT NULL,
   content_type TEXT NOT NULL,
   body BLOB NOT NULL,
+  fingerprint TEXT NOT NULL DEFAULT '',
   PRIMARY KEY (owner_id, method, path, idempotency_key));
 )");
     allowAccountsWithoutEmail(*_db);
+    addFingerprintColumn(*_db);
     SQLite::Statement secret(*_db, "SELECT value FROM server_secret LIMIT 1");
     if (secret.executeStep()) {
         const auto column = secret.getColumn(0);
@@ -358,7 +368,7 @@ bool DevStore::remove(qint64 ownerId, const QString& collection, qint64 id) {
 
 std::optional<DevStore::KeptAnswer> DevStore::keptAnswer(qint64 ownerId, const QString& method,
                                                          const QString& path, const QString& key) {
-    SQLite::Statement query(*_db, "SELECT status, content_type, body FROM idempotent_answers "
+    SQLite::Statement query(*_db, "SELECT status, content_type, body, fingerprint FROM idempotent_answers "
                                   "WHERE owner_id = ? AND method = ? AND path = ? AND idempotency_key = ?");
     query.bind(1, static_cast<int64_t>(ownerId));
     query.bind(2, method.toStdString());
@@ -372,6 +382,7 @@ std::optional<DevStore::KeptAnswer> DevStore::keptAnswer(qint64 ownerId, const Q
     answer.contentType = QByteArray::fromStdString(query.getColumn(1).getString());
     const auto body = query.getColumn(2);
     answer.body = QByteArray(static_cast<const char*>(body.getBlob()), body.getBytes());
+    answer.fingerprint = QByteArray::fromStdString(query.getColumn(3).getString());
     return answer;
 }
 
@@ -379,7 +390,7 @@ void DevStore::keepAnswer(qint64 ownerId, const QString& method, const QString& 
                           const KeptAnswer& answer) {
     SQLite::Statement insert(*_db,
                              "INSERT OR IGNORE INTO idempotent_answers (owner_id, method, path, "
-                             "idempotency_key, status, content_type, body) VALUES (?, ?, ?, ?, ?, ?, ?)");
+                             "idempotency_key, status, content_type, body, fingerprint) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, static_cast<int64_t>(ownerId));
     insert.bind(2, method.toStdString());
     insert.bind(3, path.toStdString());
@@ -387,6 +398,7 @@ void DevStore::keepAnswer(qint64 ownerId, const QString& method, const QString& 
     insert.bind(5, answer.status);
     insert.bind(6, answer.contentType.toStdString());
     insert.bind(7, answer.body.constData(), static_cast<int>(answer.body.size()));
+    insert.bind(8, answer.fingerprint.toStdString());
     insert.exec();
 }
 
@@ -404,7 +416,7 @@ std::optional<qint64> DevStore::keptElement(qint64 ownerId, const QString& colle
 }
 
 void DevStore::keepElement(qint64 ownerId, const QString& collection, const QString& clientKey, qint64 id) {
-    keepAnswer(ownerId, elementMethod, collection, clientKey, {200, QByteArray::number(id), "text/plain"});
+    keepAnswer(ownerId, elementMethod, collection, clientKey, {200, QByteArray::number(id), "text/plain", {}});
 }
 
 qint64 DevStore::insertElementOnce(qint64 ownerId, const QString& collection, const QJsonObject& element,

@@ -63,11 +63,13 @@ public:
     bool remove(qint64 ownerId, const QString& collection, qint64 id);
 
     // Answers kept for requests that carried an "Idempotency-Key": a repeat of the key (for the same
-    // shop, method and path) is answered with what the first request got.
+    // shop, method and path) is answered with what the first request got, when it asks the same
+    // (the same fingerprint).
     struct KeptAnswer {
         int status = 0;
         QByteArray body;
         QByteArray contentType;
+        QByteArray fingerprint; // empty: kept without one (any repeat matches)
     };
     std::optional<KeptAnswer> keptAnswer(qint64 ownerId, const QString& method, const QString& path,
                                          const QString& key);

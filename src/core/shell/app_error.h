@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <utility>
 
 // The one error type the program raises. Its message is the text a state holder keeps as its error
 // text and a screen shows in a toast, so it is always written for the shopkeeper or the log.
@@ -30,4 +31,22 @@ public:
 class TransportError : public AppError {
 public:
     using AppError::AppError;
+};
+
+// An answer of the server that refused a request or failed it, with its status.
+class ServerRefusal : public AppError {
+public:
+    ServerRefusal(int status, QString message)
+        : AppError(std::move(message))
+        , _status(status) {}
+
+    int status() const noexcept { return _status; }
+    // A refusal of the request itself (4xx): nothing was carried out, and the same request would be
+    // refused again. Not a time-out (408) nor a request sent too often (429), which may pass later.
+    bool refusesTheRequest() const noexcept {
+        return _status >= 400 && _status < 500 && _status != 408 && _status != 429;
+    }
+
+private:
+    int _status;
 };

@@ -2,9 +2,11 @@
 
 #include "core/shell/app_error.h"
 #include "core/values/server_id.h"
+#include "providers/sync/create_rule.h"
 #include "providers/sync/serial_run.h"
 #include "providers/sync/sync_report.h"
 #include "providers/sync/synced_rows.h"
+#include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
 
@@ -22,6 +24,15 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+
+// The moment a row was made, which names its create's key with its table and id.
+template <typename Row> auto creationOf(const Row& row) {
+    if constexpr (requires { row.createdOn; }) {
+        return row.createdOn;
+    } else {
+        return row.generatedAt;
+    }
+}
 
 // A check of a write that failed. Its text becomes the holder's error text as it stands ("Category
 // already exists"); an empty text leaves none.
@@ -114,8 +125,8 @@ private:
 //  - load: the table is read; when it is empty and a token is at hand, the server's list is stored as
 //    synced (rows whose deletion is queued here left out), through one pull runner, so that two loads
 //    store it once, and the table is read again. A failed pull keeps the rows as they were (unless the
-//    family shows the table as it holds it); a failed read too, with the error text set. Only the last load started sets the rows, and rows written
-//    while it read are read again after it.
+//    family shows the table as it holds it); a failed read too, with the error text set. Only the last load
+//    started sets the rows, and rows written while it read are read again after it.
 //  - add and update: the checks and the write here (the row unsynced); then the row's own send when a
 //    token is at hand (an update only of a row the server knows: a new row goes with the push); then
 //    the row is shown. A send that fails is logged: the write still succeeds and the row waits.
@@ -134,6 +145,7 @@ public:
         QString noun;   // a row in log lines ("Category")
         QString one;    // a row in messages ("category": "Failed to add category: ")
         QString many;   // the rows in messages ("categories": "Failed to load categories: ")
+        QString table;  // its table, which names the keys of its creates ("categories")
     };
 
     enum class SendOutcome { sent, unsent, holderGone };
@@ -222,8 +234,35 @@ protected:
         co_return QList<Row>();
     }
     virtual void storePulled(const QList<Row>& rows) { Q_UNUSED(rows); }
-    // The server's answer to a create, holding the new row's "id".
+    // The server's answer to a create, holding the new row's "id". The create goes under the row's
+    // key (IdempotencyKey::forRow of the family's table, the row's id and creation time).
     virtual QCoro::Task<QJsonObject> createOnServer(Row row, QString token) = 0;
+    // What a create sends of the row, kept while its answer is not in (CreateRule); the common way:
+    // the row as stored.
+    virtual QJsonObject sentContentOf(const Row& row) const {
+        return QJsonObject::fromVariantMap(row.toMap());
+    }
+    // The row as a create sent it, its identity taken from the row now.
+    virtual Row rowOfSentContent(const QJsonObject& content, const Row& now) const {
+        Row sent = Row::fromMap(content.toVariantMap());
+        sent.id = now.id;
+        sent.serverId = now.serverId;
+        if constexpr (requires { sent.createdOn; }) {
+            sent.createdOn = now.createdOn;
+        } else {
+            sent.generatedAt = now.generatedAt;
+        }
+        sent.isSynced = now.isSynced;
+        return sent;
+    }
+    // The create of a row deleted here sent again as it went under its key (the server answers the id
+    // it made then, or makes it now): the common way rebuilds the row of what went.
+    virtual QCoro::Task<QJsonObject> createAgainOfDeleted(IdempotencyKey::Unanswered create, QString token) {
+        Row gone = Row::fromMap(create.sent.toVariantMap());
+        gone.id = create.localId;
+        gone.serverId.reset();
+        return createOnServer(rowOfSentContent(create.sent, gone), std::move(token));
+    }
     // Whether the server took the update (a refusal may raise instead). The common way: the family's
     // rows are never changed on the server.
     virtual QCoro::Task<bool> updateOnServer(Row row, QString token) {
@@ -254,9 +293,13 @@ protected:
     // Sends the rows of a round and appends the local id of each one the server took to sent. The
     // common way sends them one at a time through sendRow.
     virtual QCoro::Task<void> sendRows(QList<Row> rows, QString token, QList<qint64>* sent);
-    // Sends one row: a create without a server id, else an update; marks it by the answer. A failure
-    // raises.
+    // Sends one row: a create without a server id (by CreateRule, and followed by an update when the
+    // row differs from what went), else an update; marks it by the answer. A failure raises.
     virtual QCoro::Task<SendOutcome> sendRow(Row row, QString token);
+    // The create of a row without a server id, and what follows it.
+    QCoro::Task<SendOutcome> sendCreate(Row row, QString token);
+    // The update of a row the server knows.
+    QCoro::Task<SendOutcome> sendUpdate(Row row, QString token);
 
     // ---- how the rows are shown ----
     // Reads one row again into the rows; the common way keeps the rows' order by placeOf.
@@ -336,6 +379,9 @@ private:
     QCoro::Task<std::optional<List>> readForLoad();
     QCoro::Task<void> pullRound();
     QCoro::Task<void> pushRound();
+    // The rows deleted here whose create went without an answer: each create goes again under its key
+    // and the id answered is deleted there (queued); a refusal made nothing. Raises what ends the push.
+    QCoro::Task<void> withdrawUnansweredCreates(QString token);
     void replaceRows(List rows);
 
     Words _words;
@@ -394,8 +440,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
     co_return rows.has_value();
 }
 
-template <typename Row, typename List>
-QCoro::Task<std::optional<List>> SyncedList<Row, List>::readForLoad() {
+template <typename Row, typename List> QCoro::Task<std::optional<List>> SyncedList<Row, List>::readForLoad() {
     QPointer<SyncedListBase> self(this);
     std::optional<List> rows;
     try {
@@ -658,6 +703,17 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
         co_return;
     }
     _pushedOnline = true;
+    try {
+        co_await withdrawUnansweredCreates(*bearer);
+    } catch (const std::exception& error) {
+        if (self) {
+            qWarning().noquote() << pushFailureLabel() + failureForLog(error);
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
     const QList<Row> unsent = readUnsent();
     if (unsent.isEmpty()) {
         co_return;
@@ -682,6 +738,52 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
     }
     if (self && !sent.isEmpty()) {
         showSent(sent);
+    }
+}
+
+template <typename Row, typename List>
+QCoro::Task<void> SyncedList<Row, List>::withdrawUnansweredCreates(QString token) {
+    QPointer<SyncedListBase> self(this);
+    for (const IdempotencyKey::Unanswered& create : IdempotencyKey::unansweredOfDeleted(_words.table)) {
+        if (inFlight(create.localId)) {
+            continue; // its own send ends it
+        }
+        const Flight flight(this, create.localId);
+        QJsonObject answer;
+        bool again = false;
+        try {
+            answer = co_await createAgainOfDeleted(create, token);
+        } catch (const std::exception& error) {
+            if (SyncedRows::endsThePush(error)) {
+                throw;
+            }
+            const auto* refusal = dynamic_cast<const ServerRefusal*>(&error);
+            // A refusal made nothing under the key; any other failure is tried again next push.
+            again = refusal == nullptr || !refusal->refusesTheRequest();
+            if (self && again) {
+                qWarning().noquote() << pushFailureLabel() + failureForLog(error);
+            }
+        }
+        if (!self) {
+            co_return;
+        }
+        if (again) {
+            continue;
+        }
+        // An answer marked "existing" names a row the server had before (a product adopted by its
+        // SKU), not one made under the key.
+        std::optional<qint64> made = ServerId::of(answer);
+        if (answer.value(QStringLiteral("existing")).toBool()) {
+            made.reset();
+        }
+        if (made) {
+            LocalPendingDeleteService::instance().add(_words.entity, *made);
+        }
+        IdempotencyKey::forget(_words.table, create.localId);
+        qInfo().noquote() << QStringLiteral("⚠️ %1 %2 was deleted before its create was answered: %3")
+                                 .arg(_words.noun, QString::number(create.localId),
+                                      made ? QStringLiteral("server id %1 queued for deletion").arg(*made)
+                                           : QStringLiteral("nothing of it on the server"));
     }
 }
 
@@ -722,14 +824,35 @@ QCoro::Task<void> SyncedList<Row, List>::sendRows(QList<Row> rows, QString token
 template <typename Row, typename List>
 QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::sendRow(Row row,
                                                                                         QString token) {
+    if (!row.serverId) {
+        return sendCreate(std::move(row), std::move(token));
+    }
+    return sendUpdate(std::move(row), std::move(token));
+}
+
+template <typename Row, typename List>
+QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::sendCreate(Row row,
+                                                                                           QString token) {
     QPointer<SyncedListBase> self(this);
     const qint64 id = *row.id;
-    if (!row.serverId) {
-        const QJsonObject answer = co_await createOnServer(row, token);
+    const CreateRule rule(_words.table, id, creationOf(row));
+    const Row sending = rowOfSentContent(rule.content(sentContentOf(row)), row);
+    std::optional<qint64> serverId;
+    // Once more at most: when the id answered was queued for deletion here and is deleted now.
+    for (int round = 0; round < 2 && !serverId; ++round) {
+        QJsonObject answer;
+        try {
+            answer = co_await createOnServer(sending, token);
+        } catch (const std::exception& error) {
+            if (self) {
+                rule.failed(error);
+            }
+            throw;
+        }
         if (!self) {
             co_return SendOutcome::holderGone;
         }
-        const std::optional<qint64> serverId = ServerId::of(answer);
+        serverId = ServerId::of(answer);
         if (!serverId) {
             qWarning().noquote() << QStringLiteral(
                                         "⚠️ %1 %2 not given an id by the server: stays unsynced")
@@ -737,24 +860,55 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
                                         .arg(id);
             co_return SendOutcome::unsent;
         }
-        if (!readOne(id)) {
-            // Deleted here while it was on its way: the server's copy goes too.
-            LocalPendingDeleteService::instance().add(_words.entity, *serverId);
-            qInfo().noquote() << QStringLiteral(
-                                     "⚠️ %1 %2 was deleted while sent: server id %3 queued for deletion")
-                                     .arg(_words.noun)
-                                     .arg(id)
-                                     .arg(*serverId);
+        const CreateRule::Adoption adoption = co_await CreateRule::adopt(_words.entity, *serverId, token);
+        if (!self) {
+            co_return SendOutcome::holderGone;
+        }
+        if (adoption == CreateRule::Adoption::wait) {
             co_return SendOutcome::unsent;
         }
-        const bool marked = markSent(row, serverId);
-        qInfo().noquote() << QStringLiteral("✅ %1 %2 created on the server as %3 (isSynced %4)")
+        if (adoption == CreateRule::Adoption::createAgain) {
+            serverId.reset();
+        }
+    }
+    if (!serverId) {
+        co_return SendOutcome::unsent;
+    }
+    if (!readOne(id)) {
+        // Deleted here while it was on its way: the server's copy goes too.
+        LocalPendingDeleteService::instance().add(_words.entity, *serverId);
+        rule.confirmed();
+        qInfo().noquote() << QStringLiteral(
+                                 "⚠️ %1 %2 was deleted while sent: server id %3 queued for deletion")
                                  .arg(_words.noun)
                                  .arg(id)
-                                 .arg(*serverId)
-                                 .arg(marked ? 1 : 0);
+                                 .arg(*serverId);
+        co_return SendOutcome::unsent;
+    }
+    const bool marked = markSent(sending, serverId);
+    rule.confirmed();
+    qInfo().noquote() << QStringLiteral("✅ %1 %2 created on the server as %3 (isSynced %4)")
+                             .arg(_words.noun)
+                             .arg(id)
+                             .arg(*serverId)
+                             .arg(marked ? 1 : 0);
+    if (marked) {
         co_return SendOutcome::sent;
     }
+    // The row differs from what went (it changed on the way, or it went as it first went before an
+    // edit): the server gets it as it is now.
+    const std::optional<Row> now = readOne(id);
+    if (!now || !now->serverId) {
+        co_return SendOutcome::unsent;
+    }
+    co_return co_await sendUpdate(*now, token);
+}
+
+template <typename Row, typename List>
+QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::sendUpdate(Row row,
+                                                                                           QString token) {
+    QPointer<SyncedListBase> self(this);
+    const qint64 id = *row.id;
     bool taken = false;
     taken = co_await updateOnServer(row, token);
     if (!self) {

@@ -396,6 +396,17 @@ const QHash<QString, QString>& columnDefinitions() {
   unitCost REAL NOT NULL DEFAULT 0,
   totalCost REAL NOT NULL DEFAULT 0
 )")},
+        // The key a row's create goes under when it is not the one made of the row itself (a new one
+        // after the server refused the create), and what the create sent under it, so that a create
+        // whose answer was lost goes again as it went.
+        {QStringLiteral("request_keys"), QStringLiteral(R"(
+  tableName TEXT NOT NULL,
+  localId INTEGER NOT NULL,
+  createdOn TEXT NOT NULL,
+  requestKey TEXT NOT NULL,
+  sentContent TEXT,
+  PRIMARY KEY (tableName, localId)
+)")},
         // The program's own facts about this file, one value per name (the shop it belongs to).
         {QStringLiteral("app_meta"), QStringLiteral(R"(
   name TEXT PRIMARY KEY NOT NULL,
@@ -429,7 +440,7 @@ const QStringList& DatabaseSchema::additiveTables() {
     static const QStringList tables =
         QStringList{QStringLiteral("held_carts"), QStringLiteral("pending_deletes"),
                     QStringLiteral("stock_movements")} +
-        supplierLedgerTables + QStringList{QStringLiteral("app_meta")};
+        supplierLedgerTables + QStringList{QStringLiteral("app_meta"), QStringLiteral("request_keys")};
     return tables;
 }
 
@@ -461,7 +472,8 @@ const QStringList& DatabaseSchema::allTables() {
         QStringLiteral("supplier_returns"),
         QStringLiteral("supplier_return_items"),
         QStringLiteral("held_carts"),
-        QStringLiteral("pending_deletes")};
+        QStringLiteral("pending_deletes"),
+        QStringLiteral("request_keys")};
     return tables;
 }
 
@@ -520,6 +532,7 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_ret_supplier ON supplier_returns(supplierId)"));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_ret_items_return ON supplier_return_items(returnId)"));
     run(db, createIfNotExistsStatement(QStringLiteral("app_meta")));
+    run(db, createIfNotExistsStatement(QStringLiteral("request_keys")));
     // Lookups of the till and the sync button on a large shop: the scanner's barcode value, a product's
     // labels, a user's orders within a shift, the orders of a period, the few rows still to send
     // among many sent ones, a bill's lines and a supplier's bills, the products with the most stock

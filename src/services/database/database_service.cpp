@@ -6,6 +6,7 @@
 #include "services/database/database_schema.h"
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"
+#include "services/idempotency_key.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -230,7 +231,8 @@ qint64 DatabaseService::countOf(const QString& table, const QString& where) {
 
 bool DatabaseService::holdsShopRows() {
     for (const QString& table : DatabaseSchema::allTables()) {
-        if (countOf(table) > 0) {
+        // The keys of creates are the program's own bookkeeping beside the rows, not rows of a shop.
+        if (table != QLatin1String("request_keys") && countOf(table) > 0) {
             return true;
         }
     }
@@ -240,7 +242,9 @@ bool DatabaseService::holdsShopRows() {
 int DatabaseService::pendingSyncCount() {
     qint64 total = 0;
     for (const QString& table : syncedTables) {
-        total += countOf(table, QStringLiteral(" WHERE isSynced = 0"));
+        // A row deleted here whose create went without an answer waits for its deletion there.
+        total += countOf(table, QStringLiteral(" WHERE isSynced = 0")) +
+                 IdempotencyKey::countUnansweredOfDeleted(table);
     }
     total += countOf(QStringLiteral("pending_deletes"));
     return static_cast<int>(total);

@@ -17,17 +17,21 @@ QCoro::Task<QJsonArray> RemoteCashTransactionService::getCashTransactions(QStrin
 QCoro::Task<QJsonObject> RemoteCashTransactionService::createCashTransaction(QString type, double amount,
                                                                              std::optional<QString> note,
                                                                              QString token,
-                                                                             QString idempotencyKey) {
-    const QJsonObject body{{QStringLiteral("type"), type},
-                           {QStringLiteral("amount"), amount},
-                           {QStringLiteral("note"), note ? QJsonValue(*note) : QJsonValue(QJsonValue::Null)}};
+                                                                             QString idempotencyKey,
+                                                                             QString createdOn) {
+    QJsonObject body{{QStringLiteral("type"), type},
+                     {QStringLiteral("amount"), amount},
+                     {QStringLiteral("note"), note ? QJsonValue(*note) : QJsonValue(QJsonValue::Null)}};
+    if (!createdOn.isEmpty()) {
+        body.insert(QStringLiteral("createdOn"), createdOn);
+    }
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/finance/cash")))
                                      .bearer(token)
                                      .idempotencyKey(idempotencyKey)
                                      .json(body));
     if (response.status != 200) {
-        throw AppError(QStringLiteral("Failed to create cash transaction"));
+        throw ServerRefusal(response.status, QStringLiteral("Failed to create cash transaction"));
     }
     co_return response.jsonObject();
 }

@@ -39,19 +39,9 @@ QCoro::Task<QJsonObject> RemoteCategoryService::createCategory(QString name, QSt
                                      .idempotencyKey(idempotencyKey)
                                      .json(categoryBody(name, status)));
     if (response.status != 200) {
-        throw AppError(QStringLiteral("Failed to create category"));
+        throw ServerRefusal(response.status, QStringLiteral("Failed to create category"));
     }
-    QJsonObject answer = response.jsonObject();
-    // A create sent again under its key is answered with what the first one stored; a category
-    // renamed since then gets its name by an update.
-    const QJsonValue storedName = answer.value(QStringLiteral("name"));
-    const QJsonValue id = answer.value(QStringLiteral("id"));
-    if (!idempotencyKey.isEmpty() && storedName.isString() && storedName.toString() != name &&
-        id.isDouble()) {
-        co_await updateCategory(id.toInteger(), name, status, token);
-        answer.insert(QStringLiteral("name"), name);
-    }
-    co_return answer;
+    co_return response.jsonObject();
 }
 
 QCoro::Task<bool> RemoteCategoryService::updateCategory(qint64 id, QString name, QString status,

@@ -6,6 +6,7 @@
 #include "core/values/decimal_text.h"
 #include "core/security/log_redaction.h"
 #include "models/row_values.h"
+#include "core/values/iso_date_time.h"
 #include "services/idempotency_key.h"
 
 namespace {
@@ -35,7 +36,8 @@ QJsonObject RemoteDigitalBankingService::transactionBody(const DigitalTransactio
                        {QStringLiteral("customerPhone"), RowValues::jsonOrNull(transaction.customerPhone)},
                        {QStringLiteral("description"), RowValues::jsonOrNull(transaction.description)},
                        {QStringLiteral("paymentMode"), QJsonValue(QJsonValue::Null)},
-                       {QStringLiteral("feePaymentMethod"), QJsonValue(QJsonValue::Null)}};
+                       {QStringLiteral("feePaymentMethod"), QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("createdOn"), IsoDateTime::format(transaction.createdOn)}};
 }
 
 QCoro::Task<QJsonArray> RemoteDigitalBankingService::getAccounts(QString token) {
@@ -60,7 +62,7 @@ QCoro::Task<QJsonObject> RemoteDigitalBankingService::createAccount(DigitalAccou
                                      .json(accountBody(account, false)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
-        throw AppError(QStringLiteral("Create account failed: ") + LogRedaction::answerBody(response.body));
+        throw ServerRefusal(response.status, QStringLiteral("Create account failed: ") + LogRedaction::answerBody(response.body));
     }
     co_return answer;
 }
@@ -91,7 +93,7 @@ QCoro::Task<QJsonObject> RemoteDigitalBankingService::createTransaction(DigitalT
             .json(transactionBody(transaction, accountServerId)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
-        throw AppError(QStringLiteral("Transaction failed: ") + LogRedaction::answerBody(response.body));
+        throw ServerRefusal(response.status, QStringLiteral("Transaction failed: ") + LogRedaction::answerBody(response.body));
     }
     co_return answer;
 }

@@ -35,7 +35,7 @@ QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(QJsonObject body,
                                      .json(body));
     qInfo().noquote() << "CREATE PURCHASE STATUS: " + QString::number(response.status);
     if (response.status != 200) {
-        throw AppError(QStringLiteral("Failed to create purchase"));
+        throw ServerRefusal(response.status, QStringLiteral("Failed to create purchase"));
     }
     co_return response.jsonObject();
 }

@@ -57,6 +57,9 @@ QCoro::Task<QJsonObject> RemoteServiceModuleService::createSim(Sim sim, QString 
             .bearer(token)
             .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("sims"), sim.id, sim.createdOn))
             .json(simBody(sim)));
+    if (response.status != 200) {
+        throw ServerRefusal(response.status, QStringLiteral("Failed to create SIM"));
+    }
     co_return response.jsonObject();
 }
 
@@ -91,6 +94,9 @@ QCoro::Task<QJsonObject> RemoteServiceModuleService::createPackage(SimPackage pa
                                      .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("sim_packages"),
                                                                             package.id, package.createdOn))
                                      .json(packageBody(package)));
+    if (response.status != 200) {
+        throw ServerRefusal(response.status, QStringLiteral("Failed to create package"));
+    }
     co_return response.jsonObject();
 }
 

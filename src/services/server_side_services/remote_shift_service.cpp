@@ -9,9 +9,19 @@
 #include <QDebug>
 #include <QJsonArray>
 
+namespace {
+// A moment as the server keeps shift times: UTC, with its zone.
+QString serverTime(const QDateTime& moment) {
+    return moment.toUTC().toString(Qt::ISODateWithMs);
+}
+} // namespace
+
 QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QString token,
-                                                       QString idempotencyKey) {
-    const QJsonObject body{{QStringLiteral("cashInHand"), cashInHand}};
+                                                       QString idempotencyKey, QDateTime startTime) {
+    QJsonObject body{{QStringLiteral("cashInHand"), cashInHand}};
+    if (startTime.isValid()) {
+        body.insert(QStringLiteral("startTime"), serverTime(startTime));
+    }
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/open")))
                                      .bearer(token)
@@ -19,17 +29,24 @@ QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QStrin
                                      .json(body));
     qInfo().noquote() << "OPEN SHIFT STATUS: " + QString::number(response.status);
     if (response.status != 200) {
-        throw AppError(QStringLiteral("Failed to open shift"));
+        throw ServerRefusal(response.status, QStringLiteral("Failed to open shift"));
     }
     co_return response.jsonObject();
 }
 
 QCoro::Task<QJsonObject> RemoteShiftService::closeShift(qint64 shiftServerId, double closingCash,
                                                         double cashSales, QString token,
-                                                        QString idempotencyKey) {
-    const QJsonObject body{{QStringLiteral("shiftId"), shiftServerId},
-                           {QStringLiteral("closingCash"), closingCash},
-                           {QStringLiteral("cashSales"), cashSales}};
+                                                        QString idempotencyKey, std::optional<Totals> totals) {
+    QJsonObject body{{QStringLiteral("shiftId"), shiftServerId},
+                     {QStringLiteral("closingCash"), closingCash},
+                     {QStringLiteral("cashSales"), cashSales}};
+    if (totals) {
+        if (totals->endTime.isValid()) {
+            body.insert(QStringLiteral("endTime"), serverTime(totals->endTime));
+        }
+        body.insert(QStringLiteral("totalSales"), totals->totalSales);
+        body.insert(QStringLiteral("totalOrders"), totals->totalOrders);
+    }
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/close")))
                                      .bearer(token)
@@ -41,7 +58,7 @@ QCoro::Task<QJsonObject> RemoteShiftService::closeShift(qint64 shiftServerId, do
         co_return QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("alreadyClosed"), true}};
     }
     if (response.status != 200) {
-        throw AppError(QStringLiteral("Failed to close shift"));
+        throw ServerRefusal(response.status, QStringLiteral("Failed to close shift"));
     }
     co_return response.jsonObject();
 }

@@ -144,9 +144,11 @@ QCoro::Task<QVariantMap> RemoteUserService::loginFromServer(QString email, QStri
 QCoro::Task<QVariantMap> RemoteUserService::registerToServer(QString email, QString name, QString password,
                                                              QString role, QString username,
                                                              std::optional<qint64> parentId,
-                                                             std::optional<QString> token) {
+                                                             std::optional<QString> token,
+                                                             QString idempotencyKey) {
     try {
         ApiRequest request = ApiRequest::post(ApiConstants::url(QStringLiteral("/auth/register")))
+                                 .idempotencyKey(idempotencyKey)
                                  .json(registerBody(email, name, password, role, username, parentId));
         if (parentId && token && !token->isEmpty()) {
             request.bearer(*token);
@@ -156,7 +158,8 @@ QCoro::Task<QVariantMap> RemoteUserService::registerToServer(QString email, QStr
         if ((response.status == 200 || response.status == 201) && isTrue(answer.value(successKey))) {
             co_return success(answer, tokenAndUser() << messageKey);
         }
-        co_return failure(answerText(answer, messageOrError(), QStringLiteral("Registration failed")));
+        co_return refusal(answerText(answer, messageOrError(), QStringLiteral("Registration failed")),
+                          response.status);
     } catch (const std::exception& error) {
         const QString text = AppError::messageOf(error);
         qWarning().noquote() << "❌ Registration error: " + text;

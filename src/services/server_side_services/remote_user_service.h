@@ -25,11 +25,14 @@ public:
     // POST /auth/register; status 200 or 201 with "success" true answers {"success": true, "token",
     // "user", "message"}; otherwise the message falls back to "Registration failed". The owner's own
     // registration carries no token. A sub-user's registration (with parentId) must carry the token
-    // of the signed-in owner or admin: the server only adds users to a shop on that shop's word.
+    // of the signed-in owner or admin: the server only adds users to a shop on that shop's word. It
+    // goes under the key when one is given (a sub-user made here, like every create). A refusal the
+    // server gave carries its status as "statusCode".
     static QCoro::Task<QVariantMap> registerToServer(QString email, QString name, QString password,
                                                      QString role, QString username,
                                                      std::optional<qint64> parentId = std::nullopt,
-                                                     std::optional<QString> token = std::nullopt);
+                                                     std::optional<QString> token = std::nullopt,
+                                                     QString idempotencyKey = {});
 
     // GET /auth/users: the shop's accounts (server id, parent, name, username, e-mail, role, status
     // and creation time; no password, synced). An account is active when its "status" is absent,

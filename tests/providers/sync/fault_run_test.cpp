@@ -1,7 +1,7 @@
 #include "core/network/api_client.h"
+#include "core/security/token_store.h"
 #include "core/shell/app_config.h"
 #include "core/values/money.h"
-#include "core/security/token_store.h"
 #include "models/cash_transaction.h"
 #include "models/category.h"
 #include "models/customer.h"
@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QtTest>
+#include <algorithm>
 
 // A day of work while the server fails a third of the requests (answers after the request gave up,
 // answers 5xx, or closes the connection after it wrote), then a clean run: every local row is on the
@@ -136,18 +137,39 @@ private slots:
                 renamedThere || row.toObject().value(QStringLiteral("name")).toString() == "Renamed";
         }
         QVERIFY(renamedThere);
-        // Both shifts are closed there with the cash counted here.
-        QHash<qint64, double> counted;
-        for (const RowMap& row : SqlRows::query(DatabaseService::db(),
-                                                QStringLiteral("SELECT serverId, closingCash FROM shifts"))) {
-            counted.insert(row.value(QStringLiteral("serverId")).toLongLong(),
-                           row.value(QStringLiteral("closingCash")).toDouble());
+        // Both shifts are closed there with the cash counted here, at their own times.
+        QHash<qint64, RowMap> local;
+        for (const RowMap& row :
+             SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT * FROM shifts"))) {
+            local.insert(row.value(QStringLiteral("serverId")).toLongLong(), row);
         }
+        const auto sameMoment = [](const QJsonValue& there, const QVariant& here) {
+            return QDateTime::fromString(there.toString(), Qt::ISODateWithMs) ==
+                   QDateTime::fromString(here.toString(), Qt::ISODateWithMs);
+        };
         for (const QJsonValue& value : serverRows(QStringLiteral("shifts"))) {
             const QJsonObject shift = value.toObject();
+            const RowMap here = local.value(shift.value(QStringLiteral("id")).toInteger());
             QCOMPARE(shift.value(QStringLiteral("status")).toString(), QStringLiteral("closed"));
             QCOMPARE(shift.value(QStringLiteral("closing_cash")).toDouble(),
-                     counted.value(shift.value(QStringLiteral("id")).toInteger()));
+                     here.value(QStringLiteral("closingCash")).toDouble());
+            QVERIFY(sameMoment(shift.value(QStringLiteral("start_time")),
+                               here.value(QStringLiteral("startTime"))));
+            QVERIFY(
+                sameMoment(shift.value(QStringLiteral("end_time")), here.value(QStringLiteral("endTime"))));
+        }
+        // The cash entries keep the times they were made here.
+        QHash<qint64, QString> made;
+        for (const RowMap& row :
+             SqlRows::query(DatabaseService::db(),
+                            QStringLiteral("SELECT serverId, createdOn FROM cash_transactions"))) {
+            made.insert(row.value(QStringLiteral("serverId")).toLongLong(),
+                        row.value(QStringLiteral("createdOn")).toString());
+        }
+        for (const QJsonValue& value : serverRows(QStringLiteral("cash_transactions"))) {
+            const QJsonObject entry = value.toObject();
+            QCOMPARE(entry.value(QStringLiteral("createdOn")).toString(),
+                     made.value(entry.value(QStringLiteral("id")).toInteger()));
         }
     }
 
@@ -188,11 +210,7 @@ private:
         return waiting.join(QStringLiteral(", "));
     }
 
-    QJsonArray serverRows(const QString& collection) {
-        QJsonArray rows;
-        server.inServer([&](DevAccountServer& dev) { rows = dev.store().list(owner.id, collection); });
-        return rows;
-    }
+    QJsonArray serverRows(const QString& collection) { return server.inServerRows(owner.id, collection); }
 
     // Every local row once on the server under its server id, and nothing else there.
     void compareWithServer(const QString& table) {
@@ -208,8 +226,21 @@ private:
                      qPrintable(table + " row without server id"));
             here.insert(row.value(QStringLiteral("serverId")).toLongLong());
         }
-        QCOMPARE(here.size(), local.size()); // no two local rows on one server row
-        QCOMPARE(there, here);
+        QVERIFY2(here.size() == local.size(), qPrintable(table + ": two local rows on one server row"));
+        QVERIFY2(
+            there == here,
+            qPrintable(
+                QStringLiteral("%1: server ids %2, local %3").arg(table, idsText(there), idsText(here))));
+    }
+
+    static QString idsText(const QSet<qint64>& ids) {
+        QList<qint64> sorted(ids.begin(), ids.end());
+        std::sort(sorted.begin(), sorted.end());
+        QStringList texts;
+        for (const qint64 id : sorted) {
+            texts << QString::number(id);
+        }
+        return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
     }
 
     TestEnvironment env;

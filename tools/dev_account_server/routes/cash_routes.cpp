@@ -1,6 +1,7 @@
 #include "dev_account_server.h"
 #include "routes/collection_routes.h"
 #include "routes/dev_routes.h"
+#include "routes/field_values.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,7 +24,7 @@ DevResponse createEntry(DevAccountServer& server, DevRequest& request) {
     QJsonObject entry{{QStringLiteral("type"), type},
                       {QStringLiteral("amount"), amount.toDouble()},
                       {QStringLiteral("note"), note.isString() ? note : QJsonValue(QJsonValue::Null)},
-                      {QStringLiteral("createdOn"), DevStore::now()}};
+                      {QStringLiteral("createdOn"), FieldValues::timeOrNow(fields.value(QStringLiteral("createdOn")))}};
     QJsonObject stored = server.store().insert(request.account->ownerId(), cash, entry);
     stored.insert(QStringLiteral("success"), true);
     return DevResponse::json(200, stored);

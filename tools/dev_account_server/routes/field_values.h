@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dev_store.h"
+
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -31,6 +34,15 @@ inline std::optional<qint64> integer(const QJsonValue& value) {
         return std::nullopt;
     }
     return static_cast<qint64>(*parsed);
+}
+
+// A time the request gives (ISO-8601 text), kept as given: a record made offline keeps its own time.
+// The server's own time when the request gives none.
+inline QJsonValue timeOrNow(const QJsonValue& value) {
+    if (value.isString() && QDateTime::fromString(value.toString(), Qt::ISODateWithMs).isValid()) {
+        return value;
+    }
+    return DevStore::now();
 }
 
 inline QJsonValue numberOrZero(const QJsonValue& value) {

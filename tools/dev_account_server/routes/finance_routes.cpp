@@ -121,7 +121,7 @@ DevResponse createTransfer(DevAccountServer& server, DevRequest& request) {
         {QStringLiteral("description"), textOrNull(body.value(QStringLiteral("description")))},
         {QStringLiteral("paymentMode"), textOrNull(body.value(QStringLiteral("paymentMode")))},
         {QStringLiteral("feePaymentMethod"), textOrNull(body.value(QStringLiteral("feePaymentMethod")))},
-        {QStringLiteral("createdOn"), DevStore::now()}};
+        {QStringLiteral("createdOn"), FieldValues::timeOrNow(body.value(QStringLiteral("createdOn")))}};
     row = server.store().insert(owner, transfers, row);
     const Money change = type == QLatin1String("Cash In") ? amount : -amount;
     const Money balance = Money::fromDouble(account->value(QStringLiteral("balance")).toDouble()) + change;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -26,12 +27,37 @@ std::optional<QJsonObject> openShiftOf(DevAccountServer& server, const DevAccoun
     return std::nullopt;
 }
 
+// A time a request gives ("startTime", "endTime": ISO-8601 with its zone), in UTC; the server's own
+// time when the request gives none.
+QString givenTimeOrNow(const QJsonValue& given) {
+    const QDateTime moment = QDateTime::fromString(given.toString(), Qt::ISODateWithMs);
+    if (!given.isString() || !moment.isValid()) {
+        return utcNow();
+    }
+    return moment.toUTC().toString(Qt::ISODateWithMs);
+}
+
 QJsonObject closed(double closingCash, double cashSales) {
     return QJsonObject{{QStringLiteral("status"), QStringLiteral("closed")},
                        {QStringLiteral("closed_by_open"), false},
                        {QStringLiteral("end_time"), utcNow()},
                        {QStringLiteral("closing_cash"), closingCash},
                        {QStringLiteral("cash_sales"), cashSales}};
+}
+
+// A close as its request gives it: its cash, and the shift's end and totals where the request says
+// them (a close made offline is sent later than it happened).
+QJsonObject closedAs(const QJsonObject& fields) {
+    QJsonObject shift = closed(fields.value(QStringLiteral("closingCash")).toDouble(),
+                               fields.value(QStringLiteral("cashSales")).toDouble());
+    shift.insert(QStringLiteral("end_time"), givenTimeOrNow(fields.value(QStringLiteral("endTime"))));
+    for (const auto& [given, stored] : {std::pair{"totalSales", "total_sales"}, std::pair{"totalOrders", "total_orders"}}) {
+        const QJsonValue value = fields.value(QLatin1String(given));
+        if (value.isDouble()) {
+            shift.insert(QLatin1String(stored), value);
+        }
+    }
+    return shift;
 }
 
 // Opens a shift for the signed-in user; a shift the user left open is closed first.
@@ -49,12 +75,13 @@ DevResponse openShift(DevAccountServer& server, DevRequest& request) {
                               autoClosed);
     }
     const QString now = utcNow();
+    const QString started = givenTimeOrNow(request.fields().value(QStringLiteral("startTime")));
     QJsonObject shift{{QStringLiteral("user_id"), account.id},
                       {QStringLiteral("user_name"), account.name},
                       {QStringLiteral("cash_in_hand"), cash.toDouble()},
                       {QStringLiteral("total_sales"), 0},
                       {QStringLiteral("total_orders"), 0},
-                      {QStringLiteral("start_time"), now},
+                      {QStringLiteral("start_time"), started},
                       {QStringLiteral("end_time"), QJsonValue::Null},
                       {QStringLiteral("status"), QStringLiteral("active")},
                       {QStringLiteral("created_at"), now}};
@@ -106,7 +133,7 @@ DevResponse closeShift(DevAccountServer& server, DevRequest& request) {
     const QJsonObject* open = std::get_if<QJsonObject>(&target);
     QJsonObject stored =
         *server.store().update(account.ownerId(), shifts, open->value(QStringLiteral("id")).toInteger(),
-                               closed(closingCash.toDouble(), cashSales.toDouble()));
+                               closedAs(fields));
     stored.insert(QStringLiteral("success"), true);
     return DevResponse::json(200, stored);
 }

@@ -1,0 +1,86 @@
+#include "providers/sync/create_rule.h"
+
+#include "core/shell/app_error.h"
+#include "core/values/iso_date_time.h"
+#include "providers/sync/queued_deletion.h"
+#include "services/idempotency_key.h"
+#include "services/local_pending_delete_service.h"
+
+#include <QDebug>
+#include <utility>
+
+CreateRule::CreateRule(QString table, qint64 localId, QString createdOn)
+    : _table(std::move(table))
+    , _localId(localId)
+    , _createdOn(std::move(createdOn)) {}
+
+CreateRule::CreateRule(QString table, qint64 localId, const QDateTime& createdOn)
+    : CreateRule(std::move(table), localId, createdOn.isValid() ? IsoDateTime::format(createdOn) : QString()) {}
+
+QString CreateRule::key() const {
+    return IdempotencyKey::forRow(_table, _localId, _createdOn);
+}
+
+QJsonObject CreateRule::content(const QJsonObject& now) const {
+    try {
+        if (const std::optional<QJsonObject> sent = IdempotencyKey::sentUnder(_table, _localId, _createdOn)) {
+            return *sent;
+        }
+        IdempotencyKey::noteSent(_table, _localId, _createdOn, now);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("⚠️ What the create of %1 %2 sends is not kept: ")
+                                        .arg(_table)
+                                        .arg(_localId) +
+                                    AppError::messageOf(error);
+    }
+    return now;
+}
+
+void CreateRule::failed(const std::exception& error) const {
+    const auto* refusal = dynamic_cast<const ServerRefusal*>(&error);
+    if (refusal == nullptr || !refusal->refusesTheRequest()) {
+        return; // the same request goes again under the same key
+    }
+    try {
+        IdempotencyKey::renew(_table, _localId, _createdOn);
+        qInfo().noquote() << QStringLiteral("🔑 Create of %1 %2 refused (%3): it goes under a new key next")
+                                 .arg(_table)
+                                 .arg(_localId)
+                                 .arg(refusal->status());
+    } catch (const std::exception& storeError) {
+        qWarning().noquote() << QStringLiteral("⚠️ No new key for %1 %2: ").arg(_table).arg(_localId) +
+                                    AppError::messageOf(storeError);
+    }
+}
+
+void CreateRule::confirmed() const {
+    try {
+        IdempotencyKey::forget(_table, _localId);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("⚠️ Key of %1 %2 not let go: ").arg(_table).arg(_localId) +
+                                    AppError::messageOf(error);
+    }
+}
+
+QCoro::Task<CreateRule::Adoption> CreateRule::adopt(QString entity, qint64 serverId, QString token) {
+    LocalPendingDeleteService& queue = LocalPendingDeleteService::instance();
+    if (!queue.serverIdsQueuedFor(entity).contains(serverId)) {
+        co_return Adoption::take;
+    }
+    qInfo().noquote() << QStringLiteral("⚠️ The server answered %1 %2, whose deletion is queued here: it goes first")
+                             .arg(entity)
+                             .arg(serverId);
+    QueuedDeletion::Outcome outcome = QueuedDeletion::Outcome::refused;
+    try {
+        outcome = co_await QueuedDeletion::send(entity, serverId, token);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("⚠️ Pending delete (%1:%2) failed: ").arg(entity).arg(serverId) +
+                                    AppError::messageOf(error);
+        co_return Adoption::wait;
+    }
+    if (outcome != QueuedDeletion::Outcome::done) {
+        co_return Adoption::wait;
+    }
+    queue.removeQueued(entity, serverId);
+    co_return Adoption::createAgain;
+}

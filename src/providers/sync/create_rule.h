@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <exception>
+
+// What every push does with the create of one row, whatever its family: the key the create goes
+// under, what it sends, and what follows the server's answer or refusal.
+//  - The create goes under the row's key (IdempotencyKey). What it sends is what went under that key
+//    the first time, when anything went (the server may have carried it out with its answer lost,
+//    and answers only the same request again); the row's content as it is now otherwise, kept as
+//    the first send. A row whose content differs from what went is followed by an update once the
+//    server gave it its id.
+//  - A refusal of the request (4xx) made nothing: the row gets a new key, and its content as it is
+//    then goes next. Any other failure (5xx, no answer, out of time) keeps the key and what went
+//    under it, so that the same request goes again.
+//  - A server id the answer gives is the row's only when its deletion is not queued here (a row
+//    adopted by its name or SKU whose deletion waits): that deletion goes first, then the create.
+class CreateRule {
+public:
+    // The row: its table, local id and creation time name its key.
+    CreateRule(QString table, qint64 localId, QString createdOn);
+    CreateRule(QString table, qint64 localId, const QDateTime& createdOn);
+
+    // The key the create goes under (empty when none can be made: it goes without one).
+    QString key() const;
+    // What the create sends: what went under the key before, else `now` (kept as what went).
+    QJsonObject content(const QJsonObject& now) const;
+    // The create failed with this error: a refusal of the request renews the key. Raises nothing.
+    void failed(const std::exception& error) const;
+    // The server gave the row its id: its key is done with. Raises nothing.
+    void confirmed() const;
+
+    enum class Adoption {
+        take,        // the id is the row's
+        createAgain, // it was queued for deletion here and is deleted now: the create goes again
+        wait,        // its deletion failed: the row stays unsent
+    };
+    // Whether the server id a create answered may be the row's (see above).
+    static QCoro::Task<Adoption> adopt(QString entity, qint64 serverId, QString token);
+
+private:
+    QString _table;
+    qint64 _localId;
+    QString _createdOn;
+};
