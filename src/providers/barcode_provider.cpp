@@ -24,8 +24,8 @@ LocalBarcodeService& labelStore() {
 // The label rows as a synchronised list. Labels are only created on the server, in bulk, each filed
 // under the server's id of its product: a row waits while its product has none, and a row of a
 // product that is gone goes with a null product. They are never pulled or changed; a deleted one goes
-// through the queue of deletions when the server cannot take it at once. The list is read again as a
-// whole after a write and after a push that went through.
+// through the queue of deletions when the server cannot take it at once. A new label, a deletion and
+// the labels a push sent patch their own rows; a load reads the table on the database reader's thread.
 class LabelRows final : public SyncedList<GeneratedBarcode> {
 public:
     explicit LabelRows(QObject* parent)
@@ -35,9 +35,10 @@ public:
 
 protected:
     bool tableEmpty() override { return labelStore().getAllBarcodes().isEmpty(); }
-    QList<GeneratedBarcode> readAllNow() override {
-        labelStore().init();
-        return labelStore().getAllBarcodes();
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return labelStore().readAllBarcodes(db);
+        };
     }
     std::optional<GeneratedBarcode> readOne(qint64 id) override { return labelStore().getBarcodeById(id); }
     QList<GeneratedBarcode> readUnsent() override { return labelStore().getUnsyncedBarcodes(); }
@@ -86,19 +87,6 @@ protected:
             co_return SendOutcome::holderGone;
         }
         co_return sent.isEmpty() ? SendOutcome::unsent : SendOutcome::sent;
-    }
-
-    // A new label is read again with the whole list, after its own send.
-    QCoro::Task<void> afterWrite(qint64 id, bool added) override {
-        QPointer<SyncedListBase> self(this);
-        co_await sendNow(id, added, QStringLiteral("⚠️ Barcode sync failed: "));
-        if (self) {
-            reload();
-        }
-    }
-    void showSent(const QList<qint64>& ids) override {
-        Q_UNUSED(ids);
-        reload();
     }
 
     QString loadFailurePrefix() const override { return QStringLiteral("Load failed: "); }
@@ -160,8 +148,6 @@ BarcodeProvider::BarcodeProvider(SettingsProvider* settings, QObject* parent)
     connect(_rows, &SyncedListBase::rowPatched, this, [this](SyncedListBase::Patch patch, int position) {
         if (patch == SyncedListBase::Patch::removed) {
             emit barcodeRemoved(position);
-        } else {
-            emit barcodesReset();
         }
     });
     connect(_rows, &SyncedListBase::pushFinished, this, &BarcodeProvider::pushFinished);

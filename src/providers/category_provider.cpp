@@ -30,7 +30,11 @@ public:
 
 protected:
     bool tableEmpty() override { return categoryStore().getAllCategories().isEmpty(); }
-    QList<Category> readAllNow() override { return categoryStore().getAllCategories(); }
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return categoryStore().readAllCategories(db);
+        };
+    }
     std::optional<Category> readOne(qint64 id) override { return categoryStore().getCategoryById(id); }
     QList<Category> readUnsent() override { return categoryStore().getUnsyncedCategories(); }
 

@@ -3,6 +3,7 @@
 #include "core/values/iso_date_time.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
@@ -28,8 +29,13 @@ void LocalCategoryService::init() {
 }
 
 QList<Category> LocalCategoryService::getAllCategories() {
-    return StoreErrors::wrap(QStringLiteral("Get categories failed: "), [] {
-        return readCategories(QStringLiteral("SELECT * FROM categories ORDER BY createdOn DESC"));
+    return readAllCategories(DatabaseService::db());
+}
+
+QList<Category> LocalCategoryService::readAllCategories(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get categories failed: "), [&db] {
+        return OrderedSlices::read<Category>(db, QStringLiteral("categories"), QStringLiteral("createdOn"),
+                                             true, &Category::fromSource);
     });
 }
 

@@ -7,6 +7,10 @@
 
 // Product categories in the local database. One process-wide instance; every operation takes the
 // shared connection afresh.
+namespace SQLite {
+class Database;
+}
+
 class LocalCategoryService {
 public:
     static LocalCategoryService& instance();
@@ -16,6 +20,8 @@ public:
 
     // Newest first.
     QList<Category> getAllCategories();
+    // The same on the connection given (the database reader's), read in slices of the table.
+    QList<Category> readAllCategories(SQLite::Database& db);
     std::optional<Category> getCategoryById(qint64 id);
     // Stores the category as not yet synced; the name is not tested here (the table refuses a
     // duplicate). Answers the local id.

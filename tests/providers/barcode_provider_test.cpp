@@ -224,6 +224,7 @@ private slots:
         storeUnsentLabels(*tea.id, 3);
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), fault(status, body));
         BarcodeProvider holder(nullptr);
+        runTask(holder.loadBarcodesFromDB());
         QSignalSpy reloads(&holder, &BarcodeProvider::barcodesReset);
         LogCapture log;
         runTask(holder.syncUnsyncedBarcodes());
@@ -233,12 +234,14 @@ private slots:
             QCOMPARE(rows.at(n).serverId.value_or(0), serverIds.at(n));
             QCOMPARE(rows.at(n).isSynced, serverIds.at(n) != 0 ? 1 : 0);
         }
+        // The rows sent show their badges in place: the list is not read again.
+        QCOMPARE(reloads.count(), 0);
+        QCOMPARE(holder.unsyncedCount(),
+                 static_cast<int>(std::count(serverIds.cbegin(), serverIds.cend(), 0)));
         if (logged.isEmpty()) {
             QVERIFY(!log.mentions(QStringLiteral("⚠️ Sync failed: ")));
-            QCOMPARE(reloads.count(), 1);
         } else {
             QVERIFY2(log.mentions(logged), qPrintable(log.lines().join('\n')));
-            QCOMPARE(reloads.count(), 0); // no reload after a failed push
         }
     }
 

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_return_dialog.h"
 
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -192,7 +193,7 @@ SupplierReturnDialog::SupplierReturnDialog(const Supplier& supplier, const QList
     // The catalogue is read once the dialog is up; until then the product field offers nothing.
     QTimer::singleShot(0, this, [self = QPointer<SupplierReturnDialog>(this)] {
         if (self) {
-            self->loadProducts();
+            DetachedTask::start(self->loadProducts(), QStringLiteral("Return products load"));
         }
     });
 }
@@ -201,13 +202,21 @@ QAbstractButton* SupplierReturnDialog::settlementChip(ReturnSettlement settlemen
     return _chips->button(static_cast<int>(settlement));
 }
 
-void SupplierReturnDialog::loadProducts() {
+QCoro::Task<void> SupplierReturnDialog::loadProducts() {
+    QPointer<SupplierReturnDialog> self(this);
+    std::optional<ProductSuggestions::Catalogue> catalogue;
     try {
-        _products.load();
+        catalogue = co_await ProductSuggestions::read();
     } catch (const std::exception&) {
         // Lines can still come from a bill.
-        _products.setProducts({});
     }
+    if (!self) {
+        if (catalogue) {
+            ProductSuggestions::discard(std::move(*catalogue));
+        }
+        co_return;
+    }
+    _products.take(catalogue ? std::move(*catalogue) : ProductSuggestions::Catalogue());
     _productsLoaded = true;
 }
 
