@@ -175,21 +175,9 @@ QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, c
 // first as "ORDER BY createdOn DESC" gives them. A line whose purchase was not read (stored after the
 // purchases' pass) is left out.
 QList<Purchase> slicedPurchasesWithLines(SQLite::Database& db) {
-    std::vector<std::pair<OrderedSlices::Key, Purchase>> read;
-    read.reserve(static_cast<size_t>(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM purchases"))));
-    const QString headsSql =
-        QStringLiteral("SELECT %1 FROM purchases WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
-            .arg(purchaseColumns);
     constexpr int createdOnColumn = 17;
-    TableSlices::forEachSlice(db, QStringLiteral("purchases"), TableSlices::defaultSpan,
-                              [&db, &read, &headsSql](const QVariant& after, const QVariant& last) {
-                                  ColumnReader row(db, headsSql, {after, last});
-                                  while (row.next()) {
-                                      OrderedSlices::Key key =
-                                          OrderedSlices::keyOf(row.statement(), createdOnColumn);
-                                      read.emplace_back(std::move(key), readPurchase(row));
-                                  }
-                              });
+    std::vector<std::pair<OrderedSlices::Key, Purchase>> read = OrderedSlices::readByPosition<Purchase>(
+        db, QStringLiteral("purchases"), purchaseColumns, createdOnColumn, &readPurchase);
     if (read.empty()) {
         return {};
     }

@@ -58,20 +58,10 @@ QList<Supplier> readSuppliers(const QString& where, const QVariantList& argument
 // Every supplier, the table read in slices, newest createdOn first as "ORDER BY createdOn DESC" gives
 // them.
 QList<Supplier> slicedSuppliers(SQLite::Database& db) {
-    std::vector<std::pair<OrderedSlices::Key, Supplier>> read;
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM suppliers WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
-            .arg(supplierColumns);
-    TableSlices::forEachSlice(db, QStringLiteral("suppliers"), TableSlices::defaultSpan,
-                              [&db, &read, &sql](const QVariant& after, const QVariant& last) {
-                                  ColumnReader row(db, sql, {after, last});
-                                  while (row.next()) {
-                                      OrderedSlices::Key key =
-                                          OrderedSlices::keyOf(row.statement(), supplierCreatedOnColumn);
-                                      read.emplace_back(std::move(key), supplierOfRow(row));
-                                  }
-                              });
-    return OrderedSlices::sorted(std::move(read), true);
+    return OrderedSlices::sorted(OrderedSlices::readByPosition<Supplier>(db, QStringLiteral("suppliers"),
+                                                                         supplierColumns, supplierCreatedOnColumn,
+                                                                         &supplierOfRow),
+                                 true);
 }
 
 // What a send carries of a supplier: every column but its id, server id and sync mark.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "services/database/column_reader.h"
 #include "services/database/row_cursor.h"
+#include "services/database/sql_rows.h"
 #include "services/database/table_slices.h"
 
 #include <QByteArray>
@@ -70,6 +72,27 @@ public:
         });
         return sorted(std::move(rows), descending);
     }
+    // Every row of the table read by position: the columns of the select list, the key in the one at
+    // keyColumn, each record read by take from the reader's current row. The rows come in the table's
+    // order, each with its key, for the caller to complete and then put in order (sorted).
+    template <typename Record>
+    static std::vector<std::pair<Key, Record>> readByPosition(SQLite::Database& db, const QString& table,
+                                                              const QString& columns, int keyColumn,
+                                                              const std::function<Record(ColumnReader&)>& take) {
+        std::vector<std::pair<Key, Record>> rows;
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                                .arg(columns, SqlRows::identifier(table));
+        TableSlices::forEachSlice(db, table, TableSlices::defaultSpan,
+                                  [&](const QVariant& after, const QVariant& last) {
+                                      ColumnReader row(db, sql, {after, last});
+                                      while (row.next()) {
+                                          Key key = keyOf(row.statement(), keyColumn);
+                                          rows.emplace_back(std::move(key), take(row));
+                                      }
+                                  });
+        return rows;
+    }
+
     // Every row of the table.
     template <typename Record>
     static QList<Record> read(SQLite::Database& db, const QString& table, const QString& column,
