@@ -77,6 +77,7 @@ public:
 
 private:
     bool holderLoading() const override { return purchases().isLoading(); }
+    bool holderLoaded() const override { return purchases().syncedRows().loaded(); }
     PurchaseProvider& purchases() const { return shell->providers().purchase(); }
     QString footer() const { return screen()->findChild<ListFooter*>(QStringLiteral("purchaseFooter"))->text(); }
 
