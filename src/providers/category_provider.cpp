@@ -175,6 +175,15 @@ void CategoryProvider::applyFilters() {
     emit changed();
 }
 
+bool CategoryProvider::hasNameIgnoringCase(const QString& name) const {
+    try {
+        return categoryStore().categoryNameExistsIgnoringCase(name);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ " + AppError::messageOf(error);
+        return false;
+    }
+}
+
 QCoro::Task<bool> CategoryProvider::addCategory(Category category) {
     std::optional<qint64> id;
     id = co_await _rows->add(category);

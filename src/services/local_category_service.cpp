@@ -1,6 +1,7 @@
 #include "services/local_category_service.h"
 
 #include "core/values/iso_date_time.h"
+#include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/ordered_slices.h"
@@ -54,6 +55,19 @@ qint64 LocalCategoryService::addCategory(const Category& category) {
 bool LocalCategoryService::categoryNameExists(const QString& name) {
     return StoreErrors::wrap(QStringLiteral("Category check failed: "),
                              [&name] { return categoriesTable.contains(QStringLiteral("name"), name); });
+}
+
+bool LocalCategoryService::categoryNameExistsIgnoringCase(const QString& name) {
+    return StoreErrors::wrap(QStringLiteral("Category check failed: "), [&name] {
+        // SQLite folds the case of ASCII letters only: the names are compared here.
+        ColumnReader row(DatabaseService::db(), QStringLiteral("SELECT name FROM categories"));
+        while (row.next()) {
+            if (row.text(0).compare(name, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 int LocalCategoryService::updateCategory(const Category& category) {

@@ -28,6 +28,8 @@ public:
     qint64 addCategory(const Category& category);
     // Exact, case-sensitive.
     bool categoryNameExists(const QString& name);
+    // Whether a category of this name is stored, whatever the case of its letters.
+    bool categoryNameExistsIgnoringCase(const QString& name);
     // Writes every column from the record, the server id included, and marks the row as changed.
     int updateCategory(const Category& category);
     int deleteCategory(qint64 id);

@@ -246,8 +246,6 @@ private slots:
         type(form->quantity, QStringLiteral("12.5"));
         type(form->quantityAlert, QStringLiteral("1,000"));
         type(form->category, category);
-        // The categories come from the database reader after the first frame.
-        QTRY_VERIFY(shell->providers().category().syncedRows().loaded());
         runTask(screen->saveProduct());
         const QString sku = form->sku->text();
         const std::optional<Product> stored = LocalProductService::instance().getProductBySku(sku);
