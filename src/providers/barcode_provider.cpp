@@ -100,7 +100,8 @@ private:
     // Sends the rows whose product the server knows, chunk by chunk, and stores each answer by
     // position (a row deleted here meanwhile has its new server copy queued for deletion). Raises at the
     // first chunk that fails or is answered with fewer ids than rows; the chunks before it stay synced.
-    // The rows sent are appended to sent only when every chunk went through.
+    // The rows each chunk stored as synced are appended to sent at once, so that their badges show
+    // even when a later chunk fails.
     QCoro::Task<void> sendLabels(QList<UnsentBarcode> rows, QString token, QList<qint64>* sent) {
         QPointer<SyncedListBase> self(this);
         QList<BarcodeUpload> ready;
@@ -112,18 +113,19 @@ private:
             ready.append({row.barcode, row.productExists ? row.productServerId : std::nullopt});
             flights.push_back(std::make_unique<Flight>(this, *row.barcode.id));
         }
-        QList<qint64> done;
         for (qsizetype start = 0; start < ready.size(); start += BarcodeProvider::pushChunkSize) {
             const QList<BarcodeUpload> chunk = ready.mid(start, BarcodeProvider::pushChunkSize);
             const QList<qint64> ids = co_await RemoteBarcodeService::bulkCreateBarcodes(chunk, token);
             QList<std::pair<qint64, qint64>> answered;
             for (qsizetype i = 0; i < chunk.size() && i < ids.size(); ++i) {
                 answered.append({*chunk.at(i).barcode.id, ids.at(i)});
-                done.append(*chunk.at(i).barcode.id);
             }
             for (const qint64 orphan : labelStore().markSynced(answered)) {
                 LocalPendingDeleteService::instance().add(QString::fromLatin1(BarcodeProvider::pendingDeleteEntity),
                                                           orphan);
+            }
+            for (const std::pair<qint64, qint64>& stored : answered) {
+                sent->append(stored.first);
             }
             if (ids.size() < chunk.size()) {
                 throw AppError(
@@ -133,7 +135,6 @@ private:
                 co_return;
             }
         }
-        sent->append(done);
     }
 };
 

@@ -264,6 +264,7 @@ private slots:
         }
         server.clearRequests();
         BarcodeProvider holder(nullptr);
+        runTask(holder.loadBarcodesFromDB());
         runTask(holder.syncUnsyncedBarcodes());
         QList<int> sizes;
         for (const DevRecordedRequest& request : server.requests()) {
@@ -271,6 +272,8 @@ private slots:
         }
         QCOMPARE(sizes, secondFails ? (QList<int>{500, 500}) : (QList<int>{500, 500, 200}));
         QCOMPARE(labels().getUnsyncedBarcodes().size(), secondFails ? 700 : 0);
+        // The list shows what was stored, the chunks before a failure included.
+        QCOMPARE(holder.unsyncedCount(), secondFails ? 700 : 0);
         QCOMPARE(sentRows(server.requests().first()).first().value(QStringLiteral("productId")).toInteger(), 9400);
     }
 
@@ -282,6 +285,7 @@ private slots:
         storeUnsentLabels(*tea.id + 500, 1); // a product deleted since
         server.clearRequests();
         BarcodeProvider holder(nullptr);
+        runTask(holder.loadBarcodesFromDB());
         runTask(holder.syncUnsyncedBarcodes());
         QCOMPARE(server.requests().size(), 1);
         const QList<QJsonObject> sent = sentRows(server.requests().first());

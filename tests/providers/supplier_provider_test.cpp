@@ -190,8 +190,6 @@ private slots:
         QCOMPARE(serverSuppliers().size(), 1);
     }
 
-    // The edit dialog passes no e-mail for a blank one: the stored row, which reads back with the
-    // empty e-mail, is what goes to the server.
     // An add, an edit and a delete each put their one supplier in place, found by the search at once;
     // the register is never read again for them.
     void writesPatchTheirSupplier() {
@@ -214,6 +212,8 @@ private slots:
         QCOMPARE(readAgain.size(), 0);
     }
 
+    // The edit dialog passes no e-mail for a blank one: the stored row, which reads back with the
+    // empty e-mail, is what goes to the server.
     void anEditWithoutEmailIsSentAsStored() {
         signIn();
         SupplierProvider suppliers;

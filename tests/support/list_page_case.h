@@ -41,9 +41,6 @@ protected:
 
     // Whether the page's state holder is reading its list.
     virtual bool holderLoading() const = 0;
-    // Whether the holder's list was read at least once (a list read on the database reader comes
-    // after the screen's first frame).
-    virtual bool holderLoaded() const { return true; }
 
     TestEnvironment env;
     DevServerFixture server;
@@ -64,13 +61,11 @@ protected:
         QVERIFY(shell->signInWithRights(role, _page.module, actions));
     }
 
-    // Opens the page and waits for its list.
+    // Opens the page and waits for its opening's loads and push (the lists come from the database
+    // reader after the first frame).
     void openScreen() {
-        QVERIFY(shell->open(_page.route) != nullptr);
+        QVERIFY(shell->openLoaded<Screen>(_page.route) != nullptr);
         QVERIFY(screen() != nullptr);
-        QTRY_VERIFY(holderLoaded());
-        // The opening may push and load again once the first load is in.
-        QTest::qWait(50);
         QTRY_VERIFY(!holderLoading() && areaShown() != _page.loading);
         QTest::qWait(0);
     }

@@ -154,6 +154,7 @@ void EmployeesScreen::showEvent(QShowEvent* event) {
 
 QCoro::Task<void> EmployeesScreen::openRegister() {
     if (_employees == nullptr) {
+        emit opened();
         co_return;
     }
     QPointer<EmployeesScreen> self(this);
@@ -170,6 +171,9 @@ QCoro::Task<void> EmployeesScreen::openRegister() {
     }
     if (self && employees) {
         co_await employees->loadEmployees();
+    }
+    if (self) {
+        emit self->opened();
     }
 }
 

@@ -344,6 +344,7 @@ QCoro::Task<void> AddPurchaseDialog::loadProducts() {
     }
     if (catalogue) {
         _products.take(std::move(*catalogue));
+        _product->findAgain();
     } else {
         AppNotifier::error(this, QStringLiteral("Failed to load products: ") + failure);
     }

@@ -86,12 +86,10 @@ class EmployeesScreenTest : public QObject {
     }
 
     void openScreen() {
-        QSignalSpy reads(&employees().syncedRows(), &SyncedListBase::rowsReplaced);
-        QVERIFY(shell->open(AppRoutes::employees) != nullptr);
-        QVERIFY(screen() != nullptr);
         // The opening loads, pushes (nothing to push offline) and loads again, each load on the
         // database reader.
-        QTRY_COMPARE(reads.count(), 2);
+        QVERIFY(shell->openLoaded<EmployeesScreen>(AppRoutes::employees) != nullptr);
+        QVERIFY(screen() != nullptr);
         QTRY_VERIFY(!employees().isLoading() && areaShown() != QLatin1String("employeesLoading"));
         QTest::qWait(0);
     }

@@ -63,7 +63,6 @@ public:
 
 private:
     bool holderLoading() const override { return suppliers().isLoading(); }
-    bool holderLoaded() const override { return suppliers().syncedRows().loaded(); }
     SupplierProvider& suppliers() const { return shell->providers().supplier(); }
 
 private slots:

@@ -218,6 +218,7 @@ QCoro::Task<void> SupplierReturnDialog::loadProducts() {
     }
     _products.take(catalogue ? std::move(*catalogue) : ProductSuggestions::Catalogue());
     _productsLoaded = true;
+    _product->findAgain();
 }
 
 void SupplierReturnDialog::chooseSettlement(ReturnSettlement settlement) {
