@@ -1,6 +1,7 @@
 #include "models/cash_transaction.h"
 
 #include "core/values/iso_date_time.h"
+#include "core/values/server_id.h"
 #include "core/values/value_reader.h"
 #include "core/values/value_source.h"
 
@@ -34,5 +35,11 @@ CashTransaction CashTransaction::fromSource(const ValueSource& source) {
     entry.isSynced =
         ValueReader::strictInt(source.value(QStringLiteral("isSynced")), QStringLiteral("isSynced"))
             .value_or(1);
+    return entry;
+}
+
+CashTransaction CashTransaction::fromServerJson(const QJsonObject& object) {
+    CashTransaction entry = fromMap(object.toVariantMap());
+    entry.serverId = ServerId::read(object.value(QStringLiteral("id")));
     return entry;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -24,4 +25,7 @@ struct CashTransaction {
     // text is 0); no "createdOn" is now, an unreadable one fails; no "isSynced" counts as synced.
     static CashTransaction fromMap(const QVariantMap& map);
     static CashTransaction fromSource(const ValueSource& source);
+    // Reads one entry of the server's list as fromMap does, the server's "id" as the server id
+    // (ServerId).
+    static CashTransaction fromServerJson(const QJsonObject& object);
 };

@@ -108,3 +108,12 @@ Order Order::fromSource(const ValueSource& source) {
             .value_or(0);
     return order;
 }
+
+Order Order::fromServerJson(const QJsonObject& object) {
+    Order order = fromMap(object.toVariantMap());
+    if (!order.serverId) {
+        order.serverId = order.id;
+    }
+    order.isSynced = 1;
+    return order;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -39,5 +40,8 @@ struct Order {
     // Reads strictly: "orderNumber" must be text, "createdOn" a readable date, amounts numbers (0 when
     // missing), "items" missing or a text holding a JSON array of objects.
     static Order fromMap(const QVariantMap& map);
+    // Reads one order of the server's list as fromMap does; the server's "id" is also the server id
+    // when the order names none, and the order counts as synced.
+    static Order fromServerJson(const QJsonObject& object);
     static Order fromSource(const ValueSource& source);
 };

@@ -2,6 +2,7 @@
 
 #include "core/values/iso_date_time.h"
 #include "core/values/money.h"
+#include "core/values/server_id.h"
 #include "core/values/value_reader.h"
 #include "core/values/value_source.h"
 
@@ -115,4 +116,12 @@ Product Product::fromSource(const ValueSource& source) {
     product.createdOn = ValueReader::lenientDateTimeText(source, QStringLiteral("createdOn"));
     product.isSynced = ValueReader::lenientInt(source, QStringLiteral("isSynced"));
     return product;
+}
+
+Product Product::fromServerJson(const QJsonObject& object) {
+    QVariantMap map = object.toVariantMap();
+    const std::optional<qint64> serverId = ServerId::read(object.value(QStringLiteral("id")));
+    map.insert(QStringLiteral("serverId"), serverId ? QVariant(*serverId) : QVariant());
+    map.insert(QStringLiteral("isSynced"), 1);
+    return fromMap(map);
 }

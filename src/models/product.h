@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -50,6 +51,9 @@ struct Product {
     // something else than text, or an id that is not an integer, fails the read.
     static Product fromMap(const QVariantMap& map);
     static Product fromSource(const ValueSource& source);
+    // Reads one product of the server's list as fromMap does: the server's "id" is the local id and
+    // the server id (ServerId), and the product counts as synced.
+    static Product fromServerJson(const QJsonObject& object);
 };
 
 // Lists of products grow by moving their bytes, as Qt's own value types do.

@@ -2,6 +2,7 @@
 
 #include "core/values/iso_date_time.h"
 #include "core/values/money.h"
+#include "core/values/server_id.h"
 #include "core/values/value_reader.h"
 #include "models/row_values.h"
 
@@ -138,4 +139,11 @@ QString Purchase::paymentStatusFor(double paidAmount, double dueAmount) {
         return QStringLiteral("Paid");
     }
     return Money::fromDouble(paidAmount).isPositive() ? QStringLiteral("Partial") : QStringLiteral("Unpaid");
+}
+
+Purchase Purchase::fromServerJson(const QJsonObject& object) {
+    Purchase purchase = fromMap(object.toVariantMap());
+    purchase.serverId = ServerId::read(object.value(QStringLiteral("id")));
+    purchase.isSynced = 1;
+    return purchase;
 }

@@ -38,6 +38,9 @@ struct Purchase {
 
     // A row or a server object; the lines are not read (the list starts empty).
     static Purchase fromMap(const QVariantMap& map);
+    // Reads one purchase of the server's list as fromMap does, the server's "id" as the server id
+    // (ServerId); the purchase counts as synced. Its supplier is named by the server's id.
+    static Purchase fromServerJson(const QJsonObject& object);
     // The row, without the lines.
     QVariantMap toMap() const;
     // The server body, lines included.

@@ -71,6 +71,7 @@ ShiftModel ShiftModel::fromJson(const QJsonObject& object) {
     shift.endTime = ValueReader::optionalDateTime(value("end_time"), QStringLiteral("end_time"));
     shift.status = ValueReader::requiredText(value("status"), QStringLiteral("status"));
     shift.createdOn = ValueReader::requiredDateTime(value("created_at"), QStringLiteral("created_at"));
+    shift.closingCash = ValueReader::strictDouble(value("closing_cash"), QStringLiteral("closing_cash"));
     shift.isSynced = 1;
     return shift;
 }

@@ -35,8 +35,9 @@ struct ShiftModel {
     // Reads a row strictly: a value of another kind than its column's fails the read.
     static ShiftModel fromMap(const QVariantMap& map);
     static ShiftModel fromSource(const ValueSource& source);
-    // Reads one shift of the server's history (snake-case keys); times with a zone are turned into
-    // local time. The server's "id" becomes the server id; the shift counts as synced.
+    // Reads one shift of the server's history (snake-case keys, the counted cash under
+    // "closing_cash"); times with a zone are turned into local time. The server's "id" becomes the
+    // server id; the shift counts as synced.
     static ShiftModel fromJson(const QJsonObject& object);
 
     // A copy with the ids and the sync flag replaced where given.

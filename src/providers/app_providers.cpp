@@ -275,7 +275,7 @@ SyncManager& AppProviders::syncManager() {
 }
 
 SyncProvider& AppProviders::sync() {
-    return lazy(_sync, "SyncProvider", [this] { return new SyncProvider(&syncManager()); });
+    return lazy(_sync, "SyncProvider", [this] { return new SyncProvider(&syncManager(), &user()); });
 }
 
 SyncStatus& AppProviders::syncStatus() {

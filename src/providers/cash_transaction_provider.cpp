@@ -2,7 +2,6 @@
 
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
-#include "core/values/server_id.h"
 #include "services/idempotency_key.h"
 #include "services/local_cash_transaction_service.h"
 #include "services/server_side_services/remote_cash_transaction_service.h"
@@ -68,9 +67,7 @@ protected:
         const QJsonArray list = co_await RemoteCashTransactionService::getCashTransactions(token);
         QList<CashTransaction> pulled;
         for (const QJsonValue& item : list) {
-            CashTransaction entry = CashTransaction::fromMap(item.toObject().toVariantMap());
-            entry.serverId = ServerId::read(item.toObject().value(QStringLiteral("id")));
-            pulled.append(entry);
+            pulled.append(CashTransaction::fromServerJson(item.toObject()));
         }
         co_return pulled;
     }

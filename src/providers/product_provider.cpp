@@ -4,7 +4,6 @@
 #include "core/security/token_store.h"
 #include "core/shell/app_error.h"
 #include "core/values/product_form_rules.h"
-#include "core/values/server_id.h"
 #include "core/values/value_reader.h"
 #include "providers/settings_provider.h"
 #include "services/csv_exporter.h"
@@ -143,11 +142,7 @@ protected:
         const QJsonArray items = co_await RemoteProductService::getProducts(token);
         QList<Product> pulled;
         for (const QJsonValue& item : items) {
-            QVariantMap map = item.toObject().toVariantMap();
-            const std::optional<qint64> serverId = ServerId::read(item.toObject().value(QStringLiteral("id")));
-            map.insert(QStringLiteral("serverId"), serverId ? QVariant(*serverId) : QVariant());
-            map.insert(QStringLiteral("isSynced"), 1);
-            pulled.append(Product::fromMap(map));
+            pulled.append(Product::fromServerJson(item.toObject()));
         }
         co_return pulled;
     }

@@ -1,7 +1,6 @@
 #include "providers/purchase_provider.h"
 
 #include "core/shell/app_error.h"
-#include "core/values/server_id.h"
 #include "services/csv_import_service.h"
 #include "services/idempotency_key.h"
 #include "services/local_purchase_service.h"
@@ -30,9 +29,7 @@ QList<Purchase> pulledPurchases(const QJsonArray& answer) {
     }
     QList<Purchase> pulled;
     for (const QJsonValue& element : answer) {
-        Purchase purchase = Purchase::fromMap(element.toObject().toVariantMap());
-        purchase.serverId = ServerId::read(element.toObject().value(QStringLiteral("id")));
-        purchase.isSynced = 1;
+        Purchase purchase = Purchase::fromServerJson(element.toObject());
         purchase.supplierId = supplierIds.value(purchase.supplierId, 0);
         pulled.append(purchase);
     }

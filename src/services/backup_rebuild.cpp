@@ -1,149 +1,99 @@
 #include "services/backup_rebuild.h"
 
 #include "core/shell/app_error.h"
+#include "core/values/server_id.h"
 #include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
+#include "services/database/nested_transaction.h"
 
+#include <QDebug>
 #include <QHash>
-#include <QJsonDocument>
 #include <QSet>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
-#include <memory>
+#include <cmath>
+#include <optional>
+#include <sqlite3.h>
 
 namespace {
-const QString usersTable = QStringLiteral("users");
+const QString idColumn = QStringLiteral("id");
+const QString serverIdColumn = QStringLiteral("serverId");
+const QString syncedColumn = QStringLiteral("isSynced");
 
-// Keys of the backup that name a local column differently.
-QString localColumn(const QString& table, const QString& key) {
-    if (table == QLatin1String("permissions") && key == QLatin1String("userId")) {
-        return QStringLiteral("ownerId");
-    }
-    if (table == QLatin1String("stock_movements") && key == QLatin1String("movedAt")) {
-        return QStringLiteral("createdAt");
-    }
-    return key;
-}
+// A row the restore cannot take; the reason goes to the log.
+struct RowRefused {
+    QString reason;
+};
 
-QStringList columnsOf(SQLite::Database& db, const QString& table) {
-    QStringList columns;
-    SQLite::Statement info(db, ("PRAGMA table_info(" + SqlRows::identifier(table) + ")").toStdString());
-    while (info.executeStep()) {
-        columns.append(QString::fromStdString(info.getColumn(1).getString()));
-    }
-    return columns;
-}
+// The local columns of a table with the kind of value each keeps.
+class TableColumns {
+public:
+    enum class Kind { text, integer, real };
 
-void bindJson(SQLite::Statement& statement, int index, const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        statement.bind(index);
-        break;
-    case QJsonValue::Bool:
-        statement.bind(index, value.toBool() ? 1 : 0);
-        break;
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        const auto whole = static_cast<long long>(number);
-        if (static_cast<double>(whole) == number && number < 9.0e15 && number > -9.0e15) {
-            statement.bind(index, static_cast<int64_t>(whole));
-        } else {
-            statement.bind(index, number);
+    TableColumns(SQLite::Database& db, const QString& table) {
+        SQLite::Statement info(db, ("PRAGMA table_info(" + SqlRows::identifier(table) + ")").toStdString());
+        while (info.executeStep()) {
+            const QString type = QString::fromStdString(info.getColumn(2).getString()).toUpper();
+            const Kind kind = type.contains(QLatin1String("INT"))    ? Kind::integer
+                              : type.contains(QLatin1String("REAL")) ? Kind::real
+                                                                     : Kind::text;
+            _kinds.insert(QString::fromStdString(info.getColumn(1).getString()), kind);
         }
-        break;
     }
-    case QJsonValue::String:
-        statement.bind(index, value.toString().toStdString());
-        break;
-    case QJsonValue::Array:
-        statement.bind(index, QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString());
-        break;
-    case QJsonValue::Object:
-        statement.bind(index, QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString());
-        break;
+
+    bool isEmpty() const { return _kinds.isEmpty(); }
+    bool has(const QString& column) const { return _kinds.contains(column); }
+    bool isNumeric(const QString& column) const { return _kinds.value(column, Kind::text) != Kind::text; }
+    bool isReal(const QString& column) const { return _kinds.value(column, Kind::text) == Kind::real; }
+
+private:
+    QHash<QString, Kind> _kinds;
+};
+
+// The backup's own amounts and prices: text there is refused before a lenient reader could read it
+// as 0. (Whole-number columns such as flags may come as words their family's reader knows.)
+void checkBackupValues(const QJsonObject& element, const TableColumns& columns) {
+    for (auto it = element.constBegin(); it != element.constEnd(); ++it) {
+        if (columns.isReal(it.key()) && it.value().isString()) {
+            throw RowRefused{QStringLiteral("text in the amount column %1").arg(it.key())};
+        }
     }
 }
 
-// Inserts one table's rows, each statement prepared once for its set of columns.
-void insertRows(SQLite::Database& db, const QString& table, const QJsonArray& rows,
-                const std::function<QJsonObject(QJsonObject)>& transform) {
-    const QStringList columns = columnsOf(db, table);
-    if (columns.isEmpty()) {
-        throw AppError(QStringLiteral("Restore: the table %1 is not on this device").arg(table));
-    }
-    const QSet<QString> known(columns.cbegin(), columns.cend());
-    const bool hasServerId = known.contains(QStringLiteral("serverId"));
-    const bool hasSynced = known.contains(QStringLiteral("isSynced"));
-    QHash<QString, std::shared_ptr<SQLite::Statement>> prepared;
-    for (const QJsonValue& element : rows) {
-        if (!element.isObject()) {
+// The row as it would be stored: only numbers (finite), truth values or nothing in a number column.
+void checkRowValues(const RowMap& row, const TableColumns& columns) {
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        const QVariant& value = it.value();
+        if (!columns.isNumeric(it.key()) || !value.isValid() || value.isNull()) {
             continue;
         }
-        QJsonObject object = transform ? transform(element.toObject()) : element.toObject();
-        const QJsonValue id = object.value(QStringLiteral("id"));
-        QStringList names;
-        QList<QJsonValue> values;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            const QString column = localColumn(table, it.key());
-            if (!known.contains(column)) {
-                continue;
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (!std::isfinite(value.toDouble())) {
+                throw RowRefused{QStringLiteral("a number that is not finite in %1").arg(it.key())};
             }
-            const qsizetype at = names.indexOf(column);
-            if (at >= 0) {
-                values[at] = it.value();
-            } else {
-                names.append(column);
-                values.append(it.value());
-            }
-        }
-        const auto put = [&names, &values](const QString& column, const QJsonValue& value) {
-            const qsizetype at = names.indexOf(column);
-            if (at >= 0) {
-                values[at] = value;
-            } else {
-                names.append(column);
-                values.append(value);
-            }
-        };
-        if (hasServerId) {
-            put(QStringLiteral("serverId"), id);
-        }
-        if (hasSynced) {
-            put(QStringLiteral("isSynced"), 1);
-        }
-        if (names.isEmpty()) {
-            continue;
-        }
-        const QString signature = names.join(QLatin1Char(','));
-        std::shared_ptr<SQLite::Statement>& statement = prepared[signature];
-        if (!statement) {
-            QStringList quoted;
-            QStringList marks;
-            for (const QString& name : names) {
-                quoted.append(SqlRows::identifier(name));
-                marks.append(QStringLiteral("?"));
-            }
-            const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                                    .arg(SqlRows::identifier(table), quoted.join(QLatin1Char(',')),
-                                         marks.join(QLatin1Char(',')));
-            statement = std::make_shared<SQLite::Statement>(db, sql.toStdString());
-        }
-        statement->reset();
-        statement->clearBindings();
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            bindJson(*statement, static_cast<int>(i + 1), values.at(i));
-        }
-        try {
-            statement->exec();
-        } catch (const std::exception& error) {
-            throw AppError(
-                QStringLiteral("Restore: the row of %1 with id %2 was refused: %3")
-                    .arg(table, id.isDouble() ? QString::number(id.toInteger()) : id.toVariant().toString(),
-                         QString::fromUtf8(error.what())));
+            break;
+        default:
+            throw RowRefused{QStringLiteral("a value that is not a number in %1").arg(it.key())};
         }
     }
+}
+
+// A refusal that concerns the row alone (a constraint, a value SQLite will not take), as opposed to
+// a failure of the database.
+bool concernsTheRow(const SQLite::Exception& error) {
+    const int primary = error.getErrorCode() & 0xff;
+    return primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG ||
+           primary == SQLITE_RANGE;
 }
 
 // The local passwords by e-mail in lower case.
@@ -158,67 +108,135 @@ QHash<QString, QString> localPasswords(SQLite::Database& db) {
     }
     return passwords;
 }
-} // namespace
 
-const QStringList& BackupRebuild::tables() {
-    static const QStringList order{QStringLiteral("categories"),
-                                   QStringLiteral("products"),
-                                   QStringLiteral("customers"),
-                                   QStringLiteral("suppliers"),
-                                   QStringLiteral("employees"),
-                                   QStringLiteral("purchases"),
-                                   QStringLiteral("purchase_items"),
-                                   QStringLiteral("orders"),
-                                   QStringLiteral("settings"),
-                                   QStringLiteral("shifts"),
-                                   QStringLiteral("permissions"),
-                                   QStringLiteral("generated_barcodes"),
-                                   QStringLiteral("sims"),
-                                   QStringLiteral("sim_packages"),
-                                   QStringLiteral("service_transactions"),
-                                   QStringLiteral("digital_accounts"),
-                                   QStringLiteral("digital_transactions"),
-                                   QStringLiteral("cash_transactions"),
-                                   QStringLiteral("supplier_payments"),
-                                   QStringLiteral("supplier_credit_notes"),
-                                   QStringLiteral("supplier_returns"),
-                                   QStringLiteral("supplier_return_items"),
-                                   QStringLiteral("stock_movements")};
-    return order;
+QString idText(const QJsonValue& id) {
+    return id.isDouble() ? QString::number(id.toDouble(), 'g', 17) : id.toVariant().toString();
 }
 
-QMap<QString, int> BackupRebuild::run(const QJsonObject& data, const QJsonArray& users) {
-    SQLite::Database& db = DatabaseService::db();
-    const QHash<QString, QString> passwords = localPasswords(db);
-    QMap<QString, int> counts;
-    SQLite::Transaction transaction(db);
-    QStringList cleared = tables();
-    cleared.append(usersTable);
-    for (const QString& table : cleared) {
+// Fills one table from the backup's rows; answers how many were skipped.
+int insertRows(SQLite::Database& db, const BackupFamily& family, const QJsonArray& rows,
+               const std::function<void(RowMap&)>& transform) {
+    const TableColumns columns(db, family.table);
+    int skipped = 0;
+    for (const QJsonValue& element : rows) {
+        const QJsonValue id = element.toObject().value(idColumn);
         try {
-            db.exec(("DELETE FROM " + SqlRows::identifier(table)).toStdString());
-        } catch (const std::exception& error) {
-            throw AppError(QStringLiteral("Restore: the table %1 could not be cleared: %2")
-                               .arg(table, QString::fromUtf8(error.what())));
+            if (!element.isObject()) {
+                throw RowRefused{QStringLiteral("not an object")};
+            }
+            if (columns.isEmpty()) {
+                throw RowRefused{QStringLiteral("the table is not on this device")};
+            }
+            const std::optional<qint64> serverId = ServerId::read(id);
+            if (!serverId) {
+                throw RowRefused{QStringLiteral("no server id")};
+            }
+            checkBackupValues(element.toObject(), columns);
+            RowMap read;
+            try {
+                read = family.read(element.toObject());
+            } catch (const std::exception& error) {
+                throw RowRefused{AppError::messageOf(error)};
+            }
+            if (transform) {
+                transform(read);
+            }
+            RowMap row;
+            for (auto it = read.constBegin(); it != read.constEnd(); ++it) {
+                if (columns.has(it.key())) {
+                    row.insert(it.key(), it.value());
+                }
+            }
+            const QVariant serverIdValue = QVariant::fromValue<qlonglong>(*serverId);
+            for (const QString& column : {idColumn, serverIdColumn}) {
+                if (columns.has(column)) {
+                    row.insert(column, serverIdValue);
+                }
+            }
+            if (columns.has(syncedColumn)) {
+                row.insert(syncedColumn, 1);
+            }
+            checkRowValues(row, columns);
+            try {
+                SqlRows::insert(db, family.table, row, SqlRows::Conflict::Replace);
+            } catch (const SQLite::Exception& error) {
+                if (!concernsTheRow(error)) {
+                    throw;
+                }
+                throw RowRefused{QString::fromUtf8(error.what())};
+            }
+        } catch (const RowRefused& refusal) {
+            ++skipped;
+            qWarning().noquote() << QStringLiteral("⚠️ Restore: skipped a %1 row (id %2) — %3")
+                                        .arg(family.table, idText(id), refusal.reason);
         }
     }
-    const auto withLocalPassword = [&passwords](QJsonObject user) {
+    return skipped;
+}
+
+// Refuses the rebuild while anything here could be lost by it.
+void refuseWhileWorkWaits(SQLite::Database& db, const BackupRebuild::WriteMark& since) {
+    const int pending = DatabaseService::instance().pendingSyncCount();
+    if (pending > 0) {
+        throw AppError(QString::number(pending) + QLatin1Char(' ') +
+                       QString::fromUtf8(BackupRebuild::pendingMessage));
+    }
+    if (since.connection != &db || db.getTotalChanges() != since.changes) {
+        throw AppError(QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage));
+    }
+}
+
+int rowCount(SQLite::Database& db, const QString& table) {
+    return static_cast<int>(
+        SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table)));
+}
+} // namespace
+
+BackupRebuild::WriteMark BackupRebuild::markWrites() {
+    SQLite::Database& db = DatabaseService::db();
+    return WriteMark{&db, db.getTotalChanges()};
+}
+
+BackupRebuild::Result BackupRebuild::run(const QList<BackupFamily>& families, const BackupFamily& users,
+                                         const QJsonObject& data, const QJsonArray& userRows,
+                                         const WriteMark& since) {
+    SQLite::Database& db = DatabaseService::db();
+    NestedTransaction transaction(db);
+    refuseWhileWorkWaits(db, since);
+    const QHash<QString, QString> passwords = localPasswords(db);
+    const auto withLocalPassword = [&passwords](RowMap& user) {
         const QString email = user.value(QStringLiteral("email")).toString().toLower();
         user.insert(QStringLiteral("password"), email.isEmpty() ? QString() : passwords.value(email));
-        return user;
     };
-    insertRows(db, usersTable, users, withLocalPassword);
-    counts.insert(usersTable,
-                  static_cast<int>(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM users"))));
-    for (const QString& table : tables()) {
-        const QJsonValue rows = data.value(table);
-        if (!rows.isArray()) {
-            continue;
+    // The tables the backup carries, in its order after the users.
+    struct Carried {
+        BackupFamily family;
+        QJsonArray rows;
+        std::function<void(RowMap&)> transform;
+    };
+    QList<Carried> carried{{users, userRows, withLocalPassword}};
+    for (const BackupFamily& family : families) {
+        const QJsonValue rows = data.value(family.table);
+        if (rows.isArray()) {
+            carried.append({family, rows.toArray(), {}});
         }
-        insertRows(db, table, rows.toArray(), {});
-        counts.insert(table, static_cast<int>(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") +
-                                                                      SqlRows::identifier(table))));
+    }
+    for (const Carried& table : carried) {
+        try {
+            db.exec(("DELETE FROM " + SqlRows::identifier(table.family.table)).toStdString());
+        } catch (const std::exception& error) {
+            throw AppError(QStringLiteral("Restore: the table %1 could not be cleared: %2")
+                               .arg(table.family.table, QString::fromUtf8(error.what())));
+        }
+    }
+    Result result;
+    for (const Carried& table : carried) {
+        const int skipped = insertRows(db, table.family, table.rows, table.transform);
+        if (skipped > 0) {
+            result.skipped.insert(table.family.table, skipped);
+        }
+        result.counts.insert(table.family.table, rowCount(db, table.family.table));
     }
     transaction.commit();
-    return counts;
+    return result;
 }

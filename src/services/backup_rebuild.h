@@ -1,24 +1,66 @@
 #pragma once
 
+#include "services/database/sql_rows.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QString>
-#include <QStringList>
+#include <functional>
 
-// Replaces the local tables with the account server's full backup, all or nothing: one transaction
-// clears every table of the backup and the users, then inserts the backup's rows (each with the
-// server's id as its local id and as its server id, marked sent). Anything that fails (a table that
-// cannot be cleared, a table this file does not have, a row the database refuses) undoes it all and
-// raises an error that names the table (and the row's id). Users keep the local sign-in password of
-// the account with the same e-mail (any letter case); the backup's own passwords are never stored.
-// Held carts and queued deletions stay as they are.
+namespace SQLite {
+class Database;
+}
+
+// One table of the account server's full backup: its name (the key of the backup's "data" and the
+// local table) and how one of its rows is read, the way the family's own pull reads the server's
+// rows. The reader answers the local row (column → value) and raises when the row cannot be read.
+struct BackupFamily {
+    QString table;
+    std::function<RowMap(const QJsonObject& element)> read;
+};
+
+// Replaces local tables with the account server's full backup in one transaction. Only the tables
+// the backup carries (an array under their name) and the users are cleared and refilled; every
+// other table stays as it is. Each row gets the server's id as its local id and as its server id and
+// is marked sent.
+//
+// A row that cannot be taken is skipped and counted for its table: one that is not an object or has
+// no server id, one whose family's reader refuses it, one with a value that does not fit its column
+// (text in a number column, a number that is not finite), one the database refuses (a constraint).
+// A failure of the database itself (or a table that cannot be cleared) undoes everything and is
+// raised.
+//
+// Before anything is cleared, inside the same transaction, it counts the changes still waiting to be
+// sent and looks whether this connection wrote anything since `since` was taken (before the
+// download): a sale rung up meanwhile may have been sent at once, so the backup, taken before it,
+// would lose it. Either raises AppError with the text below, and nothing changes.
 class BackupRebuild {
 public:
-    // The tables of the backup, in the order they are restored.
-    static const QStringList& tables();
+    // What the program's connection has written so far.
+    struct WriteMark {
+        const SQLite::Database* connection = nullptr;
+        qint64 changes = 0;
+    };
+    static WriteMark markWrites();
 
-    // The rows present in each table afterwards (users under "users"; a table the backup does not
-    // hold an array for has no entry).
-    static QMap<QString, int> run(const QJsonObject& data, const QJsonArray& users);
+    struct Result {
+        // Rows present per table afterwards (users under "users"), for every table that was rebuilt.
+        QMap<QString, int> counts;
+        // Rows of the backup not taken, per table; only tables that lost rows.
+        QMap<QString, int> skipped;
+    };
+
+    static constexpr const char* writtenMeanwhileMessage =
+        "Something was saved on this device while the backup downloaded, so nothing was replaced. "
+        "Back up, then restore again.";
+    // "<n> change(s) on this device …"
+    static constexpr const char* pendingMessage =
+        "change(s) on this device have not reached the server yet. Back up first, then restore.";
+
+    // users: the reader of the backup's "users" (each keeps the local sign-in password of the account
+    // with the same e-mail, in any letter case; the backup's own passwords are never stored).
+    static Result run(const QList<BackupFamily>& families, const BackupFamily& users, const QJsonObject& data,
+                      const QJsonArray& userRows, const WriteMark& since);
 };

@@ -431,46 +431,49 @@ QList<RowMap> LocalProductService::getStockMovements(qint64 productId) {
     });
 }
 
+RowMap LocalProductService::pulledStockMovement(const QJsonObject& element) {
+    const QVariantMap movement = element.toVariantMap();
+    const qint64 change =
+        ValueReader::strictInt(movement.value(QStringLiteral("change")), QStringLiteral("change"))
+            .value_or(0);
+    const QString reason = ValueReader::text(movement.value(QStringLiteral("reason")),
+                                             QStringLiteral("reason"), QStringLiteral("adjustment"));
+    QString createdAt;
+    for (const QString& key : {QStringLiteral("movedAt"), QStringLiteral("createdOn")}) {
+        const QVariant value = movement.value(key);
+        if (!ValueReader::isAbsent(value)) {
+            createdAt = IsoDateTime::normalize(value.toString());
+            break;
+        }
+    }
+    if (createdAt.isEmpty()) {
+        createdAt = IsoDateTime::now();
+    }
+    return RowMap{{QStringLiteral("serverId"), movement.value(QStringLiteral("id"))},
+                  {QStringLiteral("change"), QVariant::fromValue<qlonglong>(change)},
+                  {QStringLiteral("reason"), reason},
+                  {QStringLiteral("refId"), movement.value(QStringLiteral("refId"))},
+                  {QStringLiteral("note"), movement.value(QStringLiteral("note"))},
+                  {QStringLiteral("createdAt"), createdAt},
+                  {QStringLiteral("isSynced"), 1}};
+}
+
 void LocalProductService::cacheServerStockMovements(qint64 productId, const QJsonArray& movements) {
     StoreErrors::wrap({}, [&] {
         // Every row is built first, so that an unreadable movement fails before anything changes.
-        QList<QVariantList> rows;
+        QList<RowMap> rows;
         rows.reserve(movements.size());
         for (const QJsonValue& element : movements) {
-            const QVariantMap movement = element.toObject().toVariantMap();
-            const qint64 change =
-                ValueReader::strictInt(movement.value(QStringLiteral("change")), QStringLiteral("change"))
-                    .value_or(0);
-            const QString reason = ValueReader::text(movement.value(QStringLiteral("reason")),
-                                                     QStringLiteral("reason"), QStringLiteral("adjustment"));
-            QString createdAt;
-            for (const QString& key : {QStringLiteral("movedAt"), QStringLiteral("createdOn")}) {
-                const QVariant value = movement.value(key);
-                if (!ValueReader::isAbsent(value)) {
-                    createdAt = IsoDateTime::normalize(value.toString());
-                    break;
-                }
-            }
-            if (createdAt.isEmpty()) {
-                createdAt = IsoDateTime::now();
-            }
-            rows.append({movement.value(QStringLiteral("id")), QVariant::fromValue<qlonglong>(productId),
-                         QVariant::fromValue<qlonglong>(change), reason,
-                         movement.value(QStringLiteral("refId")), movement.value(QStringLiteral("note")),
-                         createdAt});
+            RowMap row = pulledStockMovement(element.toObject());
+            row.insert(QStringLiteral("productId"), QVariant::fromValue<qlonglong>(productId));
+            rows.append(row);
         }
         SQLite::Database& database = DatabaseService::db();
         NestedTransaction transaction(database);
         SqlRows::execute(database,
                          QStringLiteral("DELETE FROM stock_movements WHERE productId = ? AND isSynced = 1"),
                          {QVariant::fromValue<qlonglong>(productId)});
-        for (const QVariantList& row : rows) {
-            SqlRows::execute(
-                database,
-                QStringLiteral("INSERT INTO stock_movements (serverId, productId, change, reason, refId, "
-                               "note, createdAt, isSynced) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
-                row);
-        }
+        SqlRows::insertAll(database, QStringLiteral("stock_movements"), rows);
         transaction.commit();
     });
 }

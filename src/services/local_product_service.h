@@ -107,6 +107,10 @@ public:
     // Replaces the product's synced journal rows with the server's movements, in one transaction;
     // the product's unsynced rows are kept.
     void cacheServerStockMovements(qint64 productId, const QJsonArray& movements);
+    // One movement of the server's list as a journal row without its product: "serverId" (the
+    // server's "id"), "change", "reason", "refId", "note" and "createdAt" (its "movedAt", else its
+    // "createdOn", else now), synced. Raises AppError when a value is of the wrong kind.
+    static RowMap pulledStockMovement(const QJsonObject& movement);
     // Oldest first.
     QList<RowMap> getUnsyncedStockMovements();
     void markStockMovementSynced(qint64 id, qint64 serverId);

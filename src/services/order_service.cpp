@@ -116,14 +116,7 @@ void OrderService::insertFullOrders(const QJsonArray& orders) {
         QList<QVariantMap> rows;
         rows.reserve(orders.size());
         for (const QJsonValue& element : orders) {
-            const QVariantMap object = element.toObject().toVariantMap();
-            Order order = Order::fromMap(object);
-            if (!order.serverId) {
-                order.serverId = order.id;
-            }
-            QVariantMap row = order.toMap();
-            row.insert(QStringLiteral("isSynced"), 1);
-            rows.append(row);
+            rows.append(Order::fromServerJson(element.toObject()).toMap());
         }
         SQLite::Database& database = DatabaseService::db();
         NestedTransaction transaction(database);

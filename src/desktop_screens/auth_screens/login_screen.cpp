@@ -195,13 +195,16 @@ QCoro::Task<void> LoginScreen::offerCloudRestore() {
         co_return;
     }
     if (restored) {
-        co_await providers->user().rebindSessionAfterRestore();
-        if (!self) {
-            co_return;
+        const QString restoredText = Lang::translate(QStringLiteral("Restored")) + QLatin1Char(' ') +
+                                     QString::number(sync.lastTotalRows()) + QLatin1Char(' ') +
+                                     Lang::translate(QStringLiteral("records"));
+        if (sync.lastSkipped().isEmpty()) {
+            AppNotifier::success(this, restoredText);
+        } else {
+            AppNotifier::warning(this, restoredText + QLatin1Char(' ') +
+                                           Lang::translate(QStringLiteral("Not restored (rows per table):")) +
+                                           QLatin1Char(' ') + sync.skippedSummary());
         }
-        AppNotifier::success(this, Lang::translate(QStringLiteral("Restored")) + QLatin1Char(' ') +
-                                       QString::number(sync.lastTotalRows()) + QLatin1Char(' ') +
-                                       Lang::translate(QStringLiteral("records")));
     } else {
         AppNotifier::error(this, Lang::translate(sync.errorText().value_or(
                                      QStringLiteral("Restore failed. You can retry from Settings."))));

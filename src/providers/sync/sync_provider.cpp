@@ -3,7 +3,10 @@
 #include "core/shell/app_error.h"
 #include "core/network/network_helper.h"
 #include "core/security/token_store.h"
+#include "core/values/server_id.h"
+#include "providers/sync/backup_families.h"
 #include "providers/sync/sync_manager.h"
+#include "providers/user_provider.h"
 #include "services/backup_rebuild.h"
 #include "services/database/database_service.h"
 #include "services/server_side_services/remote_sync_service.h"
@@ -28,9 +31,18 @@ QString withoutExceptionWord(QString text) {
 }
 } // namespace
 
-SyncProvider::SyncProvider(SyncManager* manager, QObject* parent)
+SyncProvider::SyncProvider(SyncManager* manager, UserProvider* users, QObject* parent)
     : QObject(parent)
-    , _manager(manager) {}
+    , _manager(manager)
+    , _users(users) {}
+
+QString SyncProvider::skippedSummary() const {
+    QStringList parts;
+    for (auto it = _lastSkipped.constBegin(); it != _lastSkipped.constEnd(); ++it) {
+        parts << it.key() + QLatin1Char(' ') + QString::number(it.value());
+    }
+    return parts.join(QStringLiteral(", "));
+}
 
 int SyncProvider::lastTotalRows() const {
     int total = 0;
@@ -52,6 +64,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
     _isRestoring = true;
     _errorText.reset();
     _lastCounts.clear();
+    _lastSkipped.clear();
     setProgress("Checking connection…");
     QPointer<SyncProvider> self(this);
     if (!NetworkHelper::isConnected()) {
@@ -99,9 +112,13 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         }
     };
     int pending = 0;
+    // Whatever is written here from now on (a sale rung up during the download) makes the rebuild
+    // refuse, since the backup would not hold it.
+    BackupRebuild::WriteMark unwritten;
     try {
         SyncManager::prepareStores();
         pending = DatabaseService::instance().pendingSyncCount();
+        unwritten = BackupRebuild::markWrites();
     } catch (const std::exception& error) {
         qWarning().noquote() << "⚠️ Restore: the waiting changes cannot be counted: " +
                                     AppError::messageOf(error);
@@ -111,7 +128,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
     }
     if (pending > 0) {
         release();
-        fail(QString::number(pending) + QLatin1Char(' ') + QString::fromUtf8(pendingMessage));
+        fail(QString::number(pending) + QLatin1Char(' ') + QString::fromUtf8(BackupRebuild::pendingMessage));
         co_return false;
     }
     setProgress("Downloading backup…");
@@ -130,22 +147,34 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
     if (!self || !downloaded) {
         co_return false;
     }
-    if (backup.value(QStringLiteral("success")) != QJsonValue(true)) {
+    if (const std::optional<QString> refusal = refusalOf(backup)) {
         release();
-        fail(QString::fromUtf8(noBackupMessage));
+        fail(*refusal);
         co_return false;
     }
     setProgress("Restoring…");
     try {
-        _lastCounts = BackupRebuild::run(backup.value(QStringLiteral("data")).toObject(),
-                                         backup.value(QStringLiteral("users")).toArray());
+        const BackupRebuild::Result result = BackupRebuild::run(
+            BackupFamilies::all(), BackupFamilies::users(), backup.value(QStringLiteral("data")).toObject(),
+            backup.value(QStringLiteral("users")).toArray(), unwritten);
+        _lastCounts = result.counts;
+        _lastSkipped = result.skipped;
     } catch (const std::exception& error) {
-        _lastCounts.clear();
         release();
         fail(withoutExceptionWord(AppError::messageOf(error)));
         co_return false;
     }
     release();
+    if (!_lastSkipped.isEmpty()) {
+        qWarning().noquote() << "⚠️ Restore: rows not restored: " + skippedSummary();
+    }
+    // The signed-in user's row was rebuilt under the server's id: the session follows it.
+    if (_users) {
+        co_await _users->rebindSessionAfterRestore();
+        if (!self) {
+            co_return true;
+        }
+    }
     setProgress("Restore complete");
     qInfo().noquote() << QStringLiteral("✅ RESTORE COMPLETE — %1 rows").arg(lastTotalRows());
     _isRestoring = false;
@@ -186,6 +215,35 @@ QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
 
 QCoro::Task<bool> SyncProvider::checkForUpdate() {
     co_return co_await UpdateService::checkForUpdate();
+}
+
+std::optional<QString> SyncProvider::refusalOf(const QJsonObject& backup) const {
+    if (backup.value(QStringLiteral("success")) != QJsonValue(true) ||
+        !backup.value(QStringLiteral("data")).isObject()) {
+        return QString::fromUtf8(noBackupMessage);
+    }
+    const std::optional<User> signedIn = _users ? _users->currentUser() : std::nullopt;
+    if (!signedIn) {
+        return QString::fromUtf8(sessionExpiredMessage);
+    }
+    const QString email = signedIn->email.toLower();
+    for (const QJsonValue& user : backup.value(QStringLiteral("users")).toArray()) {
+        const QJsonObject account = user.toObject();
+        const std::optional<qint64> serverId = ServerId::read(account.value(QStringLiteral("id")));
+        if ((!email.isEmpty() && account.value(QStringLiteral("email")).toString().toLower() == email) ||
+            (serverId && serverId == signedIn->serverId)) {
+            // The session is bound to that row afterwards: a row that would be skipped locks it out.
+            try {
+                BackupFamilies::users().read(account);
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "⚠️ Restore: the signed-in account's entry cannot be read: " +
+                                            AppError::messageOf(error);
+                return QString::fromUtf8(notYourShopMessage);
+            }
+            return std::nullopt;
+        }
+    }
+    return QString::fromUtf8(notYourShopMessage);
 }
 
 void SyncProvider::fail(const QString& message) {

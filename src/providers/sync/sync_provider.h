@@ -8,18 +8,25 @@
 #include <functional>
 #include <optional>
 
+class QJsonObject;
 class SyncManager;
+class UserProvider;
 
 // The cloud restore: rebuilds the local tables from the account server's full backup.
 //
 // A restore first lets a running push end and runs the preflight push it is given (the backup card
-// pushes this device's changes); while it downloads and rebuilds no push runs. It then counts the
-// changes still waiting: when any is left, or they cannot be counted, it refuses and changes
-// nothing, since the backup would overwrite them. The rebuild is all or nothing (BackupRebuild).
+// pushes this device's changes); while it downloads and rebuilds no run of the manager starts. It
+// then counts the changes still waiting: when any is left, or they cannot be counted, it refuses and
+// changes nothing, since the backup would overwrite them. An answer that is no backup of the
+// signed-in shop (no "data" object, no account of the signed-in user among its users) is refused
+// before anything is cleared. The rebuild (BackupRebuild) counts again inside its transaction and
+// refuses when anything was written here during the download; rows of the backup it cannot take are
+// skipped and counted per table (lastSkipped). After a restore that committed, the holder binds the
+// signed-in session to the restored account itself, whoever started the restore.
 class SyncProvider : public QObject {
     Q_OBJECT
 public:
-    explicit SyncProvider(SyncManager* manager = nullptr, QObject* parent = nullptr);
+    SyncProvider(SyncManager* manager, UserProvider* users, QObject* parent = nullptr);
 
     using PreflightPush = std::function<QCoro::Task<void>()>;
     // True when the restore committed; false at once while one runs, and false with errorText() set
@@ -40,15 +47,19 @@ public:
     QString progress() const { return _progress; }
     // Rows present per table after the last restore.
     QMap<QString, int> lastCounts() const { return _lastCounts; }
+    // Rows of the last restore's backup that could not be taken, per table (only tables that lost
+    // rows).
+    QMap<QString, int> lastSkipped() const { return _lastSkipped; }
+    // "shifts 2, orders 1": the tables that lost rows and how many; empty when none did.
+    QString skippedSummary() const;
     std::optional<QString> errorText() const { return _errorText; }
     int lastTotalRows() const;
 
     static constexpr const char* noConnectionMessage = "No internet connection.";
     static constexpr const char* sessionExpiredMessage = "Session expired. Please sign in again.";
     static constexpr const char* noBackupMessage = "The server did not return a backup.";
-    // "<n> change(s) on this device …"
-    static constexpr const char* pendingMessage =
-        "change(s) on this device have not reached the server yet. Back up first, then restore.";
+    static constexpr const char* notYourShopMessage =
+        "The backup does not hold the signed-in account. Nothing was changed.";
     static constexpr const char* uncountedMessage =
         "The changes on this device could not be counted. Back up first, then restore.";
 
@@ -58,10 +69,14 @@ signals:
 private:
     void setProgress(const char* text);
     void fail(const QString& message);
+    // Why the answer cannot be restored here; nothing when it can.
+    std::optional<QString> refusalOf(const QJsonObject& backup) const;
 
     QPointer<SyncManager> _manager;
+    QPointer<UserProvider> _users;
     bool _isRestoring = false;
     QString _progress;
     QMap<QString, int> _lastCounts;
+    QMap<QString, int> _lastSkipped;
     std::optional<QString> _errorText;
 };

@@ -33,12 +33,12 @@ bool endsThePush(const std::exception& error);
 // exists.
 QCoro::Task<bool> runPush(QObject* holder, SerialRun* push, SerialRun::Round round, QString failureLabel);
 
-// The rows of a server's list: each element read by PulledRows::localForm, then by Row::fromMap.
+// The rows of a server's list: each element read by PulledRows::read.
 template <typename Row> QList<Row> rowsOf(const QJsonArray& list) {
     QList<Row> rows;
     rows.reserve(list.size());
     for (const QJsonValue& element : list) {
-        rows.append(Row::fromMap(PulledRows::localForm(element.toObject())));
+        rows.append(PulledRows::read<Row>(element.toObject()));
     }
     return rows;
 }

@@ -103,7 +103,9 @@ bool isTrue(const QJsonValue& value) {
     return value.isBool() && value.toBool();
 }
 
-User userFromServer(const QJsonValue& element) {
+} // namespace
+
+User RemoteUserService::userFromServer(const QJsonValue& element) {
     if (!element.isObject()) {
         throw AppError(QStringLiteral("The server's user list holds an entry that is not an object."));
     }
@@ -123,7 +125,6 @@ User userFromServer(const QJsonValue& element) {
     user.isSynced = 1;
     return user;
 }
-} // namespace
 
 QCoro::Task<QVariantMap> RemoteUserService::loginFromServer(QString email, QString password) {
     try {

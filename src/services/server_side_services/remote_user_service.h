@@ -37,6 +37,8 @@ public:
     // 200, and AppError on an element that lacks a required member or holds one of the wrong kind (no
     // partial list). Time-outs and transport errors reach the caller unchanged.
     static QCoro::Task<QList<User>> getUsers(QString token);
+    // One account of that list as getUsers reads it; raises AppError as getUsers does.
+    static User userFromServer(const QJsonValue& element);
 
     // POST /auth/change-password. Status 200 with "status" true answers {"success": true, "token"}
     // (a fresh token); otherwise the message falls back to "Failed".

@@ -1,12 +1,16 @@
 #include "core/network/api_client.h"
-#include "core/shell/app_config.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_config.h"
+#include "models/order.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
+#include "providers/user_provider.h"
+#include "services/backup_rebuild.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_category_service.h"
 #include "services/local_pending_delete_service.h"
+#include "services/order_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
@@ -16,6 +20,7 @@
 
 #include <QCoroTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -34,19 +39,27 @@ class SyncProviderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
+    void initTestCase() {
+        ConnectivityMonitor::setInstance(monitor);
+        // The server's account ids then never match this computer's first local id.
+        server.createAccount(QStringLiteral("first@shop.test"), QStringLiteral("secret1"));
+    }
 
     void init() {
         env.resetDatabase();
         monitor->setConnected(true);
         server.faults().clear();
-        owner = server.createAccount(QStringLiteral("restore%1@shop.test").arg(++accounts),
-                                     QStringLiteral("secret1"));
-        runTask(TokenStore::setToken(owner.token));
+        owner = server.createAccount(ownerEmail(++accounts), QStringLiteral("secret1"));
+        // The owner signed in on this computer, as a restore needs.
+        users = std::make_unique<UserProvider>();
+        QVERIFY(runTask(users->loginUser(ownerEmail(accounts), QStringLiteral("secret1"), false)));
         SyncManager::prepareStores();
     }
 
-    void cleanup() { QTRY_COMPARE(ApiClient::requestsInFlight(), 0); }
+    void cleanup() {
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        users.reset();
+    }
 
     // A backup of 10 categories and 40 SIMs for a shop of two accounts: 52 rows, each under the
     // server's id, marked sent.
@@ -61,7 +74,7 @@ private slots:
             DatabaseService::db(),
             QStringLiteral("INSERT INTO categories (name, status, createdOn, isSynced, serverId) "
                            "VALUES ('Old', 1, '2026-01-01T00:00:00.000', 1, 999)"));
-        SyncProvider restore;
+        SyncProvider restore(nullptr, users.get());
         QVERIFY(runTask(restore.restoreFromCloud()));
         QCOMPARE(restore.lastTotalRows(), 52);
         QCOMPARE(restore.lastCounts().value(QStringLiteral("categories")), 10);
@@ -84,7 +97,7 @@ private slots:
                 owner.id, QStringLiteral("permissions"),
                 QJsonObject{{"userId", 2}, {"subUserId", 7}, {"module", "sales"}, {"canView", true}});
         });
-        SyncProvider restore;
+        SyncProvider restore(nullptr, users.get());
         QVERIFY(runTask(restore.restoreFromCloud()));
         const auto movement =
             SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM stock_movements"));
@@ -110,7 +123,7 @@ private slots:
             {QStringLiteral("RESTORE%1@SHOP.TEST").arg(accounts)});
         server.createAccount(QStringLiteral("new%1@shop.test").arg(accounts), QStringLiteral("secret1"),
                              QStringLiteral("staff"), owner.id);
-        SyncProvider restore;
+        SyncProvider restore(nullptr, users.get());
         QVERIFY(runTask(restore.restoreFromCloud()));
         const QList<RowMap> users = SqlRows::query(
             DatabaseService::db(), QStringLiteral("SELECT email, password FROM users ORDER BY id"));
@@ -131,8 +144,19 @@ private slots:
         QTest::newRow("changes not yet sent")
             << "pending"
             << "2 change(s) on this device have not reached the server yet. Back up first, then restore.";
-        QTest::newRow("a row the database refuses, midway") << "refused row"
-                                                            << "Restore: the row of categories with id";
+        QTest::newRow("the database fails midway") << "database failure"
+                                                   << "no such table";
+        QTest::newRow("a table that cannot be cleared")
+            << "clear fails"
+            << "Restore: the table categories could not be cleared";
+        QTest::newRow("data is not an object") << "data array"
+                                               << "The server did not return a backup.";
+        QTest::newRow("the signed-in account is not among the users")
+            << "other shop"
+            << "The backup does not hold the signed-in account. Nothing was changed.";
+        QTest::newRow("the signed-in account's entry cannot be read")
+            << "unreadable account"
+            << "The backup does not hold the signed-in account. Nothing was changed.";
     }
 
     // Each refusal leaves the local tables exactly as they were.
@@ -153,27 +177,178 @@ private slots:
         } else if (situation == QLatin1String("pending")) {
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 1);
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 2);
-        } else if (situation == QLatin1String("refused row")) {
-            failInsertsInto(DatabaseService::db(), QStringLiteral("categories"),
-                            QStringLiteral("NEW.name = 'C4'"));
+        } else if (situation == QLatin1String("database failure")) {
+            // Every insert into the table fails as the database itself would, not as one row.
+            DatabaseService::db().exec("CREATE TEMP TRIGGER broken_categories BEFORE INSERT ON categories "
+                                       "BEGIN INSERT INTO no_such_table VALUES (1); END");
+        } else if (situation == QLatin1String("clear fails")) {
+            failDeletesFrom(DatabaseService::db(), QStringLiteral("categories"));
+        } else if (situation == QLatin1String("data array")) {
+            serveBackup(QJsonValue(QJsonArray{}), QJsonArray{ownerAccount()});
+        } else if (situation == QLatin1String("other shop")) {
+            QJsonObject stranger = ownerAccount();
+            stranger.insert(QStringLiteral("id"), 9999);
+            stranger.insert(QStringLiteral("email"), QStringLiteral("someone@else.test"));
+            serveBackup(QJsonObject{{"categories", QJsonArray{}}}, QJsonArray{stranger});
+        } else if (situation == QLatin1String("unreadable account")) {
+            QJsonObject unreadable = ownerAccount();
+            unreadable.remove(QStringLiteral("createdOn"));
+            serveBackup(QJsonObject{{"categories", QJsonArray{}}}, QJsonArray{unreadable});
         }
-        SyncProvider restore;
+        SyncProvider restore(nullptr, users.get());
         QVERIFY(!runTask(restore.restoreFromCloud()));
         QVERIFY(restore.errorText().value_or(QString()).startsWith(error));
         QVERIFY(!restore.isRestoring());
         QCOMPARE(restore.lastTotalRows(), 0);
         QCOMPARE(localCount(QStringLiteral("categories")), 1);
         QCOMPARE(localCount(QStringLiteral("categories WHERE name = 'Kept'")), 1);
-        if (situation == QLatin1String("refused row")) {
-            DatabaseService::db().exec("DROP TRIGGER forced_failure_categories");
+        if (situation == QLatin1String("database failure")) {
+            DatabaseService::db().exec("DROP TRIGGER broken_categories");
+        } else if (situation == QLatin1String("clear fails")) {
+            DatabaseService::db().exec("DROP TRIGGER forced_delete_failure_categories");
         }
+    }
+
+    // Rows that cannot be taken are skipped and counted per table; the rest goes in. The server's
+    // shifts come in snake case, as the shift history reads them.
+    void rowsThatCannotBeTakenAreSkippedAndCounted() {
+        const QJsonObject data{
+            {"categories", QJsonArray{QJsonObject{{"id", 11},
+                                                  {"name", "Tea"},
+                                                  {"status", 1},
+                                                  {"createdOn", "2026-01-02T09:00:00.000"}},
+                                      QStringLiteral("not a row")}},
+            {"shifts", QJsonArray{QJsonObject{{"id", 21},
+                                              {"user_id", owner.id},
+                                              {"user_name", "Owner"},
+                                              {"cash_in_hand", 500},
+                                              {"total_sales", 0},
+                                              {"total_orders", 0},
+                                              {"start_time", "2026-02-03T09:00:00.000"},
+                                              {"end_time", QJsonValue::Null},
+                                              {"status", "active"},
+                                              {"created_at", "2026-02-03T09:00:00.000"}},
+                                  QJsonObject{{"id", 22}, {"user_id", owner.id}, {"status", "active"}}}},
+            {"sims",
+             QJsonArray{
+                 QJsonObject{{"name", "No id"}, {"balance", 10}, {"createdOn", "2026-01-02T09:00:00.000"}},
+                 QJsonObject{{"id", 32},
+                             {"name", "Text"},
+                             {"balance", "12.50"},
+                             {"createdOn", "2026-01-02T09:00:00.000"}},
+                 QJsonObject{{"id", 31},
+                             {"name", "Jazz"},
+                             {"balance", 10},
+                             {"createdOn", "2026-01-02T09:00:00.000"}}}},
+            {"cash_transactions", QJsonArray{QJsonObject{{"id", 41},
+                                                         {"type", "in"},
+                                                         {"amount", "250"},
+                                                         {"createdOn", "2026-01-02T09:00:00.000"}},
+                                             QJsonObject{{"id", 42},
+                                                         {"type", "in"},
+                                                         {"amount", 250.5},
+                                                         {"createdOn", "2026-01-02T09:00:00.000"}}}},
+        };
+        serveBackup(data, QJsonArray{ownerAccount()});
+        SyncProvider restore(nullptr, users.get());
+        QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+        const QMap<QString, int> skipped{
+            {"categories", 1}, {"shifts", 1}, {"sims", 2}, {"cash_transactions", 1}};
+        QCOMPARE(restore.lastSkipped(), skipped);
+        QCOMPARE(restore.skippedSummary(),
+                 QStringLiteral("cash_transactions 1, categories 1, shifts 1, sims 2"));
+        QCOMPARE(restore.lastCounts().value(QStringLiteral("shifts")), 1);
+        const auto shift = SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM shifts"));
+        QVERIFY(shift);
+        QCOMPARE(shift->value(QStringLiteral("id")).toLongLong(), 21);
+        QCOMPARE(shift->value(QStringLiteral("userId")).toLongLong(), owner.id);
+        QCOMPARE(shift->value(QStringLiteral("cashInHand")).toDouble(), 500.0);
+        QCOMPARE(localCount(QStringLiteral("categories WHERE id = 11 AND name = 'Tea'")), 1);
+        QCOMPARE(localCount(QStringLiteral("categories")), 1);
+        QCOMPARE(localCount(QStringLiteral("sims WHERE id = 31")), 1);
+        QCOMPARE(localCount(QStringLiteral("cash_transactions WHERE id = 42 AND amount = 250.5")), 1);
+        QCOMPARE(localCount(QStringLiteral("cash_transactions")), 1);
+    }
+
+    // Only the tables the backup carries are replaced; the mobile load's service records never reach
+    // the server and stay.
+    void tablesTheBackupDoesNotCarryStay() {
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("INSERT INTO sims (name, balance, createdOn, isSynced, serverId) "
+                                        "VALUES ('Kept SIM', 5, '2026-01-01T00:00:00.000', 1, 77)"));
+        SqlRows::execute(
+            DatabaseService::db(),
+            QStringLiteral("INSERT INTO service_transactions (simId, type, category, amount, "
+                           "createdOn) VALUES (1, 'load', 'sim', 100, '2026-01-01T00:00:00.000')"));
+        serveBackup(QJsonObject{{"categories", QJsonArray{}}, {"service_transactions", QJsonArray{}}},
+                    QJsonArray{ownerAccount()});
+        SyncProvider restore(nullptr, users.get());
+        QVERIFY(runTask(restore.restoreFromCloud()));
+        QCOMPARE(localCount(QStringLiteral("sims WHERE name = 'Kept SIM'")), 1);
+        QCOMPARE(localCount(QStringLiteral("service_transactions")), 1);
+        QVERIFY(!restore.lastCounts().contains(QStringLiteral("sims")));
+        QCOMPARE(restore.lastCounts().value(QStringLiteral("categories"), -1), 0);
+    }
+
+    void aSaleDuringTheDownloadIsKept_data() {
+        QTest::addColumn<bool>("sentAtOnce");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("still waiting to be sent")
+            << false
+            << "1 change(s) on this device have not reached the server yet. Back up first, then restore.";
+        QTest::newRow("sent at once, after the backup was taken")
+            << true << QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage);
+    }
+
+    // A sale rung up while the backup downloads makes the rebuild refuse: nothing is replaced.
+    void aSaleDuringTheDownloadIsKept() {
+        QFETCH(bool, sentAtOnce);
+        QFETCH(QString, error);
+        seedCategories(2);
+        DevFault slow;
+        slow.delayMs = 300;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), slow);
+        SyncProvider restore(nullptr, users.get());
+        bool restored = true;
+        auto restoring = [](SyncProvider* holder, bool* done) -> QCoro::Task<void> {
+            *done = co_await holder->restoreFromCloud();
+        };
+        QCoro::Task<void> running = restoring(&restore, &restored);
+        QTRY_COMPARE(restore.progress(), QStringLiteral("Downloading backup…"));
+        Order sale;
+        sale.orderNumber = QStringLiteral("DURING-1");
+        sale.totalAmount = 120;
+        sale.subtotal = 120;
+        sale.paymentMethod = QStringLiteral("cash");
+        sale.status = QStringLiteral("completed");
+        sale.createdOn = QDateTime::currentDateTime();
+        OrderService::instance().init();
+        const qint64 id = OrderService::instance().addOrder(sale);
+        if (sentAtOnce) {
+            OrderService::instance().markSynced(id, 500);
+        }
+        runTask(std::move(running));
+        QVERIFY(!restored);
+        QCOMPARE(restore.errorText().value_or(QString()), error);
+        QCOMPARE(localCount(QStringLiteral("orders WHERE orderNumber = 'DURING-1'")), 1);
+        QCOMPARE(localCount(QStringLiteral("categories")), 0);
+    }
+
+    // The holder binds the session to the restored account itself: no screen needs to be there.
+    void theSessionFollowsTheRestoredAccount() {
+        const qint64 before = *users->currentUser()->id;
+        QVERIFY(before != owner.id); // the server's id differs from this computer's
+        SyncProvider restore(nullptr, users.get());
+        QVERIFY(runTask(restore.restoreFromCloud()));
+        QCOMPARE(users->currentUser()->id, std::optional<qint64>(owner.id));
+        QCOMPARE(users->currentUser()->email, ownerEmail(accounts));
     }
 
     // The preflight push sends what waits; the restore goes on only when nothing is left.
     void thePreflightPushRunsFirst() {
         seedCategories(2);
         SyncManager manager;
-        SyncProvider restore(&manager);
+        SyncProvider restore(&manager, users.get());
         LocalPendingDeleteService::instance().add(QStringLiteral("widget"), 5); // dropped by the run
         const auto preflight = [&manager]() -> QCoro::Task<void> {
             return flushOnce(&manager);
@@ -187,7 +362,7 @@ private slots:
         seedCategories(1);
         SyncManager manager;
         manager.addPushStep(QStringLiteral("products"), [] { return slowRestorePush(); });
-        SyncProvider restore(&manager);
+        SyncProvider restore(&manager, users.get());
         QCoro::Task<bool> running = manager.flush();
         QTRY_VERIFY(manager.isSyncing());
         bool restored = false;
@@ -208,7 +383,7 @@ private slots:
 
     void aSecondRestoreWhileOneRunsIsRefused() {
         seedCategories(1);
-        SyncProvider restore;
+        SyncProvider restore(nullptr, users.get());
         auto first = [](SyncProvider* holder) -> QCoro::Task<bool> {
             co_return co_await holder->restoreFromCloud();
         };
@@ -220,7 +395,7 @@ private slots:
     }
 
     void theOfferNeedsBusinessRowsInTheBackup() {
-        SyncProvider restore;
+        SyncProvider restore(nullptr, users.get());
         QVERIFY(!runTask(restore.backupHoldsBusinessRows())); // a new account: its owner alone
         seedCategories(1);
         QVERIFY(runTask(restore.backupHoldsBusinessRows()));
@@ -251,8 +426,23 @@ private:
         });
     }
 
+    QJsonObject ownerAccount() const {
+        return QJsonObject{{"id", owner.id},  {"name", "Owner"}, {"email", ownerEmail(accounts)},
+                           {"role", "owner"}, {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
+    }
+
+    // Makes the server answer the full backup with these.
+    void serveBackup(const QJsonValue& data, const QJsonArray& accounts) {
+        const QJsonObject body{{"success", true}, {"users", accounts}, {"data", data}};
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
+                            fault(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    }
+
+    static QString ownerEmail(int number) { return QStringLiteral("restore%1@shop.test").arg(number); }
+
     TestEnvironment env;
     DevServerFixture server;
+    std::unique_ptr<UserProvider> users;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     DevServerFixture::SignedIn owner;
     int accounts = 0;

@@ -5,8 +5,12 @@
 #include "providers/user_provider.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_user_service.h"
+#include "support/remote_failures.h"
 #include "support/settings_page_case.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QtTest>
 
@@ -131,6 +135,39 @@ private slots:
         QTRY_VERIFY(lastToast().has_value());
         QCOMPARE(lastToast()->type, AppNotifType::error);
         QCOMPARE(lastToast()->message, QStringLiteral("No internet connection."));
+    }
+
+    // A restore whose backup held a row this computer could not take says which table lost how
+    // many rows; the session then belongs to the restored account.
+    void aRestoreTellsTheRowsItCouldNotTake() {
+        signInOwner(true);
+        userRowSent();
+        storeSettings(completeSettings(), true);
+        const QJsonObject ownerAccount{
+            {"id", account.id}, {"name", "Owner"}, {"email", "owner@shop.test"},
+            {"role", "owner"},  {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
+        const QJsonArray categories{
+            QJsonObject{{"id", 5}, {"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}},
+            QStringLiteral("not a row")};
+        const QJsonObject backup{{"success", true},
+                                 {"users", QJsonArray{ownerAccount}},
+                                 {"data", QJsonObject{{"categories", categories}}}};
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
+                            fault(200, QJsonDocument(backup).toJson(QJsonDocument::Compact)));
+        QVERIFY(openSettings());
+        AppNotifier::reset();
+        click(QStringLiteral("restoreFromCloudButton"));
+        MessageDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<MessageDialog>()) != nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("restoreCloudAccept")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(lastToast().has_value(), 10000);
+        QCOMPARE(lastToast()->type, AppNotifType::warning);
+        QCOMPARE(
+            lastToast()->message,
+            QStringLiteral("Restored 2 records from your cloud backup. Restart the app to see everything. "
+                           "Not restored (rows per table): categories 1"));
+        QCOMPARE(shell->providers().user().currentUser()->id, std::optional<qint64>(account.id));
     }
 };
 

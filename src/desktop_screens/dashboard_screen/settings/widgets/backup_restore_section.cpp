@@ -187,14 +187,16 @@ QCoro::Task<void> BackupRestoreSection::restore() {
                                                   : Lang::translate(reason));
         co_return;
     }
-    if (_users) {
-        co_await _users->rebindSessionAfterRestore();
-        if (!self) {
-            co_return;
-        }
+    const QString restoredText =
+        SettingsControls::text("Restored") + QLatin1Char(' ') + QString::number(holder->lastTotalRows()) +
+        QLatin1Char(' ') +
+        SettingsControls::text("records from your cloud backup. Restart the app to see everything.");
+    // Rows the backup held but this device could not take are the owner's to know about.
+    if (!holder->lastSkipped().isEmpty()) {
+        AppNotifier::warning(this, restoredText + QLatin1Char(' ') +
+                                       SettingsControls::text("Not restored (rows per table):") +
+                                       QLatin1Char(' ') + holder->skippedSummary());
+        co_return;
     }
-    AppNotifier::success(this, SettingsControls::text("Restored") + QLatin1Char(' ') +
-                                   QString::number(holder->lastTotalRows()) + QLatin1Char(' ') +
-                                   SettingsControls::text(
-                                       "records from your cloud backup. Restart the app to see everything."));
+    AppNotifier::success(this, restoredText);
 }
