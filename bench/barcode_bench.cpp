@@ -1,9 +1,12 @@
 // Barcode labels on a shop where every product has one: the products still without a label (the
 // bulk generation's question), one product's latest label (the product edit screen), the load of
 // every label (the print barcode screen), each beside the SQLite C API doing the same work with its
-// statement prepared once; and the label sheet of 1,000 cards, timed per page.
+// statement prepared once; the label list's load on the database reader's thread beside the same
+// floor, with the longest block of the interface thread while the list opens (goal: at most 16 ms);
+// and the label sheet of 1,000 cards, timed per page.
 #include "bench_support.h"
 #include "models/product.h"
+#include "providers/barcode_provider.h"
 #include "services/label_sheet.h"
 #include "services/local_barcode_service.h"
 #include "services/local_product_service.h"
@@ -156,6 +159,24 @@ void allLabelsRaw(benchmark::State& state) {
     }
 }
 
+QCoro::Task<void> loadLabelList(BarcodeProvider& holder) {
+    co_await holder.loadBarcodesFromDB();
+}
+
+qsizetype labelRows(const BarcodeProvider& holder) {
+    return holder.barcodes().size();
+}
+
+void labelListLoadStore(benchmark::State& state) {
+    BarcodeProvider holder(nullptr);
+    bench::listLoadThroughReader<BarcodeProvider>(state, holder, &loadLabelList, &labelRows);
+}
+
+void labelListInterfaceBlock(benchmark::State& state) {
+    bench::listOpenInterfaceBlock<BarcodeProvider>(
+        state, [] { return std::make_unique<BarcodeProvider>(nullptr); }, &loadLabelList, &labelRows);
+}
+
 // 1,000 cards on A4, three across, with company, name and price: milliseconds per page.
 void sheetOfAThousandCards(benchmark::State& state) {
     const QList<GeneratedBarcode> all = LocalBarcodeService::instance().getAllBarcodes();
@@ -188,6 +209,13 @@ BENCHMARK(latestLabelStore)->Name("LatestLabelOfProduct/store")->Unit(benchmark:
 BENCHMARK(latestLabelRaw)->Name("LatestLabelOfProduct/raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(allLabelsStore)->Name("AllLabels/store")->Unit(benchmark::kMillisecond);
 BENCHMARK(allLabelsRaw)->Name("AllLabels/raw")->Unit(benchmark::kMillisecond);
+// Timed by the clock on the wall: the store's load runs on the database reader's thread.
+BENCHMARK(labelListLoadStore)->Name("LabelListLoad/store")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(allLabelsRaw)->Name("LabelListLoad/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(labelListInterfaceBlock)
+    ->Name("LabelListInterfaceBlock")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(sheetOfAThousandCards)->Name("LabelSheet1000Cards")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -306,6 +306,54 @@ inline double longestInterfaceBlockMs(const std::function<QCoro::Task<void>()>& 
     return std::chrono::duration<double, std::milli>(longest).count();
 }
 
+// A list's opening as the interface thread sees it: each iteration makes a holder that holds nothing
+// yet, loads it (the first open) and loads it again (a reopen: the list of the first load is then
+// replaced), measuring the longest block of the interface thread over each (longestInterfaceBlockMs).
+// The counters, in milliseconds: the longest block over every open (the goal is at most 16), the
+// median of the opens' longest blocks, and the longest of each kind of open; rows is the size of the
+// list loaded.
+template <typename Holder>
+void listOpenInterfaceBlock(benchmark::State& state, const std::function<std::unique_ptr<Holder>()>& make,
+                            const std::function<QCoro::Task<void>(Holder&)>& load,
+                            const std::function<qsizetype(const Holder&)>& rows) {
+    std::vector<double> firstOpens;
+    std::vector<double> reopens;
+    qsizetype loaded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Holder> holder = make();
+        state.ResumeTiming();
+        firstOpens.push_back(longestInterfaceBlockMs([&holder, &load] { return load(*holder); }));
+        reopens.push_back(longestInterfaceBlockMs([&holder, &load] { return load(*holder); }));
+        loaded = rows(*holder);
+        state.PauseTiming();
+        holder.reset();
+        state.ResumeTiming();
+    }
+    std::vector<double> all = firstOpens;
+    all.insert(all.end(), reopens.begin(), reopens.end());
+    std::sort(all.begin(), all.end());
+    state.counters["longest_block_ms"] = all.back();
+    state.counters["median_block_ms"] = all[all.size() / 2];
+    state.counters["first_open_block_ms"] = *std::max_element(firstOpens.begin(), firstOpens.end());
+    state.counters["reopen_block_ms"] = *std::max_element(reopens.begin(), reopens.end());
+    state.counters["rows"] = static_cast<double>(loaded);
+}
+
+// The store side of a list's load through the database reader: the load awaited, again and again, on
+// one holder (each load replaces the list of the one before). Time it by the clock on the wall
+// (UseRealTime): the reading runs on the reader's thread.
+template <typename Holder>
+void listLoadThroughReader(benchmark::State& state, Holder& holder,
+                           const std::function<QCoro::Task<void>(Holder&)>& load,
+                           const std::function<qsizetype(const Holder&)>& rows) {
+    QCoro::waitFor(load(holder));
+    for (auto _ : state) {
+        QCoro::waitFor(load(holder));
+    }
+    state.counters["rows"] = static_cast<double>(rows(holder));
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {

@@ -11,9 +11,10 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------
-// Employees: the register's load (every row, newest first, and the designations) and one keystroke
-// of the search, which filters the loaded list; the floor of a keystroke is the same search as a
-// LIKE query over the table.
+// Employees: the register's load (every row, newest first, and the designations; the rows read on
+// the database reader's thread, timed by the clock on the wall), the longest block of the interface
+// thread while the register opens (goal: at most 16 ms), and one keystroke of the search, which
+// filters the loaded list; the floor of a keystroke is the same search as a LIKE query over the table.
 // ---------------------------------------------------------------------------------------------------
 namespace employees {
 
@@ -63,14 +64,24 @@ const std::vector<QString>& keystrokes() {
     return typed;
 }
 
+QCoro::Task<void> loadRegister(EmployeeProvider& holder) {
+    return holder.loadEmployees();
+}
+
+qsizetype registerRows(const EmployeeProvider& holder) {
+    return holder.employees().size();
+}
+
 void loadStore(benchmark::State& state) {
     LocalEmployeeService::instance().init();
     EmployeeProvider holder;
-    for (auto _ : state) {
-        holder.loadEmployees();
-        benchmark::DoNotOptimize(holder.filteredEmployees().size());
-    }
-    state.counters["rows"] = static_cast<double>(holder.employees().size());
+    bench::listLoadThroughReader<EmployeeProvider>(state, holder, &loadRegister, &registerRows);
+}
+
+void openInterfaceBlock(benchmark::State& state) {
+    LocalEmployeeService::instance().init();
+    bench::listOpenInterfaceBlock<EmployeeProvider>(
+        state, [] { return std::make_unique<EmployeeProvider>(); }, &loadRegister, &registerRows);
 }
 
 void loadRaw(benchmark::State& state) {
@@ -99,7 +110,7 @@ void loadRaw(benchmark::State& state) {
 void keystrokeStore(benchmark::State& state) {
     LocalEmployeeService::instance().init();
     EmployeeProvider holder;
-    holder.loadEmployees();
+    QCoro::waitFor(holder.loadEmployees());
     size_t next = 0;
     for (auto _ : state) {
         holder.setSearchQuery(keystrokes()[next++ % keystrokes().size()]);
@@ -133,8 +144,12 @@ void keystrokeRaw(benchmark::State& state) {
 
 } // namespace employees
 
-BENCHMARK(employees::loadStore)->Name("LoadEmployees/store")->Unit(benchmark::kMillisecond);
-BENCHMARK(employees::loadRaw)->Name("LoadEmployees/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(employees::loadStore)->Name("LoadEmployees/store")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(employees::loadRaw)->Name("LoadEmployees/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(employees::openInterfaceBlock)
+    ->Name("EmployeeListInterfaceBlock")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(employees::keystrokeStore)->Name("EmployeeSearchKeystroke/store")->Unit(benchmark::kMicrosecond);
 BENCHMARK(employees::keystrokeRaw)->Name("EmployeeSearchKeystroke/raw")->Unit(benchmark::kMicrosecond);
 

@@ -1,12 +1,16 @@
 // Purchases and suppliers: the stores' reads and writes beside raw SQL on the same file (statements
 // prepared once, values read into plain C++ types), and the list's search and the purchase dialog's
-// product suggestions per keystroke (no raw side: their goal is a time, under 16 ms).
+// product suggestions per keystroke (no raw side: their goal is a time, under 16 ms). The purchase
+// list, the supplier list and the product picker of the purchase and return dialogs load on the
+// database reader's thread: each load beside its floor (the same rows read through the C API), and
+// the longest block of the interface thread while each opens (goal: at most 16 ms).
 #include "bench_support.h"
-#include "core/values/iso_date_time.h"
 #include "core/security/memory_secure_store.h"
+#include "core/values/iso_date_time.h"
 #include "models/purchase.h"
 #include "providers/product_suggestions.h"
 #include "providers/purchase_provider.h"
+#include "providers/supplier_provider.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
 
@@ -395,12 +399,101 @@ void editFiftyRaw(benchmark::State& state) {
     }
 }
 
+// No account: a holder's load reads the store and pushes nothing.
+void withoutAccount() {
+    static const bool set = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        return true;
+    }();
+    benchmark::DoNotOptimize(set);
+}
+
+QCoro::Task<void> loadSyncedRows(SyncedListBase& rows) {
+    co_await rows.load();
+}
+
+QCoro::Task<void> loadPurchaseList(PurchaseProvider& holder) {
+    return loadSyncedRows(holder.syncedRows());
+}
+
+qsizetype purchaseRows(const PurchaseProvider& holder) {
+    return holder.purchases().size();
+}
+
+void purchaseListLoadStore(benchmark::State& state) {
+    withoutAccount();
+    PurchaseProvider holder;
+    bench::listLoadThroughReader<PurchaseProvider>(state, holder, &loadPurchaseList, &purchaseRows);
+}
+
+void purchaseListLoadRaw(benchmark::State& state) {
+    RawPurchaseRead raw;
+    size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<RawPurchase> purchases = raw.read();
+        rows = purchases.size();
+        benchmark::DoNotOptimize(purchases.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void purchaseListInterfaceBlock(benchmark::State& state) {
+    withoutAccount();
+    bench::listOpenInterfaceBlock<PurchaseProvider>(
+        state, [] { return std::make_unique<PurchaseProvider>(); }, &loadPurchaseList, &purchaseRows);
+}
+
+QCoro::Task<void> loadSupplierList(SupplierProvider& holder) {
+    return loadSyncedRows(holder.syncedRows());
+}
+
+qsizetype supplierRows(const SupplierProvider& holder) {
+    return holder.suppliers().size();
+}
+
+void supplierListLoadStore(benchmark::State& state) {
+    withoutAccount();
+    SupplierProvider holder;
+    bench::listLoadThroughReader<SupplierProvider>(state, holder, &loadSupplierList, &supplierRows);
+}
+
+void supplierListInterfaceBlock(benchmark::State& state) {
+    withoutAccount();
+    bench::listOpenInterfaceBlock<SupplierProvider>(
+        state, [] { return std::make_unique<SupplierProvider>(); }, &loadSupplierList, &supplierRows);
+}
+
+// The product picker of the purchase and return dialogs: the catalogue and its keys read on the
+// reader's thread, then taken by the picker, as the dialogs do.
+QCoro::Task<void> loadPicker(ProductSuggestions& picker) {
+    ProductSuggestions::Catalogue catalogue = co_await ProductSuggestions::read();
+    picker.take(std::move(catalogue));
+}
+
+qsizetype pickerRows(const ProductSuggestions& picker) {
+    return picker.products().size();
+}
+
+void productPickerLoadStore(benchmark::State& state) {
+    ProductSuggestions picker;
+    bench::listLoadThroughReader<ProductSuggestions>(state, picker, &loadPicker, &pickerRows);
+}
+
+void productPickerLoadRaw(benchmark::State& state) {
+    bench::readEveryProduct(state, bench::rawProductColumns);
+}
+
+void productPickerInterfaceBlock(benchmark::State& state) {
+    bench::listOpenInterfaceBlock<ProductSuggestions>(
+        state, [] { return std::make_unique<ProductSuggestions>(); }, &loadPicker, &pickerRows);
+}
+
 // One keystroke in the purchase list's search over every purchase, loaded once.
 void purchaseSearchKeystroke(benchmark::State& state) {
     static PurchaseProvider* purchases = [] {
         // No account: the load reads the store and leaves everything unsent.
-        QStandardPaths::setTestModeEnabled(true);
-        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        withoutAccount();
         auto* holder = new PurchaseProvider;
         holder->init();
         QCoro::waitFor(holder->loadPurchases());
@@ -420,7 +513,7 @@ void purchaseSearchKeystroke(benchmark::State& state) {
 void productSuggestionKeystroke(benchmark::State& state) {
     static ProductSuggestions* products = [] {
         auto* suggestions = new ProductSuggestions;
-        suggestions->load();
+        QCoro::waitFor(loadPicker(*suggestions));
         return suggestions;
     }();
     const QStringList typed{QStringLiteral("s"), QStringLiteral("sku-01"), QStringLiteral("tea"),
@@ -443,6 +536,34 @@ BENCHMARK(saveFiftyStore)->Name("SaveFiftyLines/store")->Unit(benchmark::kMicros
 BENCHMARK(saveFiftyRaw)->Name("SaveFiftyLines/raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(editFiftyStore)->Name("EditFiftyLines/store")->Unit(benchmark::kMicrosecond);
 BENCHMARK(editFiftyRaw)->Name("EditFiftyLines/raw")->Unit(benchmark::kMicrosecond);
+// Timed by the clock on the wall: the store's loads run on the database reader's thread.
+BENCHMARK(purchaseListLoadStore)
+    ->Name("PurchaseListLoad/store")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(purchaseListLoadRaw)->Name("PurchaseListLoad/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(purchaseListInterfaceBlock)
+    ->Name("PurchaseListInterfaceBlock")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(supplierListLoadStore)
+    ->Name("SupplierListLoad/store")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(allSuppliersRaw)->Name("SupplierListLoad/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(supplierListInterfaceBlock)
+    ->Name("SupplierListInterfaceBlock")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(productPickerLoadStore)
+    ->Name("ProductPickerLoad/store")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(productPickerLoadRaw)->Name("ProductPickerLoad/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(productPickerInterfaceBlock)
+    ->Name("ProductPickerInterfaceBlock")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(purchaseSearchKeystroke)->Name("PurchaseSearchKeystroke")->Unit(benchmark::kMillisecond);
 BENCHMARK(productSuggestionKeystroke)->Name("ProductSuggestionKeystroke")->Unit(benchmark::kMillisecond);
 

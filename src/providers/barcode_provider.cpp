@@ -28,8 +28,8 @@ const QString sentProductKey = QStringLiteral("serverProductId");
 // The label rows as a synchronised list. Labels are only created on the server, in bulk, each filed
 // under the server's id of its product: a row waits while its product has none, and a row of a
 // product that is gone goes with a null product. They are never pulled or changed; a deleted one goes
-// through the queue of deletions when the server cannot take it at once. The list is read again as a
-// whole after a write and after a push that went through.
+// through the queue of deletions when the server cannot take it at once. A new label, a deletion and
+// the labels a push sent patch their own rows; a load reads the table on the database reader's thread.
 class LabelRows final : public SyncedList<GeneratedBarcode> {
 public:
     explicit LabelRows(QObject* parent)
@@ -40,9 +40,10 @@ public:
 
 protected:
     bool tableEmpty() override { return labelStore().getAllBarcodes().isEmpty(); }
-    QList<GeneratedBarcode> readAllNow() override {
-        labelStore().init();
-        return labelStore().getAllBarcodes();
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return labelStore().readAllBarcodes(db);
+        };
     }
     std::optional<GeneratedBarcode> readOne(qint64 id) override { return labelStore().getBarcodeById(id); }
     QList<GeneratedBarcode> readUnsent() override { return labelStore().getUnsyncedBarcodes(); }
@@ -105,19 +106,6 @@ protected:
         co_return sent.isEmpty() ? SendOutcome::unsent : SendOutcome::sent;
     }
 
-    // A new label is read again with the whole list, after its own send.
-    QCoro::Task<void> afterWrite(qint64 id, bool added) override {
-        QPointer<SyncedListBase> self(this);
-        co_await sendNow(id, added, QStringLiteral("⚠️ Barcode sync failed: "));
-        if (self) {
-            reload();
-        }
-    }
-    void showSent(const QList<qint64>& ids) override {
-        Q_UNUSED(ids);
-        reload();
-    }
-
     QString loadFailurePrefix() const override { return QStringLiteral("Load failed: "); }
     QString writeFailurePrefix(const char* verb) const override {
         return qstrcmp(verb, "delete") == 0 ? QStringLiteral("Delete error: ")
@@ -133,7 +121,8 @@ private:
     // Sends the rows whose product the server knows, chunk by chunk, and stores each answer by
     // position (a row deleted here meanwhile has its new server copy queued for deletion). Raises at the
     // first chunk that fails or is answered with fewer ids than rows; the chunks before it stay synced.
-    // The rows sent are appended to sent only when every chunk went through.
+    // The rows each chunk stored as synced are appended to sent at once, so that their badges show
+    // even when a later chunk fails.
     QCoro::Task<void> sendLabels(QList<UnsentBarcode> rows, QString token, QList<qint64>* sent) {
         QPointer<SyncedListBase> self(this);
         QList<BarcodeUpload> ready;
@@ -151,7 +140,6 @@ private:
             ruleOf(row.barcode).content(sent);
             flights.push_back(std::make_unique<Flight>(this, *row.barcode.id));
         }
-        QList<qint64> done;
         for (qsizetype start = 0; start < ready.size(); start += BarcodeProvider::pushChunkSize) {
             const QList<BarcodeUpload> chunk = ready.mid(start, BarcodeProvider::pushChunkSize);
             QList<qint64> ids;
@@ -168,12 +156,14 @@ private:
             QList<std::pair<qint64, qint64>> answered;
             for (qsizetype i = 0; i < chunk.size() && i < ids.size(); ++i) {
                 answered.append({*chunk.at(i).barcode.id, ids.at(i)});
-                done.append(*chunk.at(i).barcode.id);
                 ruleOf(chunk.at(i).barcode).confirmed();
             }
             for (const qint64 orphan : labelStore().markSynced(answered)) {
                 LocalPendingDeleteService::instance().add(
                     QString::fromLatin1(BarcodeProvider::pendingDeleteEntity), orphan);
+            }
+            for (const std::pair<qint64, qint64>& stored : answered) {
+                sent->append(stored.first);
             }
             if (ids.size() < chunk.size()) {
                 throw AppError(QStringLiteral("The server answered %1 ids for %2 barcodes")
@@ -184,7 +174,6 @@ private:
                 co_return;
             }
         }
-        sent->append(done);
     }
 };
 
@@ -199,8 +188,6 @@ BarcodeProvider::BarcodeProvider(SettingsProvider* settings, QObject* parent)
     connect(_rows, &SyncedListBase::rowPatched, this, [this](SyncedListBase::Patch patch, int position) {
         if (patch == SyncedListBase::Patch::removed) {
             emit barcodeRemoved(position);
-        } else {
-            emit barcodesReset();
         }
     });
     connect(_rows, &SyncedListBase::pushFinished, this, &BarcodeProvider::pushFinished);

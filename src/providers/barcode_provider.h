@@ -44,7 +44,7 @@ public:
     // Replaces barcodes() by the stored rows, newest first; a failure keeps the rows and sets error().
     QCoro::Task<void> loadBarcodesFromDB();
     // Stores one label of the stored product with the value exactly as given, sends it at once when
-    // possible and reloads.
+    // possible and puts it in barcodes().
     QCoro::Task<void> generateForProduct(Product product, QString barcodeValue);
     // Stores a label, its value the SKU, for each product that has none (all in one transaction),
     // then pushes and reloads. Nothing happens when every product has a label.
@@ -53,7 +53,7 @@ public:
     // queue of deletions for the next synchronisation. The row leaves barcodes() in place. False when
     // no row has the id or the store fails.
     QCoro::Task<bool> deleteBarcode(qint64 id);
-    // Sends every unsent row whose product the server knows, then reloads.
+    // Sends every unsent row whose product the server knows; the rows sent show their new badges.
     QCoro::Task<void> syncUnsyncedBarcodes();
 
     // The product's newest label; nothing when it has none. Raises the store's failure.
@@ -82,7 +82,8 @@ public:
 
 signals:
     void changed();
-    // barcodes() was replaced as a whole.
+    // barcodes() was replaced as a whole (a load; a row written here patches its own place, as
+    // syncedRows() tells).
     void barcodesReset();
     // The row at this position of barcodes() was removed.
     void barcodeRemoved(int index);

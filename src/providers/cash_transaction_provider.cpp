@@ -34,7 +34,11 @@ public:
 
 protected:
     bool tableEmpty() override { return cashStore().getAll().isEmpty(); }
-    QList<CashTransaction> readAllNow() override { return cashStore().getAll(); }
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return cashStore().readAll(db);
+        };
+    }
     std::optional<CashTransaction> readOne(qint64 id) override {
         const QList<CashTransaction> all = cashStore().getAll();
         const auto found = std::find_if(all.cbegin(), all.cend(),

@@ -30,7 +30,11 @@ public:
 
 protected:
     bool tableEmpty() override { return categoryStore().getAllCategories().isEmpty(); }
-    QList<Category> readAllNow() override { return categoryStore().getAllCategories(); }
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return categoryStore().readAllCategories(db);
+        };
+    }
     std::optional<Category> readOne(qint64 id) override { return categoryStore().getCategoryById(id); }
     QList<Category> readUnsent() override { return categoryStore().getUnsyncedCategories(); }
 
@@ -169,6 +173,15 @@ void CategoryProvider::applyFilters() {
     }
     _filteredCategories = kept;
     emit changed();
+}
+
+bool CategoryProvider::hasNameIgnoringCase(const QString& name) const {
+    try {
+        return categoryStore().categoryNameExistsIgnoringCase(name);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ " + AppError::messageOf(error);
+        return false;
+    }
 }
 
 QCoro::Task<bool> CategoryProvider::addCategory(Category category) {

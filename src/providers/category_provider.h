@@ -45,6 +45,9 @@ public:
     void setSearchQuery(const QString& query);
     void setStatusFilter(const QString& filter);
 
+    // Whether a category of this name is stored, whatever the case of its letters: asks the store, so
+    // it holds before the list is read. Answers false when the store cannot tell.
+    bool hasNameIgnoringCase(const QString& name) const;
     // Names are compared exactly (case and blanks count). Each write patches the list in memory.
     QCoro::Task<bool> addCategory(Category category);
     QCoro::Task<bool> updateCategory(Category category);

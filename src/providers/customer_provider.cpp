@@ -27,9 +27,10 @@ protected:
         customerStore().init();
         return customerStore().isEmpty();
     }
-    QList<Customer> readAllNow() override {
-        customerStore().init();
-        return customerStore().getAllCustomers();
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return customerStore().readAllCustomers(db);
+        };
     }
     std::optional<Customer> readOne(qint64 id) override { return customerStore().getCustomerById(id); }
     QList<Customer> readUnsent() override { return customerStore().getUnsyncedCustomers(); }

@@ -36,9 +36,10 @@ protected:
     // A failed first-run pull leaves the list as the table holds it (a row deleted here goes from it).
     bool showsTableAfterFailedPull() const override { return true; }
     bool tableEmpty() override { return readAllNow().isEmpty(); }
-    QList<DigitalAccount> readAllNow() override {
-        bankingStore().init();
-        return bankingStore().getAllAccounts();
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return bankingStore().readAllAccounts(db);
+        };
     }
     std::optional<DigitalAccount> readOne(qint64 id) override { return bankingStore().getAccountById(id); }
     QList<DigitalAccount> readUnsent() override {

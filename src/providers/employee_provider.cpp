@@ -62,8 +62,7 @@ QCoro::Task<void> deleteEmployeeOnServer(qint64 serverId, QString token) {
     }
 }
 
-// The employees table as a synchronised list: never pulled from the server; a write reads the
-// register again.
+// The employees table as a synchronised list: never pulled from the server.
 class EmployeeRows final : public SyncedList<Employee> {
 public:
     explicit EmployeeRows(QObject* parent)
@@ -73,7 +72,11 @@ public:
 
 protected:
     bool tableEmpty() override { return employeeStore().getAllEmployees().isEmpty(); }
-    QList<Employee> readAllNow() override { return employeeStore().getAllEmployees(); }
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return employeeStore().readAllEmployees(db);
+        };
+    }
     std::optional<Employee> readOne(qint64 id) override { return employeeStore().getEmployeeById(id); }
     QList<Employee> readUnsent() override { return employeeStore().getUnsyncedEmployees(); }
 
@@ -117,11 +120,6 @@ protected:
         return deleteEmployeeOnServer(serverId, token);
     }
 
-    QCoro::Task<void> showWrite(qint64 id) override {
-        Q_UNUSED(id);
-        reload();
-        co_return;
-    }
     QString nameInLog(const Employee& employee) const override { return employee.firstName; }
     QString failureForLog(const std::exception& error) const override { return employeeFailureForLog(error); }
 };
@@ -131,10 +129,8 @@ EmployeeProvider::EmployeeProvider(QObject* parent)
     : QObject(parent)
     , _rows(new EmployeeRows(this)) {
     connect(_rows, &SyncedListBase::rowsReplaced, this, &EmployeeProvider::rowsRead);
-    connect(_rows, &SyncedListBase::rowPatched, this, [this] {
-        _searchKeys.clear();
-        applyFilters();
-    });
+    // A row written here: its key is made again at the next search, and its designation may be new.
+    connect(_rows, &SyncedListBase::rowPatched, this, &EmployeeProvider::rowsRead);
     connect(_rows, &SyncedListBase::changed, this, &EmployeeProvider::changed);
 }
 
@@ -142,8 +138,8 @@ void EmployeeProvider::init() {
     employeeStore().init();
 }
 
-void EmployeeProvider::loadEmployees() {
-    _rows->reload();
+QCoro::Task<void> EmployeeProvider::loadEmployees() {
+    co_await _rows->load();
 }
 
 void EmployeeProvider::rowsRead() {

@@ -22,7 +22,8 @@
 // The rows, their writes and push are a SyncedList (its sending rules: a row marked synced only when the
 // server confirmed it with its id, a row rewritten while its send was in flight left unsynced, a
 // create answered for a row deleted meanwhile queued for deletion, one push at a time, a row whose own
-// send is in flight left to it). A write reads the register again.
+// send is in flight left to it). A load reads the register on the database reader's thread; a write
+// patches its own row.
 class EmployeeProvider : public QObject {
     Q_OBJECT
 public:
@@ -34,9 +35,9 @@ public:
 
     // Opens the store. Raises what the store raises.
     void init();
-    // Reloads the list, the filtered list and the designations from the store; a failure keeps the
-    // text in errorMessage() and the previous list.
-    void loadEmployees();
+    // Reloads the list (on the database reader's thread), the filtered list and the designations
+    // from the store; a failure keeps the text in errorMessage() and the previous list.
+    QCoro::Task<void> loadEmployees();
     // "All" followed by the stored designations. Notifies nobody.
     void loadDesignations();
     void setSearchQuery(const QString& text);

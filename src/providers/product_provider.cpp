@@ -1,15 +1,14 @@
 #include "providers/product_provider.h"
 
-#include "core/shell/app_error.h"
-#include "services/csv_exporter.h"
 #include "core/network/network_helper.h"
-#include "core/values/product_form_rules.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_error.h"
+#include "core/values/product_form_rules.h"
 #include "core/values/value_reader.h"
-#include "services/csv_import_service.h"
 #include "providers/settings_provider.h"
-#include "services/database/database_reader.h"
 #include "providers/sync/create_rule.h"
+#include "services/csv_exporter.h"
+#include "services/csv_import_service.h"
 #include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
@@ -72,18 +71,6 @@ CreateRule movementRule(const RowMap& movement) {
                       movement.value(QStringLiteral("createdAt")).toString());
 }
 
-// Every stored product with its search keys, read on the database reader's thread.
-QCoro::Task<ProductSearch> readCatalogue(qsizetype expected) {
-    std::function<ProductSearch(SQLite::Database&)> read = [expected](SQLite::Database& db) {
-        ProductSearch loaded;
-        loaded.reserve(expected);
-        productStore().forEachProduct(db,
-                                      [&loaded](Product&& product) { loaded.append(std::move(product)); });
-        return loaded;
-    };
-    co_return co_await DatabaseReader::read(std::move(read));
-}
-
 } // namespace
 
 // The catalogue as a synchronised list: its rows live in the search list, and the holder's view
@@ -106,17 +93,16 @@ public:
 protected:
     bool tableEmpty() override { return productStore().countProducts() == 0; }
     // Each product is indexed as it is read (a reload is about as long as the list it replaces).
-    ProductSearch readAllNow() override {
-        ProductSearch loaded;
-        loaded.reserve(rows().size());
-        const auto keep = [&loaded](Product&& product) { loaded.append(std::move(product)); };
-        productStore().forEachProduct(keep);
-        return loaded;
+    TableRead tableRead() const override {
+        const qsizetype expected = rows().size();
+        return [expected](SQLite::Database& db) {
+            ProductSearch loaded;
+            loaded.reserve(expected);
+            productStore().forEachProduct(
+                db, [&loaded](Product&& product) { loaded.append(std::move(product)); });
+            return loaded;
+        };
     }
-    // The load reads and indexes on the database reader's thread.
-    QCoro::Task<ProductSearch> readAll() override { return readCatalogue(rows().size()); }
-    // The list a load replaced is freed on the reader's thread too.
-    void discard(ProductSearch replaced) override { DatabaseReader::disposeOf(std::move(replaced)); }
     std::optional<Product> readOne(qint64 id) override { return productStore().getProductById(id); }
     QList<Product> readUnsent() override { return productStore().getUnsyncedProducts(); }
     qint64 storeNew(Product& product) override {

@@ -1,21 +1,47 @@
 #include "providers/product_suggestions.h"
 
+#include "services/database/database_reader.h"
 #include "services/local_product_service.h"
 
-void ProductSuggestions::load() {
-    setProducts({});
-    LocalProductService::instance().init();
-    setProducts(LocalProductService::instance().getAllProducts());
+#include <functional>
+#include <utility>
+
+ProductSuggestions::~ProductSuggestions() {
+    // 100,000 products take longer than a frame to free.
+    DatabaseReader::disposeOf(Catalogue{std::move(_products), std::move(_keys)});
+}
+
+ProductSuggestions::Catalogue ProductSuggestions::catalogueOf(QList<Product> products) {
+    Catalogue catalogue;
+    catalogue.keys.reserve(products.size());
+    for (const Product& product : products) {
+        catalogue.keys.append(product.name.toLower() + QChar(0x1F) + product.sku.toLower());
+    }
+    catalogue.products = std::move(products);
+    return catalogue;
+}
+
+QCoro::Task<ProductSuggestions::Catalogue> ProductSuggestions::read() {
+    std::function<Catalogue(SQLite::Database&)> work = [](SQLite::Database& db) {
+        QList<Product> products;
+        LocalProductService::instance().forEachProduct(
+            db, [&products](Product&& product) { products.append(std::move(product)); });
+        return catalogueOf(std::move(products));
+    };
+    co_return co_await DatabaseReader::read(std::move(work));
+}
+
+void ProductSuggestions::take(Catalogue catalogue) {
+    DatabaseReader::disposeOf(Catalogue{std::exchange(_products, std::move(catalogue.products)),
+                                        std::exchange(_keys, std::move(catalogue.keys))});
+}
+
+void ProductSuggestions::discard(Catalogue catalogue) {
+    DatabaseReader::disposeOf(std::move(catalogue));
 }
 
 void ProductSuggestions::setProducts(QList<Product> products) {
-    QStringList keys;
-    keys.reserve(products.size());
-    for (const Product& product : products) {
-        keys.append(product.name.toLower() + QChar(0x1F) + product.sku.toLower());
-    }
-    _products = std::move(products);
-    _keys = std::move(keys);
+    take(catalogueOf(std::move(products)));
 }
 
 QList<qsizetype> ProductSuggestions::match(const QString& text) const {

@@ -2,6 +2,7 @@
 
 #include "models/product.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,25 @@
 // keys are made once per load, so a keystroke only compares texts.
 class ProductSuggestions {
 public:
-    // Every product of the store, active or not. Raises the store's failure (the list is then empty).
-    void load();
+    // Every product with its key, as a load hands them over.
+    struct Catalogue {
+        QList<Product> products;
+        QStringList keys;
+    };
+
+    ProductSuggestions() = default;
+    ~ProductSuggestions();
+    ProductSuggestions(const ProductSuggestions&) = delete;
+    ProductSuggestions& operator=(const ProductSuggestions&) = delete;
+
+    // Every product of the store, active or not, with its key, read on the database reader's thread
+    // in slices of the table (the interface thread only waits). Raises the read's failure. The
+    // caller takes it once it has checked that its picker is still there.
+    static QCoro::Task<Catalogue> read();
+    // Replaces the products by a catalogue read; the list replaced is freed on the reader's thread.
+    void take(Catalogue catalogue);
+    // Frees a catalogue read for a picker that went meanwhile, on the reader's thread.
+    static void discard(Catalogue catalogue);
     void setProducts(QList<Product> products);
 
     const QList<Product>& products() const { return _products; }
@@ -20,6 +38,8 @@ public:
     QList<qsizetype> match(const QString& text) const;
 
 private:
+    static Catalogue catalogueOf(QList<Product> products);
+
     QList<Product> _products;
     // Per product: its name and its SKU in lower case, kept apart by a character nobody types.
     QStringList _keys;

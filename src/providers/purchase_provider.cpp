@@ -36,7 +36,7 @@ QList<Purchase> pulledPurchases(const QJsonArray& answer) {
 // The purchases table as a synchronised list: a purchase travels under its supplier's server id (it
 // waits while the supplier has none; such suppliers are pushed first) and its lines under their
 // products' server ids (null for a product the server does not know).
-class PurchaseRows final : public SyncedList<Purchase> {
+class PurchaseRows final : public SyncedList<Purchase, PurchaseProvider::Rows> {
 public:
     PurchaseRows(const PurchaseProvider::SupplierPush* supplierPush,
                  const PurchaseProvider::SupplierLoad* supplierLoad, QObject* parent)
@@ -47,8 +47,13 @@ public:
         , _supplierLoad(supplierLoad) {}
 
 protected:
-    bool tableEmpty() override { return purchaseStore().getAllPurchases().isEmpty(); }
-    QList<Purchase> readAllNow() override { return purchaseStore().getAllPurchases(); }
+    bool tableEmpty() override { return purchaseStore().countPurchases() == 0; }
+    // The purchases with their lines, and the search key of each, made where they are read.
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return PurchaseProvider::Rows::of(purchaseStore().readAllPurchases(db));
+        };
+    }
     std::optional<Purchase> readOne(qint64 id) override { return purchaseStore().getPurchaseById(id); }
     QList<Purchase> readUnsent() override { return purchaseStore().getUnsyncedPurchases(); }
     int countUnsent() override { return purchaseStore().countUnsyncedPurchases(); }
@@ -139,8 +144,8 @@ private:
 PurchaseProvider::PurchaseProvider(QObject* parent)
     : SearchableListState(parent)
     , _rows(new PurchaseRows(&_supplierPush, &_supplierLoad, this)) {
-    connect(_rows, &SyncedListBase::rowsReplaced, this, &PurchaseProvider::rowsRead);
-    connect(_rows, &SyncedListBase::rowPatched, this, &PurchaseProvider::rowPatched);
+    connect(_rows, &SyncedListBase::rowsReplaced, this, &PurchaseProvider::applyFilters);
+    connect(_rows, &SyncedListBase::rowPatched, this, &PurchaseProvider::applyFilters);
     connect(_rows, &SyncedListBase::changed, this, &PurchaseProvider::changed);
 }
 
@@ -171,27 +176,6 @@ QCoro::Task<void> PurchaseProvider::loadPurchases() {
     }
 }
 
-void PurchaseProvider::rowsRead() {
-    QStringList keys;
-    keys.reserve(purchases().size());
-    for (const Purchase& purchase : purchases()) {
-        keys.append(searchKeyOf(purchase));
-    }
-    _searchKeys = std::move(keys);
-    applyFilters();
-}
-
-void PurchaseProvider::rowPatched(SyncedListBase::Patch patch, int position) {
-    if (patch == SyncedListBase::Patch::removed) {
-        _searchKeys.removeAt(position);
-    } else if (patch == SyncedListBase::Patch::inserted) {
-        _searchKeys.insert(position, searchKeyOf(purchases().at(position)));
-    } else {
-        _searchKeys[position] = searchKeyOf(purchases().at(position));
-    }
-    applyFilters();
-}
-
 void PurchaseProvider::setSearchQuery(const QString& text) {
     keepSearchText(text);
     applyFilters();
@@ -213,7 +197,7 @@ void PurchaseProvider::applyFilters() {
         if (!anyPayment && all.at(i).paymentStatus != payment) {
             continue;
         }
-        if (!query.isEmpty() && !_searchKeys.at(i).contains(query)) {
+        if (!query.isEmpty() && !_rows->rows().keyAt(i).contains(query)) {
             continue;
         }
         passing.append(i);

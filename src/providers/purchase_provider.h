@@ -3,6 +3,7 @@
 #include "models/csv_import_result.h"
 #include "models/purchase.h"
 #include "providers/searchable_list_state.h"
+#include "providers/sync/keyed_rows.h"
 #include "providers/sync/sync_report.h"
 #include "providers/sync/synced_list.h"
 
@@ -23,12 +24,16 @@
 // ids (null for a product the server does not know). It is marked synced only when the server
 // confirmed it, together with the server id a create answered, and only when it was not changed while
 // it travelled. The rows, their pull, deletion and push are a SyncedList: one push runs at a time, a
-// second caller joins the running one.
+// second caller joins the running one. A load reads the purchases, their lines and their search keys
+// on the database reader's thread; a purchase saved or deleted here patches its own row.
 class PurchaseProvider : public SearchableListState {
     Q_OBJECT
 public:
     using SupplierPush = std::function<QCoro::Task<SyncReport>()>;
     using SupplierLoad = std::function<QCoro::Task<void>()>;
+    // What the search looks in: supplier name, reference and status in lower case.
+    static QString searchKeyOf(const Purchase& purchase);
+    using Rows = KeyedRows<Purchase, &PurchaseProvider::searchKeyOf>;
 
     explicit PurchaseProvider(QObject* parent = nullptr);
 
@@ -62,7 +67,7 @@ public:
     // under their suppliers.
     void setSupplierLoad(SupplierLoad load) { _supplierLoad = std::move(load); }
 
-    const QList<Purchase>& purchases() const { return _rows->rows(); }
+    const QList<Purchase>& purchases() const { return _rows->rows().rows(); }
     // The purchases that pass the search and the filter, in the order of purchases().
     QList<Purchase> filteredPurchases() const;
     int filteredCount() const { return static_cast<int>(_filtered.size()); }
@@ -78,16 +83,10 @@ public:
 
 private:
     void applyFilters();
-    // One purchase was replaced, added or removed at this position of purchases().
-    void rowPatched(SyncedListBase::Patch patch, int position);
-    void rowsRead();
-    static QString searchKeyOf(const Purchase& purchase);
 
     SupplierPush _supplierPush;
     SupplierLoad _supplierLoad;
-    SyncedList<Purchase>* _rows;
-    // Per purchase: supplier name, reference and status in lower case.
-    QStringList _searchKeys;
+    SyncedList<Purchase, Rows>* _rows;
     // Positions in purchases() of the purchases that pass.
     QList<qsizetype> _filtered;
 };

@@ -50,9 +50,10 @@ protected:
     // A failed first-run pull leaves the list as the table holds it (a row deleted here goes from it).
     bool showsTableAfterFailedPull() const override { return true; }
     bool tableEmpty() override { return readAllNow().isEmpty(); }
-    QList<Sim> readAllNow() override {
-        serviceModuleStore().init();
-        return serviceModuleStore().getAllSims();
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return serviceModuleStore().readAllSims(db);
+        };
     }
     std::optional<Sim> readOne(qint64 id) override { return serviceModuleStore().getSimById(id); }
     QList<Sim> readUnsent() override {
@@ -134,9 +135,10 @@ protected:
     // A failed first-run pull leaves the list as the table holds it (a row deleted here goes from it).
     bool showsTableAfterFailedPull() const override { return true; }
     bool tableEmpty() override { return readAllNow().isEmpty(); }
-    QList<SimPackage> readAllNow() override {
-        serviceModuleStore().init();
-        return serviceModuleStore().getAllPackages();
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return serviceModuleStore().readAllPackages(db);
+        };
     }
     std::optional<SimPackage> readOne(qint64 id) override { return serviceModuleStore().getPackageById(id); }
     QList<SimPackage> readUnsent() override {

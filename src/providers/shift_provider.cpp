@@ -37,7 +37,11 @@ public:
 
 protected:
     bool tableEmpty() override { return shiftStore().getAllShifts().isEmpty(); }
-    QList<ShiftModel> readAllNow() override { return shiftStore().getAllShifts(); }
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return shiftStore().readAllShifts(db);
+        };
+    }
     std::optional<ShiftModel> readOne(qint64 id) override { return shiftStore().getShiftById(id); }
     // Shifts the server knows first: their closes go before an older shift is opened there, since
     // opening one closes the user's open shift on the server.

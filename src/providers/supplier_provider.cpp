@@ -14,9 +14,8 @@ LocalSupplierService& supplierStore() {
     return LocalSupplierService::instance();
 }
 
-// The suppliers table as a synchronised list: a failed first-run pull is only logged; a write loads
-// the register again.
-class SupplierRows final : public SyncedList<Supplier> {
+// The suppliers table as a synchronised list: a failed first-run pull is only logged.
+class SupplierRows final : public SyncedList<Supplier, SupplierProvider::Rows> {
 public:
     explicit SupplierRows(QObject* parent)
         : SyncedList({QString::fromLatin1(SupplierProvider::entity), QStringLiteral("Supplier"),
@@ -24,8 +23,12 @@ public:
                      parent) {}
 
 protected:
-    bool tableEmpty() override { return supplierStore().getAllSuppliers().isEmpty(); }
-    QList<Supplier> readAllNow() override { return supplierStore().getAllSuppliers(); }
+    bool tableEmpty() override { return supplierStore().countSuppliers() == 0; }
+    TableRead tableRead() const override {
+        return [](SQLite::Database& db) {
+            return SupplierProvider::Rows::of(supplierStore().readAllSuppliers(db));
+        };
+    }
     std::optional<Supplier> readOne(qint64 id) override { return supplierStore().getSupplierById(id); }
     QList<Supplier> readUnsent() override { return supplierStore().getUnsyncedSuppliers(); }
     int countUnsent() override { return supplierStore().countUnsyncedSuppliers(); }
@@ -62,10 +65,6 @@ protected:
         co_await RemoteSupplierService::deleteSupplier(serverId, token);
     }
 
-    QCoro::Task<void> showWrite(qint64 id) override {
-        Q_UNUSED(id);
-        co_await load();
-    }
     void pullFailed(const std::exception& error) override {
         qWarning().noquote() << "❌ Supplier fetch failed: " + AppError::messageOf(error);
     }
@@ -76,8 +75,8 @@ protected:
 SupplierProvider::SupplierProvider(QObject* parent)
     : SearchableListState(parent)
     , _rows(new SupplierRows(this)) {
-    connect(_rows, &SyncedListBase::rowsReplaced, this, &SupplierProvider::rowsRead);
-    connect(_rows, &SyncedListBase::rowPatched, this, &SupplierProvider::rowsRead);
+    connect(_rows, &SyncedListBase::rowsReplaced, this, &SupplierProvider::filterSuppliers);
+    connect(_rows, &SyncedListBase::rowPatched, this, &SupplierProvider::filterSuppliers);
     connect(_rows, &SyncedListBase::changed, this, &SupplierProvider::changed);
 }
 
@@ -104,16 +103,6 @@ QCoro::Task<void> SupplierProvider::loadSuppliers() {
     }
 }
 
-void SupplierProvider::rowsRead() {
-    QStringList keys;
-    keys.reserve(suppliers().size());
-    for (const Supplier& supplier : suppliers()) {
-        keys.append(searchKeyOf(supplier));
-    }
-    _searchKeys = std::move(keys);
-    filterSuppliers();
-}
-
 void SupplierProvider::filterSuppliers() {
     const QList<Supplier>& everyone = suppliers();
     const QString query = searchText();
@@ -130,7 +119,8 @@ void SupplierProvider::filterSuppliers() {
                 continue;
             }
             // The phone is matched as typed, without case folding.
-            if (!query.isEmpty() && !_searchKeys.at(i).contains(lowered) && !supplier.phone.contains(query)) {
+            if (!query.isEmpty() && !_rows->rows().keyAt(i).contains(lowered) &&
+                !supplier.phone.contains(query)) {
                 continue;
             }
             passing.append(supplier);

@@ -3,6 +3,7 @@
 #include "models/csv_import_result.h"
 #include "models/supplier.h"
 #include "providers/searchable_list_state.h"
+#include "providers/sync/keyed_rows.h"
 #include "providers/sync/sync_report.h"
 #include "providers/sync/synced_list.h"
 
@@ -22,11 +23,15 @@
 // The rows, their pull, writes and push are a SyncedList (its sending rules: a supplier marked synced
 // only when the server confirmed it with its id and it was not changed while it travelled, a create
 // answered for a supplier deleted meanwhile queued for deletion on the server, one push at a time, a
-// supplier whose own send is under way left to it). An update sends the row as stored. A write loads
-// the register again.
+// supplier whose own send is under way left to it). An update sends the row as stored. A load reads
+// the register and its search keys on the database reader's thread; a write patches its own row.
 class SupplierProvider : public SearchableListState {
     Q_OBJECT
 public:
+    // What the search looks in: first name, last name and e-mail in lower case.
+    static QString searchKeyOf(const Supplier& supplier);
+    using Rows = KeyedRows<Supplier, &SupplierProvider::searchKeyOf>;
+
     explicit SupplierProvider(QObject* parent = nullptr);
 
     // Opens the store.
@@ -54,7 +59,7 @@ public:
     // the import's failures.
     QCoro::Task<CsvImportResult> importSuppliersFromCsv();
 
-    const QList<Supplier>& suppliers() const { return _rows->rows(); }
+    const QList<Supplier>& suppliers() const { return _rows->rows().rows(); }
     const QList<Supplier>& filteredSuppliers() const { return _filtered; }
     bool isLoading() const { return _rows->isLoading(); }
     const std::optional<QString>& errorMessage() const { return _rows->error(); }
@@ -66,12 +71,6 @@ public:
     SyncedListBase& syncedRows() const { return *_rows; }
 
 private:
-    // The rows were read again: their search keys and the filter follow.
-    void rowsRead();
-    static QString searchKeyOf(const Supplier& supplier);
-
-    SyncedList<Supplier>* _rows;
-    // Per supplier: first name, last name and e-mail in lower case.
-    QStringList _searchKeys;
+    SyncedList<Supplier, Rows>* _rows;
     QList<Supplier> _filtered;
 };

@@ -2,6 +2,7 @@
 
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/label_sheet.h"
@@ -32,10 +33,14 @@ void LocalBarcodeService::init() {
 }
 
 QList<GeneratedBarcode> LocalBarcodeService::getAllBarcodes() {
-    return StoreErrors::wrap({}, [] {
-        return RowCursor::readAll<GeneratedBarcode>(
-            DatabaseService::db(), QStringLiteral("SELECT * FROM generated_barcodes ORDER BY generatedAt DESC"), {},
-            &GeneratedBarcode::fromSource);
+    return readAllBarcodes(DatabaseService::db());
+}
+
+QList<GeneratedBarcode> LocalBarcodeService::readAllBarcodes(SQLite::Database& db) {
+    return StoreErrors::wrap({}, [&db] {
+        return OrderedSlices::read<GeneratedBarcode>(db, QStringLiteral("generated_barcodes"),
+                                                     QStringLiteral("generatedAt"), true,
+                                                     &GeneratedBarcode::fromSource);
     });
 }
 

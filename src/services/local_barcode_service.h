@@ -10,6 +10,10 @@
 
 // An unsent label row and what its product says about sending it: the server files labels under its
 // own product ids, so a row waits until its product has one.
+namespace SQLite {
+class Database;
+}
+
 struct UnsentBarcode {
     GeneratedBarcode barcode;
     // Whether the product of the row is still stored here.
@@ -29,6 +33,8 @@ public:
 
     // Most recently generated first.
     QList<GeneratedBarcode> getAllBarcodes();
+    // The same on the connection given (the database reader's), read in slices of the table.
+    QList<GeneratedBarcode> readAllBarcodes(SQLite::Database& db);
     // Insert or replace, all in one transaction: a record whose id matches a stored row overwrites
     // it, one without an id makes a new row. When one fails, none is stored.
     void addBarcodes(const QList<GeneratedBarcode>& barcodes);

@@ -5,6 +5,7 @@
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
@@ -34,8 +35,14 @@ qint64 LocalCashTransactionService::addTransaction(const CashTransaction& entry)
 }
 
 QList<CashTransaction> LocalCashTransactionService::getAll() {
-    return StoreErrors::wrap({}, [] {
-        return readEntries(QStringLiteral("SELECT * FROM cash_transactions ORDER BY createdOn DESC"));
+    return readAll(DatabaseService::db());
+}
+
+QList<CashTransaction> LocalCashTransactionService::readAll(SQLite::Database& db) {
+    return StoreErrors::wrap({}, [&db] {
+        return OrderedSlices::read<CashTransaction>(db, QStringLiteral("cash_transactions"),
+                                                    QStringLiteral("createdOn"), true,
+                                                    &CashTransaction::fromSource);
     });
 }
 

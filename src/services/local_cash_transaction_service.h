@@ -8,6 +8,10 @@
 #include <optional>
 
 // The cash put into and taken out of the drawer within a span of time.
+namespace SQLite {
+class Database;
+}
+
 struct CashMovementTotals {
     Money cashIn;  // entries of type "cash_in"
     Money cashOut; // every other entry
@@ -26,6 +30,8 @@ public:
     qint64 addTransaction(const CashTransaction& entry);
     // Newest first.
     QList<CashTransaction> getAll();
+    // The same on the connection given (the database reader's), read in slices of the table.
+    QList<CashTransaction> readAll(SQLite::Database& db);
     QList<CashTransaction> getUnsynced();
     void updateSync(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);

@@ -1,8 +1,10 @@
 #include "services/local_category_service.h"
 
 #include "core/values/iso_date_time.h"
+#include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
@@ -28,8 +30,13 @@ void LocalCategoryService::init() {
 }
 
 QList<Category> LocalCategoryService::getAllCategories() {
-    return StoreErrors::wrap(QStringLiteral("Get categories failed: "), [] {
-        return readCategories(QStringLiteral("SELECT * FROM categories ORDER BY createdOn DESC"));
+    return readAllCategories(DatabaseService::db());
+}
+
+QList<Category> LocalCategoryService::readAllCategories(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get categories failed: "), [&db] {
+        return OrderedSlices::read<Category>(db, QStringLiteral("categories"), QStringLiteral("createdOn"),
+                                             true, &Category::fromSource);
     });
 }
 
@@ -48,6 +55,19 @@ qint64 LocalCategoryService::addCategory(const Category& category) {
 bool LocalCategoryService::categoryNameExists(const QString& name) {
     return StoreErrors::wrap(QStringLiteral("Category check failed: "),
                              [&name] { return categoriesTable.contains(QStringLiteral("name"), name); });
+}
+
+bool LocalCategoryService::categoryNameExistsIgnoringCase(const QString& name) {
+    return StoreErrors::wrap(QStringLiteral("Category check failed: "), [&name] {
+        // SQLite folds the case of ASCII letters only: the names are compared here.
+        ColumnReader row(DatabaseService::db(), QStringLiteral("SELECT name FROM categories"));
+        while (row.next()) {
+            if (row.text(0).compare(name, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 int LocalCategoryService::updateCategory(const Category& category) {

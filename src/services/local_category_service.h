@@ -7,6 +7,10 @@
 
 // Product categories in the local database. One process-wide instance; every operation takes the
 // shared connection afresh.
+namespace SQLite {
+class Database;
+}
+
 class LocalCategoryService {
 public:
     static LocalCategoryService& instance();
@@ -16,12 +20,16 @@ public:
 
     // Newest first.
     QList<Category> getAllCategories();
+    // The same on the connection given (the database reader's), read in slices of the table.
+    QList<Category> readAllCategories(SQLite::Database& db);
     std::optional<Category> getCategoryById(qint64 id);
     // Stores the category as not yet synced; the name is not tested here (the table refuses a
     // duplicate). Answers the local id.
     qint64 addCategory(const Category& category);
     // Exact, case-sensitive.
     bool categoryNameExists(const QString& name);
+    // Whether a category of this name is stored, whatever the case of its letters.
+    bool categoryNameExistsIgnoringCase(const QString& name);
     // Writes every column from the record, the server id included, and marks the row as changed.
     int updateCategory(const Category& category);
     int deleteCategory(qint64 id);

@@ -2,8 +2,9 @@
 
 #include "services/contact_table.h"
 #include "services/database/database_service.h"
-#include "services/database/row_cursor.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/ordered_slices.h"
+#include "services/database/row_cursor.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
@@ -24,10 +25,13 @@ void LocalCustomerService::init() {
 }
 
 QList<Customer> LocalCustomerService::getAllCustomers() {
-    return StoreErrors::wrap(QStringLiteral("Get customers failed: "), [] {
-        return RowCursor::readAll<Customer>(DatabaseService::db(),
-                                            QStringLiteral("SELECT * FROM customers ORDER BY createdOn DESC"), {},
-                                            &Customer::fromSource);
+    return readAllCustomers(DatabaseService::db());
+}
+
+QList<Customer> LocalCustomerService::readAllCustomers(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get customers failed: "), [&db] {
+        return OrderedSlices::read<Customer>(db, QStringLiteral("customers"), QStringLiteral("createdOn"),
+                                             true, &Customer::fromSource);
     });
 }
 

@@ -8,6 +8,10 @@
 // The shop's customers ("customers"). Failures are raised as the operation's words followed by the
 // cause ("Get customers failed: ..."). An empty e-mail is stored as NULL, so that any number of
 // customers may have none; it reads back as the empty text.
+namespace SQLite {
+class Database;
+}
+
 class LocalCustomerService {
 public:
     static LocalCustomerService& instance();
@@ -15,6 +19,10 @@ public:
     void init();
 
     QList<Customer> getAllCustomers(); // newest first
+
+    // The same on the connection given (the database reader's), read in slices of the table.
+
+    QList<Customer> readAllCustomers(SQLite::Database& db);
     QList<Customer> getUnsyncedCustomers();
     std::optional<Customer> getCustomerById(qint64 id);
     qint64 addCustomer(const Customer& customer);

@@ -4,6 +4,7 @@
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
@@ -26,10 +27,13 @@ void LocalDigitalBankingService::init() {
 }
 
 QList<DigitalAccount> LocalDigitalBankingService::getAllAccounts() {
-    return StoreErrors::wrap({}, [] {
-        return RowCursor::readAll<DigitalAccount>(DatabaseService::db(),
-                                                   QStringLiteral("SELECT * FROM digital_accounts ORDER BY id DESC"),
-                                                   {}, &DigitalAccount::fromSource);
+    return readAllAccounts(DatabaseService::db());
+}
+
+QList<DigitalAccount> LocalDigitalBankingService::readAllAccounts(SQLite::Database& db) {
+    return StoreErrors::wrap({}, [&db] {
+        return OrderedSlices::read<DigitalAccount>(db, QStringLiteral("digital_accounts"),
+                                                   QStringLiteral("id"), true, &DigitalAccount::fromSource);
     });
 }
 

@@ -10,6 +10,10 @@
 // The shop's digital wallet and bank accounts and the transfers sold through them
 // ("digital_accounts", "digital_transactions"). Database failures reach the caller with the
 // database's own message.
+namespace SQLite {
+class Database;
+}
+
 class LocalDigitalBankingService {
 public:
     static LocalDigitalBankingService& instance();
@@ -17,6 +21,10 @@ public:
     void init();
 
     QList<DigitalAccount> getAllAccounts(); // newest first
+
+    // The same on the connection given (the database reader's), read in slices of the table.
+
+    QList<DigitalAccount> readAllAccounts(SQLite::Database& db);
     QList<DigitalAccount> getUnsyncedAccounts();
     std::optional<DigitalAccount> getAccountById(qint64 id);
     qint64 addAccount(const DigitalAccount& account);

@@ -1,6 +1,7 @@
 #include "services/local_employee_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
@@ -39,8 +40,13 @@ void LocalEmployeeService::init() {
 }
 
 QList<Employee> LocalEmployeeService::getAllEmployees() {
-    return StoreErrors::wrap(QStringLiteral("Get employees failed: "), [] {
-        return readAll(QStringLiteral("SELECT * FROM employees ORDER BY createdOn DESC"));
+    return readAllEmployees(DatabaseService::db());
+}
+
+QList<Employee> LocalEmployeeService::readAllEmployees(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get employees failed: "), [&db] {
+        return OrderedSlices::read<Employee>(db, QStringLiteral("employees"), QStringLiteral("createdOn"),
+                                             true, &Employee::fromSource);
     });
 }
 

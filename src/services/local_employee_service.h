@@ -9,6 +9,10 @@
 // The shop's employee register ("employees"). Failures are raised as the operation's words followed
 // by the cause ("Get employees failed: ..."). An empty e-mail is stored as NULL, so that any number
 // of employees may have none; it reads back as the empty text.
+namespace SQLite {
+class Database;
+}
+
 class LocalEmployeeService {
 public:
     static LocalEmployeeService& instance();
@@ -16,6 +20,10 @@ public:
     void init();
 
     QList<Employee> getAllEmployees(); // newest first
+
+    // The same on the connection given (the database reader's), read in slices of the table.
+
+    QList<Employee> readAllEmployees(SQLite::Database& db);
     QList<Employee> getUnsyncedEmployees();
     std::optional<Employee> getEmployeeById(qint64 id);
     qint64 addEmployee(const Employee& employee);

@@ -7,6 +7,7 @@
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/ordered_slices.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
@@ -85,24 +86,25 @@ QList<PurchaseItem> linesOf(SQLite::Database& db, qint64 purchaseId) {
 // (as row ids do), else a hash.
 class PurchasePositions {
 public:
-    explicit PurchasePositions(const QList<Purchase>& list) {
+    // The ids of the list's purchases, by position.
+    template <typename IdAt> PurchasePositions(qsizetype count, IdAt idAt) {
         qint64 low = std::numeric_limits<qint64>::max();
         qint64 high = std::numeric_limits<qint64>::min();
-        for (const Purchase& purchase : list) {
-            low = std::min(low, *purchase.id);
-            high = std::max(high, *purchase.id);
+        for (qsizetype i = 0; i < count; ++i) {
+            low = std::min(low, idAt(i));
+            high = std::max(high, idAt(i));
         }
-        if (high - low < 4 * static_cast<qint64>(list.size()) + 1024) {
+        if (high - low < 4 * static_cast<qint64>(count) + 1024) {
             _low = low;
             _table.assign(static_cast<size_t>(high - low + 1), -1);
-            for (qsizetype i = 0; i < list.size(); ++i) {
-                _table[static_cast<size_t>(*list.at(i).id - low)] = i;
+            for (qsizetype i = 0; i < count; ++i) {
+                _table[static_cast<size_t>(idAt(i) - low)] = i;
             }
             return;
         }
-        _hash.reserve(list.size());
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            _hash.insert(*list.at(i).id, i);
+        _hash.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            _hash.insert(idAt(i), i);
         }
     }
 
@@ -145,7 +147,7 @@ QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, c
     }
     // The lines in one pass, handed to their purchase. The lines of one bill are stored together, so
     // the purchase of the line before is tried first.
-    const PurchasePositions positions(list);
+    const PurchasePositions positions(list.size(), [&list](qsizetype i) { return *list.at(i).id; });
     ColumnReader row(db, linesOfWhere.isEmpty()
                              ? QStringLiteral("SELECT %1 FROM purchase_items ORDER BY id").arg(lineColumns)
                              : QStringLiteral("SELECT %1 FROM purchase_items WHERE purchaseId IN (SELECT id FROM "
@@ -170,6 +172,43 @@ QList<Purchase> purchasesWithLines(SQLite::Database& db, const QString& where, c
         }
     }
     return list;
+}
+
+// Every purchase with its lines, the table and the lines each read in slices, newest createdOn
+// first as "ORDER BY createdOn DESC" gives them. A line whose purchase was not read (stored after the
+// purchases' pass) is left out.
+QList<Purchase> slicedPurchasesWithLines(SQLite::Database& db) {
+    constexpr int createdOnColumn = 17;
+    std::vector<std::pair<OrderedSlices::Key, Purchase>> read = OrderedSlices::readByPosition<Purchase>(
+        db, QStringLiteral("purchases"), purchaseColumns, createdOnColumn, &readPurchase);
+    if (read.empty()) {
+        return {};
+    }
+    const PurchasePositions positions(static_cast<qsizetype>(read.size()), [&read](qsizetype i) {
+        return *read[static_cast<size_t>(i)].second.id;
+    });
+    const QString linesSql =
+        QStringLiteral("SELECT %1 FROM purchase_items WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+            .arg(lineColumns);
+    TableSlices::forEachSlice(
+        db, purchaseItems, TableSlices::defaultSpan,
+        [&db, &read, &positions, &linesSql](const QVariant& after, const QVariant& last) {
+            ColumnReader row(db, linesSql, {after, last});
+            std::optional<qint64> lastPurchase;
+            Purchase* owner = nullptr;
+            while (row.next()) {
+                const qint64 purchaseId = row.integer(1);
+                if (purchaseId != lastPurchase) {
+                    lastPurchase = purchaseId;
+                    const qsizetype position = positions.find(purchaseId);
+                    owner = position < 0 ? nullptr : &read[static_cast<size_t>(position)].second;
+                }
+                if (owner != nullptr) {
+                    owner->items.append(readLine(row));
+                }
+            }
+        });
+    return OrderedSlices::sorted(std::move(read), true);
 }
 
 qint64 insertPurchaseRow(const Purchase& purchase) {
@@ -265,9 +304,12 @@ void LocalPurchaseService::init() {
 }
 
 QList<Purchase> LocalPurchaseService::getAllPurchases() {
-    return StoreErrors::wrap(QStringLiteral("Get purchases failed: "), [] {
-        return purchasesWithLines(DatabaseService::db(), QString(), {}, QStringLiteral("createdOn DESC"));
-    });
+    return readAllPurchases(DatabaseService::db());
+}
+
+QList<Purchase> LocalPurchaseService::readAllPurchases(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get purchases failed: "),
+                             [&db] { return slicedPurchasesWithLines(db); });
 }
 
 QList<Purchase> LocalPurchaseService::getPurchasesOfSupplier(qint64 supplierId) {
@@ -408,6 +450,13 @@ QList<Purchase> LocalPurchaseService::getUnsyncedPurchases() {
     return StoreErrors::wrap(QStringLiteral("Get unsynced purchases failed: "), [] {
         return purchasesWithLines(DatabaseService::db(), QStringLiteral("WHERE isSynced = ?"), {0},
                                   QStringLiteral("id"));
+    });
+}
+
+int LocalPurchaseService::countPurchases() {
+    return StoreErrors::wrap(QStringLiteral("Get purchase count failed: "), [] {
+        return static_cast<int>(
+            SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM purchases")));
     });
 }
 

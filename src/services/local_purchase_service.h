@@ -7,6 +7,10 @@
 #include <QVariantMap>
 #include <optional>
 
+namespace SQLite {
+class Database;
+}
+
 // The shop's purchases and their lines ("purchases", "purchase_items"). Failures are raised as the
 // operation's words followed by the cause ("Get purchases failed: ...").
 class LocalPurchaseService {
@@ -15,9 +19,11 @@ public:
 
     void init();
 
-    // Newest first, each with its lines in the order they were stored. The lines of all purchases
-    // are read in one pass.
+    // Newest first, each with its lines in the order they were stored. The purchases and then the
+    // lines are read in slices of their tables (a commit elsewhere waits for one slice at most).
     QList<Purchase> getAllPurchases();
+    // The same on the connection given (the database reader's): touches nothing else.
+    QList<Purchase> readAllPurchases(SQLite::Database& db);
     // The purchases of one supplier (by its local id), newest first, each with its lines; only
     // those purchases' lines are read.
     QList<Purchase> getPurchasesOfSupplier(qint64 supplierId);
@@ -49,6 +55,7 @@ public:
     // In id order, each with its lines.
     QList<Purchase> getUnsyncedPurchases();
     int countUnsyncedPurchases();
+    int countPurchases();
     void updateSyncStatus(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);
 

@@ -2,6 +2,7 @@
 
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
@@ -25,8 +26,12 @@ void LocalServiceModuleService::init() {
 }
 
 QList<Sim> LocalServiceModuleService::getAllSims() {
-    return StoreErrors::wrap({}, [] {
-        return RowCursor::readAll<Sim>(DatabaseService::db(), QStringLiteral("SELECT * FROM sims ORDER BY name ASC"), {},
+    return readAllSims(DatabaseService::db());
+}
+
+QList<Sim> LocalServiceModuleService::readAllSims(SQLite::Database& db) {
+    return StoreErrors::wrap({}, [&db] {
+        return OrderedSlices::read<Sim>(db, QStringLiteral("sims"), QStringLiteral("name"), false,
                                         &Sim::fromSource);
     });
 }
@@ -92,10 +97,13 @@ void LocalServiceModuleService::insertFullSims(const QList<Sim>& list) {
 }
 
 QList<SimPackage> LocalServiceModuleService::getAllPackages() {
-    return StoreErrors::wrap({}, [] {
-        return RowCursor::readAll<SimPackage>(DatabaseService::db(),
-                                               QStringLiteral("SELECT * FROM sim_packages ORDER BY price ASC"), {},
-                                               &SimPackage::fromSource);
+    return readAllPackages(DatabaseService::db());
+}
+
+QList<SimPackage> LocalServiceModuleService::readAllPackages(SQLite::Database& db) {
+    return StoreErrors::wrap({}, [&db] {
+        return OrderedSlices::read<SimPackage>(db, QStringLiteral("sim_packages"), QStringLiteral("price"),
+                                               false, &SimPackage::fromSource);
     });
 }
 

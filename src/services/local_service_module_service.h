@@ -10,6 +10,10 @@
 
 // The shop's SIMs, their packages and the load sold from them ("sims", "sim_packages",
 // "service_transactions"). Database failures reach the caller with the database's own message.
+namespace SQLite {
+class Database;
+}
+
 class LocalServiceModuleService {
 public:
     static LocalServiceModuleService& instance();
@@ -18,6 +22,10 @@ public:
     void init();
 
     QList<Sim> getAllSims();      // ordered by name
+
+    // The same on the connection given (the database reader's), read in slices of the table.
+
+    QList<Sim> readAllSims(SQLite::Database& db);
     QList<Sim> getUnsyncedSims(); // isSynced = 0
     std::optional<Sim> getSimById(qint64 id);
     qint64 addSim(const Sim& sim); // stored unsynced; answers the new id
@@ -38,6 +46,10 @@ public:
     void insertFullSims(const QList<Sim>& sims);
 
     QList<SimPackage> getAllPackages(); // ordered by price
+
+    // The same on the connection given (the database reader's), read in slices of the table.
+
+    QList<SimPackage> readAllPackages(SQLite::Database& db);
     QList<SimPackage> getUnsyncedPackages();
     std::optional<SimPackage> getPackageById(qint64 id);
     qint64 addPackage(const SimPackage& package);

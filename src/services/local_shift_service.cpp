@@ -6,6 +6,7 @@
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
 #include "services/database/synced_table.h"
 #include "services/local_cash_transaction_service.h"
@@ -90,8 +91,13 @@ int LocalShiftService::closeShift(qint64 shiftId, double totalSales, qint64 tota
 }
 
 QList<ShiftModel> LocalShiftService::getAllShifts() {
-    return StoreErrors::wrap(QStringLiteral("Get shifts failed: "), [] {
-        return readShifts(QStringLiteral("SELECT * FROM shifts ORDER BY startTime DESC"));
+    return readAllShifts(DatabaseService::db());
+}
+
+QList<ShiftModel> LocalShiftService::readAllShifts(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get shifts failed: "), [&db] {
+        return OrderedSlices::read<ShiftModel>(db, QStringLiteral("shifts"), QStringLiteral("startTime"),
+                                               true, &ShiftModel::fromSource);
     });
 }
 

@@ -9,6 +9,10 @@
 // Cash-register shifts in the local database, and the summary of a user's sales within a shift,
 // computed from the orders table. One process-wide instance; every operation takes the shared
 // connection afresh.
+namespace SQLite {
+class Database;
+}
+
 class LocalShiftService {
 public:
     static LocalShiftService& instance();
@@ -32,6 +36,8 @@ public:
                    std::optional<double> closingCash = std::nullopt);
     // Latest start first.
     QList<ShiftModel> getAllShifts();
+    // The same on the connection given (the database reader's), read in slices of the table.
+    QList<ShiftModel> readAllShifts(SQLite::Database& db);
     // Earliest start first, so that a push opens and closes them on the server in the order they ran.
     QList<ShiftModel> getUnsyncedShifts();
     std::optional<ShiftModel> getShiftById(qint64 id);

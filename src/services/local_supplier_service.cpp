@@ -5,6 +5,7 @@
 #include "services/database/column_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/ordered_slices.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
@@ -14,37 +15,54 @@ namespace {
 
 const ContactTable suppliers(QStringLiteral("suppliers"));
 
+const QString supplierColumns = QStringLiteral(
+    "id, serverId, firstName, lastName, email, phone, address, city, state, country, postalCode, "
+    "status, imagePath, createdOn, isSynced");
+constexpr int supplierCreatedOnColumn = 13;
+
+// The supplier of the current row of a query over supplierColumns.
+Supplier supplierOfRow(ColumnReader& row) {
+    // Its creation time comes from the row: no clock reading per supplier.
+    Supplier supplier{Contact(Contact::FromStored{})};
+    supplier.id = row.optionalInteger(0);
+    supplier.serverId = row.optionalInteger(1);
+    supplier.firstName = row.text(2);
+    supplier.lastName = row.text(3);
+    // A NULL e-mail reads as the empty text.
+    supplier.email = row.text(4);
+    supplier.phone = row.text(5);
+    supplier.address = row.text(6);
+    supplier.city = row.text(7);
+    supplier.state = row.text(8);
+    supplier.country = row.text(9);
+    supplier.postalCode = row.text(10);
+    supplier.status = row.integer(11) == 1;
+    supplier.imagePath = row.optionalText(12);
+    supplier.createdOn = row.moment(supplierCreatedOnColumn);
+    supplier.isSynced = static_cast<int>(row.integer(14));
+    return supplier;
+}
+
 // The suppliers of a query over the table's columns, read column by column.
 QList<Supplier> readSuppliers(const QString& where, const QVariantList& arguments, const QString& order) {
-    ColumnReader row(DatabaseService::db(),
-                     QStringLiteral("SELECT id, serverId, firstName, lastName, email, phone, address, city, state, "
-                                    "country, postalCode, status, imagePath, createdOn, isSynced FROM suppliers "
-                                    "%1 ORDER BY %2")
-                         .arg(where, order),
-                     arguments);
+    ColumnReader row(
+        DatabaseService::db(),
+        QStringLiteral("SELECT %1 FROM suppliers %2 ORDER BY %3").arg(supplierColumns, where, order),
+        arguments);
     QList<Supplier> list;
     while (row.next()) {
-        // Its creation time comes from the row: no clock reading per supplier.
-        Supplier supplier{Contact(Contact::FromStored{})};
-        supplier.id = row.optionalInteger(0);
-        supplier.serverId = row.optionalInteger(1);
-        supplier.firstName = row.text(2);
-        supplier.lastName = row.text(3);
-        // A NULL e-mail reads as the empty text.
-        supplier.email = row.text(4);
-        supplier.phone = row.text(5);
-        supplier.address = row.text(6);
-        supplier.city = row.text(7);
-        supplier.state = row.text(8);
-        supplier.country = row.text(9);
-        supplier.postalCode = row.text(10);
-        supplier.status = row.integer(11) == 1;
-        supplier.imagePath = row.optionalText(12);
-        supplier.createdOn = row.moment(13);
-        supplier.isSynced = static_cast<int>(row.integer(14));
-        list.append(std::move(supplier));
+        list.append(supplierOfRow(row));
     }
     return list;
+}
+
+// Every supplier, the table read in slices, newest createdOn first as "ORDER BY createdOn DESC" gives
+// them.
+QList<Supplier> slicedSuppliers(SQLite::Database& db) {
+    return OrderedSlices::sorted(OrderedSlices::readByPosition<Supplier>(db, QStringLiteral("suppliers"),
+                                                                         supplierColumns, supplierCreatedOnColumn,
+                                                                         &supplierOfRow),
+                                 true);
 }
 
 // What a send carries of a supplier: every column but its id, server id and sync mark.
@@ -68,8 +86,11 @@ void LocalSupplierService::init() {
 }
 
 QList<Supplier> LocalSupplierService::getAllSuppliers() {
-    return StoreErrors::wrap(QStringLiteral("Get suppliers failed: "),
-                             [] { return readSuppliers(QString(), {}, QStringLiteral("createdOn DESC")); });
+    return readAllSuppliers(DatabaseService::db());
+}
+
+QList<Supplier> LocalSupplierService::readAllSuppliers(SQLite::Database& db) {
+    return StoreErrors::wrap(QStringLiteral("Get suppliers failed: "), [&db] { return slicedSuppliers(db); });
 }
 
 std::optional<Supplier> LocalSupplierService::getSupplierById(qint64 id) {
@@ -104,6 +125,13 @@ bool LocalSupplierService::emailExists(const QString& email) {
 QList<Supplier> LocalSupplierService::getUnsyncedSuppliers() {
     return StoreErrors::wrap(QStringLiteral("Get unsynced suppliers failed: "), [] {
         return readSuppliers(QStringLiteral("WHERE isSynced = ?"), {0}, QStringLiteral("id"));
+    });
+}
+
+int LocalSupplierService::countSuppliers() {
+    return StoreErrors::wrap(QStringLiteral("Get supplier count failed: "), [] {
+        return static_cast<int>(
+            SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM suppliers")));
     });
 }
 

@@ -8,6 +8,10 @@
 // The shop's suppliers ("suppliers"). Failures are raised as the operation's words followed by the
 // cause ("Get suppliers failed: ..."). An empty e-mail is stored as NULL, so that any number of
 // suppliers may have none; it reads back as the empty text.
+namespace SQLite {
+class Database;
+}
+
 class LocalSupplierService {
 public:
     static LocalSupplierService& instance();
@@ -15,6 +19,8 @@ public:
     void init();
 
     QList<Supplier> getAllSuppliers(); // newest first
+    // The same on the connection given (the database reader's), read in slices of the table.
+    QList<Supplier> readAllSuppliers(SQLite::Database& db);
     std::optional<Supplier> getSupplierById(qint64 id);
     qint64 addSupplier(const Supplier& supplier);
     // Stores the supplier under its id, unsynced; a server id already stored is kept.
@@ -24,6 +30,7 @@ public:
     bool emailExists(const QString& email);
     QList<Supplier> getUnsyncedSuppliers();
     int countUnsyncedSuppliers();
+    int countSuppliers();
     void updateSyncStatus(qint64 id);
     enum class SyncMark { synced, changed, gone };
     // The server confirmed the supplier as it was sent: when the row still holds exactly that, it is

@@ -224,6 +224,7 @@ private slots:
         storeUnsentLabels(*tea.id, 3);
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/barcodes/bulk"), fault(status, body));
         BarcodeProvider holder(nullptr);
+        runTask(holder.loadBarcodesFromDB());
         QSignalSpy reloads(&holder, &BarcodeProvider::barcodesReset);
         LogCapture log;
         runTask(holder.syncUnsyncedBarcodes());
@@ -233,12 +234,14 @@ private slots:
             QCOMPARE(rows.at(n).serverId.value_or(0), serverIds.at(n));
             QCOMPARE(rows.at(n).isSynced, serverIds.at(n) != 0 ? 1 : 0);
         }
+        // The rows sent show their badges in place: the list is not read again.
+        QCOMPARE(reloads.count(), 0);
+        QCOMPARE(holder.unsyncedCount(),
+                 static_cast<int>(std::count(serverIds.cbegin(), serverIds.cend(), 0)));
         if (logged.isEmpty()) {
             QVERIFY(!log.mentions(QStringLiteral("⚠️ Sync failed: ")));
-            QCOMPARE(reloads.count(), 1);
         } else {
             QVERIFY2(log.mentions(logged), qPrintable(log.lines().join('\n')));
-            QCOMPARE(reloads.count(), 0); // no reload after a failed push
         }
     }
 
@@ -261,6 +264,7 @@ private slots:
         }
         server.clearRequests();
         BarcodeProvider holder(nullptr);
+        runTask(holder.loadBarcodesFromDB());
         runTask(holder.syncUnsyncedBarcodes());
         QList<int> sizes;
         for (const DevRecordedRequest& request : server.requests()) {
@@ -268,6 +272,8 @@ private slots:
         }
         QCOMPARE(sizes, secondFails ? (QList<int>{500, 500}) : (QList<int>{500, 500, 200}));
         QCOMPARE(labels().getUnsyncedBarcodes().size(), secondFails ? 700 : 0);
+        // The list shows what was stored, the chunks before a failure included.
+        QCOMPARE(holder.unsyncedCount(), secondFails ? 700 : 0);
         QCOMPARE(sentRows(server.requests().first()).first().value(QStringLiteral("productId")).toInteger(), 9400);
     }
 
@@ -279,6 +285,7 @@ private slots:
         storeUnsentLabels(*tea.id + 500, 1); // a product deleted since
         server.clearRequests();
         BarcodeProvider holder(nullptr);
+        runTask(holder.loadBarcodesFromDB());
         runTask(holder.syncUnsyncedBarcodes());
         QCOMPARE(server.requests().size(), 1);
         const QList<QJsonObject> sent = sentRows(server.requests().first());

@@ -327,6 +327,23 @@ private slots:
         QVERIFY(provider.error()->startsWith(QLatin1String("Failed to update category: ")));
     }
 
+    void theCheckIgnoringCaseAsksTheStore_data() {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("same") << QStringLiteral("Çay") << true;
+        QTest::newRow("other case, beyond ASCII") << QStringLiteral("çAY") << true;
+        QTest::newRow("other name") << QStringLiteral("Chai") << false;
+        QTest::newRow("with a blank") << QStringLiteral("Çay ") << false;
+    }
+
+    void theCheckIgnoringCaseAsksTheStore() {
+        QFETCH(QString, asked);
+        QFETCH(bool, known);
+        categories().addCategory(newCategory(QStringLiteral("Çay")));
+        const CategoryProvider provider; // nothing read yet
+        QCOMPARE(provider.hasNameIgnoringCase(asked), known);
+    }
+
     void filters() {
         storeSyncedCategory(QStringLiteral("Cold Drinks"), 1);
         const qint64 hot = categories().addCategory(newCategory(QStringLiteral("Hot drinks"), false));

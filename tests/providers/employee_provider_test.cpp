@@ -412,6 +412,28 @@ private slots:
         QCOMPARE(storedByCode(QStringLiteral("E-1"))->isSynced, 0);
     }
 
+    // A write puts its one employee in place, with the designations it brings; the register is not
+    // read again for it.
+    void writesPatchTheirEmployee() {
+        goOnline(false);
+        EmployeeProvider holder;
+        runTask(holder.loadEmployees());
+        QSignalSpy readAgain(&holder.syncedRows(), &SyncedListBase::rowsReplaced);
+        QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-1")))));
+        QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-2")))));
+        Employee::Changes changes;
+        changes.designation = QStringLiteral("Storekeeper");
+        QVERIFY(runTask(holder.updateEmployee(storedByCode(QStringLiteral("E-1"))->copyWith(changes))));
+        QCOMPARE(holder.employees().size(), 2);
+        QVERIFY(holder.designations().contains(QStringLiteral("Storekeeper")));
+        holder.setSearchQuery(QStringLiteral("storekeeper"));
+        QCOMPARE(codesOf(holder.filteredEmployees()), QStringList{QStringLiteral("E-1")});
+        QVERIFY(runTask(holder.deleteEmployee(*storedByCode(QStringLiteral("E-1"))->id)));
+        QVERIFY(holder.filteredEmployees().isEmpty());
+        QVERIFY(!holder.designations().contains(QStringLiteral("Storekeeper")));
+        QCOMPARE(readAgain.size(), 0);
+    }
+
     void updateRefusals() {
         EmployeeProvider holder;
         QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-1")))));
@@ -569,7 +591,7 @@ private slots:
         QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-1")))));
         SqlRows::execute(DatabaseService::instance().database(),
                          QStringLiteral("UPDATE employees SET createdOn = 'not a date'"));
-        holder.loadEmployees();
+        runTask(holder.loadEmployees());
         QVERIFY(holder.errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Failed to load employees: ")));
         QCOMPARE(codesOf(holder.employees()), QStringList{QStringLiteral("E-1")});

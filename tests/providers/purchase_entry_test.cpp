@@ -5,6 +5,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_service.h"
+#include "support/run_task.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
@@ -229,7 +230,7 @@ private slots:
         addProduct(QStringLiteral("Tea"), 3);
         const qint64 inactive = addProduct(QStringLiteral("Old Tea"), 0);
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET status = 0 WHERE id = ?"), {inactive});
-        suggestions.load();
+        suggestions.take(runTask(ProductSuggestions::read()));
         QCOMPARE(suggestions.match(QStringLiteral("tea")).size(), 2);
     }
 

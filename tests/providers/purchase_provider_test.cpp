@@ -11,6 +11,7 @@
 #include "services/local_supplier_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_reader.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/stock_rows.h"
@@ -574,6 +575,7 @@ private slots:
         runTask(purchases.loadPurchases());
         purchases.setSearchQuery(QStringLiteral("pur-"));
         QSignalSpy changed(&purchases, &PurchaseProvider::changed);
+        QSignalSpy readAgain(&purchases.syncedRows(), &SyncedListBase::rowsReplaced);
         const qint64 added = storeBill(QStringLiteral("PUR-00000002"), QStringLiteral("Bilal"),
                                        QStringLiteral("Pending"), QStringLiteral("Unpaid"), 0);
         purchases.refreshPurchase(added);
@@ -585,6 +587,58 @@ private slots:
         QCOMPARE(referencesOf(purchases.purchases()), (QStringList{"INV-2", "PUR-00000001"}));
         QCOMPARE(referencesOf(purchases.filteredPurchases()), QStringList{"PUR-00000001"});
         QVERIFY(changed.size() >= 2);
+        QCOMPARE(readAgain.size(), 0);
+    }
+
+    // The list as the reader's thread reads it: newest first (bills of the same moment in the order
+    // stored), each with its own lines, searchable at once.
+    void theListIsReadNewestFirstWithItsLines() {
+        monitor->setConnected(false);
+        const qint64 older = storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"),
+                                       QStringLiteral("Pending"), QStringLiteral("Unpaid"), 9);
+        const qint64 first = storeBill(QStringLiteral("PUR-00000002"), QStringLiteral("Bilal"),
+                                       QStringLiteral("Received"), QStringLiteral("Paid"), 1);
+        const qint64 second = storeBill(QStringLiteral("PUR-00000003"), QStringLiteral("Chand"),
+                                        QStringLiteral("Received"), QStringLiteral("Unpaid"), 1);
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("UPDATE purchases SET createdOn = (SELECT createdOn "
+                                        "FROM purchases WHERE id = ?) WHERE id = ?"),
+                         {first, second});
+        Purchase twoLines = purchaseRows().getPurchaseById(older).value();
+        twoLines.items.append(twoLines.items.first());
+        twoLines.items.last().quantity = 3;
+        purchaseRows().updatePurchaseWithItems(twoLines);
+        PurchaseProvider purchases;
+        runTask(purchases.loadPurchases());
+        QCOMPARE(referencesOf(purchases.purchases()),
+                 (QStringList{"PUR-00000002", "PUR-00000003", "PUR-00000001"}));
+        QCOMPARE(referencesOf(purchases.purchases()), referencesOf(purchaseRows().getAllPurchases()));
+        QCOMPARE(purchases.purchases().at(0).items.size(), 1);
+        QCOMPARE(purchases.purchases().at(2).items.size(), 2);
+        QCOMPARE(purchases.purchases().at(2).items.last().quantity, 3);
+        purchases.setSearchQuery(QStringLiteral("chand"));
+        QCOMPARE(referencesOf(purchases.filteredPurchases()), QStringList{"PUR-00000003"});
+    }
+
+    // A bill saved after the load's read and before its list is put in place is read again then.
+    void aBillSavedWhileTheListLoadsIsReadAgain() {
+        monitor->setConnected(false);
+        storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"), QStringLiteral("Pending"),
+                  QStringLiteral("Unpaid"), 5);
+        PurchaseProvider purchases;
+        std::optional<QCoro::Task<void>> load;
+        {
+            HeldReader held;
+            load.emplace(purchases.loadPurchases());
+        }
+        waitForTheReader();
+        const qint64 saved = storeBill(QStringLiteral("PUR-00000002"), QStringLiteral("Bilal"),
+                                       QStringLiteral("Pending"), QStringLiteral("Unpaid"), 0);
+        purchases.refreshPurchase(saved);
+        runTask(std::move(*load));
+        QCOMPARE(referencesOf(purchases.purchases()), (QStringList{"PUR-00000002", "PUR-00000001"}));
+        purchases.setSearchQuery(QStringLiteral("bilal"));
+        QCOMPARE(purchases.filteredCount(), 1);
     }
 };
 

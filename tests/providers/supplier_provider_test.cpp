@@ -190,6 +190,28 @@ private slots:
         QCOMPARE(serverSuppliers().size(), 1);
     }
 
+    // An add, an edit and a delete each put their one supplier in place, found by the search at once;
+    // the register is never read again for them.
+    void writesPatchTheirSupplier() {
+        monitor->setConnected(false);
+        supplierRows().addSupplier(newSupplier(QStringLiteral("Bilal"), std::nullopt));
+        SupplierProvider suppliers;
+        runTask(suppliers.loadSuppliers());
+        QSignalSpy readAgain(&suppliers.syncedRows(), &SyncedListBase::rowsReplaced);
+        QVERIFY(runTask(
+            suppliers.addSupplier(newSupplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk")))));
+        QCOMPARE(firstNamesOf(suppliers.suppliers()), (QStringList{"Ali", "Bilal"}));
+        Supplier edited = suppliers.suppliers().first();
+        edited.firstName = QStringLiteral("Aslam");
+        QVERIFY(runTask(suppliers.updateSupplier(edited)));
+        suppliers.setSearchQuery(QStringLiteral("asl"));
+        QCOMPARE(firstNamesOf(suppliers.filteredSuppliers()), QStringList{"Aslam"});
+        QVERIFY(runTask(suppliers.deleteSupplier(*edited.id)));
+        QVERIFY(suppliers.filteredSuppliers().isEmpty());
+        QCOMPARE(firstNamesOf(suppliers.suppliers()), QStringList{"Bilal"});
+        QCOMPARE(readAgain.size(), 0);
+    }
+
     // The edit dialog passes no e-mail for a blank one: the stored row, which reads back with the
     // empty e-mail, is what goes to the server.
     void anEditWithoutEmailIsSentAsStored() {

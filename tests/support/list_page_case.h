@@ -61,9 +61,10 @@ protected:
         QVERIFY(shell->signInWithRights(role, _page.module, actions));
     }
 
-    // Opens the page and waits for its list.
+    // Opens the page and waits for its opening's loads and push (the lists come from the database
+    // reader after the first frame).
     void openScreen() {
-        QVERIFY(shell->open(_page.route) != nullptr);
+        QVERIFY(shell->openLoaded<Screen>(_page.route) != nullptr);
         QVERIFY(screen() != nullptr);
         QTRY_VERIFY(!holderLoading() && areaShown() != _page.loading);
         QTest::qWait(0);

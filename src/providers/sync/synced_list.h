@@ -7,6 +7,8 @@
 #include "providers/sync/sync_report.h"
 #include "providers/sync/synced_rows.h"
 #include "services/idempotency_key.h"
+#include "services/database/database_reader.h"
+#include "services/database/database_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
 
@@ -21,6 +23,7 @@
 #include <QString>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -63,6 +66,11 @@ public:
     virtual QCoro::Task<SyncReport> push() = 0;
     // Rows of the family not yet on the server. Raises the store's failure.
     virtual int unsentCount() = 0;
+    // Pulls when the table is empty, then reads the table on the database reader's thread. Answers
+    // whether the rows were read.
+    virtual QCoro::Task<bool> load() = 0;
+    // How many rows the list holds.
+    virtual qsizetype rowCount() const = 0;
 
 signals:
     // The loading flag, the error text or the rows changed.
@@ -70,7 +78,9 @@ signals:
     // The rows are about to be replaced as a whole / were replaced (a load).
     void rowsAboutToBeReplaced();
     void rowsReplaced();
-    // One row changed at this position of the rows (for a removal: where it was).
+    // One row is about to change / changed at this position of the rows (for a removal: where it
+    // was; for an insertion: where it goes).
+    void rowAboutToBePatched(SyncedListBase::Patch patch, int position);
     void rowPatched(SyncedListBase::Patch patch, int position);
     // A push ended.
     void pushFinished();
@@ -122,11 +132,13 @@ private:
 // (as a child), keeps its own views of the rows and forwards its signals.
 //
 // The common way:
-//  - load: the table is read; when it is empty and a token is at hand, the server's list is stored as
-//    synced (rows whose deletion is queued here left out), through one pull runner, so that two loads
+//  - load: the table is read on the database reader's thread (the family's tableRead, which the
+//    interface thread only waits for); when it is empty and a token is at hand, the server's list is stored
+//    as synced (rows whose deletion is queued here left out), through one pull runner, so that two loads
 //    store it once, and the table is read again. A failed pull keeps the rows as they were (unless the
 //    family shows the table as it holds it); a failed read too, with the error text set. Only the last load
-//    started sets the rows, and rows written while it read are read again after it.
+//    started sets the rows, and rows written while it read are read again after it. The rows a load replaced
+//    are freed on the reader's thread.
 //  - add and update: the checks and the write here (the row unsynced); then the row's own send when a
 //    token is at hand (an update only of a row the server knows: a new row goes with the push); then
 //    the row is shown. A send that fails is logged: the write still succeeds and the row waits.
@@ -153,8 +165,8 @@ public:
     const List& rows() const { return _rows; }
     const Words& words() const { return _words; }
 
-    // Pulls when the table is empty, then reads the table. Answers whether the rows were read.
-    QCoro::Task<bool> load();
+    QCoro::Task<bool> load() override;
+    qsizetype rowCount() const override { return _rows.size(); }
     // Reads the table again here and now, without the server. Answers false with the error text set.
     bool reload();
     // Reads only these rows again (the till after a sale that moved them); a row the rows never held
@@ -188,11 +200,14 @@ protected:
 
     // ---- the local table ----
     virtual bool tableEmpty() = 0;
-    virtual List readAllNow() = 0;
-    // The load's read; a family may read on another thread.
-    virtual QCoro::Task<List> readAll() { co_return readAllNow(); }
-    // Lets go of the rows a read replaced (a family may free a long list on another thread).
-    virtual void discard(List replaced) { Q_UNUSED(replaced); }
+    // The whole table as the rows show it (in their order), read on the connection given. A load runs
+    // it on the database reader's thread: it touches nothing but that connection and what it holds by
+    // value (never the holder), and hands back plain values. Long tables are read in slices
+    // (TableSlices, OrderedSlices), so that a sale's commit waits for one slice at most.
+    using TableRead = std::function<List(SQLite::Database&)>;
+    virtual TableRead tableRead() const = 0;
+    // The same read here and now, on the interface thread's connection.
+    List readAllNow() { return tableRead()(DatabaseService::db()); }
     virtual std::optional<Row> readOne(qint64 id) = 0;
     virtual QList<Row> readUnsent() = 0;
     virtual int countUnsent() { return static_cast<int>(readUnsent().size()); }
@@ -318,9 +333,9 @@ protected:
     virtual bool showsBeforeSend() const { return false; }
     // After the write here: the row's own send and its showing. A family that pushes instead says so.
     virtual QCoro::Task<void> afterWrite(qint64 id, bool added);
-    // The badges of the rows a push sent: the common way patches each of a few, and reads the table
+    // The badges of the rows a push sent: the common way patches each of a few, and loads the table
     // again for many.
-    virtual void showSent(const QList<qint64>& ids);
+    virtual QCoro::Task<void> showSent(QList<qint64> ids);
 
     // ---- words of messages and log lines ----
     virtual QString loadFailurePrefix() const {
@@ -383,6 +398,9 @@ private:
     // and the id answered is deleted there (queued); a refusal made nothing. Raises what ends the push.
     QCoro::Task<void> withdrawUnansweredCreates(QString token);
     void replaceRows(List rows);
+    // The rows a load or a read replaced, freed on the reader's thread (100,000 records take longer
+    // than a frame to free).
+    static void discard(List replaced) { DatabaseReader::disposeOf(std::move(replaced)); }
 
     Words _words;
     List _rows;
@@ -444,7 +462,7 @@ template <typename Row, typename List> QCoro::Task<std::optional<List>> SyncedLi
     QPointer<SyncedListBase> self(this);
     std::optional<List> rows;
     try {
-        rows = co_await readAll();
+        rows = co_await DatabaseReader::read(tableRead());
     } catch (const std::exception& error) {
         if (self) {
             loadFailed(error);
@@ -469,8 +487,10 @@ template <typename Row, typename List> bool SyncedList<Row, List>::refresh(const
     const QSet<qint64> unique(ids.cbegin(), ids.cend());
     try {
         for (const qint64 id : unique) {
-            const bool listed =
-                std::any_of(_rows.cbegin(), _rows.cend(), [id](const Row& row) { return row.id == id; });
+            bool listed = false;
+            for (qsizetype at = 0; at < _rows.size() && !listed; ++at) {
+                listed = _rows.at(at).id == id;
+            }
             if (!listed && readOne(id)) {
                 return reload(); // the rows are older than the table
             }
@@ -529,7 +549,12 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
 }
 
 template <typename Row, typename List> void SyncedList<Row, List>::patchRow(qint64 id) {
-    if constexpr (std::is_same_v<List, QList<Row>>) {
+    // A list that can take a row at any place (QList, KeyedRows).
+    if constexpr (requires(List & list, qsizetype at, Row row) {
+                      list.insert(at, std::move(row));
+                      list.replace(at, std::move(row));
+                      list.removeAt(at);
+                  }) {
         std::optional<Row> stored;
         try {
             stored = readOne(id);
@@ -546,13 +571,16 @@ template <typename Row, typename List> void SyncedList<Row, List>::patchRow(qint
             }
         }
         if (position >= 0 && stored) {
-            _rows[position] = std::move(*stored);
+            emit rowAboutToBePatched(Patch::replaced, static_cast<int>(position));
+            _rows.replace(position, std::move(*stored));
             emit rowPatched(Patch::replaced, static_cast<int>(position));
         } else if (position >= 0) {
+            emit rowAboutToBePatched(Patch::removed, static_cast<int>(position));
             _rows.removeAt(position);
             emit rowPatched(Patch::removed, static_cast<int>(position));
         } else if (stored) {
             const qsizetype place = std::clamp<qsizetype>(placeOf(*stored), 0, _rows.size());
+            emit rowAboutToBePatched(Patch::inserted, static_cast<int>(place));
             _rows.insert(place, std::move(*stored));
             emit rowPatched(Patch::inserted, static_cast<int>(place));
         }
@@ -737,7 +765,7 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
         }
     }
     if (self && !sent.isEmpty()) {
-        showSent(sent);
+        co_await showSent(sent);
     }
 }
 
@@ -930,21 +958,16 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
     co_return SendOutcome::sent;
 }
 
-template <typename Row, typename List> void SyncedList<Row, List>::showSent(const QList<qint64>& ids) {
+template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::showSent(QList<qint64> ids) {
     if (!loaded()) {
-        return; // nothing shown yet
+        co_return; // nothing shown yet
     }
     constexpr qsizetype fewRows = 64;
     if (ids.size() <= fewRows) {
         for (const qint64 id : ids) {
             patch(id);
         }
-        return;
+        co_return;
     }
-    try {
-        replaceRows(readAllNow());
-        emit changed();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
-    }
+    co_await load();
 }

@@ -30,6 +30,8 @@ public:
 
     // Moves to the next row; false when there is none.
     bool next();
+    // The statement, for a reader that takes a value as it is stored.
+    const PreparedStatement& statement() const { return _statement; }
 
     bool isNull(int column) const;
     // NULL gives the fallback.

@@ -33,6 +33,10 @@ public:
     Cell cell(const QString& key) const override;
     // The current row as a map.
     RowMap row() const;
+    // The statement and the column of a key in it (-1 when the query has none), for a reader that
+    // takes a value as it is stored.
+    const PreparedStatement& statement() const { return _statement; }
+    int column(const QString& key) const { return columnOf(key); }
 
     // Every row of the query, each read by the given reader.
     template <typename T>

@@ -1,6 +1,6 @@
 #include "core/network/api_client.h"
-#include "core/shell/app_config.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_config.h"
 #include "models/category.h"
 #include "providers/barcode_provider.h"
 #include "providers/cash_transaction_provider.h"
@@ -30,6 +30,7 @@
 #include "services/local_supplier_service.h"
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_reader.h"
 #include "support/holder_server_case.h"
 #include "support/product_rows.h"
 #include "support/remote_failures.h"
@@ -528,11 +529,18 @@ QCoro::Task<void> pushOf(SyncedListBase* family, bool* done) {
     *done = true;
 }
 
+QCoro::Task<void> loadOf(SyncedListBase* family, bool* done) {
+    co_await family->load();
+    *done = true;
+}
+
 } // namespace
 
 // What every holder of a synchronised table does alike with the account server: a row is synced only
 // when the server confirmed it, a deletion the server did not take waits in the queue, pushes go one
-// at a time, and an edit made offline stays unsent.
+// at a time, and an edit made offline stays unsent. And what they do alike with their table: a load
+// reads it on the database reader's thread, the newest load started sets the rows, and a read that
+// fails keeps the rows shown.
 class SyncedListContractTest : public QObject, private HolderServerCase {
     Q_OBJECT
 
@@ -730,6 +738,76 @@ private slots:
         const SyncReport report = runTask(probe->family().push());
         QVERIFY(report.complete());
         QCOMPARE(stateOf(table, id).isSynced, 1);
+    }
+
+    void loadsOnTheReader_data() { addHolderRows(); }
+
+    // The read waits for the reader's thread, not the interface thread: while that thread is held
+    // the load is under way and the interface goes on; the rows come in once it is free.
+    void loadsOnTheReader() {
+        QFETCH(QString, holder);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        probe->storeUnsent(1);
+        probe->storeUnsent(2);
+        bool done = false;
+        std::optional<QCoro::Task<void>> load;
+        {
+            HeldReader held;
+            load.emplace(loadOf(&probe->family(), &done));
+            QTest::qWait(20);
+            QVERIFY(!done);
+            QVERIFY(probe->family().isLoading());
+            QCOMPARE(probe->family().rowCount(), 0);
+        }
+        QTRY_VERIFY(done);
+        QVERIFY(!probe->family().isLoading());
+        QCOMPARE(probe->family().rowCount(), 2);
+        QVERIFY(!probe->family().error());
+    }
+
+    void aLoadOvertakenIsDropped_data() { addHolderRows(); }
+
+    // Two loads at once: only the one started last puts its rows in place.
+    void aLoadOvertakenIsDropped() {
+        QFETCH(QString, holder);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        probe->storeUnsent(1);
+        QSignalSpy replaced(&probe->family(), &SyncedListBase::rowsReplaced);
+        bool firstDone = false;
+        bool secondDone = false;
+        std::optional<QCoro::Task<void>> first;
+        std::optional<QCoro::Task<void>> second;
+        {
+            HeldReader held;
+            first.emplace(loadOf(&probe->family(), &firstDone));
+            probe->storeUnsent(2);
+            second.emplace(loadOf(&probe->family(), &secondDone));
+        }
+        QTRY_VERIFY(firstDone && secondDone);
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(probe->family().rowCount(), 2);
+    }
+
+    void aFailedReadKeepsTheRows_data() { addHolderRows(); }
+
+    // A table that cannot be read leaves the rows as they were, with the error text set; the next
+    // load reads it again.
+    void aFailedReadKeepsTheRows() {
+        QFETCH(QString, holder);
+        const std::unique_ptr<HolderProbe> probe = probeFor(holder);
+        probe->storeUnsent(1);
+        QVERIFY(runTask(probe->family().load()));
+        QCOMPARE(probe->family().rowCount(), 1);
+        const QString table = probe->places().table;
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE %1 RENAME TO away").arg(table));
+        QVERIFY(!runTask(probe->family().load()));
+        QCOMPARE(probe->family().rowCount(), 1);
+        QVERIFY(probe->family().error().has_value());
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("ALTER TABLE away RENAME TO %1").arg(table));
+        probe->storeUnsent(2);
+        QVERIFY(runTask(probe->family().load()));
+        QCOMPARE(probe->family().rowCount(), 2);
+        QVERIFY(!probe->family().error());
     }
 
     void aJoinedPushGoesOnWhenTheHolderGoes_data() { addHolderRows(); }

@@ -154,19 +154,26 @@ void EmployeesScreen::showEvent(QShowEvent* event) {
 
 QCoro::Task<void> EmployeesScreen::openRegister() {
     if (_employees == nullptr) {
+        emit opened();
         co_return;
     }
     QPointer<EmployeesScreen> self(this);
     QPointer<EmployeeProvider> employees(_employees);
     try {
         employees->init();
-        employees->loadEmployees();
+        co_await employees->loadEmployees();
+        if (!self || !employees) {
+            co_return;
+        }
         co_await employees->syncUnsyncedEmployees();
     } catch (const std::exception& error) {
         qWarning().noquote() << "⚠️ Employees: " + AppError::messageOf(error);
     }
     if (self && employees) {
-        employees->loadEmployees();
+        co_await employees->loadEmployees();
+    }
+    if (self) {
+        emit self->opened();
     }
 }
 
@@ -181,7 +188,7 @@ QCoro::Task<void> EmployeesScreen::syncNow() {
         qWarning().noquote() << "⚠️ Employees: " + AppError::messageOf(error);
     }
     if (employees) {
-        employees->loadEmployees();
+        co_await employees->loadEmployees();
     }
 }
 
@@ -282,15 +289,8 @@ void EmployeesScreen::editEmployee(const Employee& employee) {
                            Lang::translate(QStringLiteral("You don't have permission to edit employees.")));
         return;
     }
-    QPointer<EmployeeProvider> employees(_employees);
-    auto* dialog = new EditEmployeeDialog(
-        employee,
-        [employees] {
-            if (employees) {
-                employees->loadEmployees();
-            }
-        },
-        window());
+    // The holder puts the updated employee in its place itself.
+    auto* dialog = new EditEmployeeDialog(employee, {}, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -26,6 +26,10 @@ public:
     // Opens the menu of a card (also what its menu button does) and answers it.
     QMenu* openCardMenu(int row, const QPoint& globalPosition);
 
+signals:
+    // The opening's loads and push are done.
+    void opened();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -15,26 +15,50 @@ BarcodeTableModel::BarcodeTableModel(BarcodeProvider* barcodes, QObject* parent)
     : QAbstractTableModel(parent)
     , _barcodes(barcodes) {
     if (_barcodes) {
-        _rows = _barcodes->barcodes();
-        connect(_barcodes, &BarcodeProvider::barcodesReset, this, &BarcodeTableModel::reset);
-        connect(_barcodes, &BarcodeProvider::barcodeRemoved, this, &BarcodeTableModel::removeRow);
+        SyncedListBase* rows = &_barcodes->syncedRows();
+        connect(rows, &SyncedListBase::rowsAboutToBeReplaced, this, &BarcodeTableModel::beginResetModel);
+        connect(rows, &SyncedListBase::rowsReplaced, this, &BarcodeTableModel::endResetModel);
+        connect(rows, &SyncedListBase::rowAboutToBePatched, this,
+                [this](SyncedListBase::Patch patch, int row) { beginPatch(static_cast<int>(patch), row); });
+        connect(rows, &SyncedListBase::rowPatched, this,
+                [this](SyncedListBase::Patch patch, int row) { endPatch(static_cast<int>(patch), row); });
     }
 }
 
-void BarcodeTableModel::reset() {
-    beginResetModel();
-    _rows = _barcodes ? _barcodes->barcodes() : QList<GeneratedBarcode>();
-    endResetModel();
+const QList<GeneratedBarcode>& BarcodeTableModel::rows() const {
+    static const QList<GeneratedBarcode> none;
+    return _barcodes ? _barcodes->barcodes() : none;
 }
 
-void BarcodeTableModel::removeRow(int row) {
-    if (row < 0 || row >= _rows.size()) {
-        reset();
-        return;
+const GeneratedBarcode& BarcodeTableModel::barcodeAt(int row) const {
+    return rows().at(row);
+}
+
+void BarcodeTableModel::beginPatch(int patch, int row) {
+    switch (static_cast<SyncedListBase::Patch>(patch)) {
+    case SyncedListBase::Patch::inserted:
+        beginInsertRows(QModelIndex(), row, row);
+        break;
+    case SyncedListBase::Patch::removed:
+        beginRemoveRows(QModelIndex(), row, row);
+        break;
+    case SyncedListBase::Patch::replaced:
+        break;
     }
-    beginRemoveRows(QModelIndex(), row, row);
-    _rows.removeAt(row);
-    endRemoveRows();
+}
+
+void BarcodeTableModel::endPatch(int patch, int row) {
+    switch (static_cast<SyncedListBase::Patch>(patch)) {
+    case SyncedListBase::Patch::inserted:
+        endInsertRows();
+        break;
+    case SyncedListBase::Patch::removed:
+        endRemoveRows();
+        break;
+    case SyncedListBase::Patch::replaced:
+        emit dataChanged(index(row, 0), index(row, columnCount_ - 1));
+        break;
+    }
 }
 
 void BarcodeTableModel::setCanDelete(bool canDelete) {
@@ -42,8 +66,8 @@ void BarcodeTableModel::setCanDelete(bool canDelete) {
         return;
     }
     _canDelete = canDelete;
-    if (!_rows.isEmpty()) {
-        emit dataChanged(index(0, actionColumn), index(static_cast<int>(_rows.size()) - 1, actionColumn));
+    if (!rows().isEmpty()) {
+        emit dataChanged(index(0, actionColumn), index(static_cast<int>(rows().size()) - 1, actionColumn));
     }
 }
 
@@ -56,7 +80,7 @@ QStringList BarcodeTableModel::actions() const {
 }
 
 int BarcodeTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows().size());
 }
 
 int BarcodeTableModel::columnCount(const QModelIndex& parent) const {
@@ -64,10 +88,10 @@ int BarcodeTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant BarcodeTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _rows.size()) {
+    if (!index.isValid() || index.row() >= rows().size()) {
         return {};
     }
-    const GeneratedBarcode& row = _rows.at(index.row());
+    const GeneratedBarcode& row = rows().at(index.row());
     if (role == syncedRole) {
         return row.isSynced == 1;
     }

@@ -11,8 +11,8 @@ class BarcodeProvider;
 
 // The label rows of the barcode state as a table for ListCellDelegate: product, SKU, barcode value,
 // the sync badge ("Synced" on green, "Pending" on orange) and the action icons (preview, download,
-// print, and delete when the user may delete). It follows the holder: a reload resets it, a
-// deletion removes its one row.
+// print, and delete when the user may delete). It reads the holder's rows as they stand and follows
+// them: a load resets it, a row added, changed or deleted is inserted, changed or removed alone.
 class BarcodeTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -33,7 +33,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The row at the position; the caller checks the position.
-    const GeneratedBarcode& barcodeAt(int row) const { return _rows.at(row); }
+    const GeneratedBarcode& barcodeAt(int row) const;
 
     // The bin only for a user who may delete.
     void setCanDelete(bool canDelete);
@@ -42,10 +42,10 @@ public:
     QStringList actions() const;
 
 private:
-    void reset();
-    void removeRow(int row);
+    const QList<GeneratedBarcode>& rows() const;
+    void beginPatch(int patch, int row);
+    void endPatch(int patch, int row);
 
     QPointer<BarcodeProvider> _barcodes;
-    QList<GeneratedBarcode> _rows;
     bool _canDelete = false;
 };

@@ -302,14 +302,7 @@ QCoro::Task<void> CreateProductScreen::saveProduct() {
     // then refused).
     const QString trimmedCategory = categoryText.trimmed();
     if (!trimmedCategory.isEmpty() && categories) {
-        bool known = false;
-        for (const Category& each : categories->categories()) {
-            if (each.name.compare(trimmedCategory, Qt::CaseInsensitive) == 0) {
-                known = true;
-                break;
-            }
-        }
-        if (!known) {
+        if (!categories->hasNameIgnoringCase(trimmedCategory)) {
             Category made;
             made.name = trimmedCategory;
             made.status = true;

@@ -1,8 +1,9 @@
 #include "desktop_screens/dashboard_screen/purchase/add_purchase_dialog.h"
 
-#include "core/shell/app_error.h"
-#include "core/values/decimal_text.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
+#include "core/values/decimal_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -311,8 +312,10 @@ AddPurchaseDialog::AddPurchaseDialog(OnSaved onSaved, std::optional<Purchase> pu
         connect(field, &QLineEdit::textChanged, this, &AddPurchaseDialog::refreshAmounts);
     }
     loadSuppliers();
-    loadProducts();
     refreshLines();
+    // The catalogue is read on the database reader's thread; the product field offers nothing until
+    // it is in.
+    DetachedTask::start(loadProducts(), QStringLiteral("Purchase products load"));
 }
 
 void AddPurchaseDialog::loadSuppliers() {
@@ -324,12 +327,28 @@ void AddPurchaseDialog::loadSuppliers() {
     }
 }
 
-void AddPurchaseDialog::loadProducts() {
+QCoro::Task<void> AddPurchaseDialog::loadProducts() {
+    QPointer<AddPurchaseDialog> self(this);
+    std::optional<ProductSuggestions::Catalogue> catalogue;
+    QString failure;
     try {
-        _products.load();
+        catalogue = co_await ProductSuggestions::read();
     } catch (const std::exception& error) {
-        AppNotifier::error(this, QStringLiteral("Failed to load products: ") + AppError::messageOf(error));
+        failure = AppError::messageOf(error);
     }
+    if (!self) {
+        if (catalogue) {
+            ProductSuggestions::discard(std::move(*catalogue));
+        }
+        co_return;
+    }
+    if (catalogue) {
+        _products.take(std::move(*catalogue));
+        _product->findAgain();
+    } else {
+        AppNotifier::error(this, QStringLiteral("Failed to load products: ") + failure);
+    }
+    _productsLoaded = true;
 }
 
 void AddPurchaseDialog::generateReference() {

@@ -36,6 +36,8 @@ public:
     const PurchaseEntry& entry() const { return _entry; }
     const QList<Supplier>& suppliers() const { return _suppliers; }
     const ProductSuggestions& products() const { return _products; }
+    // Whether the catalogue was read (the product field offers nothing until then).
+    bool productsLoaded() const { return _productsLoaded; }
     std::optional<Product> pickedProduct() const { return _picked; }
     const QString& status() const { return _status; }
 
@@ -49,7 +51,7 @@ public:
 
 private:
     void loadSuppliers();
-    void loadProducts();
+    QCoro::Task<void> loadProducts();
     void generateReference();
     void pickProduct(qsizetype position);
     void refreshLines();
@@ -60,6 +62,7 @@ private:
     PurchaseEntry _entry;
     QList<Supplier> _suppliers;
     ProductSuggestions _products;
+    bool _productsLoaded = false;
     std::optional<Product> _picked;
     QString _status = QStringLiteral("Pending");
     bool _submitting = false;

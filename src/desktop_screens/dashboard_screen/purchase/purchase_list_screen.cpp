@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -162,8 +163,10 @@ void PurchaseListScreen::showEvent(QShowEvent* event) {
 QCoro::Task<void> PurchaseListScreen::openList() {
     PurchaseProvider* rows = _purchases;
     if (!rows) {
+        emit opened();
         co_return;
     }
+    QPointer<PurchaseListScreen> self(this);
     try {
         rows->init();
     } catch (const std::exception& error) {
@@ -172,6 +175,9 @@ QCoro::Task<void> PurchaseListScreen::openList() {
     co_await ListScreenActions::loadAndPush(
         this, rows, [rows] { return rows->loadPurchases(); }, [rows] { return rows->syncUnsyncedPurchases(); }, true,
         QStringLiteral("⚠️ Purchases: "));
+    if (self) {
+        emit self->opened();
+    }
 }
 
 void PurchaseListScreen::refresh() {

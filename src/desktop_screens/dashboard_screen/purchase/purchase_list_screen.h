@@ -35,6 +35,10 @@ public:
 
     QTableView* table() const { return _table; }
 
+signals:
+    // The opening's loads and push are done.
+    void opened();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -101,13 +101,28 @@ const QList<qsizetype>& SuggestionField::suggestions() const {
     return _model->positions();
 }
 
-void SuggestionField::suggest(const QString& text) {
+void SuggestionField::setSuggestions(const QString& text) {
     _model->setPositions(_find ? _find(text) : QList<qsizetype>());
+}
+
+void SuggestionField::suggest(const QString& text) {
+    setSuggestions(text);
     if (_model->rowCount() == 0) {
         _completer->popup()->hide();
         return;
     }
     _completer->complete(QRect(0, 0, width(), height()));
+}
+
+void SuggestionField::findAgain() {
+    if (text().isEmpty()) {
+        return;
+    }
+    if (hasFocus()) {
+        suggest(text());
+    } else {
+        setSuggestions(text());
+    }
 }
 
 void SuggestionField::pickRow(int row) {

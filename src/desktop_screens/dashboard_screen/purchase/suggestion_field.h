@@ -27,12 +27,16 @@ public:
     QCompleter* completer() const { return _completer; }
     // Picks the suggestion at this row of the list shown, as a click does.
     void pickRow(int row);
+    // Finds the suggestions for the text typed again, after the owner's list came in (a list read
+    // while the user was already typing); they are shown when the field has the focus.
+    void findAgain();
 
 signals:
     void picked(qsizetype position);
 
 private:
     void suggest(const QString& text);
+    void setSuggestions(const QString& text);
 
     class Model;
     Finder _find;

@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -163,8 +164,10 @@ void SuppliersScreen::showEvent(QShowEvent* event) {
 QCoro::Task<void> SuppliersScreen::openRegister() {
     SupplierProvider* rows = _suppliers;
     if (!rows) {
+        emit opened();
         co_return;
     }
+    QPointer<SuppliersScreen> self(this);
     try {
         rows->init();
     } catch (const std::exception& error) {
@@ -173,6 +176,9 @@ QCoro::Task<void> SuppliersScreen::openRegister() {
     co_await ListScreenActions::loadAndPush(
         this, rows, [rows] { return rows->loadSuppliers(); }, [rows] { return rows->syncUnsyncedSuppliers(); }, false,
         QStringLiteral("⚠️ Suppliers: "));
+    if (self) {
+        emit self->opened();
+    }
 }
 
 void SuppliersScreen::refresh() {

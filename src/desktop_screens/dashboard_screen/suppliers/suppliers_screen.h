@@ -39,6 +39,10 @@ public:
 
     QTableView* table() const { return _table; }
 
+signals:
+    // The opening's loads and push are done.
+    void opened();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -86,9 +86,10 @@ class EmployeesScreenTest : public QObject {
     }
 
     void openScreen() {
-        QVERIFY(shell->open(AppRoutes::employees) != nullptr);
+        // The opening loads, pushes (nothing to push offline) and loads again, each load on the
+        // database reader.
+        QVERIFY(shell->openLoaded<EmployeesScreen>(AppRoutes::employees) != nullptr);
         QVERIFY(screen() != nullptr);
-        // The opening loads, pushes (nothing to push offline) and loads again.
         QTRY_VERIFY(!employees().isLoading() && areaShown() != QLatin1String("employeesLoading"));
         QTest::qWait(0);
     }

@@ -42,6 +42,8 @@ class AddPurchaseDialogTest : public QObject {
         dialog = std::make_unique<AddPurchaseDialog>([this](qint64 id) { saved << id; }, purchase,
                                                      shell->root().window());
         dialog->show();
+        // The product picker's catalogue comes from the database reader.
+        QTRY_VERIFY(dialog->productsLoaded());
     }
 
     template <typename Widget = QLineEdit> Widget* field(const char* name) const {

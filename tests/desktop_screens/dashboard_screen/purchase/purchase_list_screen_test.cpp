@@ -244,7 +244,8 @@ private slots:
         dialog->findChild<DateField*>(QStringLiteral("purchaseDate"))->setDate(QDate(2024, 5, 3));
         auto* product = dialog->findChild<SuggestionField*>(QStringLiteral("purchaseProduct"));
         QTest::keyClicks(product, QStringLiteral("te"));
-        QCOMPARE(product->suggestions().size(), 1);
+        // Typed before the catalogue may be in from the database reader: it is offered once it is.
+        QTRY_COMPARE(product->suggestions().size(), 1);
         product->pickRow(0);
         QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("purchasePrice"))->text(), QStringLiteral("10.0"));
         auto* quantity = dialog->findChild<QLineEdit*>(QStringLiteral("purchaseQuantity"));

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -199,7 +200,7 @@ SupplierReturnDialog::SupplierReturnDialog(const Supplier& supplier, const QList
     // The catalogue is read once the dialog is up; until then the product field offers nothing.
     QTimer::singleShot(0, this, [self = QPointer<SupplierReturnDialog>(this)] {
         if (self) {
-            self->loadProducts();
+            DetachedTask::start(self->loadProducts(), QStringLiteral("Return products load"));
         }
     });
 }
@@ -208,14 +209,23 @@ QAbstractButton* SupplierReturnDialog::settlementChip(ReturnSettlement settlemen
     return _chips->button(static_cast<int>(settlement));
 }
 
-void SupplierReturnDialog::loadProducts() {
+QCoro::Task<void> SupplierReturnDialog::loadProducts() {
+    QPointer<SupplierReturnDialog> self(this);
+    std::optional<ProductSuggestions::Catalogue> catalogue;
     try {
-        _products.load();
+        catalogue = co_await ProductSuggestions::read();
     } catch (const std::exception&) {
         // Lines can still come from a bill.
-        _products.setProducts({});
     }
+    if (!self) {
+        if (catalogue) {
+            ProductSuggestions::discard(std::move(*catalogue));
+        }
+        co_return;
+    }
+    _products.take(catalogue ? std::move(*catalogue) : ProductSuggestions::Catalogue());
     _productsLoaded = true;
+    _product->findAgain();
 }
 
 void SupplierReturnDialog::chooseSettlement(ReturnSettlement settlement) {

@@ -62,7 +62,7 @@ public:
     void submit();
 
 private:
-    void loadProducts();
+    QCoro::Task<void> loadProducts();
     void pickProduct(qsizetype position);
     void chooseSettlement(ReturnSettlement settlement);
     void showLines();

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "services/database/column_reader.h"
+#include "services/database/row_cursor.h"
+#include "services/database/sql_rows.h"
+#include "services/database/table_slices.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+class PreparedStatement;
+
+// A whole table read in slices (TableSlices), so that a commit on another connection never waits
+// for more than one slice, and handed back in the order that "ORDER BY column" or "ORDER BY column
+// DESC" gives on the same rows: SQLite's order of stored values under the BINARY collation (NULL
+// first, then numbers by value, then texts byte by byte, then blobs). SQLite's sorter keeps rows of
+// equal keys in the order it read them, and the slices read in rowid order, so a stable sort here
+// gives ties in the same order as the query did.
+class OrderedSlices {
+public:
+    // A stored value as the order compares it.
+    struct Key {
+        int rank = 0; // 0 NULL, 1 number, 2 text, 3 blob
+        bool isReal = false;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArray bytes;
+    };
+
+    // The value in a column of the statement's current row (NULL for the column -1).
+    static Key keyOf(const PreparedStatement& statement, int column);
+    // Whether a comes before b in ascending order.
+    static bool before(const Key& a, const Key& b);
+
+    // The records of a list read row by row, each with its key, in the keys' order (the highest
+    // first when descending); ties keep the order given.
+    template <typename Record>
+    static QList<Record> sorted(std::vector<std::pair<Key, Record>> rows, bool descending) {
+        std::vector<qsizetype> order(rows.size());
+        std::iota(order.begin(), order.end(), qsizetype{0});
+        std::stable_sort(order.begin(), order.end(), [&rows, descending](qsizetype a, qsizetype b) {
+            const Key& left = rows[static_cast<size_t>(a)].first;
+            const Key& right = rows[static_cast<size_t>(b)].first;
+            return descending ? before(right, left) : before(left, right);
+        });
+        QList<Record> list;
+        list.reserve(static_cast<qsizetype>(rows.size()));
+        for (const qsizetype at : order) {
+            list.append(std::move(rows[static_cast<size_t>(at)].second));
+        }
+        return list;
+    }
+
+    // Every row that read selects, read by take from the cursor, in the order of the column. What
+    // take raises ends the read and is raised.
+    template <typename Record>
+    static QList<Record> read(SQLite::Database& db, const TableSlices::Read& read, const QString& column,
+                              bool descending, const std::function<Record(const RowCursor&)>& take) {
+        std::vector<std::pair<Key, Record>> rows;
+        TableSlices::forEach(db, read, [&rows, &column, &take](const RowCursor& row) {
+            Key key = keyOf(row.statement(), row.column(column));
+            rows.emplace_back(std::move(key), take(row));
+        });
+        return sorted(std::move(rows), descending);
+    }
+    // Every row of the table read by position: the columns of the select list, the key in the one at
+    // keyColumn, each record read by take from the reader's current row. The rows come in the table's
+    // order, each with its key, for the caller to complete and then put in order (sorted).
+    template <typename Record>
+    static std::vector<std::pair<Key, Record>> readByPosition(SQLite::Database& db, const QString& table,
+                                                              const QString& columns, int keyColumn,
+                                                              const std::function<Record(ColumnReader&)>& take) {
+        std::vector<std::pair<Key, Record>> rows;
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                                .arg(columns, SqlRows::identifier(table));
+        TableSlices::forEachSlice(db, table, TableSlices::defaultSpan,
+                                  [&](const QVariant& after, const QVariant& last) {
+                                      ColumnReader row(db, sql, {after, last});
+                                      while (row.next()) {
+                                          Key key = keyOf(row.statement(), keyColumn);
+                                          rows.emplace_back(std::move(key), take(row));
+                                      }
+                                  });
+        return rows;
+    }
+
+    // Every row of the table.
+    template <typename Record>
+    static QList<Record> read(SQLite::Database& db, const QString& table, const QString& column,
+                              bool descending, const std::function<Record(const RowCursor&)>& take) {
+        TableSlices::Read whole;
+        whole.table = table;
+        return read<Record>(db, whole, column, descending, take);
+    }
+};
