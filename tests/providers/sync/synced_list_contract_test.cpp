@@ -497,7 +497,55 @@ private:
     QPointer<PosProvider> _holder = new PosProvider;
 };
 
+// The transfers the till recorded, pushed by the wallet holder under their account's server id.
+class TransferProbe final : public HolderProbe {
+public:
+    TransferProbe() { LocalDigitalBankingService::instance().init(); }
+    ~TransferProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->transactionRows(); }
+    Places places() const override {
+        return {QStringLiteral("digital_transactions"), QStringLiteral("digital_transactions"),
+                QStringLiteral("/finance/digital-transactions"), QString(), QStringLiteral("digital_transaction")};
+    }
+    // A transfer on the shop's one account, which is sent first (while the server can be reached).
+    qint64 storeUnsent(int n) override {
+        LocalDigitalBankingService& store = LocalDigitalBankingService::instance();
+        if (!_account) {
+            DigitalAccount account;
+            account.bankName = QStringLiteral("Bank");
+            account.accountTitle = QStringLiteral("Corner Shop");
+            account.accountNumber = QStringLiteral("03001234567");
+            account.balance = 5000;
+            _account = store.addAccount(account);
+            runTask(_holder->syncAccounts());
+        }
+        DigitalTransaction transfer;
+        transfer.accountId = *_account;
+        transfer.type = QStringLiteral("Cash In");
+        transfer.amount = 100 * n;
+        transfer.totalAmount = 100 * n;
+        transfer.paymentMode = QStringLiteral("Account");
+        store.processTransaction(transfer);
+        return store.getUnsyncedTransactions().constLast().id.value();
+    }
+    bool edits() const override { return false; }
+    void edit(qint64 id) override { Q_UNUSED(id); }
+    QCoro::Task<bool> remove(qint64 id) override {
+        Q_UNUSED(id);
+        co_return false;
+    }
+    bool takenWithoutId() const override { return true; }
+
+private:
+    QPointer<DigitalBankingProvider> _holder = new DigitalBankingProvider;
+    std::optional<qint64> _account;
+};
+
 std::unique_ptr<HolderProbe> probeFor(const QString& name) {
+    if (name == QLatin1String("digital transactions")) {
+        return std::make_unique<TransferProbe>();
+    }
     if (name == QLatin1String("orders")) {
         return std::make_unique<OrderProbe>();
     }
@@ -545,11 +593,11 @@ const QStringList holderNames{
     QStringLiteral("suppliers"),    QStringLiteral("purchases"),    QStringLiteral("digital accounts"),
     QStringLiteral("SIMs"),         QStringLiteral("SIM packages"), QStringLiteral("shifts"),
     QStringLiteral("cash entries"), QStringLiteral("products"),     QStringLiteral("barcode labels"),
-    QStringLiteral("orders"),
+    QStringLiteral("orders"),       QStringLiteral("digital transactions"),
 };
 
 // The families whose holder sends rows written elsewhere and shows none.
-const QStringList pushOnlyNames{QStringLiteral("orders")};
+const QStringList pushOnlyNames{QStringLiteral("orders"), QStringLiteral("digital transactions")};
 
 // The row's isSynced and server id as stored.
 struct StoredState {
