@@ -44,12 +44,22 @@ private slots:
         QCOMPARE(QSet<QString>(order.cbegin(), order.cend()).size(), order.size());
     }
 
+    // The count of unsent rows reads each sent table's flag; a table with the flag outside every
+    // family would never be counted nor restored. The mobile load's service records keep the flag but
+    // never reach the server.
     void everyTableWithASendingFlagBelongsToAFamily() {
-        QStringList sent = FamilyTables::sentTables();
-        QStringList flagged = tablesWithASendingFlag();
-        sent.sort();
-        flagged.sort();
-        QCOMPARE(sent, flagged);
+        const QStringList flagged = tablesWithASendingFlag();
+        for (const QString& table : FamilyTables::sentTables()) {
+            QVERIFY2(flagged.contains(table), qPrintable(table));
+        }
+        QStringList ofFamilies;
+        for (const FamilyTables::Family& family : FamilyTables::all()) {
+            ofFamilies += FamilyTables::tablesOf(family.name);
+        }
+        for (const QString& table : flagged) {
+            QVERIFY2(ofFamilies.contains(table) || table == QLatin1String("service_transactions"),
+                     qPrintable(table));
+        }
     }
 
     void everyTableOfAFamilyIsInTheSchemaAndTheRestore() {
