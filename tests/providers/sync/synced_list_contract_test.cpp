@@ -459,8 +459,21 @@ private:
     QPointer<BarcodeProvider> _holder = new BarcodeProvider(nullptr);
 };
 
-// The till's orders: written by the till, only pushed by their holder; never changed nor deleted.
-class OrderProbe final : public HolderProbe {
+// A family written elsewhere and only pushed by its holder: never changed nor deleted, and taken by
+// the server's "success".
+class PushOnlyProbe : public HolderProbe {
+public:
+    bool edits() const override { return false; }
+    void edit(qint64 id) override { Q_UNUSED(id); }
+    QCoro::Task<bool> remove(qint64 id) override {
+        Q_UNUSED(id);
+        co_return false;
+    }
+    bool takenWithoutId() const override { return true; }
+};
+
+// The till's orders.
+class OrderProbe final : public PushOnlyProbe {
 public:
     OrderProbe() { OrderService::instance().init(); }
     ~OrderProbe() override { delete _holder.data(); }
@@ -485,20 +498,13 @@ public:
         order.status = QStringLiteral("completed");
         return OrderService::instance().addOrder(order);
     }
-    bool edits() const override { return false; }
-    void edit(qint64 id) override { Q_UNUSED(id); }
-    QCoro::Task<bool> remove(qint64 id) override {
-        Q_UNUSED(id);
-        co_return false;
-    }
-    bool takenWithoutId() const override { return true; }
 
 private:
     QPointer<PosProvider> _holder = new PosProvider;
 };
 
 // The transfers the till recorded, pushed by the wallet holder under their account's server id.
-class TransferProbe final : public HolderProbe {
+class TransferProbe final : public PushOnlyProbe {
 public:
     TransferProbe() { LocalDigitalBankingService::instance().init(); }
     ~TransferProbe() override { delete _holder.data(); }
@@ -529,13 +535,6 @@ public:
         store.processTransaction(transfer);
         return store.getUnsyncedTransactions().constLast().id.value();
     }
-    bool edits() const override { return false; }
-    void edit(qint64 id) override { Q_UNUSED(id); }
-    QCoro::Task<bool> remove(qint64 id) override {
-        Q_UNUSED(id);
-        co_return false;
-    }
-    bool takenWithoutId() const override { return true; }
 
 private:
     QPointer<DigitalBankingProvider> _holder = new DigitalBankingProvider;
