@@ -85,37 +85,57 @@ int64_t minorUnits(double amount) {
     return std::llround(amount * 100.0);
 }
 
-// The period's lines summed per product id into an array: units, amount and cost.
+// The period's lines summed per product, as the reports find a line's product: by its server id,
+// else by its local id; the lines of no product (deleted since) per name. Products are looked up in
+// maps made before the timed loop, sums go into arrays indexed by the product's place.
 void linesRaw(benchmark::State& state, int days) {
-    bench::RawStatement costs("SELECT id, purchasePrice FROM products");
-    std::vector<int64_t> unitCost(static_cast<size_t>(bench::shop().size.products) + 1, 0);
-    while (costs.step()) {
-        const int64_t id = costs.integer(0);
-        if (id >= 0 && static_cast<size_t>(id) < unitCost.size()) {
-            unitCost[static_cast<size_t>(id)] = minorUnits(costs.real(1));
+    bench::RawStatement products("SELECT id, serverId, purchasePrice FROM products");
+    std::unordered_map<int64_t, size_t> byServerId;
+    std::unordered_map<int64_t, size_t> byLocalId;
+    std::vector<int64_t> unitCost;
+    while (products.step()) {
+        const size_t at = unitCost.size();
+        byLocalId.emplace(products.integer(0), at);
+        if (!products.isNull(1)) {
+            byServerId.emplace(products.integer(1), at);
         }
+        unitCost.push_back(minorUnits(products.real(2)));
     }
-    bench::RawStatement lines("SELECT productId, quantity, lineTotal FROM order_lines "
+    bench::RawStatement lines("SELECT productId, localProductId, productName, quantity, lineTotal FROM order_lines "
                               "WHERE createdOn >= ?1 AND createdOn < ?2");
     size_t shown = 0;
     for (auto _ : state) {
         const PlainBounds bounds = plainBounds(days, ++reportShift % 60);
         std::vector<int64_t> units(unitCost.size(), 0), amount(unitCost.size(), 0), cost(unitCost.size(), 0);
+        struct Unknown {
+            int64_t units = 0, amount = 0;
+        };
+        std::unordered_map<std::string, Unknown> byName;
         lines.reset();
         lines.bind(1, bounds.start);
         lines.bind(2, bounds.end);
         while (lines.step()) {
-            const int64_t id = lines.integer(0);
-            if (id < 0 || static_cast<size_t>(id) >= unitCost.size()) {
+            const int64_t quantity = lines.integer(3);
+            const int64_t total = minorUnits(lines.real(4));
+            const auto placeOf = [](const std::unordered_map<int64_t, size_t>& index, int64_t id) {
+                const auto found = index.find(id);
+                return found == index.end() ? SIZE_MAX : found->second;
+            };
+            size_t at = lines.isNull(0) ? SIZE_MAX : placeOf(byServerId, lines.integer(0));
+            if (at == SIZE_MAX && !lines.isNull(1)) {
+                at = placeOf(byLocalId, lines.integer(1));
+            }
+            if (at == SIZE_MAX) {
+                Unknown& unknown = byName[lines.text(2)];
+                unknown.units += quantity;
+                unknown.amount += total;
                 continue;
             }
-            const auto at = static_cast<size_t>(id);
-            const int64_t quantity = lines.integer(1);
             units[at] += quantity;
-            amount[at] += minorUnits(lines.real(2));
+            amount[at] += total;
             cost[at] += unitCost[at] * quantity;
         }
-        shown = 0;
+        shown = byName.size();
         for (const int64_t sold : units) {
             shown += sold != 0 ? 1 : 0;
         }

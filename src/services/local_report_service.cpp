@@ -6,10 +6,12 @@
 #include "services/database/busy_wait.h"
 #include "services/database/column_reader.h"
 #include "services/database/database_reader.h"
+#include "services/database/order_figures_index.h"
 #include "services/database/prepared_statement.h"
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"
 #include "services/database/table_slices.h"
+#include "services/product_places.h"
 #include "services/store_errors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -108,16 +110,23 @@ std::string_view canonicalTimeOf(std::string_view stored, std::string& scratch) 
     return scratch;
 }
 
+// Which index a walk over a period's orders reads: the index of the orders' figures holds every
+// column the figures read, so the walk never opens an order row; the plain time index is smaller for
+// a walk that opens each row anyway.
+enum class OrderWalk { figures, rows };
+
 // Every order of the period in time order (then by id), in slices: take gets the statement on the
 // order's row (column 0 its id, 1 its stored time, then the given columns) and its canonical time.
 void forEachOrderOf(SQLite::Database& db, const std::optional<DateRange>& period, const QString& columns,
-                    const LocalReportService::StopFlag& stop,
+                    OrderWalk walk, const LocalReportService::StopFlag& stop,
                     const std::function<void(const PreparedStatement&, std::string_view)>& take) {
     const ReportBounds bounds(period);
-    const QString sql = QStringLiteral("SELECT id, createdOn, %1 FROM orders INDEXED BY idx_orders_created "
+    const QString index =
+        walk == OrderWalk::figures ? OrderFiguresIndex::indexFor(db) : QStringLiteral("idx_orders_created");
+    const QString sql = QStringLiteral("SELECT id, createdOn, %1 FROM orders INDEXED BY %2 "
                                        "WHERE (createdOn, id) > (?, ?) AND createdOn < ? "
                                        "ORDER BY createdOn, id LIMIT ?")
-                            .arg(columns);
+                            .arg(columns, index);
     QString afterTime = bounds.searchFrom;
     qint64 afterId = std::numeric_limits<qint64>::min();
     std::string scratch;
@@ -321,7 +330,7 @@ QList<LocalReportService::ContactFacts> LocalReportService::customers(SQLite::Da
 
 std::vector<LocalReportService::LineTotal>
 LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRange>& period,
-                               const StopFlag& stop) {
+                               const ProductPlaces& places, const StopFlag& stop) {
     const ReportBounds bounds(period);
     const QString sql = QStringLiteral(
         "SELECT createdOn, orderId, lineIndex, productName, quantity, lineTotal, productId, localProductId "
@@ -330,6 +339,7 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
     struct Slot {
         std::optional<qint64> productId;
         std::optional<qint64> localProductId;
+        qint32 place = -1;
         std::string name;
         qint64 quantity = 0;
         Money amount;
@@ -337,6 +347,8 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
         qint64 line = 0;
     };
     std::vector<Slot> lineSlots;
+    // The slot of each product found by a line's ids, by the product's place.
+    std::vector<qint32> slotOfPlace(static_cast<size_t>(places.size()), -1);
     // The slot of a line's ids and name, by a key of their bytes.
     ReportBytesMap<size_t> slotOfKey;
     std::string key;
@@ -360,34 +372,24 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
         }
         return found->second;
     };
-    // Nearly every line of a product carries one id and the same name: such a line finds its slot by
-    // the id, where the name the id was first met with is compared, not hashed. A line with another
-    // name, with both ids or with an id out of reach, finds it by its key.
+    // A line of no product found by its ids nearly always carries one id and the same name as the
+    // other lines of that id: it finds its slot by the id, where the name the id was first met with
+    // is compared, not hashed. A line with another name or with both ids finds it by its key.
     struct IdSlot {
-        bool used = false;
         std::string name;
         size_t slot = 0;
     };
-    constexpr qint64 productIdsFollowed = qint64(1) << 22;
-    std::vector<IdSlot> byProductId;
-    std::vector<IdSlot> byLocalProductId;
-    const auto slotById = [&](std::vector<IdSlot>& byId, qint64 id, std::string_view name,
+    std::unordered_map<qint64, IdSlot> byProductId;
+    std::unordered_map<qint64, IdSlot> byLocalProductId;
+    const auto slotById = [&](std::unordered_map<qint64, IdSlot>& byId, qint64 id, std::string_view name,
                               const auto& keyed) -> size_t {
-        if (id < 0 || id >= productIdsFollowed) {
-            return keyed();
+        const auto [entry, made] = byId.try_emplace(id);
+        if (made) {
+            entry->second.name.assign(name);
+            entry->second.slot = keyed();
+            return entry->second.slot;
         }
-        const auto at = static_cast<size_t>(id);
-        if (at >= byId.size()) {
-            byId.resize(std::max(at + 1, byId.size() * 2));
-        }
-        IdSlot& entry = byId[at];
-        if (!entry.used) {
-            entry.used = true;
-            entry.name.assign(name);
-            entry.slot = keyed();
-            return entry.slot;
-        }
-        return entry.name == name ? entry.slot : keyed();
+        return entry->second.name == name ? entry->second.slot : keyed();
     };
     QString afterTime = bounds.bounded() ? QString::fromStdString(bounds.from) : QStringLiteral("");
     const QString upTo = bounds.bounded() ? QString::fromStdString(bounds.to) : bounds.searchTo;
@@ -438,8 +440,18 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
                 const auto keyed = [&] {
                     return slotOf(productId, localProductId, nameText);
                 };
+                const qint32 place = places.placeOf(productId, localProductId);
                 size_t at = 0;
-                if (productId && !localProductId) {
+                if (place >= 0) {
+                    qint32& found = slotOfPlace[static_cast<size_t>(place)];
+                    if (found < 0) {
+                        found = static_cast<qint32>(lineSlots.size());
+                        Slot made;
+                        made.place = place;
+                        lineSlots.push_back(std::move(made));
+                    }
+                    at = static_cast<size_t>(found);
+                } else if (productId && !localProductId) {
                     at = slotById(byProductId, *productId, nameText, keyed);
                 } else if (localProductId && !productId) {
                     at = slotById(byLocalProductId, *localProductId, nameText, keyed);
@@ -453,6 +465,10 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
                 if (orderRank > slot.newestOrder || (orderRank == slot.newestOrder && line < slot.line)) {
                     slot.newestOrder = orderRank;
                     slot.line = line;
+                    // A product's lines may carry other names: the newest is the one shown.
+                    if (slot.place >= 0 && std::string_view(slot.name) != nameText) {
+                        slot.name.assign(nameText);
+                    }
                 }
             }
             if (budget.spent()) {
@@ -469,9 +485,10 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
     totals.reserve(lineSlots.size());
     for (Slot& slot : lineSlots) {
         LineTotal total;
-        total.name = QString::fromUtf8(slot.name.data(), static_cast<qsizetype>(slot.name.size()));
+        total.name = places.nameAt(slot.place, slot.name);
         total.productId = slot.productId;
         total.localProductId = slot.localProductId;
+        total.place = slot.place;
         total.quantity = slot.quantity;
         total.amount = slot.amount;
         total.newestOrder = slot.newestOrder;
@@ -491,7 +508,8 @@ LocalReportService::OrderFigures LocalReportService::orderFigures(SQLite::Databa
     std::unordered_set<qint64> ids;
     std::unordered_set<std::string, ReportBytesHash, std::equal_to<>> names;
     bool walkIn = false;
-    forEachOrderOf(db, period, QStringLiteral("totalAmount, customerId, customerName"), stop,
+    forEachOrderOf(db, period, QStringLiteral("totalAmount, customerId, customerName"),
+                   OrderWalk::figures, stop,
                    [&](const PreparedStatement& row, std::string_view) {
                        ++figures.count;
                        figures.total += moneyOfColumn(row, 2);
@@ -538,7 +556,7 @@ QList<LocalReportService::CustomerSpend> LocalReportService::customerSpends(SQLi
     // The stored names met so far and the spend each belongs to (-1: a blank name).
     ReportBytesMap<qsizetype> spendOfStored;
     std::vector<std::string> newest;
-    forEachOrderOf(db, period, QStringLiteral("totalAmount, customerName"), stop,
+    forEachOrderOf(db, period, QStringLiteral("totalAmount, customerName"), OrderWalk::figures, stop,
                    [&](const PreparedStatement& row, std::string_view canonical) {
                        const std::string_view stored = textOfColumn(row, 3);
                        auto found = spendOfStored.find(stored);
@@ -590,7 +608,7 @@ QList<LocalReportService::DayTotal> LocalReportService::dayTotals(SQLite::Databa
     };
     ReportBytesMap<Kind> kindOfMethod;
     std::map<std::string, DayTotal> days;
-    forEachOrderOf(db, period, QStringLiteral("totalAmount, paymentMethod"), stop,
+    forEachOrderOf(db, period, QStringLiteral("totalAmount, paymentMethod"), OrderWalk::figures, stop,
                    [&](const PreparedStatement& row, std::string_view canonical) {
                        const std::string day(canonical.substr(0, 10));
                        DayTotal& total = days[day];
@@ -644,7 +662,8 @@ LocalReportService::Invoices LocalReportService::invoices(SQLite::Database& db, 
     Texts payments{{}, &invoices.payments};
     Texts statuses{{}, &invoices.statuses};
     LocalTimeReader times;
-    forEachOrderOf(db, period, QStringLiteral("orderNumber, customerName, totalAmount, paymentMethod, status"), stop,
+    forEachOrderOf(db, period, QStringLiteral("orderNumber, customerName, totalAmount, paymentMethod, status"),
+                   OrderWalk::rows, stop,
                    [&](const PreparedStatement& row, std::string_view canonical) {
                        Invoices::Entry entry;
                        entry.date = times.msecsOfUtf8(canonical.data(), static_cast<qsizetype>(canonical.size())).value_or(0);

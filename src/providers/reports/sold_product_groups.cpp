@@ -29,9 +29,15 @@ std::vector<SoldProductGroup> groupSoldLines(const std::vector<LocalReportServic
     QHash<const ProductDictionary::Product*, size_t> groupOfProduct;
     QHash<QString, size_t> groupOfName;
     for (const LocalReportService::LineTotal& total : lines) {
-        const QString lowered = loweredLineName(total.name);
-        const ProductDictionary::Product* product =
-            products.productOf(total.productId, total.localProductId, lowered);
+        // A total of a product found by its ids needs no name to find it.
+        QString lowered;
+        const ProductDictionary::Product* product = nullptr;
+        if (total.place >= 0 && total.place < products.products().size()) {
+            product = &products.products().at(total.place);
+        } else {
+            lowered = loweredLineName(total.name);
+            product = products.productOf(total.productId, total.localProductId, lowered);
+        }
         size_t at = groups.size();
         if (product != nullptr) {
             at = groupOfProduct.value(product, groups.size());
