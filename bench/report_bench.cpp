@@ -7,6 +7,9 @@
 //  - Invoice, Daily Sales and Customers over a year and a month, against the period's orders read
 //    from the orders table and added up (the invoice rows kept, the days and the customer names
 //    summed);
+//  - SalesMonthFirstOpen: the Sales report's first open, as the window does it: a new engine loads
+//    the lists (products, purchases, suppliers, customers) and makes the default 31 days, against the
+//    month's floor;
 // And cases without a floor, whose counters are the goal:
 //  - a keystroke in the search of a year's invoices: the engine's search and sort of the rows
 //    already made, with the longest time the interface thread was held ("maxBlockMs", goal <= 16);
@@ -14,7 +17,7 @@
 //    year's Sales report is made, with the longest single placement ("maxInsertMs", goal <= 16);
 //    OrderInsertAlone places them for two seconds with no report running: its "maxInsertMs" is what
 //    the disk alone makes a placement wait;
-//  - the engine's peak memory after the year cases ("peakRssMB", goal <= 256 above the dataset's).
+//  - the process's peak memory after the year cases ("peakRssMB", goal <= 300).
 #include "bench_support.h"
 #include "core/values/date_range.h"
 #include "models/order.h"
@@ -63,6 +66,22 @@ void reportStore(benchmark::State& state, ReportType type, int days) {
         QCoro::waitFor(engine.prepare(type));
         rows = engine.exportOf(type).rowCount;
         benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// A new engine each time: its load and the default period's report.
+void reportFirstOpen(benchmark::State& state) {
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        auto engine = std::make_unique<ReportsProvider>();
+        QCoro::waitFor(engine->prepare(ReportType::sales));
+        rows = engine->exportOf(ReportType::sales).rowCount;
+        benchmark::DoNotOptimize(rows);
+        // Freed outside the timing: the window keeps its engine.
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
@@ -363,6 +382,10 @@ BENCHMARK_CAPTURE(reportStore, month, ReportType::sales, reportMonth)
     ->Name("SalesMonth/store")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(linesRaw, month, reportMonth)->Name("SalesMonth/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(reportFirstOpen)->Name("SalesMonthFirstOpen/store")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(linesRaw, firstOpen, 31)
+    ->Name("SalesMonthFirstOpen/raw")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(reportStore, plYear, ReportType::profitLoss, reportYear)
     ->Name("ProfitLossYear/store")
     ->Unit(benchmark::kMillisecond);

@@ -39,7 +39,7 @@ ProductPlaces::ProductPlaces(const QList<LocalReportService::ProductFacts>& prod
     serverIds.reserve(static_cast<size_t>(products.size()));
     localIds.reserve(static_cast<size_t>(products.size()));
     _names.reserve(products.size());
-    _utf8Names.reserve(static_cast<size_t>(products.size()));
+    _nameStarts.reserve(static_cast<size_t>(products.size()) + 1);
     for (qsizetype i = 0; i < products.size(); ++i) {
         const LocalReportService::ProductFacts& product = products.at(i);
         const auto place = static_cast<qint32>(i);
@@ -48,15 +48,10 @@ ProductPlaces::ProductPlaces(const QList<LocalReportService::ProductFacts>& prod
             serverIds.emplace_back(*product.serverId, place);
         }
         _names.append(product.name);
-        _utf8Names.push_back(product.name.toStdString());
+        _utf8Names += product.name.toStdString();
+        _nameStarts.push_back(_utf8Names.size());
     }
     _byServerId.build(serverIds);
     _byLocalId.build(localIds);
 }
 
-QString ProductPlaces::nameAt(qint32 place, std::string_view bytes) const {
-    if (place >= 0 && place < size() && _utf8Names[static_cast<size_t>(place)] == bytes) {
-        return _names.at(place);
-    }
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}

@@ -42,8 +42,13 @@ public:
     }
     qint32 placeOfServerId(qint64 serverId) const { return _byServerId.find(serverId); }
     qint32 placeOfLocalId(qint64 id) const { return _byLocalId.find(id); }
-    // A line's name as text: the product's own when the bytes spell it, else a new text of them.
-    QString nameAt(qint32 place, std::string_view bytes) const;
+    // Whether the bytes spell the product's own name.
+    bool isOwnName(qint32 place, std::string_view bytes) const {
+        const size_t at = static_cast<size_t>(place);
+        return std::string_view(_utf8Names).substr(_nameStarts[at], _nameStarts[at + 1] - _nameStarts[at]) == bytes;
+    }
+    // The product's name.
+    const QString& nameAt(qint32 place) const { return _names.at(place); }
 
 private:
     // Places by id: an array over the ids' span when they lie close together, else a hash.
@@ -68,5 +73,7 @@ private:
     IdIndex _byServerId;
     IdIndex _byLocalId;
     QList<QString> _names;
-    std::vector<std::string> _utf8Names;
+    // Every name in UTF-8, one after the other, and where each starts (one more for the end).
+    std::string _utf8Names;
+    std::vector<size_t> _nameStarts{0};
 };
