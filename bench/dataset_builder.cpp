@@ -733,6 +733,10 @@ void DatasetBuilder::addHeldCartsAndPendingDeletes() {
         pending.exec();
         pending.reset();
     }
+    // The keys of the newest orders still to reach the server, as a push that was not answered left them.
+    _db.exec("INSERT INTO request_keys (tableName, localId, createdOn, requestKey, sentContent) "
+             "SELECT 'orders', id, createdOn, 'dataset-order-' || id, NULL FROM orders WHERE isSynced = 0 "
+             "ORDER BY id DESC LIMIT 3");
     transaction.commit();
 }
 

@@ -41,7 +41,7 @@ public:
     void addSupplierLedger();
     // SIMs, their packages and the load sold; digital accounts and their transfers.
     void addFinance();
-    // Sales on hold and deletions still to reach the server.
+    // Sales on hold, deletions still to reach the server and the keys of unanswered order creates.
     void addHeldCartsAndPendingDeletes();
     // One Code128 label row per product, its value barcodeValueOf(id).
     void addGeneratedBarcodes();
