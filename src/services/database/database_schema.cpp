@@ -2,6 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "services/database/family_tables.h"
+#include "services/database/order_figures_index.h"
 #include "services/database/order_lines_table.h"
 
 #include <QDebug>
@@ -501,8 +502,10 @@ void DatabaseSchema::createTables(SQLite::Database& db) {
     for (const QString& table : createdTables()) {
         run(db, createStatement(table));
     }
-    // The reports' lines of the orders, kept by triggers from the first order on.
+    // The reports' lines of the orders, kept by triggers from the first order on, and the index of
+    // the orders' figures.
     OrderLinesTable::create(db);
+    run(db, OrderFiguresIndex::createStatement());
     qInfo().noquote() << "✅ Database initialized (v1 FULL + cash)";
 }
 
