@@ -258,7 +258,7 @@ QCoro::Task<void> BarcodeProvider::generateForProduct(Product product, QString b
             throw AppError(QStringLiteral("The product has no local id"));
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ generateForProduct error: " + AppError::messageOf(error);
+        qWarning().noquote() << "generateForProduct error: " + AppError::messageOf(error);
         co_return;
     }
     const GeneratedBarcode label = _labelFor(product, barcodeValue);
@@ -290,7 +290,7 @@ QCoro::Task<void> BarcodeProvider::generateForProductsBulk(QList<Product> produc
         }
         co_await loadBarcodesFromDB();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Bulk barcode error: " + AppError::messageOf(error);
+        qWarning().noquote() << "Bulk barcode error: " + AppError::messageOf(error);
     }
 }
 

@@ -153,6 +153,6 @@ QCoro::Task<void> CashTransactionProvider::syncUnsynced() {
     try {
         co_await _rows->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Cash entries not sent: " + AppError::messageOf(error);
+        qWarning().noquote() << "Cash entries not sent: " + AppError::messageOf(error);
     }
 }

@@ -49,7 +49,7 @@ protected:
     qint64 storeNew(DigitalAccount& account) override {
         bankingStore().init();
         const qint64 id = bankingStore().addAccount(account);
-        qInfo().noquote() << QStringLiteral("✅ Account %1 stored").arg(id);
+        qInfo().noquote() << QStringLiteral("Account %1 stored").arg(id);
         return id;
     }
     // The row keeps its server id when the account brings none.
@@ -58,7 +58,7 @@ protected:
         if (bankingStore().updateAccount(account.copyWith(0)) == 0) {
             throw AppError(QStringLiteral("The account no longer exists"));
         }
-        qInfo().noquote() << QStringLiteral("✅ Account %1 updated").arg(*account.id);
+        qInfo().noquote() << QStringLiteral("Account %1 updated").arg(*account.id);
     }
     void deleteHere(qint64 id) override { bankingStore().deleteAccount(id); }
     std::optional<QString> missingRow(qint64) const override { return QStringLiteral("Account not found"); }
@@ -187,7 +187,7 @@ QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
     try {
         co_await _accounts->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ ACCOUNT SYNC ERROR: " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "Account sync error: " + LogRedaction::failureForLog(error);
     }
 }
 
@@ -216,15 +216,13 @@ QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {
         }
         const std::optional<DigitalAccount>& account = seen.value();
         if (!account) {
-            qWarning().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT FOUND")
-                                        .arg(id)
-                                        .arg(transaction.accountId);
+            qWarning().noquote()
+                << QStringLiteral("Skip TX %1 → account %2 not found").arg(id).arg(transaction.accountId);
             continue;
         }
         if (!account->serverId) {
-            qInfo().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT SYNCED")
-                                     .arg(id)
-                                     .arg(transaction.accountId);
+            qInfo().noquote()
+                << QStringLiteral("Skip TX %1 → account %2 not synced").arg(id).arg(transaction.accountId);
             continue;
         }
         const CreateRule rule(QStringLiteral("digital_transactions"), id, transaction.createdOn);
@@ -236,7 +234,7 @@ QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {
             }
             bankingStore().updateTransactionSyncStatus(id, ServerId::of(answer));
             rule.confirmed();
-            qInfo().noquote() << QStringLiteral("✅ TX %1 sent for account %2 (server %3)")
+            qInfo().noquote() << QStringLiteral("TX %1 sent for account %2 (server %3)")
                                      .arg(id)
                                      .arg(transaction.accountId)
                                      .arg(*account->serverId);
@@ -247,7 +245,7 @@ QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {
             if (SyncedRows::endsThePush(error)) {
                 throw;
             }
-            qWarning().noquote() << QStringLiteral("❌ TX SYNC ERROR: TX %1: ").arg(id) +
+            qWarning().noquote() << QStringLiteral("TX sync error: TX %1: ").arg(id) +
                                         LogRedaction::failureForLog(error);
         }
     }

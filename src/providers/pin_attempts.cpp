@@ -69,8 +69,7 @@ void PinAttempts::store() {
             AppMetaStore::remove(QString::fromLatin1(waitUntilName));
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ The PIN tries cannot be kept past this run: " +
-                                    AppError::messageOf(error);
+        qWarning().noquote() << "The PIN tries cannot be kept past this run: " + AppError::messageOf(error);
     }
 }
 

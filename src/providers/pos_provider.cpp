@@ -7,14 +7,12 @@
 #include "core/values/iso_date_time.h"
 #include "core/values/server_id.h"
 #include "models/digital_transfer_terms.h"
-#include "models/held_cart.h"
 #include "models/order_line_transfer.h"
 #include "models/sale_tax.h"
+#include "providers/sync/create_rule.h"
 #include "providers/sync/serial_run.h"
 #include "services/database/database_reader.h"
-#include "providers/sync/create_rule.h"
 #include "services/local_barcode_service.h"
-#include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
 #include "services/order_placement_service.h"
 #include "services/order_service.h"
@@ -171,7 +169,7 @@ QCoro::Task<void> PosProvider::loadProducts() {
             co_return;
         }
         _error = QStringLiteral("Failed to load products: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ " + *_error;
+        qWarning().noquote() << *_error;
     }
     _changedWhileLoading.clear();
     _isLoading = false;
@@ -251,7 +249,7 @@ void PosProvider::searchByBarcode(const QString& text) {
             }
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Barcode search failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Barcode search failed: " + AppError::messageOf(error);
     }
     _setFiltered(std::move(positions));
     emit changed();
@@ -271,7 +269,7 @@ void PosProvider::_refreshProducts(const QList<qint64>& ids) {
     try {
         stored = LocalProductService::instance().getProductsByIds(ids);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Sold products not read again: " + AppError::messageOf(error);
+        qWarning().noquote() << "Sold products not read again: " + AppError::messageOf(error);
         return;
     }
     for (const Product& product : stored) {
@@ -516,11 +514,6 @@ void PosProvider::setCashReceived(Money amount) {
     emit changed();
 }
 
-void PosProvider::refreshHeldCount() {
-    _heldCount = static_cast<int>(LocalHeldCartService::instance().count());
-    emit changed();
-}
-
 void PosProvider::_resetOrderState() {
     _items.clear();
     _customer.reset();
@@ -556,7 +549,7 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
     // The server would refuse the order, and it would wait for ever: nothing is stored.
     if (const std::optional<QString> refused = saleRefusal()) {
         _error = refused;
-        qWarning().noquote() << "⚠️ Sale refused: " + *refused;
+        qWarning().noquote() << "Sale refused: " + *refused;
         emit changed();
         return std::nullopt;
     }
@@ -623,7 +616,7 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
         order.id = OrderPlacementService::place(sale);
     } catch (const std::exception& error) {
         _error = AppError::messageOf(error);
-        qWarning().noquote() << "❌ Order not placed: " + *_error;
+        qWarning().noquote() << "Order not placed: " + *_error;
         _isPlacingOrder = false;
         emit changed();
         return std::nullopt;
@@ -690,7 +683,7 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
             OrderService::instance().init();
             unsynced = OrderService::instance().getUnsyncedOrdersAfter(afterId, pushPage);
         } catch (const std::exception& error) {
-            qWarning().noquote() << "❌ Unsynced orders not read: " + AppError::messageOf(error);
+            qWarning().noquote() << "Unsynced orders not read: " + AppError::messageOf(error);
             co_return;
         }
         if (unsynced.isEmpty()) {
@@ -723,7 +716,8 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
                     OrderService::instance().markSent(sent, answeredOrderId(answer));
                     rule.confirmed();
                 } else {
-                    qWarning().noquote() << "⚠️ Order " + order.orderNumber + " not taken by the server; it stays unsent";
+                    qWarning().noquote()
+                        << "Order " + order.orderNumber + " not taken by the server; it stays unsent";
                 }
             } catch (const TransportError& error) {
                 qWarning().noquote() << "Sync failed for " + order.orderNumber + ": " + AppError::messageOf(error);
@@ -752,69 +746,28 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
     }
 }
 
-// --- Held sales ---------------------------------------------------------------------------------
+// --- The sale as a held sale keeps it -----------------------------------------------------------
 
-bool PosProvider::holdCurrentCart(const QString& label) {
-    if (_items.isEmpty()) {
-        return false;
-    }
+HeldCart PosProvider::heldCart() const {
     HeldCart cart;
     cart.items = _items;
     cart.customer = _customer;
     cart.discount = _discount.toDouble();
     cart.shipping = _shipping.toDouble();
     cart.paymentMethod = _paymentMethod;
-    const QString trimmed = label.trimmed();
-    LocalHeldCartService::instance().insert(
-        cart.toJson(), _customer ? _customer->id : std::nullopt,
-        _customer ? std::optional<QString>(_customer->fullName()) : std::nullopt, _items.size(),
-        trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), totalPayable().toDouble());
-    _resetOrderState();
-    refreshHeldCount();
-    return true;
+    return cart;
 }
 
-QList<QVariantMap> PosProvider::getHeldCarts() {
-    return LocalHeldCartService::instance().getAll();
-}
-
-bool PosProvider::resumeHeldCart(qint64 id) {
-    LocalHeldCartService& store = LocalHeldCartService::instance();
-    HeldCart cart;
-    try {
-        const std::optional<RowMap> row = store.getById(id);
-        if (!row) {
-            return false;
-        }
-        const QVariant json = row->value(QStringLiteral("cartJson"));
-        if (json.typeId() != QMetaType::QString) {
-            throw AppError(QStringLiteral("The held cart has no JSON text"));
-        }
-        cart = HeldCart::fromJson(json.toString());
-        // The row goes before the till changes, so a failed delete leaves both as they were.
-        store.remove(id);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Held sale " + QString::number(id) + " not resumed: " + AppError::messageOf(error);
-        _error = QStringLiteral("Could not resume the held sale");
-        emit changed();
-        return false;
-    }
+void PosProvider::takeHeldCart(const HeldCart& cart) {
     _items = cart.items;
     _customer = cart.customer;
     _discount = Money::fromDouble(cart.discount);
     _shipping = Money::fromDouble(cart.shipping);
     _paymentMethod = cart.paymentMethod;
     recalculateTax();
-    try {
-        refreshHeldCount();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Held sales not counted: " + AppError::messageOf(error);
-    }
     emit changed();
-    return true;
 }
 
-void PosProvider::deleteHeldCart(qint64 id) {
-    LocalHeldCartService::instance().remove(id);
-    refreshHeldCount();
+void PosProvider::resetSale() {
+    _resetOrderState();
 }

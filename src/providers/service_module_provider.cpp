@@ -63,7 +63,7 @@ protected:
     qint64 storeNew(Sim& sim) override {
         serviceModuleStore().init();
         const qint64 id = serviceModuleStore().addSim(sim);
-        qInfo().noquote() << QStringLiteral("✅ SIM %1 stored").arg(id);
+        qInfo().noquote() << QStringLiteral("SIM %1 stored").arg(id);
         return id;
     }
     // The balance is the till's: a sale may have lowered it since this copy was read.
@@ -77,7 +77,7 @@ protected:
         if (serviceModuleStore().updateSim(sim) == 0) {
             throw AppError(QStringLiteral("The SIM no longer exists"));
         }
-        qInfo().noquote() << QStringLiteral("✅ SIM %1 updated").arg(*sim.id);
+        qInfo().noquote() << QStringLiteral("SIM %1 updated").arg(*sim.id);
     }
     void deleteHere(qint64 id) override { serviceModuleStore().deleteSim(id); }
     std::optional<QString> missingRow(qint64) const override { return QStringLiteral("SIM not found"); }
@@ -149,7 +149,7 @@ protected:
         serviceModuleStore().init();
         const qint64 id = serviceModuleStore().addPackage(package);
         qInfo().noquote()
-            << QStringLiteral("✅ Package %1 stored for SIM %2").arg(id).arg(idText(package.simId));
+            << QStringLiteral("Package %1 stored for SIM %2").arg(id).arg(idText(package.simId));
         return id;
     }
     void deleteHere(qint64 id) override { serviceModuleStore().deletePackage(id); }
@@ -185,10 +185,9 @@ protected:
         Q_UNUSED(token);
         const int dropped = serviceModuleStore().deleteUnsentPackagesOfDeletedSims();
         if (dropped > 0) {
-            qInfo().noquote()
-                << QStringLiteral(
-                       "⚠️ %1 unsent package(s) of deleted SIMs deleted: they can never be sent")
-                       .arg(dropped);
+            qInfo().noquote() << QStringLiteral(
+                                     "%1 unsent package(s) of deleted SIMs deleted: they can never be sent")
+                                     .arg(dropped);
         }
         co_return;
     }
@@ -207,7 +206,7 @@ protected:
             return true;
         }
         if (!sim->serverId) {
-            qInfo().noquote() << QStringLiteral("⚠️ Package %1 waits for SIM %2 to reach the server")
+            qInfo().noquote() << QStringLiteral("Package %1 waits for SIM %2 to reach the server")
                                      .arg(package.id.value_or(0))
                                      .arg(*package.simId);
             return true;
@@ -258,7 +257,7 @@ private:
                 if (local == localSimIds.cend()) {
                     // Stored without its SIM it would be offered on every SIM.
                     qWarning().noquote()
-                        << QStringLiteral("⚠️ Pulled package %1 names SIM %2, unknown here: not stored")
+                        << QStringLiteral("Pulled package %1 names SIM %2, unknown here: not stored")
                                .arg(idText(package.serverId), QString::number(*package.simId));
                     continue;
                 }
@@ -430,7 +429,7 @@ QCoro::Task<void> ServiceModuleProvider::syncSims() {
     try {
         co_await _sims->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ SIM SYNC ERROR: " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "SIM sync error: " + LogRedaction::failureForLog(error);
     }
 }
 
@@ -438,6 +437,6 @@ QCoro::Task<void> ServiceModuleProvider::syncPackages() {
     try {
         co_await _packages->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ PACKAGE SYNC ERROR: " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "Package sync error: " + LogRedaction::failureForLog(error);
     }
 }

@@ -63,7 +63,7 @@ QCoro::Task<SessionPassword::Outcome> SessionPassword::confirm(UserProvider& use
     const std::optional<User> here =
         co_await LocalUserService::instance().offlineSignIn(identifier, password);
     if (here && here->id == user.id) {
-        qInfo().noquote() << "✅ Password confirmed on this computer (the server could not be asked)";
+        qInfo().noquote() << "Password confirmed on this computer (the server could not be asked)";
         outcome.accepted = true;
         outcome.message = serverMessage;
         co_return outcome;

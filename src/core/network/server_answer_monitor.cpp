@@ -28,7 +28,7 @@ void ServerAnswerMonitor::setProbeInterval(std::chrono::milliseconds interval) {
 
 void ServerAnswerMonitor::followAnswers(bool answered) {
     qInfo().noquote() << (answered
-                              ? QStringLiteral("🌐 The account server answers again")
+                              ? QStringLiteral("The account server answers again")
                               : QStringLiteral("⚠️ The account server does not answer; working offline"));
     if (answered) {
         _probe.stop();

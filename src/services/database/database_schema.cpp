@@ -499,7 +499,7 @@ void DatabaseSchema::createTables(SQLite::Database& db) {
     }
     // The reports' lines of the orders, kept by triggers from the first order on.
     OrderLinesTable::create(db);
-    qInfo().noquote() << "✅ Database initialized (v1 FULL + cash)";
+    qInfo().noquote() << "Database initialized (v1 full + cash)";
 }
 
 void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {

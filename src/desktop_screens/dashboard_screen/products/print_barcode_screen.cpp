@@ -126,7 +126,7 @@ QCoro::Task<void> PrintBarcodeScreen::_open() {
         barcodes->loadCompanyName();
         co_await barcodes->syncUnsyncedBarcodes();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ [PrintBarcodeScreen] Error during initState: " + AppError::messageOf(error);
+        qWarning().noquote() << "[PrintBarcodeScreen] Error during initState: " + AppError::messageOf(error);
     }
 }
 

@@ -221,7 +221,7 @@ QCoro::Task<void> ProductsScreen::_open() {
         }
         co_await barcodes->generateForProductsBulk(products->allProducts());
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Products screen: " + AppError::messageOf(error);
+        qWarning().noquote() << "Products screen: " + AppError::messageOf(error);
     }
 }
 

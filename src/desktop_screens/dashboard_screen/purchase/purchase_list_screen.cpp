@@ -170,7 +170,7 @@ QCoro::Task<void> PurchaseListScreen::openList() {
     try {
         rows->init();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Purchases: " + AppError::messageOf(error);
+        qWarning().noquote() << "Purchases: " + AppError::messageOf(error);
     }
     co_await ListScreenActions::loadAndPush(
         this, rows, [rows] { return rows->loadPurchases(); }, [rows] { return rows->syncUnsyncedPurchases(); }, true,

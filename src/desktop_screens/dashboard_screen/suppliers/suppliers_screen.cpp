@@ -171,7 +171,7 @@ QCoro::Task<void> SuppliersScreen::openRegister() {
     try {
         rows->init();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Suppliers: " + AppError::messageOf(error);
+        qWarning().noquote() << "Suppliers: " + AppError::messageOf(error);
     }
     co_await ListScreenActions::loadAndPush(
         this, rows, [rows] { return rows->loadSuppliers(); }, [rows] { return rows->syncUnsyncedSuppliers(); }, false,
