@@ -113,7 +113,7 @@ protected:
         return qstrcmp(verb, "delete") == 0 ? QStringLiteral("Delete error: ")
                                             : QStringLiteral("generateForProduct error: ");
     }
-    QString pushFailureLabel() const override { return QStringLiteral("⚠️ Sync failed: "); }
+    QString pushFailureLabel() const override { return QStringLiteral("Sync failed: "); }
 
 private:
     static CreateRule ruleOf(const GeneratedBarcode& label) {

@@ -104,7 +104,7 @@ protected:
         return QString();
     }
     QString rowFailureLabel(const CashTransaction& entry) const override {
-        return QStringLiteral("⚠️ Cash entry %1 not sent: ").arg(entry.id.value_or(0));
+        return QStringLiteral("Cash entry %1 not sent: ").arg(entry.id.value_or(0));
     }
 
 private:

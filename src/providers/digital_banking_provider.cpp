@@ -95,9 +95,9 @@ protected:
         co_await load();
     }
     QString rowFailureLabel(const DigitalAccount& account) const override {
-        return QStringLiteral("❌ ACCOUNT SYNC ERROR: account %1: ").arg(account.id.value_or(0));
+        return QStringLiteral("Account sync error: account %1: ").arg(account.id.value_or(0));
     }
-    QString pushFailureLabel() const override { return QStringLiteral("❌ ACCOUNT SYNC ERROR: "); }
+    QString pushFailureLabel() const override { return QStringLiteral("Account sync error: "); }
     QString failureForLog(const std::exception& error) const override {
         return LogRedaction::failureForLog(error);
     }
@@ -194,7 +194,7 @@ QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
 QCoro::Task<void> DigitalBankingProvider::syncTransactions() {
     co_await SyncedRows::runPush(
         this, _transactionPush, [this] { return _pushTransactionsRound(); },
-        QStringLiteral("❌ TX SYNC ERROR: "));
+        QStringLiteral("TX sync error: "));
 }
 
 QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {

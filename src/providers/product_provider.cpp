@@ -475,7 +475,7 @@ QCoro::Task<bool> ProductProvider::restockProduct(qint64 id, qint64 quantity) {
         co_return false;
     }
     _rows->patch(id);
-    co_await _rows->sendNow(id, false, QStringLiteral("⚠️ Restock sync failed: "));
+    co_await _rows->sendNow(id, false, QStringLiteral("Restock sync failed: "));
     if (self) {
         _rows->patch(id);
     }

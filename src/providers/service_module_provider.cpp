@@ -119,9 +119,9 @@ protected:
         co_await load();
     }
     QString rowFailureLabel(const Sim& sim) const override {
-        return QStringLiteral("❌ SIM SYNC ERROR: SIM %1: ").arg(sim.id.value_or(0));
+        return QStringLiteral("SIM sync error: SIM %1: ").arg(sim.id.value_or(0));
     }
-    QString pushFailureLabel() const override { return QStringLiteral("❌ SIM SYNC ERROR: "); }
+    QString pushFailureLabel() const override { return QStringLiteral("SIM sync error: "); }
     QString failureForLog(const std::exception& error) const override {
         return LogRedaction::failureForLog(error);
     }
@@ -226,7 +226,7 @@ protected:
         if (!sim) {
             // Deleted with its SIM, or known to the server already (then never changed here).
             if (serviceModuleStore().getPackageById(package.id.value_or(0))) {
-                qWarning().noquote() << QStringLiteral("⚠️ Package %1: its SIM %2 is deleted; not sent")
+                qWarning().noquote() << QStringLiteral("Package %1: its SIM %2 is deleted; not sent")
                                             .arg(package.id.value_or(0))
                                             .arg(*package.simId);
             }
@@ -250,9 +250,9 @@ protected:
         co_await load();
     }
     QString rowFailureLabel(const SimPackage& package) const override {
-        return QStringLiteral("❌ PACKAGE SYNC ERROR: package %1: ").arg(package.id.value_or(0));
+        return QStringLiteral("Package sync error: package %1: ").arg(package.id.value_or(0));
     }
-    QString pushFailureLabel() const override { return QStringLiteral("❌ PACKAGE SYNC ERROR: "); }
+    QString pushFailureLabel() const override { return QStringLiteral("Package sync error: "); }
     QString failureForLog(const std::exception& error) const override {
         return LogRedaction::failureForLog(error);
     }

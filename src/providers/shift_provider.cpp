@@ -128,8 +128,7 @@ protected:
             shift.serverId = ServerId::of(answer);
             if (!shift.serverId) {
                 qWarning().noquote()
-                    << QStringLiteral("⚠️ Shift %1 opened without an id in the answer; it stays unsent")
-                           .arg(id);
+                    << QStringLiteral("Shift %1 opened without an id in the answer; it stays unsent").arg(id);
                 co_return SendOutcome::unsent;
             }
             if (shift.status == shiftClosedWord) {
@@ -165,7 +164,7 @@ protected:
         co_return SendOutcome::sent;
     }
     QString rowFailureLabel(const ShiftModel& shift) const override {
-        return QStringLiteral("❌ Shift sync failed for %1: ").arg(shift.id.value_or(0));
+        return QStringLiteral("Shift sync failed for %1: ").arg(shift.id.value_or(0));
     }
 
 private:

@@ -426,7 +426,7 @@ QCoro::Task<void> UserAdministrationProvider::syncUnsyncedUsers() {
     if (!self || !token) {
         co_return;
     }
-    co_await pushUsers(QStringLiteral("⚠️ Sync step failed: "));
+    co_await pushUsers(QStringLiteral("Sync step failed: "));
     if (!self) {
         co_return;
     }

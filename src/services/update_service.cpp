@@ -353,7 +353,7 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
     }
     qInfo().noquote() << "Download completed";
     if (!verifySignature(path, signature, key)) {
-        qWarning().noquote() << "❌ Update failed: the installer's signature does not verify; it was deleted";
+        qWarning().noquote() << "Update failed: the installer's signature does not verify; it was deleted";
         removeDownload(folder.get());
         co_return false;
     }

@@ -145,8 +145,7 @@ QCoro::Task<bool> SyncManager::flush(bool automatic) {
         // Online, and no token to send with (one stored meanwhile does not count as missing): the run
         // says why it sends nothing.
         if (NetworkHelper::isConnected() && TokenEvents::instance().storedCount() == tokensBefore) {
-            qWarning().noquote()
-                << "⚠️ Sync: this session has no sign-in token; sign in again to send changes";
+            qWarning().noquote() << "Sync: this session has no sign-in token; sign in again to send changes";
             setNeedsSignIn(true);
         }
         co_return false;

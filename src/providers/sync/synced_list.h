@@ -348,10 +348,10 @@ protected:
     virtual QString nameInLog(const Row& row) const { return QString::number(row.id.value_or(0)); }
     // How a failure of one row of a push is logged, before its cause.
     virtual QString rowFailureLabel(const Row& row) const {
-        return QStringLiteral("❌ Sync failed for %1: ").arg(nameInLog(row));
+        return QStringLiteral("Sync failed for %1: ").arg(nameInLog(row));
     }
     // How the failure that ended a push is logged, before its cause.
-    virtual QString pushFailureLabel() const { return QStringLiteral("❌ %1 sync failed: ").arg(_words.noun); }
+    virtual QString pushFailureLabel() const { return QStringLiteral("%1 sync failed: ").arg(_words.noun); }
     // What of a failure reaches the log.
     virtual QString failureForLog(const std::exception& error) const { return AppError::messageOf(error); }
     // Whether a load whose pull failed shows the table as it holds it (empty); the common way keeps the
@@ -629,8 +629,8 @@ QCoro::Task<void> SyncedList<Row, List>::afterWrite(qint64 id, bool added) {
     if (showsBeforeSend()) {
         patch(id);
     }
-    const QString lead = added ? QStringLiteral("⚠️ %1 sync failed: ").arg(_words.noun)
-                               : QStringLiteral("⚠️ %1 update sync failed: ").arg(_words.noun);
+    const QString lead = added ? QStringLiteral("%1 sync failed: ").arg(_words.noun)
+                               : QStringLiteral("%1 update sync failed: ").arg(_words.noun);
     co_await sendNow(id, added, lead);
     if (self) {
         co_await showWrite(id);

@@ -162,7 +162,7 @@ private slots:
     }
 
     void enterRunsTheOneRegisteredHandler() {
-        QTest::ignoreMessage(QtDebugMsg, "⚠️ No Enter handler registered");
+        QTest::ignoreMessage(QtDebugMsg, "No Enter handler registered");
         ShortcutContextManager::triggerEnter();
 
         QStringList ran;
@@ -175,7 +175,7 @@ private slots:
         // The dialog closes: no handler until the till registers again.
         ShortcutContextManager::clearEnterHandler();
         QVERIFY(!ShortcutContextManager::hasEnterHandler());
-        QTest::ignoreMessage(QtDebugMsg, "⚠️ No Enter handler registered");
+        QTest::ignoreMessage(QtDebugMsg, "No Enter handler registered");
         ShortcutContextManager::triggerEnter();
         QCOMPARE(ran.size(), 2);
     }
@@ -187,7 +187,7 @@ private slots:
         ShortcutContextManager::triggerEnter();
         owner.reset();
         QVERIFY(!ShortcutContextManager::hasEnterHandler());
-        QTest::ignoreMessage(QtDebugMsg, "⚠️ No Enter handler registered");
+        QTest::ignoreMessage(QtDebugMsg, "No Enter handler registered");
         ShortcutContextManager::triggerEnter();
         QCOMPARE(ran, 1);
     }

@@ -173,8 +173,8 @@ QCoro::Task<void> PurchaseListScreen::openList() {
         qWarning().noquote() << "Purchases: " + AppError::messageOf(error);
     }
     co_await ListScreenActions::loadAndPush(
-        this, rows, [rows] { return rows->loadPurchases(); }, [rows] { return rows->syncUnsyncedPurchases(); }, true,
-        QStringLiteral("⚠️ Purchases: "));
+        this, rows, [rows] { return rows->loadPurchases(); },
+        [rows] { return rows->syncUnsyncedPurchases(); }, true, QStringLiteral("Purchases: "));
     if (self) {
         emit self->opened();
     }

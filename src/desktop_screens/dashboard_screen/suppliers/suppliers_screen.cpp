@@ -174,8 +174,8 @@ QCoro::Task<void> SuppliersScreen::openRegister() {
         qWarning().noquote() << "Suppliers: " + AppError::messageOf(error);
     }
     co_await ListScreenActions::loadAndPush(
-        this, rows, [rows] { return rows->loadSuppliers(); }, [rows] { return rows->syncUnsyncedSuppliers(); }, false,
-        QStringLiteral("⚠️ Suppliers: "));
+        this, rows, [rows] { return rows->loadSuppliers(); },
+        [rows] { return rows->syncUnsyncedSuppliers(); }, false, QStringLiteral("Suppliers: "));
     if (self) {
         emit self->opened();
     }
