@@ -37,12 +37,12 @@ int main(int argc, char* argv[]) {
         DatabaseService::instance().database();
     } catch (const std::exception& error) {
         const QString message = AppError::messageOf(error);
-        qCritical().noquote() << "❌ " + message;
+        qCritical().noquote() << message;
         QMessageBox::critical(nullptr, QStringLiteral("Vazurir"), message);
         return 1;
     }
     new DatabaseLifecycleObserver(&app);
-    qInfo().noquote() << "✅ Account server: " + AppConfig::instance().serverUrl();
+    qInfo().noquote() << "Account server: " + AppConfig::instance().serverUrl();
     AppTheme::apply(app);
     WheelGuard::install(app);
     CsvImportService::instance().setFilePicker(std::make_shared<DialogFilePicker>());
@@ -50,9 +50,9 @@ int main(int argc, char* argv[]) {
     SettingsProvider settings;
     const QVariant userId = Preferences::instance().value(QString::fromLatin1(UserProvider::currentUserKey));
     if (!userId.isValid() || userId.toString().isEmpty()) {
-        qInfo().noquote() << "⚠️ No user → skipping settings init";
+        qInfo().noquote() << "No user → skipping settings init";
     } else {
-        qInfo().noquote() << "✅ User found (" + userId.toString() + ") → initializing settings";
+        qInfo().noquote() << "User found (" + userId.toString() + ") → initializing settings";
         settings.init();
         QCoro::waitFor(settings.loadSettings());
     }

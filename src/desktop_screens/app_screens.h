@@ -6,8 +6,7 @@
 #include <QString>
 
 // The screen each named route builds. Each screen is created without arguments; one that needs an
-// argument of the push reads it from its route (see AppNavigator::argumentsOf). A screen that is not
-// built yet stands in as a labelled placeholder.
+// argument of the push reads it from its route (see AppNavigator::argumentsOf).
 class AppScreens {
 public:
     // A new map of the 36 named routes (the root adds "splash" itself).

@@ -1,17 +1,16 @@
 #include "models/register_member.h"
 
 #include "core/shell/app_error.h"
+#include "core/values/server_id.h"
 #include "models/json_text.h"
 
-#include <cmath>
-
 RegisterMember RegisterMember::fromJson(const QJsonObject& object) {
-    const QJsonValue employeeId = object.value(QStringLiteral("employeeId"));
-    if (!employeeId.isDouble() || employeeId.toDouble() != std::trunc(employeeId.toDouble())) {
+    const std::optional<qint64> employeeId = ServerId::read(object.value(QStringLiteral("employeeId")));
+    if (!employeeId) {
         throw AppError(QStringLiteral("Register member without an integer \"employeeId\""));
     }
     RegisterMember member;
-    member.employeeId = employeeId.toInteger();
+    member.employeeId = *employeeId;
     const auto text = [&object](const char* key) {
         const QJsonValue value = object.value(QLatin1String(key));
         return value.isNull() || value.isUndefined() ? QString() : JsonText::of(value);

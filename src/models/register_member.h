@@ -12,6 +12,6 @@ struct RegisterMember {
     QMap<QString, QString> days; // "yyyy-MM-dd" to that day's status word; unmarked days are absent
     double mtd = 0;              // present days of this month
 
-    // Raises AppError when "employeeId" is missing or not an integer, or "days" is not an object.
+    // Raises AppError when "employeeId" is no server id (ServerId), or "days" is not an object.
     static RegisterMember fromJson(const QJsonObject& object);
 };

@@ -10,6 +10,7 @@
 #include "providers/dashboard_provider.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/employee_provider.h"
+#include "providers/held_sales_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/low_stock_provider.h"
 #include "providers/network_provider.h"
@@ -28,6 +29,7 @@
 #include "providers/sync/sync_provider.h"
 #include "providers/sync/sync_status.h"
 #include "providers/till_rights.h"
+#include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 
 #include <QDebug>
@@ -145,6 +147,11 @@ UserProvider& AppProviders::user() {
     return lazy(_user, "UserProvider", [] { return new UserProvider; });
 }
 
+UserAdministrationProvider& AppProviders::userAdministration() {
+    return lazy(_userAdministration, "UserAdministrationProvider",
+                [this] { return new UserAdministrationProvider(&user()); });
+}
+
 PurchaseProvider& AppProviders::purchase() {
     return lazy(_purchase, "PurchaseProvider", [this] {
         auto* holder = new PurchaseProvider;
@@ -190,6 +197,10 @@ PosProvider& AppProviders::pos() {
                 });
         return holder;
     });
+}
+
+HeldSalesProvider& AppProviders::heldSales() {
+    return lazy(_heldSales, "HeldSalesProvider", [this] { return new HeldSalesProvider(pos()); });
 }
 
 ShiftProvider& AppProviders::shift() {

@@ -12,6 +12,7 @@ class CustomerProvider;
 class DashboardProvider;
 class DigitalBankingProvider;
 class EmployeeProvider;
+class HeldSalesProvider;
 class LocaleProvider;
 class LowStockProvider;
 class NetworkProvider;
@@ -28,6 +29,7 @@ class SupplierProvider;
 class SyncManager;
 class SyncProvider;
 class SyncStatus;
+class UserAdministrationProvider;
 class UserProvider;
 
 // The program's state holders, one per domain, as the root provides them to every screen. Each is
@@ -51,12 +53,14 @@ public:
     BarcodeProvider& barcode();
     ProductProvider& product();
     UserProvider& user();
+    UserAdministrationProvider& userAdministration();
     PurchaseProvider& purchase();
     CustomerProvider& customer();
     EmployeeProvider& employee();
     SupplierProvider& supplier();
     SupplierLedgerProvider& supplierLedger();
     PosProvider& pos();
+    HeldSalesProvider& heldSales();
     ShiftProvider& shift();
     CashTransactionProvider& cashTransaction();
     DashboardProvider& dashboard();
@@ -85,12 +89,14 @@ private:
     BarcodeProvider* _barcode = nullptr;
     ProductProvider* _product = nullptr;
     UserProvider* _user = nullptr;
+    UserAdministrationProvider* _userAdministration = nullptr;
     PurchaseProvider* _purchase = nullptr;
     CustomerProvider* _customer = nullptr;
     EmployeeProvider* _employee = nullptr;
     SupplierProvider* _supplier = nullptr;
     SupplierLedgerProvider* _supplierLedger = nullptr;
     PosProvider* _pos = nullptr;
+    HeldSalesProvider* _heldSales = nullptr;
     ShiftProvider* _shift = nullptr;
     CashTransactionProvider* _cashTransaction = nullptr;
     DashboardProvider* _dashboard = nullptr;

@@ -113,7 +113,7 @@ protected:
         return qstrcmp(verb, "delete") == 0 ? QStringLiteral("Delete error: ")
                                             : QStringLiteral("generateForProduct error: ");
     }
-    QString pushFailureLabel() const override { return QStringLiteral("⚠️ Sync failed: "); }
+    QString pushFailureLabel() const override { return QStringLiteral("Sync failed: "); }
 
 private:
     static CreateRule ruleOf(const GeneratedBarcode& label) {
@@ -260,7 +260,7 @@ QCoro::Task<void> BarcodeProvider::generateForProduct(Product product, QString b
             throw AppError(QStringLiteral("The product has no local id"));
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ generateForProduct error: " + AppError::messageOf(error);
+        qWarning().noquote() << "generateForProduct error: " + AppError::messageOf(error);
         co_return;
     }
     const GeneratedBarcode label = _labelFor(product, barcodeValue);
@@ -292,7 +292,7 @@ QCoro::Task<void> BarcodeProvider::generateForProductsBulk(QList<Product> produc
         }
         co_await loadBarcodesFromDB();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Bulk barcode error: " + AppError::messageOf(error);
+        qWarning().noquote() << "Bulk barcode error: " + AppError::messageOf(error);
     }
 }
 

@@ -104,7 +104,7 @@ protected:
         return QString();
     }
     QString rowFailureLabel(const CashTransaction& entry) const override {
-        return QStringLiteral("⚠️ Cash entry %1 not sent: ").arg(entry.id.value_or(0));
+        return QStringLiteral("Cash entry %1 not sent: ").arg(entry.id.value_or(0));
     }
 
 private:
@@ -153,6 +153,6 @@ QCoro::Task<void> CashTransactionProvider::syncUnsynced() {
     try {
         co_await _rows->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Cash entries not sent: " + AppError::messageOf(error);
+        qWarning().noquote() << "Cash entries not sent: " + AppError::messageOf(error);
     }
 }

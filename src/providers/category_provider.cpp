@@ -101,7 +101,7 @@ protected:
         if (!category.name.trimmed().isEmpty()) {
             return false;
         }
-        qInfo().noquote() << "⏭️ Skipping category " + QString::number(category.id.value_or(0)) +
+        qInfo().noquote() << "Skipping category " + QString::number(category.id.value_or(0)) +
                                  " with empty name";
         return true;
     }
@@ -142,7 +142,7 @@ QCoro::Task<void> CategoryProvider::loadCategories() {
     bool loaded = false;
     loaded = co_await _rows->load();
     if (loaded) {
-        qInfo().noquote() << "✅ Loaded " + QString::number(_rows->rows().size()) + " categories";
+        qInfo().noquote() << "Loaded " + QString::number(_rows->rows().size()) + " categories";
     }
 }
 
@@ -179,7 +179,7 @@ bool CategoryProvider::hasNameIgnoringCase(const QString& name) const {
     try {
         return categoryStore().categoryNameExistsIgnoringCase(name);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ " + AppError::messageOf(error);
+        qWarning().noquote() << AppError::messageOf(error);
         return false;
     }
 }
@@ -202,7 +202,7 @@ QCoro::Task<void> CategoryProvider::syncUnsyncedCategories() {
     try {
         co_await _rows->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Category sync failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Category sync failed: " + AppError::messageOf(error);
     }
 }
 
@@ -230,7 +230,7 @@ QCoro::Task<CategoryProvider::SyncReport> CategoryProvider::syncNow() {
     try {
         report.pending = pendingChanges();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ " + AppError::messageOf(error);
+        qWarning().noquote() << AppError::messageOf(error);
         report.pending = -1;
     }
     co_return report;

@@ -98,7 +98,7 @@ protected:
         patch(id);
     }
     void pullFailed(const std::exception& error) override {
-        qWarning().noquote() << "❌ Remote fetch failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Remote fetch failed: " + AppError::messageOf(error);
     }
     QString nameInLog(const Customer& customer) const override { return customer.firstName; }
 };
@@ -232,7 +232,7 @@ QCoro::Task<void> CustomerProvider::loadCustomers() {
     bool loaded = false;
     loaded = co_await _rows->load();
     if (loaded && !customers().isEmpty()) {
-        qInfo().noquote() << "✅ Loaded customers from local DB";
+        qInfo().noquote() << "Loaded customers from local DB";
     }
 }
 

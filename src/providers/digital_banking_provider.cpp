@@ -48,7 +48,7 @@ protected:
     qint64 storeNew(DigitalAccount& account) override {
         bankingStore().init();
         const qint64 id = bankingStore().addAccount(account);
-        qInfo().noquote() << QStringLiteral("✅ Account %1 stored").arg(id);
+        qInfo().noquote() << QStringLiteral("Account %1 stored").arg(id);
         return id;
     }
     // The row keeps its server id when the account brings none.
@@ -57,7 +57,7 @@ protected:
         if (bankingStore().updateAccount(account.copyWith(0)) == 0) {
             throw AppError(QStringLiteral("The account no longer exists"));
         }
-        qInfo().noquote() << QStringLiteral("✅ Account %1 updated").arg(*account.id);
+        qInfo().noquote() << QStringLiteral("Account %1 updated").arg(*account.id);
     }
     void deleteHere(qint64 id) override { bankingStore().deleteAccount(id); }
     std::optional<QString> missingRow(qint64) const override { return QStringLiteral("Account not found"); }
@@ -94,9 +94,9 @@ protected:
         co_await load();
     }
     QString rowFailureLabel(const DigitalAccount& account) const override {
-        return QStringLiteral("❌ ACCOUNT SYNC ERROR: account %1: ").arg(account.id.value_or(0));
+        return QStringLiteral("Account sync error: account %1: ").arg(account.id.value_or(0));
     }
-    QString pushFailureLabel() const override { return QStringLiteral("❌ ACCOUNT SYNC ERROR: "); }
+    QString pushFailureLabel() const override { return QStringLiteral("Account sync error: "); }
     QString failureForLog(const std::exception& error) const override {
         return LogRedaction::failureForLog(error);
     }
@@ -248,7 +248,7 @@ QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
     try {
         co_await _accounts->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ ACCOUNT SYNC ERROR: " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "Account sync error: " + LogRedaction::failureForLog(error);
     }
 }
 
@@ -256,7 +256,7 @@ QCoro::Task<void> DigitalBankingProvider::syncTransactions() {
     try {
         co_await _transactions->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ TX SYNC ERROR: " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "TX sync error: " + LogRedaction::failureForLog(error);
     }
 }
 

@@ -148,7 +148,7 @@ void EmployeeProvider::rowsRead() {
     try {
         loadDesignations();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Designations not read: " + AppError::messageOf(error);
+        qWarning().noquote() << "Designations not read: " + AppError::messageOf(error);
     }
 }
 

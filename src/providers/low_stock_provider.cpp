@@ -84,7 +84,7 @@ QCoro::Task<bool> LowStockProvider::loadProducts() {
             co_return true;
         }
         _error = QStringLiteral("Failed to load products: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ " + *_error;
+        qWarning().noquote() << *_error;
     }
     _changedWhileLoading.clear();
     _isLoading = false;
@@ -111,7 +111,7 @@ void LowStockProvider::placeProduct(qint64 id) {
             placeLowStockProduct(_outProducts, *product, wasOut);
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ " + AppError::messageOf(error);
+        qWarning().noquote() << AppError::messageOf(error);
     }
 }
 

@@ -57,7 +57,7 @@ void OrderHistoryProvider::fetchMore() {
         next = OrderService::instance().getOrdersPage(_search, OrderService::pageKeyOf(_orders.last()),
                                                       pageSize);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Orders not read: " + AppError::messageOf(error);
+        qWarning().noquote() << "Orders not read: " + AppError::messageOf(error);
         _atEnd = true;
         return;
     }
@@ -74,7 +74,7 @@ std::optional<Order> OrderHistoryProvider::orderById(qint64 id) const {
     try {
         return OrderService::instance().getOrderById(id);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Order not read: " + AppError::messageOf(error);
+        qWarning().noquote() << "Order not read: " + AppError::messageOf(error);
         return std::nullopt;
     }
 }

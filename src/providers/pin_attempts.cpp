@@ -50,7 +50,7 @@ void PinAttempts::load() {
             static_cast<int>(std::clamp<qint64>(storedNumber(countName).value_or(0), 0, 1'000'000));
         _waitUntil = storedNumber(waitUntilName);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ The PIN tries cannot be read; counting from here: " +
+        qWarning().noquote() << "The PIN tries cannot be read; counting from here: " +
                                     AppError::messageOf(error);
     }
 }
@@ -69,8 +69,7 @@ void PinAttempts::store() {
             AppMetaStore::remove(QString::fromLatin1(waitUntilName));
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ The PIN tries cannot be kept past this run: " +
-                                    AppError::messageOf(error);
+        qWarning().noquote() << "The PIN tries cannot be kept past this run: " + AppError::messageOf(error);
     }
 }
 

@@ -4,13 +4,11 @@
 #include "core/shell/detached_task.h"
 #include "core/values/iso_date_time.h"
 #include "models/digital_transfer_terms.h"
-#include "models/held_cart.h"
 #include "models/order_line_transfer.h"
 #include "models/sale_tax.h"
 #include "providers/order_push.h"
 #include "services/database/database_reader.h"
 #include "services/local_barcode_service.h"
-#include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
 #include "services/order_placement_service.h"
 #include "services/order_service.h"
@@ -113,7 +111,7 @@ QCoro::Task<void> PosProvider::loadProducts() {
             co_return;
         }
         _error = QStringLiteral("Failed to load products: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ " + *_error;
+        qWarning().noquote() << *_error;
     }
     _changedWhileLoading.clear();
     _isLoading = false;
@@ -193,7 +191,7 @@ void PosProvider::searchByBarcode(const QString& text) {
             }
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Barcode search failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Barcode search failed: " + AppError::messageOf(error);
     }
     _setFiltered(std::move(positions));
     emit changed();
@@ -213,7 +211,7 @@ void PosProvider::_refreshProducts(const QList<qint64>& ids) {
     try {
         stored = LocalProductService::instance().getProductsByIds(ids);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Sold products not read again: " + AppError::messageOf(error);
+        qWarning().noquote() << "Sold products not read again: " + AppError::messageOf(error);
         return;
     }
     for (const Product& product : stored) {
@@ -458,11 +456,6 @@ void PosProvider::setCashReceived(Money amount) {
     emit changed();
 }
 
-void PosProvider::refreshHeldCount() {
-    _heldCount = static_cast<int>(LocalHeldCartService::instance().count());
-    emit changed();
-}
-
 void PosProvider::_resetOrderState() {
     _items.clear();
     _customer.reset();
@@ -498,7 +491,7 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
     // The server would refuse the order, and it would wait for ever: nothing is stored.
     if (const std::optional<QString> refused = saleRefusal()) {
         _error = refused;
-        qWarning().noquote() << "⚠️ Sale refused: " + *refused;
+        qWarning().noquote() << "Sale refused: " + *refused;
         emit changed();
         return std::nullopt;
     }
@@ -565,7 +558,7 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
         order.id = OrderPlacementService::place(sale);
     } catch (const std::exception& error) {
         _error = AppError::messageOf(error);
-        qWarning().noquote() << "❌ Order not placed: " + *_error;
+        qWarning().noquote() << "Order not placed: " + *_error;
         _isPlacingOrder = false;
         emit changed();
         return std::nullopt;
@@ -619,69 +612,28 @@ SyncedListBase& PosProvider::orderPush() {
     return *_orders;
 }
 
-// --- Held sales ---------------------------------------------------------------------------------
+// --- The sale as a held sale keeps it -----------------------------------------------------------
 
-bool PosProvider::holdCurrentCart(const QString& label) {
-    if (_items.isEmpty()) {
-        return false;
-    }
+HeldCart PosProvider::heldCart() const {
     HeldCart cart;
     cart.items = _items;
     cart.customer = _customer;
     cart.discount = _discount.toDouble();
     cart.shipping = _shipping.toDouble();
     cart.paymentMethod = _paymentMethod;
-    const QString trimmed = label.trimmed();
-    LocalHeldCartService::instance().insert(
-        cart.toJson(), _customer ? _customer->id : std::nullopt,
-        _customer ? std::optional<QString>(_customer->fullName()) : std::nullopt, _items.size(),
-        trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), totalPayable().toDouble());
-    _resetOrderState();
-    refreshHeldCount();
-    return true;
+    return cart;
 }
 
-QList<QVariantMap> PosProvider::getHeldCarts() {
-    return LocalHeldCartService::instance().getAll();
-}
-
-bool PosProvider::resumeHeldCart(qint64 id) {
-    LocalHeldCartService& store = LocalHeldCartService::instance();
-    HeldCart cart;
-    try {
-        const std::optional<RowMap> row = store.getById(id);
-        if (!row) {
-            return false;
-        }
-        const QVariant json = row->value(QStringLiteral("cartJson"));
-        if (json.typeId() != QMetaType::QString) {
-            throw AppError(QStringLiteral("The held cart has no JSON text"));
-        }
-        cart = HeldCart::fromJson(json.toString());
-        // The row goes before the till changes, so a failed delete leaves both as they were.
-        store.remove(id);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Held sale " + QString::number(id) + " not resumed: " + AppError::messageOf(error);
-        _error = QStringLiteral("Could not resume the held sale");
-        emit changed();
-        return false;
-    }
+void PosProvider::takeHeldCart(const HeldCart& cart) {
     _items = cart.items;
     _customer = cart.customer;
     _discount = Money::fromDouble(cart.discount);
     _shipping = Money::fromDouble(cart.shipping);
     _paymentMethod = cart.paymentMethod;
     recalculateTax();
-    try {
-        refreshHeldCount();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Held sales not counted: " + AppError::messageOf(error);
-    }
     emit changed();
-    return true;
 }
 
-void PosProvider::deleteHeldCart(qint64 id) {
-    LocalHeldCartService::instance().remove(id);
-    refreshHeldCount();
+void PosProvider::resetSale() {
+    _resetOrderState();
 }

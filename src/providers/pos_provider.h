@@ -3,6 +3,7 @@
 #include "core/values/money.h"
 #include "models/cart_item.h"
 #include "models/customer.h"
+#include "models/held_cart.h"
 #include "models/order.h"
 #include "models/product.h"
 #include "models/settings.h"
@@ -152,22 +153,13 @@ public:
     // Cash received and the change against totalPayable.
     void setCashReceived(Money amount);
 
-    int heldCount() const { return _heldCount; }
-    // Counts the held sales. Raises what the store raises.
-    void refreshHeldCount();
-
-    // --- Held sales (kept on this computer only).
-    // Parks the cart with its customer, discount, shipping and payment method under the trimmed
-    // label (none when blank), then resets the till. False for an empty cart; a store failure
-    // raises and leaves the till as it was.
-    bool holdCurrentCart(const QString& label);
-    // The held_carts rows, parked last first. Raises what the store raises.
-    QList<QVariantMap> getHeldCarts();
-    // Replaces the cart by the held one and deletes the row, all or nothing. False when the row is
-    // gone (error() unchanged) or cannot be read or deleted (error() "Could not resume the held sale").
-    bool resumeHeldCart(qint64 id);
-    // Raises what the store raises.
-    void deleteHeldCart(qint64 id);
+    // --- The sale as a held sale keeps it (HeldSalesProvider).
+    // The cart with its customer, discount, shipping and payment method.
+    HeldCart heldCart() const;
+    // Replaces the sale by the held one; the tax follows today's settings.
+    void takeHeldCart(const HeldCart& cart);
+    // Empties the till: the lines, the customer, the amounts and the payment method.
+    void resetSale();
 
     // The signed-in account's rights, asked before a sale is stored.
     void setPermissionTest(TillRights::PermissionTest test) { _permissions = std::move(test); }
@@ -228,7 +220,6 @@ private:
     Money _change;
     std::optional<Settings> _settings;
     TillRights::PermissionTest _permissions;
-    int _heldCount = 0;
 
     bool _isLoading = false;
     // The number of the last load started; a load that ends with another number is dropped.

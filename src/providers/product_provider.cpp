@@ -361,7 +361,8 @@ void ProductProvider::_patchRow(qint64 id) {
     try {
         stored = productStore().getProductById(id);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Could not read product " + QString::number(id) + ": " + AppError::messageOf(error);
+        qWarning().noquote() << "Could not read product " + QString::number(id) + ": " +
+                                    AppError::messageOf(error);
         return;
     }
     const std::optional<int> position = _search().indexOfId(id);
@@ -474,7 +475,7 @@ QCoro::Task<bool> ProductProvider::restockProduct(qint64 id, qint64 quantity) {
         co_return false;
     }
     _rows->patch(id);
-    co_await _rows->sendNow(id, false, QStringLiteral("⚠️ Restock sync failed: "));
+    co_await _rows->sendNow(id, false, QStringLiteral("Restock sync failed: "));
     if (self) {
         _rows->patch(id);
     }
@@ -496,7 +497,7 @@ QCoro::Task<QList<RowMap>> ProductProvider::getStockHistory(Product product) {
                     productStore().cacheServerStockMovements(*product.id, movements);
                 }
             } catch (const std::exception& error) {
-                qWarning().noquote() << "⚠️ Could not refresh stock history: " + AppError::messageOf(error);
+                qWarning().noquote() << "Could not refresh stock history: " + AppError::messageOf(error);
             }
         }
     }
@@ -614,13 +615,13 @@ QCoro::Task<void> ProductProvider::_pushMovementsRound() {
                     .confirmed();
             }
         }
-        qInfo().noquote() << "📦 Stock movements synced: " + QString::number(answer.indexes.size()) + "/" +
+        qInfo().noquote() << "Stock movements synced: " + QString::number(answer.indexes.size()) + "/" +
                                  QString::number(sentRows.size());
     } catch (const std::exception& error) {
         // A batch refused as a whole made nothing: each of its rows goes under a new key next.
         for (qsizetype i = 0; i < sentRows.size(); ++i) {
             CreateRule(QStringLiteral("stock_movements"), sentRows.at(i), sentTimes.at(i)).failed(error);
         }
-        qWarning().noquote() << "⚠️ Stock movement sync failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Stock movement sync failed: " + AppError::messageOf(error);
     }
 }

@@ -121,7 +121,7 @@ protected:
         if (!purchaseStore().serverIdsFor(purchase).supplierPending) {
             return false;
         }
-        qInfo().noquote() << "⚠️ Purchase " + purchase.reference +
+        qInfo().noquote() << "Purchase " + purchase.reference +
                                  " waits: its supplier has not reached the server yet";
         return true;
     }
@@ -172,7 +172,7 @@ QCoro::Task<void> PurchaseProvider::loadPurchases() {
     try {
         co_await _rows->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ LOAD PURCHASE ERROR: " + AppError::messageOf(error);
+        qWarning().noquote() << "Load purchase error: " + AppError::messageOf(error);
     }
 }
 

@@ -249,7 +249,7 @@ QCoro::Task<void> ReportsProvider::init() {
     if (failure.isNull()) {
         d->initialized = true;
     } else {
-        qWarning().noquote() << "❌ ReportsProvider init failed: " + failure;
+        qWarning().noquote() << "ReportsProvider init failed: " + failure;
     }
 }
 
@@ -277,7 +277,7 @@ QCoro::Task<void> ReportsProvider::loadAll() {
             try {
                 readList();
             } catch (const std::exception& error) {
-                qWarning().noquote() << QStringLiteral("❌ ReportsProvider load %1 failed: %2")
+                qWarning().noquote() << QStringLiteral("ReportsProvider load %1 failed: %2")
                                             .arg(QString::fromLatin1(name), AppError::messageOf(error));
                 base->failed.append(QString::fromLatin1(name));
             }
@@ -301,7 +301,7 @@ QCoro::Task<void> ReportsProvider::loadAll() {
         co_return;
     }
     if (!base) {
-        qWarning().noquote() << "❌ ReportsProvider load failed: " + failure;
+        qWarning().noquote() << "ReportsProvider load failed: " + failure;
         auto empty = std::make_shared<ReportBase>();
         empty->failed = QStringList{QStringLiteral("products"), QStringLiteral("purchases"), QStringLiteral("suppliers"),
                                     QStringLiteral("customers")};
@@ -539,7 +539,7 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
     }
     if (!table) {
         if (failure != LocalReportService::stopped) {
-            qWarning().noquote() << "❌ ReportsProvider load orders failed: " + failure;
+            qWarning().noquote() << "ReportsProvider load orders failed: " + failure;
             if (readsOrders(type)) {
                 d->ordersFailed = true;
                 if (!d->loading) {

@@ -34,11 +34,11 @@ std::optional<QString> RightsGrant::refusal(bool grantorIsOwner, const Holds& ho
                 continue;
             }
             if (accountIsAdmin) {
-                qWarning().noquote() << "⚠️ Refused to change an admin's rights: only the owner may";
+                qWarning().noquote() << "Refused to change an admin's rights: only the owner may";
                 return QString::fromLatin1(adminRightsRefusal);
             }
             if (!holds(access.module, action)) {
-                qWarning().noquote() << "⚠️ Refused to change the right \"" + action + "\" in \"" +
+                qWarning().noquote() << "Refused to change the right \"" + action + "\" in \"" +
                                             access.module + "\", which the signed-in user lacks";
                 return QString::fromLatin1(beyondOwnRights);
             }

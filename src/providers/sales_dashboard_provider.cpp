@@ -63,7 +63,7 @@ QCoro::Task<void> SalesDashboardProvider::loadDashboardData() {
     std::optional<SalesFigures> figures;
     try {
         SalesFigures read = co_await readSalesFigures(todayStart, tomorrowStart);
-        qInfo().noquote() << QStringLiteral("📦 LOCAL ORDERS: %1").arg(read.totalOrders);
+        qInfo().noquote() << QStringLiteral("Local orders: %1").arg(read.totalOrders);
         if (read.totalOrders == 0) {
             const std::optional<QString> token = co_await TokenStore::getToken();
             if (token) {
@@ -92,7 +92,7 @@ QCoro::Task<void> SalesDashboardProvider::loadDashboardData() {
         _todaySales = figures->todaySales;
         _recentOrders = figures->recentOrders;
     } else {
-        qWarning().noquote() << "❌ DASHBOARD ERROR: " + failure;
+        qWarning().noquote() << "Dashboard error: " + failure;
     }
     _loading = false;
     emit changed();

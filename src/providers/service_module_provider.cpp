@@ -68,7 +68,7 @@ protected:
     qint64 storeNew(Sim& sim) override {
         serviceModuleStore().init();
         const qint64 id = serviceModuleStore().addSim(sim);
-        qInfo().noquote() << QStringLiteral("✅ SIM %1 stored").arg(id);
+        qInfo().noquote() << QStringLiteral("SIM %1 stored").arg(id);
         return id;
     }
     // The balance is the till's: a sale may have lowered it since this copy was read.
@@ -82,7 +82,7 @@ protected:
         if (serviceModuleStore().updateSim(sim) == 0) {
             throw AppError(QStringLiteral("The SIM no longer exists"));
         }
-        qInfo().noquote() << QStringLiteral("✅ SIM %1 updated").arg(*sim.id);
+        qInfo().noquote() << QStringLiteral("SIM %1 updated").arg(*sim.id);
     }
     void deleteHere(qint64 id) override { serviceModuleStore().deleteSim(id); }
     std::optional<QString> missingRow(qint64) const override { return QStringLiteral("SIM not found"); }
@@ -119,9 +119,9 @@ protected:
         co_await load();
     }
     QString rowFailureLabel(const Sim& sim) const override {
-        return QStringLiteral("❌ SIM SYNC ERROR: SIM %1: ").arg(sim.id.value_or(0));
+        return QStringLiteral("SIM sync error: SIM %1: ").arg(sim.id.value_or(0));
     }
-    QString pushFailureLabel() const override { return QStringLiteral("❌ SIM SYNC ERROR: "); }
+    QString pushFailureLabel() const override { return QStringLiteral("SIM sync error: "); }
     QString failureForLog(const std::exception& error) const override {
         return LogRedaction::failureForLog(error);
     }
@@ -154,7 +154,7 @@ protected:
         serviceModuleStore().init();
         const qint64 id = serviceModuleStore().addPackage(package);
         qInfo().noquote()
-            << QStringLiteral("✅ Package %1 stored for SIM %2").arg(id).arg(idText(package.simId));
+            << QStringLiteral("Package %1 stored for SIM %2").arg(id).arg(idText(package.simId));
         return id;
     }
     void deleteHere(qint64 id) override { serviceModuleStore().deletePackage(id); }
@@ -212,10 +212,9 @@ protected:
         Q_UNUSED(token);
         const int dropped = serviceModuleStore().deleteUnsentPackagesOfDeletedSims();
         if (dropped > 0) {
-            qInfo().noquote()
-                << QStringLiteral(
-                       "⚠️ %1 unsent package(s) of deleted SIMs deleted: they can never be sent")
-                       .arg(dropped);
+            qInfo().noquote() << QStringLiteral(
+                                     "%1 unsent package(s) of deleted SIMs deleted: they can never be sent")
+                                     .arg(dropped);
         }
         co_return;
     }
@@ -227,14 +226,14 @@ protected:
         if (!sim) {
             // Deleted with its SIM, or known to the server already (then never changed here).
             if (serviceModuleStore().getPackageById(package.id.value_or(0))) {
-                qWarning().noquote() << QStringLiteral("⚠️ Package %1: its SIM %2 is deleted; not sent")
+                qWarning().noquote() << QStringLiteral("Package %1: its SIM %2 is deleted; not sent")
                                             .arg(package.id.value_or(0))
                                             .arg(*package.simId);
             }
             return true;
         }
         if (!sim->serverId) {
-            qInfo().noquote() << QStringLiteral("⚠️ Package %1 waits for SIM %2 to reach the server")
+            qInfo().noquote() << QStringLiteral("Package %1 waits for SIM %2 to reach the server")
                                      .arg(package.id.value_or(0))
                                      .arg(*package.simId);
             return true;
@@ -251,9 +250,9 @@ protected:
         co_await load();
     }
     QString rowFailureLabel(const SimPackage& package) const override {
-        return QStringLiteral("❌ PACKAGE SYNC ERROR: package %1: ").arg(package.id.value_or(0));
+        return QStringLiteral("Package sync error: package %1: ").arg(package.id.value_or(0));
     }
-    QString pushFailureLabel() const override { return QStringLiteral("❌ PACKAGE SYNC ERROR: "); }
+    QString pushFailureLabel() const override { return QStringLiteral("Package sync error: "); }
     QString failureForLog(const std::exception& error) const override {
         return LogRedaction::failureForLog(error);
     }
@@ -285,7 +284,7 @@ private:
                 if (local == localSimIds.cend()) {
                     // Stored without its SIM it would be offered on every SIM.
                     qWarning().noquote()
-                        << QStringLiteral("⚠️ Pulled package %1 names SIM %2, unknown here: not stored")
+                        << QStringLiteral("Pulled package %1 names SIM %2, unknown here: not stored")
                                .arg(idText(package.serverId), QString::number(*package.simId));
                     continue;
                 }
@@ -457,7 +456,7 @@ QCoro::Task<void> ServiceModuleProvider::syncSims() {
     try {
         co_await _sims->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ SIM SYNC ERROR: " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "SIM sync error: " + LogRedaction::failureForLog(error);
     }
 }
 
@@ -465,6 +464,6 @@ QCoro::Task<void> ServiceModuleProvider::syncPackages() {
     try {
         co_await _packages->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ PACKAGE SYNC ERROR: " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "Package sync error: " + LogRedaction::failureForLog(error);
     }
 }

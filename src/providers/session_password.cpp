@@ -42,7 +42,7 @@ QCoro::Task<SessionPassword::Outcome> SessionPassword::confirm(UserProvider& use
         if (answer.value(QStringLiteral("success")).toBool() && !token.isEmpty() &&
             sameAccount(user, answer.value(QStringLiteral("user")).toMap())) {
             co_await TokenStore::setToken(token);
-            qInfo().noquote() << "✅ Password confirmed by the server; the session has a token again";
+            qInfo().noquote() << "Password confirmed by the server; the session has a token again";
             outcome.accepted = true;
             outcome.tokenRenewed = true;
             co_return outcome;
@@ -63,7 +63,7 @@ QCoro::Task<SessionPassword::Outcome> SessionPassword::confirm(UserProvider& use
     const std::optional<User> here =
         co_await LocalUserService::instance().offlineSignIn(identifier, password);
     if (here && here->id == user.id) {
-        qInfo().noquote() << "✅ Password confirmed on this computer (the server could not be asked)";
+        qInfo().noquote() << "Password confirmed on this computer (the server could not be asked)";
         outcome.accepted = true;
         outcome.message = serverMessage;
         co_return outcome;

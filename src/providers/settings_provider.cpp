@@ -101,7 +101,7 @@ QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
         // Changes made here and not yet sent (a PIN changed offline) win over the server's copy:
         // replacing them would lose them, or bring an old PIN back.
         if (store().getUnsyncedSettings().has_value()) {
-            qInfo().noquote() << "⚠️ refreshSettingsFromServer skipped: local settings not yet sent";
+            qInfo().noquote() << "refreshSettingsFromServer skipped: local settings not yet sent";
             co_return false;
         }
         const std::optional<QString> token = co_await TokenStore::getToken();
@@ -114,7 +114,7 @@ QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
         }
         // A save may have been made while the server answered.
         if (store().getUnsyncedSettings().has_value()) {
-            qInfo().noquote() << "⚠️ refreshSettingsFromServer skipped: local settings not yet sent";
+            qInfo().noquote() << "refreshSettingsFromServer skipped: local settings not yet sent";
             co_return false;
         }
         store().insertFullSettings(*fromServer);
@@ -123,7 +123,7 @@ QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
         emit changed();
         co_return true;
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ refreshSettingsFromServer failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "refreshSettingsFromServer failed: " + AppError::messageOf(error);
         co_return false;
     }
 }
@@ -274,7 +274,8 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
                 try {
                     accepted = co_await sendAllSections(edited, *token);
                 } catch (const std::exception& error) {
-                    qWarning().noquote() << "⚠️ Settings cloud sync failed (saved locally): " + AppError::messageOf(error);
+                    qWarning().noquote()
+                        << "Settings cloud sync failed (saved locally): " + AppError::messageOf(error);
                 }
             }
             if (!self) {
@@ -314,12 +315,12 @@ void SettingsProvider::refreshSavedCopy() {
     try {
         _settings = store().getSettings().value_or(Settings());
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Settings reread failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Settings reread failed: " + AppError::messageOf(error);
     }
 }
 
 QCoro::Task<bool> SettingsProvider::saveBusiness() {
-    qInfo().noquote() << "📸 Logo path: " + _editCopy.logoPath.value_or(QString());
+    qInfo().noquote() << "Logo path: " + _editCopy.logoPath.value_or(QString());
     co_return co_await saveSection(Section::business, std::nullopt);
 }
 
@@ -382,7 +383,7 @@ QCoro::Task<void> SettingsProvider::syncUnsyncedSettings() {
             emit changed();
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Settings flush failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Settings flush failed: " + AppError::messageOf(error);
     }
 }
 

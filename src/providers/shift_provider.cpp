@@ -101,8 +101,8 @@ protected:
                        other.status == shiftActiveWord && other.startTime > shift.startTime;
             });
         if (newerOpenThere) {
-            qInfo().noquote() << QStringLiteral("⚠️ Shift %1 waits: a newer shift is open on the server")
-                                     .arg(*shift.id);
+            qInfo().noquote()
+                << QStringLiteral("Shift %1 waits: a newer shift is open on the server").arg(*shift.id);
         }
         return newerOpenThere;
     }
@@ -128,8 +128,7 @@ protected:
             shift.serverId = ServerId::of(answer);
             if (!shift.serverId) {
                 qWarning().noquote()
-                    << QStringLiteral("⚠️ Shift %1 opened without an id in the answer; it stays unsent")
-                           .arg(id);
+                    << QStringLiteral("Shift %1 opened without an id in the answer; it stays unsent").arg(id);
                 co_return SendOutcome::unsent;
             }
             if (shift.status == shiftClosedWord) {
@@ -165,7 +164,7 @@ protected:
         co_return SendOutcome::sent;
     }
     QString rowFailureLabel(const ShiftModel& shift) const override {
-        return QStringLiteral("❌ Shift sync failed for %1: ").arg(shift.id.value_or(0));
+        return QStringLiteral("Shift sync failed for %1: ").arg(shift.id.value_or(0));
     }
 
 private:
@@ -239,7 +238,7 @@ bool ShiftProvider::_refused(TillRights::Action action) {
     }
     // The server would refuse it, and the shift could never be sent: nothing is stored.
     _error = refusal;
-    qWarning().noquote() << "⚠️ Shift refused: " + *refusal;
+    qWarning().noquote() << "Shift refused: " + *refusal;
     emit changed();
     return true;
 }
@@ -271,7 +270,7 @@ QCoro::Task<bool> ShiftProvider::startShift(qint64 userId, QString userName, Mon
         refreshSummary();
     } catch (const std::exception& error) {
         _error = QStringLiteral("Failed to start shift: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ " + *_error;
+        qWarning().noquote() << *_error;
         _isLoading = false;
         emit changed();
         co_return false;
@@ -326,7 +325,7 @@ QCoro::Task<void> ShiftProvider::syncUnsyncedShifts() {
     try {
         co_await _rows->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Unsynced shifts not read: " + AppError::messageOf(error);
+        qWarning().noquote() << "Unsynced shifts not read: " + AppError::messageOf(error);
     }
 }
 
@@ -343,6 +342,6 @@ void ShiftProvider::_followPush() {
             emit changed();
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Shift not read again: " + AppError::messageOf(error);
+        qWarning().noquote() << "Shift not read again: " + AppError::messageOf(error);
     }
 }

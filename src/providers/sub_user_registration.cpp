@@ -60,10 +60,10 @@ QCoro::Task<std::optional<qint64>> SubUserRegistration::registerUser(User row, Q
             if (status.isValid()) {
                 rule.failed(ServerRefusal(status.toInt(), message));
             }
-            qWarning().noquote() << "⚠️ User " + labelOf(row) + " not registered: " + message;
+            qWarning().noquote() << "User " + labelOf(row) + " not registered: " + message;
             co_return std::nullopt;
         }
-        qInfo().noquote() << "🔗 User " + labelOf(row) + " was registered before: account " +
+        qInfo().noquote() << "User " + labelOf(row) + " was registered before: account " +
                                  QString::number(*serverId) + " taken";
     }
     co_await LocalUserService::instance().storeRegistration(id, *serverId, sentUsername);
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<qint64>> SubUserRegistration::existingAccount(User sen
     try {
         accounts = co_await RemoteUserService::getUsers(token);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ The shop's users not read: " + AppError::messageOf(error);
+        qWarning().noquote() << "The shop's users not read: " + AppError::messageOf(error);
         co_return std::nullopt;
     }
     for (const User& account : accounts) {

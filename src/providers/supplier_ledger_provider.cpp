@@ -134,7 +134,7 @@ QCoro::Task<void> SupplierLedgerProvider::loadLedger(qint64 supplierId) {
             co_return;
         }
         _errorMessage = QStringLiteral("Failed to load ledger: ") + AppError::messageOf(error);
-        qWarning().noquote() << "❌ " + *_errorMessage;
+        qWarning().noquote() << *_errorMessage;
     }
     _isLoading = false;
     emit changed();
@@ -142,7 +142,7 @@ QCoro::Task<void> SupplierLedgerProvider::loadLedger(qint64 supplierId) {
 
 void SupplierLedgerProvider::failWrite(const QString& prefix, const std::exception& error) {
     _errorMessage = prefix + AppError::messageOf(error);
-    qWarning().noquote() << "❌ " + *_errorMessage;
+    qWarning().noquote() << *_errorMessage;
     emit changed();
 }
 
@@ -197,7 +197,7 @@ QCoro::Task<void> SupplierLedgerProvider::syncAllPending() {
     try {
         co_await _push->run([this] { return pushRound(); });
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Supplier ledger sync failed: " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "Supplier ledger sync failed: " + LogRedaction::failureForLog(error);
     }
 }
 
@@ -212,7 +212,7 @@ QCoro::Task<void> SupplierLedgerProvider::pushRound() {
     QSet<qint64> changedSuppliers;
     for (qsizetype group = 0; group < pending.groups.size(); ++group) {
         if (!pending.groups.at(group).supplierServerId) {
-            qInfo().noquote() << QStringLiteral("⏭️ Supplier %1 has no serverId yet — ledger stays pending.")
+            qInfo().noquote() << QStringLiteral("Supplier %1 has no serverId yet — ledger stays pending.")
                                      .arg(pending.groups.at(group).supplierId);
             continue;
         }
@@ -248,7 +248,7 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
             changedSuppliers->insert(rows.supplierId);
         } catch (const std::exception& error) {
             rule.failed(error);
-            qWarning().noquote() << "⚠️ Pending payment sync failed: " + LogRedaction::failureForLog(error);
+            qWarning().noquote() << "Pending payment sync failed: " + LogRedaction::failureForLog(error);
         }
         if (!self) {
             co_return;
@@ -278,7 +278,7 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
             }
         } catch (const std::exception& error) {
             rule.failed(error);
-            qWarning().noquote() << "⚠️ Pending return sync failed: " + LogRedaction::failureForLog(error);
+            qWarning().noquote() << "Pending return sync failed: " + LogRedaction::failureForLog(error);
         }
         if (!self) {
             co_return;
@@ -308,7 +308,7 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
             changedSuppliers->insert(rows.supplierId);
         } catch (const std::exception& error) {
             rule.failed(error);
-            qWarning().noquote() << "⚠️ Pending credit note sync failed: " + LogRedaction::failureForLog(error);
+            qWarning().noquote() << "Pending credit note sync failed: " + LogRedaction::failureForLog(error);
         }
         if (!self) {
             co_return;

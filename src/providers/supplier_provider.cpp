@@ -66,7 +66,7 @@ protected:
     }
 
     void pullFailed(const std::exception& error) override {
-        qWarning().noquote() << "❌ Supplier fetch failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Supplier fetch failed: " + AppError::messageOf(error);
     }
     QString nameInLog(const Supplier& supplier) const override { return supplier.email.value_or(QString()); }
 };
@@ -99,7 +99,7 @@ QCoro::Task<void> SupplierProvider::loadSuppliers() {
     bool loaded = false;
     loaded = co_await _rows->load();
     if (loaded && !suppliers().isEmpty()) {
-        qInfo().noquote() << "✅ Loaded suppliers from local DB";
+        qInfo().noquote() << "Loaded suppliers from local DB";
     }
 }
 

@@ -1,28 +1,21 @@
 #include "providers/user_provider.h"
 
-#include "core/shell/app_error.h"
-#include "core/shell/detached_task.h"
 #include "core/network/network_helper.h"
 #include "core/security/password_hasher.h"
-#include "core/shell/preferences.h"
 #include "core/security/session_manager.h"
 #include "core/security/token_store.h"
-#include "providers/rights_grant.h"
-#include "providers/sub_user_registration.h"
-#include "providers/sync/serial_run.h"
+#include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
+#include "core/shell/preferences.h"
+#include "core/values/server_id.h"
 #include "services/database/database_service.h"
-#include "services/idempotency_key.h"
 #include "services/local_permission_service.h"
 #include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
-#include "services/server_side_services/remote_permission_service.h"
 #include "services/server_side_services/remote_user_service.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPointer>
 
 namespace {
@@ -56,27 +49,11 @@ QString messageOf(const QVariantMap& answer, const QString& fallback) {
 
 // The shop owner's server id in a server's user object: its "parentId", else its own "id".
 std::optional<qint64> ownerIdFrom(const QVariantMap& user) {
-    QVariant value = user.value(QStringLiteral("parentId"));
-    if (!value.isValid() || value.isNull()) {
-        value = user.value(QStringLiteral("id"));
+    const QVariant parent = user.value(QStringLiteral("parentId"));
+    if (parent.isValid() && !parent.isNull()) {
+        return ServerId::read(parent);
     }
-    if (!value.isValid() || value.isNull()) {
-        return std::nullopt;
-    }
-    const int type = value.typeId();
-    if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::UInt ||
-        type == QMetaType::ULongLong) {
-        return value.toLongLong();
-    }
-    if (type == QMetaType::Double) {
-        const double number = value.toDouble();
-        if (number == static_cast<double>(static_cast<qint64>(number))) {
-            return static_cast<qint64>(number);
-        }
-    }
-    bool ok = false;
-    const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(parsed) : std::nullopt;
+    return ServerId::read(user.value(QStringLiteral("id")));
 }
 
 std::optional<qint64> optionalInteger(const QVariantMap& user, const QString& key) {
@@ -140,8 +117,7 @@ void markRefused(const std::optional<qint64>& localId) {
     try {
         LocalUserService::instance().markRefused(*localId);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Could not mark the refused account inactive: " +
-                                    AppError::messageOf(error);
+        qWarning().noquote() << "Could not mark the refused account inactive: " + AppError::messageOf(error);
     }
 }
 
@@ -156,8 +132,7 @@ std::optional<User> userWithEmail(const QString& email) {
 } // namespace
 
 UserProvider::UserProvider(QObject* parent)
-    : QObject(parent)
-    , _userPush(new SerialRun(this)) {}
+    : QObject(parent) {}
 
 QCoro::Task<void> UserProvider::init() {
     LocalUserService::instance().init();
@@ -179,9 +154,9 @@ QCoro::Task<void> UserProvider::autoLogin() {
     std::optional<User> user = LocalUserService::instance().getUserById(*id);
     if (!user.has_value() || !user->status) {
         if (user.has_value()) {
-            qInfo().noquote() << "⚠️ Stored user is inactive → session not resumed";
+            qInfo().noquote() << "Stored user is inactive → session not resumed";
         } else {
-            qInfo().noquote() << "❌ No local user for stored session → clearing stale session";
+            qInfo().noquote() << "No local user for stored session → clearing stale session";
         }
         co_await TokenStore::clear();
         removeKey(currentUserKey);
@@ -190,7 +165,7 @@ QCoro::Task<void> UserProvider::autoLogin() {
     _currentUser = std::move(user);
     loadPermissionsForCurrentUser();
     emit changed();
-    qInfo().noquote() << "✅ Session resumed from stored token";
+    qInfo().noquote() << "Session resumed from stored token";
 }
 
 bool UserProvider::ownerExists() {
@@ -228,8 +203,7 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
 
         // Data whose shop cannot be told is nobody's to sign in to: any account would take it.
         if (LocalShopBinding::instance().holdsUnboundData()) {
-            qWarning().noquote()
-                << "⚠️ The database holds a shop's rows but no binding → sign-in refused";
+            qWarning().noquote() << "The database holds a shop's rows but no binding → sign-in refused";
             _errorMessage = QString::fromUtf8(unboundDataMessage);
         } else {
             success = co_await signInHereOrOnServer(lowered, password);
@@ -239,7 +213,7 @@ QCoro::Task<bool> UserProvider::loginUser(QString identifier, QString password, 
         }
     } catch (const std::exception& error) {
         const QString cause = AppError::messageOf(error);
-        qWarning().noquote() << "❌ LOGIN ERROR: " + cause;
+        qWarning().noquote() << "Login error: " + cause;
         _errorMessage = QStringLiteral("Login failed: ") + cause;
         success = false;
     }
@@ -262,12 +236,12 @@ QCoro::Task<bool> UserProvider::signInHereOrOnServer(QString identifier, QString
         _currentUser = std::move(local);
         storeId(currentUserKey, _currentUser->id.value_or(0));
         loadPermissionsForCurrentUser();
-        qInfo().noquote() << "✅ Local login success";
+        qInfo().noquote() << "Local login success";
         DetachedTask::start(silentServerSync(identifier, password),
                             QStringLiteral("Background sign-in")); // not awaited
         co_return true;
     }
-    qInfo().noquote() << "🌍 Trying server login...";
+    qInfo().noquote() << "Trying server login...";
     const QVariantMap answer = co_await RemoteUserService::loginFromServer(identifier, password);
     if (!self) {
         co_return false;
@@ -346,7 +320,7 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
     _currentUser = std::move(stored);
     storeId(currentUserKey, _currentUser->id.value_or(0));
     loadPermissionsForCurrentUser();
-    qInfo().noquote() << "✅ Server login + local sync complete";
+    qInfo().noquote() << "Server login + local sync complete";
     co_return true;
 }
 
@@ -372,7 +346,7 @@ QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString pas
             // changes nothing.
             if (isDefinitiveRefusal(answer) && knownToServer(*signedIn)) {
                 const QString message = messageOf(answer, QStringLiteral("Login failed"));
-                qWarning().noquote() << "⚠️ Server refused the signed-in account → signing out: " + message;
+                qWarning().noquote() << "Server refused the signed-in account → signing out: " + message;
                 markRefused(signedIn->id);
                 co_await endRefusedSession(message);
             }
@@ -388,10 +362,10 @@ QCoro::Task<void> UserProvider::silentServerSync(QString identifier, QString pas
                     binding.bind(*ownerId);
                 }
             }
-            qInfo().noquote() << "🔄 Silent server sync success";
+            qInfo().noquote() << "Silent server sync success";
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Silent sync failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Silent sync failed: " + AppError::messageOf(error);
     }
 }
 
@@ -416,13 +390,12 @@ std::optional<QString> UserProvider::refusalToRebind(const std::optional<qint64>
         pending = DatabaseService::instance().localWorkCount();
     } catch (const std::exception& error) {
         const QString cause = AppError::messageOf(error);
-        qWarning().noquote()
-            << "⚠️ Different owner on this device, but its unsent work cannot be counted (" + cause +
-                   ") → sign-in refused, nothing wiped";
+        qWarning().noquote() << "Different owner on this device, but its unsent work cannot be counted (" +
+                                    cause + ") → sign-in refused, nothing wiped";
         return uncountedWorkRefusal(cause);
     }
     if (pending > 0) {
-        qWarning().noquote() << "⚠️ Different owner on this device, but " + QString::number(pending) +
+        qWarning().noquote() << "Different owner on this device, but " + QString::number(pending) +
                                     " change(s) or held sale(s) are unsent → sign-in refused, nothing wiped";
         return unsentWorkRefusal(pending);
     }
@@ -433,8 +406,9 @@ void UserProvider::bindTenantOrWipe(qint64 ownerId) {
     LocalShopBinding& binding = LocalShopBinding::instance();
     const std::optional<qint64> bound = binding.boundOwner();
     if (bound.has_value() && *bound != ownerId) {
-        qInfo().noquote() << "🔄 Different owner (" + QString::number(ownerId) +
-                                 ") on this device → wiping previous tenant (" + QString::number(*bound) + ") data";
+        qInfo().noquote() << "Different owner (" + QString::number(ownerId) +
+                                 ") on this device → wiping previous tenant (" + QString::number(*bound) +
+                                 ") data";
         DatabaseService::instance().clearAllData();
         _permissions.clear();
         removeKey(currentUserKey);
@@ -442,7 +416,8 @@ void UserProvider::bindTenantOrWipe(qint64 ownerId) {
     binding.bind(ownerId);
 }
 
-QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QString password, QString username) {
+QCoro::Task<bool> UserProvider::ownerRegister(QString email, QString name, QString password,
+                                              QString username) {
     QPointer<UserProvider> self(this);
     _isLoading = true;
     _errorMessage.reset();
@@ -584,14 +559,14 @@ QCoro::Task<bool> UserProvider::restoreLocalSessionForPin() {
         co_return false;
     }
     if (!user->status) {
-        qInfo().noquote() << "⚠️ Remembered user is inactive → no PIN-only entry";
+        qInfo().noquote() << "Remembered user is inactive → no PIN-only entry";
         co_return false;
     }
     _currentUser = std::move(user);
     storeId(currentUserKey, _currentUser->id.value_or(*id));
     loadPermissionsForCurrentUser();
     emit changed();
-    qInfo().noquote() << "✅ Local session restored for PIN-only entry";
+    qInfo().noquote() << "Local session restored for PIN-only entry";
     co_return true;
 }
 
@@ -609,7 +584,7 @@ QCoro::Task<void> UserProvider::rebindSessionAfterRestore() {
             co_return;
         }
         if (!user.status) {
-            qWarning().noquote() << "⚠️ Restored user is inactive → signing out";
+            qWarning().noquote() << "Restored user is inactive → signing out";
             co_await endRefusedSession(QString::fromUtf8(SessionManager::lockedMessage));
             co_return;
         }
@@ -617,7 +592,7 @@ QCoro::Task<void> UserProvider::rebindSessionAfterRestore() {
         storeId(currentUserKey, *user.id);
         loadPermissionsForCurrentUser();
         emit changed();
-        qInfo().noquote() << "✅ Session re-bound to restored user #" + QString::number(*user.id);
+        qInfo().noquote() << "Session re-bound to restored user #" + QString::number(*user.id);
         co_return;
     }
 }
@@ -758,547 +733,12 @@ QCoro::Task<bool> UserProvider::changePassword(QString currentPassword, QString 
         failure = AppError::messageOf(error);
     }
     if (failure.has_value()) {
-        qWarning().noquote() << "❌ Password change failed";
+        qWarning().noquote() << "Password change failed";
     } else {
-        qInfo().noquote() << "✅ Password changed";
+        qInfo().noquote() << "Password changed";
     }
     _errorMessage = failure;
     _isLoading = false;
     emit changed();
     co_return !failure.has_value();
-}
-
-// ---- The user administration ----
-
-namespace {
-const QString usersModule = QStringLiteral("users");
-const QString offlineRemovalRefusal = QStringLiteral("Connect to the internet to remove this user's access.");
-
-// The rights as the server takes them: one entry a module, in the given order.
-QJsonArray rightsPayload(const QList<ModuleAccess>& rights) {
-    QJsonArray payload;
-    for (const ModuleAccess& access : rights) {
-        payload.append(QJsonObject{{QStringLiteral("module"), access.module},
-                                   {QStringLiteral("canView"), access.canView},
-                                   {QStringLiteral("canAdd"), access.canAdd},
-                                   {QStringLiteral("canEdit"), access.canEdit},
-                                   {QStringLiteral("canDelete"), access.canDelete}});
-    }
-    return payload;
-}
-
-QList<ModuleAccess> accessOf(const QList<UserPermission>& rows) {
-    QList<ModuleAccess> rights;
-    for (const UserPermission& row : rows) {
-        rights.append(ModuleAccess{row.module, row.canView, row.canAdd, row.canEdit, row.canDelete});
-    }
-    return rights;
-}
-
-// Every right off, for each module the account has or may have rights in.
-QList<ModuleAccess> noAccess(const QList<UserPermission>& stored) {
-    QList<ModuleAccess> rights = PermissionModules::emptyMatrix();
-    for (const UserPermission& row : stored) {
-        if (!PermissionModules::keys().contains(row.module)) {
-            rights.append(ModuleAccess{row.module});
-        }
-    }
-    return rights;
-}
-
-// How a user is named in the log: never by its password.
-QString userLabel(const User& user) {
-    if (!user.email.isEmpty()) {
-        return user.email;
-    }
-    return user.username.value_or(QStringLiteral("#") + QString::number(user.id.value_or(0)));
-}
-
-// The name a registration gives the server: the username, else the e-mail before its "@".
-QString registrationUsername(const User& user) {
-    const QString typed = user.username.value_or(QString()).trimmed();
-    if (!typed.isEmpty()) {
-        return typed;
-    }
-    const qsizetype at = user.email.indexOf(QLatin1Char('@'));
-    return at < 0 ? user.email : user.email.left(at);
-}
-
-bool isSubUserRole(const QString& role) {
-    return role == QLatin1String("admin") || role == QLatin1String("staff");
-}
-
-} // namespace
-
-QCoro::Task<void> UserProvider::loadUsers() {
-    QPointer<UserProvider> self(this);
-    _isLoading = true;
-    emit changed();
-    try {
-        LocalUserService& store = LocalUserService::instance();
-        store.init();
-        QList<User> rows = store.getAllUsers();
-        if (rows.size() <= 1) {
-            // A computer that holds no more than the signed-in account takes the shop's users.
-            const std::optional<QString> token = co_await NetworkHelper::syncToken();
-            if (!self) {
-                co_return;
-            }
-            if (token) {
-                const QList<User> pulled = co_await RemoteUserService::getUsers(*token);
-                if (!self) {
-                    co_return;
-                }
-                if (!pulled.isEmpty()) {
-                    co_await store.insertFullUsers(pulled);
-                    if (!self) {
-                        co_return;
-                    }
-                    rows = store.getAllUsers();
-                }
-            }
-        }
-        _users = rows;
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return;
-        }
-        _errorMessage = AppError::messageOf(error);
-        qWarning().noquote() << "⚠️ Users: " + *_errorMessage;
-    }
-    if (!self) {
-        co_return;
-    }
-    _isLoading = false;
-    emit changed();
-}
-
-QList<User> UserProvider::filteredUsers() const {
-    QList<User> shown;
-    const bool allRoles = _statusFilter == QLatin1String("All");
-    const QString role = _statusFilter.toLower();
-    for (const User& user : _users) {
-        const bool found = _searchQuery.isEmpty() || user.name.toLower().contains(_searchQuery) ||
-                           user.email.toLower().contains(_searchQuery);
-        if (found && (allRoles || user.role.toLower() == role)) {
-            shown.append(user);
-        }
-    }
-    return shown;
-}
-
-void UserProvider::setSearchQuery(const QString& text) {
-    _searchQuery = text.toLower();
-    emit changed();
-}
-
-void UserProvider::setStatusFilter(const QString& role) {
-    _statusFilter = role;
-    emit changed();
-}
-
-QList<UserPermission> UserProvider::getUserPermissions(qint64 subUserId) {
-    LocalPermissionService::instance().init();
-    return LocalPermissionService::instance().getPermissionsBySubUser(subUserId);
-}
-
-bool UserProvider::mayChangeUser(const User& user, const QString& action) const {
-    if (!_currentUser || !hasPermission(usersModule, action) || user.isOwner()) {
-        return false;
-    }
-    return !(user.id && _currentUser->id && *user.id == *_currentUser->id);
-}
-
-std::optional<QString> UserProvider::grantRefusal(const PermissionMatrix& wanted,
-                                                  const QList<UserPermission>& stored,
-                                                  bool accountIsAdmin) const {
-    return RightsGrant::refusal(
-        _currentUser && _currentUser->isOwner(),
-        [this](const QString& module, const QString& action) { return hasPermission(module, action); },
-        wanted, stored, accountIsAdmin);
-}
-
-QList<UserPermission> UserProvider::rightsRows(const PermissionMatrix& permissions) const {
-    QList<UserPermission> rows;
-    for (const ModuleAccess& access : permissions) {
-        UserPermission row;
-        row.ownerId = _currentUser->id.value_or(0);
-        row.module = access.module;
-        row.canView = access.canView;
-        row.canAdd = access.canAdd;
-        row.canEdit = access.canEdit;
-        row.canDelete = access.canDelete;
-        row.isSynced = 0;
-        rows.append(row);
-    }
-    return rows;
-}
-
-QCoro::Task<bool> UserProvider::administer(QString failurePrefix, QString pushLabel, Write write) {
-    QPointer<UserProvider> self(this);
-    _isLoading = true;
-    _errorMessage.reset();
-    emit changed();
-
-    bool written = false;
-    try {
-        LocalUserService::instance().init();
-        LocalPermissionService::instance().init();
-        if (!_currentUser || !_currentUser->id) {
-            throw AppError(QStringLiteral("Owner not found"));
-        }
-        written = co_await write();
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return false;
-        }
-        _errorMessage = failurePrefix + AppError::messageOf(error);
-        written = false;
-    }
-    if (!self) {
-        co_return false;
-    }
-    if (written) {
-        // The server's part: a failure there leaves the user waiting for the push.
-        co_await pushUsers(pushLabel);
-        if (!self) {
-            co_return false;
-        }
-    }
-    _isLoading = false;
-    emit changed();
-    co_return written;
-}
-
-QCoro::Task<bool> UserProvider::createSubUserWithPermissions(PermissionMatrix permissions, User user) {
-    return administer(QStringLiteral("Failed to create sub user: "), QStringLiteral("Server sync skipped: "),
-                      [this, permissions, user] { return storeNewSubUser(permissions, user); });
-}
-
-QCoro::Task<bool> UserProvider::updateSubUserWithPermissions(PermissionMatrix permissions, User user) {
-    // Only the rights travel: the server takes no change of a user's name or role.
-    return administer(QStringLiteral("Failed to update user: "),
-                      QStringLiteral("Server permission sync skipped: "),
-                      [this, permissions, user] { return storeSubUserChanges(permissions, user); });
-}
-
-QCoro::Task<bool> UserProvider::storeNewSubUser(PermissionMatrix permissions, User user) {
-    QPointer<UserProvider> self(this);
-    LocalUserService& store = LocalUserService::instance();
-    std::optional<QString> refusal;
-    if (!hasPermission(usersModule, QStringLiteral("add"))) {
-        refusal = QStringLiteral("You don't have permission to add users.");
-    } else if (!isSubUserRole(user.role)) {
-        refusal = QStringLiteral("A user's role must be admin or staff.");
-    } else if (user.password.trimmed().size() < 6) {
-        refusal = QStringLiteral("Password must be at least 6 characters");
-    } else {
-        refusal = grantRefusal(permissions, {}, user.role == QLatin1String("admin"));
-    }
-    if (!refusal && store.emailExists(user.email)) {
-        refusal = QStringLiteral("Email already exists");
-    }
-    if (!refusal && user.username && !user.username->isEmpty() && store.usernameExists(*user.username)) {
-        refusal = QStringLiteral("Username already taken");
-    }
-    if (refusal) {
-        _errorMessage = refusal;
-        co_return false;
-    }
-    user.id.reset();
-    user.serverId.reset();
-    user.parentId = _currentUser->id;
-    user.isSynced = 0;
-    const QString typed = user.password;
-    // The typed password waits in the secure store until the server has registered the user; the
-    // row holds only its hash, made once, off the interface thread.
-    co_await store.holdPendingPassword(user.email, typed);
-    if (!self) {
-        co_return false;
-    }
-    user.password = co_await PasswordHasher::hashInBackground(typed);
-    if (!self) {
-        co_return false;
-    }
-    std::optional<QString> failure;
-    try {
-        store.insertSubUser(user, rightsRows(permissions));
-    } catch (const std::exception& error) {
-        failure = AppError::messageOf(error);
-    }
-    if (failure) {
-        co_await store.forgetPendingPassword(user.email);
-        throw AppError(*failure);
-    }
-    co_return true;
-}
-
-QCoro::Task<bool> UserProvider::storeSubUserChanges(PermissionMatrix permissions, User user) {
-    LocalUserService& store = LocalUserService::instance();
-    const std::optional<User> stored = user.id ? store.getUserById(*user.id) : std::nullopt;
-    if (!stored) {
-        throw AppError(QStringLiteral("User not found"));
-    }
-    std::optional<QString> refusal;
-    if (!hasPermission(usersModule, QStringLiteral("edit"))) {
-        refusal = QStringLiteral("You don't have permission to edit users.");
-    } else if (stored->isOwner()) {
-        refusal = QStringLiteral("Owner account cannot be edited.");
-    } else if (*stored->id == *_currentUser->id) {
-        refusal = QStringLiteral("You cannot change your own account.");
-    } else if (!isSubUserRole(user.role)) {
-        refusal = QStringLiteral("A user's role must be admin or staff.");
-    } else {
-        refusal =
-            grantRefusal(permissions, LocalPermissionService::instance().getPermissionsBySubUser(*stored->id),
-                         stored->isAdmin() || user.role == QLatin1String("admin"));
-    }
-    if (refusal) {
-        _errorMessage = refusal;
-        co_return false;
-    }
-    if (!store.updateSubUser(*stored->id, user.name, user.role, rightsRows(permissions))) {
-        throw AppError(QStringLiteral("User not found"));
-    }
-    co_return true;
-}
-
-QCoro::Task<bool> UserProvider::deleteUser(qint64 id) {
-    QPointer<UserProvider> self(this);
-    std::optional<QString> refusal;
-    bool deleted = false;
-    _deleting.insert(id);
-    try {
-        LocalUserService& store = LocalUserService::instance();
-        store.init();
-        LocalPermissionService::instance().init();
-        const std::optional<User> stored = store.getUserById(id);
-        if (!hasPermission(usersModule, QStringLiteral("delete"))) {
-            refusal = QStringLiteral("You don't have permission to delete users.");
-        } else if (!stored) {
-            deleted = true;
-        } else if (stored->isOwner()) {
-            refusal = QStringLiteral("Owner account cannot be deleted.");
-        } else if (_currentUser && _currentUser->id == stored->id) {
-            refusal = QStringLiteral("You cannot delete your own account.");
-        } else {
-            if (stored->serverId) {
-                // The server takes the account's rights away first: a change of rights like any other.
-                refusal = grantRefusal({}, LocalPermissionService::instance().getPermissionsBySubUser(id),
-                                       stored->isAdmin());
-            }
-            if (stored->serverId && !refusal) {
-                // The server has no deletion of users: the account loses every right there first.
-                // A send of its rights that is under way ends before.
-                while (_userPush->isRunning()) {
-                    co_await qCoro(_userPush, &SerialRun::finished);
-                    if (!self) {
-                        co_return false;
-                    }
-                }
-                const std::optional<QString> token = co_await NetworkHelper::syncToken();
-                if (!self) {
-                    co_return false;
-                }
-                if (!token) {
-                    refusal = offlineRemovalRefusal;
-                } else {
-                    const QJsonArray payload = rightsPayload(
-                        noAccess(LocalPermissionService::instance().getPermissionsBySubUser(id)));
-                    std::optional<QString> failure;
-                    try {
-                        co_await RemotePermissionService::createPermissions(payload, *stored->serverId,
-                                                                            *token);
-                    } catch (const std::exception& error) {
-                        failure = AppError::messageOf(error);
-                    }
-                    if (!self) {
-                        co_return false;
-                    }
-                    if (failure) {
-                        qWarning().noquote() << "⚠️ The rights of " + userLabel(*stored) +
-                                                    " could not be removed on the server: " + *failure;
-                        refusal = offlineRemovalRefusal;
-                    }
-                }
-            }
-            if (!refusal) {
-                co_await store.deleteSubUser(id);
-                deleted = true;
-                if (!stored->serverId) {
-                    // The server deletes no accounts: a registration that went without an answer
-                    // left one there with no rights, which nothing here follows any more.
-                    IdempotencyKey::forget(QStringLiteral("users"), id);
-                }
-            }
-        }
-    } catch (const std::exception& error) {
-        if (!self) {
-            co_return false;
-        }
-        qWarning().noquote() << "❌ Delete user failed: " + AppError::messageOf(error);
-        refusal = QStringLiteral("Delete failed");
-        deleted = false;
-    }
-    if (!self) {
-        co_return false;
-    }
-    _deleting.remove(id);
-    if (refusal) {
-        _errorMessage = refusal;
-        deleted = false;
-    }
-    co_return deleted;
-}
-
-QCoro::Task<void> UserProvider::syncUnsyncedUsers() {
-    QPointer<UserProvider> self(this);
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!self || !token) {
-        co_return;
-    }
-    co_await pushUsers(QStringLiteral("⚠️ Sync step failed: "));
-    if (!self) {
-        co_return;
-    }
-    co_await loadUsers();
-}
-
-QCoro::Task<SyncReport> UserProvider::syncUsers() {
-    QPointer<UserProvider> self(this);
-    SyncReport report;
-    co_await loadUsers();
-    if (!self) {
-        co_return report;
-    }
-    report.online = co_await NetworkHelper::canSync();
-    if (!self) {
-        co_return report;
-    }
-    co_await syncUnsyncedUsers();
-    if (!self) {
-        co_return report;
-    }
-    co_await loadUsers();
-    if (!self) {
-        co_return report;
-    }
-    for (const User& user : _users) {
-        report.pending += user.isSynced == 0 ? 1 : 0;
-    }
-    co_return report;
-}
-
-QCoro::Task<void> UserProvider::pushUsers(QString failureLabel) {
-    QPointer<UserProvider> self(this);
-    try {
-        co_await _userPush->run([this] { return pushUsersRound(); });
-    } catch (const std::exception& error) {
-        if (self) {
-            qWarning().noquote() << failureLabel + AppError::messageOf(error);
-        }
-    }
-}
-
-QCoro::Task<void> UserProvider::pushUsersRound() {
-    QPointer<UserProvider> self(this);
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!self || !token) {
-        co_return;
-    }
-    LocalUserService& store = LocalUserService::instance();
-    store.init();
-    LocalPermissionService::instance().init();
-    const QList<User> rows = co_await store.getUnsyncedUsers();
-    if (!self) {
-        co_return;
-    }
-    for (const User& row : rows) {
-        if (!row.id || _deleting.contains(*row.id)) {
-            continue;
-        }
-        if (row.isOwner()) {
-            // Nothing of an owner is sent. Its row takes the signed-in account's server id only when it
-            // is that account.
-            std::optional<qint64> serverId = row.serverId;
-            if (!serverId && _currentUser && _currentUser->id == row.id) {
-                serverId = _currentUser->serverId;
-            }
-            store.markSynced(*row.id, serverId);
-            continue;
-        }
-        try {
-            co_await pushSubUser(row, *token);
-        } catch (const std::exception& error) {
-            if (!self) {
-                co_return;
-            }
-            qWarning().noquote() << "❌ User sync failed: " + AppError::messageOf(error);
-        }
-        if (!self) {
-            co_return;
-        }
-    }
-}
-
-std::optional<qint64> UserProvider::registrationParent(const User& row) const {
-    if (_currentUser && _currentUser->serverId) {
-        return _currentUser->serverId;
-    }
-    if (row.parentId) {
-        const std::optional<User> parent = LocalUserService::instance().getUserById(*row.parentId);
-        if (parent && parent->serverId) {
-            return parent->serverId;
-        }
-    }
-    return std::nullopt;
-}
-
-QCoro::Task<void> UserProvider::pushSubUser(User row, QString token) {
-    QPointer<UserProvider> self(this);
-    const qint64 id = *row.id;
-    if (row.serverId) {
-        // Its own account's rights are not the signed-in user's to send, and rights never read here
-        // (an account taken from the server) are not sent as if there were none.
-        if ((_currentUser && _currentUser->id == row.id) ||
-            LocalPermissionService::instance().getPermissionsBySubUser(id).isEmpty()) {
-            qInfo().noquote() << "⏭️ User " + userLabel(row) + " has no rights of its own to send";
-            co_return;
-        }
-        co_await sendRights(id, *row.serverId, token);
-        co_return;
-    }
-    // The server registers a user with its typed password only: the stored hash is never sent.
-    if (row.password.isEmpty() || PasswordHasher::isHash(row.password)) {
-        qWarning().noquote() << "⏭️ User " + userLabel(row) +
-                                    " has no password held for its registration; it stays pending";
-        co_return;
-    }
-    const std::optional<qint64> parent = registrationParent(row);
-    if (!parent) {
-        qInfo().noquote() << "⏭️ User " + userLabel(row) + " waits for its owner's server id";
-        co_return;
-    }
-    std::optional<qint64> serverId;
-    serverId = co_await SubUserRegistration::registerUser(row, registrationUsername(row), *parent, token);
-    if (!self || !serverId) {
-        co_return;
-    }
-    qInfo().noquote() << "✅ User " + userLabel(row) + " registered on the server";
-    co_await sendRights(id, *serverId, token);
-}
-
-QCoro::Task<void> UserProvider::sendRights(qint64 id, qint64 serverId, QString token) {
-    QPointer<UserProvider> self(this);
-    const QList<ModuleAccess> sent = accessOf(LocalPermissionService::instance().getPermissionsBySubUser(id));
-    co_await RemotePermissionService::createPermissions(rightsPayload(sent), serverId, token);
-    if (!self) {
-        co_return;
-    }
-    // Rights changed while they travelled wait for the next push.
-    if (!_deleting.contains(id) &&
-        accessOf(LocalPermissionService::instance().getPermissionsBySubUser(id)) == sent) {
-        LocalUserService::instance().markSynced(id);
-        qInfo().noquote() << "✅ Rights of user " + QString::number(id) + " sent";
-    }
 }

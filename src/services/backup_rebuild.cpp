@@ -167,7 +167,7 @@ int insertRows(SQLite::Database& db, const BackupFamily& family, const QJsonArra
             }
         } catch (const RowRefused& refusal) {
             ++skipped;
-            qWarning().noquote() << QStringLiteral("⚠️ Restore: skipped a %1 row (id %2) — %3")
+            qWarning().noquote() << QStringLiteral("Restore: skipped a %1 row (id %2) — %3")
                                         .arg(family.table, idText(id), refusal.reason);
         }
     }

@@ -60,8 +60,7 @@ QString IdempotencyKey::forRow(const QString& table, std::optional<qint64> local
         }
         installation = installationId();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ No installation id for the request key: " +
-                                    QString::fromUtf8(error.what());
+        qWarning().noquote() << "No installation id for the request key: " + QString::fromUtf8(error.what());
         return {};
     }
     if (installation.isEmpty()) {

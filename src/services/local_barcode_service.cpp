@@ -200,7 +200,7 @@ QCoro::Task<std::optional<QString>> LocalBarcodeService::generateBarcodePDF(QLis
                                                                             bool showCompanyName) {
     const QString folder = getDownloadPath();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        qWarning().noquote() << "PDF ERROR: " + QStringLiteral("No folder to save the sheet in");
+        qWarning().noquote() << "PDF error: " + QStringLiteral("No folder to save the sheet in");
         co_return std::nullopt;
     }
     const QString path = folder + QLatin1Char('/') + QStringLiteral("barcodes_") +
@@ -213,10 +213,10 @@ QCoro::Task<std::optional<QString>> LocalBarcodeService::generateBarcodePDF(QLis
     options.showCompanyName = showCompanyName;
     const LabelSheet::Outcome outcome = co_await QtConcurrent::run(&LabelSheet::write, barcodes, options, path);
     for (const QString& problem : outcome.symbolProblems) {
-        qWarning().noquote() << "PDF ERROR: " + problem;
+        qWarning().noquote() << "PDF error: " + problem;
     }
     if (!outcome.failure.isEmpty()) {
-        qWarning().noquote() << "PDF ERROR: " + outcome.failure;
+        qWarning().noquote() << "PDF error: " + outcome.failure;
         co_return std::nullopt;
     }
     co_return path;

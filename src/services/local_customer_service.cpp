@@ -92,8 +92,8 @@ void LocalCustomerService::insertFullCustomers(const QList<Customer>& list) {
     try {
         customers.insertPulledKeepingPictures(list);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Customer batch insert failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Customer batch insert failed: " + AppError::messageOf(error);
         throw AppError(AppError::messageOf(error));
     }
-    qInfo().noquote() << "✅ Customers inserted successfully";
+    qInfo().noquote() << "Customers inserted successfully";
 }

@@ -35,7 +35,7 @@ void LocalPermissionService::addPermissionsBulk(const QList<UserPermission>& per
     SQLite::Database& db = DatabaseService::instance().database();
     NestedTransaction transaction(db);
     for (const UserPermission& permission : permissions) {
-        qInfo().noquote() << "💾 Saving permission:";
+        qInfo().noquote() << "Saving permission:";
         qInfo().noquote() << "SubUserId: " + QString::number(permission.subUserId);
         qInfo().noquote() << "Module: " + permission.module;
         permissionsTable.insertUnsent(permission.toMap());

@@ -165,7 +165,7 @@ qint64 LocalProductService::addProduct(const Product& product) {
         SqlRows::execute(database, insert, values);
         return database.getLastInsertRowid();
     });
-    qInfo().noquote() << "✅ Product added: " + product.name;
+    qInfo().noquote() << "Product added: " + product.name;
     return id;
 }
 
@@ -185,7 +185,7 @@ int LocalProductService::updateProduct(const Product& product) {
 int LocalProductService::deleteProduct(qint64 id) {
     const int deleted = StoreErrors::wrap(QStringLiteral("Delete product failed: "),
                                           [id] { return productsTable.remove(id); });
-    qInfo().noquote() << "✅ Product deleted: ID " + QString::number(id);
+    qInfo().noquote() << "Product deleted: ID " + QString::number(id);
     return deleted;
 }
 
@@ -233,7 +233,7 @@ int LocalProductService::restockProduct(qint64 id, qint64 quantity) {
         transaction.commit();
         return count;
     });
-    qInfo().noquote() << "✅ Restocked: " + name + " (+" + QString::number(quantity) + ")";
+    qInfo().noquote() << "Restocked: " + name + " (+" + QString::number(quantity) + ")";
     return changed;
 }
 
@@ -365,7 +365,7 @@ QList<qint64> LocalProductService::bulkInsertProducts(const QList<Product>& prod
         transaction.commit();
         return inserted;
     });
-    qInfo().noquote() << "✅ Bulk inserted " + QString::number(ids.size()) + " products";
+    qInfo().noquote() << "Bulk inserted " + QString::number(ids.size()) + " products";
     return ids;
 }
 

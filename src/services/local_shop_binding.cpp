@@ -52,7 +52,7 @@ std::optional<qint64> LocalShopBinding::boundOwner() {
         return stored;
     }
     if (preferred) {
-        qInfo().noquote() << "🔗 Shop binding taken from the preferences into the database (owner " +
+        qInfo().noquote() << "Shop binding taken from the preferences into the database (owner " +
                                  QString::number(*preferred) + ")";
         storeInDatabase(*preferred);
     }

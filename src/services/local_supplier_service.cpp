@@ -193,11 +193,11 @@ void LocalSupplierService::insertFullSuppliers(const QList<Supplier>& list) {
         const int linked = BillSuppliers::linkWaitingBills(db);
         transaction.commit();
         if (linked > 0) {
-            qInfo().noquote() << QStringLiteral("✅ %1 pulled bill(s) put under their supplier").arg(linked);
+            qInfo().noquote() << QStringLiteral("%1 pulled bill(s) put under their supplier").arg(linked);
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Supplier insert failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Supplier insert failed: " + AppError::messageOf(error);
         throw AppError(AppError::messageOf(error));
     }
-    qInfo().noquote() << "✅ Suppliers inserted successfully";
+    qInfo().noquote() << "Suppliers inserted successfully";
 }

@@ -75,7 +75,7 @@ QCoro::Task<void> forgetPassword(QString email) {
     try {
         co_await SecureStore::instance().remove(LocalUserService::pendingPasswordKey(email));
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Could not forget the held password of " + email + ": " +
+        qWarning().noquote() << "Could not forget the held password of " + email + ": " +
                                     AppError::messageOf(error);
     }
 }
@@ -102,7 +102,7 @@ QCoro::Task<qint64> LocalUserService::registerUser(User user) {
     RowMap row = user.toMap();
     row.insert(QStringLiteral("password"), stored);
     const qint64 id = SqlRows::insert(DatabaseService::db(), usersTable, row, SqlRows::Conflict::Replace);
-    qInfo().noquote() << "✅ User saved to SQLite: " + user.email + ", id: " + QString::number(id);
+    qInfo().noquote() << "User saved to SQLite: " + user.email + ", id: " + QString::number(id);
     if (user.serverId) {
         co_await forgetPassword(user.email);
     }
@@ -166,11 +166,11 @@ QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier,
             SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
                              {user.password, idValue(user.id.value_or(0))});
         }
-        qInfo().noquote() << "✅ User found in SQLite: " + user.email + ", id: " + idText(user.id);
+        qInfo().noquote() << "User found in SQLite: " + user.email + ", id: " + idText(user.id);
         co_return user;
     }
     // Not the identifier: on a miss it may be a password typed into the wrong field.
-    qInfo().noquote() << "❌ User not found in SQLite";
+    qInfo().noquote() << "User not found in SQLite";
     co_return std::nullopt;
 }
 
@@ -180,8 +180,7 @@ QCoro::Task<std::optional<User>> LocalUserService::offlineSignIn(QString identif
     const bool initial =
         password == QLatin1String(formerInitialPassword) || (!configured.isEmpty() && password == configured);
     if (user && user->isOwner() && initial) {
-        qWarning().noquote()
-            << "⚠️ The owner's account does not sign in offline with the initial password";
+        qWarning().noquote() << "The owner's account does not sign in offline with the initial password";
         co_return std::nullopt;
     }
     co_return user;
@@ -214,7 +213,7 @@ QCoro::Task<void> LocalUserService::updateUserById(User user) {
     row.remove(QStringLiteral("id"));
     row.insert(QStringLiteral("password"), stored);
     const int changed = SqlRows::update(DatabaseService::db(), usersTable, row, QStringLiteral("email = ?"), {user.email});
-    qInfo().noquote() << "✅ User updated in SQLite: " + user.email + ", id: " + idText(user.id);
+    qInfo().noquote() << "User updated in SQLite: " + user.email + ", id: " + idText(user.id);
     if (user.serverId || (holds && changed == 0)) {
         co_await forgetPassword(user.email);
     }
@@ -272,7 +271,7 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
             const auto existing = pulledUserMatch(database, user);
             if (noRoomWithoutEmail(database, user, existing.has_value())) {
                 qWarning().noquote()
-                    << "⏭️ Pulled user " + user.username.value_or(QString()) +
+                    << "Pulled user " + user.username.value_or(QString()) +
                            " has no e-mail, and this computer keeps another account without one";
                 continue;
             }
@@ -298,10 +297,10 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
         }
         transaction.commit();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Batch insert failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Batch insert failed: " + AppError::messageOf(error);
         throw AppError(AppError::messageOf(error));
     }
-    qInfo().noquote() << "✅ Users inserted successfully";
+    qInfo().noquote() << "Users inserted successfully";
     for (const User& user : users) {
         if (user.serverId) {
             co_await forgetPassword(user.email);
@@ -346,7 +345,7 @@ qint64 LocalUserService::insertSubUser(const User& user, QList<UserPermission> r
     }
     LocalPermissionService::instance().addPermissionsBulk(rights);
     transaction.commit();
-    qInfo().noquote() << "✅ User saved to SQLite: " + user.email + ", id: " + QString::number(id);
+    qInfo().noquote() << "User saved to SQLite: " + user.email + ", id: " + QString::number(id);
     return id;
 }
 
@@ -367,7 +366,7 @@ bool LocalUserService::updateSubUser(qint64 id, const QString& name, const QStri
     }
     LocalPermissionService::instance().addPermissionsBulk(rights);
     transaction.commit();
-    qInfo().noquote() << "✅ User updated in SQLite, id: " + QString::number(id);
+    qInfo().noquote() << "User updated in SQLite, id: " + QString::number(id);
     return true;
 }
 
@@ -408,8 +407,8 @@ QCoro::Task<void> LocalUserService::storeRegistration(qint64 id, qint64 serverId
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET username = ? WHERE id = ?"),
                          {username.isEmpty() ? QVariant() : QVariant(username), idValue(id)});
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Username " + username + " not stored for user " +
-                                    QString::number(id) + ": " + AppError::messageOf(error);
+        qWarning().noquote() << "Username " + username + " not stored for user " + QString::number(id) +
+                                    ": " + AppError::messageOf(error);
     }
     if (row) {
         co_await forgetPassword(row->value(QStringLiteral("email")).toString());
@@ -431,7 +430,7 @@ QCoro::Task<void> LocalUserService::forgetPendingPassword(QString email) {
 void LocalUserService::markRefused(qint64 id) {
     SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET status = 0 WHERE id = ?"),
                      {idValue(id)});
-    qInfo().noquote() << "⛔ User refused by the server, inactive here (id: " + QString::number(id) + ")";
+    qInfo().noquote() << "User refused by the server, inactive here (id: " + QString::number(id) + ")";
 }
 
 void LocalUserService::markRefusedByLogin(const QString& identifier) {
@@ -439,7 +438,7 @@ void LocalUserService::markRefusedByLogin(const QString& identifier) {
         DatabaseService::db(), QStringLiteral("UPDATE users SET status = 0 WHERE email = ? OR username = ?"),
         {identifier, identifier});
     if (changed > 0) {
-        qInfo().noquote() << "⛔ User refused by the server, inactive here";
+        qInfo().noquote() << "User refused by the server, inactive here";
     }
 }
 
@@ -455,5 +454,5 @@ QCoro::Task<void> LocalUserService::updatePasswordLocal(QString password, qint64
     const QString stored = co_await storedForm(password);
     SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ?, isSynced = 0 WHERE id = ?"),
                      {stored, idValue(userId)});
-    qInfo().noquote() << "✅ Local password updated (userId: " + QString::number(userId) + ")";
+    qInfo().noquote() << "Local password updated (userId: " + QString::number(userId) + ")";
 }

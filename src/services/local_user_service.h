@@ -26,7 +26,7 @@ public:
     void init();
 
     // Inserts the user, replacing any row with the same id, e-mail or username; answers the new id.
-    // Logs "✅ User saved to SQLite: <email>, id: <id>". Database and secure-store errors reach the
+    // Logs "User saved to SQLite: <email>, id: <id>". Database and secure-store errors reach the
     // caller unchanged.
     QCoro::Task<qint64> registerUser(User user);
     // Exact comparisons. Raise "Email check failed: " / "Username check failed: " + the cause.
@@ -52,7 +52,7 @@ public:
     // Raises "Get all users failed: " + the cause.
     QList<User> getAllUsers();
     // Writes every column but the id to the row whose e-mail equals the record's; a record whose
-    // e-mail is not stored changes nothing. Logs "✅ User updated in SQLite: <email>, id: <id>".
+    // e-mail is not stored changes nothing. Logs "User updated in SQLite: <email>, id: <id>".
     QCoro::Task<void> updateUserById(User user);
     // Rows not yet sent; a row without a server id carries its held typed password, when there is one.
     QCoro::Task<QList<User>> getUnsyncedUsers();
@@ -62,7 +62,7 @@ public:
     // a new one has no password here (it signs in on the server first), unless the configuration sets
     // an initial password, whose hash an admin or staff account then gets (never the owner's). Each
     // takes the server's status,
-    // except that a row made inactive here stays inactive. A failure is logged ("❌ Batch
+    // except that a row made inactive here stays inactive. A failure is logged ("Batch
     // insert failed: "), rolls everything back and is raised.
     QCoro::Task<void> insertFullUsers(QList<User> users);
     // Answers the number of rows deleted (0 for an unknown id). Raises "Delete user failed: " + the
@@ -76,7 +76,7 @@ public:
     void markRefused(qint64 id);
     void markRefusedByLogin(const QString& identifier);
     // Stores the new password's hash and marks the row unsynced. Logs
-    // "✅ Local password updated (userId: <id>)".
+    // "Local password updated (userId: <id>)".
     QCoro::Task<void> updatePasswordLocal(QString password, qint64 userId);
 
     // The sub-users of the user administration, each written with its rights in one transaction

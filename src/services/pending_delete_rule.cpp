@@ -14,7 +14,7 @@ QCoro::Task<bool> PendingDeleteRule::deleteRow(QString entity, std::optional<qin
             co_await deleteOnServer(*token);
             doneOnServer = true;
         } catch (const std::exception& error) {
-            qWarning().noquote() << "⚠️ Remote delete failed: " + AppError::messageOf(error);
+            qWarning().noquote() << "Remote delete failed: " + AppError::messageOf(error);
         }
     }
 

@@ -8,7 +8,7 @@
 // How a state holder deletes a row that the account server may know:
 //  1. when the row has a server id and a token is given (online and signed in), the server deletion
 //     is tried at once; one that returns without raising is done, one that raises is logged as
-//     "⚠️ Remote delete failed: " and the cause;
+//     "Remote delete failed: " and the cause;
 //  2. when the row has a server id and the server deletion was not done, the pair (entity word,
 //     server id) is queued in pending_deletes for the synchronisation manager;
 //  3. the local row is deleted. Should that fail, the entry queued in step 2 is taken back and the

@@ -772,10 +772,10 @@ std::optional<QString> ReceiptService::downloadReceipt(const QString& fileName, 
         if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
             throw AppError(file.errorString());
         }
-        qInfo().noquote() << "✅ PDF Saved to: " + path;
+        qInfo().noquote() << "PDF Saved to: " + path;
         return path;
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Error saving PDF: " + AppError::messageOf(error);
+        qWarning().noquote() << "Error saving PDF: " + AppError::messageOf(error);
     }
     return std::nullopt;
 }

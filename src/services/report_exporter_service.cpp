@@ -272,7 +272,7 @@ std::optional<QString> ReportExporterService::save(const QString& fileName, cons
         }
         return path;
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Report export failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Report export failed: " + AppError::messageOf(error);
     }
     return std::nullopt;
 }
@@ -295,7 +295,7 @@ std::optional<QString> writeReportFile(const ReportExport& report, const QString
                                      : ReportExporterService::csvText(report).toUtf8();
         return ReportExporterService::save(name, bytes);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Report export failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Report export failed: " + AppError::messageOf(error);
     }
     return std::nullopt;
 }
@@ -338,6 +338,6 @@ QCoro::Task<void> ReportExporterService::printReport(ReportExport report, QStrin
         const std::shared_ptr<const PagedDocument> printed = document(report, title, subtitle, true);
         co_await DocumentPrinter::printWithInstalled(printed);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Report print failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Report print failed: " + AppError::messageOf(error);
     }
 }

@@ -56,7 +56,7 @@ bool startInstaller(const QString& path) {
     if (!QProcess::startDetached(path, {})) {
         return false;
     }
-    qInfo().noquote() << "⏳ Waiting before closing app...";
+    qInfo().noquote() << "Waiting before closing app...";
     QTimer::singleShot(10000, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
     return true;
 }
@@ -227,8 +227,7 @@ bool UpdateService::isUpdateAvailable(const QString& current, const QString& lat
             bool ok = false;
             const qint64 number = part.toLongLong(&ok);
             if (!ok || number < 0) {
-                qWarning().noquote() << "⚠️ Version compare error: \"" + part +
-                                            "\" is not a whole number";
+                qWarning().noquote() << "Version compare error: \"" + part + "\" is not a whole number";
                 return false;
             }
             numbers->append(number);
@@ -300,19 +299,19 @@ bool UpdateService::verifySignature(const QString& path, const QByteArray& signa
 QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
     const QUrl address(url);
     if (!isTrustedDownloadUrl(address)) {
-        qWarning().noquote() << "❌ Untrusted update URL rejected";
+        qWarning().noquote() << "Untrusted update URL rejected";
         co_return false;
     }
     const QByteArray key = AppConfig::instance().updatePublicKey().toLatin1();
     if (key.isEmpty()) {
-        qWarning().noquote() << "❌ Update not installed: no key to check installers is configured";
+        qWarning().noquote() << "Update not installed: no key to check installers is configured";
         co_return false;
     }
     // A folder of its own that only this user may read or write.
     auto folder =
         std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vazurir-update-XXXXXX")));
     if (!folder->isValid()) {
-        qWarning().noquote() << "❌ Update failed: no private folder for the download";
+        qWarning().noquote() << "Update failed: no private folder for the download";
         co_return false;
     }
     folder->setAutoRemove(false);
@@ -343,7 +342,7 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
         co_await fetchChecked(signatureUrl, &signatureBuffer, signatureSizeLimit, noProgress);
         downloaded = true;
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Update failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Update failed: " + AppError::messageOf(error);
     }
     if (prompts.downloadEnded) {
         prompts.downloadEnded();
@@ -352,17 +351,17 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
         removeDownload(folder.get());
         co_return false;
     }
-    qInfo().noquote() << "✅ Download completed";
+    qInfo().noquote() << "Download completed";
     if (!verifySignature(path, signature, key)) {
-        qWarning().noquote() << "❌ Update failed: the installer's signature does not verify; it was deleted";
+        qWarning().noquote() << "Update failed: the installer's signature does not verify; it was deleted";
         removeDownload(folder.get());
         co_return false;
     }
-    qInfo().noquote() << "✅ File exists, starting installer...";
-    qInfo().noquote() << "🚀 Launching installer...";
+    qInfo().noquote() << "File exists, starting installer...";
+    qInfo().noquote() << "Launching installer...";
     const InstallerStart start = updateState().installerStart ? updateState().installerStart : startInstaller;
     if (!start(path)) {
-        qWarning().noquote() << "❌ Update failed: the installer did not start";
+        qWarning().noquote() << "Update failed: the installer did not start";
         removeDownload(folder.get());
         co_return false;
     }
@@ -372,7 +371,7 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
 QCoro::Task<bool> UpdateService::checkForUpdate() {
     UpdateState& state = updateState();
     if (!isSetUp()) {
-        qInfo().noquote() << "ℹ️ Updates are not set up on this computer (no update/public_key)";
+        qInfo().noquote() << "Updates are not set up on this computer (no update/public_key)";
         co_return false;
     }
     try {
@@ -381,8 +380,8 @@ QCoro::Task<bool> UpdateService::checkForUpdate() {
             co_return false;
         }
         const QString current = currentVersion();
-        qInfo().noquote() << "📦 Current Version: " + current;
-        qInfo().noquote() << "🌐 Server Version: " + release->version;
+        qInfo().noquote() << "Current Version: " + current;
+        qInfo().noquote() << "Server Version: " + release->version;
         if (!isUpdateAvailable(current, release->version) || state.dialogShown || !state.prompts.offer) {
             co_return false;
         }
@@ -411,7 +410,7 @@ QCoro::Task<bool> UpdateService::checkForUpdate() {
             offer.afterFailure = true;
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Update check failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Update check failed: " + AppError::messageOf(error);
     }
     co_return false;
 }
@@ -451,7 +450,7 @@ QCoro::Task<UpdateCheckResult> UpdateService::checkForUpdateManual(QWidget* cont
         state.dialogShown = false;
         co_return UpdateCheckResult::updateAvailable;
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Manual update check failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Manual update check failed: " + AppError::messageOf(error);
     }
     state.dialogShown = false;
     co_return UpdateCheckResult::failed;

@@ -166,8 +166,8 @@ private slots:
         } else {
             runTask(holder.generateForProduct(unsaved, QStringLiteral("1")));
         }
-        QVERIFY(log.mentions(bulk ? QStringLiteral("❌ Bulk barcode error: ")
-                                  : QStringLiteral("❌ generateForProduct error: ")));
+        QVERIFY(log.mentions(bulk ? QStringLiteral("Bulk barcode error: ")
+                                  : QStringLiteral("generateForProduct error: ")));
         QVERIFY(labels().getAllBarcodes().isEmpty());
     }
 
@@ -205,13 +205,13 @@ private slots:
         QTest::newRow("three ids") << 201 << QByteArray(R"({"ids": [7, 8, 9]})") << QList<qint64>{7, 8, 9}
                                    << QString();
         QTest::newRow("two ids") << 201 << QByteArray(R"({"ids": [7, 8]})") << QList<qint64>{7, 8, 0}
-                                 << QStringLiteral("⚠️ Sync failed: ");
+                                 << QStringLiteral("Sync failed: ");
         QTest::newRow("more ids than rows") << 201 << QByteArray(R"({"ids": [7, 8, 9, 10]})")
                                             << QList<qint64>{7, 8, 9} << QString();
         QTest::newRow("200 instead of 201") << 200 << QByteArray(R"({"ids": [7, 8, 9]})") << QList<qint64>{0, 0, 0}
-                                            << QStringLiteral("⚠️ Sync failed: Failed to bulk sync barcodes");
+                                            << QStringLiteral("Sync failed: Failed to bulk sync barcodes");
         QTest::newRow("201 without ids") << 201 << QByteArray(R"({"success": true})") << QList<qint64>{0, 0, 0}
-                                         << QStringLiteral("⚠️ Sync failed: Server did not return IDs");
+                                         << QStringLiteral("Sync failed: Server did not return IDs");
     }
 
     void pushAnswers() {
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(holder.unsyncedCount(),
                  static_cast<int>(std::count(serverIds.cbegin(), serverIds.cend(), 0)));
         if (logged.isEmpty()) {
-            QVERIFY(!log.mentions(QStringLiteral("⚠️ Sync failed: ")));
+            QVERIFY(!log.mentions(QStringLiteral("Sync failed: ")));
         } else {
             QVERIFY2(log.mentions(logged), qPrintable(log.lines().join('\n')));
         }
@@ -383,7 +383,7 @@ private slots:
         runTask(holder.generateForProduct(tea, QStringLiteral("111")));
         LogCapture log;
         QVERIFY(!runTask(holder.deleteBarcode(*holder.barcodes().first().id + 40)));
-        QVERIFY(log.mentions(QStringLiteral("❌ Delete error: ")));
+        QVERIFY(log.mentions(QStringLiteral("Delete error: ")));
         QCOMPARE(holder.barcodes().size(), 1);
         // A row the server never had is deleted here only, and not queued.
         QVERIFY(runTask(holder.deleteBarcode(*holder.barcodes().first().id)));

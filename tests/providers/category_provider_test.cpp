@@ -156,7 +156,7 @@ private slots:
         CategoryProvider provider;
         LogCapture log;
         runTask(provider.syncUnsyncedCategories());
-        QVERIFY(log.mentions(QStringLiteral("⏭️ Skipping category %1 with empty name").arg(blank)));
+        QVERIFY(log.mentions(QStringLiteral("Skipping category %1 with empty name").arg(blank)));
         QCOMPARE(requestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/categories")), 0);
         QCOMPARE(categories().getCategoryById(blank)->isSynced, 0);
     }

@@ -360,7 +360,7 @@ private slots:
         server.faults().set("GET", "/customers", fault(500));
         LogCapture log;
         runTask(holder.loadCustomers());
-        QVERIFY(log.mentions(QStringLiteral("❌ Remote fetch failed: Failed to fetch customers")));
+        QVERIFY(log.mentions(QStringLiteral("Remote fetch failed: Failed to fetch customers")));
         QCOMPARE(customerFirstNames(holder.customers()), QStringList{"Sana"});
         QVERIFY(!holder.errorMessage());
     }
@@ -542,7 +542,7 @@ private slots:
         QCOMPARE(customerRequests(server.requests(), "POST").size(), 2);
         QCOMPARE(customersOnServer(owner).size(), 1);
         QVERIFY(std::any_of(log.lines().cbegin(), log.lines().cend(), [](const QString& line) {
-            return line.startsWith(QStringLiteral("❌ Sync failed for ")) &&
+            return line.startsWith(QStringLiteral("Sync failed for ")) &&
                    line.endsWith(QStringLiteral(": Failed to create customer"));
         }));
     }
@@ -854,7 +854,7 @@ private slots:
                          !line.contains(QLatin1String("Secret Street")),
                      qPrintable(line));
         }
-        QVERIFY(log.mentions(QStringLiteral("⚠️ Customer sync failed: ")));
+        QVERIFY(log.mentions(QStringLiteral("Customer sync failed: ")));
     }
 };
 

@@ -505,14 +505,14 @@ private slots:
         employee.bankName = QStringLiteral("Meezan");
         LogCapture log;
         QVERIFY(runTask(holder.addEmployee(employee)));
-        QVERIFY(log.mentions(QStringLiteral("⚠️ Employee sync failed: The code is not accepted")));
+        QVERIFY(log.mentions(QStringLiteral("Employee sync failed: The code is not accepted")));
         QVERIFY(!log.mentions(QStringLiteral("03001234567")));
         QVERIFY(!log.mentions(QStringLiteral("Meezan")));
 
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"),
                             fault(422, "The contact 03001234567 is taken"));
         runTask(holder.syncUnsyncedEmployees());
-        QVERIFY(log.mentions(QStringLiteral("❌ Sync failed for Asad: The contact 03001234567 is taken")));
+        QVERIFY(log.mentions(QStringLiteral("Sync failed for Asad: The contact 03001234567 is taken")));
     }
 
     void aSecondPushJoinsTheRunningOne() {

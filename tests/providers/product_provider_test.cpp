@@ -364,7 +364,7 @@ private slots:
             QCOMPARE(sent.value(QStringLiteral("margin")).toDouble(), 40.5);
         }
         if (status == 500) {
-            QVERIFY(log.mentions(QStringLiteral("⚠️ Product sync failed: Failed to create product")));
+            QVERIFY(log.mentions(QStringLiteral("Product sync failed: Failed to create product")));
         }
     }
 
@@ -560,7 +560,7 @@ private slots:
         QCOMPARE(catalogueStore().getProductById(*milk.id)->isSynced, 1);
         QCOMPARE(onServer(milkOnServer).value(QStringLiteral("quantity")).toInteger(), 42);
         QCOMPARE(catalogueStore().getProductById(*lost.id)->isSynced, 0);
-        QVERIFY(log.mentions(QStringLiteral("❌ Sync failed for Lost: Failed to update product")));
+        QVERIFY(log.mentions(QStringLiteral("Sync failed for Lost: Failed to update product")));
 
         // Offline or signed out, the push sends nothing.
         server.clearRequests();

@@ -674,7 +674,7 @@ private slots:
         engine->watch(ReportType::purchase);
         runTask(engine->loadAll());
         QCOMPARE(engine->error(), std::optional<QString>(error));
-        QVERIFY(log.mentions(QStringLiteral("❌ ReportsProvider load ")));
+        QVERIFY(log.mentions(QStringLiteral("ReportsProvider load ")));
         QVERIFY(!engine->isLoading());
         QCOMPARE(engine->exportRowsOf(ReportType::purchase).size(), 1);
 

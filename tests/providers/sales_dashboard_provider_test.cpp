@@ -183,7 +183,7 @@ private slots:
         LogCapture log;
         runTask(sales.loadDashboardData());
         QCOMPARE(OrderService::instance().getOrdersCount(), 0);
-        QVERIFY(log.mentions(QStringLiteral("❌ DASHBOARD ERROR: ")));
+        QVERIFY(log.mentions(QStringLiteral("Dashboard error: ")));
         QVERIFY(!sales.isLoading());
     }
 
@@ -193,7 +193,7 @@ private slots:
         SalesDashboardProvider sales;
         LogCapture log;
         runTask(sales.loadDashboardData());
-        QVERIFY(log.mentions(QStringLiteral("❌ DASHBOARD ERROR: Failed to fetch orders")));
+        QVERIFY(log.mentions(QStringLiteral("Dashboard error: Failed to fetch orders")));
         QVERIFY(!sales.isLoading());
     }
 

@@ -191,7 +191,7 @@ private slots:
             QCOMPARE(storedSim(ids.at(index)).serverId.has_value(), synced.at(index) == 1);
         }
         if (firstAnswer == QLatin1String("timeout")) {
-            QVERIFY(log.mentions(QStringLiteral("❌ SIM SYNC ERROR: ")));
+            QVERIFY(log.mentions(QStringLiteral("SIM sync error: ")));
         }
     }
 

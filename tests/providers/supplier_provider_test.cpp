@@ -308,7 +308,7 @@ private slots:
         LogCapture log;
         SupplierProvider suppliers;
         QVERIFY(runTask(suppliers.addSupplier(newSupplier(QStringLiteral("Ali"), QStringLiteral("ali@traders.pk")))));
-        QVERIFY(log.mentions(QStringLiteral("SUPPLIER CREATE BODY: ")));
+        QVERIFY(log.mentions(QStringLiteral("Supplier create body: ")));
         QVERIFY(!log.mentions(QStringLiteral("abc.def.ghi")));
     }
 };

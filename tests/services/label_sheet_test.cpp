@@ -364,7 +364,7 @@ private slots:
                      .hasMatch(),
                  qPrintable(*path));
         QCOMPARE(readSheet(*path).skus(), (QStringList{"SKU: V1", "SKU: V2"}));
-        QCOMPARE(log.mentions(QStringLiteral("PDF ERROR: ")), logged);
+        QCOMPARE(log.mentions(QStringLiteral("PDF error: ")), logged);
         QFile::remove(*path);
     }
 
@@ -379,7 +379,7 @@ private slots:
             {sheetRow(QStringLiteral("F1"))}, 3, QStringLiteral("A4"), true, true, true));
         qputenv("HOME", home.path().toUtf8());
         QVERIFY(!path.has_value());
-        QVERIFY(log.mentions(QStringLiteral("PDF ERROR: ")));
+        QVERIFY(log.mentions(QStringLiteral("PDF error: ")));
     }
 
 private:

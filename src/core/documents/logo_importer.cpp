@@ -71,7 +71,7 @@ bool writeJpeg(const QImage& image, const QString& path, QString* problem) {
 
 LogoImporter::Outcome LogoImporter::importNow(const QString& pickedPath) {
     const auto refuse = [](const QString& why, const QString& logLine) {
-        qWarning().noquote() << "❌ Image error: " + logLine;
+        qWarning().noquote() << "Image error: " + logLine;
         return Outcome{std::nullopt, why};
     };
     // What the path names is looked at only once it is known to be a file of this computer.
@@ -118,7 +118,7 @@ LogoImporter::Outcome LogoImporter::importNow(const QString& pickedPath) {
     if (!writeJpeg(logoImage(picture), target, &problem)) {
         return refuse(QStringLiteral("The logo could not be saved."), problem);
     }
-    qInfo().noquote() << "✅ Logo saved at: " + target;
+    qInfo().noquote() << "Logo saved at: " + target;
     return Outcome{target, QString()};
 }
 

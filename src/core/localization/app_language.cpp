@@ -20,13 +20,13 @@ QHash<QString, QString> loadUrduTable() {
     QHash<QString, QString> table;
     QFile file(QStringLiteral(":/core/translations_ur.json"));
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "❌ Urdu texts missing from the program's resources";
+        qWarning().noquote() << "Urdu texts missing from the program's resources";
         return table;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qWarning().noquote() << "❌ Urdu texts unreadable: " + error.errorString();
+        qWarning().noquote() << "Urdu texts unreadable: " + error.errorString();
         return table;
     }
     const QJsonObject object = document.object();

@@ -19,7 +19,7 @@ ConnectivityMonitor& ConnectivityMonitor::instance() {
         if (SystemConnectivityMonitor::systemCanTell()) {
             slot() = new SystemConnectivityMonitor(QCoreApplication::instance());
         } else {
-            qInfo().noquote() << "⚠️ No connectivity monitor on this system; the account server's answers "
+            qInfo().noquote() << "No connectivity monitor on this system; the account server's answers "
                                  "tell whether it is up.";
             slot() = new ServerAnswerMonitor(QCoreApplication::instance());
         }

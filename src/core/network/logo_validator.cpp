@@ -112,7 +112,7 @@ std::optional<QByteArray> LogoValidator::validateImageFormat(const QByteArray& b
 
 std::optional<QByteArray> LogoValidator::readLocalImage(const QString& path) {
     if (!isAllowedLocalPath(path)) {
-        qWarning().noquote() << "⚠️ Logo not read: only pictures in the program's logos folder are used";
+        qWarning().noquote() << "Logo not read: only pictures in the program's logos folder are used";
         return std::nullopt;
     }
     QFile file(path);
@@ -124,7 +124,7 @@ std::optional<QByteArray> LogoValidator::readLocalImage(const QString& path) {
 
 QCoro::Task<std::optional<QByteArray>> LogoValidator::fetchNetworkImage(QString url) {
     if (!isAllowedAddress(url)) {
-        qWarning().noquote() << "⚠️ Logo not fetched: only https addresses are used";
+        qWarning().noquote() << "Logo not fetched: only https addresses are used";
         co_return std::nullopt;
     }
     QNetworkRequest request{QUrl(url)};
@@ -170,7 +170,7 @@ QCoro::Task<std::optional<QByteArray>> LogoValidator::getValidImage(std::optiona
         }
         co_return readLocalImage(*pathOrUrl);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Logo not loaded: " + QString::fromUtf8(error.what());
+        qWarning().noquote() << "Logo not loaded: " + QString::fromUtf8(error.what());
     }
     co_return std::nullopt;
 }

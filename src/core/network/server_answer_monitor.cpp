@@ -27,9 +27,8 @@ void ServerAnswerMonitor::setProbeInterval(std::chrono::milliseconds interval) {
 }
 
 void ServerAnswerMonitor::followAnswers(bool answered) {
-    qInfo().noquote() << (answered
-                              ? QStringLiteral("🌐 The account server answers again")
-                              : QStringLiteral("⚠️ The account server does not answer; working offline"));
+    qInfo().noquote() << (answered ? QStringLiteral("The account server answers again")
+                                   : QStringLiteral("The account server does not answer; working offline"));
     if (answered) {
         _probe.stop();
     } else {

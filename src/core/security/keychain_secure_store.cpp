@@ -96,7 +96,7 @@ KeychainJob* KeychainSecureStore::startSystemJob(KeychainJob::Operation operatio
 
 void KeychainSecureStore::noteNoKeychain(const QString& reason) {
     if (!_noKeychain) {
-        qWarning().noquote() << "⚠️ No system keychain (" + reason +
+        qWarning().noquote() << "No system keychain (" + reason +
                                     "); secrets are kept in memory for this run only.";
     }
     _noKeychain = true;
@@ -129,7 +129,7 @@ QCoro::Task<KeychainSecureStore::Answer> KeychainSecureStore::ask(KeychainJob::O
                                                                   QString key, QString value) {
     Answer answer = co_await runOnce(operation, key, value);
     if (answer.outcome == KeychainJob::Outcome::OtherError) {
-        qWarning().noquote() << "⚠️ Keychain " + describe(operation) + " failed (" + answer.message +
+        qWarning().noquote() << "Keychain " + describe(operation) + " failed (" + answer.message +
                                     "); trying once more.";
         answer = co_await runOnce(operation, key, value);
     }
@@ -154,7 +154,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     case KeychainJob::Outcome::TimedOut:
         break;
     }
-    qWarning().noquote() << "❌ Keychain read failed: " + answer.message;
+    qWarning().noquote() << "Keychain read failed: " + answer.message;
     throw AppError(QStringLiteral("Cannot read the keychain: ") + answer.message);
 }
 
@@ -172,11 +172,11 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
             break;
         case KeychainJob::Outcome::OtherError:
         case KeychainJob::Outcome::TimedOut:
-            qWarning().noquote() << "⚠️ The keychain did not store a secret (" + answer.message +
+            qWarning().noquote() << "The keychain did not store a secret (" + answer.message +
                                         "); it is kept in memory for this run only.";
             break;
         case KeychainJob::Outcome::Refused:
-            qWarning().noquote() << "❌ Keychain write refused: " + answer.message;
+            qWarning().noquote() << "Keychain write refused: " + answer.message;
             throw AppError(QStringLiteral("Cannot write the keychain: ") + answer.message);
         }
     }
@@ -197,6 +197,6 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key) {
     case KeychainJob::Outcome::TimedOut:
         break;
     }
-    qWarning().noquote() << "❌ Keychain remove failed: " + answer.message;
+    qWarning().noquote() << "Keychain remove failed: " + answer.message;
     throw AppError(QStringLiteral("Cannot update the keychain: ") + answer.message);
 }

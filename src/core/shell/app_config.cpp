@@ -136,7 +136,7 @@ void AppConfig::load() {
         defaults.setValue(updateKeyKey, QString::fromLatin1(defaultUpdatePublicKey));
         defaults.sync();
         if (defaults.status() != QSettings::NoError) {
-            qWarning().noquote() << "⚠️ Cannot write the default configuration to " + path;
+            qWarning().noquote() << "Cannot write the default configuration to " + path;
         }
     }
     // An existing file is only read, never rewritten: a setting it leaves out takes its default.

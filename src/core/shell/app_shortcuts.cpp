@@ -70,7 +70,7 @@ QString AppShortcuts::logLine(AppIntent intent) {
     };
     for (const LogText& text : texts) {
         if (text.intent == intent) {
-            return QStringLiteral("⌨️ [") + QLatin1String(text.key) + QStringLiteral("] → ") +
+            return QStringLiteral("[") + QLatin1String(text.key) + QStringLiteral("] → ") +
                    QLatin1String(text.label);
         }
     }

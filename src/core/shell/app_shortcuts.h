@@ -48,7 +48,7 @@ public:
     // the keypad's Enter counts as Enter and the keypad flag is not a modifier.
     static std::optional<AppIntent> intentFor(QKeyCombination pressed);
 
-    // "⌨️ [" key "] → " label, the debug line an intent's action writes.
+    // "[" key "] → " label, the debug line an intent's action writes.
     static QString logLine(AppIntent intent);
 
     // The 18 lines of the shortcut guide, in order (Esc is not listed).

@@ -15,15 +15,16 @@ template <typename T> QCoro::Task<void> logFailureOf(QCoro::Task<T> task, QStrin
     try {
         co_await std::move(task);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ " + what + " failed: " + AppError::messageOf(error);
+        qWarning().noquote() << what + " failed: " + AppError::messageOf(error);
     } catch (...) {
-        qWarning().noquote() << "❌ " + what + " failed";
+        qWarning().noquote() << what + " failed";
     }
 }
 
 // Lets the started coroutine run on by itself; `what` names it in the log ("Login", "Sync"...).
 template <typename T> void start(QCoro::Task<T>&& task, const QString& what) {
-    logFailureOf(std::move(task), what);
+    // The one place a task is dropped on purpose (scripts/check-detached-tasks holds the rest).
+    static_cast<void>(logFailureOf(std::move(task), what));
 }
 
 } // namespace DetachedTask

@@ -44,7 +44,7 @@ void ShortcutContextManager::restore(const Saved& saved) {
 
 void ShortcutContextManager::triggerEnter() {
     if (!hasEnterHandler()) {
-        qDebug().noquote() << "⚠️ No Enter handler registered";
+        qDebug().noquote() << "No Enter handler registered";
         return;
     }
     // A copy: the handler may register another one (a dialog it opens) while it runs.

@@ -29,7 +29,7 @@ public:
     static Saved save();
     static void restore(const Saved& saved);
 
-    // Runs the handler; without one, only logs "⚠️ No Enter handler registered".
+    // Runs the handler; without one, only logs "No Enter handler registered".
     static void triggerEnter();
 
 private:

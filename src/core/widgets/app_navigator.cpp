@@ -62,18 +62,18 @@ void AppNavigator::pushAndRemoveAll(QWidget* page) {
 QWidget* AppNavigator::openNamed(const QString& name, const QVariantMap& arguments, Mode mode) {
     const auto factory = _routes.constFind(name);
     if (factory == _routes.constEnd() || !factory.value()) {
-        qWarning().noquote() << "❌ No screen is registered for the route " + name;
+        qWarning().noquote() << "No screen is registered for the route " + name;
         return nullptr;
     }
     if (const std::optional<QString> refusal = _guard.check(name)) {
-        qInfo().noquote() << "⚠️ Route refused without permission: " + name;
+        qInfo().noquote() << "Route refused without permission: " + name;
         AppNotifier::warning(this, Lang::translate(*refusal));
         emit refused(name, *refusal);
         return nullptr;
     }
     QWidget* page = factory.value()();
     if (!page) {
-        qWarning().noquote() << "❌ The route " + name + " built no screen";
+        qWarning().noquote() << "The route " + name + " built no screen";
         return nullptr;
     }
     page->setProperty(routeNameProperty, name);

@@ -21,7 +21,7 @@ HomeRoute HomeLanding::of(const User& user, const UserProvider& users) {
 
 QCoro::Task<void> HomeLanding::turnAway(QWidget* context, QString refusal) {
     QPointer<QWidget> caller(context);
-    qWarning().noquote() << "⚠️ Signed in with nowhere to land: " + refusal;
+    qWarning().noquote() << "Signed in with nowhere to land: " + refusal;
     if (AppProviders* providers = AppProviders::current()) {
         co_await providers->user().logoutSwitchAccount();
     }

@@ -351,13 +351,12 @@ QCoro::Task<void> PinLockScreen::openTarget() {
             co_return;
         }
         if (answers) {
-            qInfo().noquote() << "🔑 The session has no token and the server answers → password asked";
+            qInfo().noquote() << "The session has no token and the server answers → password asked";
             setVerifying(false);
             askPassword(PasswordReason::signInAgain);
             co_return;
         }
-        qInfo().noquote()
-            << "⚠️ The session has no token and the server does not answer → opening offline";
+        qInfo().noquote() << "The session has no token and the server does not answer → opening offline";
     }
     setVerifying(false);
     goToTarget();

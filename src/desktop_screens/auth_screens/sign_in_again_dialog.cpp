@@ -76,7 +76,7 @@ QCoro::Task<bool> SignInAgainDialog::signInAndSend(QWidget* context) {
     if (!signedIn) {
         co_return false;
     }
-    qInfo().noquote() << "🔑 Signed in again → sending what waits";
+    qInfo().noquote() << "Signed in again → sending what waits";
     if (caller) {
         AppNotifier::success(caller,
                              Lang::translate(QStringLiteral("Signed in again. Sending the changes…")));

@@ -174,7 +174,7 @@ QCoro::Task<void> SplashScreen::decide() {
     if (providers == nullptr) {
         co_return;
     }
-    qInfo().noquote() << "🔥 UPDATE CHECK CALLED";
+    qInfo().noquote() << "Update check called";
     const bool updating = co_await providers->sync().checkForUpdate();
     if (!self) {
         co_return;

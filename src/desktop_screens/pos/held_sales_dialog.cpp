@@ -1,12 +1,12 @@
 #include "desktop_screens/pos/held_sales_dialog.h"
 
-#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/values/money.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
-#include "providers/pos_provider.h"
+#include "providers/held_sales_provider.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -27,9 +27,9 @@ QString heldTextOf(const QVariant& value) {
 
 } // namespace
 
-HeldSalesDialog::HeldSalesDialog(PosProvider& pos, QWidget* parent)
+HeldSalesDialog::HeldSalesDialog(HeldSalesProvider& held, QWidget* parent)
     : QDialog(parent)
-    , _pos(pos)
+    , _held(held)
     , _table(new QTableWidget(this))
     , _empty(new QLabel(this))
     , _busy(new QLabel(this)) {
@@ -90,9 +90,9 @@ void HeldSalesDialog::reload() {
     QList<QVariantMap> rows;
     bool readable = true;
     try {
-        rows = _pos.getHeldCarts();
+        rows = _held.getHeldCarts();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Held sales not read: " + AppError::messageOf(error);
+        qWarning().noquote() << "Held sales not read: " + AppError::messageOf(error);
         readable = false;
     }
     // An unreadable list keeps the progress mark, as while it is read.
@@ -130,7 +130,7 @@ void HeldSalesDialog::onCellClicked(int row, int column) {
         emit resumeRequested(id);
     } else if (column == deleteColumn) {
         try {
-            _pos.deleteHeldCart(id);
+            _held.deleteHeldCart(id);
         } catch (const std::exception& error) {
             AppNotifier::error(this, QStringLiteral("Could not delete the held sale: ") + AppError::messageOf(error));
         }
@@ -138,12 +138,12 @@ void HeldSalesDialog::onCellClicked(int row, int column) {
     }
 }
 
-void HeldSalesDialog::showHeldSales(QWidget* panel, PosProvider& pos) {
+void HeldSalesDialog::showHeldSales(QWidget* panel, HeldSalesProvider& held) {
     QPointer<QWidget> guard(panel);
-    auto* dialog = new HeldSalesDialog(pos, panel);
+    auto* dialog = new HeldSalesDialog(held, panel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &HeldSalesDialog::resumeRequested, panel, [guard, &pos](qint64 id) {
-        if (!pos.resumeHeldCart(id) && guard) {
+    QObject::connect(dialog, &HeldSalesDialog::resumeRequested, panel, [guard, &held](qint64 id) {
+        if (!held.resumeHeldCart(id) && guard) {
             AppNotifier::error(guard, Lang::translate(QStringLiteral("Could not resume sale")));
         }
     });

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class PosProvider;
+class HeldSalesProvider;
 class QLabel;
 class QTableWidget;
 
@@ -14,7 +14,7 @@ class HeldSalesDialog : public QDialog {
 public:
     enum Column { titleColumn, resumeColumn, deleteColumn };
 
-    HeldSalesDialog(PosProvider& pos, QWidget* parent = nullptr);
+    HeldSalesDialog(HeldSalesProvider& held, QWidget* parent = nullptr);
 
     // Reads the held sales again.
     void reload();
@@ -27,7 +27,7 @@ public:
     static QString titleOf(const QVariantMap& row);
 
     // The order panel's Held chip.
-    static void showHeldSales(QWidget* panel, PosProvider& pos);
+    static void showHeldSales(QWidget* panel, HeldSalesProvider& held);
 
 signals:
     // The user chose to resume this held sale (the dialog closes first).
@@ -36,7 +36,7 @@ signals:
 private:
     void onCellClicked(int row, int column);
 
-    PosProvider& _pos;
+    HeldSalesProvider& _held;
     QTableWidget* _table;
     QLabel* _empty;
     QLabel* _busy;

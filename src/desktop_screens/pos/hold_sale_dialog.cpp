@@ -1,10 +1,10 @@
 #include "desktop_screens/pos/hold_sale_dialog.h"
 
-#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
-#include "providers/pos_provider.h"
+#include "providers/held_sales_provider.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -47,7 +47,7 @@ QString HoldSaleDialog::label() const {
     return _label->text();
 }
 
-void HoldSaleDialog::holdSale(QWidget* panel, PosProvider& pos) {
+void HoldSaleDialog::holdSale(QWidget* panel, HeldSalesProvider& held) {
     QPointer<QWidget> guard(panel);
     QPointer<HoldSaleDialog> dialog = new HoldSaleDialog(panel);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -58,7 +58,7 @@ void HoldSaleDialog::holdSale(QWidget* panel, PosProvider& pos) {
         return;
     }
     try {
-        if (pos.holdCurrentCart(label)) {
+        if (held.holdCurrentCart(label)) {
             AppNotifier::success(panel, Lang::translate(QStringLiteral("Sale held")));
         } else {
             AppNotifier::warning(panel, Lang::translate(QStringLiteral("Cart is empty")));

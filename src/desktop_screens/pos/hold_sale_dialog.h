@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <optional>
 
-class PosProvider;
+class HeldSalesProvider;
 class QLineEdit;
 
 // "Hold Sale": asks for an optional label and parks the till's cart under it.
@@ -18,7 +18,7 @@ public:
     // The order panel's Hold chip: asks for the label, then parks the cart; "Sale held" when it was,
     // "Cart is empty" when there was nothing to park, the store's failure otherwise. Cancelling (or
     // closing the dialog) changes nothing.
-    static void holdSale(QWidget* panel, PosProvider& pos);
+    static void holdSale(QWidget* panel, HeldSalesProvider& held);
 
 private:
     QLineEdit* _label;

@@ -161,8 +161,8 @@ QCoro::Task<void> PosHeader::_loadUserInfo() {
         if (user && user->id) {
             providers.shift().checkActiveShift(*user->id);
             const std::optional<ShiftModel>& active = providers.shift().activeShift();
-            qDebug().noquote() << "DEBUG: Active shift = " +
-                                      (active && active->id ? QString::number(*active->id) : QStringLiteral("null"));
+            qDebug().noquote() << "Active shift = " + (active && active->id ? QString::number(*active->id)
+                                                                            : QStringLiteral("null"));
         }
         providers.settings().init();
         co_await providers.settings().loadSettings(false);
@@ -173,7 +173,7 @@ QCoro::Task<void> PosHeader::_loadUserInfo() {
         _userRole = user ? user->role : QStringLiteral("guest");
         _userName = user ? user->name : QStringLiteral("User");
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Till header start failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "Till header start failed: " + AppError::messageOf(error);
     }
     if (self) {
         _started = true;

@@ -96,12 +96,11 @@ void PosHeaderBrand::_refresh() {
     if (!isWebAddress(logoPath)) {
         // Checked as text before the disk is asked: a server's path or a share is never looked for.
         if (!PictureFile::isLocalPath(logoPath) || LogoValidator::isNetworkPath(logoPath)) {
-            qWarning().noquote() << "⚠️ PosHeader: logo path refused (not a file on this computer): " +
-                                        logoPath;
+            qWarning().noquote() << "PosHeader: logo path refused (not a file on this computer): " + logoPath;
             return;
         }
         if (!QFileInfo::exists(logoPath)) {
-            qWarning().noquote() << "⚠️ PosHeader: logo file not found at " + logoPath;
+            qWarning().noquote() << "PosHeader: logo file not found at " + logoPath;
             return;
         }
     }

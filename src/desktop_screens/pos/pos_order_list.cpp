@@ -1,7 +1,7 @@
 #include "desktop_screens/pos/pos_order_list.h"
 
-#include "core/shell/app_error.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_error.h"
 #include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
@@ -19,6 +19,7 @@
 #include "desktop_screens/pos/pos_order_list_panel_components/clear_cart_dialog.h"
 #include "desktop_screens/pos/service_sale_launcher.h"
 #include "providers/app_providers.h"
+#include "providers/held_sales_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
@@ -128,9 +129,11 @@ QString orderPanelSheet(const DesignScale& s) {
 
 } // namespace
 
-PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider* users, QWidget* parent)
+PosOrderList::PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvider& shifts,
+                           UserProvider* users, QWidget* parent)
     : QWidget(parent)
     , _pos(pos)
+    , _heldSales(held)
     , _shifts(shifts)
     , _users(users)
     , _model(new PosCartModel(pos, this)) {
@@ -197,9 +200,9 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
     });
 
     try {
-        _pos.refreshHeldCount();
+        _heldSales.refreshHeldCount();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Held sales not counted: " + AppError::messageOf(error);
+        qWarning().noquote() << "Held sales not counted: " + AppError::messageOf(error);
     }
     // The panel charges without shipping and round-off, and with the tax the settings ask for.
     QTimer::singleShot(0, this, [this] {
@@ -215,6 +218,7 @@ PosOrderList::PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider
     connect(_model, &PosCartModel::quantityRefused, this,
             [this](const QString& message) { AppNotifier::error(this, message); });
     _following = connect(&_pos, &PosProvider::changed, this, [this] { _followTill(); });
+    connect(&_heldSales, &HeldSalesProvider::changed, this, [this] { _refresh(); });
     _refresh();
 }
 
@@ -296,8 +300,8 @@ QWidget* PosOrderList::_buildOrderDetailsHeader() {
         _clearAll->layout()->setContentsMargins(scale.w(8), 0, scale.w(6), 0);
         _clearAll->layout()->setSpacing(scale.w(4));
     });
-    connect(_hold, &QPushButton::clicked, this, [this] { HoldSaleDialog::holdSale(this, _pos); });
-    connect(_held, &QPushButton::clicked, this, [this] { HeldSalesDialog::showHeldSales(this, _pos); });
+    connect(_hold, &QPushButton::clicked, this, [this] { HoldSaleDialog::holdSale(this, _heldSales); });
+    connect(_held, &QPushButton::clicked, this, [this] { HeldSalesDialog::showHeldSales(this, _heldSales); });
     connect(_clearAll, &QPushButton::clicked, this, [this] { askToClearCart(); });
     return new ChipHeaderRow(heading, chips);
 }
@@ -416,7 +420,7 @@ void PosOrderList::_refresh() {
     _orderBadge->setText(QStringLiteral("#ORD") + QString::number(QDateTime::currentMSecsSinceEpoch()));
     _itemsBadge->setText(QStringLiteral("Items : %1").arg(lines));
     _hold->setEnabled(lines > 0);
-    const int held = _pos.heldCount();
+    const int held = _heldSales.heldCount();
     _held->setText(held < 1 ? Lang::translate(QStringLiteral("Held"))
                             : QStringLiteral("Held (%1)").arg(held));
     _empty->setVisible(lines == 0);

@@ -16,6 +16,7 @@
 class CartTableView;
 class PosCartModel;
 class PosCustomerSection;
+class HeldSalesProvider;
 class PosProvider;
 class QLabel;
 class QLineEdit;
@@ -39,7 +40,8 @@ class UserProvider;
 class PosOrderList : public QWidget, public PosOrderListTarget {
     Q_OBJECT
 public:
-    PosOrderList(PosProvider& pos, ShiftProvider& shifts, UserProvider* users, QWidget* parent = nullptr);
+    PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvider& shifts, UserProvider* users,
+                 QWidget* parent = nullptr);
     ~PosOrderList() override;
 
     // PosOrderListTarget
@@ -101,6 +103,7 @@ private:
     void _endCheckout();
 
     PosProvider& _pos;
+    HeldSalesProvider& _heldSales;
     ShiftProvider& _shifts;
     UserProvider* _users;
     PosCartModel* _model;

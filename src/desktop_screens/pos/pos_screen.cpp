@@ -71,7 +71,7 @@ PosScreen::PosScreen(QWidget* parent)
     _grid = new PosProductGrid;
     _grid->setModel(_model);
     products->addWidget(_grid, 1);
-    _orderList = new PosOrderList(*_pos, *_shifts, _users);
+    _orderList = new PosOrderList(*_pos, providers->heldSales(), *_shifts, _users);
     // After a sale: its receipt preview, with the sale's own lines.
     connect(_orderList, &PosOrderList::receiptRequested, this,
             [this, settings = &providers->settings()](const Order& order, const QList<CartItem>& lines) {

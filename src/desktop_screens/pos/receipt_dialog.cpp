@@ -69,7 +69,7 @@ ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> 
     try {
         stored = ReceiptFigures::itemsOf(_order.items);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Order lines not shown: " + AppError::messageOf(error);
+        qWarning().noquote() << "Order lines not shown: " + AppError::messageOf(error);
     }
     const auto noteOf = [&stored](qsizetype row) {
         if (row >= stored.size() || !stored.at(row).transfer) {

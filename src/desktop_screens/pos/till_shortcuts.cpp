@@ -90,7 +90,7 @@ ShortcutCallbacks TillShortcuts::callbacks(HolderGetter posProvider, ShownTest t
         if (PosOrderListTarget* panel = orderList()) {
             panel->showCustomerSelectionDialog();
         } else {
-            qDebug().noquote() << "❌ POS screen not mounted";
+            qDebug().noquote() << "POS screen not mounted";
         }
     };
     callbacks.search = [shown] {

@@ -28,10 +28,9 @@ QJsonObject CreateRule::content(const QJsonObject& now) const {
         }
         IdempotencyKey::noteSent(_table, _localId, _createdOn, now);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("⚠️ What the create of %1 %2 sends is not kept: ")
-                                        .arg(_table)
-                                        .arg(_localId) +
-                                    AppError::messageOf(error);
+        qWarning().noquote()
+            << QStringLiteral("What the create of %1 %2 sends is not kept: ").arg(_table).arg(_localId) +
+                   AppError::messageOf(error);
     }
     return now;
 }
@@ -43,12 +42,12 @@ void CreateRule::failed(const std::exception& error) const {
     }
     try {
         IdempotencyKey::renew(_table, _localId, _createdOn);
-        qInfo().noquote() << QStringLiteral("🔑 Create of %1 %2 refused (%3): it goes under a new key next")
+        qInfo().noquote() << QStringLiteral("Create of %1 %2 refused (%3): it goes under a new key next")
                                  .arg(_table)
                                  .arg(_localId)
                                  .arg(refusal->status());
     } catch (const std::exception& storeError) {
-        qWarning().noquote() << QStringLiteral("⚠️ No new key for %1 %2: ").arg(_table).arg(_localId) +
+        qWarning().noquote() << QStringLiteral("No new key for %1 %2: ").arg(_table).arg(_localId) +
                                     AppError::messageOf(storeError);
     }
 }
@@ -57,7 +56,7 @@ void CreateRule::confirmed() const {
     try {
         IdempotencyKey::forget(_table, _localId);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("⚠️ Key of %1 %2 not let go: ").arg(_table).arg(_localId) +
+        qWarning().noquote() << QStringLiteral("Key of %1 %2 not let go: ").arg(_table).arg(_localId) +
                                     AppError::messageOf(error);
     }
 }
@@ -67,14 +66,15 @@ QCoro::Task<CreateRule::Adoption> CreateRule::adopt(QString entity, qint64 serve
     if (!queue.serverIdsQueuedFor(entity).contains(serverId)) {
         co_return Adoption::take;
     }
-    qInfo().noquote() << QStringLiteral("⚠️ The server answered %1 %2, whose deletion is queued here: it goes first")
+    qInfo().noquote() << QStringLiteral(
+                             "The server answered %1 %2, whose deletion is queued here: it goes first")
                              .arg(entity)
                              .arg(serverId);
     QueuedDeletion::Outcome outcome = QueuedDeletion::Outcome::refused;
     try {
         outcome = co_await QueuedDeletion::send(entity, serverId, token);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("⚠️ Pending delete (%1:%2) failed: ").arg(entity).arg(serverId) +
+        qWarning().noquote() << QStringLiteral("Pending delete (%1:%2) failed: ").arg(entity).arg(serverId) +
                                     AppError::messageOf(error);
         co_return Adoption::wait;
     }

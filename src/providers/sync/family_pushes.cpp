@@ -15,6 +15,7 @@
 #include "providers/shift_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/supplier_provider.h"
+#include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 #include "services/local_barcode_service.h"
 #include "services/local_cash_transaction_service.h"
@@ -84,7 +85,7 @@ const QList<FamilyPush>& FamilyPushes::all() {
          storeOf<LocalServiceModuleService>()},
         {QStringLiteral("SIM packages"), [](AppProviders& set) { return set.serviceModule().syncPackages(); },
          storeOf<LocalServiceModuleService>()},
-        {QStringLiteral("users"), [](AppProviders& set) { return set.user().syncUnsyncedUsers(); },
+        {QStringLiteral("users"), [](AppProviders& set) { return set.userAdministration().syncUnsyncedUsers(); },
          storeOf<LocalUserService>()},
         {QStringLiteral("settings"), [](AppProviders& set) { return set.settings().syncUnsyncedSettings(); },
          storeOf<LocalSettingsService>()},

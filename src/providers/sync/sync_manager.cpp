@@ -79,7 +79,7 @@ void SyncManager::holdBackForSpacing() {
     QPointer<SyncManager> self(this);
     _alarm->arm(wait, [self] {
         if (self) {
-            qInfo().noquote() << "🔄 Automatic sync (held back for the spacing)";
+            qInfo().noquote() << "Automatic sync (held back for the spacing)";
             DetachedTask::start(self->flush(true), QStringLiteral("Automatic sync"));
         }
     });
@@ -114,8 +114,7 @@ QCoro::Task<bool> SyncManager::flush(bool automatic) {
         // Online, and no token to send with (one stored meanwhile does not count as missing): the run
         // says why it sends nothing.
         if (NetworkHelper::isConnected() && TokenEvents::instance().storedCount() == tokensBefore) {
-            qWarning().noquote()
-                << "⚠️ Sync: this session has no sign-in token; sign in again to send changes";
+            qWarning().noquote() << "Sync: this session has no sign-in token; sign in again to send changes";
             setNeedsSignIn(true);
         }
         co_return false;
@@ -161,7 +160,7 @@ QCoro::Task<bool> SyncManager::flush(bool automatic) {
     }
     finish();
     if (_pendingCount > 0) {
-        qInfo().noquote() << QStringLiteral("⚠️ Sync: %1 change(s) still wait").arg(_pendingCount);
+        qInfo().noquote() << QStringLiteral("Sync: %1 change(s) still wait").arg(_pendingCount);
     }
     co_return true;
 }
@@ -177,8 +176,7 @@ QCoro::Task<void> SyncManager::safe(QString family, PushStep step) {
     try {
         co_await step();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Sync step failed: " + family + ": " +
-                                    LogRedaction::failureForLog(error);
+        qWarning().noquote() << "Sync step failed: " + family + ": " + LogRedaction::failureForLog(error);
     }
 }
 
@@ -188,7 +186,7 @@ void SyncManager::prepareStores() {
         try {
             family.prepareStore();
         } catch (const std::exception& error) {
-            qWarning().noquote() << "⚠️ Sync step failed: " + LogRedaction::failureForLog(error);
+            qWarning().noquote() << "Sync step failed: " + LogRedaction::failureForLog(error);
         }
     }
 }
@@ -199,7 +197,7 @@ QCoro::Task<void> SyncManager::drainPendingDeletes(QString token) {
     try {
         queued = LocalPendingDeleteService::instance().getAll();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Sync step failed: " + LogRedaction::failureForLog(error);
+        qWarning().noquote() << "Sync step failed: " + LogRedaction::failureForLog(error);
         co_return;
     }
     for (const PendingDelete& entry : queued) {
@@ -213,10 +211,9 @@ QCoro::Task<void> SyncManager::drainPendingDeletes(QString token) {
                 LocalPendingDeleteService::instance().remove(entry.id);
             }
         } catch (const std::exception& error) {
-            qWarning().noquote() << QStringLiteral("⚠️ Pending delete (%1:%2) failed: ")
-                                            .arg(entry.entity)
-                                            .arg(entry.serverId) +
-                                        LogRedaction::failureForLog(error);
+            qWarning().noquote()
+                << QStringLiteral("Pending delete (%1:%2) failed: ").arg(entry.entity).arg(entry.serverId) +
+                       LogRedaction::failureForLog(error);
         }
         if (!self) {
             co_return;
@@ -229,7 +226,7 @@ void SyncManager::refreshPendingCount() {
         _pendingCount = DatabaseService::instance().pendingSyncCount();
     } catch (const std::exception& error) {
         // A count that failed says nothing about what is sent: the last one known stays shown.
-        qWarning().noquote() << "⚠️ Sync: cannot count the unsent changes: " + AppError::messageOf(error);
+        qWarning().noquote() << "Sync: cannot count the unsent changes: " + AppError::messageOf(error);
     }
     emit changed();
 }

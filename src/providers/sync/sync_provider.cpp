@@ -91,8 +91,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         try {
             co_await preflight();
         } catch (const std::exception& error) {
-            qWarning().noquote() << "⚠️ Pre-restore push failed (continuing): " +
-                                        AppError::messageOf(error);
+            qWarning().noquote() << "Pre-restore push failed (continuing): " + AppError::messageOf(error);
         }
         if (!self) {
             co_return false;
@@ -120,7 +119,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         pending = DatabaseService::instance().pendingSyncCount();
         unwritten = BackupRebuild::markWrites();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Restore: the waiting changes cannot be counted: " +
+        qWarning().noquote() << "Restore: the waiting changes cannot be counted: " +
                                     AppError::messageOf(error);
         release();
         fail(QString::fromUtf8(uncountedMessage));
@@ -166,7 +165,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
     }
     release();
     if (!_lastSkipped.isEmpty()) {
-        qWarning().noquote() << "⚠️ Restore: rows not restored: " + skippedSummary();
+        qWarning().noquote() << "Restore: rows not restored: " + skippedSummary();
     }
     // The signed-in user's row was rebuilt under the server's id: the session follows it.
     if (_users) {
@@ -176,7 +175,7 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         }
     }
     setProgress("Restore complete");
-    qInfo().noquote() << QStringLiteral("✅ RESTORE COMPLETE — %1 rows").arg(lastTotalRows());
+    qInfo().noquote() << QStringLiteral("Restore complete — %1 rows").arg(lastTotalRows());
     _isRestoring = false;
     emit changed();
     if (_manager) {
@@ -207,8 +206,7 @@ QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
             }
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ The cloud backup could not be looked at: " +
-                                    AppError::messageOf(error);
+        qWarning().noquote() << "The cloud backup could not be looked at: " + AppError::messageOf(error);
     }
     co_return false;
 }
@@ -236,7 +234,7 @@ std::optional<QString> SyncProvider::refusalOf(const QJsonObject& backup) const 
             try {
                 BackupFamilies::users().read(account);
             } catch (const std::exception& error) {
-                qWarning().noquote() << "⚠️ Restore: the signed-in account's entry cannot be read: " +
+                qWarning().noquote() << "Restore: the signed-in account's entry cannot be read: " +
                                             AppError::messageOf(error);
                 return QString::fromUtf8(notYourShopMessage);
             }
@@ -247,7 +245,7 @@ std::optional<QString> SyncProvider::refusalOf(const QJsonObject& backup) const 
 }
 
 void SyncProvider::fail(const QString& message) {
-    qWarning().noquote() << "💥 RESTORE ERROR: " + message;
+    qWarning().noquote() << "Restore error: " + message;
     _errorText = message;
     _isRestoring = false;
     emit changed();

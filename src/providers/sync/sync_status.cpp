@@ -21,7 +21,7 @@ bool SyncStatus::startAutomatic(const QString& reason) {
     if (!_manager || !_signedIn() || !_online()) {
         return false;
     }
-    qInfo().noquote() << "🔄 Automatic sync (" + reason + ")";
+    qInfo().noquote() << "Automatic sync (" + reason + ")";
     ++_automaticStarts;
     DetachedTask::start(_manager->flush(true), QStringLiteral("Automatic sync"));
     return true;

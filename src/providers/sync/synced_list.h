@@ -277,10 +277,10 @@ protected:
     virtual QString nameInLog(const Row& row) const { return QString::number(row.id.value_or(0)); }
     // How a failure of one row of a push is logged, before its cause.
     virtual QString rowFailureLabel(const Row& row) const {
-        return QStringLiteral("❌ Sync failed for %1: ").arg(nameInLog(row));
+        return QStringLiteral("Sync failed for %1: ").arg(nameInLog(row));
     }
     // How the failure that ended a push is logged, before its cause.
-    virtual QString pushFailureLabel() const { return QStringLiteral("❌ %1 sync failed: ").arg(_words.noun); }
+    virtual QString pushFailureLabel() const { return QStringLiteral("%1 sync failed: ").arg(_words.noun); }
     // What of a failure reaches the log.
     virtual QString failureForLog(const std::exception& error) const { return AppError::messageOf(error); }
     // Whether a load whose pull failed shows the table as it holds it (empty); the common way keeps the
@@ -292,7 +292,7 @@ protected:
     // Sets the error text of a failed read and logs it.
     void loadFailed(const std::exception& error) {
         setError(loadFailurePrefix() + AppError::messageOf(error));
-        qWarning().noquote() << "❌ " + loadFailurePrefix() + failureForLog(error);
+        qWarning().noquote() << loadFailurePrefix() + failureForLog(error);
     }
 
     // Sets the error text of a failed write and logs it.
@@ -304,7 +304,7 @@ protected:
             return;
         }
         setError(writeFailurePrefix(verb) + AppError::messageOf(error));
-        qWarning().noquote() << "❌ " + writeFailurePrefix(verb) + failureForLog(error);
+        qWarning().noquote() << writeFailurePrefix(verb) + failureForLog(error);
     }
     // The token of the family's requests, or nothing.
     QCoro::Task<std::optional<QString>> token() {
@@ -457,7 +457,7 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
     }
     if (!tableEmpty()) {
         qInfo().noquote() << QStringLiteral(
-                                 "⚠️ %1 rows arrived meanwhile: the server's list is not stored again")
+                                 "%1 rows arrived meanwhile: the server's list is not stored again")
                                  .arg(_words.noun);
         co_return;
     }
@@ -474,7 +474,7 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
         storePulled(kept);
     }
     qInfo().noquote()
-        << QStringLiteral("✅ Pulled %1 %2 row(s) from the server").arg(kept.size()).arg(_words.noun);
+        << QStringLiteral("Pulled %1 %2 row(s) from the server").arg(kept.size()).arg(_words.noun);
 }
 
 template <typename Row, typename List> void SyncedList<Row, List>::patchRow(qint64 id) {
@@ -488,7 +488,7 @@ template <typename Row, typename List> void SyncedList<Row, List>::patchRow(qint
         try {
             stored = readOne(id);
         } catch (const std::exception& error) {
-            qWarning().noquote() << QStringLiteral("⚠️ %1 %2 not read again: ").arg(_words.noun).arg(id) +
+            qWarning().noquote() << QStringLiteral("%1 %2 not read again: ").arg(_words.noun).arg(id) +
                                         failureForLog(error);
             return;
         }
@@ -558,8 +558,8 @@ QCoro::Task<void> SyncedList<Row, List>::afterWrite(qint64 id, bool added) {
     if (showsBeforeSend()) {
         patch(id);
     }
-    const QString lead = added ? QStringLiteral("⚠️ %1 sync failed: ").arg(_words.noun)
-                               : QStringLiteral("⚠️ %1 update sync failed: ").arg(_words.noun);
+    const QString lead = added ? QStringLiteral("%1 sync failed: ").arg(_words.noun)
+                               : QStringLiteral("%1 update sync failed: ").arg(_words.noun);
     co_await sendNow(id, added, lead);
     if (self) {
         co_await showWrite(id);
@@ -599,7 +599,7 @@ template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::
         queued =
             co_await PendingDeleteRule::deleteRow(_words.entity, serverId, bearer, serverDelete, localDelete);
         if (self && now) {
-            qInfo().noquote() << QStringLiteral("✅ %1 %2 deleted (server id %3, server deletion %4)")
+            qInfo().noquote() << QStringLiteral("%1 %2 deleted (server id %3, server deletion %4)")
                                      .arg(_words.noun, QString::number(id),
                                           serverId ? QString::number(*serverId) : QStringLiteral("none"),
                                           queued ? QStringLiteral("queued")
@@ -742,7 +742,7 @@ QCoro::Task<void> SyncedList<Row, List>::withdrawUnansweredCreates(QString token
             LocalPendingDeleteService::instance().add(_words.entity, *made);
         }
         IdempotencyKey::forget(_words.table, create.localId);
-        qInfo().noquote() << QStringLiteral("⚠️ %1 %2 was deleted before its create was answered: %3")
+        qInfo().noquote() << QStringLiteral("%1 %2 was deleted before its create was answered: %3")
                                  .arg(_words.noun, QString::number(create.localId),
                                       made ? QStringLiteral("server id %1 queued for deletion").arg(*made)
                                            : QStringLiteral("nothing of it on the server"));
@@ -824,7 +824,7 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
         }
         serverId = ServerId::of(answer);
         if (!tookCreate(answer)) {
-            qWarning().noquote() << QStringLiteral("⚠️ %1 %2 %3 by the server: stays unsynced")
+            qWarning().noquote() << QStringLiteral("%1 %2 %3 by the server: stays unsynced")
                                         .arg(_words.noun)
                                         .arg(id)
                                         .arg(serverId ? QStringLiteral("not taken")
@@ -855,8 +855,7 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
         // Deleted here while it was on its way: the server's copy goes too.
         LocalPendingDeleteService::instance().add(_words.entity, *serverId);
         rule.confirmed();
-        qInfo().noquote() << QStringLiteral(
-                                 "⚠️ %1 %2 was deleted while sent: server id %3 queued for deletion")
+        qInfo().noquote() << QStringLiteral("%1 %2 was deleted while sent: server id %3 queued for deletion")
                                  .arg(_words.noun)
                                  .arg(id)
                                  .arg(*serverId);
@@ -864,7 +863,7 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
     }
     const bool marked = markSent(sending, serverId);
     rule.confirmed();
-    qInfo().noquote() << QStringLiteral("✅ %1 %2 created on the server as %3 (isSynced %4)")
+    qInfo().noquote() << QStringLiteral("%1 %2 created on the server as %3 (isSynced %4)")
                              .arg(_words.noun)
                              .arg(id)
                              .arg(*serverId)
@@ -892,15 +891,14 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
         co_return SendOutcome::holderGone;
     }
     if (!taken) {
-        qWarning().noquote() << QStringLiteral(
-                                    "⚠️ %1 %2 (server %3) refused by the server: stays unsynced")
+        qWarning().noquote() << QStringLiteral("%1 %2 (server %3) refused by the server: stays unsynced")
                                     .arg(_words.noun)
                                     .arg(id)
                                     .arg(*row.serverId);
         co_return SendOutcome::unsent;
     }
     const bool marked = markSent(row, std::nullopt);
-    qInfo().noquote() << QStringLiteral("✅ %1 %2 updated on the server (isSynced %3)")
+    qInfo().noquote() << QStringLiteral("%1 %2 updated on the server (isSynced %3)")
                              .arg(_words.noun)
                              .arg(id)
                              .arg(marked ? 1 : 0);

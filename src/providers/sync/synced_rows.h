@@ -35,7 +35,7 @@ enum class TokenSource { whenOnline, stored };
 bool endsThePush(const std::exception& error);
 
 // Runs a push through its SerialRun (a second caller joins the running one); a failure is logged
-// after failureLabel ("❌ TX SYNC ERROR: ") and goes no further. Answers whether the holder still
+// after failureLabel ("TX sync error: ") and goes no further. Answers whether the holder still
 // exists.
 QCoro::Task<bool> runPush(QObject* holder, SerialRun* push, SerialRun::Round round, QString failureLabel);
 

@@ -12,7 +12,7 @@ DatabaseLifecycleObserver::DatabaseLifecycleObserver(QObject* parent)
         try {
             DatabaseService::instance().closeDatabase();
         } catch (const std::exception& error) {
-            qWarning().noquote() << "⚠️ Closing the database failed: " + AppError::messageOf(error);
+            qWarning().noquote() << "Closing the database failed: " + AppError::messageOf(error);
         }
     });
 }

@@ -506,7 +506,7 @@ void DatabaseSchema::createTables(SQLite::Database& db) {
     // the orders' figures.
     OrderLinesTable::create(db);
     run(db, OrderFiguresIndex::createStatement());
-    qInfo().noquote() << "✅ Database initialized (v1 FULL + cash)";
+    qInfo().noquote() << "Database initialized (v1 full + cash)";
 }
 
 void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {

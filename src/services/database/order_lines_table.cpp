@@ -220,7 +220,7 @@ QCoro::Task<void> OrderLinesTable::ensure(std::function<void(int)> progress) {
     }
     QFuture<QString>& running = runningFill();
     if (!running.isValid() || running.isFinished()) {
-        qInfo().noquote() << "⏳ Writing the order lines of the reports";
+        qInfo().noquote() << "Writing the order lines of the reports";
         running = QtConcurrent::run(&fillOrderLines, DatabaseService::instance().databasePath());
     }
     const QFuture<QString> fill = running;
@@ -235,5 +235,5 @@ QCoro::Task<void> OrderLinesTable::ensure(std::function<void(int)> progress) {
     if (!failure.isEmpty()) {
         throw AppError(QStringLiteral("Preparing the reports failed: ") + failure);
     }
-    qInfo().noquote() << "✅ Order lines of the reports written";
+    qInfo().noquote() << "Order lines of the reports written";
 }

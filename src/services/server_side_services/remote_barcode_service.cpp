@@ -42,7 +42,7 @@ QCoro::Task<bool> RemoteBarcodeService::deleteBarcode(qint64 id, QString token) 
         ApiRequest::remove(ApiConstants::url(QStringLiteral("/barcodes/") + QString::number(id)))
             .bearer(token)
             .jsonContentType());
-    qInfo().noquote() << "DELETE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Delete status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to delete barcode"));
     }

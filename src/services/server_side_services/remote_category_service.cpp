@@ -48,7 +48,7 @@ QCoro::Task<bool> RemoteCategoryService::updateCategory(qint64 id, QString name,
                                                         QString token) {
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::put(categoryUrl(id)).bearer(token).json(categoryBody(name, status)));
-    qInfo().noquote() << "CATEGORY UPDATE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Category update status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update category"));
     }

@@ -25,7 +25,7 @@ QCoro::Task<QJsonObject> RemoteCustomerService::createCustomer(Customer customer
                                      .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("customers"),
                                                                             customer.id, customer.createdOn))
                                      .multipart(ContactForm::of(customer)));
-    qInfo().noquote() << "CUSTOMER CREATE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Customer create status: " + QString::number(response.status);
     if (response.status != 200) {
         throw ServerRefusal(response.status, QStringLiteral("Failed to create customer"));
     }
@@ -38,7 +38,7 @@ QCoro::Task<QJsonObject> RemoteCustomerService::updateCustomer(Customer customer
         ApiRequest::put(ApiConstants::url(QStringLiteral("/customers/%1").arg(serverId)))
             .bearer(token)
             .multipart(ContactForm::of(customer)));
-    qInfo().noquote() << "CUSTOMER UPDATE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Customer update status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update customer"));
     }

@@ -30,7 +30,7 @@ QCoro::Task<QJsonObject> RemoteEmployeeService::createEmployee(Form fields, QStr
                                      .bearer(token)
                                      .idempotencyKey(idempotencyKey)
                                      .multipart(formOf(fields)));
-    qInfo().noquote() << "EMPLOYEE CREATE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Employee create status: " + QString::number(response.status);
     if (response.status != 200) {
         throw ServerRefusal(response.status, LogRedaction::answerBody(response.body));
     }
@@ -40,7 +40,7 @@ QCoro::Task<QJsonObject> RemoteEmployeeService::createEmployee(Form fields, QStr
 QCoro::Task<QJsonObject> RemoteEmployeeService::updateEmployee(Form fields, qint64 serverId, QString token) {
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::put(employeePath(serverId)).bearer(token).multipart(formOf(fields)));
-    qInfo().noquote() << "EMPLOYEE UPDATE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Employee update status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(LogRedaction::answerBody(response.body));
     }
@@ -50,7 +50,7 @@ QCoro::Task<QJsonObject> RemoteEmployeeService::updateEmployee(Form fields, qint
 QCoro::Task<bool> RemoteEmployeeService::deleteEmployee(qint64 serverId, QString token) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::remove(employeePath(serverId)).bearer(token));
-    qInfo().noquote() << "EMPLOYEE DELETE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Employee delete status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(LogRedaction::answerBody(response.body));
     }

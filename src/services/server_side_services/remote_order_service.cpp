@@ -36,7 +36,7 @@ QCoro::Task<QJsonObject> RemoteOrderService::createOrder(QJsonObject order, QStr
                                      .bearer(token)
                                      .idempotencyKey(idempotencyKey)
                                      .json(order));
-    qInfo().noquote() << "ORDER CREATE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Order create status: " + QString::number(response.status);
     if (response.status != 200) {
         checkSession(response);
         throw ServerRefusal(response.status, QStringLiteral("Failed to create order"));

@@ -52,7 +52,7 @@ QCoro::Task<QJsonObject> RemoteProductService::createProduct(ProductFormFields f
                                      .bearer(token)
                                      .idempotencyKey(idempotencyKey)
                                      .multipart(productForm(fields, true)));
-    qInfo().noquote() << "🟢 PRODUCT CREATE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Product create status: " + QString::number(response.status);
     if (response.status == 200) {
         co_return response.jsonObject();
     }
@@ -73,7 +73,7 @@ QCoro::Task<QJsonObject> RemoteProductService::updateProduct(QString id, Product
                                                              QString token) {
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::put(productUrl(id)).bearer(token).multipart(productForm(fields, false)));
-    qInfo().noquote() << "🟡 PRODUCT UPDATE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Product update status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update product"));
     }
@@ -83,7 +83,7 @@ QCoro::Task<QJsonObject> RemoteProductService::updateProduct(QString id, Product
 QCoro::Task<bool> RemoteProductService::deleteProduct(qint64 id, QString token) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::remove(productUrl(QString::number(id))).bearer(token));
-    qInfo().noquote() << "🔴 PRODUCT DELETE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Product delete status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to delete product"));
     }

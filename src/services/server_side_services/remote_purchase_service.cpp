@@ -15,7 +15,7 @@ QString purchasePath(qint64 serverId) {
 QCoro::Task<QJsonArray> RemotePurchaseService::getPurchases(QString token) {
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::get(ApiConstants::url(QStringLiteral("/purchases"))).bearer(token).jsonContentType());
-    qInfo().noquote() << "GET PURCHASES STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Get purchases status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch purchases"));
     }
@@ -33,7 +33,7 @@ QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(QJsonObject body,
                                      .bearer(token)
                                      .idempotencyKey(idempotencyKey)
                                      .json(body));
-    qInfo().noquote() << "CREATE PURCHASE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Create purchase status: " + QString::number(response.status);
     if (response.status != 200) {
         throw ServerRefusal(response.status, QStringLiteral("Failed to create purchase"));
     }
@@ -43,7 +43,7 @@ QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(QJsonObject body,
 QCoro::Task<bool> RemotePurchaseService::updatePurchase(qint64 serverId, QJsonObject body, QString token) {
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::put(purchasePath(serverId)).bearer(token).json(body));
-    qInfo().noquote() << "UPDATE PURCHASE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Update purchase status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update purchase"));
     }
@@ -53,7 +53,7 @@ QCoro::Task<bool> RemotePurchaseService::updatePurchase(qint64 serverId, QJsonOb
 QCoro::Task<bool> RemotePurchaseService::deletePurchase(qint64 serverId, QString token) {
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::remove(purchasePath(serverId)).bearer(token).jsonContentType());
-    qInfo().noquote() << "DELETE PURCHASE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Delete purchase status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to delete purchase"));
     }

@@ -76,7 +76,7 @@ QCoro::Task<std::optional<Settings>> RemoteSettingsService::getSettings(QString 
     try {
         co_return Settings::fromMap(response.jsonObject().toVariantMap());
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Unreadable settings from the server: " + AppError::messageOf(error);
+        qWarning().noquote() << "Unreadable settings from the server: " + AppError::messageOf(error);
         co_return std::nullopt;
     }
 }
@@ -87,20 +87,20 @@ QCoro::Task<bool> RemoteSettingsService::saveBusiness(Settings settings, QString
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/settings/business")))
                                      .bearer(token)
                                      .multipart(form));
-    qInfo().noquote() << "BUSINESS STATUS: " + QString::number(response.status);
-    qInfo().noquote() << "BUSINESS BODY: " + LogRedaction::answerBody(response.body);
+    qInfo().noquote() << "Business status: " + QString::number(response.status);
+    qInfo().noquote() << "Business body: " + LogRedaction::answerBody(response.body);
     co_return response.status == 200;
 }
 
 QCoro::Task<bool> RemoteSettingsService::saveReceipt(Settings settings, QString token) {
     const int status = co_await postJson(QStringLiteral("/settings/receipt"), receiptBody(settings), token);
-    qInfo().noquote() << "RECEIPT STATUS: " + QString::number(status);
+    qInfo().noquote() << "Receipt status: " + QString::number(status);
     co_return status == 200;
 }
 
 QCoro::Task<bool> RemoteSettingsService::saveTax(Settings settings, QString token) {
     const int status = co_await postJson(QStringLiteral("/settings/tax"), taxBody(settings), token);
-    qInfo().noquote() << "TAX STATUS: " + QString::number(status);
+    qInfo().noquote() << "Tax status: " + QString::number(status);
     co_return status == 200;
 }
 
@@ -108,6 +108,6 @@ QCoro::Task<bool> RemoteSettingsService::saveSecurity(Settings settings, QString
                                                       std::optional<QString> currentPin) {
     const int status =
         co_await postJson(QStringLiteral("/settings/security"), securityBody(settings, currentPin), token);
-    qInfo().noquote() << "SECURITY STATUS: " + QString::number(status);
+    qInfo().noquote() << "Security status: " + QString::number(status);
     co_return status == 200;
 }

@@ -27,7 +27,7 @@ QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QStrin
                                      .bearer(token)
                                      .idempotencyKey(idempotencyKey)
                                      .json(body));
-    qInfo().noquote() << "OPEN SHIFT STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Open shift status: " + QString::number(response.status);
     if (response.status != 200) {
         throw ServerRefusal(response.status, QStringLiteral("Failed to open shift"));
     }
@@ -52,7 +52,7 @@ QCoro::Task<QJsonObject> RemoteShiftService::closeShift(qint64 shiftServerId, do
                                      .bearer(token)
                                      .idempotencyKey(idempotencyKey)
                                      .json(body));
-    qInfo().noquote() << "CLOSE SHIFT STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Close shift status: " + QString::number(response.status);
     if (response.status == 409) {
         // The server has this shift closed already: the close it needs has happened.
         co_return QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("alreadyClosed"), true}};
@@ -78,7 +78,7 @@ QCoro::Task<QList<ShiftModel>> RemoteShiftService::getShiftHistory(QString token
         co_await ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/shifts/history")))
                                      .bearer(token)
                                      .jsonContentType());
-    qInfo().noquote() << "SHIFT HISTORY STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Shift history status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to fetch shift history"));
     }

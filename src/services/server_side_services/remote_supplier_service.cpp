@@ -37,8 +37,8 @@ QCoro::Task<QJsonObject> RemoteSupplierService::createSupplier(Supplier supplier
                                      .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("suppliers"),
                                                                             supplier.id, supplier.createdOn))
                                      .multipart(form));
-    qInfo().noquote() << "SUPPLIER CREATE STATUS: " + QString::number(response.status);
-    qInfo().noquote() << "SUPPLIER CREATE BODY: " + LogRedaction::answerBody(response.body);
+    qInfo().noquote() << "Supplier create status: " + QString::number(response.status);
+    qInfo().noquote() << "Supplier create body: " + LogRedaction::answerBody(response.body);
     if (response.status != 200) {
         throw ServerRefusal(response.status, QStringLiteral("Failed to create supplier"));
     }
@@ -54,8 +54,8 @@ QCoro::Task<bool> RemoteSupplierService::updateSupplier(Supplier supplier, QStri
         ApiRequest::put(ApiConstants::url(QStringLiteral("/suppliers/%1").arg(*supplier.id)))
             .bearer(token)
             .multipart(form));
-    qInfo().noquote() << "SUPPLIER UPDATE STATUS: " + QString::number(response.status);
-    qInfo().noquote() << "SUPPLIER UPDATE BODY: " + LogRedaction::answerBody(response.body);
+    qInfo().noquote() << "Supplier update status: " + QString::number(response.status);
+    qInfo().noquote() << "Supplier update body: " + LogRedaction::answerBody(response.body);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to update supplier"));
     }
@@ -65,7 +65,7 @@ QCoro::Task<bool> RemoteSupplierService::updateSupplier(Supplier supplier, QStri
 QCoro::Task<bool> RemoteSupplierService::deleteSupplier(qint64 serverId, QString token) {
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::remove(ApiConstants::url(QStringLiteral("/suppliers/%1").arg(serverId))).bearer(token));
-    qInfo().noquote() << "SUPPLIER DELETE STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Supplier delete status: " + QString::number(response.status);
     if (response.status != 200) {
         throw AppError(QStringLiteral("Failed to delete supplier"));
     }

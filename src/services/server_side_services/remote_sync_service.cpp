@@ -9,7 +9,7 @@
 QCoro::Task<QJsonObject> RemoteSyncService::fullSync(QString token) {
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))).bearer(token).limitSilenceOnly());
-    qInfo().noquote() << "SYNC STATUS: " + QString::number(response.status);
+    qInfo().noquote() << "Sync status: " + QString::number(response.status);
     if (response.status == 200) {
         co_return response.jsonObject();
     }

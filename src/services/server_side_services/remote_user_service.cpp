@@ -162,7 +162,7 @@ QCoro::Task<QVariantMap> RemoteUserService::registerToServer(QString email, QStr
                           response.status);
     } catch (const std::exception& error) {
         const QString text = AppError::messageOf(error);
-        qWarning().noquote() << "❌ Registration error: " + text;
+        qWarning().noquote() << "Registration error: " + text;
         co_return failure(QStringLiteral("Network error: ") + text);
     }
 }
@@ -191,7 +191,7 @@ QCoro::Task<QVariantMap> RemoteUserService::changePasswordOnServer(QString curre
             ApiRequest::post(ApiConstants::url(QStringLiteral("/auth/change-password")))
                 .bearer(token)
                 .json(changePasswordBody(currentPassword, newPassword)));
-        qInfo().noquote() << "CHANGE PASSWORD STATUS: " + QString::number(response.status);
+        qInfo().noquote() << "Change password status: " + QString::number(response.status);
         const QJsonObject answer = response.jsonObject();
         if (response.status == 200 && isTrue(answer.value(QStringLiteral("status")))) {
             co_return success(answer, QStringList(QStringLiteral("token")));

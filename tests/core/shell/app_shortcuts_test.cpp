@@ -88,25 +88,25 @@ private slots:
     void eachActionLogsItsKeyThenRunsItsCallback_data() {
         QTest::addColumn<AppIntent>("intent");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("esc") << AppIntent::clearCart << "⌨️ [ESC] → Clear All Items";
-        QTest::newRow("f1") << AppIntent::newSale << "⌨️ [F1] → New Sale";
-        QTest::newRow("f2") << AppIntent::selectCustomer << "⌨️ [F2] → Select Customer";
-        QTest::newRow("f3") << AppIntent::search << "⌨️ [F3] → Focus Search";
-        QTest::newRow("checkout") << AppIntent::checkout << "⌨️ [F10 / Ctrl+Enter] → Checkout";
-        QTest::newRow("enter") << AppIntent::confirm << "⌨️ [Enter] → Confirm / Add Item";
-        QTest::newRow("backspace") << AppIntent::removeLastItem << "⌨️ [Backspace] → Remove Last Item";
-        QTest::newRow("delete") << AppIntent::deleteItem << "⌨️ [Delete] → Remove Selected Item";
-        QTest::newRow("ctrl+k") << AppIntent::openCalculator << "⌨️ [Ctrl+K] → Open Calculator";
-        QTest::newRow("ctrl+s") << AppIntent::startShift << "⌨️ [Ctrl+S] → Start Shift";
-        QTest::newRow("ctrl+1") << AppIntent::easyLoad << "⌨️ [Ctrl+1] → Easy Load";
-        QTest::newRow("ctrl+2") << AppIntent::packageLoad << "⌨️ [Ctrl+2] → Package Load";
-        QTest::newRow("ctrl+3") << AppIntent::digitalCashIn << "⌨️ [Ctrl+3] → Digital Cash In";
-        QTest::newRow("ctrl+4") << AppIntent::digitalCashOut << "⌨️ [Ctrl+4] → Digital Cash Out";
-        QTest::newRow("ctrl+5") << AppIntent::bagService << "⌨️ [Ctrl+5] → Bag Service";
-        QTest::newRow("ctrl+6") << AppIntent::deliveryService << "⌨️ [Ctrl+6] → Delivery Service";
+        QTest::newRow("esc") << AppIntent::clearCart << "[ESC] → Clear All Items";
+        QTest::newRow("f1") << AppIntent::newSale << "[F1] → New Sale";
+        QTest::newRow("f2") << AppIntent::selectCustomer << "[F2] → Select Customer";
+        QTest::newRow("f3") << AppIntent::search << "[F3] → Focus Search";
+        QTest::newRow("checkout") << AppIntent::checkout << "[F10 / Ctrl+Enter] → Checkout";
+        QTest::newRow("enter") << AppIntent::confirm << "[Enter] → Confirm / Add Item";
+        QTest::newRow("backspace") << AppIntent::removeLastItem << "[Backspace] → Remove Last Item";
+        QTest::newRow("delete") << AppIntent::deleteItem << "[Delete] → Remove Selected Item";
+        QTest::newRow("ctrl+k") << AppIntent::openCalculator << "[Ctrl+K] → Open Calculator";
+        QTest::newRow("ctrl+s") << AppIntent::startShift << "[Ctrl+S] → Start Shift";
+        QTest::newRow("ctrl+1") << AppIntent::easyLoad << "[Ctrl+1] → Easy Load";
+        QTest::newRow("ctrl+2") << AppIntent::packageLoad << "[Ctrl+2] → Package Load";
+        QTest::newRow("ctrl+3") << AppIntent::digitalCashIn << "[Ctrl+3] → Digital Cash In";
+        QTest::newRow("ctrl+4") << AppIntent::digitalCashOut << "[Ctrl+4] → Digital Cash Out";
+        QTest::newRow("ctrl+5") << AppIntent::bagService << "[Ctrl+5] → Bag Service";
+        QTest::newRow("ctrl+6") << AppIntent::deliveryService << "[Ctrl+6] → Delivery Service";
         QTest::newRow("ctrl+7") << AppIntent::installationService
-                                << "⌨️ [Ctrl+7] → Installation Service";
-        QTest::newRow("ctrl+8") << AppIntent::repairService << "⌨️ [Ctrl+8] → Repair Service";
+                                << "[Ctrl+7] → Installation Service";
+        QTest::newRow("ctrl+8") << AppIntent::repairService << "[Ctrl+8] → Repair Service";
     }
 
     void eachActionLogsItsKeyThenRunsItsCallback() {
@@ -148,7 +148,7 @@ private slots:
 
     void anActionWithoutCallbackOnlyLogs() {
         const AppActionMap actions = AppActions::build(ShortcutCallbacks{});
-        QTest::ignoreMessage(QtDebugMsg, "⌨️ [F3] → Focus Search");
+        QTest::ignoreMessage(QtDebugMsg, "[F3] → Focus Search");
         actions.at(AppIntent::search)();
     }
 
@@ -162,7 +162,7 @@ private slots:
     }
 
     void enterRunsTheOneRegisteredHandler() {
-        QTest::ignoreMessage(QtDebugMsg, "⚠️ No Enter handler registered");
+        QTest::ignoreMessage(QtDebugMsg, "No Enter handler registered");
         ShortcutContextManager::triggerEnter();
 
         QStringList ran;
@@ -175,7 +175,7 @@ private slots:
         // The dialog closes: no handler until the till registers again.
         ShortcutContextManager::clearEnterHandler();
         QVERIFY(!ShortcutContextManager::hasEnterHandler());
-        QTest::ignoreMessage(QtDebugMsg, "⚠️ No Enter handler registered");
+        QTest::ignoreMessage(QtDebugMsg, "No Enter handler registered");
         ShortcutContextManager::triggerEnter();
         QCOMPARE(ran.size(), 2);
     }
@@ -187,7 +187,7 @@ private slots:
         ShortcutContextManager::triggerEnter();
         owner.reset();
         QVERIFY(!ShortcutContextManager::hasEnterHandler());
-        QTest::ignoreMessage(QtDebugMsg, "⚠️ No Enter handler registered");
+        QTest::ignoreMessage(QtDebugMsg, "No Enter handler registered");
         ShortcutContextManager::triggerEnter();
         QCOMPARE(ran, 1);
     }

@@ -35,7 +35,7 @@ private slots:
         bool finished = false;
         DetachedTask::start(failingWork(afterAWait, &finished), QStringLiteral("Saving the sale"));
         QTRY_VERIFY(finished);
-        QTRY_VERIFY2(log.mentions(QStringLiteral("❌ Saving the sale failed: the disk is full")),
+        QTRY_VERIFY2(log.mentions(QStringLiteral("Saving the sale failed: the disk is full")),
                      qPrintable(log.lines().join(QLatin1Char('\n'))));
     }
 };

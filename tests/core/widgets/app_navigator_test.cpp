@@ -146,7 +146,7 @@ private slots:
 
     void anUnknownNameOpensNothing() {
         navigator->pushNamed(AppRoutes::login);
-        QTest::ignoreMessage(QtWarningMsg, "❌ No screen is registered for the route /nowhere");
+        QTest::ignoreMessage(QtWarningMsg, "No screen is registered for the route /nowhere");
         QCOMPARE(navigator->pushNamed(QStringLiteral("/nowhere")), nullptr);
         QCOMPARE(navigator->depth(), 1);
         QCOMPARE(navigator->currentRouteName(), AppRoutes::login);

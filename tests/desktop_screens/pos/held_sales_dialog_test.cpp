@@ -1,5 +1,6 @@
 #include "desktop_screens/pos/held_sales_dialog.h"
 #include "desktop_screens/pos/hold_sale_dialog.h"
+#include "providers/held_sales_provider.h"
 #include "providers/pos_provider.h"
 #include "services/database/database_service.h"
 #include "services/local_held_cart_service.h"
@@ -54,6 +55,7 @@ private slots:
     // The Hold chip: the typed label goes with the cart; cancelling parks nothing.
     void holdChipAsksForTheLabel() {
         PosProvider pos;
+        HeldSalesProvider held(pos);
         pos.addToCart(heldDialogProduct(QStringLiteral("Tea")));
         QWidget panel;
         QTimer::singleShot(0, [] {
@@ -61,7 +63,7 @@ private slots:
             QVERIFY(dialog);
             dialog->findChild<QPushButton*>(QStringLiteral("holdCancelButton"))->click();
         });
-        HoldSaleDialog::holdSale(&panel, pos);
+        HoldSaleDialog::holdSale(&panel, held);
         QCOMPARE(pos.itemCount(), 1);
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<HoldSaleDialog*>(QApplication::activeModalWidget());
@@ -69,21 +71,22 @@ private slots:
             QTest::keyClicks(dialog->labelField(), QStringLiteral("Table 5"));
             dialog->findChild<QPushButton*>(QStringLiteral("holdConfirmButton"))->click();
         });
-        HoldSaleDialog::holdSale(&panel, pos);
+        HoldSaleDialog::holdSale(&panel, held);
         QCOMPARE(pos.itemCount(), 0);
-        QCOMPARE(pos.getHeldCarts().at(0).value("label").toString(), QStringLiteral("Table 5"));
+        QCOMPARE(held.getHeldCarts().at(0).value("label").toString(), QStringLiteral("Table 5"));
     }
 
     // Deleting from the list reads it again; the last one leaves "No held sales.".
     void dialogListsDeletesAndResumes() {
         PosProvider pos;
+        HeldSalesProvider held(pos);
         pos.addToCart(heldDialogProduct(QStringLiteral("Tea")));
-        QVERIFY(pos.holdCurrentCart(QStringLiteral("first")));
+        QVERIFY(held.holdCurrentCart(QStringLiteral("first")));
         pos.addToCart(heldDialogProduct(QStringLiteral("Milk")));
         pos.setCustomer(customer());
-        QVERIFY(pos.holdCurrentCart({}));
+        QVERIFY(held.holdCurrentCart({}));
 
-        HeldSalesDialog dialog(pos);
+        HeldSalesDialog dialog(held);
         QCOMPARE(dialog.table()->rowCount(), 2);
         QVERIFY(dialog.table()->item(0, 0)->text().startsWith(QStringLiteral("Sana Mir\n1 items • Rs ")));
         QVERIFY(dialog.table()->item(1, 0)->text().startsWith(QStringLiteral("first\n")));
@@ -95,7 +98,7 @@ private slots:
 
         emit dialog.table()->cellClicked(0, HeldSalesDialog::deleteColumn);
         QCOMPARE(dialog.table()->rowCount(), 1);
-        QCOMPARE(pos.heldCount(), 1);
+        QCOMPARE(held.heldCount(), 1);
         emit dialog.table()->cellClicked(0, HeldSalesDialog::deleteColumn);
         QVERIFY(dialog.table()->isHidden());
         QVERIFY(!dialog.emptyText()->isHidden());

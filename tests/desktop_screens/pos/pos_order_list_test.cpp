@@ -4,6 +4,7 @@
 #include "desktop_screens/pos/pos_cart_model.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
+#include "providers/held_sales_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/receipt_provider.h"
 #include "providers/shift_provider.h"
@@ -71,6 +72,7 @@ class PosOrderListTest : public QObject {
     TestEnvironment env;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     std::unique_ptr<PosProvider> pos;
+    std::unique_ptr<HeldSalesProvider> heldSales;
     std::unique_ptr<ShiftProvider> shifts;
     std::unique_ptr<PosOrderList> panel;
 
@@ -141,8 +143,9 @@ private slots:
         env.resetDatabase();
         AppNotifier::reset();
         pos = std::make_unique<PosProvider>();
+        heldSales = std::make_unique<HeldSalesProvider>(*pos);
         shifts = std::make_unique<ShiftProvider>();
-        panel = std::make_unique<PosOrderList>(*pos, *shifts, nullptr);
+        panel = std::make_unique<PosOrderList>(*pos, *heldSales, *shifts, nullptr);
         panel->resize(450, 1000);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
@@ -154,6 +157,7 @@ private slots:
     void cleanup() {
         panel.reset();
         shifts.reset();
+        heldSales.reset();
         pos.reset();
     }
 
@@ -383,10 +387,10 @@ private slots:
         addLines(1, 60);
         typeInCartField(0, CartLineDelegate::priceField, QStringLiteral("45.5"));
         typeInCartField(0, CartLineDelegate::discountField, QStringLiteral("5"));
-        QVERIFY(pos->holdCurrentCart(QStringLiteral("table 2")));
+        QVERIFY(heldSales->holdCurrentCart(QStringLiteral("table 2")));
         QCOMPARE(cart()->model()->rowCount(), 0);
-        const qint64 heldId = pos->getHeldCarts().first().value(QStringLiteral("id")).toLongLong();
-        QVERIFY(pos->resumeHeldCart(heldId));
+        const qint64 heldId = heldSales->getHeldCarts().first().value(QStringLiteral("id")).toLongLong();
+        QVERIFY(heldSales->resumeHeldCart(heldId));
         QCOMPARE(cartText(0, PosCartModel::PriceTextRole), QStringLiteral("45.50"));
         QCOMPARE(cartText(0, PosCartModel::DiscountTextRole), QStringLiteral("5.00"));
         QCOMPARE(cartText(0, PosCartModel::LineTotalRole), QStringLiteral("Rs 40.50"));
@@ -622,7 +626,7 @@ private slots:
         QFETCH(int, held);
         for (int i = 0; i < held; ++i) {
             addLines(1);
-            QVERIFY(pos->holdCurrentCart(QString()));
+            QVERIFY(heldSales->holdCurrentCart(QString()));
         }
         QFETCH(QString, text);
         QCOMPARE(panel->heldButton()->text(), text);
@@ -752,7 +756,7 @@ private slots:
             QTest::mouseClick(panel->paymentButton(), Qt::LeftButton);
             QCOMPARE(OrderService::instance().getAllOrders().size(), 1);
         } else {
-            QVERIFY(pos->holdCurrentCart(QStringLiteral("Later")));
+            QVERIFY(heldSales->holdCurrentCart(QStringLiteral("Later")));
         }
         QCOMPARE(pos->itemCount(), 0);
         QVERIFY(!pos->roundoffEnabled());

@@ -10,6 +10,7 @@
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "desktop_screens/pos/pos_sidebar.h"
 #include "providers/app_providers.h"
+#include "providers/held_sales_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/user_provider.h"
 #include "services/local_barcode_service.h"
@@ -391,7 +392,7 @@ private slots:
         } else if (emptiedBy == QLatin1String("F1")) {
             QTest::keyClick(screen, Qt::Key_F1);
         } else if (emptiedBy == QLatin1String("hold")) {
-            QVERIFY(till().holdCurrentCart(QStringLiteral("later")));
+            QVERIFY(shell->providers().heldSales().holdCurrentCart(QStringLiteral("later")));
         } else {
             QVERIFY(till().placeOrder(shell->providers().user().currentUser()->id));
         }

@@ -189,7 +189,7 @@ private slots:
             // Another page in front of the till: its parts are not reached (F2 says so in the log).
             shown = false;
             if (logsWhenAbsent) {
-                QTest::ignoreMessage(QtDebugMsg, "❌ POS screen not mounted");
+                QTest::ignoreMessage(QtDebugMsg, "POS screen not mounted");
             }
             callback();
             QCOMPARE(parts.calls, QStringList{call});
@@ -197,7 +197,7 @@ private slots:
         }
         // The till is gone: the key does nothing.
         if (logsWhenAbsent) {
-            QTest::ignoreMessage(QtDebugMsg, "❌ POS screen not mounted");
+            QTest::ignoreMessage(QtDebugMsg, "POS screen not mounted");
         }
         callback();
         QCOMPARE(PosShortcutTargets::orderList(), nullptr);

@@ -32,6 +32,7 @@
 #include "providers/supplier_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
+#include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -396,7 +397,7 @@ private:
         staff.password = QStringLiteral("secret12");
         staff.role = QStringLiteral("staff");
         staff.createdOn = QDateTime::currentDateTime();
-        QVERIFY(runTask(providers.user().createSubUserWithPermissions(rights, staff)));
+        QVERIFY(runTask(providers.userAdministration().createSubUserWithPermissions(rights, staff)));
     }
 
     // The newest row's local id.

@@ -388,7 +388,7 @@ private slots:
         LogCapture log;
         QVERIFY(runTask(manager.flush()));
         QCOMPARE(ran, (QStringList{"products", "orders", "stock movements"}));
-        QVERIFY(log.mentions(QStringLiteral("⚠️ Sync step failed: orders: the till broke")));
+        QVERIFY(log.mentions(QStringLiteral("Sync step failed: orders: the till broke")));
     }
 
     void everyFamilyHasItsStepInOrder() {
@@ -447,7 +447,7 @@ private slots:
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         QCOMPARE(LocalPendingDeleteService::instance().getAll().size(), stays ? 1 : 0);
         QCOMPARE(
-            log.mentions(QStringLiteral("⚠️ Pending delete (%1:%2) failed: ").arg(entity).arg(serverId)),
+            log.mentions(QStringLiteral("Pending delete (%1:%2) failed: ").arg(entity).arg(serverId)),
             logged);
         bool deleteSent = false;
         for (const DevRecordedRequest& request : server.requests()) {

@@ -98,6 +98,10 @@ private slots:
         QTest::newRow("member without employeeId")
             << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":4},{"name":"Ghost"}]})") << 0
             << QString();
+        QTest::newRow("employeeId as text")
+            << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":"4"}]})") << 0 << QString();
+        QTest::newRow("employeeId not a server id")
+            << 200 << QByteArray(R"({"success":true,"members":[{"employeeId":0}]})") << 0 << QString();
         QTest::newRow("success as text")
             << 200 << QByteArray(R"({"success":"true","members":[{"employeeId":4}]})") << 0 << QString();
         QTest::newRow("html") << 502 << QByteArray("<html>Bad gateway</html>") << 0 << QString();

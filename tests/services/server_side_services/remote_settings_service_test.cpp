@@ -135,8 +135,8 @@ private slots:
         QVERIFY(runTask(RemoteSettingsService::saveSecurity(settings, owner.token, QStringLiteral("9876"))));
         QVERIFY(runTask(RemoteSettingsService::saveBusiness(settings, owner.token)));
         QVERIFY(runTask(RemoteSettingsService::getSettings(owner.token)).has_value());
-        QVERIFY(log.mentions(QStringLiteral("BUSINESS BODY: ")));
-        QVERIFY(log.mentions(QStringLiteral("SECURITY STATUS: 200")));
+        QVERIFY(log.mentions(QStringLiteral("Business body: ")));
+        QVERIFY(log.mentions(QStringLiteral("Security status: 200")));
         QVERIFY(!log.mentions(QStringLiteral("4321")));
         QVERIFY(!log.mentions(QStringLiteral("9876")));
         QVERIFY(!log.mentions(owner.token));

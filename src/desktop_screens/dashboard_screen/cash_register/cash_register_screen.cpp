@@ -248,7 +248,7 @@ QCoro::Task<void> CashRegisterScreen::refresh() {
         }
         co_await shifts->loadShifts();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Load shifts error: " + AppError::messageOf(error);
+        qWarning().noquote() << "Load shifts error: " + AppError::messageOf(error);
     }
 }
 
@@ -261,7 +261,7 @@ void CashRegisterScreen::selectShift(const ShiftModel& shift) {
         }
     } catch (const std::exception& error) {
         // The stored totals stand in; the previous shift's figures never show for this one.
-        qWarning().noquote() << "❌ Load shift summary error: " + AppError::messageOf(error);
+        qWarning().noquote() << "Load shift summary error: " + AppError::messageOf(error);
     }
     showSelection();
 }

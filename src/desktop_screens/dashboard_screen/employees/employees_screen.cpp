@@ -167,7 +167,7 @@ QCoro::Task<void> EmployeesScreen::openRegister() {
         }
         co_await employees->syncUnsyncedEmployees();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Employees: " + AppError::messageOf(error);
+        qWarning().noquote() << "Employees: " + AppError::messageOf(error);
     }
     if (self && employees) {
         co_await employees->loadEmployees();
@@ -185,7 +185,7 @@ QCoro::Task<void> EmployeesScreen::syncNow() {
     try {
         co_await employees->syncUnsyncedEmployees();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Employees: " + AppError::messageOf(error);
+        qWarning().noquote() << "Employees: " + AppError::messageOf(error);
     }
     if (employees) {
         co_await employees->loadEmployees();

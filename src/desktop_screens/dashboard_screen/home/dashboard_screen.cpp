@@ -195,7 +195,7 @@ void DashboardScreen::open() {
             _lowStock->init();
             DetachedTask::start(_lowStock->loadProducts(), QStringLiteral("Low stock"));
         } catch (const std::exception& error) {
-            qWarning().noquote() << "⚠️ Low stock not loaded: " + AppError::messageOf(error);
+            qWarning().noquote() << "Low stock not loaded: " + AppError::messageOf(error);
         }
     }
 }

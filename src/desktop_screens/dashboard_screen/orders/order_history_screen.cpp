@@ -283,7 +283,7 @@ OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
         historyText("Failed to load orders"), [this] { load(); }, this));
     connect(_history, &OrderHistoryProvider::summaryChanged, this, &OrderHistoryScreen::showSummary);
     connect(_history, &OrderHistoryProvider::summaryFailed, this, [this](const QString& cause) {
-        qWarning().noquote() << "❌ Orders not loaded: " + cause;
+        qWarning().noquote() << "Orders not loaded: " + cause;
         _area->setCurrentIndex(errorPage);
     });
     QTimer::singleShot(0, this, &OrderHistoryScreen::load);
@@ -309,7 +309,7 @@ void OrderHistoryScreen::load() {
     try {
         _history->reload(_search->text());
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Orders not loaded: " + AppError::messageOf(error);
+        qWarning().noquote() << "Orders not loaded: " + AppError::messageOf(error);
         _area->setCurrentIndex(errorPage);
         return;
     }

@@ -198,7 +198,7 @@ void CreateProductScreen::_start() {
             try {
                 _products->init();
             } catch (const std::exception& error) {
-                qWarning().noquote() << "❌ Create product: " + AppError::messageOf(error);
+                qWarning().noquote() << "Create product: " + AppError::messageOf(error);
             }
         }
         _generateSku();
@@ -223,7 +223,7 @@ void CreateProductScreen::_generateSku(const QString& productName) {
     try {
         sku = _products->generateSku(productName);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ SKU generation failed: " + AppError::messageOf(error);
+        qWarning().noquote() << "SKU generation failed: " + AppError::messageOf(error);
         return;
     }
     _form->sku->setText(sku);

@@ -127,7 +127,7 @@ void EditProductScreen::_loadExistingBarcode() {
             }
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Could not read the product's barcode: " + AppError::messageOf(error);
+        qWarning().noquote() << "Could not read the product's barcode: " + AppError::messageOf(error);
     }
     _loadedBarcode = value;
     _form->barcode->setText(value);

@@ -126,7 +126,7 @@ QCoro::Task<void> PrintBarcodeScreen::_open() {
         barcodes->loadCompanyName();
         co_await barcodes->syncUnsyncedBarcodes();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ [PrintBarcodeScreen] Error during initState: " + AppError::messageOf(error);
+        qWarning().noquote() << "[PrintBarcodeScreen] Error during initState: " + AppError::messageOf(error);
     }
 }
 
@@ -135,7 +135,7 @@ QCoro::Task<void> PrintBarcodeScreen::_sync() {
     bool present = false;
     present = co_await ListScreenActions::sendThenReload(
         this, barcodes, _syncButton, [barcodes] { return barcodes->syncUnsyncedBarcodes(); },
-        [barcodes] { return barcodes->loadBarcodesFromDB(); }, QStringLiteral("⚠️ Sync failed: "));
+        [barcodes] { return barcodes->loadBarcodesFromDB(); }, QStringLiteral("Sync failed: "));
     if (!present) {
         co_return;
     }

@@ -221,7 +221,7 @@ QCoro::Task<void> ProductsScreen::_open() {
         }
         co_await barcodes->generateForProductsBulk(products->allProducts());
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Products screen: " + AppError::messageOf(error);
+        qWarning().noquote() << "Products screen: " + AppError::messageOf(error);
     }
 }
 
@@ -229,7 +229,7 @@ QCoro::Task<void> ProductsScreen::_sync() {
     ProductProvider* products = _products;
     co_await ListScreenActions::sendThenReload(
         this, products, _syncButton, [products] { return products->syncUnsyncedProducts(); },
-        [products] { return products->loadProducts(); }, QStringLiteral("⚠️ Product sync failed: "));
+        [products] { return products->loadProducts(); }, QStringLiteral("Product sync failed: "));
 }
 
 void ProductsScreen::_onAction(int row, const QString& action) {

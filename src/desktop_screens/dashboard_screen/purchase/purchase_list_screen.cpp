@@ -170,11 +170,11 @@ QCoro::Task<void> PurchaseListScreen::openList() {
     try {
         rows->init();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Purchases: " + AppError::messageOf(error);
+        qWarning().noquote() << "Purchases: " + AppError::messageOf(error);
     }
     co_await ListScreenActions::loadAndPush(
-        this, rows, [rows] { return rows->loadPurchases(); }, [rows] { return rows->syncUnsyncedPurchases(); }, true,
-        QStringLiteral("⚠️ Purchases: "));
+        this, rows, [rows] { return rows->loadPurchases(); },
+        [rows] { return rows->syncUnsyncedPurchases(); }, true, QStringLiteral("Purchases: "));
     if (self) {
         emit self->opened();
     }

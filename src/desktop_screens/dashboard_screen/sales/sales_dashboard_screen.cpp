@@ -174,7 +174,7 @@ void SalesDashboardScreen::open() {
             _cash->init();
             DetachedTask::start(_cash->load(), QStringLiteral("Cash overview"));
         } catch (const std::exception& error) {
-            qWarning().noquote() << "❌ DASHBOARD ERROR: " + AppError::messageOf(error);
+            qWarning().noquote() << "Dashboard error: " + AppError::messageOf(error);
         }
     }
     if (_sales) {
@@ -182,7 +182,7 @@ void SalesDashboardScreen::open() {
             _sales->init();
             DetachedTask::start(_sales->loadDashboardData(), QStringLiteral("Sales dashboard"));
         } catch (const std::exception& error) {
-            qWarning().noquote() << "❌ DASHBOARD ERROR: " + AppError::messageOf(error);
+            qWarning().noquote() << "Dashboard error: " + AppError::messageOf(error);
         }
     }
 }

@@ -149,7 +149,7 @@ QCoro::Task<void> SettingsScreen::openSettings() {
         try {
             settings->init();
         } catch (const std::exception& error) {
-            qWarning().noquote() << "❌ Settings store not opened: " + AppError::messageOf(error);
+            qWarning().noquote() << "Settings store not opened: " + AppError::messageOf(error);
         }
         // Any edit made before the page opened gives way to the stored row.
         co_await settings->loadSettings(false);

@@ -171,11 +171,11 @@ QCoro::Task<void> SuppliersScreen::openRegister() {
     try {
         rows->init();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ Suppliers: " + AppError::messageOf(error);
+        qWarning().noquote() << "Suppliers: " + AppError::messageOf(error);
     }
     co_await ListScreenActions::loadAndPush(
-        this, rows, [rows] { return rows->loadSuppliers(); }, [rows] { return rows->syncUnsyncedSuppliers(); }, false,
-        QStringLiteral("⚠️ Suppliers: "));
+        this, rows, [rows] { return rows->loadSuppliers(); },
+        [rows] { return rows->syncUnsyncedSuppliers(); }, false, QStringLiteral("Suppliers: "));
     if (self) {
         emit self->opened();
     }

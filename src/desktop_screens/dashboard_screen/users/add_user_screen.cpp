@@ -1,9 +1,9 @@
 #include "desktop_screens/dashboard_screen/users/add_user_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/detached_task.h"
 #include "core/values/input_validator.h"
-#include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -17,6 +17,7 @@
 #include "desktop_screens/dashboard_screen/widgets/form_section.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "providers/app_providers.h"
+#include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
@@ -35,6 +36,11 @@ QString addUserText(const char* text) {
 UserProvider* addUserHolder() {
     AppProviders* providers = AppProviders::current();
     return providers != nullptr ? &providers->user() : nullptr;
+}
+
+UserAdministrationProvider* addUserAdministration() {
+    AppProviders* providers = AppProviders::current();
+    return providers != nullptr ? &providers->userAdministration() : nullptr;
 }
 
 bool signedInAsAdminOrOwner() {
@@ -104,9 +110,8 @@ AddUserScreen::AddUserScreen(QWidget* parent)
     QVBoxLayout* rights = nullptr;
     page->body()->addWidget(
         FormSection::card(addUserText("Module Permissions"), QStringLiteral("shield"), &rights));
-    QPointer<UserProvider> users(addUserHolder());
     _matrix = new PermissionMatrixModel(PermissionMatrixModel::Labels::capitalised, false,
-                                        PermissionMatrixModel::heldBy(users), this);
+                                        PermissionMatrixModel::heldBy(addUserHolder()), this);
     _matrixView = new PermissionMatrixView(_matrix, 2, 0);
     _matrixView->setObjectName(QStringLiteral("newUserMatrix"));
     rights->addWidget(_matrixView);
@@ -132,8 +137,8 @@ AddUserScreen::AddUserScreen(QWidget* parent)
         cancel->setFixedHeight(scale.h(44));
     });
 
-    if (users) {
-        connect(users, &UserProvider::changed, this, [this, users] {
+    if (QPointer<UserAdministrationProvider> users = addUserAdministration()) {
+        connect(users, &UserAdministrationProvider::changed, this, [this, users] {
             if (users && !_registering) {
                 _register->setBusy(users->isLoading());
             }
@@ -227,7 +232,7 @@ QCoro::Task<void> AddUserScreen::registerUser() {
         co_return;
     }
     QPointer<AddUserScreen> self(this);
-    QPointer<UserProvider> users(addUserHolder());
+    QPointer<UserAdministrationProvider> users(addUserAdministration());
     if (!users) {
         co_return;
     }

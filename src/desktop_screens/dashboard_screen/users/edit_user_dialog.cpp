@@ -13,6 +13,7 @@
 #include "desktop_screens/dashboard_screen/users/permission_matrix_view.h"
 #include "desktop_screens/dashboard_screen/widgets/form_section.h"
 #include "providers/app_providers.h"
+#include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
@@ -38,6 +39,11 @@ QString editUserText(const char* text) {
 UserProvider* editUserHolder() {
     AppProviders* providers = AppProviders::current();
     return providers != nullptr ? &providers->user() : nullptr;
+}
+
+UserAdministrationProvider* editUserAdministration() {
+    AppProviders* providers = AppProviders::current();
+    return providers != nullptr ? &providers->userAdministration() : nullptr;
 }
 } // namespace
 
@@ -157,7 +163,7 @@ EditUserDialog::EditUserDialog(const User& user, std::function<void()> afterUpda
 
 void EditUserDialog::loadRights() {
     bool loaded = true;
-    UserProvider* users = editUserHolder();
+    UserAdministrationProvider* users = editUserAdministration();
     if (_user.id && users != nullptr) {
         try {
             PermissionMatrix stored;
@@ -196,7 +202,7 @@ QCoro::Task<void> EditUserDialog::save() {
         co_return;
     }
     QPointer<EditUserDialog> self(this);
-    QPointer<UserProvider> users(editUserHolder());
+    QPointer<UserAdministrationProvider> users(editUserAdministration());
     if (!users) {
         co_return;
     }

@@ -1,9 +1,9 @@
 #include "desktop_screens/dashboard_screen/users/user_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/list_cell_delegate.h"
@@ -18,6 +18,7 @@
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "providers/app_providers.h"
+#include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 
 #include <QComboBox>
@@ -42,7 +43,7 @@ UserScreen::UserScreen(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("UserScreen"));
     if (AppProviders* providers = AppProviders::current()) {
-        _users = &providers->user();
+        _users = &providers->userAdministration();
     }
     ListLook look;
     look.searchWidth = 250;
@@ -95,7 +96,7 @@ UserScreen::UserScreen(QWidget* parent)
         // The field shows the search the holder kept, so the list and the field agree.
         const QSignalBlocker quiet(_search);
         _search->setText(_users->searchQuery());
-        connect(_users, &UserProvider::changed, this, &UserScreen::refresh);
+        connect(_users, &UserAdministrationProvider::changed, this, &UserScreen::refresh);
     }
     connect(_search, &SearchField::searchRequested, this, [this](const QString& text) {
         if (_users) {
@@ -134,7 +135,7 @@ void UserScreen::showEvent(QShowEvent* event) {
 
 QCoro::Task<void> UserScreen::openList() {
     QPointer<UserScreen> self(this);
-    UserProvider* users = _users;
+    UserAdministrationProvider* users = _users;
     if (users) {
         co_await users->syncUsers();
     }
@@ -144,7 +145,7 @@ QCoro::Task<void> UserScreen::openList() {
 }
 
 QCoro::Task<void> UserScreen::syncNow() {
-    UserProvider* users = _users;
+    UserAdministrationProvider* users = _users;
     return ListScreenActions::syncAndReload(
         this, users, [users] { return users->syncUsers(); }, [users] { return users->loadUsers(); });
 }
@@ -177,7 +178,7 @@ void UserScreen::showPermissions(const User& user) {
         rights = _users->getUserPermissions(*user.id);
     } catch (const std::exception& error) {
         // No dialog for rights that cannot be read.
-        qWarning().noquote() << "⚠️ Users: " + AppError::messageOf(error);
+        qWarning().noquote() << "Users: " + AppError::messageOf(error);
         return;
     }
     auto* dialog = new UserPermissionsDialog(rights, window());
@@ -194,7 +195,7 @@ void UserScreen::editUser(const User& user) {
         AppNotifier::warning(this, usersText("Owner account cannot be edited."));
         return;
     }
-    QPointer<UserProvider> users = _users;
+    QPointer<UserAdministrationProvider> users = _users;
     auto* dialog = new EditUserDialog(
         user,
         [users] {
@@ -224,7 +225,7 @@ void UserScreen::deleteUser(const User& user) {
 
 QCoro::Task<void> UserScreen::deleteConfirmed(qint64 id) {
     QPointer<UserScreen> self(this);
-    QPointer<UserProvider> users = _users;
+    QPointer<UserAdministrationProvider> users = _users;
     if (!users) {
         co_return;
     }

@@ -8,7 +8,7 @@ class ListPage;
 class QComboBox;
 class QTableView;
 class SearchField;
-class UserProvider;
+class UserAdministrationProvider;
 class UserTableModel;
 struct User;
 
@@ -44,7 +44,7 @@ private:
     void refresh();
     static bool may(const QString& action);
 
-    QPointer<UserProvider> _users;
+    QPointer<UserAdministrationProvider> _users;
     ListPage* _page = nullptr;
     SearchField* _search = nullptr;
     QComboBox* _filter = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/widgets/list_cell.h"
-#include "providers/user_provider.h"
+#include "providers/user_administration_provider.h"
 
 #include <QColor>
 
@@ -11,14 +11,15 @@ const QColor ownerTeal(0xFF009688);
 const QColor roleGrey(0xFF757575);
 } // namespace
 
-UserTableModel::UserTableModel(UserProvider* users, bool mayEdit, bool mayDelete, QObject* parent)
+UserTableModel::UserTableModel(UserAdministrationProvider* users, bool mayEdit, bool mayDelete,
+                               QObject* parent)
     : ListTableModel({"Name", "Email / Username", "Role", "Created On", "Sync", "Action"}, parent)
     , _users(users)
     , _mayEdit(mayEdit)
     , _mayDelete(mayDelete) {
     if (users != nullptr) {
         _rows = users->filteredUsers();
-        connect(users, &UserProvider::changed, this, &UserTableModel::refresh);
+        connect(users, &UserAdministrationProvider::changed, this, &UserTableModel::refresh);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QPointer>
 
-class UserProvider;
+class UserAdministrationProvider;
 
 // The users screen's table over the users that pass the state holder's search and role filter, in its
 // order: name, e-mail (empty for a user known by its username alone), the role as a chip (teal for the
@@ -20,7 +20,8 @@ public:
 
     // mayEdit, mayDelete: the signed-in user's "edit" and "delete" rights in "users", as the screen
     // read them when it was built.
-    UserTableModel(UserProvider* users, bool mayEdit, bool mayDelete, QObject* parent = nullptr);
+    UserTableModel(UserAdministrationProvider* users, bool mayEdit, bool mayDelete,
+                   QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -35,7 +36,7 @@ public:
 private:
     void refresh();
 
-    QPointer<UserProvider> _users;
+    QPointer<UserAdministrationProvider> _users;
     bool _mayEdit;
     bool _mayDelete;
     QList<User> _rows;

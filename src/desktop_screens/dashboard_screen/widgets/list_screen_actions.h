@@ -36,7 +36,7 @@ using Load = std::function<QCoro::Task<void>()>;
 using Send = std::function<QCoro::Task<void>()>;
 
 // A "Sync" button's push: the button is disabled while the holder sends (a failure is logged after
-// logLabel, "⚠️ Sync failed: ") and the list is read again; the button comes back while the screen
+// logLabel, "Sync failed: ") and the list is read again; the button comes back while the screen
 // exists. Answers whether the screen and the holder still exist.
 QCoro::Task<bool> sendThenReload(QWidget* screen, QObject* holder, QPushButton* button, Send send, Load reload,
                                  QString logLabel);
@@ -45,7 +45,7 @@ using ErrorText = std::function<std::optional<QString>()>;
 
 // The first showing of a list: reads the list, sends the unsent rows (only when the machine is online,
 // with onlyOnline) and reads the list again. A failure of the send is logged after logLabel
-// ("⚠️ Suppliers: ") and the list stays as read.
+// ("Suppliers: ") and the list stays as read.
 QCoro::Task<void> loadAndPush(QWidget* screen, QObject* holder, Load load, Push push, bool onlyOnline,
                               QString logLabel);
 

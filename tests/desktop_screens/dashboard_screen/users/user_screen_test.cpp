@@ -1,5 +1,5 @@
-#include "core/shell/app_routes.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_routes.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/list_cell.h"
@@ -12,6 +12,7 @@
 #include "desktop_screens/dashboard_screen/users/user_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "providers/app_providers.h"
+#include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -75,7 +76,7 @@ public:
 
 private:
     bool holderLoading() const override { return users().isLoading(); }
-    UserProvider& users() const { return shell->providers().user(); }
+    UserAdministrationProvider& users() const { return shell->providers().userAdministration(); }
 
     EditUserDialog* openEditor(int row) {
         clickAction(row, QStringLiteral("edit"));

@@ -136,7 +136,7 @@ QCoro::Task<void> BusinessSection::uploadLogo() {
     try {
         picked = ImageFilePicker::chooseLogo(this);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Image error: " + AppError::messageOf(error);
+        qWarning().noquote() << "Image error: " + AppError::messageOf(error);
     }
     if (!self) {
         co_return;

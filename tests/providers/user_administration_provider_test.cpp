@@ -1,10 +1,11 @@
-#include "core/shell/app_config.h"
 #include "core/security/memory_secure_store.h"
 #include "core/security/password_hasher.h"
+#include "core/security/token_store.h"
+#include "core/shell/app_config.h"
 #include "core/shell/permission_modules.h"
 #include "core/shell/preferences.h"
-#include "core/security/token_store.h"
 #include "providers/rights_grant.h"
+#include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -134,11 +135,12 @@ private slots:
         monitor->setConnected(true);
         AppConfig::instance().setProtectedAdminEmail(QString());
         LocalUserService::instance().init();
-        users = std::make_unique<UserProvider>();
+        openHolders();
     }
 
     void cleanup() {
         users.reset();
+        session.reset();
         endCase();
     }
 
@@ -222,7 +224,7 @@ private slots:
             server.faults().set(QStringLiteral("GET"), QStringLiteral("/auth/users"), empty);
         }
         monitor->setConnected(online);
-        QSignalSpy notified(users.get(), &UserProvider::changed);
+        QSignalSpy notified(users.get(), &UserAdministrationProvider::changed);
         runTask(users->loadUsers());
         QCOMPARE(users->users().size(), listed);
         QCOMPARE(requestsTo(QStringLiteral("GET"), QStringLiteral("/auth/users")), requests);
@@ -230,7 +232,7 @@ private slots:
         QVERIFY(notified.size() >= 2);
         if (listed == 3) {
             // The signed-in owner keeps its row and its local id.
-            QCOMPARE(userWithEmail(ownerEmailOnServer())->id, users->currentUser()->id);
+            QCOMPARE(userWithEmail(ownerEmailOnServer())->id, session->currentUser()->id);
             QVERIFY(users->users().at(1).isSynced == 1);
         }
     }
@@ -611,7 +613,7 @@ private slots:
         } else if (setup == QLatin1String("no parent id")) {
             SqlRows::execute(DatabaseService::db(),
                              QStringLiteral("UPDATE users SET serverId = NULL WHERE role = 'owner'"));
-            resume(*users->currentUser()->id);
+            resume(*session->currentUser()->id);
         } else if (setup == QLatin1String("taken")) {
             server.createAccount(email, ownerPassword, QStringLiteral("staff"), owner.id);
         } else if (setup == QLatin1String("rights refused")) {
@@ -675,16 +677,16 @@ private slots:
         QVERIFY(runTask(
             users->createSubUserWithPermissions(matrixWith({QStringLiteral("products:view")}),
                                                 newSubUser(unique(QStringLiteral("clerk@shop.test"))))));
-        runTask(users->logout());
-        QVERIFY(runTask(users->loginUser(unique(QStringLiteral("clerk@shop.test")), typedPassword, false)));
-        QVERIFY(users->hasPermission(QStringLiteral("products"), QStringLiteral("view")));
-        QVERIFY(!users->hasPermission(QStringLiteral("products"), QStringLiteral("add")));
+        runTask(session->logout());
+        QVERIFY(runTask(session->loginUser(unique(QStringLiteral("clerk@shop.test")), typedPassword, false)));
+        QVERIFY(session->hasPermission(QStringLiteral("products"), QStringLiteral("view")));
+        QVERIFY(!session->hasPermission(QStringLiteral("products"), QStringLiteral("add")));
         for (const QString& module : PermissionModules::keys()) {
             if (module != QLatin1String("products")) {
-                QVERIFY2(!users->hasPermission(module, QStringLiteral("view")), qPrintable(module));
+                QVERIFY2(!session->hasPermission(module, QStringLiteral("view")), qPrintable(module));
             }
         }
-        QCOMPARE(grantedOf(serverRightsOf(*users->currentUser()->serverId)), QStringList{"products:view"});
+        QCOMPARE(grantedOf(serverRightsOf(*session->currentUser()->serverId)), QStringList{"products:view"});
     }
 
 private:
@@ -707,11 +709,11 @@ private:
     }
 
     void resume(qint64 id) {
-        if (users->currentUser()) {
-            users = std::make_unique<UserProvider>();
+        if (session->currentUser()) {
+            openHolders();
         }
         Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), id);
-        QVERIFY(runTask(users->restoreLocalSessionForPin()));
+        QVERIFY(runTask(session->restoreLocalSessionForPin()));
     }
 
     // The shop's owner on the server and on this computer, signed in; answers its local id.
@@ -742,7 +744,7 @@ private:
         if (test_support::postJson(QStringLiteral("/permissions"), body, owner.token).status != 201) {
             qFatal("the admin's rights could not be stored on the server");
         }
-        const qint64 ownerId = *users->currentUser()->id;
+        const qint64 ownerId = *session->currentUser()->id;
         const qint64 id = store(
             localUser(unique(QStringLiteral("admin@shop.test")), QStringLiteral("admin"), ownerId, admin.id));
         QList<UserPermission> rows;
@@ -790,9 +792,17 @@ private:
     }
 
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    std::unique_ptr<UserProvider> users;
+    // The session holder and the administration beside it, as the program pairs them.
+    void openHolders() {
+        users.reset();
+        session = std::make_unique<UserProvider>();
+        users = std::make_unique<UserAdministrationProvider>(session.get());
+    }
+
+    std::unique_ptr<UserProvider> session;
+    std::unique_ptr<UserAdministrationProvider> users;
     int caseNumber = 0;
 };
 
 QTEST_GUILESS_MAIN(UserAdministrationTest)
-#include "user_administration_test.moc"
+#include "user_administration_provider_test.moc"

@@ -1,4 +1,5 @@
 #include "models/held_cart.h"
+#include "providers/held_sales_provider.h"
 #include "providers/pos_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -46,7 +47,7 @@ PosProvider::ServiceLine heldServiceLine() {
 
 } // namespace
 
-class PosHeldSalesTest : public QObject {
+class HeldSalesProviderTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,6 +61,7 @@ private slots:
     // hold and the held row goes with the resume.
     void holdAndResumeKeepTheWholeSale() {
         PosProvider pos;
+        HeldSalesProvider held(pos);
         const Product tea = heldProduct(QStringLiteral("Tea"));
         pos.addToCart(tea);
         pos.addToCart(tea);
@@ -71,13 +73,13 @@ private slots:
         pos.setPaymentMethod(QStringLiteral("Card"));
         const Money payable = pos.totalPayable();
 
-        QVERIFY(pos.holdCurrentCart(QStringLiteral("  Table 5  ")));
+        QVERIFY(held.holdCurrentCart(QStringLiteral("  Table 5  ")));
         QCOMPARE(pos.itemCount(), 0);
         QVERIFY(!pos.customer());
         QCOMPARE(pos.paymentMethod(), QStringLiteral("Cash"));
-        QCOMPARE(pos.heldCount(), 1);
+        QCOMPARE(held.heldCount(), 1);
 
-        const QList<QVariantMap> rows = pos.getHeldCarts();
+        const QList<QVariantMap> rows = held.getHeldCarts();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value("label").toString(), QStringLiteral("Table 5"));
         QCOMPARE(rows[0].value("customerId").toLongLong(), 7);
@@ -87,8 +89,9 @@ private slots:
 
         // A restart: a fresh till state reads the same row.
         PosProvider later;
+        HeldSalesProvider laterHeld(later);
         later.addToCart(heldProduct(QStringLiteral("Sugar")));
-        QVERIFY(later.resumeHeldCart(rows[0].value("id").toLongLong()));
+        QVERIFY(laterHeld.resumeHeldCart(rows[0].value("id").toLongLong()));
         QCOMPARE(later.itemCount(), 2);
         const CartItem& line = later.cartItems().at(0);
         QCOMPARE(line.product.name, QStringLiteral("Tea"));
@@ -113,20 +116,22 @@ private slots:
         QCOMPARE(later.paymentMethod(), QStringLiteral("Card"));
         QCOMPARE(later.totalPayable(), payable);
         QCOMPARE(heldRows(), 0);
-        QCOMPARE(later.heldCount(), 0);
+        QCOMPARE(laterHeld.heldCount(), 0);
     }
 
     void emptyCartIsNotHeld() {
         PosProvider pos;
-        QVERIFY(!pos.holdCurrentCart(QStringLiteral("x")));
+        HeldSalesProvider held(pos);
+        QVERIFY(!held.holdCurrentCart(QStringLiteral("x")));
         QCOMPARE(heldRows(), 0);
     }
 
     void blankLabelIsStoredAsNothing() {
         PosProvider pos;
+        HeldSalesProvider held(pos);
         pos.addToCart(heldProduct(QStringLiteral("Tea")));
-        QVERIFY(pos.holdCurrentCart(QStringLiteral("   ")));
-        const QVariantMap row = pos.getHeldCarts().at(0);
+        QVERIFY(held.holdCurrentCart(QStringLiteral("   ")));
+        const QVariantMap row = held.getHeldCarts().at(0);
         QVERIFY(row.value("label").isNull());
         QVERIFY(row.value("customerName").isNull());
     }
@@ -134,15 +139,16 @@ private slots:
     // The tax is worked out again from the settings of the moment the sale is resumed.
     void resumedTaxFollowsTodaysSettings() {
         PosProvider pos;
+        HeldSalesProvider held(pos);
         Settings taxed;
         taxed.enableTax = true;
         taxed.taxPercent = 10;
         pos.setSettings(taxed);
         pos.addToCart(heldProduct(QStringLiteral("Tea")));
         QCOMPARE(pos.tax(), Money::parse(u"1.50").value());
-        QVERIFY(pos.holdCurrentCart({}));
+        QVERIFY(held.holdCurrentCart({}));
         pos.setSettings(Settings());
-        QVERIFY(pos.resumeHeldCart(pos.getHeldCarts().at(0).value("id").toLongLong()));
+        QVERIFY(held.resumeHeldCart(held.getHeldCarts().at(0).value("id").toLongLong()));
         QCOMPARE(pos.tax(), Money());
     }
 
@@ -150,8 +156,8 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::newRow("not json") << QStringLiteral("{items:");
         QTest::newRow("an array") << QStringLiteral("[]");
-        QTest::newRow("text quantity") << QStringLiteral(
-            R"({"items":[{"product":{"name":"X","sku":"X"},"quantity":"2"}]})");
+        QTest::newRow("text quantity")
+            << QStringLiteral(R"({"items":[{"product":{"name":"X","sku":"X"},"quantity":"2"}]})");
         QTest::newRow("line without product") << QStringLiteral(R"({"items":[{"quantity":1}]})");
         QTest::newRow("customer not an object") << QStringLiteral(R"({"items":[],"customer":5})");
         QTest::newRow("text discount") << QStringLiteral(R"({"items":[],"discount":"5"})");
@@ -160,12 +166,14 @@ private slots:
     // A failed resume leaves the till, its customer and amounts, and the held row as they were.
     void unreadableHeldSaleChangesNothing() {
         QFETCH(QString, json);
-        const qint64 id = LocalHeldCartService::instance().insert(json, std::nullopt, std::nullopt, 1, std::nullopt, 3);
+        const qint64 id =
+            LocalHeldCartService::instance().insert(json, std::nullopt, std::nullopt, 1, std::nullopt, 3);
         PosProvider pos;
+        HeldSalesProvider held(pos);
         pos.addToCart(heldProduct(QStringLiteral("Tea")));
         pos.updateDiscount(Money::fromWhole(1));
-        QVERIFY(!pos.resumeHeldCart(id));
-        QCOMPARE(pos.error(), std::optional<QString>(QStringLiteral("Could not resume the held sale")));
+        QVERIFY(!held.resumeHeldCart(id));
+        QCOMPARE(held.error(), std::optional<QString>(QStringLiteral("Could not resume the held sale")));
         QCOMPARE(pos.itemCount(), 1);
         QCOMPARE(pos.cartItems().at(0).product.name, QStringLiteral("Tea"));
         QCOMPARE(pos.typedDiscount(), Money::fromWhole(1));
@@ -174,8 +182,9 @@ private slots:
 
     void missingHeldSaleIsRefusedQuietly() {
         PosProvider pos;
-        QVERIFY(!pos.resumeHeldCart(99));
-        QVERIFY(!pos.error());
+        HeldSalesProvider held(pos);
+        QVERIFY(!held.resumeHeldCart(99));
+        QVERIFY(!held.error());
     }
 
     // A transfer held before its amount was kept apart (its price was the amount and the fee) comes
@@ -185,25 +194,28 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("price");
-        QTest::newRow("cash in, fee in cash") << R"("digitalTxType":"Cash In","fee":10,"feePaymentMethod":"Cash")"
-                                              << 1000.0 << "10";
-        QTest::newRow("cash out, fee in cash") << R"("digitalTxType":"Cash Out","fee":20,"feePaymentMethod":"Cash")"
-                                               << 990.0 << "1010";
+        QTest::newRow("cash in, fee in cash")
+            << R"("digitalTxType":"Cash In","fee":10,"feePaymentMethod":"Cash")" << 1000.0 << "10";
+        QTest::newRow("cash out, fee in cash")
+            << R"("digitalTxType":"Cash Out","fee":20,"feePaymentMethod":"Cash")" << 990.0 << "1010";
         QTest::newRow("cash out, fee from the account")
-            << R"("digitalTxType":"Cash Out","fee":20,"feePaymentMethod":"Account","customPrice":1005)" << 985.0
-            << "985";
+            << R"("digitalTxType":"Cash Out","fee":20,"feePaymentMethod":"Account","customPrice":1005)"
+            << 985.0 << "985";
         QTest::newRow("a transfer of today keeps its amount")
             << R"("digitalTxType":"Cash In","fee":10,"transferAmount":700)" << 700.0 << "10";
     }
 
     void anOldHeldTransferIsChargedAsNow() {
         QFETCH(QString, line);
-        const QString json = QStringLiteral(R"({"items":[{"product":{"name":"Cash In - EasyPaisa","sku":"SVC-1",)"
-                                            R"("salePrice":1010,"productType":"service"},"quantity":1,"accountId":4,)") +
-                             line + QStringLiteral("}]}");
-        const qint64 id = LocalHeldCartService::instance().insert(json, std::nullopt, std::nullopt, 1, std::nullopt, 1010);
+        const QString json =
+            QStringLiteral(R"({"items":[{"product":{"name":"Cash In - EasyPaisa","sku":"SVC-1",)"
+                           R"("salePrice":1010,"productType":"service"},"quantity":1,"accountId":4,)") +
+            line + QStringLiteral("}]}");
+        const qint64 id =
+            LocalHeldCartService::instance().insert(json, std::nullopt, std::nullopt, 1, std::nullopt, 1010);
         PosProvider pos;
-        QVERIFY(pos.resumeHeldCart(id));
+        HeldSalesProvider held(pos);
+        QVERIFY(held.resumeHeldCart(id));
         QFETCH(double, amount);
         QFETCH(QString, price);
         QCOMPARE(pos.cartItems().first().transferAmount, std::optional<double>(amount));
@@ -212,9 +224,9 @@ private slots:
 
     // What is absent from the JSON takes its default.
     void absentValuesTakeTheirDefaults() {
-        const HeldCart cart =
-            HeldCart::fromJson(QStringLiteral(R"({"items":[{"product":{"name":"Tea","sku":"T"},"quantity":null,)"
-                                              R"("customPrice":null,"quantity2":4}],"discount":null})"));
+        const HeldCart cart = HeldCart::fromJson(
+            QStringLiteral(R"({"items":[{"product":{"name":"Tea","sku":"T"},"quantity":null,)"
+                           R"("customPrice":null,"quantity2":4}],"discount":null})"));
         QCOMPARE(cart.items.size(), 1);
         QCOMPARE(cart.items[0].quantity, 1);
         QVERIFY(!cart.items[0].customPrice);
@@ -232,5 +244,5 @@ private:
     std::optional<TestEnvironment> _environment;
 };
 
-QTEST_MAIN(PosHeldSalesTest)
-#include "pos_held_sales_test.moc"
+QTEST_MAIN(HeldSalesProviderTest)
+#include "held_sales_provider_test.moc"
