@@ -40,7 +40,7 @@ QCoro::Task<QJsonObject> RemoteSupplierService::createSupplier(Supplier supplier
     qInfo().noquote() << "SUPPLIER CREATE STATUS: " + QString::number(response.status);
     qInfo().noquote() << "SUPPLIER CREATE BODY: " + LogRedaction::answerBody(response.body);
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to create supplier"));
+        throw response.refusal(QStringLiteral("Failed to create supplier"));
     }
     co_return response.jsonObject();
 }
