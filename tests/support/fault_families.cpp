@@ -25,6 +25,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_digital_banking_service.h"
+#include "services/local_permission_service.h"
 #include "services/local_shop_binding.h"
 #include "services/local_user_service.h"
 #include "support/purchase_bills.h"
@@ -99,13 +100,54 @@ void signInOwner(AppProviders& providers, DevServerFixture& server, qint64 owner
     runTask(providers.user().restoreLocalSessionForPin());
 }
 
-// The shop's sub-user accounts on the server.
+// A sub-user's rights on products as words ("view edit"); empty for none.
+QString productRightsText(bool view, bool edit) {
+    QStringList words;
+    if (view) {
+        words << QStringLiteral("view");
+    }
+    if (edit) {
+        words << QStringLiteral("edit");
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+QString localProductRights(const RowMap& user) {
+    for (const UserPermission& right :
+         LocalPermissionService::instance().getPermissionsBySubUser(user.value(QStringLiteral("id")).toLongLong())) {
+        if (right.module == QLatin1String("products")) {
+            return productRightsText(right.canView, right.canEdit);
+        }
+    }
+    return {};
+}
+
+// The shop's sub-user accounts on the server that hold a right, each with its rights on products. The
+// server deletes no account: a sub-user deleted here loses every right there.
 QJsonArray subUserAccounts(DevServerFixture& server, qint64 owner) {
     QJsonArray accounts;
     server.inServer([&](DevAccountServer& dev) {
+        const QJsonArray rights = dev.store().list(owner, QStringLiteral("permissions"));
         for (const DevAccount& account : dev.store().accountsOfShop(owner)) {
-            if (!account.isOwner()) {
-                accounts.append(account.toJson());
+            bool any = false;
+            QString products;
+            for (const QJsonValue& value : rights) {
+                const QJsonObject right = value.toObject();
+                if (right.value(QStringLiteral("subUserId")).toInteger() != account.id) {
+                    continue;
+                }
+                for (const char* action : {"canView", "canAdd", "canEdit", "canDelete"}) {
+                    any = any || right.value(QLatin1String(action)).toInt() == 1;
+                }
+                if (right.value(QStringLiteral("module")).toString() == QLatin1String("products")) {
+                    products = productRightsText(right.value(QStringLiteral("canView")).toInt() == 1,
+                                                 right.value(QStringLiteral("canEdit")).toInt() == 1);
+                }
+            }
+            if (!account.isOwner() && any) {
+                QJsonObject shown = account.toJson();
+                shown.insert(QStringLiteral("rights"), products);
+                accounts.append(shown);
             }
         }
     });
@@ -288,7 +330,7 @@ FaultFamily familyOf(const QString& name) {
     } else if (name == QLatin1String("users")) {
         // Only a sub-user's rights travel after its registration.
         family = {QStringLiteral("users"), QString(), QStringLiteral("/auth/register"),
-                  QStringLiteral("email"), {},
+                  QStringLiteral("rights"), {},
                   [](AppProviders& p, int i) {
                       User clerk;
                       clerk.name = QStringLiteral("Clerk %1").arg(i);
@@ -306,6 +348,7 @@ FaultFamily familyOf(const QString& name) {
         family.only = QStringLiteral("role <> 'owner'");
         family.signIn = signInOwner;
         family.serverRows = subUserAccounts;
+        family.localValue = localProductRights;
     }
     return family;
 }
@@ -329,6 +372,7 @@ const QStringList& FaultFamily::names() {
                                    QStringLiteral("purchases"),
                                    QStringLiteral("supplier returns"),
                                    QStringLiteral("supplier credit notes"),
-                                   QStringLiteral("settings")};
+                                   QStringLiteral("settings"),
+                                   QStringLiteral("users")};
     return every;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/app_providers.h"
+#include "services/database/sql_rows.h"
 #include "support/dev_server_fixture.h"
 
 #include <QJsonArray>
@@ -28,6 +29,8 @@ struct FaultFamily {
     // Signs the shop's owner (its server account given) in here before anything, for a family whose
     // writes need the signed-in user.
     std::function<void(AppProviders&, DevServerFixture&, qint64)> signIn{};
+    // What the compared field holds for a row here, when it is not one of the table's columns.
+    std::function<QString(const RowMap&)> localValue{};
     // The family's rows on the server, when they are not the owner's rows of the collection.
     std::function<QJsonArray(DevServerFixture&, qint64)> serverRows{};
 

@@ -147,7 +147,7 @@ private:
             QVERIFY2(there.contains(serverId), qPrintable(family.table + " row missing on the server"));
             if (!family.compared.isEmpty()) {
                 QCOMPARE(there.value(serverId).value(family.compared).toVariant().toString(),
-                         row.value(family.compared).toString());
+                         family.localValue ? family.localValue(row) : row.value(family.compared).toString());
             }
         }
         QCOMPARE(here.size(), local.size()); // no two local rows on one server row
