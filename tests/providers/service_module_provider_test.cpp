@@ -252,7 +252,9 @@ private slots:
 
     // A till sale lowers the balance while the SIM's send is on its way: the SIM stays unsynced and
     // the lowered balance reaches the server with the next push.
-    void rowChangedDuringItsSendStaysUnsynced() {
+    // A SIM changed while its create is on its way: the create's answer is followed by an update with
+    // the change, and the SIM counts as synced only then.
+    void rowChangedDuringItsSendIsUpdatedAfterItsCreate() {
         signIn();
         const qint64 id = unsentSim(QStringLiteral("Telenor"), 5000);
         DevFault slow;
@@ -268,9 +270,6 @@ private slots:
         runTask(std::move(push));
 
         QVERIFY(storedSim(id).serverId.has_value());
-        QCOMPARE(storedSim(id).isSynced, 0);
-        server.faults().clear();
-        runTask(sims.syncSims());
         QCOMPARE(storedSim(id).isSynced, 1);
         const QJsonArray rows = serverRows(QStringLiteral("sims"));
         QCOMPARE(rows.size(), 1);
@@ -388,11 +387,16 @@ private slots:
         QCOMPARE(left, simSent ? (QStringList{QStringLiteral("Weekly"), QStringLiteral("Known")})
                                : QStringList{QStringLiteral("Weekly")});
         QCOMPARE(sims.packages().size(), left.size());
+        // The next run: the create that went without an answer (the SIM's, or the package's under the
+        // SIM it went under, though that SIM is gone here) goes again under its key, and what the
+        // server answers is queued for deletion; nothing else waits.
+        runTask(sims.syncSims());
         runTask(sims.syncPackages());
         QVERIFY(simRows().getPackageById(offeredOnAll)->isSynced == 1);
-        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 0);
-        QVERIFY(queuedDeletes().isEmpty());
-        QCOMPARE(serverRows(QStringLiteral("sim_packages")).size(), simSent ? 2 : 1);
+        const QList<PendingDelete> withdrawn = queuedDeletes();
+        QCOMPARE(withdrawn.size(), 1);
+        QCOMPARE(withdrawn.first().entity, simSent ? QStringLiteral("sim_package") : QStringLiteral("sim"));
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 1);
     }
 
     // A package an earlier version left behind when its unsent SIM was deleted is dropped by the next
