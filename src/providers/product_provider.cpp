@@ -584,7 +584,8 @@ QCoro::Task<void> ProductProvider::_pushMovementsRound() {
             const auto found = references->constFind(*localRef);
             if (found != references->cend()) {
                 refId = *found;
-            } else if (references != &purchases || LocalPurchaseService::instance().getPurchaseById(*localRef)) {
+            } else if (references != &purchases ||
+                       LocalPurchaseService::instance().getPurchaseById(*localRef)) {
                 continue; // its purchase or return is not on the server yet
             }
             // A purchase deleted here before it reached the server: the stock moved all the same, and

@@ -1,5 +1,8 @@
 #include "support/fault_families.h"
 
+#include "core/shell/permission_modules.h"
+#include "core/shell/preferences.h"
+#include "dev_account_server.h"
 #include "models/digital_account.h"
 #include "models/digital_transaction.h"
 #include "models/employee.h"
@@ -9,9 +12,6 @@
 #include "models/supplier_payment.h"
 #include "models/supplier_return.h"
 #include "models/user.h"
-#include "core/shell/permission_modules.h"
-#include "core/shell/preferences.h"
-#include "dev_account_server.h"
 #include "providers/barcode_provider.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/employee_provider.h"
@@ -113,8 +113,8 @@ QString productRightsText(bool view, bool edit) {
 }
 
 QString localProductRights(const RowMap& user) {
-    for (const UserPermission& right :
-         LocalPermissionService::instance().getPermissionsBySubUser(user.value(QStringLiteral("id")).toLongLong())) {
+    for (const UserPermission& right : LocalPermissionService::instance().getPermissionsBySubUser(
+             user.value(QStringLiteral("id")).toLongLong())) {
         if (right.module == QLatin1String("products")) {
             return productRightsText(right.canView, right.canEdit);
         }
@@ -164,8 +164,11 @@ void nameTheShop(AppProviders& providers, const QString& name) {
 FaultFamily familyOf(const QString& name) {
     FaultFamily family;
     if (name == QLatin1String("products")) {
-        family = {QStringLiteral("products"), QStringLiteral("products"), QStringLiteral("/products"),
-                  QStringLiteral("name"), {},
+        family = {QStringLiteral("products"),
+                  QStringLiteral("products"),
+                  QStringLiteral("/products"),
+                  QStringLiteral("name"),
+                  {},
                   [](AppProviders& p, int i) {
                       runTask(p.product().addProduct(productNamed(QStringLiteral("Tea %1").arg(i))));
                   },
@@ -174,10 +177,15 @@ FaultFamily familyOf(const QString& name) {
                       product.name = QStringLiteral("Green tea");
                       runTask(p.product().updateProduct(product));
                   },
-                  [](AppProviders& p, qint64 id) { runTask(p.product().deleteProduct(id)); }};
+                  [](AppProviders& p, qint64 id) {
+                      runTask(p.product().deleteProduct(id));
+                  }};
     } else if (name == QLatin1String("suppliers")) {
-        family = {QStringLiteral("suppliers"), QStringLiteral("suppliers"), QStringLiteral("/suppliers"),
-                  QStringLiteral("firstName"), {},
+        family = {QStringLiteral("suppliers"),
+                  QStringLiteral("suppliers"),
+                  QStringLiteral("/suppliers"),
+                  QStringLiteral("firstName"),
+                  {},
                   [](AppProviders& p, int i) { addSupplier(p, QStringLiteral("Supplier%1").arg(i)); },
                   [](AppProviders& p, qint64 id) {
                       for (Supplier supplier : p.supplier().suppliers()) {
@@ -187,10 +195,15 @@ FaultFamily familyOf(const QString& name) {
                           }
                       }
                   },
-                  [](AppProviders& p, qint64 id) { runTask(p.supplier().deleteSupplier(id)); }};
+                  [](AppProviders& p, qint64 id) {
+                      runTask(p.supplier().deleteSupplier(id));
+                  }};
     } else if (name == QLatin1String("employees")) {
-        family = {QStringLiteral("employees"), QStringLiteral("employees"), QStringLiteral("/employees"),
-                  QStringLiteral("firstName"), {},
+        family = {QStringLiteral("employees"),
+                  QStringLiteral("employees"),
+                  QStringLiteral("/employees"),
+                  QStringLiteral("firstName"),
+                  {},
                   [](AppProviders& p, int i) {
                       Employee employee;
                       employee.firstName = QStringLiteral("Worker%1").arg(i);
@@ -207,12 +220,18 @@ FaultFamily familyOf(const QString& name) {
                           }
                       }
                   },
-                  [](AppProviders& p, qint64 id) { runTask(p.employee().deleteEmployee(id)); }};
+                  [](AppProviders& p, qint64 id) {
+                      runTask(p.employee().deleteEmployee(id));
+                  }};
     } else if (name == QLatin1String("digital accounts")) {
-        family = {QStringLiteral("digital_accounts"), QStringLiteral("digital_accounts"),
-                  QStringLiteral("/finance/accounts"), QStringLiteral("accountTitle"), {},
+        family = {QStringLiteral("digital_accounts"),
+                  QStringLiteral("digital_accounts"),
+                  QStringLiteral("/finance/accounts"),
+                  QStringLiteral("accountTitle"),
+                  {},
                   [](AppProviders& p, int i) {
-                      runTask(p.digitalBanking().addAccount(QStringLiteral("Bank"), QStringLiteral("Title %1").arg(i),
+                      runTask(p.digitalBanking().addAccount(QStringLiteral("Bank"),
+                                                            QStringLiteral("Title %1").arg(i),
                                                             QStringLiteral("00%1").arg(i), 500));
                   },
                   [](AppProviders& p, qint64 id) {
@@ -220,10 +239,14 @@ FaultFamily familyOf(const QString& name) {
                       account.accountTitle = QStringLiteral("Renamed");
                       runTask(p.digitalBanking().updateAccount(account));
                   },
-                  [](AppProviders& p, qint64 id) { runTask(p.digitalBanking().deleteAccount(id)); }};
+                  [](AppProviders& p, qint64 id) {
+                      runTask(p.digitalBanking().deleteAccount(id));
+                  }};
     } else if (name == QLatin1String("digital transactions")) {
-        family = {QStringLiteral("digital_transactions"), QStringLiteral("digital_transactions"),
-                  QStringLiteral("/finance/digital-transactions"), QStringLiteral("createdOn"),
+        family = {QStringLiteral("digital_transactions"),
+                  QStringLiteral("digital_transactions"),
+                  QStringLiteral("/finance/digital-transactions"),
+                  QStringLiteral("createdOn"),
                   [](AppProviders& p) { addAccount(p); },
                   [](AppProviders&, int i) {
                       DigitalTransaction transfer;
@@ -234,25 +257,39 @@ FaultFamily familyOf(const QString& name) {
                       transfer.createdOn = QDateTime::currentDateTime().addDays(-1).addSecs(i);
                       LocalDigitalBankingService::instance().processTransaction(transfer);
                   },
-                  {}, {}};
+                  {},
+                  {}};
     } else if (name == QLatin1String("SIM packages")) {
-        family = {QStringLiteral("sim_packages"), QStringLiteral("sim_packages"),
-                  QStringLiteral("/finance/sim-packages"), QStringLiteral("name"), {},
+        family = {QStringLiteral("sim_packages"),
+                  QStringLiteral("sim_packages"),
+                  QStringLiteral("/finance/sim-packages"),
+                  QStringLiteral("name"),
+                  {},
                   [](AppProviders& p, int i) {
-                      runTask(p.serviceModule().addPackage(QStringLiteral("Bundle %1").arg(i), std::nullopt, 50 + i));
+                      runTask(p.serviceModule().addPackage(QStringLiteral("Bundle %1").arg(i), std::nullopt,
+                                                           50 + i));
                   },
-                  {}, [](AppProviders& p, qint64 id) { runTask(p.serviceModule().deletePackage(id)); }};
+                  {},
+                  [](AppProviders& p, qint64 id) {
+                      runTask(p.serviceModule().deletePackage(id));
+                  }};
     } else if (name == QLatin1String("stock movements")) {
-        family = {QStringLiteral("stock_movements"), QStringLiteral("stock_movements"),
-                  QStringLiteral("/stock-movements"), QStringLiteral("change"),
-                  [](AppProviders& p) { runTask(p.product().addProduct(productNamed(QStringLiteral("Sugar")))); },
-                  [](AppProviders& p, int i) {
-                      runTask(p.product().restockProduct(firstId(QStringLiteral("products")), 5 + i));
-                  },
-                  {}, {}};
+        family = {
+            QStringLiteral("stock_movements"),
+            QStringLiteral("stock_movements"),
+            QStringLiteral("/stock-movements"),
+            QStringLiteral("change"),
+            [](AppProviders& p) { runTask(p.product().addProduct(productNamed(QStringLiteral("Sugar")))); },
+            [](AppProviders& p, int i) {
+                runTask(p.product().restockProduct(firstId(QStringLiteral("products")), 5 + i));
+            },
+            {},
+            {}};
     } else if (name == QLatin1String("supplier payments")) {
-        family = {QStringLiteral("supplier_payments"), QStringLiteral("supplier_payments"),
-                  QStringLiteral("/suppliers/{id}/payments"), QString(),
+        family = {QStringLiteral("supplier_payments"),
+                  QStringLiteral("supplier_payments"),
+                  QStringLiteral("/suppliers/{id}/payments"),
+                  QString(),
                   [](AppProviders& p) { addSupplier(p, QStringLiteral("Ledger")); },
                   [](AppProviders& p, int i) {
                       SupplierPayment payment;
@@ -260,31 +297,45 @@ FaultFamily familyOf(const QString& name) {
                       payment.amount = 300 + i;
                       runTask(p.supplierLedger().addPayment(payment));
                   },
-                  {}, {}};
+                  {},
+                  {}};
     } else if (name == QLatin1String("labels")) {
-        family = {QStringLiteral("generated_barcodes"), QStringLiteral("generated_barcodes"),
-                  QStringLiteral("/barcodes/bulk"), QStringLiteral("barcodeValue"),
-                  [](AppProviders& p) { runTask(p.product().addProduct(productNamed(QStringLiteral("Rice")))); },
-                  [](AppProviders& p, int i) {
-                      runTask(p.barcode().generateForProduct(*p.product().productWithId(firstId("products")),
-                                                             QStringLiteral("890000%1").arg(i)));
-                  },
-                  {}, [](AppProviders& p, qint64 id) { runTask(p.barcode().deleteBarcode(id)); }};
+        family = {
+            QStringLiteral("generated_barcodes"),
+            QStringLiteral("generated_barcodes"),
+            QStringLiteral("/barcodes/bulk"),
+            QStringLiteral("barcodeValue"),
+            [](AppProviders& p) { runTask(p.product().addProduct(productNamed(QStringLiteral("Rice")))); },
+            [](AppProviders& p, int i) {
+                runTask(p.barcode().generateForProduct(*p.product().productWithId(firstId("products")),
+                                                       QStringLiteral("890000%1").arg(i)));
+            },
+            {},
+            [](AppProviders& p, qint64 id) {
+                runTask(p.barcode().deleteBarcode(id));
+            }};
     } else if (name == QLatin1String("purchases")) {
-        family = {QStringLiteral("purchases"), QStringLiteral("purchases"), QStringLiteral("/purchases"),
-                  QStringLiteral("description"),
-                  [](AppProviders& p) { faultProduct(p, QStringLiteral("Flour")); },
-                  [](AppProviders& p, int i) {
-                      test_support::enterPurchase(QStringLiteral("Ali"),
-                                                  *p.product().productWithId(firstId(QStringLiteral("products"))),
-                                                  1 + i, QStringLiteral("PUR-%1").arg(i));
-                      runTask(p.purchase().syncUnsyncedPurchases()); // as the purchase list does after a save
-                  },
-                  [](AppProviders&, qint64 id) { test_support::editPurchase(id, 9, QStringLiteral("Recounted")); },
-                  [](AppProviders& p, qint64 id) { runTask(p.purchase().deletePurchase(id)); }};
+        family = {
+            QStringLiteral("purchases"),
+            QStringLiteral("purchases"),
+            QStringLiteral("/purchases"),
+            QStringLiteral("description"),
+            [](AppProviders& p) { faultProduct(p, QStringLiteral("Flour")); },
+            [](AppProviders& p, int i) {
+                test_support::enterPurchase(QStringLiteral("Ali"),
+                                            *p.product().productWithId(firstId(QStringLiteral("products"))),
+                                            1 + i, QStringLiteral("PUR-%1").arg(i));
+                runTask(p.purchase().syncUnsyncedPurchases()); // as the purchase list does after a save
+            },
+            [](AppProviders&, qint64 id) { test_support::editPurchase(id, 9, QStringLiteral("Recounted")); },
+            [](AppProviders& p, qint64 id) {
+                runTask(p.purchase().deletePurchase(id));
+            }};
     } else if (name == QLatin1String("supplier returns")) {
-        family = {QStringLiteral("supplier_returns"), QStringLiteral("supplier_returns"),
-                  QStringLiteral("/suppliers/{id}/returns"), QStringLiteral("reference"),
+        family = {QStringLiteral("supplier_returns"),
+                  QStringLiteral("supplier_returns"),
+                  QStringLiteral("/suppliers/{id}/returns"),
+                  QStringLiteral("reference"),
                   [](AppProviders& p) {
                       addSupplier(p, QStringLiteral("Returns"));
                       faultProduct(p, QStringLiteral("Salt"));
@@ -303,10 +354,13 @@ FaultFamily familyOf(const QString& name) {
                       back.items = {line};
                       runTask(p.supplierLedger().addReturn(back));
                   },
-                  {}, {}};
+                  {},
+                  {}};
     } else if (name == QLatin1String("supplier credit notes")) {
-        family = {QStringLiteral("supplier_credit_notes"), QStringLiteral("supplier_credit_notes"),
-                  QStringLiteral("/suppliers/{id}/credit-notes"), QStringLiteral("reference"),
+        family = {QStringLiteral("supplier_credit_notes"),
+                  QStringLiteral("supplier_credit_notes"),
+                  QStringLiteral("/suppliers/{id}/credit-notes"),
+                  QStringLiteral("reference"),
                   [](AppProviders& p) { addSupplier(p, QStringLiteral("Credit")); },
                   [](AppProviders& p, int i) {
                       SupplierCreditNote note;
@@ -315,36 +369,43 @@ FaultFamily familyOf(const QString& name) {
                       note.reference = QStringLiteral("CN-%1").arg(i);
                       runTask(p.supplierLedger().addCreditNote(note));
                   },
-                  {}, {}};
+                  {},
+                  {}};
     } else if (name == QLatin1String("settings")) {
-        family = {QStringLiteral("settings"), QStringLiteral("settings"), QStringLiteral("/settings/business"),
-                  QStringLiteral("companyName"), {},
-                  [](AppProviders& p, int i) {
-                      nameTheShop(p, QStringLiteral("Corner Shop %1").arg(i));
-                  },
-                  [](AppProviders& p, qint64) {
-                      nameTheShop(p, QStringLiteral("Corner Shop"));
-                  },
+        family = {QStringLiteral("settings"),
+                  QStringLiteral("settings"),
+                  QStringLiteral("/settings/business"),
+                  QStringLiteral("companyName"),
+                  {},
+                  [](AppProviders& p, int i) { nameTheShop(p, QStringLiteral("Corner Shop %1").arg(i)); },
+                  [](AppProviders& p, qint64) { nameTheShop(p, QStringLiteral("Corner Shop")); },
                   {}};
         family.single = true;
     } else if (name == QLatin1String("users")) {
         // Only a sub-user's rights travel after its registration.
-        family = {QStringLiteral("users"), QString(), QStringLiteral("/auth/register"),
-                  QStringLiteral("rights"), {},
-                  [](AppProviders& p, int i) {
-                      User clerk;
-                      clerk.name = QStringLiteral("Clerk %1").arg(i);
-                      clerk.email = QStringLiteral("clerk%1.%2@shop.test").arg(i).arg(*p.user().currentUser()->serverId);
-                      clerk.password = QStringLiteral("clerk-pass1");
-                      clerk.role = QStringLiteral("staff");
-                      clerk.createdOn = QDateTime::currentDateTime();
-                      runTask(p.user().createSubUserWithPermissions(productRights(false), clerk));
-                  },
-                  [](AppProviders& p, qint64 id) {
-                      runTask(p.user().updateSubUserWithPermissions(productRights(true),
-                                                                     *LocalUserService::instance().getUserById(id)));
-                  },
-                  [](AppProviders& p, qint64 id) { runTask(p.user().deleteUser(id)); }};
+        family = {
+            QStringLiteral("users"),
+            QString(),
+            QStringLiteral("/auth/register"),
+            QStringLiteral("rights"),
+            {},
+            [](AppProviders& p, int i) {
+                User clerk;
+                clerk.name = QStringLiteral("Clerk %1").arg(i);
+                clerk.email =
+                    QStringLiteral("clerk%1.%2@shop.test").arg(i).arg(*p.user().currentUser()->serverId);
+                clerk.password = QStringLiteral("clerk-pass1");
+                clerk.role = QStringLiteral("staff");
+                clerk.createdOn = QDateTime::currentDateTime();
+                runTask(p.user().createSubUserWithPermissions(productRights(false), clerk));
+            },
+            [](AppProviders& p, qint64 id) {
+                runTask(p.user().updateSubUserWithPermissions(productRights(true),
+                                                              *LocalUserService::instance().getUserById(id)));
+            },
+            [](AppProviders& p, qint64 id) {
+                runTask(p.user().deleteUser(id));
+            }};
         family.only = QStringLiteral("role <> 'owner'");
         family.signIn = signInOwner;
         family.serverRows = subUserAccounts;

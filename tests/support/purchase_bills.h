@@ -19,8 +19,14 @@ inline qint64 enterPurchase(const QString& supplier, const Product& product, int
                             const QString& reference) {
     PurchaseEntry entry;
     entry.addLine(product, QString::number(quantity), QStringLiteral("80"));
-    PurchaseEntry::Form form{supplier,           QStringLiteral("14/12/2026"), reference, QStringLiteral("0"),
-                             QStringLiteral("0"), QStringLiteral("0"),         QString(), QStringLiteral("Received")};
+    PurchaseEntry::Form form{supplier,
+                             QStringLiteral("14/12/2026"),
+                             reference,
+                             QStringLiteral("0"),
+                             QStringLiteral("0"),
+                             QStringLiteral("0"),
+                             QString(),
+                             QStringLiteral("Received")};
     QList<Supplier> suppliers = PurchaseEntry::storedSuppliers();
     return entry.save(form, suppliers);
 }
@@ -30,14 +36,9 @@ inline void editPurchase(qint64 id, int quantity, const QString& description) {
     const std::optional<Purchase> stored = LocalPurchaseService::instance().getPurchaseById(id);
     PurchaseEntry entry(stored);
     entry.setLineQuantity(0, QString::number(quantity));
-    PurchaseEntry::Form form{stored->supplierName,
-                             QStringLiteral("14/12/2026"),
-                             stored->reference,
-                             QStringLiteral("0"),
-                             QStringLiteral("0"),
-                             QStringLiteral("0"),
-                             description,
-                             stored->status};
+    PurchaseEntry::Form form{
+        stored->supplierName, QStringLiteral("14/12/2026"), stored->reference, QStringLiteral("0"),
+        QStringLiteral("0"),  QStringLiteral("0"),          description,       stored->status};
     QList<Supplier> suppliers = PurchaseEntry::storedSuppliers();
     entry.save(form, suppliers);
 }

@@ -48,7 +48,8 @@ public:
     // refused again. Not a time-out (408) nor a request sent too often (429), which may pass later, nor
     // a key the server already carried out another request under (keyTakenByAnotherRequest).
     bool refusesTheRequest() const noexcept {
-        return _status >= 400 && _status < 500 && _status != 408 && _status != 429 && !keyTakenByAnotherRequest();
+        return _status >= 400 && _status < 500 && _status != 408 && _status != 429 &&
+               !keyTakenByAnotherRequest();
     }
     // The server carried out an earlier request under the create's "Idempotency-Key" and refuses the
     // key with another body: what it made then stands, and a new key would make it twice.

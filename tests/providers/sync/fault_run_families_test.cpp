@@ -126,7 +126,8 @@ private:
     void compareWithServer(const FaultFamily& family) {
         const QJsonArray serverRows = family.serverRows ? family.serverRows(server, owner.id)
                                                         : server.inServerRows(owner.id, family.collection);
-        const QList<RowMap> local = SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT *") + rowsHere(family));
+        const QList<RowMap> local =
+            SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT *") + rowsHere(family));
         if (family.single) {
             QCOMPARE(local.size(), 1);
             QCOMPARE(serverRows.size(), 1);
