@@ -583,10 +583,14 @@ QCoro::Task<void> ProductProvider::_pushMovementsRound() {
         }
         if (references != nullptr && localRef) {
             const auto found = references->constFind(*localRef);
-            if (found == references->cend()) {
+            if (found != references->cend()) {
+                refId = *found;
+            } else if (references != &purchases ||
+                       LocalPurchaseService::instance().getPurchaseById(*localRef)) {
                 continue; // its purchase or return is not on the server yet
             }
-            refId = *found;
+            // A purchase deleted here before it reached the server: the stock moved all the same, and
+            // the movement goes naming none.
         }
         const QVariant note = row.value(QStringLiteral("note"));
         movements.append(QJsonObject{

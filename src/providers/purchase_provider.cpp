@@ -58,7 +58,17 @@ protected:
     QList<Purchase> readUnsent() override { return purchaseStore().getUnsyncedPurchases(); }
     int countUnsent() override { return purchaseStore().countUnsyncedPurchases(); }
     void deleteHere(qint64 id) override { purchaseStore().deletePurchase(id); }
+    // A create answered for a body that named other server ids than the row would name now (a line's
+    // product got its id after the first send): the row takes its server id and waits for the update
+    // that follows.
     bool markSent(const Purchase& sent, std::optional<qint64> serverId) override {
+        if (serverId && sent.id) {
+            const std::optional<QJsonObject> went = bodyWent(sent);
+            if (went && !sameBodyNow(*went, sent)) {
+                purchaseStore().updateServerId(*sent.id, *serverId);
+                return false;
+            }
+        }
         return purchaseStore().markSyncedIfUnchanged(sent, serverId) ==
                LocalPurchaseService::SyncMark::synced;
     }
@@ -76,11 +86,14 @@ protected:
         co_return pulledPurchases(answer);
     }
     void storePulled(const QList<Purchase>& rows) override { purchaseStore().insertFullPurchases(rows); }
+    // The create goes with the body that went under the row's key, whatever server ids the row names
+    // since (the server replays only the same request).
     QCoro::Task<QJsonObject> createOnServer(Purchase row, QString token) override {
         const QString key = IdempotencyKey::forRow(QStringLiteral("purchases"), row.id, row.createdOn);
-        return RemotePurchaseService::createPurchase(serverBody(row), token, key);
+        const std::optional<QJsonObject> went = bodyWent(row);
+        return RemotePurchaseService::createPurchase(went ? *went : serverBody(row), token, key);
     }
-    // A purchase goes with its lines.
+    // A purchase goes with its lines, and with the body as the server got it.
     QJsonObject sentContentOf(const Purchase& row) const override {
         QJsonObject content = QJsonObject::fromVariantMap(row.toMap());
         QJsonArray lines;
@@ -88,6 +101,7 @@ protected:
             lines.append(QJsonObject::fromVariantMap(item.toMap()));
         }
         content.insert(QStringLiteral("items"), lines);
+        content.insert(sentBodyName, serverBody(row));
         return content;
     }
     Purchase rowOfSentContent(const QJsonObject& content, const Purchase& now) const override {
@@ -128,6 +142,30 @@ protected:
     QString nameInLog(const Purchase& purchase) const override { return purchase.reference; }
 
 private:
+    static constexpr QLatin1StringView sentBodyName{"serverBody"};
+
+    // The body the row's create went with under its current key; nothing when none went, or when it
+    // went before the body was kept with it.
+    static std::optional<QJsonObject> bodyWent(const Purchase& row) {
+        if (!row.id) {
+            return std::nullopt;
+        }
+        const std::optional<QJsonObject> sent =
+            IdempotencyKey::sentUnder(QStringLiteral("purchases"), *row.id, row.createdOn);
+        if (!sent || !sent->value(sentBodyName).isObject()) {
+            return std::nullopt;
+        }
+        return sent->value(sentBodyName).toObject();
+    }
+    // Whether the row as it went would go with that body now (its supplier and products named by the
+    // same server ids).
+    static bool sameBodyNow(const QJsonObject& went, const Purchase& sent) {
+        try {
+            return serverBody(sent) == went;
+        } catch (const std::exception&) {
+            return false; // its supplier is gone: the update says so
+        }
+    }
     static QJsonObject serverBody(const Purchase& purchase) {
         const LocalPurchaseService::ServerIds ids = purchaseStore().serverIdsFor(purchase);
         if (ids.supplierPending) {

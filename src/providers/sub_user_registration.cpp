@@ -58,7 +58,7 @@ QCoro::Task<std::optional<qint64>> SubUserRegistration::registerUser(User row, Q
         if (!serverId) {
             const QVariant status = answer.value(QStringLiteral("statusCode"));
             if (status.isValid()) {
-                rule.failed(ServerRefusal(status.toInt(), message));
+                rule.failed(ServerRefusal(status.toInt(), message, message));
             }
             qWarning().noquote() << "User " + labelOf(row) + " not registered: " + message;
             co_return std::nullopt;

@@ -231,6 +231,8 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
     QPointer<SupplierLedgerProvider> self(this);
     const PendingLedger::Group& rows = pending.groups.at(group);
     const qint64 supplierServerId = *rows.supplierServerId;
+    // Each row goes with the body that went under its key the first time (CreateRule), so that the
+    // server answers a replay even when a product it names got its server id since.
     for (const SupplierPayment& payment : rows.payments) {
         if (billNotSentYet(pending, payment.purchaseId)) {
             continue;
@@ -239,7 +241,7 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
         try {
             const QString key = rule.key();
             const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postPayment(
-                paymentBody(payment, pending), supplierServerId, token, key);
+                rule.content(paymentBody(payment, pending)), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }
@@ -265,7 +267,7 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
         try {
             const QString key = rule.key();
             const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postReturn(
-                returnBody(back, pending), supplierServerId, token, key);
+                rule.content(returnBody(back, pending)), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }
@@ -299,7 +301,7 @@ QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending
         try {
             const QString key = rule.key();
             const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postCreditNote(
-                creditNoteBody(note, returnServerId), supplierServerId, token, key);
+                rule.content(creditNoteBody(note, returnServerId)), supplierServerId, token, key);
             if (!self) {
                 co_return;
             }

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <utility>
 
 QJsonValue ApiResponse::json() const {
     // Wrapped in an array so that bare values ("true", "12") parse like any other JSON text.
@@ -26,4 +27,11 @@ QJsonObject ApiResponse::jsonObject() const {
         throw AppError(QStringLiteral("The server's answer is not a JSON object."));
     }
     return value.toObject();
+}
+
+ServerRefusal ApiResponse::refusal(QString message) const {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QString serverMessage =
+        document.isObject() ? document.object().value(QStringLiteral("message")).toString() : QString();
+    return ServerRefusal(status, std::move(message), serverMessage);
 }

@@ -6,6 +6,8 @@
 #include <QJsonValue>
 #include <QString>
 
+class ServerRefusal;
+
 // An HTTP answer of the account server: its status and its body, read only where an operation
 // needs it.
 struct ApiResponse {
@@ -19,4 +21,7 @@ struct ApiResponse {
     QJsonValue json() const;
     // The body parsed as a JSON object. Raises AppError when it is anything else.
     QJsonObject jsonObject() const;
+    // The refusal this answer is, with the text given and the server's own "message" (when the body
+    // holds one).
+    ServerRefusal refusal(QString message) const;
 };

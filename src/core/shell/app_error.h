@@ -36,17 +36,28 @@ public:
 // An answer of the server that refused a request or failed it, with its status.
 class ServerRefusal : public AppError {
 public:
-    ServerRefusal(int status, QString message)
+    // serverMessage: the "message" of the server's answer, when it had one.
+    ServerRefusal(int status, QString message, QString serverMessage = {})
         : AppError(std::move(message))
-        , _status(status) {}
+        , _status(status)
+        , _serverMessage(std::move(serverMessage)) {}
 
     int status() const noexcept { return _status; }
+    const QString& serverMessage() const noexcept { return _serverMessage; }
     // A refusal of the request itself (4xx): nothing was carried out, and the same request would be
-    // refused again. Not a time-out (408) nor a request sent too often (429), which may pass later.
+    // refused again. Not a time-out (408) nor a request sent too often (429), which may pass later, nor
+    // a key the server already carried out another request under (keyTakenByAnotherRequest).
     bool refusesTheRequest() const noexcept {
-        return _status >= 400 && _status < 500 && _status != 408 && _status != 429;
+        return _status >= 400 && _status < 500 && _status != 408 && _status != 429 &&
+               !keyTakenByAnotherRequest();
+    }
+    // The server carried out an earlier request under the create's "Idempotency-Key" and refuses the
+    // key with another body: what it made then stands, and a new key would make it twice.
+    bool keyTakenByAnotherRequest() const noexcept {
+        return _status == 422 && _serverMessage.startsWith(QLatin1String("Idempotency-Key reused"));
     }
 
 private:
     int _status;
+    QString _serverMessage;
 };

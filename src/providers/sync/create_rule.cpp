@@ -37,6 +37,17 @@ QJsonObject CreateRule::content(const QJsonObject& now) const {
 
 void CreateRule::failed(const std::exception& error) const {
     const auto* refusal = dynamic_cast<const ServerRefusal*>(&error);
+    if (refusal != nullptr && refusal->keyTakenByAnotherRequest()) {
+        // A create sent before what went was kept here (by an earlier version), the row edited since:
+        // the server made the row under this key, and only that first request would name it. A new
+        // key would make it twice, so the row stays unsent under its key.
+        qWarning().noquote() << QStringLiteral(
+                                    "⚠️ The server made %1 %2 under its key from another request: "
+                                    "it stays unsent rather than made twice")
+                                    .arg(_table)
+                                    .arg(_localId);
+        return;
+    }
     if (refusal == nullptr || !refusal->refusesTheRequest()) {
         return; // the same request goes again under the same key
     }

@@ -15,7 +15,9 @@
 //    server gave it its id.
 //  - A refusal of the request (4xx) made nothing: the row gets a new key, and its content as it is
 //    then goes next. Any other failure (5xx, no answer, out of time) keeps the key and what went
-//    under it, so that the same request goes again.
+//    under it, so that the same request goes again. So does the server's refusal of the key with
+//    another request (a create sent by an earlier version, which kept nothing of what went, and the
+//    row edited since): the server made the row under that key, and a new key would make it twice.
 //  - A server id the answer gives is the row's only when its deletion is not queued here (a row
 //    adopted by its name or SKU whose deletion waits): that deletion goes first, then the create.
 class CreateRule {

@@ -28,7 +28,7 @@ QCoro::Task<QList<qint64>> RemoteBarcodeService::bulkCreateBarcodes(QList<Barcod
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::post(ApiConstants::url(QStringLiteral("/barcodes/bulk"))).bearer(token).json(body));
     if (response.status != 201) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to bulk sync barcodes"));
+        throw response.refusal(QStringLiteral("Failed to bulk sync barcodes"));
     }
     const QJsonValue ids = response.jsonObject().value(QStringLiteral("ids"));
     if (ids.isNull() || ids.isUndefined()) {

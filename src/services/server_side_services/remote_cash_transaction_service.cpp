@@ -31,7 +31,7 @@ QCoro::Task<QJsonObject> RemoteCashTransactionService::createCashTransaction(QSt
                                      .idempotencyKey(idempotencyKey)
                                      .json(body));
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to create cash transaction"));
+        throw response.refusal(QStringLiteral("Failed to create cash transaction"));
     }
     co_return response.jsonObject();
 }

@@ -39,7 +39,7 @@ QCoro::Task<QJsonObject> RemoteCategoryService::createCategory(QString name, QSt
                                      .idempotencyKey(idempotencyKey)
                                      .json(categoryBody(name, status)));
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to create category"));
+        throw response.refusal(QStringLiteral("Failed to create category"));
     }
     co_return response.jsonObject();
 }

@@ -27,7 +27,7 @@ QCoro::Task<QJsonObject> RemoteCustomerService::createCustomer(Customer customer
                                      .multipart(ContactForm::of(customer)));
     qInfo().noquote() << "Customer create status: " + QString::number(response.status);
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to create customer"));
+        throw response.refusal(QStringLiteral("Failed to create customer"));
     }
     co_return response.jsonObject();
 }

@@ -62,7 +62,8 @@ QCoro::Task<QJsonObject> RemoteDigitalBankingService::createAccount(DigitalAccou
                                      .json(accountBody(account, false)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
-        throw ServerRefusal(response.status, QStringLiteral("Create account failed: ") + LogRedaction::answerBody(response.body));
+        throw response.refusal(QStringLiteral("Create account failed: ") +
+                               LogRedaction::answerBody(response.body));
     }
     co_return answer;
 }
@@ -93,7 +94,8 @@ QCoro::Task<QJsonObject> RemoteDigitalBankingService::createTransaction(DigitalT
             .json(transactionBody(transaction, accountServerId)));
     const QJsonObject answer = response.jsonObject();
     if (response.status != 200 || answer.value(QStringLiteral("success")) != QJsonValue(true)) {
-        throw ServerRefusal(response.status, QStringLiteral("Transaction failed: ") + LogRedaction::answerBody(response.body));
+        throw response.refusal(QStringLiteral("Transaction failed: ") +
+                               LogRedaction::answerBody(response.body));
     }
     co_return answer;
 }

@@ -32,7 +32,7 @@ QCoro::Task<QJsonObject> RemoteEmployeeService::createEmployee(Form fields, QStr
                                      .multipart(formOf(fields)));
     qInfo().noquote() << "Employee create status: " + QString::number(response.status);
     if (response.status != 200) {
-        throw ServerRefusal(response.status, LogRedaction::answerBody(response.body));
+        throw response.refusal(LogRedaction::answerBody(response.body));
     }
     co_return response.jsonObject();
 }

@@ -39,7 +39,7 @@ QCoro::Task<QJsonObject> RemoteOrderService::createOrder(QJsonObject order, QStr
     qInfo().noquote() << "Order create status: " + QString::number(response.status);
     if (response.status != 200) {
         checkSession(response);
-        throw ServerRefusal(response.status, QStringLiteral("Failed to create order"));
+        throw response.refusal(QStringLiteral("Failed to create order"));
     }
     co_return response.jsonObject();
 }

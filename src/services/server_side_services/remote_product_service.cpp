@@ -66,7 +66,7 @@ QCoro::Task<QJsonObject> RemoteProductService::createProduct(ProductFormFields f
                                   {QStringLiteral("existing"), true}};
         }
     }
-    throw ServerRefusal(response.status, QStringLiteral("Failed to create product"));
+    throw response.refusal(QStringLiteral("Failed to create product"));
 }
 
 QCoro::Task<QJsonObject> RemoteProductService::updateProduct(QString id, ProductFormFields fields,

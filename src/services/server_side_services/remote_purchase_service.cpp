@@ -35,7 +35,7 @@ QCoro::Task<QJsonObject> RemotePurchaseService::createPurchase(QJsonObject body,
                                      .json(body));
     qInfo().noquote() << "Create purchase status: " + QString::number(response.status);
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to create purchase"));
+        throw response.refusal(QStringLiteral("Failed to create purchase"));
     }
     co_return response.jsonObject();
 }

@@ -58,7 +58,7 @@ QCoro::Task<QJsonObject> RemoteServiceModuleService::createSim(Sim sim, QString 
             .idempotencyKey(IdempotencyKey::forRow(QStringLiteral("sims"), sim.id, sim.createdOn))
             .json(simBody(sim)));
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to create SIM"));
+        throw response.refusal(QStringLiteral("Failed to create SIM"));
     }
     co_return response.jsonObject();
 }
@@ -95,7 +95,7 @@ QCoro::Task<QJsonObject> RemoteServiceModuleService::createPackage(SimPackage pa
                                                                             package.id, package.createdOn))
                                      .json(packageBody(package)));
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to create package"));
+        throw response.refusal(QStringLiteral("Failed to create package"));
     }
     co_return response.jsonObject();
 }

@@ -29,7 +29,7 @@ QCoro::Task<QJsonObject> RemoteShiftService::openShift(double cashInHand, QStrin
                                      .json(body));
     qInfo().noquote() << "Open shift status: " + QString::number(response.status);
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to open shift"));
+        throw response.refusal(QStringLiteral("Failed to open shift"));
     }
     co_return response.jsonObject();
 }
@@ -58,7 +58,7 @@ QCoro::Task<QJsonObject> RemoteShiftService::closeShift(qint64 shiftServerId, do
         co_return QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("alreadyClosed"), true}};
     }
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to close shift"));
+        throw response.refusal(QStringLiteral("Failed to close shift"));
     }
     co_return response.jsonObject();
 }

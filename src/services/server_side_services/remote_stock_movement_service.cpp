@@ -25,7 +25,7 @@ QCoro::Task<StockMovementBatchResult> RemoteStockMovementService::createBatch(QJ
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::post(ApiConstants::url(QStringLiteral("/stock-movements"))).bearer(token).json(body));
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to push stock movements (%1)").arg(response.status));
+        throw response.refusal(QStringLiteral("Failed to push stock movements (%1)").arg(response.status));
     }
     const QJsonObject answer = response.jsonObject();
     StockMovementBatchResult result;

@@ -14,7 +14,7 @@ QCoro::Task<std::optional<qint64>> post(QString url, QJsonObject body, QString t
     const ApiResponse response = co_await ApiClient::send(
         ApiRequest::post(url).bearer(token).idempotencyKey(idempotencyKey).json(body));
     if (response.status != 200) {
-        throw ServerRefusal(response.status, failure + QStringLiteral(" (%1)").arg(response.status));
+        throw response.refusal(failure + QStringLiteral(" (%1)").arg(response.status));
     }
     co_return ServerId::of(response.jsonObject());
 }

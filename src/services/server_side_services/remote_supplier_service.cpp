@@ -40,7 +40,7 @@ QCoro::Task<QJsonObject> RemoteSupplierService::createSupplier(Supplier supplier
     qInfo().noquote() << "Supplier create status: " + QString::number(response.status);
     qInfo().noquote() << "Supplier create body: " + LogRedaction::answerBody(response.body);
     if (response.status != 200) {
-        throw ServerRefusal(response.status, QStringLiteral("Failed to create supplier"));
+        throw response.refusal(QStringLiteral("Failed to create supplier"));
     }
     co_return response.jsonObject();
 }

@@ -13,6 +13,7 @@
 #include "services/local_pending_delete_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/purchase_bills.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -71,6 +72,7 @@ private slots:
 
     void cleanup() {
         server.faults().clear();
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         monitor->setConnected(true);
         QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
     }
@@ -158,6 +160,61 @@ private slots:
                  QStringLiteral("Green tea"));
         QCOMPARE(onlyRowOf(QStringLiteral("categories")).value(QStringLiteral("serverId")).toLongLong(),
                  there.first().toObject().value(QStringLiteral("id")).toInteger());
+    }
+
+    // A purchase whose create's answer was lost while its line's product had no server id: once the
+    // product has one, the create goes again as it went (the server answers it again, instead of
+    // refusing the key with another body and a new key making the bill twice), then an update names
+    // the product.
+    void aCreateGoesAgainAsItWentWhateverItNamesSince() {
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        DevFault failing;
+        failing.status = 503;
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/products"), failing);
+        runTask(providers.product().addProduct(teaWithSku(QStringLiteral("Tea"))));
+        const Product tea = Product::fromMap(onlyRowOf(QStringLiteral("products")));
+        test_support::enterPurchase(QStringLiteral("Ali"), tea, 3, QStringLiteral("PUR-1"));
+        loseNextAnswer(QStringLiteral("/purchases"));
+        runTask(providers.syncManager().flush()); // the bill goes without its product, unanswered
+        answersComeAgain();
+        QCOMPARE(server.inServerRows(owner.id, QStringLiteral("purchases")).size(), 1);
+        QVERIFY(onlyRowOf(QStringLiteral("purchases")).value(QStringLiteral("serverId")).isNull());
+        server.faults().clear();
+        runTask(providers.syncManager().flush());
+        runTask(providers.syncManager().flush());
+
+        QCOMPARE(providers.syncManager().pendingCount(), 0);
+        const QJsonArray bills = server.inServerRows(owner.id, QStringLiteral("purchases"));
+        QCOMPARE(bills.size(), 1);
+        QCOMPARE(onlyRowOf(QStringLiteral("purchases")).value(QStringLiteral("serverId")).toLongLong(),
+                 bills.first().toObject().value(QStringLiteral("id")).toInteger());
+        const QJsonArray lines = server.inServerRows(owner.id, QStringLiteral("purchase_items"));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().toObject().value(QStringLiteral("productId")).toInteger(),
+                 onlyRowOf(QStringLiteral("products")).value(QStringLiteral("serverId")).toLongLong());
+    }
+
+    // A create sent by an earlier version, which kept nothing of what went, edited since: the server
+    // refuses its key with the new content. It made the row under that key, so the row keeps the key
+    // and stays unsent; a new key would make it twice.
+    void aCreateOfAnEarlierVersionIsNeverMadeTwice() {
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        loseNextAnswer(QStringLiteral("/categories"));
+        runTask(providers.category().addCategory(categoryNamed(QStringLiteral("Tea"))));
+        answersComeAgain();
+        QCOMPARE(server.inServerRows(owner.id, QStringLiteral("categories")).size(), 1);
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM request_keys"));
+        Category edited = Category::fromMap(onlyRowOf(QStringLiteral("categories")));
+        edited.name = QStringLiteral("Green tea");
+        runTask(providers.category().updateCategory(edited));
+        runTask(providers.syncManager().flush());
+        runTask(providers.syncManager().flush());
+
+        QCOMPARE(server.inServerRows(owner.id, QStringLiteral("categories")).size(), 1);
+        QCOMPARE(providers.syncManager().pendingCount(), 1);
+        QVERIFY(onlyRowOf(QStringLiteral("categories")).value(QStringLiteral("serverId")).isNull());
     }
 
     // A product made again offline with the SKU of one deleted offline: the server's 409 names the
@@ -276,6 +333,21 @@ private slots:
     }
 
 private:
+    // The next create on the route is carried out after the client gave up waiting for it.
+    void loseNextAnswer(const QString& route) {
+        ApiClient::setTimeLimit(std::chrono::milliseconds(lateBy / 2));
+        DevFault late;
+        late.delayMs = lateBy;
+        late.times = 1;
+        server.faults().set(QStringLiteral("POST"), route, late);
+    }
+    // The late answer is written (to nobody) and the client waits as long as it usually does.
+    void answersComeAgain() {
+        QTest::qWait(lateBy);
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+    }
+
+    static constexpr int lateBy = 500;
     TestEnvironment env;
     DevServerFixture server;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
