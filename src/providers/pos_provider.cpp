@@ -38,28 +38,23 @@ bool isServiceLine(const CartItem& item) {
     return item.product.productType == QLatin1String("service");
 }
 
-// Under this key a stored line names the catalogue product that had no server id when it was sold;
-// the key stays on this computer and the push puts the product's server id in "productId".
-const QString localProductKey = QStringLiteral("localProductId");
-
 // The order's lines as the orders table and the server keep them.
-QVariantMap orderLineOf(const CartItem& item) {
-    QVariantMap line{
-        {QStringLiteral("productId"),
-         item.product.serverId ? QVariant::fromValue<qlonglong>(*item.product.serverId) : QVariant()},
-        {QStringLiteral("productName"), item.product.name},
-        {QStringLiteral("price"), PosProvider::unitPrice(item).toDouble()},
-        {QStringLiteral("quantity"), QVariant::fromValue<qlonglong>(item.quantity)},
-        {QStringLiteral("lineDiscount"), Money::fromDouble(item.lineDiscount).toDouble()},
-        {QStringLiteral("total"), PosProvider::lineTotal(item).toDouble()},
-        {QStringLiteral("type"), item.product.productType}};
+OrderLine orderLineOf(const CartItem& item) {
+    OrderLine line;
+    line.setProductId(item.product.serverId);
+    line.setProductName(item.product.name);
+    line.setPrice(PosProvider::unitPrice(item));
+    line.setQuantity(item.quantity);
+    line.setLineDiscount(item.lineDiscount);
+    line.setTotal(PosProvider::lineTotal(item));
+    line.setType(item.product.productType);
     if (!isServiceLine(item) && !item.product.serverId && item.product.id) {
-        line.insert(localProductKey, QVariant::fromValue<qlonglong>(*item.product.id));
+        line.setLocalProductId(*item.product.id);
     }
     if (item.accountId && item.digitalTxType) {
         // The figures its transaction records, for the receipt.
         const DigitalTransferTerms terms = DigitalTransferTerms::ofLine(item);
-        OrderLineTransfer{terms.type, terms.amount, terms.fee}.writeTo(line);
+        line.setTransfer(OrderLineTransfer{terms.type, terms.amount, terms.fee});
     }
     return line;
 }
@@ -67,27 +62,29 @@ QVariantMap orderLineOf(const CartItem& item) {
 // The lines as the server gets them: each product sold before it reached the server under its server
 // id now. Nothing while such a product is still in the catalogue without one; a product deleted since
 // leaves its line without an id.
-std::optional<QList<QVariantMap>> linesToSend(const Order& order) {
+std::optional<QList<OrderLine>> linesToSend(const Order& order) {
     QList<qint64> waiting;
-    for (const QVariantMap& line : order.items) {
-        if (line.value(QStringLiteral("productId")).isNull() && line.contains(localProductKey)) {
-            waiting.append(line.value(localProductKey).toLongLong());
+    for (const OrderLine& line : order.items) {
+        const std::optional<qint64> localId = line.localProductId();
+        if (!line.hasProductId() && localId) {
+            waiting.append(*localId);
         }
     }
     const QHash<qint64, std::optional<qint64>> serverIds =
         waiting.isEmpty() ? QHash<qint64, std::optional<qint64>>()
                           : OrderService::instance().productServerIds(waiting);
-    QList<QVariantMap> lines;
+    QList<OrderLine> lines;
     lines.reserve(order.items.size());
-    for (QVariantMap line : order.items) {
-        const QVariant localId = line.take(localProductKey);
-        if (localId.isValid() && line.value(QStringLiteral("productId")).isNull()) {
-            const auto product = serverIds.constFind(localId.toLongLong());
+    for (OrderLine line : order.items) {
+        const std::optional<qint64> localId = line.localProductId();
+        line.removeLocalProductId();
+        if (localId && !line.hasProductId()) {
+            const auto product = serverIds.constFind(*localId);
             if (product != serverIds.cend()) {
                 if (!product.value()) {
                     return std::nullopt;
                 }
-                line.insert(QStringLiteral("productId"), QVariant::fromValue<qlonglong>(*product.value()));
+                line.setProductId(*product.value());
             }
         }
         lines.append(line);
@@ -97,12 +94,12 @@ std::optional<QList<QVariantMap>> linesToSend(const Order& order) {
 
 // The body of POST "/orders": the stored row with the lines to send as a JSON array, without what
 // stays on this computer.
-QJsonObject orderBodyOf(const Order& order, const QList<QVariantMap>& lines) {
+QJsonObject orderBodyOf(const Order& order, const QList<OrderLine>& lines) {
     QJsonObject body = QJsonObject::fromVariantMap(order.toMap());
     QJsonArray items;
-    for (QVariantMap line : lines) {
-        OrderLineTransfer::removeFrom(line);
-        items.append(QJsonObject::fromVariantMap(line));
+    for (OrderLine line : lines) {
+        line.removeTransfer();
+        items.append(line.toJson());
     }
     body.insert(QStringLiteral("items"), items);
     return body;
@@ -292,11 +289,11 @@ void PosProvider::_refreshProducts(const QList<qint64>& ids) {
 // --- The cart -----------------------------------------------------------------------------------
 
 Money PosProvider::unitPrice(const CartItem& item) {
-    return Money::fromDouble(item.customPrice.value_or(item.product.salePrice));
+    return item.customPrice.value_or(Money::fromDouble(item.product.salePrice));
 }
 
 Money PosProvider::lineTotal(const CartItem& item) {
-    const Money total = unitPrice(item).times(item.quantity) - Money::fromDouble(item.lineDiscount);
+    const Money total = unitPrice(item).times(item.quantity) - item.lineDiscount;
     return total.isNegative() ? Money() : total;
 }
 
@@ -345,12 +342,8 @@ void PosProvider::addServiceToCart(const ServiceLine& line) {
     item.packageId = line.packageId;
     item.accountId = line.accountId;
     item.digitalTxType = line.digitalTxType;
-    if (line.fee) {
-        item.fee = line.fee->toDouble();
-    }
-    if (line.transferAmount) {
-        item.transferAmount = line.transferAmount->toDouble();
-    }
+    item.fee = line.fee;
+    item.transferAmount = line.transferAmount;
     item.paymentMode = line.paymentMode;
     item.feePaymentMethod = line.feePaymentMethod;
     item.customerPhone = line.customerPhone;
@@ -394,7 +387,7 @@ void PosProvider::setLineDiscount(int index, Money amount) {
     }
     CartItem& item = _items[index];
     const Money gross = unitPrice(item).times(item.quantity);
-    item.lineDiscount = Money::clamp(amount, Money(), Money::max(gross, Money())).toDouble();
+    item.lineDiscount = Money::clamp(amount, Money(), Money::max(gross, Money()));
     recalculateTax();
     emit changed();
 }
@@ -403,7 +396,7 @@ void PosProvider::updateItemPrice(int index, Money price) {
     if (index < 0 || index >= _items.size() || price.isNegative()) {
         return;
     }
-    _items[index].customPrice = price.toDouble();
+    _items[index].customPrice = price;
     recalculateTax();
     emit changed();
 }
@@ -570,14 +563,14 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
     order.orderNumber = _nextOrderNumber();
     order.customerId = _customer ? _customer->id : std::nullopt;
     order.customerName = customerNameOf(_customer);
-    order.subtotal = subTotal().toDouble();
-    order.shipping = _shipping.toDouble();
-    order.tax = _tax.toDouble();
-    order.discount = discount().toDouble();
-    order.roundoff = roundoff().toDouble();
-    order.totalAmount = totalPayable().toDouble();
-    order.cashReceived = _cashReceived.toDouble();
-    order.changeAmount = _change.toDouble();
+    order.subtotal = subTotal();
+    order.shipping = _shipping;
+    order.tax = _tax;
+    order.discount = discount();
+    order.roundoff = roundoff();
+    order.totalAmount = totalPayable();
+    order.cashReceived = _cashReceived;
+    order.changeAmount = _change;
     order.paymentMethod = _paymentMethod;
     order.status = QStringLiteral("completed");
     order.createdOn = now;
@@ -705,7 +698,7 @@ QCoro::Task<void> PosProvider::_pushOnce(QString token) {
             afterId = *order.id;
             const CreateRule rule(QStringLiteral("orders"), *order.id, order.createdOn);
             try {
-                const std::optional<QList<QVariantMap>> lines = linesToSend(order);
+                const std::optional<QList<OrderLine>> lines = linesToSend(order);
                 if (!lines) {
                     qInfo().noquote()
                         << "Order " + order.orderNumber + " waits for its products to reach the server";

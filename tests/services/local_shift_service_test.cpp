@@ -37,7 +37,7 @@ void sell(qint64 userId, const QDateTime& at, double total, const QString& metho
     Order order;
     order.orderNumber = QStringLiteral("ORD-%1").arg(++orderCounter);
     order.userId = userId;
-    order.totalAmount = total;
+    order.totalAmount = Money::fromDouble(total);
     order.paymentMethod = method;
     order.status = QStringLiteral("completed");
     order.createdOn = at;

@@ -39,8 +39,8 @@ void registerOrder(qint64 userId, const QString& number, double total, const QSt
     Order order;
     order.userId = userId;
     order.orderNumber = number;
-    order.totalAmount = total;
-    order.subtotal = total;
+    order.totalAmount = Money::fromDouble(total);
+    order.subtotal = Money::fromDouble(total);
     order.paymentMethod = method;
     order.status = QStringLiteral("completed");
     order.createdOn = when;
