@@ -10,7 +10,7 @@ QVariantMap Category::toMap() const {
     map.insert(QStringLiteral("id"), RowValues::orNull(id));
     map.insert(QStringLiteral("name"), name);
     map.insert(QStringLiteral("serverId"), RowValues::orNull(serverId));
-    map.insert(QStringLiteral("status"), status);
+    map.insert(QStringLiteral("status"), status ? 1 : 0);
     map.insert(QStringLiteral("createdOn"),
                createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));

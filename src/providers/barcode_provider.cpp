@@ -22,6 +22,9 @@ LocalBarcodeService& labelStore() {
     return LocalBarcodeService::instance();
 }
 
+// The table of the labels, under which their creates keep their keys.
+constexpr const char* labelTable = "generated_barcodes";
+
 // Where what a label's create sent keeps the server id of its product.
 const QString sentProductKey = QStringLiteral("serverProductId");
 
@@ -34,8 +37,7 @@ class LabelRows final : public SyncedList<GeneratedBarcode> {
 public:
     explicit LabelRows(QObject* parent)
         : SyncedList({QString::fromLatin1(BarcodeProvider::pendingDeleteEntity), QStringLiteral("Barcode"),
-                      QStringLiteral("barcode"), QStringLiteral("barcodes"),
-                      QStringLiteral("generated_barcodes")},
+                      QStringLiteral("barcode"), QStringLiteral("barcodes"), QString::fromLatin1(labelTable)},
                      parent) {}
 
 protected:
@@ -114,8 +116,8 @@ protected:
     QString pushFailureLabel() const override { return QStringLiteral("⚠️ Sync failed: "); }
 
 private:
-    CreateRule ruleOf(const GeneratedBarcode& label) const {
-        return CreateRule(words().table, *label.id, label.generatedAt);
+    static CreateRule ruleOf(const GeneratedBarcode& label) {
+        return CreateRule(QString::fromLatin1(labelTable), *label.id, label.generatedAt);
     }
 
     // Sends the rows whose product the server knows, chunk by chunk, and stores each answer by

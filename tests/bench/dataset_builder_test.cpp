@@ -40,7 +40,10 @@ private slots:
     void everyTableHoldsRows_data() {
         QTest::addColumn<QString>("table");
         for (const QString& table : DatabaseSchema::allTables()) {
-            QTest::newRow(qPrintable(table)) << table;
+            // The keys of creates are the program's bookkeeping of sends, not rows of a shop.
+            if (table != QLatin1String("request_keys")) {
+                QTest::newRow(qPrintable(table)) << table;
+            }
         }
     }
 

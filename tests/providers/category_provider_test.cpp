@@ -114,7 +114,9 @@ private slots:
         }
     }
 
-    void anEditWhileTheCreateIsOnTheWayStaysUnsent() {
+    // An edit made while the create is on its way: the create's answer is followed by an update with
+    // the newer name before the row counts as synced; the server holds one category.
+    void anEditWhileTheCreateIsOnTheWayIsSentAfterIt() {
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/categories"), fault(0, {}, 300));
         CategoryProvider provider;
         QCoro::Task<bool> adding = provider.addCategory(newCategory(QStringLiteral("Tea")));
@@ -125,10 +127,7 @@ private slots:
         QVERIFY(runTask(std::move(adding)));
         const Category stored = categories().getCategoryById(id).value();
         QVERIFY(stored.serverId.has_value());
-        QCOMPARE(stored.isSynced, 0);
-        // The next push sends the newer name as an update.
-        runTask(provider.syncUnsyncedCategories());
-        QCOMPARE(categories().getCategoryById(id)->isSynced, 1);
+        QCOMPARE(stored.isSynced, 1);
         QCOMPARE(serverCategories().first().name, QStringLiteral("Green Tea"));
         QCOMPARE(serverCategories().size(), 1);
     }

@@ -543,10 +543,13 @@ private slots:
         QCOMPARE(storedByCode(QStringLiteral("E-1"))->isSynced, 1);
     }
 
-    void aRowRewrittenDuringItsSendStaysUnsynced() {
+    // A row rewritten while its create was on its way: the create's answer is followed by an update
+    // that carries the rewrite, and only then is the row synced; the server holds one employee.
+    void aRowRewrittenDuringItsSendIsUpdatedAfterItsCreate() {
         EmployeeProvider holder;
         QVERIFY(runTask(holder.addEmployee(staffMember(QStringLiteral("E-1")))));
         goOnline(true);
+        server.clearRequests();
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/employees"), fault(0, {}, 600));
         QCoro::Task<void> push = holder.syncUnsyncedEmployees();
         QTRY_COMPARE(ApiClient::requestsInFlight(), 1);
@@ -554,19 +557,19 @@ private slots:
         changes.city = QStringLiteral("Lahore");
         QVERIFY(runTask(holder.updateEmployee(storedByCode(QStringLiteral("E-1"))->copyWith(changes))));
         runTask(std::move(push));
-        Employee stored = storedByCode(QStringLiteral("E-1")).value();
+        const Employee stored = storedByCode(QStringLiteral("E-1")).value();
         QVERIFY(stored.serverId.has_value());
-        QCOMPARE(stored.isSynced, 0);
-
-        // The next push updates the server's copy instead of creating a second one.
-        server.faults().clear();
-        server.clearRequests();
-        runTask(holder.syncUnsyncedEmployees());
-        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/employees")), 0);
+        QCOMPARE(stored.isSynced, 1);
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/employees")), 1);
         QCOMPARE(requestsTo(QStringLiteral("PUT"), QStringLiteral("/employees/")), 1);
         QCOMPARE(formFieldValue(server.requests().last().body, QStringLiteral("city")),
                  QStringLiteral("Lahore"));
-        QCOMPARE(storedByCode(QStringLiteral("E-1"))->isSynced, 1);
+
+        // Nothing is left for the next push.
+        server.clearRequests();
+        runTask(holder.syncUnsyncedEmployees());
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/employees")), 0);
+        QCOMPARE(requestsTo(QStringLiteral("PUT"), QStringLiteral("/employees/")), 0);
     }
 
     void aCreateAnsweredForADeletedRowIsQueuedForDeletion() {

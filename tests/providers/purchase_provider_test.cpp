@@ -504,7 +504,9 @@ private slots:
 
     // Edited while its create travelled: it keeps the server's id but stays unsynced, and the next push
     // sends the edit as an update.
-    void aBillEditedInFlightStaysUnsynced() {
+    // A bill edited while its create is on its way: the create's answer is followed by an update with
+    // the edit, and the bill counts as synced only then.
+    void aBillEditedInFlightIsUpdatedAfterItsCreate() {
         signIn();
         const qint64 id = storeBill(QStringLiteral("PUR-00000001"), QStringLiteral("Acme"), QStringLiteral("Pending"),
                                     QStringLiteral("Unpaid"), 0, sentSupplier(QStringLiteral("Acme")));
@@ -516,13 +518,13 @@ private slots:
         Purchase edited = purchaseRows().getPurchaseById(id).value();
         edited.status = QStringLiteral("Received");
         purchaseRows().updatePurchase(edited);
-        QCOMPARE(runTask(std::move(push)).pending, 1);
+        QVERIFY(runTask(std::move(push)).complete());
         const Purchase stored = purchaseRows().getPurchaseById(id).value();
-        QCOMPARE(stored.isSynced, 0);
+        QCOMPARE(stored.isSynced, 1);
         QVERIFY(stored.serverId.has_value());
-        server.clearRequests();
-        QVERIFY(runTask(purchases.syncUnsyncedPurchases()).complete());
+        QCOMPARE(purchaseRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).size(), 1);
         QCOMPARE(purchaseRequestsTo(server.requests(), QStringLiteral("PUT"), QStringLiteral("/purchases/")).size(), 1);
+        QCOMPARE(serverRows(QStringLiteral("purchases")).size(), 1);
         QCOMPARE(serverRows(QStringLiteral("purchases")).first().toObject().value(QStringLiteral("status")).toString(),
                  QStringLiteral("Received"));
     }

@@ -252,7 +252,9 @@ private slots:
 
     // A till sale lowers the balance while the SIM's send is on its way: the SIM stays unsynced and
     // the lowered balance reaches the server with the next push.
-    void rowChangedDuringItsSendStaysUnsynced() {
+    // A SIM changed while its create is on its way: the create's answer is followed by an update with
+    // the change, and the SIM counts as synced only then.
+    void rowChangedDuringItsSendIsUpdatedAfterItsCreate() {
         signIn();
         const qint64 id = unsentSim(QStringLiteral("Telenor"), 5000);
         DevFault slow;
@@ -268,9 +270,6 @@ private slots:
         runTask(std::move(push));
 
         QVERIFY(storedSim(id).serverId.has_value());
-        QCOMPARE(storedSim(id).isSynced, 0);
-        server.faults().clear();
-        runTask(sims.syncSims());
         QCOMPARE(storedSim(id).isSynced, 1);
         const QJsonArray rows = serverRows(QStringLiteral("sims"));
         QCOMPARE(rows.size(), 1);

@@ -242,9 +242,11 @@ bool DatabaseService::holdsShopRows() {
 int DatabaseService::pendingSyncCount() {
     qint64 total = 0;
     for (const QString& table : syncedTables) {
+        total += countOf(table, QStringLiteral(" WHERE isSynced = 0"));
         // A row deleted here whose create went without an answer waits for its deletion there.
-        total += countOf(table, QStringLiteral(" WHERE isSynced = 0")) +
-                 IdempotencyKey::countUnansweredOfDeleted(table);
+        if (hasTable(table)) {
+            total += IdempotencyKey::countUnansweredOfDeleted(table);
+        }
     }
     total += countOf(QStringLiteral("pending_deletes"));
     return static_cast<int>(total);

@@ -34,22 +34,29 @@ private slots:
 
     // A create sent again under its key (its first answer was lost) after the category was renamed:
     // one category on the server, under the new name.
-    void aCreateSentAgainCarriesTheNewName() {
+    // A create sent again under its key is answered as the first was, and makes nothing more; the key
+    // with another body is refused, and that refusal is not kept under the key.
+    void aCreateSentAgainUnderItsKey() {
         const auto shop =
             server.createAccount(QStringLiteral("renamed@shop.test"), QStringLiteral("secret1"));
         const QString key = QStringLiteral("install:categories:7:2026-01-02T10:00:00.000");
         const QJsonObject first = runTask(RemoteCategoryService::createCategory(
             QStringLiteral("Snacks"), QStringLiteral("1"), shop.token, key));
         const QJsonObject again = runTask(RemoteCategoryService::createCategory(
-            QStringLiteral("Sweets"), QStringLiteral("1"), shop.token, key));
+            QStringLiteral("Snacks"), QStringLiteral("1"), shop.token, key));
         QCOMPARE(again.value(QStringLiteral("id")), first.value(QStringLiteral("id")));
-        QCOMPARE(again.value(QStringLiteral("name")).toString(), QStringLiteral("Sweets"));
-        int named = 0;
-        for (const Category& category : runTask(RemoteCategoryService::getCategories(shop.token))) {
-            QVERIFY(category.name != QLatin1String("Snacks"));
-            named += category.name == QLatin1String("Sweets") ? 1 : 0;
+        try {
+            runTask(RemoteCategoryService::createCategory(QStringLiteral("Sweets"), QStringLiteral("1"),
+                                                          shop.token, key));
+            QFAIL("the key was taken with another body");
+        } catch (const ServerRefusal& refusal) {
+            QCOMPARE(refusal.status(), 422);
         }
-        QCOMPARE(named, 1);
+        QStringList names;
+        for (const Category& category : runTask(RemoteCategoryService::getCategories(shop.token))) {
+            names << category.name;
+        }
+        QCOMPARE(names, QStringList{QStringLiteral("Snacks")});
     }
 
     void createListUpdateDelete() {

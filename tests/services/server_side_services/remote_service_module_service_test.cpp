@@ -61,15 +61,29 @@ private slots:
         QVERIFY(!runTask(RemoteServiceModuleService::deleteSim(*sim.serverId, token)));
     }
 
-    void createAnswersTheObjectWhateverTheStatus() {
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"),
-                            fault(500, R"({"success":false,"message":"down"})"));
-        const QJsonObject answer = runTask(RemoteServiceModuleService::createSim(Sim(), token));
-        QCOMPARE(answer.value(QStringLiteral("message")).toString(), QStringLiteral("down"));
-        QVERIFY(!answer.contains(QStringLiteral("id")));
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"),
-                            fault(502, "<html>bad</html>"));
-        QVERIFY_THROWS_EXCEPTION(AppError, runTask(RemoteServiceModuleService::createSim(Sim(), token)));
+    // A create that is not answered 200 raises with its status, so that the push can tell a refusal
+    // (a new key next time) from a failure of the server (the same key again).
+    void aCreateNotTakenRaisesItsStatus_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("server error with a message") << 500 << QByteArray(R"({"success":false,"message":"down"})") << false;
+        QTest::newRow("gateway page") << 502 << QByteArray("<html>bad</html>") << false;
+        QTest::newRow("refused") << 422 << QByteArray(R"({"message":"The name has already been taken."})") << true;
+    }
+
+    void aCreateNotTakenRaisesItsStatus() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refused);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), fault(status, body));
+        try {
+            runTask(RemoteServiceModuleService::createSim(Sim(), token));
+            QFAIL("a create that was not taken returned");
+        } catch (const ServerRefusal& refusal) {
+            QCOMPARE(refusal.status(), status);
+            QCOMPARE(refusal.refusesTheRequest(), refused);
+        }
     }
 
     void listFailuresRaiseTheirText_data() {

@@ -218,8 +218,14 @@ QCoro::Task<void> EditUserDialog::save() {
             AppNotifier::success(parentWidget() != nullptr ? parentWidget() : this,
                                  editUserText("User updated successfully"));
         } else {
-            const std::optional<QString> message = users ? users->errorMessage() : std::nullopt;
-            AppNotifier::error(this, message ? Lang::translate(*message) : editUserText("Update failed"));
+            // No conditional operator here: g++ 12 mishandles the temporaries of one inside a coroutine.
+            QString shown = editUserText("Update failed");
+            if (users) {
+                if (const std::optional<QString> message = users->errorMessage()) {
+                    shown = Lang::translate(*message);
+                }
+            }
+            AppNotifier::error(this, shown);
         }
     } catch (const std::exception& error) {
         if (self) {

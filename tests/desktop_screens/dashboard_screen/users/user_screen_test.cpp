@@ -298,13 +298,18 @@ private slots:
         name->setText(QStringLiteral("  Clerk Two "));
         auto* role = dialog->findChild<QComboBox*>(QStringLiteral("editUserRole"));
         QCOMPARE(role->currentText(), QStringLiteral("STAFF"));
+        // Made an admin with rights by someone who is not the owner: refused, and the dialog stays.
         role->setCurrentIndex(1);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("saveUserChanges")), Qt::LeftButton);
+        QTRY_COMPARE(lastToast()->message, QStringLiteral("Only the shop's owner can change an admin's rights."));
+        QVERIFY(openDialog<EditUserDialog>() == dialog);
+        role->setCurrentIndex(0);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("saveUserChanges")), Qt::LeftButton);
         QTRY_COMPARE(lastToast()->message, QStringLiteral("User updated successfully"));
         QTRY_VERIFY(openDialog<EditUserDialog>() == nullptr);
         const User stored = *LocalUserService::instance().getUserById(clerk);
         QCOMPARE(stored.name, QStringLiteral("Clerk Two"));
-        QCOMPARE(stored.role, QStringLiteral("admin"));
+        QCOMPARE(stored.role, QStringLiteral("staff"));
         QStringList rows;
         for (const UserPermission& row : LocalPermissionService::instance().getPermissionsBySubUser(clerk)) {
             if (row.canView || row.canAdd || row.canEdit || row.canDelete) {
