@@ -17,8 +17,8 @@ Order sale() {
     order.orderNumber = QStringLiteral("BENCH-%1").arg(++nextOrder, 8, 10, QLatin1Char('0'));
     order.customerName = QStringLiteral("Walk-in Customer");
     for (int line = 1; line <= 3; ++line) {
-        order.items.append(
-            OrderLine::fromJson(QJsonObject{{QStringLiteral("productId"), line},
+        order.items.append(OrderLine::fromJson(
+            QJsonObject{{QStringLiteral("productId"), line},
                         {QStringLiteral("productName"), QStringLiteral("Product %1").arg(line)},
                         {QStringLiteral("price"), 120.5 * line},
                         {QStringLiteral("quantity"), line},

@@ -56,7 +56,8 @@ CartItem heldLineOf(const QJsonValue& value) {
     item.product = Product::fromMap(product.toObject().toVariantMap());
     item.quantity = ValueReader::strictInt(line.value(QStringLiteral("quantity")), QStringLiteral("quantity")).value_or(1);
     item.customPrice = heldAmount(line, QStringLiteral("customPrice"));
-    item.lineDiscount = Money::fromDouble(ValueReader::strictDoubleOrZero(line, QStringLiteral("lineDiscount")));
+    item.lineDiscount =
+        Money::fromDouble(ValueReader::strictDoubleOrZero(line, QStringLiteral("lineDiscount")));
     item.simId = ValueReader::strictInt(line.value(QStringLiteral("simId")), QStringLiteral("simId"));
     item.packageId = ValueReader::strictInt(line.value(QStringLiteral("packageId")), QStringLiteral("packageId"));
     item.accountId = ValueReader::strictInt(line.value(QStringLiteral("accountId")), QStringLiteral("accountId"));

@@ -71,13 +71,14 @@ void OrderLine::setTransfer(const OrderLineTransfer& transfer) {
 }
 
 std::optional<OrderLineTransfer> OrderLine::transfer() const {
-    const std::optional<QString> type = ValueReader::optionalText(
-        _values.value(transferTypeKey).toVariant(), transferTypeKey);
+    const std::optional<QString> type =
+        ValueReader::optionalText(_values.value(transferTypeKey).toVariant(), transferTypeKey);
     if (!type || type->isEmpty()) {
         return std::nullopt;
     }
     const auto amount = [this](const QString& key) {
-        return Money::fromDouble(ValueReader::strictDouble(_values.value(key).toVariant(), key).value_or(0.0));
+        return Money::fromDouble(
+            ValueReader::strictDouble(_values.value(key).toVariant(), key).value_or(0.0));
     };
     return OrderLineTransfer{*type, amount(transferAmountKey), amount(transferFeeKey)};
 }
@@ -102,7 +103,8 @@ qint64 OrderLine::quantity() const {
 }
 
 std::optional<Money> OrderLine::total() const {
-    const std::optional<double> total = ValueReader::strictDouble(_values.value(totalKey).toVariant(), totalKey);
+    const std::optional<double> total =
+        ValueReader::strictDouble(_values.value(totalKey).toVariant(), totalKey);
     return total ? std::optional<Money>(Money::fromDouble(*total)) : std::nullopt;
 }
 
@@ -116,7 +118,8 @@ OrderLine::Lenient OrderLine::lenient() const {
     line.productName = _values.value(productNameKey).toVariant().toString();
     line.price = Money::fromDouble(ValueReader::lenientDouble(_values.value(priceKey).toVariant()));
     line.quantity = ValueReader::lenientInt(_values.value(quantityKey).toVariant());
-    line.lineDiscount = Money::fromDouble(ValueReader::lenientDouble(_values.value(lineDiscountKey).toVariant()));
+    line.lineDiscount =
+        Money::fromDouble(ValueReader::lenientDouble(_values.value(lineDiscountKey).toVariant()));
     line.type = _values.value(typeKey).toVariant().toString();
     return line;
 }

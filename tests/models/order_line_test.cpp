@@ -24,7 +24,8 @@ private slots:
         line.setLineDiscount(*Money::parse(u"0.05"));
         line.setTotal(*Money::parse(u"7.98"));
         line.setType(QStringLiteral("standard"));
-        const OrderLineTransfer moved{QStringLiteral("Cash In"), Money::fromWhole(1000), Money::fromWhole(10)};
+        const OrderLineTransfer moved{QStringLiteral("Cash In"), Money::fromWhole(1000),
+                                      Money::fromWhole(10)};
         line.setTransfer(moved);
 
         Order order;
@@ -58,7 +59,8 @@ private slots:
     void aReceivedLineKeepsWhatItCameWith() {
         const QByteArray items =
             R"([{"id":5,"orderId":9,"productId":"2","productName":null,"quantity":"3","total":"4.5"}])";
-        QVariantMap row{{"orderNumber", "ORD-2"}, {"createdOn", "2026-01-02T10:00:00.000"},
+        QVariantMap row{{"orderNumber", "ORD-2"},
+                        {"createdOn", "2026-01-02T10:00:00.000"},
                         {"items", QString::fromUtf8(items)}};
         const Order order = Order::fromMap(row);
         QCOMPARE(QJsonDocument::fromJson(order.itemsJson().toUtf8()), QJsonDocument::fromJson(items));
@@ -70,18 +72,22 @@ private slots:
         QTest::addColumn<QString>("lenientPrice");
         QTest::addColumn<qint64>("lenientQuantity");
         QTest::newRow("price as text of a number")
-            << QJsonObject{{"price", "12.5"}, {"quantity", 2}} << "price" << "12.50" << qint64(2);
-        QTest::newRow("price as a word") << QJsonObject{{"price", "ten"}} << "price" << "0.00" << qint64(0);
-        QTest::newRow("quantity as text") << QJsonObject{{"price", 1.0}, {"quantity", "3"}} << "quantity" << "1.00"
-                                          << qint64(3);
-        QTest::newRow("total as text") << QJsonObject{{"total", "4.5"}} << "total" << "0.00" << qint64(0);
-        QTest::newRow("name as a number") << QJsonObject{{"productName", 7}} << "productName" << "0.00" << qint64(0);
+            << QJsonObject{{"price", "12.5"}, {"quantity", 2}} << "price"
+            << "12.50" << qint64(2);
+        QTest::newRow("price as a word") << QJsonObject{{"price", "ten"}} << "price"
+                                         << "0.00" << qint64(0);
+        QTest::newRow("quantity as text") << QJsonObject{{"price", 1.0}, {"quantity", "3"}} << "quantity"
+                                          << "1.00" << qint64(3);
+        QTest::newRow("total as text") << QJsonObject{{"total", "4.5"}} << "total"
+                                       << "0.00" << qint64(0);
+        QTest::newRow("name as a number") << QJsonObject{{"productName", 7}} << "productName"
+                                          << "0.00" << qint64(0);
         QTest::newRow("transfer amount as text")
-            << QJsonObject{{"transferType", "Cash In"}, {"transferAmount", "1000"}} << "transferAmount" << "0.00"
-            << qint64(0);
+            << QJsonObject{{"transferType", "Cash In"}, {"transferAmount", "1000"}} << "transferAmount"
+            << "0.00" << qint64(0);
         QTest::newRow("every value of its kind")
-            << QJsonObject{{"productName", "Tea"}, {"price", 2.5}, {"quantity", 2}, {"total", 5.0}} << QString()
-            << "2.50" << qint64(2);
+            << QJsonObject{{"productName", "Tea"}, {"price", 2.5}, {"quantity", 2}, {"total", 5.0}}
+            << QString() << "2.50" << qint64(2);
     }
 
     // The receipt's readers refuse a value of the wrong kind, naming its key; the reprint's readers

@@ -143,7 +143,8 @@ private slots:
         QTest::addColumn<double>("salePrice");
         QTest::addColumn<std::optional<Money>>("customPrice");
         QTest::addColumn<Money>("gross");
-        QTest::newRow("custom price") << 3LL << 10.0 << std::optional<Money>(Money::fromWhole(8)) << Money::fromWhole(24);
+        QTest::newRow("custom price")
+            << 3LL << 10.0 << std::optional<Money>(Money::fromWhole(8)) << Money::fromWhole(24);
         QTest::newRow("sale price") << 3LL << 10.0 << std::optional<Money>() << Money::fromWhole(30);
         // As REALs, 3 × 0.10 is 0.30000000000000004.
         QTest::newRow("paisa") << 3LL << 0.10 << std::optional<Money>() << Money::fromMinorUnits(30);

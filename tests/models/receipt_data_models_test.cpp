@@ -16,14 +16,24 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("name");
-        QTest::newRow("whole") << QJsonObject{{"productName", "Tea"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}}
-                               << qint64(3) << "10.00" << "25.00" << "Tea";
-        QTest::newRow("no quantity") << QJsonObject{{"productName", "Tea"}, {"price", 4.5}} << qint64(1) << "4.50"
-                                     << "4.50" << "Tea";
-        QTest::newRow("fraction cut") << QJsonObject{{"quantity", 2.7}, {"price", 1.1}} << qint64(2) << "1.10" << "2.20"
+        QTest::newRow("whole") << QJsonObject{{"productName", "Tea"},
+                                              {"quantity", 3},
+                                              {"price", 10.0},
+                                              {"total", 25.0}}
+                               << qint64(3) << "10.00"
+                               << "25.00"
+                               << "Tea";
+        QTest::newRow("no quantity") << QJsonObject{{"productName", "Tea"}, {"price", 4.5}} << qint64(1)
+                                     << "4.50"
+                                     << "4.50"
+                                     << "Tea";
+        QTest::newRow("fraction cut") << QJsonObject{{"quantity", 2.7}, {"price", 1.1}} << qint64(2) << "1.10"
+                                      << "2.20"
                                       << "";
-        QTest::newRow("null quantity") << QJsonObject{{"quantity", QJsonValue()}, {"total", 9.0}} << qint64(1) << "0.00"
-                                       << "9.00" << "";
+        QTest::newRow("null quantity")
+            << QJsonObject{{"quantity", QJsonValue()}, {"total", 9.0}} << qint64(1) << "0.00"
+            << "9.00"
+            << "";
     }
 
     // A stored line: a missing quantity is 1, a fraction is cut, a missing total is quantity × price.
@@ -52,7 +62,8 @@ private slots:
         order.totalAmount = Money::fromDouble(1.005);
         order.cashReceived = Money::fromWhole(7);
         order.changeAmount = Money::fromWhole(8);
-        order.items = {OrderLine::fromJson(QJsonObject{{"productName", "Tea"}, {"quantity", 1}, {"price", 0.3}})};
+        order.items = {
+            OrderLine::fromJson(QJsonObject{{"productName", "Tea"}, {"quantity", 1}, {"price", 0.3}})};
         const ReceiptFigures figures = ReceiptFigures::of(order);
         const QStringList amounts{figures.subtotal.toString(),     figures.shipping.toString(),
                                   figures.tax.toString(),          figures.discount.toString(),
@@ -71,8 +82,11 @@ private slots:
     // form of the line has none); services are kept apart from the goods, which alone were taxed,
     // after their share of the discount.
     void transferAndServiceLines() {
-        OrderLine cashIn = OrderLine::fromJson(QJsonObject{
-            {"productName", "Cash In - EasyPaisa"}, {"quantity", 1}, {"price", 10.0}, {"total", 10.0}, {"type", "service"}});
+        OrderLine cashIn = OrderLine::fromJson(QJsonObject{{"productName", "Cash In - EasyPaisa"},
+                                                           {"quantity", 1},
+                                                           {"price", 10.0},
+                                                           {"total", 10.0},
+                                                           {"type", "service"}});
         const OrderLineTransfer moved{QStringLiteral("Cash In"), Money::fromWhole(1000), Money::fromWhole(10)};
         cashIn.setTransfer(moved);
         const OrderLine tea = OrderLine::fromJson(QJsonObject{

@@ -745,7 +745,8 @@ private slots:
         QVERIFY(!lines.at(0).toObject().contains(QStringLiteral("localProductId")));
         QVERIFY(linesOnServer.value(orphan.orderNumber).at(0).toObject().value(QStringLiteral("productId")).isNull());
         // This computer keeps the lines as they were sent.
-        QCOMPARE(sent.items.first().toJson().value(QStringLiteral("productId")).toInteger(), *productServerId);
+        QCOMPARE(sent.items.first().toJson().value(QStringLiteral("productId")).toInteger(),
+                 *productServerId);
         QVERIFY(!sent.items.first().localProductId());
     }
 

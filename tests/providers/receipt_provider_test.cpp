@@ -21,7 +21,8 @@ Order storedReceiptOrder() {
     order.id = 4;
     order.orderNumber = QStringLiteral("ORD1");
     order.customerName = QString();
-    order.items = {OrderLine::fromJson(QJsonObject{{"productName", "Tea"}, {"quantity", 2}, {"price", 10.0}, {"total", 20.0}})};
+    order.items = {OrderLine::fromJson(
+        QJsonObject{{"productName", "Tea"}, {"quantity", 2}, {"price", 10.0}, {"total", 20.0}})};
     order.subtotal = Money::fromWhole(20);
     order.totalAmount = Money::fromWhole(20);
     order.paymentMethod = QStringLiteral("Cash");
@@ -159,7 +160,8 @@ private slots:
         Order sale;
         sale.orderNumber = QStringLiteral("ORD2");
         sale.createdOn = QDateTime::currentDateTime();
-        sale.items = {OrderLine::fromJson(QJsonObject{{"productName", "Milk"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}})};
+        sale.items = {OrderLine::fromJson(
+            QJsonObject{{"productName", "Milk"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}})};
         sale.subtotal = Money::fromWhole(25);
         sale.totalAmount = Money::fromWhole(25);
         QVERIFY(runTask(receipts.generateAndPrintReceipt(sale)));

@@ -368,16 +368,15 @@ public:
                 continue;
             }
             const QString label = ReportText::rowDate(order.createdOn);
-            rows.append(
-                {{order.orderNumber, customer, label, ReportText::money(order.totalAmount),
-                  order.paymentMethod, order.status},
-                 {{"invoiceNo", order.orderNumber},
-                  {"customer", customer},
-                  {"date", order.createdOn.toMSecsSinceEpoch()},
-                  {"dateLabel", label},
-                  {"amount", order.totalAmount.minorUnits()},
-                  {"payment", order.paymentMethod},
-                  {"status", order.status}}});
+            rows.append({{order.orderNumber, customer, label, ReportText::money(order.totalAmount),
+                          order.paymentMethod, order.status},
+                         {{"invoiceNo", order.orderNumber},
+                          {"customer", customer},
+                          {"date", order.createdOn.toMSecsSinceEpoch()},
+                          {"dateLabel", label},
+                          {"amount", order.totalAmount.minorUnits()},
+                          {"payment", order.paymentMethod},
+                          {"status", order.status}}});
         }
         return sorted(rows, state);
     }

@@ -106,8 +106,7 @@ private slots:
         QCOMPARE(Money::fromDouble(LocalDigitalBankingService::instance().getAccountById(walletId)->balance) -
                      Money::fromWhole(5000),
                  transferRupees(account));
-        QCOMPARE(OrderService::instance().getOrderById(*order->id)->totalAmount,
-                 transferRupees(total));
+        QCOMPARE(OrderService::instance().getOrderById(*order->id)->totalAmount, transferRupees(total));
         QCOMPARE(shifts.expectedCash() - Money::fromWhole(2000) - Money::fromWhole(50), transferRupees(drawer));
         QCOMPARE(Money::fromDouble(shifts.shiftSummary().totalSales), transferRupees(total));
         // Another cashier's shift open at the same time on this computer counts none of it.

@@ -19,7 +19,8 @@ Order sale(const QString& number, const QDateTime& createdOn = QDateTime::curren
     Order order;
     order.orderNumber = number;
     order.userId = 1;
-    order.items = {OrderLine::fromJson(QJsonObject{{QStringLiteral("productId"), 3}, {QStringLiteral("quantity"), 2}})};
+    order.items = {
+        OrderLine::fromJson(QJsonObject{{QStringLiteral("productId"), 3}, {QStringLiteral("quantity"), 2}})};
     order.subtotal = Money::fromWhole(200);
     order.totalAmount = Money::fromWhole(200);
     order.paymentMethod = QStringLiteral("Cash");

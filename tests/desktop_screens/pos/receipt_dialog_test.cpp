@@ -25,7 +25,8 @@ Order dialogOrder(double discount) {
     order.changeAmount = Money::fromDouble(5 + discount);
     order.paymentMethod = QStringLiteral("Cash");
     order.createdOn = QDateTime(QDate(2024, 12, 31), QTime(23, 5));
-    order.items = {OrderLine::fromJson(QJsonObject{{"productName", "Tea"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}})};
+    order.items = {OrderLine::fromJson(
+        QJsonObject{{"productName", "Tea"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}})};
     return order;
 }
 
@@ -99,8 +100,11 @@ private slots:
     void transferLineShowsWhatWasPaidOut() {
         QFETCH(bool, saleLines);
         Order order = dialogOrder(0);
-        OrderLine cashIn = OrderLine::fromJson(QJsonObject{
-            {"productName", "Cash In - EasyPaisa"}, {"quantity", 1}, {"price", 0.0}, {"total", 0.0}, {"type", "service"}});
+        OrderLine cashIn = OrderLine::fromJson(QJsonObject{{"productName", "Cash In - EasyPaisa"},
+                                                           {"quantity", 1},
+                                                           {"price", 0.0},
+                                                           {"total", 0.0},
+                                                           {"type", "service"}});
         cashIn.setTransfer(OrderLineTransfer{QStringLiteral("Cash In"), Money::fromWhole(1000), Money()});
         order.items = {cashIn};
         CartItem line;

@@ -264,9 +264,10 @@ private slots:
     void aSaleStoresItsLinesOrNothing() {
         OrderPlacementService::Sale sale;
         sale.order.orderNumber = QStringLiteral("S-1");
-        sale.order.items = {OrderLine::fromJson(QJsonObject{{QStringLiteral("productName"), QStringLiteral("Tea")},
-                                        {QStringLiteral("quantity"), 2},
-                                        {QStringLiteral("total"), 240.0}})};
+        sale.order.items = {
+            OrderLine::fromJson(QJsonObject{{QStringLiteral("productName"), QStringLiteral("Tea")},
+                                            {QStringLiteral("quantity"), 2},
+                                            {QStringLiteral("total"), 240.0}})};
         sale.order.totalAmount = Money::fromWhole(240);
         sale.order.status = QStringLiteral("completed");
         sale.order.createdOn = QDateTime(QDate(2025, 3, 9), QTime(23, 59, 59, 600));
