@@ -11,9 +11,6 @@ const QString quantityKey = QStringLiteral("quantity");
 const QString lineDiscountKey = QStringLiteral("lineDiscount");
 const QString totalKey = QStringLiteral("total");
 const QString typeKey = QStringLiteral("type");
-const QString transferTypeKey = QStringLiteral("transferType");
-const QString transferAmountKey = QStringLiteral("transferAmount");
-const QString transferFeeKey = QStringLiteral("transferFee");
 } // namespace
 
 void OrderLine::setProductId(std::optional<qint64> id) {
@@ -65,14 +62,14 @@ void OrderLine::setType(const QString& type) {
 }
 
 void OrderLine::setTransfer(const OrderLineTransfer& transfer) {
-    _values.insert(transferTypeKey, transfer.type);
-    _values.insert(transferAmountKey, transfer.amount.toDouble());
-    _values.insert(transferFeeKey, transfer.fee.toDouble());
+    _values.insert(OrderLineTransfer::typeKey, transfer.type);
+    _values.insert(OrderLineTransfer::amountKey, transfer.amount.toDouble());
+    _values.insert(OrderLineTransfer::feeKey, transfer.fee.toDouble());
 }
 
 std::optional<OrderLineTransfer> OrderLine::transfer() const {
     const std::optional<QString> type =
-        ValueReader::optionalText(_values.value(transferTypeKey).toVariant(), transferTypeKey);
+        ValueReader::optionalText(_values.value(OrderLineTransfer::typeKey).toVariant(), OrderLineTransfer::typeKey);
     if (!type || type->isEmpty()) {
         return std::nullopt;
     }
@@ -80,13 +77,13 @@ std::optional<OrderLineTransfer> OrderLine::transfer() const {
         return Money::fromDouble(
             ValueReader::strictDouble(_values.value(key).toVariant(), key).value_or(0.0));
     };
-    return OrderLineTransfer{*type, amount(transferAmountKey), amount(transferFeeKey)};
+    return OrderLineTransfer{*type, amount(OrderLineTransfer::amountKey), amount(OrderLineTransfer::feeKey)};
 }
 
 void OrderLine::removeTransfer() {
-    _values.remove(transferTypeKey);
-    _values.remove(transferAmountKey);
-    _values.remove(transferFeeKey);
+    _values.remove(OrderLineTransfer::typeKey);
+    _values.remove(OrderLineTransfer::amountKey);
+    _values.remove(OrderLineTransfer::feeKey);
 }
 
 QString OrderLine::productName() const {

@@ -2,6 +2,12 @@
 
 #include "models/digital_transfer_terms.h"
 
+void OrderLineTransfer::removeFrom(QVariantMap& line) {
+    line.remove(typeKey);
+    line.remove(amountKey);
+    line.remove(feeKey);
+}
+
 QString OrderLineTransfer::note(const std::function<QString(Money)>& money) const {
     const QString moved = type == QLatin1String(DigitalTransferTerms::cashIn)
                               ? QStringLiteral("Cash paid out: ")

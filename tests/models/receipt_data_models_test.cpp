@@ -109,8 +109,9 @@ private slots:
 
         OrderLine sent = cashIn;
         sent.removeTransfer();
-        QVERIFY(!sent.toJson().contains("transferType") && !sent.toJson().contains("transferAmount") &&
-                !sent.toJson().contains("transferFee"));
+        const QJsonObject fields = sent.toJson();
+        QVERIFY(!fields.contains(OrderLineTransfer::typeKey) && !fields.contains(OrderLineTransfer::amountKey) &&
+                !fields.contains(OrderLineTransfer::feeKey));
         QVERIFY(!ReceiptFigures::itemsOf({sent}).first().transfer);
     }
 
