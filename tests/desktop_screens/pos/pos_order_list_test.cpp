@@ -594,7 +594,7 @@ private slots:
         // The panel has no signed-in user here: the sale is made the shift's cashier's.
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE orders SET userId = 1"));
         shifts->refreshSummary();
-        QCOMPARE(Money::fromDouble(shifts->shiftSummary().totalSales), payable);
+        QCOMPARE(shifts->shiftSummary().totalSales, payable);
         QCOMPARE(OrderService::instance().getOrdersSummary(DatabaseService::instance().database(), QString()).total, payable);
         QCOMPARE(shifts->expectedCash(), Money::fromWhole(1000) + payable);
 

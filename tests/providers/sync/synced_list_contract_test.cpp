@@ -364,13 +364,13 @@ public:
         ShiftModel shift;
         shift.userId = cashier;
         shift.userName = QStringLiteral("Ali");
-        shift.cashInHand = 100;
+        shift.cashInHand = Money::fromWhole(100);
         shift.startTime = QDateTime::currentDateTime().addSecs(-3600 * (2 * n - 1));
         shift.createdOn = shift.startTime;
         shift.status = QStringLiteral("active");
         const qint64 id = LocalShiftService::instance().startShift(shift);
         if (n > 1) {
-            LocalShiftService::instance().closeShift(id, 0, 0, 100);
+            LocalShiftService::instance().closeShift(id, Money(), 0, Money::fromWhole(100));
         }
         return id;
     }
