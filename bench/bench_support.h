@@ -11,6 +11,7 @@
 // unless VAZURIR_BENCH_PRODUCTS, VAZURIR_BENCH_ORDERS, VAZURIR_BENCH_SUPPLIERS,
 // VAZURIR_BENCH_PURCHASES and VAZURIR_BENCH_EMPLOYEES ask for others (smaller for a quick run);
 // VAZURIR_BENCH_CUSTOMERS sets the number of customers (the dataset's own default otherwise).
+// VAZURIR_BENCH_DATASET names a file make_dataset wrote: the run works on a copy of it instead.
 
 #include "core/values/iso_date_time.h"
 #include "dataset_builder.h"
@@ -21,6 +22,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMap>
@@ -56,6 +58,30 @@ struct Shop {
     QString path;
 };
 
+// A copy of a shop that make_dataset wrote (VAZURIR_BENCH_DATASET), so that runs skip the minutes of
+// making a million orders; the sizes are those of the copy. The benchmarks write to the copy only.
+inline void useExistingDataset(const QString& existing, Shop& made) {
+    if (!QFile::copy(existing, made.path)) {
+        std::fprintf(stderr, "Cannot copy the dataset %s\n", qPrintable(existing));
+        std::exit(2);
+    }
+    DatabaseService::instance().setDatabasePath(made.path);
+    SQLite::Database& db = DatabaseService::instance().database();
+    const auto count = [&db](const char* table) {
+        return db.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
+    };
+    made.size.products = count("products");
+    made.size.orders = count("orders");
+    made.size.suppliers = count("suppliers");
+    made.size.purchases = count("purchases");
+    made.size.customers = count("customers");
+    made.size.employees = count("employees");
+    std::printf("Dataset: a copy of %s: %d products, %d orders, %d suppliers, %d purchases, %d customers, %d "
+                "employees\n",
+                qPrintable(existing), made.size.products, made.size.orders, made.size.suppliers,
+                made.size.purchases, made.size.customers, made.size.employees);
+}
+
 // The shop's database, opened through DatabaseService (so with the program's own open hook) and
 // filled once.
 inline const Shop& shop() {
@@ -70,6 +96,11 @@ inline const Shop& shop() {
         made.size.customers = sizeFromEnvironment("VAZURIR_BENCH_CUSTOMERS", made.size.customers);
         made.size.employees = sizeFromEnvironment("VAZURIR_BENCH_EMPLOYEES", 2000);
         made.path = folder->filePath(QStringLiteral("vazurir.db"));
+        const QString existing = qEnvironmentVariable("VAZURIR_BENCH_DATASET");
+        if (!existing.isEmpty()) {
+            useExistingDataset(existing, made);
+            return made;
+        }
         DatabaseService::instance().setDatabasePath(made.path);
         QElapsedTimer timer;
         timer.start();

@@ -1,6 +1,7 @@
 // The two dashboards' loads beside their floors: the same figures read straight through the SQLite C
 // API (statements prepared once), amounts added up as whole minor units.
 //
+// DashboardOpen: the home dashboard as it opens after the PIN (a new holder, its first load).
 // DashboardLoad: the home dashboard after a write (so nothing of the last load is reused).
 // DashboardReload: the home dashboard again on an unchanged file, as after a sync run that changed
 // nothing (only the last hour is read again).
@@ -142,6 +143,24 @@ void homeLoad(benchmark::State& state, bool afterWrite) {
     state.counters["maxUiBlockMs"] = longest;
 }
 
+// The home dashboard as it opens after the PIN: a new holder, its stores opened and its first load,
+// on a file written since the last load (the reader's connection sees a new version).
+void dashboardOpenStore(benchmark::State& state) {
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        touchFile();
+        state.ResumeTiming();
+        DashboardProvider dashboard;
+        longest = std::max(longest, bench::longestInterfaceBlockMs([&dashboard]() -> QCoro::Task<void> {
+                               dashboard.init();
+                               return dashboard.loadDashboardData();
+                           }));
+        benchmark::DoNotOptimize(dashboard.monthlySales());
+    }
+    state.counters["maxUiBlockMs"] = longest;
+}
+
 void dashboardLoadStore(benchmark::State& state) {
     homeLoad(state, true);
 }
@@ -224,6 +243,8 @@ void salesDashboardLoadRaw(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(dashboardOpenStore)->Name("DashboardOpen/store")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(dashboardRaw)->Name("DashboardOpen/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(dashboardLoadStore)->Name("DashboardLoad/store")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(dashboardRaw)->Name("DashboardLoad/raw")->Unit(benchmark::kMillisecond);
 BENCHMARK(dashboardReloadStore)->Name("DashboardReload/store")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -39,6 +39,14 @@ double money(double value) {
     return std::round(value * 100.0) / 100.0;
 }
 
+// A catalogue name: of about 19,000 possible, so that a big catalogue holds several products of one name.
+QString productName(QRandomGenerator& random) {
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(brands.at(random.bounded(brands.size())), adjectives.at(random.bounded(adjectives.size())),
+             nouns.at(random.bounded(nouns.size())))
+        .arg(50 * (1 + random.bounded(20)));
+}
+
 void bindText(SQLite::Statement& statement, int index, const QString& text) {
     statement.bind(index, text.toStdString());
 }
@@ -47,6 +55,10 @@ void bindText(SQLite::Statement& statement, int index, const QString& text) {
 DatasetBuilder::DatasetBuilder(SQLite::Database& db, unsigned seed)
     : _db(db)
     , _seed(seed) {}
+
+qint64 DatasetBuilder::serverIdOf(int n) {
+    return 700000 + n;
+}
 
 QString DatasetBuilder::skuOf(int n) {
     return QStringLiteral("SKU-%1").arg(n, 6, 10, QLatin1Char('0'));
@@ -89,14 +101,13 @@ void DatasetBuilder::addProducts(int count) {
     SQLite::Statement insert(
         _db, "INSERT INTO products (name, sku, category, brand, purchasePrice, salePrice, margin, unit, quantity, "
              "createdBy, description, discountValue, quantityAlert, productType, status, imagePath, createdOn, "
-             "isSynced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)");
+             "isSynced, serverId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?)");
     const QDateTime start = QDateTime::currentDateTime().addDays(-365);
     for (int n = _productCount + 1; n <= _productCount + count; ++n) {
-        const QString name = QStringLiteral("%1 %2 %3 %4")
-                                 .arg(brands.at(random.bounded(brands.size())),
-                                      adjectives.at(random.bounded(adjectives.size())),
-                                      nouns.at(random.bounded(nouns.size())))
-                                 .arg(50 * (1 + random.bounded(20)));
+        // Some products share the name of an earlier one (another size or supplier of the same goods).
+        const QString name = !_catalogue.empty() && random.bounded(25) == 0
+                                 ? _catalogue.at(random.bounded(static_cast<int>(_catalogue.size()))).name
+                                 : productName(random);
         const double purchase = money(10.0 + random.bounded(2000.0));
         const double sale = money(purchase * (1.1 + random.bounded(0.5)));
         bindText(insert, 1, name);
@@ -115,9 +126,19 @@ void DatasetBuilder::addProducts(int count) {
         bindText(insert, 14, QStringLiteral("product"));
         insert.bind(15, random.bounded(20) == 0 ? 0 : 1);
         bindText(insert, 16, IsoDateTime::format(start.addSecs(random.bounded(365 * 24 * 3600))));
-        insert.bind(17, random.bounded(10) == 0 ? 0 : 1);
+        const bool synced = random.bounded(10) != 0;
+        insert.bind(17, synced ? 1 : 0);
+        // Most products reached the server; a few made lately wait for it with no server id.
+        const std::optional<qint64> serverId =
+            synced || random.bounded(2) == 0 ? std::optional<qint64>(serverIdOf(n)) : std::nullopt;
+        if (serverId) {
+            insert.bind(18, static_cast<int64_t>(*serverId));
+        } else {
+            insert.bind(18);
+        }
         insert.exec();
         insert.reset();
+        _catalogue.push_back({n, serverId, name, sale});
     }
     _productCount += count;
     transaction.commit();
@@ -128,6 +149,11 @@ void DatasetBuilder::addOrders(int count) {
         return;
     }
     QRandomGenerator random(_seed + 1);
+    // Products sold and deleted since: their lines keep the server id and the name they had.
+    std::vector<CatalogueEntry> deleted;
+    for (int n = 1; n <= std::max(1, _productCount / 50); ++n) {
+        deleted.push_back({0, serverIdOf(_productCount + n), productName(random), money(20.0 + random.bounded(2500.0))});
+    }
     SQLite::Transaction transaction(_db);
     SQLite::Statement insert(
         _db, "INSERT INTO orders (userId, orderNumber, customerId, customerName, items, subtotal, shipping, tax, "
@@ -141,18 +167,25 @@ void DatasetBuilder::addOrders(int count) {
         QJsonArray items;
         double subtotal = 0;
         for (int line = 0; line < lines; ++line) {
-            const int product = 1 + random.bounded(_productCount);
+            // A line as the till writes it: the product's server id, or its local id while it has
+            // none; its name and its price.
+            const CatalogueEntry& product = random.bounded(100) == 0
+                                                ? deleted.at(random.bounded(static_cast<int>(deleted.size())))
+                                                : _catalogue.at(random.bounded(static_cast<int>(_catalogue.size())));
             const int quantity = 1 + random.bounded(4);
-            const double price = money(20.0 + random.bounded(2500.0));
-            const double total = money(price * quantity);
+            const double total = money(product.price * quantity);
             subtotal += total;
-            items.append(QJsonObject{{QStringLiteral("productId"), product},
-                                     {QStringLiteral("productName"), QStringLiteral("Product ") + skuOf(product)},
-                                     {QStringLiteral("price"), price},
-                                     {QStringLiteral("quantity"), quantity},
-                                     {QStringLiteral("lineDiscount"), 0},
-                                     {QStringLiteral("total"), total},
-                                     {QStringLiteral("type"), QStringLiteral("product")}});
+            QJsonObject item{{QStringLiteral("productId"), product.serverId ? QJsonValue(*product.serverId) : QJsonValue()},
+                             {QStringLiteral("productName"), product.name},
+                             {QStringLiteral("price"), product.price},
+                             {QStringLiteral("quantity"), quantity},
+                             {QStringLiteral("lineDiscount"), 0},
+                             {QStringLiteral("total"), total},
+                             {QStringLiteral("type"), QStringLiteral("product")}};
+            if (!product.serverId) {
+                item.insert(QStringLiteral("localProductId"), product.localId);
+            }
+            items.append(item);
         }
         subtotal = money(subtotal);
         const double discount = random.bounded(10) == 0 ? money(subtotal * 0.05) : 0.0;
@@ -700,6 +733,10 @@ void DatasetBuilder::addHeldCartsAndPendingDeletes() {
         pending.exec();
         pending.reset();
     }
+    // The keys of the newest orders still to reach the server, as a push that was not answered left them.
+    _db.exec("INSERT INTO request_keys (tableName, localId, createdOn, requestKey, sentContent) "
+             "SELECT 'orders', id, createdOn, 'dataset-order-' || id, NULL FROM orders WHERE isSynced = 0 "
+             "ORDER BY id DESC LIMIT 3");
     transaction.commit();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -39,7 +41,7 @@ public:
     void addSupplierLedger();
     // SIMs, their packages and the load sold; digital accounts and their transfers.
     void addFinance();
-    // Sales on hold and deletions still to reach the server.
+    // Sales on hold, deletions still to reach the server and the keys of unanswered order creates.
     void addHeldCartsAndPendingDeletes();
     // One Code128 label row per product, its value barcodeValueOf(id).
     void addGeneratedBarcodes();
@@ -50,13 +52,25 @@ public:
 
     // SKU of the n-th product (1-based), as addProducts writes it.
     static QString skuOf(int n);
+    // Server id of the n-th product, when it has one; ids past the products are those of products
+    // sold and deleted since (order lines still carry them).
+    static qint64 serverIdOf(int n);
     // Barcode value of the label of the product with this id, as addGeneratedBarcodes writes it.
     static QString barcodeValueOf(qint64 productId);
 
 private:
+    // What an order line takes from its product.
+    struct CatalogueEntry {
+        int localId = 0;
+        std::optional<qint64> serverId;
+        QString name;
+        double price = 0;
+    };
+
     SQLite::Database& _db;
     unsigned _seed;
     int _productCount = 0;
     int _supplierCount = 0;
     int _purchaseCount = 0;
+    std::vector<CatalogueEntry> _catalogue;
 };

@@ -7,6 +7,9 @@
 //  - Invoice, Daily Sales and Customers over a year and a month, against the period's orders read
 //    from the orders table and added up (the invoice rows kept, the days and the customer names
 //    summed);
+//  - SalesMonthFirstOpen: the Sales report's first open, as the window does it: a new engine loads
+//    the lists (products, purchases, suppliers, customers) and makes the default 31 days, against the
+//    month's floor;
 // And cases without a floor, whose counters are the goal:
 //  - a keystroke in the search of a year's invoices: the engine's search and sort of the rows
 //    already made, with the longest time the interface thread was held ("maxBlockMs", goal <= 16);
@@ -14,7 +17,7 @@
 //    year's Sales report is made, with the longest single placement ("maxInsertMs", goal <= 16);
 //    OrderInsertAlone places them for two seconds with no report running: its "maxInsertMs" is what
 //    the disk alone makes a placement wait;
-//  - the engine's peak memory after the year cases ("peakRssMB", goal <= 256 above the dataset's).
+//  - the process's peak memory after the year cases ("peakRssMB", goal <= 300).
 #include "bench_support.h"
 #include "core/values/date_range.h"
 #include "models/order.h"
@@ -67,6 +70,22 @@ void reportStore(benchmark::State& state, ReportType type, int days) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// A new engine each time: its load and the default period's report.
+void reportFirstOpen(benchmark::State& state) {
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        auto engine = std::make_unique<ReportsProvider>();
+        QCoro::waitFor(engine->prepare(ReportType::sales));
+        rows = engine->exportOf(ReportType::sales).rowCount;
+        benchmark::DoNotOptimize(rows);
+        // Freed outside the timing: the window keeps its engine.
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 std::string plainDay(const QDate& day) {
     return day.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + "T00:00:00.000";
 }
@@ -85,37 +104,57 @@ int64_t minorUnits(double amount) {
     return std::llround(amount * 100.0);
 }
 
-// The period's lines summed per product id into an array: units, amount and cost.
+// The period's lines summed per product, as the reports find a line's product: by its server id,
+// else by its local id; the lines of no product (deleted since) per name. Products are looked up in
+// maps made before the timed loop, sums go into arrays indexed by the product's place.
 void linesRaw(benchmark::State& state, int days) {
-    bench::RawStatement costs("SELECT id, purchasePrice FROM products");
-    std::vector<int64_t> unitCost(static_cast<size_t>(bench::shop().size.products) + 1, 0);
-    while (costs.step()) {
-        const int64_t id = costs.integer(0);
-        if (id >= 0 && static_cast<size_t>(id) < unitCost.size()) {
-            unitCost[static_cast<size_t>(id)] = minorUnits(costs.real(1));
+    bench::RawStatement products("SELECT id, serverId, purchasePrice FROM products");
+    std::unordered_map<int64_t, size_t> byServerId;
+    std::unordered_map<int64_t, size_t> byLocalId;
+    std::vector<int64_t> unitCost;
+    while (products.step()) {
+        const size_t at = unitCost.size();
+        byLocalId.emplace(products.integer(0), at);
+        if (!products.isNull(1)) {
+            byServerId.emplace(products.integer(1), at);
         }
+        unitCost.push_back(minorUnits(products.real(2)));
     }
-    bench::RawStatement lines("SELECT productId, quantity, lineTotal FROM order_lines "
+    bench::RawStatement lines("SELECT productId, localProductId, productName, quantity, lineTotal FROM order_lines "
                               "WHERE createdOn >= ?1 AND createdOn < ?2");
     size_t shown = 0;
     for (auto _ : state) {
         const PlainBounds bounds = plainBounds(days, ++reportShift % 60);
         std::vector<int64_t> units(unitCost.size(), 0), amount(unitCost.size(), 0), cost(unitCost.size(), 0);
+        struct Unknown {
+            int64_t units = 0, amount = 0;
+        };
+        std::unordered_map<std::string, Unknown> byName;
         lines.reset();
         lines.bind(1, bounds.start);
         lines.bind(2, bounds.end);
         while (lines.step()) {
-            const int64_t id = lines.integer(0);
-            if (id < 0 || static_cast<size_t>(id) >= unitCost.size()) {
+            const int64_t quantity = lines.integer(3);
+            const int64_t total = minorUnits(lines.real(4));
+            const auto placeOf = [](const std::unordered_map<int64_t, size_t>& index, int64_t id) {
+                const auto found = index.find(id);
+                return found == index.end() ? SIZE_MAX : found->second;
+            };
+            size_t at = lines.isNull(0) ? SIZE_MAX : placeOf(byServerId, lines.integer(0));
+            if (at == SIZE_MAX && !lines.isNull(1)) {
+                at = placeOf(byLocalId, lines.integer(1));
+            }
+            if (at == SIZE_MAX) {
+                Unknown& unknown = byName[lines.text(2)];
+                unknown.units += quantity;
+                unknown.amount += total;
                 continue;
             }
-            const auto at = static_cast<size_t>(id);
-            const int64_t quantity = lines.integer(1);
             units[at] += quantity;
-            amount[at] += minorUnits(lines.real(2));
+            amount[at] += total;
             cost[at] += unitCost[at] * quantity;
         }
-        shown = 0;
+        shown = byName.size();
         for (const int64_t sold : units) {
             shown += sold != 0 ? 1 : 0;
         }
@@ -344,6 +383,10 @@ BENCHMARK_CAPTURE(reportStore, month, ReportType::sales, reportMonth)
     ->Name("SalesMonth/store")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(linesRaw, month, reportMonth)->Name("SalesMonth/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(reportFirstOpen)->Name("SalesMonthFirstOpen/store")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(linesRaw, firstOpen, 31)
+    ->Name("SalesMonthFirstOpen/raw")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(reportStore, plYear, ReportType::profitLoss, reportYear)
     ->Name("ProfitLossYear/store")
     ->Unit(benchmark::kMillisecond);

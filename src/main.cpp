@@ -1,6 +1,7 @@
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_version.h"
+#include "core/shell/detached_task.h"
 #include "services/csv_import_service.h"
 #include "core/values/iso_date_time.h"
 #include "core/shell/preferences.h"
@@ -12,6 +13,7 @@
 #include "providers/user_provider.h"
 #include "services/database/database_lifecycle_observer.h"
 #include "services/database/database_service.h"
+#include "services/database/order_lines_table.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -73,5 +75,8 @@ int main(int argc, char* argv[]) {
         root.activateWindow();
     });
     root.start();
+    // The reports' order lines and the index of the orders' figures, for a file of an earlier build:
+    // made off the interface thread from the start, not when the first report opens.
+    DetachedTask::start(OrderLinesTable::ensure(), QStringLiteral("Reports"));
     return QApplication::exec();
 }

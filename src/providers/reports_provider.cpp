@@ -121,11 +121,12 @@ struct ReportsProvider::Private {
 
 namespace {
 
-QCoro::Task<std::shared_ptr<const ReportLineSums>> readLineSums(std::optional<DateRange> period, StopFlag stop) {
+QCoro::Task<std::shared_ptr<const ReportLineSums>> readLineSums(std::optional<DateRange> period,
+                                                                std::shared_ptr<const ReportBase> base, StopFlag stop) {
     std::function<std::shared_ptr<const ReportLineSums>(SQLite::Database&)> read =
-        [period, stop](SQLite::Database& db) {
+        [period, base, stop](SQLite::Database& db) {
             auto sums = std::make_shared<ReportLineSums>();
-            sums->lines = LocalReportService::lineTotals(db, period, stop);
+            sums->lines = LocalReportService::lineTotals(db, period, base->productDictionary.places(), stop);
             sums->orders = LocalReportService::orderFigures(db, period, stop);
             return std::shared_ptr<const ReportLineSums>(std::move(sums));
         };
@@ -492,7 +493,7 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
             if (d->lineSums && d->lineSumsKey == key) {
                 sums = d->lineSums;
             } else {
-                sums = co_await readLineSums(period, stop);
+                sums = co_await readLineSums(period, base, stop);
                 if (!self) {
                     co_return false;
                 }

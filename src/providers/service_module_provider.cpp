@@ -2,6 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "core/values/iso_date_time.h"
+#include "core/values/server_id.h"
 #include "core/security/log_redaction.h"
 #include "services/local_service_module_service.h"
 #include "services/server_side_services/remote_service_module_service.h"
@@ -13,6 +14,10 @@
 #include <algorithm>
 
 namespace {
+
+// Where what a package's create sent keeps the server id of its SIM: the create of a package deleted
+// here with its SIM goes again as it went, though the SIM is no longer here to name it.
+const QString sentSimKey = QStringLiteral("serverSimId");
 
 LocalServiceModuleService& serviceModuleStore() {
     return LocalServiceModuleService::instance();
@@ -168,6 +173,28 @@ protected:
     }
     QCoro::Task<QJsonObject> createOnServer(SimPackage row, QString token) override {
         return RemoteServiceModuleService::createPackage(asSent(row), token);
+    }
+    QJsonObject sentContentOf(const SimPackage& row) const override {
+        QJsonObject sent = SyncedList::sentContentOf(row);
+        std::optional<qint64> simServerId;
+        if (row.simId) {
+            if (const std::optional<Sim> sim = serviceModuleStore().getSimById(*row.simId)) {
+                simServerId = sim->serverId;
+            }
+        }
+        sent.insert(sentSimKey, simServerId ? QJsonValue(*simServerId) : QJsonValue(QJsonValue::Null));
+        return sent;
+    }
+    QCoro::Task<QJsonObject> createAgainOfDeleted(IdempotencyKey::Unanswered create, QString token) override {
+        if (!create.sent.contains(sentSimKey)) {
+            return SyncedList::createAgainOfDeleted(std::move(create), std::move(token));
+        }
+        SimPackage gone = rowOfSentContent(create.sent, SimPackage::fromMap(create.sent.toVariantMap()));
+        gone.id = create.localId;
+        gone.serverId.reset();
+        // Under the SIM it went under, as the server knows it.
+        gone.simId = ServerId::read(create.sent.value(sentSimKey));
+        return RemoteServiceModuleService::createPackage(gone, std::move(token));
     }
     QCoro::Task<bool> updateOnServer(SimPackage row, QString token) override {
         return RemoteServiceModuleService::updatePackage(asSent(row), token);

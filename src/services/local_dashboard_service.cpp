@@ -2,6 +2,7 @@
 
 #include "core/values/iso_date_time.h"
 #include "services/database/column_reader.h"
+#include "services/database/order_figures_index.h"
 #include "services/database/prepared_statement.h"
 #include "services/database/row_cursor.h"
 #include "services/database/sql_rows.h"
@@ -61,9 +62,11 @@ LocalDashboardService::OrderSum LocalDashboardService::orderSum(SQLite::Database
     // the index is read a day further on each side, and the canonical texts compare as text.
     const QString nearFrom = IsoDateTime::format(from.addDays(-1));
     const QString nearTo = to ? IsoDateTime::format(to->addDays(1)) : endOfTimes;
+    // Read from the index alone where the file has the index of the orders' figures.
     const StatementCache::Lease lease = StatementCache::prepare(
-        db, QStringLiteral("SELECT createdOn, totalAmount FROM orders INDEXED BY idx_orders_created "
-                           "WHERE createdOn >= ? AND createdOn < ?"));
+        db, QStringLiteral("SELECT createdOn, totalAmount FROM orders INDEXED BY %1 "
+                           "WHERE createdOn >= ? AND createdOn < ?")
+                .arg(OrderFiguresIndex::indexFor(db)));
     PreparedStatement& row = lease.statement();
     row.bindAll({nearFrom, nearTo});
     OrderSum sum;

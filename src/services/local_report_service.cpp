@@ -6,12 +6,15 @@
 #include "services/database/busy_wait.h"
 #include "services/database/column_reader.h"
 #include "services/database/database_reader.h"
+#include "services/database/order_figures_index.h"
 #include "services/database/prepared_statement.h"
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"
 #include "services/database/table_slices.h"
+#include "services/product_places.h"
 #include "services/store_errors.h"
 
+#include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
 #include <cstring>
@@ -108,16 +111,23 @@ std::string_view canonicalTimeOf(std::string_view stored, std::string& scratch) 
     return scratch;
 }
 
+// Which index a walk over a period's orders reads: the index of the orders' figures holds every
+// column the figures read, so the walk never opens an order row; the plain time index is smaller for
+// a walk that opens each row anyway.
+enum class OrderWalk { figures, rows };
+
 // Every order of the period in time order (then by id), in slices: take gets the statement on the
 // order's row (column 0 its id, 1 its stored time, then the given columns) and its canonical time.
 void forEachOrderOf(SQLite::Database& db, const std::optional<DateRange>& period, const QString& columns,
-                    const LocalReportService::StopFlag& stop,
+                    OrderWalk walk, const LocalReportService::StopFlag& stop,
                     const std::function<void(const PreparedStatement&, std::string_view)>& take) {
     const ReportBounds bounds(period);
-    const QString sql = QStringLiteral("SELECT id, createdOn, %1 FROM orders INDEXED BY idx_orders_created "
+    const QString index =
+        walk == OrderWalk::figures ? OrderFiguresIndex::indexFor(db) : QStringLiteral("idx_orders_created");
+    const QString sql = QStringLiteral("SELECT id, createdOn, %1 FROM orders INDEXED BY %2 "
                                        "WHERE (createdOn, id) > (?, ?) AND createdOn < ? "
                                        "ORDER BY createdOn, id LIMIT ?")
-                            .arg(columns);
+                            .arg(columns, index);
     QString afterTime = bounds.searchFrom;
     qint64 afterId = std::numeric_limits<qint64>::min();
     std::string scratch;
@@ -232,10 +242,21 @@ LocalReportService::DataVersion LocalReportService::dataVersion(SQLite::Database
 QList<LocalReportService::ProductFacts> LocalReportService::products(SQLite::Database& db) {
     return StoreErrors::wrap(QStringLiteral("Get all products failed: "), [&db] {
         QList<ProductFacts> products;
+        products.reserve(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM products")));
+        // The few categories and brands kept once each: a report's rows then share their texts.
+        QSet<QString> texts;
+        const auto shared = [&texts](QString& text) {
+            const auto found = texts.constFind(text);
+            if (found == texts.cend()) {
+                texts.insert(text);
+            } else {
+                text = *found;
+            }
+        };
         forEachRowOf(db, QStringLiteral("products"),
                      QStringLiteral(
                          "name, sku, category, brand, purchasePrice, quantity, quantityAlert, id, serverId"),
-                     [&products](ColumnReader& row) {
+                     [&products, &shared](ColumnReader& row) {
                          ProductFacts product;
                          product.id = row.integer(7);
                          product.serverId = row.optionalInteger(8);
@@ -250,6 +271,8 @@ QList<LocalReportService::ProductFacts> LocalReportService::products(SQLite::Dat
                          if (product.brand == QLatin1String("null")) {
                              product.brand.clear();
                          }
+                         shared(product.category);
+                         shared(product.brand);
                          product.purchasePrice = moneyOfReal(row.real(4));
                          product.quantity = row.integer(5);
                          product.quantityAlert = row.integer(6);
@@ -262,11 +285,12 @@ QList<LocalReportService::ProductFacts> LocalReportService::products(SQLite::Dat
 QList<LocalReportService::PurchaseFacts> LocalReportService::purchases(SQLite::Database& db) {
     return StoreErrors::wrap(QStringLiteral("Get purchases failed: "), [&db] {
         struct Stored {
-            QString createdOn;
+            std::string createdOn;
             qint64 id = 0;
             PurchaseFacts facts;
         };
         std::vector<Stored> read;
+        read.reserve(static_cast<size_t>(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM purchases"))));
         LocalTimeReader times;
         forEachRowOf(db, QStringLiteral("purchases"),
                      QStringLiteral("id, supplierId, supplierName, reference, status, purchaseDate, totalAmount, "
@@ -280,30 +304,42 @@ QList<LocalReportService::PurchaseFacts> LocalReportService::purchases(SQLite::D
                          facts.reference = textOrEmpty(row, 3);
                          facts.status = row.text(4, QStringLiteral("Pending"));
                          if (!row.isNull(5)) {
-                             const QString date = row.text(5);
-                             const QByteArray bytes = date.toUtf8();
-                             if (const std::optional<qint64> msecs = times.msecsOfUtf8(bytes.constData(), bytes.size())) {
+                             const std::string_view date = textOfColumn(row.statement(), 5);
+                             if (const std::optional<qint64> msecs =
+                                     times.msecsOfUtf8(date.data(), static_cast<qsizetype>(date.size()))) {
                                  facts.date = *msecs;
                                  facts.dated = true;
-                                 facts.purchaseDate = IsoDateTime::normalize(date);
+                                 // A canonical text is its own canonical form.
+                                 facts.purchaseDate =
+                                     isCanonicalTime(date)
+                                         ? QString::fromLatin1(date.data(), static_cast<qsizetype>(date.size()))
+                                         : IsoDateTime::normalize(row.text(5));
                              }
                          }
                          facts.total = moneyOfReal(row.real(6));
                          facts.paid = moneyOfReal(row.real(7));
                          facts.due = moneyOfReal(row.real(8));
-                         stored.createdOn = textOrEmpty(row, 9);
+                         if (!row.isNull(9)) {
+                             stored.createdOn.assign(textOfColumn(row.statement(), 9));
+                         }
                          read.push_back(std::move(stored));
                      });
-        std::stable_sort(read.begin(), read.end(), [](const Stored& a, const Stored& b) {
-            if (a.createdOn != b.createdOn) {
-                return a.createdOn > b.createdOn;
+        // Newest recorded first, by the stored text's bytes (the times are ASCII), then by id.
+        std::vector<size_t> order(read.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(), [&read](size_t a, size_t b) {
+            const int compared = read[a].createdOn.compare(read[b].createdOn);
+            if (compared != 0) {
+                return compared > 0;
             }
-            return a.id > b.id;
+            return read[a].id > read[b].id;
         });
         QList<PurchaseFacts> purchases;
         purchases.reserve(static_cast<qsizetype>(read.size()));
-        for (Stored& stored : read) {
-            purchases.append(std::move(stored.facts));
+        for (const size_t at : order) {
+            purchases.append(std::move(read[at].facts));
         }
         return purchases;
     });
@@ -321,23 +357,38 @@ QList<LocalReportService::ContactFacts> LocalReportService::customers(SQLite::Da
 
 std::vector<LocalReportService::LineTotal>
 LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRange>& period,
-                               const StopFlag& stop) {
+                               const ProductPlaces& places, const StopFlag& stop) {
     const ReportBounds bounds(period);
+    // Newest first: the first line met of a product is then the one whose name it shows, so a name
+    // is looked at once per product, not once per line.
     const QString sql = QStringLiteral(
         "SELECT createdOn, orderId, lineIndex, productName, quantity, lineTotal, productId, localProductId "
-        "FROM order_lines WHERE (createdOn, orderId, lineIndex) > (?, ?, ?) AND createdOn < ? "
-        "ORDER BY createdOn, orderId, lineIndex LIMIT ?");
+        "FROM order_lines WHERE (createdOn, orderId, lineIndex) < (?, ?, ?) AND createdOn >= ? "
+        "ORDER BY createdOn DESC, orderId DESC, lineIndex DESC LIMIT ?");
+    // The first slice starts below (end, lowest, lowest): every line before the period's end.
+    constexpr qint64 unmet = std::numeric_limits<qint64>::min();
+    // The lines of a product found by their ids, by the product's place: small, so that a year's
+    // lines touch little memory.
+    struct PlaceSlot {
+        qint64 quantity = 0;
+        Money amount;
+        qint64 newestOrder = unmet;
+        qint64 line = 0;
+        qint32 otherName = -1; // the name shown, when it is not the product's own: its index in otherNames
+    };
+    std::vector<PlaceSlot> placeSlots(static_cast<size_t>(places.size()));
+    std::vector<std::string> otherNames;
+    // The lines of no product found by their ids, by ids and name as written.
     struct Slot {
         std::optional<qint64> productId;
         std::optional<qint64> localProductId;
         std::string name;
         qint64 quantity = 0;
         Money amount;
-        qint64 newestOrder = -1;
+        qint64 newestOrder = unmet;
         qint64 line = 0;
     };
     std::vector<Slot> lineSlots;
-    // The slot of a line's ids and name, by a key of their bytes.
     ReportBytesMap<size_t> slotOfKey;
     std::string key;
     const auto slotOf = [&](const std::optional<qint64>& productId,
@@ -360,49 +411,28 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
         }
         return found->second;
     };
-    // Nearly every line of a product carries one id and the same name: such a line finds its slot by
-    // the id, where the name the id was first met with is compared, not hashed. A line with another
-    // name, with both ids or with an id out of reach, finds it by its key.
-    struct IdSlot {
-        bool used = false;
-        std::string name;
-        size_t slot = 0;
+    // The name shown for a product's slot: the product's own (-1) or one of otherNames.
+    const auto nameOfSlot = [&](qint32 place, std::string_view name) -> qint32 {
+        if (places.isOwnName(place, name)) {
+            return -1;
+        }
+        otherNames.emplace_back(name);
+        return static_cast<qint32>(otherNames.size() - 1);
     };
-    constexpr qint64 productIdsFollowed = qint64(1) << 22;
-    std::vector<IdSlot> byProductId;
-    std::vector<IdSlot> byLocalProductId;
-    const auto slotById = [&](std::vector<IdSlot>& byId, qint64 id, std::string_view name,
-                              const auto& keyed) -> size_t {
-        if (id < 0 || id >= productIdsFollowed) {
-            return keyed();
-        }
-        const auto at = static_cast<size_t>(id);
-        if (at >= byId.size()) {
-            byId.resize(std::max(at + 1, byId.size() * 2));
-        }
-        IdSlot& entry = byId[at];
-        if (!entry.used) {
-            entry.used = true;
-            entry.name.assign(name);
-            entry.slot = keyed();
-            return entry.slot;
-        }
-        return entry.name == name ? entry.slot : keyed();
-    };
-    QString afterTime = bounds.bounded() ? QString::fromStdString(bounds.from) : QStringLiteral("");
-    const QString upTo = bounds.bounded() ? QString::fromStdString(bounds.to) : bounds.searchTo;
-    qint64 afterOrder = std::numeric_limits<qint64>::min();
-    qint64 afterLine = std::numeric_limits<qint64>::min();
-    // The orders met so far, oldest first: the rank of an order in a walk from the newest.
-    qint64 orderRank = -1;
+    QString beforeTime = bounds.bounded() ? QString::fromStdString(bounds.to) : bounds.searchTo;
+    const QString from = bounds.bounded() ? QString::fromStdString(bounds.from) : QStringLiteral("");
+    qint64 beforeOrder = std::numeric_limits<qint64>::min();
+    qint64 beforeLine = std::numeric_limits<qint64>::min();
+    // The orders met so far, newest first: the rank of an order, the higher the newer.
+    qint64 orderRank = 1;
     qint64 previousOrder = std::numeric_limits<qint64>::min();
     std::string lastTime;
     for (;;) {
         throwIfStopped(stop);
         const StatementCache::Lease lease = StatementCache::prepare(db, sql);
         PreparedStatement& statement = lease.statement();
-        statement.bindAll({afterTime, QVariant::fromValue<qlonglong>(afterOrder),
-                           QVariant::fromValue<qlonglong>(afterLine), upTo, reportLinesPerSlice});
+        statement.bindAll({beforeTime, QVariant::fromValue<qlonglong>(beforeOrder),
+                           QVariant::fromValue<qlonglong>(beforeLine), from, reportLinesPerSlice});
         int rows = 0;
         bool cut = false;
         SliceBudget budget;
@@ -410,11 +440,11 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
             ++rows;
             const qint64 orderId = statement.columnValue(1).integer();
             const qint64 line = statement.columnValue(2).integer();
-            afterOrder = orderId;
-            afterLine = line;
+            beforeOrder = orderId;
+            beforeLine = line;
             if (orderId != previousOrder) {
                 previousOrder = orderId;
-                ++orderRank;
+                --orderRank;
                 // The slice's last key, taken while its row is current (the statement holds nothing
                 // once it ran out of rows); every line of an order carries the order's time.
                 lastTime.assign(textOfColumn(statement, 0));
@@ -435,24 +465,28 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
                 const std::optional<qint64> localProductId =
                     localColumn.type() == SQLITE_INTEGER ? std::optional<qint64>(localColumn.integer())
                                                          : std::nullopt;
-                const auto keyed = [&] {
-                    return slotOf(productId, localProductId, nameText);
-                };
-                size_t at = 0;
-                if (productId && !localProductId) {
-                    at = slotById(byProductId, *productId, nameText, keyed);
-                } else if (localProductId && !productId) {
-                    at = slotById(byLocalProductId, *localProductId, nameText, keyed);
+                const qint32 place = places.placeOf(productId, localProductId);
+                if (place >= 0) {
+                    PlaceSlot& slot = placeSlots[static_cast<size_t>(place)];
+                    slot.quantity += quantity;
+                    slot.amount += amount;
+                    // The first line met, or an earlier line of the same order (lines come last first).
+                    if (slot.newestOrder == unmet) {
+                        slot.newestOrder = orderRank;
+                        slot.line = line;
+                        slot.otherName = nameOfSlot(place, nameText);
+                    } else if (slot.newestOrder == orderRank && line < slot.line) {
+                        slot.line = line;
+                        slot.otherName = nameOfSlot(place, nameText);
+                    }
                 } else {
-                    at = keyed();
-                }
-                Slot& slot = lineSlots[at];
-                slot.quantity += quantity;
-                slot.amount += amount;
-                // The first line of the newest order that holds such a line.
-                if (orderRank > slot.newestOrder || (orderRank == slot.newestOrder && line < slot.line)) {
-                    slot.newestOrder = orderRank;
-                    slot.line = line;
+                    Slot& slot = lineSlots[slotOf(productId, localProductId, nameText)];
+                    slot.quantity += quantity;
+                    slot.amount += amount;
+                    if (slot.newestOrder == unmet || (slot.newestOrder == orderRank && line < slot.line)) {
+                        slot.newestOrder = orderRank;
+                        slot.line = line;
+                    }
                 }
             }
             if (budget.spent()) {
@@ -463,10 +497,29 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
         if (!cut && rows < reportLinesPerSlice) {
             break;
         }
-        afterTime = QString::fromStdString(lastTime);
+        beforeTime = QString::fromStdString(lastTime);
     }
     std::vector<LineTotal> totals;
-    totals.reserve(lineSlots.size());
+    totals.reserve(lineSlots.size() + otherNames.size() + static_cast<size_t>(places.size()) / 2);
+    for (qint32 place = 0; place < places.size(); ++place) {
+        const PlaceSlot& slot = placeSlots[static_cast<size_t>(place)];
+        if (slot.newestOrder == unmet) {
+            continue;
+        }
+        LineTotal total;
+        if (slot.otherName < 0) {
+            total.name = places.nameAt(place);
+        } else {
+            const std::string& other = otherNames[static_cast<size_t>(slot.otherName)];
+            total.name = QString::fromUtf8(other.data(), static_cast<qsizetype>(other.size()));
+        }
+        total.place = place;
+        total.quantity = slot.quantity;
+        total.amount = slot.amount;
+        total.newestOrder = slot.newestOrder;
+        total.line = slot.line;
+        totals.push_back(std::move(total));
+    }
     for (Slot& slot : lineSlots) {
         LineTotal total;
         total.name = QString::fromUtf8(slot.name.data(), static_cast<qsizetype>(slot.name.size()));
@@ -491,7 +544,8 @@ LocalReportService::OrderFigures LocalReportService::orderFigures(SQLite::Databa
     std::unordered_set<qint64> ids;
     std::unordered_set<std::string, ReportBytesHash, std::equal_to<>> names;
     bool walkIn = false;
-    forEachOrderOf(db, period, QStringLiteral("totalAmount, customerId, customerName"), stop,
+    forEachOrderOf(db, period, QStringLiteral("totalAmount, customerId, customerName"),
+                   OrderWalk::figures, stop,
                    [&](const PreparedStatement& row, std::string_view) {
                        ++figures.count;
                        figures.total += moneyOfColumn(row, 2);
@@ -538,7 +592,7 @@ QList<LocalReportService::CustomerSpend> LocalReportService::customerSpends(SQLi
     // The stored names met so far and the spend each belongs to (-1: a blank name).
     ReportBytesMap<qsizetype> spendOfStored;
     std::vector<std::string> newest;
-    forEachOrderOf(db, period, QStringLiteral("totalAmount, customerName"), stop,
+    forEachOrderOf(db, period, QStringLiteral("totalAmount, customerName"), OrderWalk::figures, stop,
                    [&](const PreparedStatement& row, std::string_view canonical) {
                        const std::string_view stored = textOfColumn(row, 3);
                        auto found = spendOfStored.find(stored);
@@ -590,7 +644,7 @@ QList<LocalReportService::DayTotal> LocalReportService::dayTotals(SQLite::Databa
     };
     ReportBytesMap<Kind> kindOfMethod;
     std::map<std::string, DayTotal> days;
-    forEachOrderOf(db, period, QStringLiteral("totalAmount, paymentMethod"), stop,
+    forEachOrderOf(db, period, QStringLiteral("totalAmount, paymentMethod"), OrderWalk::figures, stop,
                    [&](const PreparedStatement& row, std::string_view canonical) {
                        const std::string day(canonical.substr(0, 10));
                        DayTotal& total = days[day];
@@ -644,7 +698,8 @@ LocalReportService::Invoices LocalReportService::invoices(SQLite::Database& db, 
     Texts payments{{}, &invoices.payments};
     Texts statuses{{}, &invoices.statuses};
     LocalTimeReader times;
-    forEachOrderOf(db, period, QStringLiteral("orderNumber, customerName, totalAmount, paymentMethod, status"), stop,
+    forEachOrderOf(db, period, QStringLiteral("orderNumber, customerName, totalAmount, paymentMethod, status"),
+                   OrderWalk::rows, stop,
                    [&](const PreparedStatement& row, std::string_view canonical) {
                        Invoices::Entry entry;
                        entry.date = times.msecsOfUtf8(canonical.data(), static_cast<qsizetype>(canonical.size())).value_or(0);

@@ -14,6 +14,7 @@
 namespace SQLite {
 class Database;
 }
+class ProductPlaces;
 
 // What the reports read from the database, on the connection they are given (the database reader's,
 // on its thread). Long reads go in slices: each slice is one short statement over a range of an
@@ -83,22 +84,25 @@ public:
 
     // --- A period's orders.
 
-    // The item lines of the period added up per product ids and name exactly as written (empty names
-    // left out): the lines that carry the same "productId" (the product's server id), the same
-    // "localProductId" (the local id of a product sold before it had one) and the same name.
-    // newestOrder and line order the totals as a walk over the orders newest first, each order's
-    // items in their stored order, meets them: the higher the newer, then the lower line the earlier.
+    // The item lines of the period added up (empty names left out): the lines whose ids find a
+    // product of places, one total per product (place set, name as written on its newest line); the
+    // others per ids and name exactly as written: the lines that carry the same "productId" (the
+    // product's server id), the same "localProductId" (the local id of a product sold before it had
+    // one) and the same name. newestOrder and line order the totals as a walk over the orders newest
+    // first, each order's items in their stored order, meets them: the higher the newer, then the
+    // lower line the earlier.
     struct LineTotal {
         QString name;
         std::optional<qint64> productId;
         std::optional<qint64> localProductId;
+        qint32 place = -1; // the product's place in places, -1 for lines of no product found by id
         qint64 quantity = 0;
         Money amount;
         qint64 newestOrder = 0; // the rank of the newest order holding such a line
         qint64 line = 0;        // the first such line in that order
     };
     static std::vector<LineTotal> lineTotals(SQLite::Database& db, const std::optional<DateRange>& period,
-                                             const StopFlag& stop = {});
+                                             const ProductPlaces& places, const StopFlag& stop = {});
 
     // The number and the total of the period's orders, and how many customers placed them (an order's
     // customer is its customer id, else its stored name, else one walk-in customer).

@@ -66,6 +66,29 @@ private slots:
         QVERIFY(balance.purchased >= balance.due);
     }
 
+    // The order lines are written as the till writes them, so the reports find their products: by
+    // the server id, by the local id for a product that has none yet, and nothing only for the lines
+    // of products deleted since.
+    void orderLinesNameTheirProducts() {
+        // Each line sold at its product's price, under its product's name.
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM order_lines l JOIN products p ON "
+                                                      "(p.serverId = l.productId OR p.id = l.localProductId) "
+                                                      "WHERE l.productName <> p.name "
+                                                      "OR ABS(l.lineTotal - p.salePrice * l.quantity) > 0.005")),
+                 0);
+        QVERIFY(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM order_lines WHERE localProductId IS "
+                                                     "NOT NULL AND productId IS NULL")) > 0);
+        const qint64 deletedLines = SqlRows::scalar(
+            db(), QStringLiteral("SELECT COUNT(*) FROM order_lines l WHERE NOT EXISTS (SELECT 1 FROM products p "
+                                 "WHERE p.serverId = l.productId OR p.id = l.localProductId)"));
+        const qint64 allLines = SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM order_lines"));
+        QVERIFY(deletedLines > 0);
+        QVERIFY(deletedLines * 20 < allLines);
+        // Several products share a name, as in a real catalogue.
+        QVERIFY(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM (SELECT name FROM products GROUP BY "
+                                                     "name HAVING COUNT(*) > 1)")) > 0);
+    }
+
     void stockAndBillsAreConsistent() {
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM products WHERE quantity < 0")),
                  0);

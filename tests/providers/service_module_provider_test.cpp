@@ -387,11 +387,16 @@ private slots:
         QCOMPARE(left, simSent ? (QStringList{QStringLiteral("Weekly"), QStringLiteral("Known")})
                                : QStringList{QStringLiteral("Weekly")});
         QCOMPARE(sims.packages().size(), left.size());
+        // The next run: the create that went without an answer (the SIM's, or the package's under the
+        // SIM it went under, though that SIM is gone here) goes again under its key, and what the
+        // server answers is queued for deletion; nothing else waits.
+        runTask(sims.syncSims());
         runTask(sims.syncPackages());
         QVERIFY(simRows().getPackageById(offeredOnAll)->isSynced == 1);
-        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 0);
-        QVERIFY(queuedDeletes().isEmpty());
-        QCOMPARE(serverRows(QStringLiteral("sim_packages")).size(), simSent ? 2 : 1);
+        const QList<PendingDelete> withdrawn = queuedDeletes();
+        QCOMPARE(withdrawn.size(), 1);
+        QCOMPARE(withdrawn.first().entity, simSent ? QStringLiteral("sim_package") : QStringLiteral("sim"));
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 1);
     }
 
     // A package an earlier version left behind when its unsent SIM was deleted is dropped by the next

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -21,23 +23,32 @@ std::vector<SoldProductGroup> groupSoldLines(const std::vector<LocalReportServic
                                              const ProductDictionary& products) {
     struct Group {
         SoldProductGroup sold;
-        qint64 newestOrder = -1;
+        qint64 newestOrder = std::numeric_limits<qint64>::min();
         qint64 line = 0;
     };
     std::vector<Group> groups;
     groups.reserve(lines.size());
-    QHash<const ProductDictionary::Product*, size_t> groupOfProduct;
+    // The group of each product, by its place in the list.
+    const QList<ProductDictionary::Product>& list = products.products();
+    std::vector<size_t> groupOfProduct(static_cast<size_t>(list.size()), SIZE_MAX);
     QHash<QString, size_t> groupOfName;
     for (const LocalReportService::LineTotal& total : lines) {
-        const QString lowered = loweredLineName(total.name);
-        const ProductDictionary::Product* product =
-            products.productOf(total.productId, total.localProductId, lowered);
+        // A total of a product found by its ids needs no name to find it.
+        QString lowered;
+        const ProductDictionary::Product* product = nullptr;
+        if (total.place >= 0 && total.place < list.size()) {
+            product = &list.at(total.place);
+        } else {
+            lowered = loweredLineName(total.name);
+            product = products.productOf(total.productId, total.localProductId, lowered);
+        }
         size_t at = groups.size();
         if (product != nullptr) {
-            at = groupOfProduct.value(product, groups.size());
-            if (at == groups.size()) {
-                groupOfProduct.insert(product, at);
+            size_t& found = groupOfProduct[static_cast<size_t>(product - list.constData())];
+            if (found == SIZE_MAX) {
+                found = at;
             }
+            at = found;
         } else {
             at = groupOfName.value(lowered, groups.size());
             if (at == groups.size()) {

@@ -2,6 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "services/database/database_service.h"
+#include "services/database/order_figures_index.h"
 #include "services/database/sql_rows.h"
 #include "services/database/table_slices.h"
 
@@ -192,6 +193,9 @@ void fillOrderLines(QPromise<QString>& promise, const QString& path) {
             OrderLinesTable::drop(db);
             OrderLinesTable::createAndFill(db, [&promise](int percent) { promise.setProgressValue(percent); });
         }
+        if (!OrderFiguresIndex::exists(db)) {
+            db.exec(OrderFiguresIndex::createStatement().toStdString());
+        }
         transaction.commit();
     } catch (const std::exception& error) {
         failure = AppError::messageOf(error);
@@ -211,7 +215,7 @@ QFuture<QString>& runningFill() {
 
 QCoro::Task<void> OrderLinesTable::ensure(std::function<void(int)> progress) {
     SQLite::Database& db = DatabaseService::db();
-    if (isCurrent(db)) {
+    if (isCurrent(db) && OrderFiguresIndex::exists(db)) {
         co_return;
     }
     QFuture<QString>& running = runningFill();

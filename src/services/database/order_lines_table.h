@@ -51,9 +51,10 @@ public:
     static void createAndFill(SQLite::Database& db, const std::function<void(int percent)>& progress);
 
     // Makes and fills the table of the program's database when it lacks it or has it without every
-    // column of this build: on a thread and a connection of its own, in one immediate transaction,
-    // with progress(percent) called on the calling thread as it goes. Completes at once when the
-    // current table is there; a second call while a fill runs waits for the same fill. Raises
+    // column of this build, and makes the index of the orders' figures when the file lacks it: on a
+    // thread and a connection of its own, in one immediate transaction, with progress(percent) called
+    // on the calling thread as it goes (the lines' share). Completes at once when the current table
+    // and the index are there; a second call while a fill runs waits for the same fill. Raises
     // AppError when the fill fails (nothing of it stays).
     static QCoro::Task<void> ensure(std::function<void(int percent)> progress = {});
 

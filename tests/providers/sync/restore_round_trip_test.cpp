@@ -6,6 +6,7 @@
 #include "models/category.h"
 #include "models/customer.h"
 #include "models/employee.h"
+#include "models/order_line_transfer.h"
 #include "models/product.h"
 #include "models/purchase.h"
 #include "models/purchase_item.h"
@@ -107,6 +108,8 @@ const QList<std::pair<QString, QList<RoundTripReference>>>& roundTripTables() {
 // sends the counted cash alone), how a transfer's fee was paid (sent as null), and the server ids and
 // sent marks this computer never records (a transfer's id; purchase lines and rights go with their
 // purchase and user; the settings row). The users' passwords are each computer's own sign-in hashes.
+// What stays on this computer: the user of this computer who recorded a cash entry or a transfer,
+// and the transfer details of an order's lines (see comparableItems).
 const QHash<QString, QStringList>& notKeptByTheServer() {
     static const QHash<QString, QStringList> columns{
         {QStringLiteral("users"), {QStringLiteral("createdOn"), QStringLiteral("password")}},
@@ -127,8 +130,8 @@ const QHash<QString, QStringList>& notKeptByTheServer() {
         {QStringLiteral("digital_accounts"), {QStringLiteral("createdOn")}},
         {QStringLiteral("digital_transactions"),
          {QStringLiteral("createdOn"), QStringLiteral("serverId"), QStringLiteral("paymentMode"),
-          QStringLiteral("feePaymentMethod")}},
-        {QStringLiteral("cash_transactions"), {QStringLiteral("createdOn")}},
+          QStringLiteral("feePaymentMethod"), QStringLiteral("userId")}},
+        {QStringLiteral("cash_transactions"), {QStringLiteral("createdOn"), QStringLiteral("userId")}},
         {QStringLiteral("supplier_payments"), {QStringLiteral("createdOn")}},
         {QStringLiteral("supplier_credit_notes"), {QStringLiteral("createdOn")}},
         {QStringLiteral("supplier_returns"), {QStringLiteral("createdOn")}},
@@ -146,6 +149,18 @@ std::optional<QString> movementSubject(const RowMap& movement) {
     return table == tables.cend() ? std::nullopt : std::optional<QString>(*table);
 }
 
+// An order's lines without the transfer details the till keeps for its receipts, which the order's
+// body to the server leaves out.
+QString comparableItems(const QString& items) {
+    QJsonArray lines = QJsonDocument::fromJson(items.toUtf8()).array();
+    for (QJsonValueRef line : lines) {
+        QVariantMap fields = line.toObject().toVariantMap();
+        OrderLineTransfer::removeFrom(fields);
+        line = QJsonObject::fromVariantMap(fields);
+    }
+    return QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact));
+}
+
 // A table's rows as comparable texts: without the local id and what the server does not keep, each
 // reference replaced by the server id of the row it names, an empty text as none, sorted.
 QStringList comparableRows(const QString& table, const QList<RoundTripReference>& references) {
@@ -155,6 +170,9 @@ QStringList comparableRows(const QString& table, const QList<RoundTripReference>
         row.remove(QStringLiteral("id"));
         for (const QString& column : notKeptByTheServer().value(table)) {
             row.remove(column);
+        }
+        if (table == QLatin1String("orders")) {
+            row.insert(QStringLiteral("items"), comparableItems(row.value(QStringLiteral("items")).toString()));
         }
         QList<RoundTripReference> named = references;
         if (table == QLatin1String("stock_movements")) {

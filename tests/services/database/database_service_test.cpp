@@ -110,7 +110,8 @@ const QStringList expectedIndexes = [] {
                     QStringLiteral("idx_purchase_items_purchase purchase_items"),
                     QStringLiteral("idx_purchases_supplier purchases"),
                     QStringLiteral("idx_purchases_supplier_server purchases"),
-                    QStringLiteral("idx_order_lines_order order_lines")};
+                    QStringLiteral("idx_order_lines_order order_lines"),
+                    QStringLiteral("idx_orders_figures orders")};
     // The rows still to send, on every table that is sent.
     for (const char* table :
          {"customers", "suppliers", "employees", "categories", "purchases", "shifts", "settings", "sims",

@@ -1,0 +1,57 @@
+#include "services/product_places.h"
+
+#include <algorithm>
+
+namespace {
+// Ids spread over at most this many slots per product are kept in an array.
+constexpr qint64 denseSlotsPerId = 4;
+constexpr qint64 denseSlack = 1024;
+} // namespace
+
+void ProductPlaces::IdIndex::build(const std::vector<std::pair<qint64, qint32>>& entries) {
+    if (entries.empty()) {
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(
+        entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const qint64 first = lowest->first;
+    const qint64 last = highest->first;
+    const auto count = static_cast<qint64>(entries.size());
+    // The span in unsigned arithmetic: ids far apart would overflow a signed difference.
+    const quint64 span = static_cast<quint64>(last) - static_cast<quint64>(first);
+    if (span < static_cast<quint64>(count * denseSlotsPerId + denseSlack)) {
+        _first = first;
+        _dense.assign(static_cast<size_t>(span + 1), none);
+        for (const auto& [id, place] : entries) {
+            _dense[static_cast<size_t>(static_cast<quint64>(id) - static_cast<quint64>(first))] = place;
+        }
+        return;
+    }
+    _sparse.reserve(entries.size());
+    for (const auto& [id, place] : entries) {
+        _sparse[id] = place;
+    }
+}
+
+ProductPlaces::ProductPlaces(const QList<LocalReportService::ProductFacts>& products) {
+    std::vector<std::pair<qint64, qint32>> serverIds;
+    std::vector<std::pair<qint64, qint32>> localIds;
+    serverIds.reserve(static_cast<size_t>(products.size()));
+    localIds.reserve(static_cast<size_t>(products.size()));
+    _names.reserve(products.size());
+    _nameStarts.reserve(static_cast<size_t>(products.size()) + 1);
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        const LocalReportService::ProductFacts& product = products.at(i);
+        const auto place = static_cast<qint32>(i);
+        localIds.emplace_back(product.id, place);
+        if (product.serverId) {
+            serverIds.emplace_back(*product.serverId, place);
+        }
+        _names.append(product.name);
+        _utf8Names += product.name.toStdString();
+        _nameStarts.push_back(_utf8Names.size());
+    }
+    _byServerId.build(serverIds);
+    _byLocalId.build(localIds);
+}
+
