@@ -17,19 +17,19 @@ Order sale() {
     order.orderNumber = QStringLiteral("BENCH-%1").arg(++nextOrder, 8, 10, QLatin1Char('0'));
     order.customerName = QStringLiteral("Walk-in Customer");
     for (int line = 1; line <= 3; ++line) {
-        order.items.append(
-            QVariantMap{{QStringLiteral("productId"), line},
+        order.items.append(OrderLine::fromJson(
+            QJsonObject{{QStringLiteral("productId"), line},
                         {QStringLiteral("productName"), QStringLiteral("Product %1").arg(line)},
                         {QStringLiteral("price"), 120.5 * line},
                         {QStringLiteral("quantity"), line},
                         {QStringLiteral("lineDiscount"), 0},
                         {QStringLiteral("total"), 120.5 * line * line},
-                        {QStringLiteral("type"), QStringLiteral("product")}});
+                        {QStringLiteral("type"), QStringLiteral("product")}}));
     }
-    order.subtotal = 1687;
-    order.totalAmount = 1687;
-    order.cashReceived = 2000;
-    order.changeAmount = 313;
+    order.subtotal = Money::fromWhole(1687);
+    order.totalAmount = Money::fromWhole(1687);
+    order.cashReceived = Money::fromWhole(2000);
+    order.changeAmount = Money::fromWhole(313);
     order.paymentMethod = QStringLiteral("Cash");
     order.status = QStringLiteral("completed");
     order.createdOn = QDateTime::currentDateTime();

@@ -298,12 +298,13 @@ void invoiceSearchKeystroke(benchmark::State& state) {
 void placeTimedOrder(int number, double& longest) {
     Order order;
     order.orderNumber = QStringLiteral("RPT-%1").arg(number, 8, 10, QLatin1Char('0'));
-    order.items = {QVariantMap{{QStringLiteral("productId"), 1},
-                               {QStringLiteral("productName"), QStringLiteral("Product 1")},
-                               {QStringLiteral("quantity"), 1},
-                               {QStringLiteral("total"), 10.0}}};
-    order.subtotal = 10;
-    order.totalAmount = 10;
+    order.items = {
+        OrderLine::fromJson(QJsonObject{{QStringLiteral("productId"), 1},
+                                        {QStringLiteral("productName"), QStringLiteral("Product 1")},
+                                        {QStringLiteral("quantity"), 1},
+                                        {QStringLiteral("total"), 10.0}})};
+    order.subtotal = Money::fromWhole(10);
+    order.totalAmount = Money::fromWhole(10);
     order.paymentMethod = QStringLiteral("cash");
     order.status = QStringLiteral("completed");
     QElapsedTimer timer;

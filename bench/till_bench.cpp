@@ -212,19 +212,20 @@ OrderPlacementService::Sale tillSale() {
     order.orderNumber = QStringLiteral("TILL-%1").arg(tillSaleNumber, 8, 10, QLatin1Char('0'));
     order.customerName = QStringLiteral("Walk in Customer");
     for (const int64_t id : tillSaleProducts()) {
-        order.items.append(QVariantMap{{QStringLiteral("productId"), QVariant::fromValue<qlonglong>(id)},
-                                       {QStringLiteral("productName"), QStringLiteral("Product %1").arg(id)},
-                                       {QStringLiteral("price"), 120.5},
-                                       {QStringLiteral("quantity"), 1},
-                                       {QStringLiteral("lineDiscount"), 0},
-                                       {QStringLiteral("total"), 120.5},
-                                       {QStringLiteral("type"), QStringLiteral("standard")}});
+        order.items.append(OrderLine::fromJson(
+            QJsonObject{{QStringLiteral("productId"), static_cast<qint64>(id)},
+                        {QStringLiteral("productName"), QStringLiteral("Product %1").arg(id)},
+                        {QStringLiteral("price"), 120.5},
+                        {QStringLiteral("quantity"), 1},
+                        {QStringLiteral("lineDiscount"), 0},
+                        {QStringLiteral("total"), 120.5},
+                        {QStringLiteral("type"), QStringLiteral("standard")}}));
         sale.stock.append({id, 1});
     }
-    order.subtotal = 602.5;
-    order.totalAmount = 602.5;
-    order.cashReceived = 1000;
-    order.changeAmount = 397.5;
+    order.subtotal = Money::fromDouble(602.5);
+    order.totalAmount = Money::fromDouble(602.5);
+    order.cashReceived = Money::fromWhole(1000);
+    order.changeAmount = Money::fromDouble(397.5);
     order.paymentMethod = QStringLiteral("Cash");
     order.status = QStringLiteral("completed");
     order.createdOn = QDateTime::currentDateTime();

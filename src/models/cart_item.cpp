@@ -1,7 +1,5 @@
 #include "models/cart_item.h"
 
-#include "core/values/money.h"
-
-double CartItem::grossPrice() const {
-    return Money::fromDouble(customPrice.value_or(product.salePrice)).times(quantity).toDouble();
+Money CartItem::grossPrice() const {
+    return customPrice.value_or(Money::fromDouble(product.salePrice)).times(quantity);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/money.h"
 #include "models/product.h"
 
 #include <QString>
@@ -10,16 +11,16 @@
 struct CartItem {
     Product product; // for a service line, a product built for the line
     qint64 quantity = 1;
-    std::optional<double> customPrice; // unit price typed at the till, replacing the sale price
-    double lineDiscount = 0;
+    std::optional<Money> customPrice; // unit price typed at the till, replacing the sale price
+    Money lineDiscount;
     std::optional<qint64> simId;
     std::optional<qint64> packageId;
     std::optional<qint64> accountId;
     std::optional<QString> digitalTxType;
-    std::optional<double> fee;
+    std::optional<Money> fee;
     // A digital transfer's amount (one unit), apart from the fee; the line's price is what the till
     // charges for it (DigitalTransferTerms).
-    std::optional<double> transferAmount;
+    std::optional<Money> transferAmount;
     std::optional<QString> paymentMode;
     std::optional<QString> feePaymentMethod;
     // The phone typed for a digital transfer; its transaction takes it over the sale's customer's.
@@ -27,5 +28,5 @@ struct CartItem {
 
     // The unit price (typed or the product's) times the quantity, in money; the line discount is not
     // taken off.
-    double grossPrice() const;
+    Money grossPrice() const;
 };

@@ -13,10 +13,10 @@ bool isTransferLine(const CartItem& line) {
 DigitalTransferTerms DigitalTransferTerms::unitOf(const CartItem& line) {
     DigitalTransferTerms terms;
     terms.type = line.digitalTxType.value_or(QString());
-    terms.fee = Money::fromDouble(line.fee.value_or(0));
+    terms.fee = line.fee.value_or(Money());
     terms.amount = line.transferAmount
-                       ? Money::fromDouble(*line.transferAmount)
-                       : Money::fromDouble(line.customPrice.value_or(line.product.salePrice)) - terms.fee;
+                       ? *line.transferAmount
+                       : line.customPrice.value_or(Money::fromDouble(line.product.salePrice)) - terms.fee;
     terms.feePaymentMethod = line.feePaymentMethod.value_or(QString::fromLatin1(viaCash));
     return terms;
 }
@@ -35,7 +35,7 @@ void DigitalTransferTerms::settleLine(CartItem& line) {
     const DigitalTransferTerms unit = unitOf(line);
     if (!line.transferAmount) {
         // The old line's price held the amount and the fee; a price typed over it goes with it.
-        line.transferAmount = unit.amount.toDouble();
+        line.transferAmount = unit.amount;
         line.customPrice.reset();
     }
     line.product.salePrice = unit.charged().toDouble();

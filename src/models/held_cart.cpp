@@ -14,8 +14,13 @@ QJsonValue heldOptional(const std::optional<qint64>& value) {
     return value ? QJsonValue(*value) : QJsonValue();
 }
 
-QJsonValue heldOptional(const std::optional<double>& value) {
-    return value ? QJsonValue(*value) : QJsonValue();
+QJsonValue heldOptional(const std::optional<Money>& value) {
+    return value ? QJsonValue(value->toDouble()) : QJsonValue();
+}
+
+std::optional<Money> heldAmount(const QVariantMap& line, const QString& key) {
+    const std::optional<double> amount = ValueReader::strictDouble(line.value(key), key);
+    return amount ? std::optional<Money>(Money::fromDouble(*amount)) : std::nullopt;
 }
 
 QJsonValue heldOptional(const std::optional<QString>& value) {
@@ -26,7 +31,7 @@ QJsonObject heldLineJson(const CartItem& item) {
     return QJsonObject{{QStringLiteral("product"), QJsonObject::fromVariantMap(item.product.toMap())},
                        {QStringLiteral("quantity"), item.quantity},
                        {QStringLiteral("customPrice"), heldOptional(item.customPrice)},
-                       {QStringLiteral("lineDiscount"), item.lineDiscount},
+                       {QStringLiteral("lineDiscount"), item.lineDiscount.toDouble()},
                        {QStringLiteral("simId"), heldOptional(item.simId)},
                        {QStringLiteral("packageId"), heldOptional(item.packageId)},
                        {QStringLiteral("accountId"), heldOptional(item.accountId)},
@@ -50,16 +55,16 @@ CartItem heldLineOf(const QJsonValue& value) {
     CartItem item;
     item.product = Product::fromMap(product.toObject().toVariantMap());
     item.quantity = ValueReader::strictInt(line.value(QStringLiteral("quantity")), QStringLiteral("quantity")).value_or(1);
-    item.customPrice = ValueReader::strictDouble(line.value(QStringLiteral("customPrice")), QStringLiteral("customPrice"));
-    item.lineDiscount = ValueReader::strictDoubleOrZero(line, QStringLiteral("lineDiscount"));
+    item.customPrice = heldAmount(line, QStringLiteral("customPrice"));
+    item.lineDiscount =
+        Money::fromDouble(ValueReader::strictDoubleOrZero(line, QStringLiteral("lineDiscount")));
     item.simId = ValueReader::strictInt(line.value(QStringLiteral("simId")), QStringLiteral("simId"));
     item.packageId = ValueReader::strictInt(line.value(QStringLiteral("packageId")), QStringLiteral("packageId"));
     item.accountId = ValueReader::strictInt(line.value(QStringLiteral("accountId")), QStringLiteral("accountId"));
     item.digitalTxType =
         ValueReader::optionalText(line.value(QStringLiteral("digitalTxType")), QStringLiteral("digitalTxType"));
-    item.fee = ValueReader::strictDouble(line.value(QStringLiteral("fee")), QStringLiteral("fee"));
-    item.transferAmount = ValueReader::strictDouble(line.value(QStringLiteral("transferAmount")),
-                                                    QStringLiteral("transferAmount"));
+    item.fee = heldAmount(line, QStringLiteral("fee"));
+    item.transferAmount = heldAmount(line, QStringLiteral("transferAmount"));
     item.paymentMode = ValueReader::optionalText(line.value(QStringLiteral("paymentMode")), QStringLiteral("paymentMode"));
     item.feePaymentMethod =
         ValueReader::optionalText(line.value(QStringLiteral("feePaymentMethod")), QStringLiteral("feePaymentMethod"));

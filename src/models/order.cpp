@@ -12,11 +12,11 @@
 #include <QJsonParseError>
 
 namespace {
-double strictAmount(const ValueSource& source, const QString& key) {
-    return ValueReader::strictDouble(source.value(key), key).value_or(0.0);
+Money strictAmount(const ValueSource& source, const QString& key) {
+    return Money::fromDouble(ValueReader::strictDouble(source.value(key), key).value_or(0.0));
 }
 
-QList<QVariantMap> readItems(const QVariant& value) {
+QList<OrderLine> readItems(const QVariant& value) {
     if (ValueReader::isAbsent(value)) {
         return {};
     }
@@ -26,14 +26,14 @@ QList<QVariantMap> readItems(const QVariant& value) {
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         throw AppError(QStringLiteral("Field \"items\" does not hold a JSON array"));
     }
-    QList<QVariantMap> items;
+    QList<OrderLine> items;
     const QJsonArray array = document.array();
     items.reserve(array.size());
     for (const QJsonValue& line : array) {
         if (!line.isObject()) {
             throw AppError(QStringLiteral("Field \"items\" holds a line that is not an object"));
         }
-        items.append(line.toObject().toVariantMap());
+        items.append(OrderLine::fromJson(line.toObject()));
     }
     return items;
 }
@@ -41,8 +41,8 @@ QList<QVariantMap> readItems(const QVariant& value) {
 
 QString Order::itemsJson() const {
     QJsonArray array;
-    for (const QVariantMap& line : items) {
-        array.append(QJsonObject::fromVariantMap(line));
+    for (const OrderLine& line : items) {
+        array.append(line.toJson());
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
@@ -56,14 +56,14 @@ QVariantMap Order::toMap() const {
     map.insert(QStringLiteral("customerId"), RowValues::orNull(customerId));
     map.insert(QStringLiteral("customerName"), customerName ? QVariant(*customerName) : QVariant());
     map.insert(QStringLiteral("items"), itemsJson());
-    map.insert(QStringLiteral("subtotal"), subtotal);
-    map.insert(QStringLiteral("shipping"), shipping);
-    map.insert(QStringLiteral("tax"), tax);
-    map.insert(QStringLiteral("discount"), discount);
-    map.insert(QStringLiteral("roundoff"), roundoff);
-    map.insert(QStringLiteral("totalAmount"), totalAmount);
-    map.insert(QStringLiteral("cashReceived"), cashReceived);
-    map.insert(QStringLiteral("changeAmount"), changeAmount);
+    map.insert(QStringLiteral("subtotal"), subtotal.toDouble());
+    map.insert(QStringLiteral("shipping"), shipping.toDouble());
+    map.insert(QStringLiteral("tax"), tax.toDouble());
+    map.insert(QStringLiteral("discount"), discount.toDouble());
+    map.insert(QStringLiteral("roundoff"), roundoff.toDouble());
+    map.insert(QStringLiteral("totalAmount"), totalAmount.toDouble());
+    map.insert(QStringLiteral("cashReceived"), cashReceived.toDouble());
+    map.insert(QStringLiteral("changeAmount"), changeAmount.toDouble());
     map.insert(QStringLiteral("paymentMethod"), paymentMethod);
     map.insert(QStringLiteral("status"), status);
     map.insert(QStringLiteral("createdOn"),

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/values/money.h"
+#include "models/order_line.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -10,7 +13,8 @@
 class ValueSource;
 
 // A completed sale of the till: a row of the orders table or an order object of the server. The
-// lines ride along in "items", stored as JSON text; their layout belongs to the till.
+// lines ride along in "items", stored as JSON text (OrderLine). Amounts are REAL columns and JSON
+// numbers, read into money as the row is read.
 struct Order {
     std::optional<qint64> id;
     std::optional<qint64> serverId;
@@ -18,15 +22,15 @@ struct Order {
     QString orderNumber;
     std::optional<qint64> customerId;
     std::optional<QString> customerName;
-    QList<QVariantMap> items;
-    double subtotal = 0;
-    double shipping = 0;
-    double tax = 0;
-    double discount = 0;
-    double roundoff = 0;
-    double totalAmount = 0;
-    double cashReceived = 0;
-    double changeAmount = 0;
+    QList<OrderLine> items;
+    Money subtotal;
+    Money shipping;
+    Money tax;
+    Money discount;
+    Money roundoff;
+    Money totalAmount;
+    Money cashReceived;
+    Money changeAmount;
     QString paymentMethod;
     QString status = QStringLiteral("pending");
     QDateTime createdOn; // an unset time is written as the moment of writing

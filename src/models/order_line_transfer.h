@@ -5,12 +5,11 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
-#include <optional>
 
 // A digital transfer's own figures on the order line that sold it: its type, the amount its account
 // moved and the fee, as the transfer's transaction records them. They stay on this computer (the
 // server gets the line without them), so that a receipt can say what was handed out: a "Cash In"
-// line itself charges only its fee.
+// line itself charges only its fee. OrderLine writes and reads them.
 struct OrderLineTransfer {
     static inline const QString typeKey = QStringLiteral("transferType");
     static inline const QString amountKey = QStringLiteral("transferAmount");
@@ -22,10 +21,7 @@ struct OrderLineTransfer {
 
     bool operator==(const OrderLineTransfer&) const = default;
 
-    void writeTo(QVariantMap& line) const;
-    // Nothing for a line without a transfer type. An amount or fee of the wrong kind raises AppError.
-    static std::optional<OrderLineTransfer> readFrom(const QVariantMap& line);
-    // The line as the server gets it.
+    // A stored line's fields as the server gets them.
     static void removeFrom(QVariantMap& line);
 
     // What a receipt prints under the line: "Cash paid out: <amount> | Fee: <fee>" for a "Cash In",

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/values/money.h"
+#include "models/order_line.h"
 #include "models/order_line_transfer.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 
 struct Order;
@@ -45,11 +45,10 @@ struct ReceiptFigures {
     static ReceiptFigures of(const Order& order);
     // The order's amounts alone, without its lines; never raises.
     static ReceiptFigures amountsOf(const Order& order);
-    // The order's lines as stored: "quantity" cut to a whole number (1 when absent), "price" (0 when
-    // absent), "total" (quantity × price when absent), "productName" ("" when absent), "type"
-    // "service" for a service line, and a transfer's figures. A value of the wrong kind raises
-    // AppError.
-    static QList<ReceiptItem> itemsOf(const QList<QVariantMap>& items);
+    // The order's lines as stored: the quantity cut to a whole number (1 when absent), the price (0
+    // when absent), the total (quantity × price when absent), the name ("" when absent), whether the
+    // line is a service, and a transfer's figures. A value of the wrong kind raises AppError.
+    static QList<ReceiptItem> itemsOf(const QList<OrderLine>& items);
 
     // The goods the tax was charged on: the line totals of the lines that are not services, less
     // their share of the order discount (SaleTax).

@@ -5,22 +5,29 @@
 #include "core/values/value_source.h"
 #include "models/row_values.h"
 
+namespace {
+std::optional<Money> shiftAmount(const QVariant& value, const QString& field) {
+    const std::optional<double> amount = ValueReader::strictDouble(value, field);
+    return amount ? std::optional<Money>(Money::fromDouble(*amount)) : std::nullopt;
+}
+} // namespace
+
 QVariantMap ShiftModel::toMap() const {
     QVariantMap map;
     map.insert(QStringLiteral("id"), RowValues::orNull(id));
     map.insert(QStringLiteral("serverId"), RowValues::orNull(serverId));
     map.insert(QStringLiteral("userId"), QVariant::fromValue<qlonglong>(userId));
     map.insert(QStringLiteral("userName"), userName);
-    map.insert(QStringLiteral("cashInHand"), cashInHand);
+    map.insert(QStringLiteral("cashInHand"), cashInHand.toDouble());
     map.insert(QStringLiteral("startTime"), IsoDateTime::format(startTime));
     map.insert(QStringLiteral("endTime"), endTime ? QVariant(IsoDateTime::format(*endTime)) : QVariant());
-    map.insert(QStringLiteral("totalSales"), totalSales);
+    map.insert(QStringLiteral("totalSales"), totalSales.toDouble());
     map.insert(QStringLiteral("totalOrders"), QVariant::fromValue<qlonglong>(totalOrders));
     map.insert(QStringLiteral("status"), status);
     map.insert(QStringLiteral("createdOn"),
                createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
     map.insert(QStringLiteral("isSynced"), QVariant::fromValue<qlonglong>(isSynced));
-    map.insert(QStringLiteral("closingCash"), RowValues::orNull(closingCash));
+    map.insert(QStringLiteral("closingCash"), closingCash ? QVariant(closingCash->toDouble()) : QVariant());
     return map;
 }
 
@@ -38,17 +45,17 @@ ShiftModel ShiftModel::fromSource(const ValueSource& source) {
     shift.userId = ValueReader::requiredInt(value("userId"), QStringLiteral("userId"));
     shift.userName = ValueReader::text(value("userName"), QStringLiteral("userName"));
     shift.cashInHand =
-        ValueReader::strictDouble(value("cashInHand"), QStringLiteral("cashInHand")).value_or(0.0);
+        shiftAmount(value("cashInHand"), QStringLiteral("cashInHand")).value_or(Money());
     shift.startTime = ValueReader::requiredDateTime(value("startTime"), QStringLiteral("startTime"));
     shift.endTime = ValueReader::optionalDateTime(value("endTime"), QStringLiteral("endTime"));
     shift.totalSales =
-        ValueReader::strictDouble(value("totalSales"), QStringLiteral("totalSales")).value_or(0.0);
+        shiftAmount(value("totalSales"), QStringLiteral("totalSales")).value_or(Money());
     shift.totalOrders =
         ValueReader::strictInt(value("totalOrders"), QStringLiteral("totalOrders")).value_or(0);
     shift.status = ValueReader::text(value("status"), QStringLiteral("status"), QStringLiteral("active"));
     shift.createdOn = ValueReader::requiredDateTime(value("createdOn"), QStringLiteral("createdOn"));
     shift.isSynced = ValueReader::strictInt(value("isSynced"), QStringLiteral("isSynced")).value_or(0);
-    shift.closingCash = ValueReader::strictDouble(value("closingCash"), QStringLiteral("closingCash"));
+    shift.closingCash = shiftAmount(value("closingCash"), QStringLiteral("closingCash"));
     return shift;
 }
 
@@ -62,16 +69,16 @@ ShiftModel ShiftModel::fromJson(const QJsonObject& object) {
     shift.userId = ValueReader::requiredInt(value("user_id"), QStringLiteral("user_id"));
     shift.userName = ValueReader::text(value("user_name"), QStringLiteral("user_name"));
     shift.cashInHand =
-        ValueReader::strictDouble(value("cash_in_hand"), QStringLiteral("cash_in_hand")).value_or(0.0);
+        shiftAmount(value("cash_in_hand"), QStringLiteral("cash_in_hand")).value_or(Money());
     shift.totalSales =
-        ValueReader::strictDouble(value("total_sales"), QStringLiteral("total_sales")).value_or(0.0);
+        shiftAmount(value("total_sales"), QStringLiteral("total_sales")).value_or(Money());
     shift.totalOrders =
         ValueReader::strictInt(value("total_orders"), QStringLiteral("total_orders")).value_or(0);
     shift.startTime = ValueReader::requiredDateTime(value("start_time"), QStringLiteral("start_time"));
     shift.endTime = ValueReader::optionalDateTime(value("end_time"), QStringLiteral("end_time"));
     shift.status = ValueReader::requiredText(value("status"), QStringLiteral("status"));
     shift.createdOn = ValueReader::requiredDateTime(value("created_at"), QStringLiteral("created_at"));
-    shift.closingCash = ValueReader::strictDouble(value("closing_cash"), QStringLiteral("closing_cash"));
+    shift.closingCash = shiftAmount(value("closing_cash"), QStringLiteral("closing_cash"));
     shift.isSynced = 1;
     return shift;
 }
@@ -90,16 +97,15 @@ ShiftModel ShiftModel::copyWith(const Changes& changes) const {
     return copy;
 }
 
-Money ShiftSummary::expectedCash(double cashInHand) const {
-    return Money::fromDouble(cashInHand) + Money::fromDouble(cashSales) + Money::fromDouble(cashIn) -
-           Money::fromDouble(cashOut) - Money::fromDouble(transferPayouts);
+Money ShiftSummary::expectedCash(Money cashInHand) const {
+    return cashInHand + cashSales + cashIn - cashOut - transferPayouts;
 }
 
 QVariantMap ShiftSummary::toMap() const {
-    return QVariantMap{{QStringLiteral("totalSales"), totalSales},
-                       {QStringLiteral("cashSales"), cashSales},
+    return QVariantMap{{QStringLiteral("totalSales"), totalSales.toDouble()},
+                       {QStringLiteral("cashSales"), cashSales.toDouble()},
                        {QStringLiteral("totalOrders"), QVariant::fromValue<qlonglong>(totalOrders)},
-                       {QStringLiteral("cashIn"), cashIn},
-                       {QStringLiteral("cashOut"), cashOut},
-                       {QStringLiteral("transferPayouts"), transferPayouts}};
+                       {QStringLiteral("cashIn"), cashIn.toDouble()},
+                       {QStringLiteral("cashOut"), cashOut.toDouble()},
+                       {QStringLiteral("transferPayouts"), transferPayouts.toDouble()}};
 }

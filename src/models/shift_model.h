@@ -17,19 +17,19 @@ struct ShiftModel {
     std::optional<qint64> serverId;
     qint64 userId = 0;
     QString userName;
-    double cashInHand = 0;
+    Money cashInHand;
     QDateTime startTime;
     std::optional<QDateTime> endTime;
-    double totalSales = 0;
+    Money totalSales;
     qint64 totalOrders = 0;
     QString status = QStringLiteral("active");
     QDateTime createdOn; // an unset time is written as the moment of writing
     qint64 isSynced = 0;
     // The cash counted in the drawer when the shift was closed; nothing when it was closed without a
     // count (the expected cash then stands for it) or is still open.
-    std::optional<double> closingCash;
+    std::optional<Money> closingCash;
 
-    // The row, times as canonical local text.
+    // The row, times as canonical local text, amounts as REAL numbers.
     QVariantMap toMap() const;
 
     // Reads a row strictly: a value of another kind than its column's fails the read.
@@ -52,16 +52,16 @@ struct ShiftModel {
 // The totals of one user's orders within a shift's window, and the drawer's cash in and out of the
 // same window: the cash entries, and the cash handed to customers for their "Cash In" transfers.
 struct ShiftSummary {
-    double totalSales = 0;
-    double cashSales = 0;
+    Money totalSales;
+    Money cashSales;
     qint64 totalOrders = 0;
-    double cashIn = 0;
-    double cashOut = 0;
-    double transferPayouts = 0;
+    Money cashIn;
+    Money cashOut;
+    Money transferPayouts;
 
     // The cash the drawer should hold: the opening cash, the cash sales and the cash put in, less the
     // cash taken out and the cash handed out for transfers.
-    Money expectedCash(double cashInHand) const;
+    Money expectedCash(Money cashInHand) const;
 
     // {"totalSales", "cashSales", "totalOrders", "cashIn", "cashOut", "transferPayouts"}
     QVariantMap toMap() const;

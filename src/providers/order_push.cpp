@@ -1,7 +1,6 @@
 #include "providers/order_push.h"
 
 #include "core/network/network_helper.h"
-#include "models/order_line_transfer.h"
 #include "providers/sync/create_rule.h"
 #include "services/order_service.h"
 #include "services/server_side_services/remote_order_service.h"
@@ -14,12 +13,12 @@ namespace {
 
 // The body of POST "/orders": the stored row with the lines to send as a JSON array, without what
 // stays on this computer.
-QJsonObject orderBodyOf(const Order& order, const QList<QVariantMap>& lines) {
+QJsonObject orderBodyOf(const Order& order, const QList<OrderLine>& lines) {
     QJsonObject body = QJsonObject::fromVariantMap(order.toMap());
     QJsonArray items;
-    for (QVariantMap line : lines) {
-        OrderLineTransfer::removeFrom(line);
-        items.append(QJsonObject::fromVariantMap(line));
+    for (OrderLine line : lines) {
+        line.removeTransfer();
+        items.append(line.toJson());
     }
     body.insert(QStringLiteral("items"), items);
     return body;
@@ -32,35 +31,32 @@ OrderPush::OrderPush(QObject* parent)
                          QStringLiteral("orders"), QStringLiteral("orders")},
                         parent) {}
 
-const QString& OrderPush::localProductKey() {
-    static const QString key = QStringLiteral("localProductId");
-    return key;
-}
-
 // The lines as the server gets them: each product sold before it reached the server under its server
 // id now. Nothing while such a product is still in the catalogue without one; a product deleted since
 // leaves its line without an id.
-std::optional<QList<QVariantMap>> OrderPush::linesToSend(const Order& order) {
+std::optional<QList<OrderLine>> OrderPush::linesToSend(const Order& order) {
     QList<qint64> waiting;
-    for (const QVariantMap& line : order.items) {
-        if (line.value(QStringLiteral("productId")).isNull() && line.contains(localProductKey())) {
-            waiting.append(line.value(localProductKey()).toLongLong());
+    for (const OrderLine& line : order.items) {
+        const std::optional<qint64> localId = line.localProductId();
+        if (!line.hasProductId() && localId) {
+            waiting.append(*localId);
         }
     }
     const QHash<qint64, std::optional<qint64>> serverIds =
         waiting.isEmpty() ? QHash<qint64, std::optional<qint64>>()
                           : OrderService::instance().productServerIds(waiting);
-    QList<QVariantMap> lines;
+    QList<OrderLine> lines;
     lines.reserve(order.items.size());
-    for (QVariantMap line : order.items) {
-        const QVariant localId = line.take(localProductKey());
-        if (localId.isValid() && line.value(QStringLiteral("productId")).isNull()) {
-            const auto product = serverIds.constFind(localId.toLongLong());
+    for (OrderLine line : order.items) {
+        const std::optional<qint64> localId = line.localProductId();
+        line.removeLocalProductId();
+        if (localId && !line.hasProductId()) {
+            const auto product = serverIds.constFind(*localId);
             if (product != serverIds.cend()) {
                 if (!product.value()) {
                     return std::nullopt;
                 }
-                line.insert(QStringLiteral("productId"), QVariant::fromValue<qlonglong>(*product.value()));
+                line.setProductId(*product.value());
             }
         }
         lines.append(line);

@@ -6,22 +6,17 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 
 // The push of the till's orders. The till stores an order unsent and asks for the push; an order
 // whose catalogue product has not reached the server yet waits for it (its line goes under the
-// product's server id), and an order counts as sent when the server answers "success" (with the
+// product's server id; the line keeps the product's local id on this computer until then), and an order counts as sent when the server answers "success" (with the
 // server's id when it gives one). A failure of one order that is not the server's silence asks
 // whether the session can still sync: a sign-out (a superseded session) or a lost connection ends
 // the push, and the rest waits.
 class OrderPush final : public PushedRows<Order> {
 public:
     explicit OrderPush(QObject* parent);
-
-    // Under this key a stored line names the catalogue product that had no server id when it was
-    // sold; the key stays on this computer and the push puts the product's server id in "productId".
-    static const QString& localProductKey();
 
 protected:
     QList<Order> readUnsentAfter(qint64 afterId, int limit) override;
@@ -40,5 +35,5 @@ protected:
 
 private:
     // The lines as the server gets them (see linesToSend in the source).
-    static std::optional<QList<QVariantMap>> linesToSend(const Order& order);
+    static std::optional<QList<OrderLine>> linesToSend(const Order& order);
 };

@@ -32,23 +32,22 @@ bool isServiceLine(const CartItem& item) {
 }
 
 // The order's lines as the orders table and the server keep them.
-QVariantMap orderLineOf(const CartItem& item) {
-    QVariantMap line{
-        {QStringLiteral("productId"),
-         item.product.serverId ? QVariant::fromValue<qlonglong>(*item.product.serverId) : QVariant()},
-        {QStringLiteral("productName"), item.product.name},
-        {QStringLiteral("price"), PosProvider::unitPrice(item).toDouble()},
-        {QStringLiteral("quantity"), QVariant::fromValue<qlonglong>(item.quantity)},
-        {QStringLiteral("lineDiscount"), Money::fromDouble(item.lineDiscount).toDouble()},
-        {QStringLiteral("total"), PosProvider::lineTotal(item).toDouble()},
-        {QStringLiteral("type"), item.product.productType}};
+OrderLine orderLineOf(const CartItem& item) {
+    OrderLine line;
+    line.setProductId(item.product.serverId);
+    line.setProductName(item.product.name);
+    line.setPrice(PosProvider::unitPrice(item));
+    line.setQuantity(item.quantity);
+    line.setLineDiscount(item.lineDiscount);
+    line.setTotal(PosProvider::lineTotal(item));
+    line.setType(item.product.productType);
     if (!isServiceLine(item) && !item.product.serverId && item.product.id) {
-        line.insert(OrderPush::localProductKey(), QVariant::fromValue<qlonglong>(*item.product.id));
+        line.setLocalProductId(*item.product.id);
     }
     if (item.accountId && item.digitalTxType) {
         // The figures its transaction records, for the receipt.
         const DigitalTransferTerms terms = DigitalTransferTerms::ofLine(item);
-        OrderLineTransfer{terms.type, terms.amount, terms.fee}.writeTo(line);
+        line.setTransfer(OrderLineTransfer{terms.type, terms.amount, terms.fee});
     }
     return line;
 }
@@ -232,11 +231,11 @@ void PosProvider::_refreshProducts(const QList<qint64>& ids) {
 // --- The cart -----------------------------------------------------------------------------------
 
 Money PosProvider::unitPrice(const CartItem& item) {
-    return Money::fromDouble(item.customPrice.value_or(item.product.salePrice));
+    return item.customPrice.value_or(Money::fromDouble(item.product.salePrice));
 }
 
 Money PosProvider::lineTotal(const CartItem& item) {
-    const Money total = unitPrice(item).times(item.quantity) - Money::fromDouble(item.lineDiscount);
+    const Money total = unitPrice(item).times(item.quantity) - item.lineDiscount;
     return total.isNegative() ? Money() : total;
 }
 
@@ -285,12 +284,8 @@ void PosProvider::addServiceToCart(const ServiceLine& line) {
     item.packageId = line.packageId;
     item.accountId = line.accountId;
     item.digitalTxType = line.digitalTxType;
-    if (line.fee) {
-        item.fee = line.fee->toDouble();
-    }
-    if (line.transferAmount) {
-        item.transferAmount = line.transferAmount->toDouble();
-    }
+    item.fee = line.fee;
+    item.transferAmount = line.transferAmount;
     item.paymentMode = line.paymentMode;
     item.feePaymentMethod = line.feePaymentMethod;
     item.customerPhone = line.customerPhone;
@@ -334,7 +329,7 @@ void PosProvider::setLineDiscount(int index, Money amount) {
     }
     CartItem& item = _items[index];
     const Money gross = unitPrice(item).times(item.quantity);
-    item.lineDiscount = Money::clamp(amount, Money(), Money::max(gross, Money())).toDouble();
+    item.lineDiscount = Money::clamp(amount, Money(), Money::max(gross, Money()));
     recalculateTax();
     emit changed();
 }
@@ -343,7 +338,7 @@ void PosProvider::updateItemPrice(int index, Money price) {
     if (index < 0 || index >= _items.size() || price.isNegative()) {
         return;
     }
-    _items[index].customPrice = price.toDouble();
+    _items[index].customPrice = price;
     recalculateTax();
     emit changed();
 }
@@ -505,14 +500,14 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
     order.orderNumber = _nextOrderNumber();
     order.customerId = _customer ? _customer->id : std::nullopt;
     order.customerName = customerNameOf(_customer);
-    order.subtotal = subTotal().toDouble();
-    order.shipping = _shipping.toDouble();
-    order.tax = _tax.toDouble();
-    order.discount = discount().toDouble();
-    order.roundoff = roundoff().toDouble();
-    order.totalAmount = totalPayable().toDouble();
-    order.cashReceived = _cashReceived.toDouble();
-    order.changeAmount = _change.toDouble();
+    order.subtotal = subTotal();
+    order.shipping = _shipping;
+    order.tax = _tax;
+    order.discount = discount();
+    order.roundoff = roundoff();
+    order.totalAmount = totalPayable();
+    order.cashReceived = _cashReceived;
+    order.changeAmount = _change;
     order.paymentMethod = _paymentMethod;
     order.status = QStringLiteral("completed");
     order.createdOn = now;

@@ -115,24 +115,24 @@ QString SalesDashboardProvider::cashText(Money amount) {
     return QStringLiteral("Rs ") + amount.toString(0);
 }
 
-QList<CartItem> SalesDashboardProvider::cartItemsOf(const QList<QVariantMap>& items, const QDateTime& now) {
+QList<CartItem> SalesDashboardProvider::cartItemsOf(const QList<OrderLine>& items, const QDateTime& now) {
     QList<CartItem> lines;
     lines.reserve(items.size());
     const QString created = IsoDateTime::format(now);
-    for (const QVariantMap& item : items) {
+    for (const OrderLine& item : items) {
+        const OrderLine::Lenient stored = item.lenient();
         CartItem line;
         Product& product = line.product;
-        product.id = ValueReader::lenientOptionalInt(item.value(QStringLiteral("productId")));
-        product.name = item.value(QStringLiteral("productName")).toString();
-        product.salePrice = ValueReader::lenientDouble(item.value(QStringLiteral("price")));
-        product.quantity = ValueReader::lenientInt(item.value(QStringLiteral("quantity")));
-        const QString type = item.value(QStringLiteral("type")).toString();
-        product.productType = type.isEmpty() ? QStringLiteral("product") : type;
+        product.id = stored.productId;
+        product.name = stored.productName;
+        product.salePrice = stored.price.toDouble();
+        product.quantity = stored.quantity;
+        product.productType = stored.type.isEmpty() ? QStringLiteral("product") : stored.type;
         product.status = 1;
         product.isSynced = 1;
         product.createdOn = created;
         line.quantity = product.quantity;
-        line.lineDiscount = ValueReader::lenientDouble(item.value(QStringLiteral("lineDiscount")));
+        line.lineDiscount = stored.lineDiscount;
         lines.append(line);
     }
     return lines;

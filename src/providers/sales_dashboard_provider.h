@@ -49,7 +49,7 @@ public:
     static QString cashText(Money amount);
     // A stored order's lines as the receipt's cart lines: the product named, at the unit price
     // charged, the quantity sold and the line's own discount (0 when it has none).
-    static QList<CartItem> cartItemsOf(const QList<QVariantMap>& items, const QDateTime& now);
+    static QList<CartItem> cartItemsOf(const QList<OrderLine>& items, const QDateTime& now);
 
 signals:
     void changed();

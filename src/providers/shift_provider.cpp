@@ -61,20 +61,19 @@ protected:
     void storePulled(const QList<ShiftModel>& rows) override { shiftStore().insertFullShifts(rows); }
     QCoro::Task<QJsonObject> createOnServer(ShiftModel row, QString token) override {
         const QString key = RemoteShiftService::openKey(row);
-        return RemoteShiftService::openShift(row.cashInHand, token, key, row.startTime);
+        return RemoteShiftService::openShift(row.cashInHand.toDouble(), token, key, row.startTime);
     }
     // A closed shift is closed on the server with what was counted (or what the drawer should hold).
     QCoro::Task<bool> updateOnServer(ShiftModel row, QString token) override {
         const ShiftSummary summary = shiftStore().getShiftSummary(row.startTime, row.userId, row.endTime);
-        const Money closingCash =
-            row.closingCash ? Money::fromDouble(*row.closingCash) : summary.expectedCash(row.cashInHand);
+        const Money closingCash = row.closingCash.value_or(summary.expectedCash(row.cashInHand));
         const QString key = RemoteShiftService::closeKey(row);
         // The shift's own end and sales, as counted here.
         RemoteShiftService::Totals totals;
         totals.endTime = row.endTime.value_or(QDateTime());
-        totals.totalSales = summary.totalSales;
+        totals.totalSales = summary.totalSales.toDouble();
         totals.totalOrders = summary.totalOrders;
-        co_await RemoteShiftService::closeShift(*row.serverId, closingCash.toDouble(), summary.cashSales,
+        co_await RemoteShiftService::closeShift(*row.serverId, closingCash.toDouble(), summary.cashSales.toDouble(),
                                                 token, key, totals);
         co_return true;
     }
@@ -259,7 +258,7 @@ QCoro::Task<bool> ShiftProvider::startShift(qint64 userId, QString userName, Mon
         ShiftModel shift;
         shift.userId = userId;
         shift.userName = userName;
-        shift.cashInHand = cashInHand.toDouble();
+        shift.cashInHand = cashInHand;
         shift.startTime = QDateTime::currentDateTime();
         shift.createdOn = shift.startTime;
         shift.status = shiftActiveWord;
@@ -299,8 +298,7 @@ QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
     refreshSummary();
     const Money closingCash = countedCash.value_or(expectedCash());
     try {
-        shiftStore().closeShift(*_activeShift->id, _summary.totalSales, _summary.totalOrders,
-                                closingCash.toDouble());
+        shiftStore().closeShift(*_activeShift->id, _summary.totalSales, _summary.totalOrders, closingCash);
     } catch (const std::exception& error) {
         _error = QStringLiteral("Failed to close shift: ") + AppError::messageOf(error);
         _isLoading = false;

@@ -68,25 +68,24 @@ ShiftSummary LocalShiftService::getShiftSummary(const QDateTime& startTime, qint
             LocalCashTransactionService::instance().getTotals(startTime, windowEnd, userId);
         ShiftSummary summary;
         summary.totalOrders = totals.rows;
-        summary.totalSales = totals.sums.at(0).toDouble();
-        summary.cashSales = totals.sums.at(1).toDouble();
-        summary.cashIn = drawer.cashIn.toDouble();
-        summary.cashOut = drawer.cashOut.toDouble();
-        summary.transferPayouts =
-            LocalDigitalBankingService::instance().transferPayouts(startTime, windowEnd, userId).toDouble();
+        summary.totalSales = totals.sums.at(0);
+        summary.cashSales = totals.sums.at(1);
+        summary.cashIn = drawer.cashIn;
+        summary.cashOut = drawer.cashOut;
+        summary.transferPayouts = LocalDigitalBankingService::instance().transferPayouts(startTime, windowEnd, userId);
         return summary;
     });
 }
 
-int LocalShiftService::closeShift(qint64 shiftId, double totalSales, qint64 totalOrders,
-                                  std::optional<double> closingCash) {
+int LocalShiftService::closeShift(qint64 shiftId, Money totalSales, qint64 totalOrders,
+                                  std::optional<Money> closingCash) {
     return StoreErrors::wrap(QStringLiteral("Close shift failed: "), [&] {
         return SqlRows::execute(
             DatabaseService::db(),
             QStringLiteral("UPDATE shifts SET status = ?, endTime = ?, totalSales = ?, "
                            "totalOrders = ?, closingCash = ?, isSynced = 0 WHERE id = ?"),
-            {QStringLiteral("closed"), IsoDateTime::now(), totalSales, SqlRows::id(totalOrders),
-             RowValues::orNull(closingCash), SqlRows::id(shiftId)});
+            {QStringLiteral("closed"), IsoDateTime::now(), totalSales.toDouble(), SqlRows::id(totalOrders),
+             closingCash ? QVariant(closingCash->toDouble()) : QVariant(), SqlRows::id(shiftId)});
     });
 }
 

@@ -32,8 +32,7 @@ public:
                                  const std::optional<QDateTime>& endTime = std::nullopt);
     // Closes the shift now with its totals and the cash counted (nothing when none was counted) and
     // marks it as changed. Answers the rows changed.
-    int closeShift(qint64 id, double totalSales, qint64 totalOrders,
-                   std::optional<double> closingCash = std::nullopt);
+    int closeShift(qint64 id, Money totalSales, qint64 totalOrders, std::optional<Money> closingCash = std::nullopt);
     // Latest start first.
     QList<ShiftModel> getAllShifts();
     // The same on the connection given (the database reader's), read in slices of the table.

@@ -141,24 +141,25 @@ private slots:
     void cartLineGrossPrice_data() {
         QTest::addColumn<qint64>("quantity");
         QTest::addColumn<double>("salePrice");
-        QTest::addColumn<std::optional<double>>("customPrice");
-        QTest::addColumn<double>("gross");
-        QTest::newRow("custom price") << 3LL << 10.0 << std::optional<double>(8.0) << 24.0;
-        QTest::newRow("sale price") << 3LL << 10.0 << std::optional<double>() << 30.0;
+        QTest::addColumn<std::optional<Money>>("customPrice");
+        QTest::addColumn<Money>("gross");
+        QTest::newRow("custom price")
+            << 3LL << 10.0 << std::optional<Money>(Money::fromWhole(8)) << Money::fromWhole(24);
+        QTest::newRow("sale price") << 3LL << 10.0 << std::optional<Money>() << Money::fromWhole(30);
         // As REALs, 3 × 0.10 is 0.30000000000000004.
-        QTest::newRow("paisa") << 3LL << 0.10 << std::optional<double>() << 0.30;
+        QTest::newRow("paisa") << 3LL << 0.10 << std::optional<Money>() << Money::fromMinorUnits(30);
     }
 
     void cartLineGrossPrice() {
         QFETCH(qint64, quantity);
         QFETCH(double, salePrice);
-        QFETCH(std::optional<double>, customPrice);
-        QFETCH(double, gross);
+        QFETCH(std::optional<Money>, customPrice);
+        QFETCH(Money, gross);
         CartItem line;
         line.product.salePrice = salePrice;
         line.quantity = quantity;
         line.customPrice = customPrice;
-        line.lineDiscount = 5; // not taken off the gross price
+        line.lineDiscount = Money::fromWhole(5); // not taken off the gross price
         QCOMPARE_EQ(line.grossPrice(), gross);
     }
 

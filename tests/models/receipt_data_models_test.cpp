@@ -11,29 +11,39 @@ class ReceiptDataModelsTest : public QObject {
 
 private slots:
     void orderLines_data() {
-        QTest::addColumn<QVariantMap>("line");
+        QTest::addColumn<QJsonObject>("line");
         QTest::addColumn<qint64>("quantity");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("name");
-        QTest::newRow("whole") << QVariantMap{{"productName", "Tea"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}}
-                               << qint64(3) << "10.00" << "25.00" << "Tea";
-        QTest::newRow("no quantity") << QVariantMap{{"productName", "Tea"}, {"price", 4.5}} << qint64(1) << "4.50"
-                                     << "4.50" << "Tea";
-        QTest::newRow("fraction cut") << QVariantMap{{"quantity", 2.7}, {"price", 1.1}} << qint64(2) << "1.10" << "2.20"
+        QTest::newRow("whole") << QJsonObject{{"productName", "Tea"},
+                                              {"quantity", 3},
+                                              {"price", 10.0},
+                                              {"total", 25.0}}
+                               << qint64(3) << "10.00"
+                               << "25.00"
+                               << "Tea";
+        QTest::newRow("no quantity") << QJsonObject{{"productName", "Tea"}, {"price", 4.5}} << qint64(1)
+                                     << "4.50"
+                                     << "4.50"
+                                     << "Tea";
+        QTest::newRow("fraction cut") << QJsonObject{{"quantity", 2.7}, {"price", 1.1}} << qint64(2) << "1.10"
+                                      << "2.20"
                                       << "";
-        QTest::newRow("null quantity") << QVariantMap{{"quantity", QVariant()}, {"total", 9.0}} << qint64(1) << "0.00"
-                                       << "9.00" << "";
+        QTest::newRow("null quantity")
+            << QJsonObject{{"quantity", QJsonValue()}, {"total", 9.0}} << qint64(1) << "0.00"
+            << "9.00"
+            << "";
     }
 
     // A stored line: a missing quantity is 1, a fraction is cut, a missing total is quantity × price.
     void orderLines() {
-        QFETCH(QVariantMap, line);
+        QFETCH(QJsonObject, line);
         QFETCH(qint64, quantity);
         QFETCH(QString, price);
         QFETCH(QString, total);
         QFETCH(QString, name);
-        const QList<ReceiptItem> items = ReceiptFigures::itemsOf({line});
+        const QList<ReceiptItem> items = ReceiptFigures::itemsOf({OrderLine::fromJson(line)});
         QCOMPARE(items.size(), 1);
         QCOMPARE(items[0].quantity, quantity);
         QCOMPARE(items[0].price.toString(), price);
@@ -44,15 +54,16 @@ private slots:
     // Every amount lands under its own name, read as the decimal it was stored as.
     void amountsOfTheOrder() {
         Order order;
-        order.subtotal = 0.1 + 0.2;
-        order.shipping = 2;
-        order.tax = 3;
-        order.discount = 4;
-        order.roundoff = -0.3;
-        order.totalAmount = 1.005;
-        order.cashReceived = 7;
-        order.changeAmount = 8;
-        order.items = {QVariantMap{{"productName", "Tea"}, {"quantity", 1}, {"price", 0.3}}};
+        order.subtotal = Money::fromDouble(0.1 + 0.2);
+        order.shipping = Money::fromWhole(2);
+        order.tax = Money::fromWhole(3);
+        order.discount = Money::fromWhole(4);
+        order.roundoff = Money::fromDouble(-0.3);
+        order.totalAmount = Money::fromDouble(1.005);
+        order.cashReceived = Money::fromWhole(7);
+        order.changeAmount = Money::fromWhole(8);
+        order.items = {
+            OrderLine::fromJson(QJsonObject{{"productName", "Tea"}, {"quantity", 1}, {"price", 0.3}})};
         const ReceiptFigures figures = ReceiptFigures::of(order);
         const QStringList amounts{figures.subtotal.toString(),     figures.shipping.toString(),
                                   figures.tax.toString(),          figures.discount.toString(),
@@ -71,12 +82,15 @@ private slots:
     // form of the line has none); services are kept apart from the goods, which alone were taxed,
     // after their share of the discount.
     void transferAndServiceLines() {
-        QVariantMap cashIn{{"productName", "Cash In - EasyPaisa"}, {"quantity", 1}, {"price", 10.0},
-                           {"total", 10.0},   {"type", "service"}};
+        OrderLine cashIn = OrderLine::fromJson(QJsonObject{{"productName", "Cash In - EasyPaisa"},
+                                                           {"quantity", 1},
+                                                           {"price", 10.0},
+                                                           {"total", 10.0},
+                                                           {"type", "service"}});
         const OrderLineTransfer moved{QStringLiteral("Cash In"), Money::fromWhole(1000), Money::fromWhole(10)};
-        moved.writeTo(cashIn);
-        const QVariantMap tea{{"productName", "Tea"}, {"quantity", 1}, {"price", 90.0}, {"total", 90.0},
-                              {"type", "standard"}};
+        cashIn.setTransfer(moved);
+        const OrderLine tea = OrderLine::fromJson(QJsonObject{
+            {"productName", "Tea"}, {"quantity", 1}, {"price", 90.0}, {"total", 90.0}, {"type", "standard"}});
         ReceiptFigures figures;
         figures.items = ReceiptFigures::itemsOf({cashIn, tea});
         QVERIFY(figures.items[0].isService);
@@ -93,18 +107,19 @@ private slots:
         figures.discount = Money::fromWhole(50);
         QCOMPARE(figures.taxedGoods(), Money::fromWhole(45));
 
-        QVariantMap sent = cashIn;
-        OrderLineTransfer::removeFrom(sent);
-        QVERIFY(!sent.contains(OrderLineTransfer::typeKey) && !sent.contains(OrderLineTransfer::amountKey) &&
-                !sent.contains(OrderLineTransfer::feeKey));
+        OrderLine sent = cashIn;
+        sent.removeTransfer();
+        const QJsonObject fields = sent.toJson();
+        QVERIFY(!fields.contains(OrderLineTransfer::typeKey) && !fields.contains(OrderLineTransfer::amountKey) &&
+                !fields.contains(OrderLineTransfer::feeKey));
         QVERIFY(!ReceiptFigures::itemsOf({sent}).first().transfer);
     }
 
     // A stored line of the wrong kind fails the figures with its lines, never the amounts alone.
     void aLineOfTheWrongKind() {
         Order order;
-        order.totalAmount = 20;
-        order.items = {QVariantMap{{"productName", "Tea"}, {"price", "ten"}}};
+        order.totalAmount = Money::fromWhole(20);
+        order.items = {OrderLine::fromJson(QJsonObject{{"productName", "Tea"}, {"price", "ten"}})};
         QVERIFY_THROWS_EXCEPTION(AppError, ReceiptFigures::of(order));
         QCOMPARE(ReceiptFigures::amountsOf(order).totalAmount, Money::fromWhole(20));
     }

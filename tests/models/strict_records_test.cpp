@@ -141,17 +141,17 @@ private slots:
 
     void orderDefaultsAndRoundTrip() {
         const Order order = Order::fromMap(fromJson(orderJson));
-        QCOMPARE(order.shipping, 0.0);
-        QCOMPARE(order.roundoff, 0.0);
+        QCOMPARE(order.shipping, Money());
+        QCOMPARE(order.roundoff, Money());
         QCOMPARE(order.status, QStringLiteral("pending"));
         QCOMPARE(order.paymentMethod, QString());
         QVERIFY(!order.userId && !order.customerId && !order.customerName);
         QCOMPARE(order.items.size(), 1);
-        QCOMPARE(order.items.first().value(QStringLiteral("quantity")).toInt(), 2);
+        QCOMPARE(order.items.first().quantity(), 2);
 
         const Order back = Order::fromMap(order.toMap());
         QCOMPARE(back.items, order.items);
-        QCOMPARE(back.totalAmount, 250.5);
+        QCOMPARE(back.totalAmount, Money::fromMinorUnits(25050));
         QCOMPARE(back.createdOn, order.createdOn);
         QVERIFY(Order::fromMap(fromJson(R"({"orderNumber": "B", "createdOn": "2026-01-02T10:00:00.000"})"))
                     .items.isEmpty());

@@ -96,8 +96,8 @@ private slots:
         const CartItem& line = later.cartItems().at(0);
         QCOMPARE(line.product.name, QStringLiteral("Tea"));
         QCOMPARE(line.quantity, 2);
-        QCOMPARE(line.customPrice, std::optional<double>(17.25));
-        QCOMPARE(line.lineDiscount, 2.0);
+        QCOMPARE(line.customPrice, std::optional<Money>(Money::fromMinorUnits(1725)));
+        QCOMPARE(line.lineDiscount, Money::fromWhole(2));
         const CartItem& service = later.cartItems().at(1);
         QCOMPARE(service.product.productType, QStringLiteral("service"));
         QVERIFY(service.product.sku.startsWith(QStringLiteral("SVC-")));
@@ -105,8 +105,8 @@ private slots:
         QCOMPARE(service.packageId, std::optional<qint64>(9));
         QCOMPARE(service.accountId, std::optional<qint64>(4));
         QCOMPARE(service.digitalTxType, std::optional<QString>(QStringLiteral("Cash In")));
-        QCOMPARE(service.fee, std::optional<double>(10));
-        QCOMPARE(service.transferAmount, std::optional<double>(490));
+        QCOMPARE(service.fee, std::optional<Money>(Money::fromWhole(10)));
+        QCOMPARE(service.transferAmount, std::optional<Money>(Money::fromWhole(490)));
         QCOMPARE(PosProvider::unitPrice(service), Money::fromWhole(10)); // a cash-in charges its fee
         QCOMPARE(service.paymentMode, std::optional<QString>(QStringLiteral("Account")));
         QCOMPARE(service.feePaymentMethod, std::optional<QString>(QStringLiteral("Cash")));
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(held.resumeHeldCart(id));
         QFETCH(double, amount);
         QFETCH(QString, price);
-        QCOMPARE(pos.cartItems().first().transferAmount, std::optional<double>(amount));
+        QCOMPARE(pos.cartItems().first().transferAmount, std::optional<Money>(Money::fromDouble(amount)));
         QCOMPARE(PosProvider::unitPrice(pos.cartItems().first()), *Money::parse(price));
     }
 

@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(stored.orderNumber, order->orderNumber);
         QCOMPARE(stored.userId, 7);
         QCOMPARE(stored.items.size(), 4);
-        QCOMPARE(Money::fromDouble(stored.subtotal), tillAmount("670"));
+        QCOMPARE(stored.subtotal, tillAmount("670"));
         QCOMPARE(stored.isSynced, 0);
         QCOMPARE(tillRowCount(QStringLiteral("service_transactions")), 1);
         QCOMPARE(tillRowCount(QStringLiteral("digital_transactions")), 1);
@@ -542,11 +542,11 @@ private slots:
         }
         // The order's line is the service at its price, never a product.
         QCOMPARE(order->items.size(), 1);
-        QCOMPARE(order->items.first().value(QStringLiteral("type")).toString(), QStringLiteral("service"));
-        QVERIFY(order->items.first().value(QStringLiteral("productId")).isNull());
+        QCOMPARE(order->items.first().type(), QStringLiteral("service"));
+        QVERIFY(!order->items.first().hasProductId());
         QFETCH(QString, charged);
-        QCOMPARE(Money::fromDouble(order->items.first().value(QStringLiteral("total")).toDouble()), *Money::parse(charged));
-        QCOMPARE(Money::fromDouble(order->totalAmount), *Money::parse(charged));
+        QCOMPARE(order->items.first().total(), Money::parse(charged));
+        QCOMPARE(order->totalAmount, *Money::parse(charged));
         QCOMPARE(tillRowCount(QStringLiteral("service_transactions")), isLoad ? 1 : 0);
         QCOMPARE(tillRowCount(QStringLiteral("digital_transactions")), isLoad ? 0 : 1);
         if (isLoad) {
@@ -745,8 +745,9 @@ private slots:
         QVERIFY(!lines.at(0).toObject().contains(QStringLiteral("localProductId")));
         QVERIFY(linesOnServer.value(orphan.orderNumber).at(0).toObject().value(QStringLiteral("productId")).isNull());
         // This computer keeps the lines as they were sent.
-        QCOMPARE(sent.items.first().value(QStringLiteral("productId")).toLongLong(), *productServerId);
-        QVERIFY(!sent.items.first().contains(QStringLiteral("localProductId")));
+        QCOMPARE(sent.items.first().toJson().value(QStringLiteral("productId")).toInteger(),
+                 *productServerId);
+        QVERIFY(!sent.items.first().localProductId());
     }
 
     // A transfer line keeps what its account moved and its fee on this computer, for the receipt, also
@@ -766,13 +767,13 @@ private slots:
         QVERIFY(order);
         waitForOrderPush(till);
         const OrderLineTransfer moved{QStringLiteral("Cash In"), Money::fromWhole(1000), Money::fromWhole(10)};
-        QCOMPARE(OrderLineTransfer::readFrom(order->items.first()), std::optional<OrderLineTransfer>(moved));
+        QCOMPARE(order->items.first().transfer(), std::optional<OrderLineTransfer>(moved));
 
         monitor->setConnected(true);
         runTask(till.syncUnsyncedOrders());
         const Order sent = *OrderService::instance().getOrderById(*order->id);
         QCOMPARE(sent.isSynced, 1);
-        QCOMPARE(OrderLineTransfer::readFrom(sent.items.first()), std::optional<OrderLineTransfer>(moved));
+        QCOMPARE(sent.items.first().transfer(), std::optional<OrderLineTransfer>(moved));
         QCOMPARE(serverOrders().size(), 1);
         const QByteArray sentLines =
             serverOrders().first().toObject().value(QStringLiteral("items")).toString().toUtf8();

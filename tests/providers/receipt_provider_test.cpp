@@ -21,9 +21,10 @@ Order storedReceiptOrder() {
     order.id = 4;
     order.orderNumber = QStringLiteral("ORD1");
     order.customerName = QString();
-    order.items = {QVariantMap{{"productName", "Tea"}, {"quantity", 2}, {"price", 10.0}, {"total", 20.0}}};
-    order.subtotal = 20;
-    order.totalAmount = 20;
+    order.items = {OrderLine::fromJson(
+        QJsonObject{{"productName", "Tea"}, {"quantity", 2}, {"price", 10.0}, {"total", 20.0}})};
+    order.subtotal = Money::fromWhole(20);
+    order.totalAmount = Money::fromWhole(20);
     order.paymentMethod = QStringLiteral("Cash");
     order.createdOn = QDateTime(QDate(2026, 1, 5), QTime(9, 7));
     return order;
@@ -104,7 +105,7 @@ private slots:
         }
         Order order = storedReceiptOrder();
         if (badLine) {
-            order.items = {QVariantMap{{"productName", "Tea"}, {"price", "ten"}}};
+            order.items = {OrderLine::fromJson(QJsonObject{{"productName", "Tea"}, {"price", "ten"}})};
         }
         ReceiptProvider receipts(nullptr);
         QSignalSpy notified(&receipts, &ReceiptProvider::changed);
@@ -159,9 +160,10 @@ private slots:
         Order sale;
         sale.orderNumber = QStringLiteral("ORD2");
         sale.createdOn = QDateTime::currentDateTime();
-        sale.items = {QVariantMap{{"productName", "Milk"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}}};
-        sale.subtotal = 25;
-        sale.totalAmount = 25;
+        sale.items = {OrderLine::fromJson(
+            QJsonObject{{"productName", "Milk"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}})};
+        sale.subtotal = Money::fromWhole(25);
+        sale.totalAmount = Money::fromWhole(25);
         QVERIFY(runTask(receipts.generateAndPrintReceipt(sale)));
         const PdfPages pages = readPdf(printer->printed.last());
         QVERIFY(qAbs(pages.sizes[0].width() - 164.41) < 0.01);

@@ -180,7 +180,8 @@ public:
             if (!state.range.contains(order.createdOn)) {
                 continue;
             }
-            for (const QVariantMap& item : order.items) {
+            for (const OrderLine& line : order.items) {
+                const QVariantMap item = line.toJson().toVariantMap();
                 const QString name = itemName(item);
                 if (name.isEmpty()) {
                     continue;
@@ -265,8 +266,8 @@ public:
             }
             Agg& entry = agg[name.toLower()];
             ++entry.orders;
-            entry.spent += Money::fromDouble(order.totalAmount);
-            *revenue += Money::fromDouble(order.totalAmount);
+            entry.spent += order.totalAmount;
+            *revenue += order.totalAmount;
             entry.last = std::max(entry.last, order.createdOn.toMSecsSinceEpoch());
         }
         QList<PlainRow> rows;
@@ -299,7 +300,7 @@ public:
                 continue;
             }
             const QDate day = order.createdOn.toLocalTime().date();
-            const Money amount = Money::fromDouble(order.totalAmount);
+            const Money amount = order.totalAmount;
             ++counts[day];
             totals[day][0] += amount;
             const QString method = order.paymentMethod.toLower();
@@ -367,16 +368,15 @@ public:
                 continue;
             }
             const QString label = ReportText::rowDate(order.createdOn);
-            rows.append(
-                {{order.orderNumber, customer, label, ReportText::money(Money::fromDouble(order.totalAmount)),
-                  order.paymentMethod, order.status},
-                 {{"invoiceNo", order.orderNumber},
-                  {"customer", customer},
-                  {"date", order.createdOn.toMSecsSinceEpoch()},
-                  {"dateLabel", label},
-                  {"amount", Money::fromDouble(order.totalAmount).minorUnits()},
-                  {"payment", order.paymentMethod},
-                  {"status", order.status}}});
+            rows.append({{order.orderNumber, customer, label, ReportText::money(order.totalAmount),
+                          order.paymentMethod, order.status},
+                         {{"invoiceNo", order.orderNumber},
+                          {"customer", customer},
+                          {"date", order.createdOn.toMSecsSinceEpoch()},
+                          {"dateLabel", label},
+                          {"amount", order.totalAmount.minorUnits()},
+                          {"payment", order.paymentMethod},
+                          {"status", order.status}}});
         }
         return sorted(rows, state);
     }
@@ -693,9 +693,9 @@ private slots:
                     continue;
                 }
                 ++count;
-                sales += Money::fromDouble(order.totalAmount);
+                sales += order.totalAmount;
                 if (order.status.toLower() == QLatin1String("completed")) {
-                    paid += Money::fromDouble(order.totalAmount);
+                    paid += order.totalAmount;
                 }
                 customerKeys.insert(order.customerId ? QString::number(*order.customerId)
                                                      : order.customerName.value_or(QStringLiteral("walkin")));

@@ -781,11 +781,12 @@ private slots:
         connect(&till, &QTimer::timeout, this, [&] {
             Order order;
             order.orderNumber = QStringLiteral("TILL-%1").arg(++placed);
-            order.items = {QVariantMap{{QStringLiteral("productName"), QStringLiteral("Tea")},
-                                       {QStringLiteral("quantity"), 1},
-                                       {QStringLiteral("total"), 5.0}}};
-            order.subtotal = 5;
-            order.totalAmount = 5;
+            order.items = {
+                OrderLine::fromJson(QJsonObject{{QStringLiteral("productName"), QStringLiteral("Tea")},
+                                                {QStringLiteral("quantity"), 1},
+                                                {QStringLiteral("total"), 5.0}})};
+            order.subtotal = Money::fromWhole(5);
+            order.totalAmount = Money::fromWhole(5);
             order.paymentMethod = QStringLiteral("cash");
             order.status = QStringLiteral("completed");
             try {

@@ -276,7 +276,11 @@ private slots:
              {"type", "product"}},
             {{"productName", "Top-up"}, {"price", 50.0}, {"quantity", 1}, {"total", 50.0}}};
         const QDateTime now(QDate(2026, 3, 5), QTime(10, 0));
-        const QList<CartItem> lines = SalesDashboardProvider::cartItemsOf(items, now);
+        QList<OrderLine> stored;
+        for (const QVariantMap& item : items) {
+            stored.append(OrderLine::fromJson(QJsonObject::fromVariantMap(item)));
+        }
+        const QList<CartItem> lines = SalesDashboardProvider::cartItemsOf(stored, now);
         QCOMPARE(lines.size(), 2);
         Money sum;
         for (const CartItem& line : lines) {
@@ -286,12 +290,12 @@ private slots:
         QCOMPARE(lines.at(0).product.id, std::optional<qint64>(7));
         QCOMPARE(lines.at(0).product.name, QStringLiteral("Tea"));
         QCOMPARE(lines.at(0).quantity, 2);
-        QCOMPARE(lines.at(0).lineDiscount, 15.0);
+        QCOMPARE(lines.at(0).lineDiscount, Money::fromWhole(15));
         QVERIFY(!lines.at(0).customPrice);
         // A line without a product id, a type or a discount.
         QCOMPARE(lines.at(1).product.id, std::nullopt);
         QCOMPARE(lines.at(1).product.productType, QStringLiteral("product"));
-        QCOMPARE(lines.at(1).lineDiscount, 0.0);
+        QCOMPARE(lines.at(1).lineDiscount, Money());
         QCOMPARE(lines.at(1).product.isSynced, 1);
     }
 };

@@ -125,8 +125,8 @@ private slots:
         QVERIFY(!provider.activeShift());
         const ShiftModel closed = *shiftRows().getShiftById(id);
         QCOMPARE(closed.status, QStringLiteral("closed"));
-        QCOMPARE(closed.closingCash.value_or(-1), 1570.0);
-        QCOMPARE(Money::fromDouble(closed.totalSales), Money::fromWhole(750));
+        QCOMPARE(closed.closingCash, std::optional<Money>(Money::fromWhole(1570)));
+        QCOMPARE(closed.totalSales, Money::fromWhole(750));
         QVERIFY(!runTask(provider.closeShift())); // nothing open any more
     }
 
@@ -197,7 +197,7 @@ private slots:
         ShiftModel other;
         other.userId = cashier + 1;
         other.userName = QStringLiteral("Sara");
-        other.cashInHand = 10;
+        other.cashInHand = Money::fromWhole(10);
         other.startTime = QDateTime::currentDateTime().addSecs(-7200);
         other.createdOn = other.startTime;
         other.status = QStringLiteral("active");

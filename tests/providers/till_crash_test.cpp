@@ -152,7 +152,7 @@ private slots:
         if (!stored) {
             return;
         }
-        QCOMPARE(orders.first().totalAmount, 700.0);
+        QCOMPARE(orders.first().totalAmount, Money::fromWhole(700));
 
         const DevServerFixture::SignedIn account =
             server.createAccount(QStringLiteral("crash-%1@shop.test").arg(moment), QStringLiteral("secret1"));

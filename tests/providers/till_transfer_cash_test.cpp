@@ -106,17 +106,16 @@ private slots:
         QCOMPARE(Money::fromDouble(LocalDigitalBankingService::instance().getAccountById(walletId)->balance) -
                      Money::fromWhole(5000),
                  transferRupees(account));
-        QCOMPARE(Money::fromDouble(OrderService::instance().getOrderById(*order->id)->totalAmount),
-                 transferRupees(total));
+        QCOMPARE(OrderService::instance().getOrderById(*order->id)->totalAmount, transferRupees(total));
         QCOMPARE(shifts.expectedCash() - Money::fromWhole(2000) - Money::fromWhole(50), transferRupees(drawer));
-        QCOMPARE(Money::fromDouble(shifts.shiftSummary().totalSales), transferRupees(total));
+        QCOMPARE(shifts.shiftSummary().totalSales, transferRupees(total));
         // Another cashier's shift open at the same time on this computer counts none of it.
         ShiftModel theirs;
         theirs.userId = cashier + 1;
         theirs.startTime = shifts.activeShift()->startTime;
         const ShiftSummary other = shifts.summaryOf(theirs);
-        QCOMPARE(other.transferPayouts, 0.0);
-        QCOMPARE(other.totalSales, 0.0);
+        QCOMPARE(other.transferPayouts, Money());
+        QCOMPARE(other.totalSales, Money());
     }
 };
 

@@ -25,7 +25,7 @@ ShiftModel shift(qint64 userId, const QDateTime& start) {
     ShiftModel s;
     s.userId = userId;
     s.userName = QStringLiteral("Cashier");
-    s.cashInHand = 1000;
+    s.cashInHand = Money::fromWhole(1000);
     s.startTime = start;
     s.createdOn = start;
     return s;
@@ -37,7 +37,7 @@ void sell(qint64 userId, const QDateTime& at, double total, const QString& metho
     Order order;
     order.orderNumber = QStringLiteral("ORD-%1").arg(++orderCounter);
     order.userId = userId;
-    order.totalAmount = total;
+    order.totalAmount = Money::fromDouble(total);
     order.paymentMethod = method;
     order.status = QStringLiteral("completed");
     order.createdOn = at;
@@ -75,9 +75,9 @@ private slots:
         QCOMPARE(shiftStore().getShiftById(id)->serverId, 70);
         QCOMPARE(shiftStore().getShiftById(id)->isSynced, 1);
 
-        shiftStore().closeShift(id, 100, 2, 1234.5);
+        shiftStore().closeShift(id, Money::fromWhole(100), 2, Money::fromMinorUnits(123450));
         ShiftModel closed = *shiftStore().getShiftById(id);
-        QCOMPARE(closed.closingCash, 1234.5);
+        QCOMPARE(closed.closingCash, std::optional<Money>(Money::fromMinorUnits(123450)));
         QCOMPARE(closed.isSynced, 0);
         QVERIFY(!shiftStore().markSyncedAs(id, std::nullopt, QStringLiteral("active"))); // the opening's answer
         QCOMPARE(shiftStore().getShiftById(id)->isSynced, 0);
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(closed.serverId, 70);
 
         const qint64 uncounted = shiftStore().startShift(shift(2, shiftStart));
-        shiftStore().closeShift(uncounted, 0, 0);
+        shiftStore().closeShift(uncounted, Money(), 0);
         QVERIFY(!shiftStore().getShiftById(uncounted)->closingCash);
     }
 
@@ -133,10 +133,10 @@ private slots:
         transfer(QStringLiteral("Cash Out"), 500, shiftStart.addSecs(220));
         transfer(QStringLiteral("Cash In"), 700, shiftEnd.addSecs(60)); // after the shift
         const ShiftSummary summary = shiftStore().getShiftSummary(shiftStart, 1, shiftEnd);
-        QCOMPARE(summary.cashIn, 200.0);
-        QCOMPARE(summary.cashOut, 75.5);
-        QCOMPARE(Money::fromDouble(summary.transferPayouts), *Money::parse(QStringLiteral("120.30")));
-        QCOMPARE(summary.expectedCash(1000), *Money::parse(QStringLiteral("1454.20")));
+        QCOMPARE(summary.cashIn, Money::fromWhole(200));
+        QCOMPARE(summary.cashOut, Money::fromMinorUnits(7550));
+        QCOMPARE(summary.transferPayouts, *Money::parse(QStringLiteral("120.30")));
+        QCOMPARE(summary.expectedCash(Money::fromWhole(1000)), *Money::parse(QStringLiteral("1454.20")));
         QCOMPARE(summary.toMap().value(QStringLiteral("cashOut")).toDouble(), 75.5);
     }
 
@@ -171,15 +171,15 @@ private slots:
         payout(std::nullopt, 3);
 
         const ShiftSummary first = shiftStore().getShiftSummary(shiftStart, 1, shiftEnd);
-        QCOMPARE(first.cashOut, 500.0);
-        QCOMPARE(first.cashIn, 7.0);
-        QCOMPARE(first.transferPayouts, 3.0);
-        QCOMPARE(first.expectedCash(1000), *Money::parse(QStringLiteral("504")));
+        QCOMPARE(first.cashOut, Money::fromWhole(500));
+        QCOMPARE(first.cashIn, Money::fromWhole(7));
+        QCOMPARE(first.transferPayouts, Money::fromWhole(3));
+        QCOMPARE(first.expectedCash(Money::fromWhole(1000)), *Money::parse(QStringLiteral("504")));
         const ShiftSummary second = shiftStore().getShiftSummary(shiftStart.addSecs(300), 2, shiftEnd);
-        QCOMPARE(second.cashOut, 0.0);
-        QCOMPARE(second.cashIn, 47.0);
-        QCOMPARE(second.transferPayouts, 1003.0);
-        QCOMPARE(second.expectedCash(2000), *Money::parse(QStringLiteral("1044")));
+        QCOMPARE(second.cashOut, Money());
+        QCOMPARE(second.cashIn, Money::fromWhole(47));
+        QCOMPARE(second.transferPayouts, Money::fromWhole(1003));
+        QCOMPARE(second.expectedCash(Money::fromWhole(2000)), *Money::parse(QStringLiteral("1044")));
         // The user is kept with the row.
         for (const CashTransaction& entry : LocalCashTransactionService::instance().getAll()) {
             if (entry.type == QLatin1String("cash_out")) {
@@ -193,16 +193,16 @@ private slots:
         shiftStore().updateServerId(id, 30);
         shiftStore().updateSyncStatus(id);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        QCOMPARE(shiftStore().closeShift(id, 1500.5, 12), 1);
+        QCOMPARE(shiftStore().closeShift(id, Money::fromMinorUnits(150050), 12), 1);
         const ShiftModel closed = shiftStore().getAllShifts().first();
         QCOMPARE(closed.status, QStringLiteral("closed"));
         QVERIFY(closed.endTime && *closed.endTime >= before);
-        QCOMPARE(closed.totalSales, 1500.5);
+        QCOMPARE(closed.totalSales, Money::fromMinorUnits(150050));
         QCOMPARE(closed.totalOrders, 12);
         QCOMPARE(closed.serverId, 30);
         QCOMPARE(closed.isSynced, 0);
         QVERIFY(!shiftStore().getActiveShift(1));
-        QCOMPARE(shiftStore().closeShift(999, 0, 0), 0);
+        QCOMPARE(shiftStore().closeShift(999, Money(), 0), 0);
     }
 
     // The window is inclusive at both ends, holds the user's orders of every status, and counts
@@ -217,18 +217,18 @@ private slots:
         sell(2, shiftStart.addSecs(60), 1000, QStringLiteral("Cash"));  // another user
         const ShiftSummary summary = shiftStore().getShiftSummary(shiftStart, 1, shiftEnd);
         QCOMPARE(summary.totalOrders, 4);
-        QCOMPARE(summary.totalSales, 200.0);
-        QCOMPARE(summary.cashSales, 150.0);
+        QCOMPARE(summary.totalSales, Money::fromWhole(200));
+        QCOMPARE(summary.cashSales, Money::fromWhole(150));
         QCOMPARE(summary.toMap().value(QStringLiteral("totalOrders")).toLongLong(), 4);
 
         const ShiftSummary empty = shiftStore().getShiftSummary(shiftStart, 3, shiftEnd);
         QCOMPARE(empty.totalOrders, 0);
-        QCOMPARE(empty.totalSales, 0.0);
-        QCOMPARE(empty.cashSales, 0.0);
+        QCOMPARE(empty.totalSales, Money());
+        QCOMPARE(empty.cashSales, Money());
 
         // Without an end the window reaches to now.
         sell(5, QDateTime::currentDateTime().addSecs(-5), 70, QStringLiteral("Cash"));
-        QCOMPARE(shiftStore().getShiftSummary(QDateTime::currentDateTime().addSecs(-60), 5).totalSales, 70.0);
+        QCOMPARE(shiftStore().getShiftSummary(QDateTime::currentDateTime().addSecs(-60), 5).totalSales, Money::fromWhole(70));
     }
 
     // Totals in paisa add up to the paisa: as REALs, 10.10 + 20.20 + 30.30 is 60.599999999999994.
@@ -237,8 +237,8 @@ private slots:
         sell(1, shiftStart.addSecs(120), 20.20, QStringLiteral("Cash"));
         sell(1, shiftStart.addSecs(180), 30.30, QStringLiteral("Card"));
         const ShiftSummary summary = shiftStore().getShiftSummary(shiftStart, 1, shiftEnd);
-        QCOMPARE_EQ(summary.totalSales, 60.60);
-        QCOMPARE_EQ(summary.cashSales, 30.30);
+        QCOMPARE_EQ(summary.totalSales, Money::fromMinorUnits(6060));
+        QCOMPARE_EQ(summary.cashSales, Money::fromMinorUnits(3030));
         QCOMPARE(summary.totalOrders, 3);
     }
 

@@ -19,9 +19,10 @@ Order sale(const QString& number, const QDateTime& createdOn = QDateTime::curren
     Order order;
     order.orderNumber = number;
     order.userId = 1;
-    order.items = {QVariantMap{{QStringLiteral("productId"), 3}, {QStringLiteral("quantity"), 2}}};
-    order.subtotal = 200;
-    order.totalAmount = 200;
+    order.items = {
+        OrderLine::fromJson(QJsonObject{{QStringLiteral("productId"), 3}, {QStringLiteral("quantity"), 2}})};
+    order.subtotal = Money::fromWhole(200);
+    order.totalAmount = Money::fromWhole(200);
     order.paymentMethod = QStringLiteral("Cash");
     order.status = QStringLiteral("completed");
     order.createdOn = createdOn;
@@ -131,13 +132,13 @@ private slots:
         QFETCH(qint64, count);
         QFETCH(QString, total);
         Order first = sale(QStringLiteral("ORD-1"));
-        first.totalAmount = 10.10;
+        first.totalAmount = Money::fromDouble(10.10);
         store().addOrder(first);
         store().insertFullOrders(serverOrders(R"([
             {"id": 5000000000, "orderNumber": "S-1", "customerName": "Sana Mir", "createdOn": "2026-04-01T10:00:00.000", "totalAmount": 20.20},
             {"id": 90, "orderNumber": "S-2", "createdOn": "2026-04-01T10:00:00.000", "totalAmount": 60.20}])"));
         Order last = sale(QStringLiteral("ORD-2"));
-        last.totalAmount = 30.10;
+        last.totalAmount = Money::fromDouble(30.10);
         store().addOrder(last);
         const OrderService::Summary summary =
             store().getOrdersSummary(DatabaseService::instance().database(), search);

@@ -14,8 +14,8 @@ inline void sellInShift(qint64 userId, double total, const QString& method) {
     Order order;
     order.orderNumber = QStringLiteral("SHIFT-ORD-%1").arg(++number);
     order.userId = userId;
-    order.subtotal = total;
-    order.totalAmount = total;
+    order.subtotal = Money::fromDouble(total);
+    order.totalAmount = Money::fromDouble(total);
     order.paymentMethod = method;
     order.status = QStringLiteral("completed");
     order.createdOn = QDateTime::currentDateTime();

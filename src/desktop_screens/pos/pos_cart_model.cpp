@@ -22,7 +22,7 @@ QString PosCartModel::keyOf(const CartItem& item) {
 }
 
 PosCartModel::LineTexts PosCartModel::textsOf(const CartItem& item) {
-    const Money discount = Money::fromDouble(item.lineDiscount);
+    const Money discount = item.lineDiscount;
     return LineTexts{keyOf(item), PosProvider::unitPrice(item).toString(),
                      discount.isPositive() ? discount.toString() : QString()};
 }

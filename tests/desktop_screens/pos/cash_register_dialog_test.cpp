@@ -374,9 +374,9 @@ private slots:
         QCOMPARE(lastToast()->type, AppNotifType::success);
         QVERIFY(!shifts().activeShift());
         QCOMPARE(stored.status, QStringLiteral("closed"));
-        QCOMPARE(Money::fromDouble(stored.closingCash.value_or(-1)), *Money::parse(closingCash));
+        QCOMPARE(stored.closingCash, Money::parse(closingCash));
         QCOMPARE(stored.totalOrders, 2);
-        QCOMPARE(Money::fromDouble(stored.totalSales), Money::fromWhole(750));
+        QCOMPARE(stored.totalSales, Money::fromWhole(750));
         QCOMPARE(stored.isSynced, 0);
     }
 

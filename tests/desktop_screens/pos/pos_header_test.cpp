@@ -320,7 +320,7 @@ private slots:
         if (withShift) {
             QCOMPARE(stored.first().status, QStringLiteral("closed"));
             QVERIFY(stored.first().closingCash.has_value());
-            QCOMPARE(Money::fromDouble(*stored.first().closingCash), Money::fromDouble(250));
+            QCOMPARE(*stored.first().closingCash, Money::fromDouble(250));
             QCOMPARE(stored.first().isSynced, online ? 1 : 0);
         }
         if (online) {

@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(cartText(0, PosCartModel::DiscountTextRole), QString());
         if (!startDiscount.isEmpty()) {
             typeInCartField(0, CartLineDelegate::discountField, startDiscount);
-            QCOMPARE(Money::fromDouble(pos->cartItems().first().lineDiscount), *Money::parse(startDiscount));
+            QCOMPARE(pos->cartItems().first().lineDiscount, *Money::parse(startDiscount));
         }
 
         typeInCartField(0, CartLineDelegate::Part(field), typed);
@@ -320,7 +320,7 @@ private slots:
         QFETCH(QString, unitPrice);
         QCOMPARE(PosProvider::unitPrice(pos->cartItems().first()), *Money::parse(unitPrice));
         QFETCH(QString, lineDiscount);
-        QCOMPARE(Money::fromDouble(pos->cartItems().first().lineDiscount), *Money::parse(lineDiscount));
+        QCOMPARE(pos->cartItems().first().lineDiscount, *Money::parse(lineDiscount));
         QFETCH(QString, lineTotal);
         QCOMPARE(cartText(0, PosCartModel::LineTotalRole), lineTotal);
     }
@@ -591,14 +591,14 @@ private slots:
         const QList<Order> orders = OrderService::instance().getAllOrders();
         QCOMPARE(orders.size(), 1);
         const Order& sale = orders.first();
-        QCOMPARE(Money::fromDouble(sale.tax), taxAmount);
-        QCOMPARE(Money::fromDouble(sale.totalAmount), payable);
-        QCOMPARE(Money::fromDouble(sale.cashReceived), payable);
-        QCOMPARE(Money::fromDouble(sale.subtotal) + taxAmount - Money::fromDouble(sale.discount), payable);
+        QCOMPARE(sale.tax, taxAmount);
+        QCOMPARE(sale.totalAmount, payable);
+        QCOMPARE(sale.cashReceived, payable);
+        QCOMPARE(sale.subtotal + taxAmount - sale.discount, payable);
         // The panel has no signed-in user here: the sale is made the shift's cashier's.
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE orders SET userId = 1"));
         shifts->refreshSummary();
-        QCOMPARE(Money::fromDouble(shifts->shiftSummary().totalSales), payable);
+        QCOMPARE(shifts->shiftSummary().totalSales, payable);
         QCOMPARE(OrderService::instance().getOrdersSummary(DatabaseService::instance().database(), QString()).total, payable);
         QCOMPARE(shifts->expectedCash(), Money::fromWhole(1000) + payable);
 
@@ -610,7 +610,7 @@ private slots:
             QVERIFY(receipt.contains(QStringLiteral("Rs ") + taxAmount.toString()));
         }
         // Both layouts print the discount that the total takes off.
-        QCOMPARE(receipt.contains(QStringLiteral("Discount")), sale.discount > 0);
+        QCOMPARE(receipt.contains(QStringLiteral("Discount")), sale.discount.isPositive());
         QVERIFY(receipt.contains(QStringLiteral("Rs ") + payable.toString()));
     }
 

@@ -202,10 +202,10 @@ private slots:
         const QList<Order> orders = OrderService::instance().getAllOrders();
         QCOMPARE(orders.size(), 1);
         const Order& sale = orders.first();
-        QCOMPARE(Money::fromDouble(sale.totalAmount), Money::fromWhole(450));
-        QCOMPARE(Money::fromDouble(sale.cashReceived), Money::fromWhole(500));
-        QCOMPARE(Money::fromDouble(sale.changeAmount), Money::fromWhole(50));
-        QCOMPARE(sale.tax, 0.0);
+        QCOMPARE(sale.totalAmount, Money::fromWhole(450));
+        QCOMPARE(sale.cashReceived, Money::fromWhole(500));
+        QCOMPARE(sale.changeAmount, Money::fromWhole(50));
+        QCOMPARE(sale.tax, Money());
         QCOMPARE(sale.userId, userId);
         QCOMPARE(shell->providers().shift().expectedCash(), Money::fromWhole(1450));
         // The grid shows the new stock, and the order reaches the server.

@@ -18,14 +18,15 @@ Order dialogOrder(double discount) {
     order.id = 1;
     order.orderNumber = QStringLiteral("ORD1");
     order.customerName = QString();
-    order.subtotal = 45;
-    order.discount = discount;
-    order.totalAmount = 45 - discount;
-    order.cashReceived = 50;
-    order.changeAmount = 5 + discount;
+    order.subtotal = Money::fromWhole(45);
+    order.discount = Money::fromDouble(discount);
+    order.totalAmount = Money::fromDouble(45 - discount);
+    order.cashReceived = Money::fromWhole(50);
+    order.changeAmount = Money::fromDouble(5 + discount);
     order.paymentMethod = QStringLiteral("Cash");
     order.createdOn = QDateTime(QDate(2024, 12, 31), QTime(23, 5));
-    order.items = {QVariantMap{{"productName", "Tea"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}}};
+    order.items = {OrderLine::fromJson(
+        QJsonObject{{"productName", "Tea"}, {"quantity", 3}, {"price", 10.0}, {"total", 25.0}})};
     return order;
 }
 
@@ -35,7 +36,7 @@ CartItem dialogLine(const QString& sku) {
     line.product.sku = sku;
     line.product.salePrice = 10;
     line.quantity = 3;
-    line.lineDiscount = 5;
+    line.lineDiscount = Money::fromWhole(5);
     return line;
 }
 
@@ -99,9 +100,12 @@ private slots:
     void transferLineShowsWhatWasPaidOut() {
         QFETCH(bool, saleLines);
         Order order = dialogOrder(0);
-        QVariantMap cashIn{{"productName", "Cash In - EasyPaisa"}, {"quantity", 1}, {"price", 0.0},
-                           {"total", 0.0},   {"type", "service"}};
-        OrderLineTransfer{QStringLiteral("Cash In"), Money::fromWhole(1000), Money()}.writeTo(cashIn);
+        OrderLine cashIn = OrderLine::fromJson(QJsonObject{{"productName", "Cash In - EasyPaisa"},
+                                                           {"quantity", 1},
+                                                           {"price", 0.0},
+                                                           {"total", 0.0},
+                                                           {"type", "service"}});
+        cashIn.setTransfer(OrderLineTransfer{QStringLiteral("Cash In"), Money::fromWhole(1000), Money()});
         order.items = {cashIn};
         CartItem line;
         line.product.name = QStringLiteral("Cash In - EasyPaisa");

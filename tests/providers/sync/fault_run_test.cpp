@@ -178,8 +178,8 @@ private:
         Order order;
         order.orderNumber = QStringLiteral("FAULT-%1-%2").arg(accounts).arg(index);
         order.userId = owner.id;
-        order.subtotal = 250 + index;
-        order.totalAmount = 250 + index;
+        order.subtotal = Money::fromDouble(250 + index);
+        order.totalAmount = Money::fromDouble(250 + index);
         order.paymentMethod = QStringLiteral("cash");
         order.status = QStringLiteral("completed");
         order.createdOn = QDateTime::currentDateTime();

@@ -317,8 +317,8 @@ private slots:
         QTRY_COMPARE(restore.progress(), QStringLiteral("Downloading backup…"));
         Order sale;
         sale.orderNumber = QStringLiteral("DURING-1");
-        sale.totalAmount = 120;
-        sale.subtotal = 120;
+        sale.totalAmount = Money::fromWhole(120);
+        sale.subtotal = Money::fromWhole(120);
         sale.paymentMethod = QStringLiteral("cash");
         sale.status = QStringLiteral("completed");
         sale.createdOn = QDateTime::currentDateTime();

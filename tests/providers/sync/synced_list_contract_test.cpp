@@ -368,13 +368,13 @@ public:
         ShiftModel shift;
         shift.userId = cashier;
         shift.userName = QStringLiteral("Ali");
-        shift.cashInHand = 100;
+        shift.cashInHand = Money::fromWhole(100);
         shift.startTime = QDateTime::currentDateTime().addSecs(-3600 * (2 * n - 1));
         shift.createdOn = shift.startTime;
         shift.status = QStringLiteral("active");
         const qint64 id = LocalShiftService::instance().startShift(shift);
         if (n > 1) {
-            LocalShiftService::instance().closeShift(id, 0, 0, 100);
+            LocalShiftService::instance().closeShift(id, Money(), 0, Money::fromWhole(100));
         }
         return id;
     }
@@ -487,13 +487,13 @@ public:
     qint64 storeUnsent(int n) override {
         Order order;
         order.orderNumber = QStringLiteral("ORD-%1").arg(n);
-        order.items = {{{QStringLiteral("productId"), 9000 + n},
+        order.items = {OrderLine::fromJson(QJsonObject{{QStringLiteral("productId"), 9000 + n},
                         {QStringLiteral("productName"), QStringLiteral("Tea")},
                         {QStringLiteral("price"), 100.0},
                         {QStringLiteral("quantity"), 1},
                         {QStringLiteral("total"), 100.0},
-                        {QStringLiteral("type"), QStringLiteral("product")}}};
-        order.subtotal = order.totalAmount = order.cashReceived = 100;
+                        {QStringLiteral("type"), QStringLiteral("product")}})};
+        order.subtotal = order.totalAmount = order.cashReceived = Money::fromWhole(100);
         order.paymentMethod = QStringLiteral("Cash");
         order.status = QStringLiteral("completed");
         return OrderService::instance().addOrder(order);

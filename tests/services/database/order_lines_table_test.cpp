@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(SqlRows::scalar(linesDb(), QStringLiteral("SELECT COUNT(*) FROM order_lines WHERE productName = 'Kept'")), 1);
         // Marking sent rewrites the items as they were sent: the lines follow.
         Order sent = *orders.getOrderById(900);
-        sent.items.first().insert(QStringLiteral("productId"), 77);
+        sent.items.first().setProductId(77);
         orders.markSent(sent, 9000);
         QCOMPARE(SqlRows::scalar(linesDb(), QStringLiteral("SELECT productId FROM order_lines WHERE orderId = 900")), 77);
     }
@@ -264,10 +264,11 @@ private slots:
     void aSaleStoresItsLinesOrNothing() {
         OrderPlacementService::Sale sale;
         sale.order.orderNumber = QStringLiteral("S-1");
-        sale.order.items = {QVariantMap{{QStringLiteral("productName"), QStringLiteral("Tea")},
-                                        {QStringLiteral("quantity"), 2},
-                                        {QStringLiteral("total"), 240.0}}};
-        sale.order.totalAmount = 240;
+        sale.order.items = {
+            OrderLine::fromJson(QJsonObject{{QStringLiteral("productName"), QStringLiteral("Tea")},
+                                            {QStringLiteral("quantity"), 2},
+                                            {QStringLiteral("total"), 240.0}})};
+        sale.order.totalAmount = Money::fromWhole(240);
         sale.order.status = QStringLiteral("completed");
         sale.order.createdOn = QDateTime(QDate(2025, 3, 9), QTime(23, 59, 59, 600));
         const qint64 id = OrderPlacementService::place(sale);

@@ -35,7 +35,7 @@ QString registerText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
 }
 
-QString registerRupees(double amount) {
+QString registerRupees(Money amount) {
     return MoneyText::rupees(amount);
 }
 
@@ -282,9 +282,9 @@ void CashRegisterScreen::showSelection() {
         }
     }
     const ShiftModel& shift = *_selected;
-    const double totalSales = _summary ? _summary->totalSales : shift.totalSales;
+    const Money totalSales = _summary ? _summary->totalSales : shift.totalSales;
     const qint64 totalOrders = _summary ? _summary->totalOrders : shift.totalOrders;
-    const double cashSales = _summary ? _summary->cashSales : 0;
+    const Money cashSales = _summary ? _summary->cashSales : Money();
     const ShiftSummary figures = _summary.value_or(ShiftSummary());
     _cards->show();
     figure(QStringLiteral("card:Total Shifts"))->setText(QString::number(_shifts ? _shifts->shifts().size() : 0));

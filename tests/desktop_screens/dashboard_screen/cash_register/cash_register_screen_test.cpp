@@ -25,11 +25,11 @@ ShiftModel registerShift(qint64 userId, const QString& name, const QDateTime& st
     ShiftModel shift;
     shift.userId = userId;
     shift.userName = name;
-    shift.cashInHand = 1000;
+    shift.cashInHand = Money::fromWhole(1000);
     shift.startTime = start;
     shift.endTime = end;
     shift.status = end ? QStringLiteral("closed") : QStringLiteral("active");
-    shift.totalSales = 7;
+    shift.totalSales = Money::fromWhole(7);
     shift.totalOrders = 70;
     shift.createdOn = start;
     return shift;
@@ -39,8 +39,8 @@ void registerOrder(qint64 userId, const QString& number, double total, const QSt
     Order order;
     order.userId = userId;
     order.orderNumber = number;
-    order.totalAmount = total;
-    order.subtotal = total;
+    order.totalAmount = Money::fromDouble(total);
+    order.subtotal = Money::fromDouble(total);
     order.paymentMethod = method;
     order.status = QStringLiteral("completed");
     order.createdOn = when;

@@ -27,9 +27,10 @@ void storeHistoryOrders(int count) {
         Order order;
         order.orderNumber = QStringLiteral("ORD%1").arg(n, 4, 10, QLatin1Char('0'));
         order.customerName = n % 3 == 0 ? std::nullopt : std::optional<QString>(n % 2 ? "Sana Mir" : "Ali Raza");
-        order.items = {QVariantMap{{"productName", "Tea"}, {"quantity", 1}, {"price", 10.0}, {"total", 10.0}}};
-        order.subtotal = n;
-        order.totalAmount = n + 0.1;
+        order.items = {OrderLine::fromJson(
+            QJsonObject{{"productName", "Tea"}, {"quantity", 1}, {"price", 10.0}, {"total", 10.0}})};
+        order.subtotal = Money::fromDouble(n);
+        order.totalAmount = Money::fromDouble(n + 0.1);
         order.paymentMethod = QStringLiteral("Cash");
         order.status = QStringLiteral("completed");
         order.createdOn = start.addSecs(60 * (n - n % 2));
