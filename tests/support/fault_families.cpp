@@ -21,6 +21,7 @@
 #include "providers/settings_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/supplier_provider.h"
+#include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -397,14 +398,14 @@ FaultFamily familyOf(const QString& name) {
                 clerk.password = QStringLiteral("clerk-pass1");
                 clerk.role = QStringLiteral("staff");
                 clerk.createdOn = QDateTime::currentDateTime();
-                runTask(p.user().createSubUserWithPermissions(productRights(false), clerk));
+                runTask(p.userAdministration().createSubUserWithPermissions(productRights(false), clerk));
             },
             [](AppProviders& p, qint64 id) {
-                runTask(p.user().updateSubUserWithPermissions(productRights(true),
+                runTask(p.userAdministration().updateSubUserWithPermissions(productRights(true),
                                                               *LocalUserService::instance().getUserById(id)));
             },
             [](AppProviders& p, qint64 id) {
-                runTask(p.user().deleteUser(id));
+                runTask(p.userAdministration().deleteUser(id));
             }};
         family.only = QStringLiteral("role <> 'owner'");
         family.signIn = signInOwner;
