@@ -30,6 +30,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <atomic>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -133,12 +134,17 @@ QCoro::Task<std::shared_ptr<const ReportLineSums>> readLineSums(std::optional<Da
     co_return co_await DatabaseReader::read(std::move(read));
 }
 
-// Runs the work on the shared pool of worker threads and answers what it made, moved out of the
-// future (a year's shown rows are millions of indexes: copying them would hold the interface thread).
+// Runs the work on the shared pool of worker threads and answers what it made, moved out to the
+// interface thread (a year's shown rows are millions of indexes: copying them would hold it). The
+// future carries no value: awaiting a future of a value copies that value.
 template <typename T> QCoro::Task<T> onWorker(std::function<T()> work) {
-    QFuture<T> running = QtConcurrent::run(std::move(work));
+    auto made = std::make_shared<std::optional<T>>();
+    QFuture<void> running = QtConcurrent::run([work = std::move(work), made] { made->emplace(work()); });
     co_await running;
-    co_return running.takeResult();
+    if (!*made) {
+        throw std::runtime_error("The report's work ended without a result");
+    }
+    co_return std::move(**made);
 }
 
 // A table of a report made from what its period's reads give, read on the database reader's thread
