@@ -23,6 +23,7 @@
 #include "providers/shift_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/supplier_provider.h"
+#include "providers/sync/family_pushes.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/sync/sync_status.h"
@@ -70,10 +71,6 @@ std::function<std::optional<qint64>()> signedInUserIdOf(UserProvider& users) {
     };
 }
 
-// A push that reports what it sent, as a step that needs no report.
-template <typename Report> QCoro::Task<void> withoutReport(QCoro::Task<Report> push) {
-    co_await std::move(push);
-}
 } // namespace
 
 AppProviders::AppProviders(SettingsProvider* settings, QObject* parent)
@@ -273,28 +270,10 @@ SyncManager& AppProviders::syncManager() {
     return lazy(_syncManager, "SyncManager", [this] {
         auto* manager = new SyncManager;
         // Every family through its holder's own push, so that a run and a screen never send a row
-        // twice; each holder is made when first needed. The manager keeps its own order.
-        const auto step = [manager](const char* family, SyncManager::PushStep push) {
-            manager->addPushStep(QString::fromLatin1(family), std::move(push));
-        };
-        step("products", [this] { return product().syncUnsyncedProducts(); });
-        step("categories", [this] { return category().syncUnsyncedCategories(); });
-        step("customers", [this] { return customer().syncUnsyncedCustomers(); });
-        step("suppliers", [this] { return withoutReport(supplier().syncUnsyncedSuppliers()); });
-        step("employees", [this] { return employee().syncUnsyncedEmployees(); });
-        step("purchases", [this] { return withoutReport(purchase().syncUnsyncedPurchases()); });
-        step("orders", [this] { return pos().syncUnsyncedOrders(); });
-        step("shifts", [this] { return shift().syncUnsyncedShifts(); });
-        step("barcodes", [this] { return barcode().syncUnsyncedBarcodes(); });
-        step("cash", [this] { return cashTransaction().syncUnsynced(); });
-        step("digital accounts", [this] { return digitalBanking().syncAccounts(); });
-        step("digital transactions", [this] { return digitalBanking().syncTransactions(); });
-        step("SIMs", [this] { return serviceModule().syncSims(); });
-        step("SIM packages", [this] { return serviceModule().syncPackages(); });
-        step("users", [this] { return user().syncUnsyncedUsers(); });
-        step("settings", [this] { return settings().syncUnsyncedSettings(); });
-        step("supplier ledger", [this] { return supplierLedger().syncAllPending(); });
-        step("stock movements", [this] { return product().syncUnsyncedStockMovements(); });
+        // twice; each holder is made when first needed.
+        for (const FamilyPush& family : FamilyPushes::all()) {
+            manager->addPushStep(family.family, [this, push = family.push] { return push(*this); });
+        }
         return manager;
     });
 }

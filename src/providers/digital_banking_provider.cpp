@@ -4,8 +4,7 @@
 #include "core/values/iso_date_time.h"
 #include "core/values/server_id.h"
 #include "core/security/log_redaction.h"
-#include "providers/sync/create_rule.h"
-#include "providers/sync/serial_run.h"
+#include "providers/sync/pushed_rows.h"
 #include "providers/sync/synced_rows.h"
 #include "services/local_digital_banking_service.h"
 #include "services/server_side_services/remote_digital_banking_service.h"
@@ -119,12 +118,74 @@ private:
     }
 };
 
+// The transfers the till recorded, only pushed from here: each under its account's server id, the
+// account read from the store (the list may not be loaded yet, or be older). A transfer whose account
+// is missing or not yet on the server waits. Sent with whatever token is stored; the server's
+// "success" takes it, with the id it answers when it gives one.
+class TransferPush final : public PushedRows<DigitalTransaction> {
+public:
+    explicit TransferPush(QObject* parent)
+        : PushedRows({QStringLiteral("digital_transaction"), QStringLiteral("TX"), QStringLiteral("transaction"),
+                      QStringLiteral("transactions"), QStringLiteral("digital_transactions")},
+                     parent) {}
+
+protected:
+    QList<DigitalTransaction> readUnsentAfter(qint64 afterId, int limit) override {
+        bankingStore().init();
+        return bankingStore().getUnsyncedTransactionsAfter(afterId, limit);
+    }
+    std::optional<DigitalTransaction> readOne(qint64 id) override { return bankingStore().getTransactionById(id); }
+    // A transfer is never changed once recorded.
+    bool markSent(const DigitalTransaction& sent, std::optional<qint64> serverId) override {
+        bankingStore().updateTransactionSyncStatus(sent.id.value_or(0), serverId);
+        return true;
+    }
+    bool waits(const DigitalTransaction& transfer) override {
+        const std::optional<DigitalAccount> account = bankingStore().getAccountById(transfer.accountId);
+        if (!account) {
+            qWarning().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT FOUND")
+                                        .arg(transfer.id.value_or(0))
+                                        .arg(transfer.accountId);
+            return true;
+        }
+        if (!account->serverId) {
+            qInfo().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT SYNCED")
+                                     .arg(transfer.id.value_or(0))
+                                     .arg(transfer.accountId);
+            return true;
+        }
+        return false;
+    }
+
+    SyncedRows::TokenSource tokenSource() const override { return SyncedRows::TokenSource::stored; }
+    QCoro::Task<QJsonObject> createOnServer(DigitalTransaction row, QString token) override {
+        const std::optional<DigitalAccount> account = bankingStore().getAccountById(row.accountId);
+        if (!account || !account->serverId) {
+            throw AppError(QStringLiteral("The account of transaction %1 is not on the server").arg(row.id.value_or(0)));
+        }
+        return RemoteDigitalBankingService::createTransaction(row, *account->serverId, token);
+    }
+    // The server refuses what it does not take: an answer is its "success".
+    bool tookCreate(const QJsonObject& answer) const override {
+        Q_UNUSED(answer);
+        return true;
+    }
+
+    QString rowFailureLabel(const DigitalTransaction& transfer) const override {
+        return QStringLiteral("❌ TX SYNC ERROR: TX %1: ").arg(transfer.id.value_or(0));
+    }
+    QString pushFailureLabel() const override { return QStringLiteral("❌ TX SYNC ERROR: "); }
+    QString failureForLog(const std::exception& error) const override {
+        return LogRedaction::failureForLog(error);
+    }
+};
+
 } // namespace
 
 DigitalBankingProvider::DigitalBankingProvider(QObject* parent)
     : QObject(parent)
     , _accounts(new AccountRows(this))
-    , _transactionPush(new SerialRun(this)) {
+    , _transactions(new TransferPush(this)) {
     connect(_accounts, &SyncedListBase::changed, this, &DigitalBankingProvider::changed);
 }
 
@@ -192,63 +253,13 @@ QCoro::Task<void> DigitalBankingProvider::syncAccounts() {
 }
 
 QCoro::Task<void> DigitalBankingProvider::syncTransactions() {
-    co_await SyncedRows::runPush(
-        this, _transactionPush, [this] { return _pushTransactionsRound(); },
-        QStringLiteral("❌ TX SYNC ERROR: "));
+    try {
+        co_await _transactions->push();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ TX SYNC ERROR: " + LogRedaction::failureForLog(error);
+    }
 }
 
-QCoro::Task<void> DigitalBankingProvider::_pushTransactionsRound() {
-    QPointer<DigitalBankingProvider> self(this);
-    const std::optional<QString> token = co_await SyncedRows::storedToken();
-    if (!self || !token) {
-        co_return;
-    }
-    bankingStore().init();
-    const QList<DigitalTransaction> unsynced = bankingStore().getUnsyncedTransactions();
-    QHash<qint64, std::optional<DigitalAccount>> accountsSeen;
-    for (const DigitalTransaction& transaction : unsynced) {
-        const qint64 id = transaction.id.value_or(0);
-        // The account as stored now: the holder's list may not be loaded yet, or be older.
-        auto seen = accountsSeen.find(transaction.accountId);
-        if (seen == accountsSeen.end()) {
-            seen = accountsSeen.insert(transaction.accountId,
-                                       bankingStore().getAccountById(transaction.accountId));
-        }
-        const std::optional<DigitalAccount>& account = seen.value();
-        if (!account) {
-            qWarning().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT FOUND")
-                                        .arg(id)
-                                        .arg(transaction.accountId);
-            continue;
-        }
-        if (!account->serverId) {
-            qInfo().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT SYNCED")
-                                     .arg(id)
-                                     .arg(transaction.accountId);
-            continue;
-        }
-        const CreateRule rule(QStringLiteral("digital_transactions"), id, transaction.createdOn);
-        try {
-            const QJsonObject answer =
-                co_await RemoteDigitalBankingService::createTransaction(transaction, *account->serverId, *token);
-            if (!self) {
-                co_return;
-            }
-            bankingStore().updateTransactionSyncStatus(id, ServerId::of(answer));
-            rule.confirmed();
-            qInfo().noquote() << QStringLiteral("✅ TX %1 sent for account %2 (server %3)")
-                                     .arg(id)
-                                     .arg(transaction.accountId)
-                                     .arg(*account->serverId);
-        } catch (const std::exception& error) {
-            if (self) {
-                rule.failed(error);
-            }
-            if (SyncedRows::endsThePush(error)) {
-                throw;
-            }
-            qWarning().noquote() << QStringLiteral("❌ TX SYNC ERROR: TX %1: ").arg(id) +
-                                        LogRedaction::failureForLog(error);
-        }
-    }
+SyncedListBase& DigitalBankingProvider::transactionRows() const {
+    return *_transactions;
 }

@@ -17,8 +17,8 @@
 //
 // The accounts are a SyncedList: one push of accounts at a time (a second caller joins), one first-run
 // pull, deletions of accounts the server knows through PendingDeleteRule under the word
-// "digital_account", and a pull skips accounts whose deletion is queued. One push of transfers runs at
-// a time too.
+// "digital_account", and a pull skips accounts whose deletion is queued. The transfers are the
+// push-only half of such a list (PushedRows): one push of transfers runs at a time too.
 //
 // Log lines hold local ids, server ids and sync flags only: never account numbers, titles, balances
 // or the server's answers.
@@ -67,13 +67,13 @@ public:
     // Posts every unsynced transfer under its account's server id, the account read from the store.
     // A transfer whose account is missing or not yet on the server is skipped, the rest are sent.
     QCoro::Task<void> syncTransactions();
+    // The transfers' push, for the synchronisation.
+    SyncedListBase& transactionRows() const;
 
 signals:
     void changed();
 
 private:
-    QCoro::Task<void> _pushTransactionsRound();
-
     SyncedList<DigitalAccount>* _accounts;
-    SerialRun* _transactionPush;
+    SyncedListBase* _transactions;
 };

@@ -1,24 +1,19 @@
 #include "providers/pos_provider.h"
 
-#include "core/network/network_helper.h"
-#include "core/security/token_store.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/values/iso_date_time.h"
-#include "core/values/server_id.h"
 #include "models/digital_transfer_terms.h"
 #include "models/held_cart.h"
 #include "models/order_line_transfer.h"
 #include "models/sale_tax.h"
-#include "providers/sync/serial_run.h"
+#include "providers/order_push.h"
 #include "services/database/database_reader.h"
-#include "providers/sync/create_rule.h"
 #include "services/local_barcode_service.h"
 #include "services/local_held_cart_service.h"
 #include "services/local_product_service.h"
 #include "services/order_placement_service.h"
 #include "services/order_service.h"
-#include "services/server_side_services/remote_order_service.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -38,10 +33,6 @@ bool isServiceLine(const CartItem& item) {
     return item.product.productType == QLatin1String("service");
 }
 
-// Under this key a stored line names the catalogue product that had no server id when it was sold;
-// the key stays on this computer and the push puts the product's server id in "productId".
-const QString localProductKey = QStringLiteral("localProductId");
-
 // The order's lines as the orders table and the server keep them.
 QVariantMap orderLineOf(const CartItem& item) {
     QVariantMap line{
@@ -54,7 +45,7 @@ QVariantMap orderLineOf(const CartItem& item) {
         {QStringLiteral("total"), PosProvider::lineTotal(item).toDouble()},
         {QStringLiteral("type"), item.product.productType}};
     if (!isServiceLine(item) && !item.product.serverId && item.product.id) {
-        line.insert(localProductKey, QVariant::fromValue<qlonglong>(*item.product.id));
+        line.insert(OrderPush::localProductKey(), QVariant::fromValue<qlonglong>(*item.product.id));
     }
     if (item.accountId && item.digitalTxType) {
         // The figures its transaction records, for the receipt.
@@ -62,55 +53,6 @@ QVariantMap orderLineOf(const CartItem& item) {
         OrderLineTransfer{terms.type, terms.amount, terms.fee}.writeTo(line);
     }
     return line;
-}
-
-// The lines as the server gets them: each product sold before it reached the server under its server
-// id now. Nothing while such a product is still in the catalogue without one; a product deleted since
-// leaves its line without an id.
-std::optional<QList<QVariantMap>> linesToSend(const Order& order) {
-    QList<qint64> waiting;
-    for (const QVariantMap& line : order.items) {
-        if (line.value(QStringLiteral("productId")).isNull() && line.contains(localProductKey)) {
-            waiting.append(line.value(localProductKey).toLongLong());
-        }
-    }
-    const QHash<qint64, std::optional<qint64>> serverIds =
-        waiting.isEmpty() ? QHash<qint64, std::optional<qint64>>()
-                          : OrderService::instance().productServerIds(waiting);
-    QList<QVariantMap> lines;
-    lines.reserve(order.items.size());
-    for (QVariantMap line : order.items) {
-        const QVariant localId = line.take(localProductKey);
-        if (localId.isValid() && line.value(QStringLiteral("productId")).isNull()) {
-            const auto product = serverIds.constFind(localId.toLongLong());
-            if (product != serverIds.cend()) {
-                if (!product.value()) {
-                    return std::nullopt;
-                }
-                line.insert(QStringLiteral("productId"), QVariant::fromValue<qlonglong>(*product.value()));
-            }
-        }
-        lines.append(line);
-    }
-    return lines;
-}
-
-// The body of POST "/orders": the stored row with the lines to send as a JSON array, without what
-// stays on this computer.
-QJsonObject orderBodyOf(const Order& order, const QList<QVariantMap>& lines) {
-    QJsonObject body = QJsonObject::fromVariantMap(order.toMap());
-    QJsonArray items;
-    for (QVariantMap line : lines) {
-        OrderLineTransfer::removeFrom(line);
-        items.append(QJsonObject::fromVariantMap(line));
-    }
-    body.insert(QStringLiteral("items"), items);
-    return body;
-}
-
-// The server's id for a sent order, as ServerId reads it, else none.
-std::optional<qint64> answeredOrderId(const QJsonObject& answer) {
-    return ServerId::of(answer);
 }
 
 // Refuses one more unit of the product when the cart holds inCart of it and its stock cannot cover it.
@@ -131,8 +73,8 @@ QString customerNameOf(const std::optional<Customer>& customer) {
 
 PosProvider::PosProvider(QObject* parent)
     : QObject(parent)
-    , _push(new SerialRun(this)) {
-    connect(_push, &SerialRun::finished, this, &PosProvider::pushFinished);
+    , _orders(new OrderPush(this)) {
+    connect(_orders, &SyncedListBase::pushFinished, this, &PosProvider::pushFinished);
 }
 
 // --- Products -----------------------------------------------------------------------------------
@@ -662,94 +604,19 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
 QCoro::Task<void> PosProvider::syncUnsyncedOrders() {
     // A caller that comes while a push runs joins it: it goes round once more for what was stored
     // meanwhile.
-    co_await _push->run([this] { return _pushRound(); });
+    try {
+        co_await _orders->push();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "❌ Unsynced orders not read: " + AppError::messageOf(error);
+    }
 }
 
 bool PosProvider::isPushing() const {
-    return _push->isRunning();
+    return _orders->isPushing();
 }
 
-QCoro::Task<void> PosProvider::_pushRound() {
-    QPointer<PosProvider> self(this);
-    std::optional<QString> token;
-    token = co_await NetworkHelper::syncToken();
-    if (!self || !token) {
-        co_return;
-    }
-    co_await _pushOnce(*token);
-}
-
-QCoro::Task<void> PosProvider::_pushOnce(QString token) {
-    QPointer<PosProvider> self(this);
-    // The unsent orders are read a page at a time: a long backlog never holds up the till.
-    constexpr int pushPage = 50;
-    qint64 afterId = 0;
-    while (true) {
-        QList<Order> unsynced;
-        try {
-            OrderService::instance().init();
-            unsynced = OrderService::instance().getUnsyncedOrdersAfter(afterId, pushPage);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "❌ Unsynced orders not read: " + AppError::messageOf(error);
-            co_return;
-        }
-        if (unsynced.isEmpty()) {
-            co_return;
-        }
-        bool failed = false;
-        bool unreachable = false;
-        for (const Order& order : unsynced) {
-            if (!order.id) {
-                continue;
-            }
-            afterId = *order.id;
-            const CreateRule rule(QStringLiteral("orders"), *order.id, order.createdOn);
-            try {
-                const std::optional<QList<QVariantMap>> lines = linesToSend(order);
-                if (!lines) {
-                    qInfo().noquote()
-                        << "Order " + order.orderNumber + " waits for its products to reach the server";
-                    continue;
-                }
-                // Sent again as it first went: the server answers only the same request under its key.
-                const QJsonObject body = rule.content(orderBodyOf(order, *lines));
-                const QJsonObject answer = co_await RemoteOrderService::createOrder(body, token, rule.key());
-                if (!self) {
-                    co_return;
-                }
-                if (answer.value(QStringLiteral("success")).toBool()) {
-                    Order sent = order;
-                    sent.items = *lines;
-                    OrderService::instance().markSent(sent, answeredOrderId(answer));
-                    rule.confirmed();
-                } else {
-                    qWarning().noquote() << "⚠️ Order " + order.orderNumber + " not taken by the server; it stays unsent";
-                }
-            } catch (const TransportError& error) {
-                qWarning().noquote() << "Sync failed for " + order.orderNumber + ": " + AppError::messageOf(error);
-                unreachable = true;
-            } catch (const TimeoutError& error) {
-                qWarning().noquote() << "Sync failed for " + order.orderNumber + ": " + AppError::messageOf(error);
-                unreachable = true;
-            } catch (const std::exception& error) {
-                qWarning().noquote() << "Sync failed for " + order.orderNumber + ": " + AppError::messageOf(error);
-                rule.failed(error);
-                failed = true;
-            }
-            if (!self || unreachable) {
-                // A server that does not answer gets the rest at the next push.
-                co_return;
-            }
-            if (failed) {
-                // A sign-out (a superseded session) or a lost connection ends the push; the rest waits.
-                failed = false;
-                const bool canGoOn = co_await NetworkHelper::canSync();
-                if (!self || !canGoOn) {
-                    co_return;
-                }
-            }
-        }
-    }
+SyncedListBase& PosProvider::orderPush() {
+    return *_orders;
 }
 
 // --- Held sales ---------------------------------------------------------------------------------

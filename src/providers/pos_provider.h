@@ -17,7 +17,8 @@
 #include <QStringList>
 #include <optional>
 
-class SerialRun;
+class OrderPush;
+class SyncedListBase;
 
 // The till's state: the active products it offers with the grid's filter (a category, a name search
 // or a scanned barcode), the cart, the sale's customer and amounts, and placing the sale as a stored
@@ -187,6 +188,8 @@ public:
     // for the next push. Never raises.
     QCoro::Task<void> syncUnsyncedOrders();
     bool isPushing() const;
+    // The order push (OrderPush).
+    SyncedListBase& orderPush();
 
     bool isLoading() const { return _isLoading; }
     const std::optional<QString>& error() const { return _error; }
@@ -208,9 +211,6 @@ private:
     // Reads the sold products again and puts them in place in the list and the grid.
     void _refreshProducts(const QList<qint64>& ids);
     QString _nextOrderNumber();
-    // One round of the order push, while online and signed in.
-    QCoro::Task<void> _pushRound();
-    QCoro::Task<void> _pushOnce(QString token);
 
     ProductSearch _search;
     QList<int> _filtered; // positions in products(), ascending
@@ -239,5 +239,5 @@ private:
     std::optional<QString> _error;
     qint64 _lastOrderStamp = 0;
 
-    SerialRun* _push;
+    OrderPush* _orders;
 };

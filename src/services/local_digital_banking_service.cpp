@@ -120,6 +120,26 @@ QList<DigitalTransaction> LocalDigitalBankingService::getUnsyncedTransactions() 
     });
 }
 
+QList<DigitalTransaction> LocalDigitalBankingService::getUnsyncedTransactionsAfter(qint64 afterId, int limit) {
+    return StoreErrors::wrap({}, [afterId, limit] {
+        return SqlRows::queryRecords<DigitalTransaction>(
+            DatabaseService::db(),
+            QStringLiteral("SELECT * FROM digital_transactions WHERE isSynced = 0 AND id > ? ORDER BY id LIMIT ?"),
+            {SqlRows::id(afterId), limit});
+    });
+}
+
+std::optional<DigitalTransaction> LocalDigitalBankingService::getTransactionById(qint64 id) {
+    return StoreErrors::wrap({}, [id]() -> std::optional<DigitalTransaction> {
+        const std::optional<RowMap> row = SqlRows::queryOne(
+            DatabaseService::db(), QStringLiteral("SELECT * FROM digital_transactions WHERE id = ?"), {SqlRows::id(id)});
+        if (!row) {
+            return std::nullopt;
+        }
+        return DigitalTransaction::fromMap(*row);
+    });
+}
+
 Money LocalDigitalBankingService::transferPayouts(const QDateTime& from, const std::optional<QDateTime>& to,
                                                   std::optional<qint64> userId) {
     return StoreErrors::wrap(QStringLiteral("Transfer totals failed: "), [&] {

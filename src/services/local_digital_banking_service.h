@@ -48,6 +48,9 @@ public:
     // larger than the balance). Answers true.
     bool processTransaction(const DigitalTransaction& transaction);
     QList<DigitalTransaction> getUnsyncedTransactions();
+    // At most `limit` unsynced transfers whose local id is above `afterId`, by id.
+    QList<DigitalTransaction> getUnsyncedTransactionsAfter(qint64 afterId, int limit);
+    std::optional<DigitalTransaction> getTransactionById(qint64 id);
     // The cash the drawer handed customers for the "Cash In" transfers recorded from one moment to
     // the other (now when none is given), both included: their amounts (DigitalTransferTerms). With a
     // user: the transfers that user sold, and those of no known user (from the server, or sold before

@@ -4,9 +4,9 @@
 
 #include <QList>
 
-// The families of the account server's full backup, in the order a restore fills them: each table
-// with the reader its own pull uses, so that a restored row is what a pull would have stored. The
-// service records of the mobile load never reach the server, so a restore keeps them.
+// The tables of the account server's full backup, in the order a restore fills them, each with the
+// reader its own pull uses (FamilyTables), so that a restored row is what a pull would have stored.
+// The service records of the mobile load never reach the server, so a restore keeps them.
 namespace BackupFamilies {
 
 const QList<BackupFamily>& all();

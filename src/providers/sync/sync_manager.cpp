@@ -6,48 +6,17 @@
 #include "core/security/token_events.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
+#include "providers/sync/family_pushes.h"
 #include "providers/sync/queued_deletion.h"
 #include "services/database/database_service.h"
-#include "services/local_barcode_service.h"
-#include "services/local_cash_transaction_service.h"
-#include "services/local_category_service.h"
-#include "services/local_customer_service.h"
-#include "services/local_digital_banking_service.h"
-#include "services/local_employee_service.h"
 #include "services/local_pending_delete_service.h"
-#include "services/local_product_service.h"
-#include "services/local_purchase_service.h"
-#include "services/local_service_module_service.h"
-#include "services/local_settings_service.h"
-#include "services/local_shift_service.h"
-#include "services/local_supplier_ledger_service.h"
-#include "services/local_supplier_service.h"
-#include "services/local_user_service.h"
-#include "services/order_service.h"
 
 #include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
 
 const QStringList& SyncManager::familyOrder() {
-    static const QStringList order{QStringLiteral("products"),
-                                   QStringLiteral("categories"),
-                                   QStringLiteral("customers"),
-                                   QStringLiteral("suppliers"),
-                                   QStringLiteral("employees"),
-                                   QStringLiteral("purchases"),
-                                   QStringLiteral("orders"),
-                                   QStringLiteral("shifts"),
-                                   QStringLiteral("barcodes"),
-                                   QStringLiteral("cash"),
-                                   QStringLiteral("digital accounts"),
-                                   QStringLiteral("digital transactions"),
-                                   QStringLiteral("SIMs"),
-                                   QStringLiteral("SIM packages"),
-                                   QStringLiteral("users"),
-                                   QStringLiteral("settings"),
-                                   QStringLiteral("supplier ledger"),
-                                   QStringLiteral("stock movements")};
+    static const QStringList order = FamilyPushes::order();
     return order;
 }
 
@@ -215,26 +184,9 @@ QCoro::Task<void> SyncManager::safe(QString family, PushStep step) {
 
 void SyncManager::prepareStores() {
     DatabaseService::instance().database();
-    const std::function<void()> inits[] = {[] { LocalProductService::instance().init(); },
-                                           [] { LocalCategoryService::instance().init(); },
-                                           [] { LocalCustomerService::instance().init(); },
-                                           [] { LocalSupplierService::instance().init(); },
-                                           [] { LocalEmployeeService::instance().init(); },
-                                           [] { LocalPurchaseService::instance().init(); },
-                                           [] { OrderService::instance().init(); },
-                                           [] { LocalShiftService::instance().init(); },
-                                           [] { LocalBarcodeService::instance().init(); },
-                                           [] { LocalCashTransactionService::instance().init(); },
-                                           [] { LocalDigitalBankingService::instance().init(); },
-                                           [] { LocalServiceModuleService::instance().init(); },
-                                           [] { LocalSettingsService::instance().init(); },
-                                           [] { LocalUserService::instance().init(); },
-                                           [] {
-                                               LocalSupplierLedgerService::instance().init();
-                                           }};
-    for (const auto& init : inits) {
+    for (const FamilyPush& family : FamilyPushes::all()) {
         try {
-            init();
+            family.prepareStore();
         } catch (const std::exception& error) {
             qWarning().noquote() << "⚠️ Sync step failed: " + LogRedaction::failureForLog(error);
         }

@@ -3,12 +3,12 @@
 #include "core/shell/app_error.h"
 #include "core/values/server_id.h"
 #include "providers/sync/create_rule.h"
-#include "providers/sync/serial_run.h"
 #include "providers/sync/sync_report.h"
+#include "providers/sync/synced_list_base.h"
 #include "providers/sync/synced_rows.h"
-#include "services/idempotency_key.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_service.h"
+#include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
 
@@ -42,87 +42,6 @@ template <typename Row> auto creationOf(const Row& row) {
 class RowRefused : public AppError {
 public:
     using AppError::AppError;
-};
-
-// What every synchronised list shares whatever its rows: the loading flag, the error text, the one
-// runner of the family's push and the one of its first-run pull, the rows whose send is under way,
-// and what listeners hear. See SyncedList.
-class SyncedListBase : public QObject {
-    Q_OBJECT
-public:
-    // How a row of the list changed, for the views built on it.
-    enum class Patch { replaced, inserted, removed };
-
-    bool isLoading() const { return _loads > 0; }
-    // Whether the rows were read from the table at least once.
-    bool loaded() const { return _loaded; }
-    bool isPushing() const { return _pushRun->isRunning(); }
-    const std::optional<QString>& error() const { return _error; }
-
-    // The family's push: every unsent row to the account server, one push at a time. A caller that
-    // comes while a push runs joins it (the push goes round once more for what was written meanwhile)
-    // and returns when it ended. Answers whether it could run (online and signed in) and how many rows
-    // are still unsent. Raises only a failure to list the unsent rows (to the caller that started it).
-    virtual QCoro::Task<SyncReport> push() = 0;
-    // Rows of the family not yet on the server. Raises the store's failure.
-    virtual int unsentCount() = 0;
-    // Pulls when the table is empty, then reads the table on the database reader's thread. Answers
-    // whether the rows were read.
-    virtual QCoro::Task<bool> load() = 0;
-    // How many rows the list holds.
-    virtual qsizetype rowCount() const = 0;
-
-signals:
-    // The loading flag, the error text or the rows changed.
-    void changed();
-    // The rows are about to be replaced as a whole / were replaced (a load).
-    void rowsAboutToBeReplaced();
-    void rowsReplaced();
-    // One row is about to change / changed at this position of the rows (for a removal: where it
-    // was; for an insertion: where it goes).
-    void rowAboutToBePatched(SyncedListBase::Patch patch, int position);
-    void rowPatched(SyncedListBase::Patch patch, int position);
-    // A push ended.
-    void pushFinished();
-
-protected:
-    explicit SyncedListBase(QObject* parent);
-
-    // Counts a row as being sent for as long as it lives: a push leaves the row alone meanwhile, and
-    // a write's own send leaves it to the one under way.
-    class Flight {
-    public:
-        Flight(SyncedListBase* list, qint64 id);
-        ~Flight();
-        Flight(const Flight&) = delete;
-        Flight& operator=(const Flight&) = delete;
-
-    private:
-        QPointer<SyncedListBase> _list;
-        qint64 _id;
-    };
-
-    bool inFlight(qint64 id) const { return _inFlight.contains(id); }
-    SerialRun* pushRun() const { return _pushRun; }
-    SerialRun* pullRun() const { return _pullRun; }
-    void clearError();
-    // Keeps the message as the error text and tells the listeners.
-    void setError(const QString& message);
-
-    int _loads = 0;
-    // The number of the last load started: only that one sets the rows.
-    quint64 _lastLoad = 0;
-    // Rows patched while a load read the table: patched again when it ends.
-    QSet<qint64> _patchedWhileLoading;
-    // Whether the last round of the push found the computer online with a token.
-    bool _pushedOnline = false;
-    bool _loaded = false;
-
-private:
-    std::optional<QString> _error;
-    QHash<qint64, int> _inFlight;
-    SerialRun* _pushRun;
-    SerialRun* _pullRun;
 };
 
 // The one shape of a state holder's synchronised table: its rows as stored here, the first-run pull,
@@ -210,6 +129,11 @@ protected:
     List readAllNow() { return tableRead()(DatabaseService::db()); }
     virtual std::optional<Row> readOne(qint64 id) = 0;
     virtual QList<Row> readUnsent() = 0;
+    // The unsent rows a push sends in one round, after the last row of the round before (none: the
+    // first); an empty page ends the push. The common way: all of them at once.
+    virtual QList<Row> readUnsentPage(std::optional<qint64> afterId) {
+        return afterId ? QList<Row>() : readUnsent();
+    }
     virtual int countUnsent() { return static_cast<int>(readUnsent().size()); }
     // The checks and the write of a new row (unsynced, without ids); answers its local id. A check that
     // fails raises RowRefused.
@@ -252,6 +176,9 @@ protected:
     // The server's answer to a create, holding the new row's "id". The create goes under the row's
     // key (IdempotencyKey::forRow of the family's table, the row's id and creation time).
     virtual QCoro::Task<QJsonObject> createOnServer(Row row, QString token) = 0;
+    // Whether the server took a create, by its answer: the common way, when it gives the row's id.
+    // A family whose answer confirms without an id marks the row sent without one.
+    virtual bool tookCreate(const QJsonObject& answer) const { return ServerId::of(answer).has_value(); }
     // What a create sends of the row, kept while its answer is not in (CreateRule); the common way:
     // the row as stored.
     virtual QJsonObject sentContentOf(const Row& row) const {
@@ -305,6 +232,8 @@ protected:
         Q_UNUSED(row);
         return false;
     }
+    // After one row failed (not a failure that ends the push): whether the push goes on to the next.
+    virtual QCoro::Task<bool> goesOnAfterFailure() { co_return true; }
     // Sends the rows of a round and appends the local id of each one the server took to sent. The
     // common way sends them one at a time through sendRow.
     virtual QCoro::Task<void> sendRows(QList<Row> rows, QString token, QList<qint64>* sent);
@@ -742,26 +671,31 @@ template <typename Row, typename List> QCoro::Task<void> SyncedList<Row, List>::
     if (!self) {
         co_return;
     }
-    const QList<Row> unsent = readUnsent();
-    if (unsent.isEmpty()) {
-        co_return;
-    }
-    co_await beforePush(unsent, *bearer);
-    if (!self) {
-        co_return;
-    }
-    QList<Row> ready;
-    for (const Row& row : unsent) {
-        if (row.id && !inFlight(*row.id) && !waits(row)) {
-            ready.append(row);
-        }
-    }
     QList<qint64> sent;
-    try {
-        co_await sendRows(ready, *bearer, &sent);
-    } catch (const std::exception& error) {
-        if (self) {
-            qWarning().noquote() << pushFailureLabel() + failureForLog(error);
+    std::optional<qint64> afterId;
+    for (bool goesOn = true; goesOn && self;) {
+        const QList<Row> unsent = readUnsentPage(afterId);
+        if (unsent.isEmpty()) {
+            break;
+        }
+        afterId = unsent.constLast().id.value_or(0);
+        co_await beforePush(unsent, *bearer);
+        if (!self) {
+            co_return;
+        }
+        QList<Row> ready;
+        for (const Row& row : unsent) {
+            if (row.id && !inFlight(*row.id) && !waits(row)) {
+                ready.append(row);
+            }
+        }
+        try {
+            co_await sendRows(ready, *bearer, &sent);
+        } catch (const std::exception& error) {
+            goesOn = false;
+            if (self && dynamic_cast<const PushEnded*>(&error) == nullptr) {
+                qWarning().noquote() << pushFailureLabel() + failureForLog(error);
+            }
         }
     }
     if (self && !sent.isEmpty()) {
@@ -830,18 +764,26 @@ QCoro::Task<void> SyncedList<Row, List>::sendRows(QList<Row> rows, QString token
         }
         const Flight flight(this, id);
         SendOutcome outcome = SendOutcome::unsent;
+        bool failed = false;
         try {
             outcome = co_await sendRow(*row, token);
         } catch (const std::exception& error) {
             if (SyncedRows::endsThePush(error)) {
                 throw;
             }
+            failed = true;
             if (self) {
                 qWarning().noquote() << rowFailureLabel(*row) + failureForLog(error);
             }
         }
         if (!self || outcome == SendOutcome::holderGone) {
             co_return;
+        }
+        if (failed) {
+            const bool goesOn = co_await goesOnAfterFailure();
+            if (!self || !goesOn) {
+                throw PushEnded();
+            }
         }
         if (outcome == SendOutcome::sent) {
             sent->append(id);
@@ -881,12 +823,19 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
             co_return SendOutcome::holderGone;
         }
         serverId = ServerId::of(answer);
-        if (!serverId) {
-            qWarning().noquote() << QStringLiteral(
-                                        "⚠️ %1 %2 not given an id by the server: stays unsynced")
+        if (!tookCreate(answer)) {
+            qWarning().noquote() << QStringLiteral("⚠️ %1 %2 %3 by the server: stays unsynced")
                                         .arg(_words.noun)
-                                        .arg(id);
+                                        .arg(id)
+                                        .arg(serverId ? QStringLiteral("not taken")
+                                                      : QStringLiteral("not given an id"));
             co_return SendOutcome::unsent;
+        }
+        if (!serverId) {
+            // Taken without an id: the row is the server's, which names it no other way.
+            markSent(sending, std::nullopt);
+            rule.confirmed();
+            co_return SendOutcome::sent;
         }
         const CreateRule::Adoption adoption = co_await CreateRule::adopt(_words.entity, *serverId, token);
         if (!self) {

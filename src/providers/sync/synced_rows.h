@@ -1,7 +1,7 @@
 #pragma once
 
-#include "providers/sync/pulled_rows.h"
 #include "providers/sync/serial_run.h"
+#include "services/pulled_rows.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -11,6 +11,12 @@
 #include <QString>
 #include <exception>
 #include <optional>
+
+// Ends a push after a row failed, when the family says the rest cannot go (a session signed out).
+class PushEnded : public std::exception {
+public:
+    const char* what() const noexcept override { return "the push cannot go on"; }
+};
 
 // The small steps that the synchronised lists (SyncedList) and the holders' other pushes take alike.
 namespace SyncedRows {

@@ -1,6 +1,7 @@
 #include "services/database/database_schema.h"
 
 #include "core/shell/app_error.h"
+#include "services/database/family_tables.h"
 #include "services/database/order_figures_index.h"
 #include "services/database/order_lines_table.h"
 
@@ -417,8 +418,11 @@ const QHash<QString, QString>& columnDefinitions() {
     return definitions;
 }
 
-const QStringList supplierLedgerTables{QStringLiteral("supplier_payments"), QStringLiteral("supplier_credit_notes"),
-                                       QStringLiteral("supplier_returns"), QStringLiteral("supplier_return_items")};
+// The four tables of the supplier ledger, as its family lists them.
+const QStringList& supplierLedgerTables() {
+    static const QStringList tables = FamilyTables::tablesOf(QStringLiteral("supplier ledger"));
+    return tables;
+}
 
 void run(SQLite::Database& db, const QString& sql) {
     db.exec(sql.toStdString());
@@ -441,7 +445,7 @@ const QStringList& DatabaseSchema::additiveTables() {
     static const QStringList tables =
         QStringList{QStringLiteral("held_carts"), QStringLiteral("pending_deletes"),
                     QStringLiteral("stock_movements")} +
-        supplierLedgerTables + QStringList{QStringLiteral("app_meta"), QStringLiteral("request_keys")};
+        supplierLedgerTables() + QStringList{QStringLiteral("app_meta"), QStringLiteral("request_keys")};
     return tables;
 }
 
@@ -527,7 +531,7 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     addColumnIfMissing(db, QStringLiteral("purchases"), QStringLiteral("supplierServerId"),
                        QStringLiteral("INTEGER"));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_movements_product ON stock_movements(productId)"));
-    for (const QString& table : supplierLedgerTables) {
+    for (const QString& table : supplierLedgerTables()) {
         run(db, createIfNotExistsStatement(table));
     }
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_pay_supplier ON supplier_payments(supplierId)"));
@@ -546,13 +550,7 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
           "CREATE INDEX IF NOT EXISTS idx_generated_barcodes_product ON generated_barcodes(productId)",
           "CREATE INDEX IF NOT EXISTS idx_orders_user_created ON orders(userId, createdOn)",
           "CREATE INDEX IF NOT EXISTS idx_orders_created ON orders(createdOn)",
-          "CREATE INDEX IF NOT EXISTS idx_orders_unsynced ON orders(isSynced) WHERE isSynced = 0",
-          "CREATE INDEX IF NOT EXISTS idx_products_unsynced ON products(isSynced) WHERE isSynced = 0",
           "CREATE INDEX IF NOT EXISTS idx_products_stock ON products(quantity, quantityAlert)",
-          "CREATE INDEX IF NOT EXISTS idx_generated_barcodes_unsynced ON generated_barcodes(isSynced) "
-          "WHERE isSynced = 0",
-          "CREATE INDEX IF NOT EXISTS idx_stock_movements_unsynced ON stock_movements(isSynced) "
-          "WHERE isSynced = 0",
           "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_items(purchaseId)",
           "CREATE INDEX IF NOT EXISTS idx_purchases_supplier ON purchases(supplierId)",
           "CREATE INDEX IF NOT EXISTS idx_purchases_supplier_server ON purchases(supplierServerId) "
@@ -563,14 +561,11 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
         }
     }
     // The count of rows still to send reads only those rows, on every table that is sent.
-    for (const char* table :
-         {"customers", "suppliers", "employees", "categories", "purchases", "shifts", "settings", "sims",
-          "sim_packages", "digital_accounts", "digital_transactions", "cash_transactions", "users",
-          "supplier_payments", "supplier_credit_notes", "supplier_returns"}) {
+    for (const QString& table : FamilyTables::sentTables()) {
         try {
             db.exec(QStringLiteral(
                         "CREATE INDEX IF NOT EXISTS idx_%1_unsynced ON %1(isSynced) WHERE isSynced = 0")
-                        .arg(QLatin1String(table))
+                        .arg(table)
                         .toStdString());
         } catch (const std::exception&) {
         }
@@ -582,7 +577,7 @@ void DatabaseSchema::ensureStockMovementsTable(SQLite::Database& db) {
 }
 
 void DatabaseSchema::ensureSupplierLedgerTables(SQLite::Database& db) {
-    for (const QString& table : supplierLedgerTables) {
+    for (const QString& table : supplierLedgerTables()) {
         run(db, createIfNotExistsStatement(table));
     }
 }

@@ -4,6 +4,7 @@
 #include "services/database/busy_wait.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_schema.h"
+#include "services/database/family_tables.h"
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"
 #include "services/idempotency_key.h"
@@ -21,15 +22,6 @@ const QStringList businessTables{QStringLiteral("products"),  QStringLiteral("cu
                                  QStringLiteral("suppliers"), QStringLiteral("orders"),
                                  QStringLiteral("purchases"), QStringLiteral("employees"),
                                  QStringLiteral("categories")};
-
-const QStringList syncedTables{
-    QStringLiteral("products"),           QStringLiteral("customers"),         QStringLiteral("suppliers"),
-    QStringLiteral("employees"),          QStringLiteral("categories"),        QStringLiteral("orders"),
-    QStringLiteral("purchases"),          QStringLiteral("shifts"),            QStringLiteral("settings"),
-    QStringLiteral("generated_barcodes"), QStringLiteral("sims"),              QStringLiteral("sim_packages"),
-    QStringLiteral("digital_accounts"),   QStringLiteral("digital_transactions"),
-    QStringLiteral("cash_transactions"),  QStringLiteral("users"),             QStringLiteral("supplier_payments"),
-    QStringLiteral("supplier_credit_notes"), QStringLiteral("supplier_returns"), QStringLiteral("stock_movements")};
 
 // Why a file cannot be used, in words for the shopkeeper, from the failure of the open.
 QString openFailure(const QString& path, const std::exception& error) {
@@ -241,7 +233,7 @@ bool DatabaseService::holdsShopRows() {
 
 int DatabaseService::pendingSyncCount() {
     qint64 total = 0;
-    for (const QString& table : syncedTables) {
+    for (const QString& table : FamilyTables::sentTables()) {
         total += countOf(table, QStringLiteral(" WHERE isSynced = 0"));
         // A row deleted here whose create went without an answer waits for its deletion there.
         if (hasTable(table)) {

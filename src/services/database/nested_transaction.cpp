@@ -1,6 +1,7 @@
 #include "services/database/nested_transaction.h"
 
 #include "services/database/database_service.h"
+#include "services/database/prepared_statement.h"
 #include "services/database/statement_cache.h"
 
 #include <SQLiteCpp/Database.h>

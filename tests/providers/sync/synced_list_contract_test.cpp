@@ -8,6 +8,7 @@
 #include "providers/customer_provider.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/employee_provider.h"
+#include "providers/pos_provider.h"
 #include "providers/product_provider.h"
 #include "providers/purchase_provider.h"
 #include "providers/service_module_provider.h"
@@ -28,6 +29,7 @@
 #include "services/local_service_module_service.h"
 #include "services/local_shift_service.h"
 #include "services/local_supplier_service.h"
+#include "services/order_service.h"
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/held_reader.h"
@@ -72,6 +74,8 @@ public:
     virtual DevFault createAnswer(const QByteArray& id) const {
         return fault(200, "{\"success\":true,\"id\":" + id + "}");
     }
+    // Whether the server's "success" takes a create even when the answer gives no id it can read.
+    virtual bool takenWithoutId() const { return false; }
     // How many rows one create request carried.
     virtual int rowsIn(const DevRecordedRequest& request) const {
         Q_UNUSED(request);
@@ -455,7 +459,95 @@ private:
     QPointer<BarcodeProvider> _holder = new BarcodeProvider(nullptr);
 };
 
+// A family written elsewhere and only pushed by its holder: never changed nor deleted, and taken by
+// the server's "success".
+class PushOnlyProbe : public HolderProbe {
+public:
+    bool edits() const override { return false; }
+    void edit(qint64 id) override { Q_UNUSED(id); }
+    QCoro::Task<bool> remove(qint64 id) override {
+        Q_UNUSED(id);
+        co_return false;
+    }
+    bool takenWithoutId() const override { return true; }
+};
+
+// The till's orders.
+class OrderProbe final : public PushOnlyProbe {
+public:
+    OrderProbe() { OrderService::instance().init(); }
+    ~OrderProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->orderPush(); }
+    Places places() const override {
+        return {QStringLiteral("orders"), QStringLiteral("orders"), QStringLiteral("/orders"), QString(),
+                QStringLiteral("order")};
+    }
+    // A sale of one product the server knows.
+    qint64 storeUnsent(int n) override {
+        Order order;
+        order.orderNumber = QStringLiteral("ORD-%1").arg(n);
+        order.items = {{{QStringLiteral("productId"), 9000 + n},
+                        {QStringLiteral("productName"), QStringLiteral("Tea")},
+                        {QStringLiteral("price"), 100.0},
+                        {QStringLiteral("quantity"), 1},
+                        {QStringLiteral("total"), 100.0},
+                        {QStringLiteral("type"), QStringLiteral("product")}}};
+        order.subtotal = order.totalAmount = order.cashReceived = 100;
+        order.paymentMethod = QStringLiteral("Cash");
+        order.status = QStringLiteral("completed");
+        return OrderService::instance().addOrder(order);
+    }
+
+private:
+    QPointer<PosProvider> _holder = new PosProvider;
+};
+
+// The transfers the till recorded, pushed by the wallet holder under their account's server id.
+class TransferProbe final : public PushOnlyProbe {
+public:
+    TransferProbe() { LocalDigitalBankingService::instance().init(); }
+    ~TransferProbe() override { delete _holder.data(); }
+    QObject* holder() override { return _holder; }
+    SyncedListBase& family() override { return _holder->transactionRows(); }
+    Places places() const override {
+        return {QStringLiteral("digital_transactions"), QStringLiteral("digital_transactions"),
+                QStringLiteral("/finance/digital-transactions"), QString(), QStringLiteral("digital_transaction")};
+    }
+    // A transfer on the shop's one account, which is sent first (while the server can be reached).
+    qint64 storeUnsent(int n) override {
+        LocalDigitalBankingService& store = LocalDigitalBankingService::instance();
+        if (!_account) {
+            DigitalAccount account;
+            account.bankName = QStringLiteral("Bank");
+            account.accountTitle = QStringLiteral("Corner Shop");
+            account.accountNumber = QStringLiteral("03001234567");
+            account.balance = 5000;
+            _account = store.addAccount(account);
+            runTask(_holder->syncAccounts());
+        }
+        DigitalTransaction transfer;
+        transfer.accountId = *_account;
+        transfer.type = QStringLiteral("Cash In");
+        transfer.amount = 100 * n;
+        transfer.totalAmount = 100 * n;
+        transfer.paymentMode = QStringLiteral("Account");
+        store.processTransaction(transfer);
+        return store.getUnsyncedTransactions().constLast().id.value();
+    }
+
+private:
+    QPointer<DigitalBankingProvider> _holder = new DigitalBankingProvider;
+    std::optional<qint64> _account;
+};
+
 std::unique_ptr<HolderProbe> probeFor(const QString& name) {
+    if (name == QLatin1String("digital transactions")) {
+        return std::make_unique<TransferProbe>();
+    }
+    if (name == QLatin1String("orders")) {
+        return std::make_unique<OrderProbe>();
+    }
     if (name == QLatin1String("products")) {
         return std::make_unique<ProductProbe>();
     }
@@ -500,7 +592,11 @@ const QStringList holderNames{
     QStringLiteral("suppliers"),    QStringLiteral("purchases"),    QStringLiteral("digital accounts"),
     QStringLiteral("SIMs"),         QStringLiteral("SIM packages"), QStringLiteral("shifts"),
     QStringLiteral("cash entries"), QStringLiteral("products"),     QStringLiteral("barcode labels"),
+    QStringLiteral("orders"),       QStringLiteral("digital transactions"),
 };
+
+// The families whose holder sends rows written elsewhere and shows none.
+const QStringList pushOnlyNames{QStringLiteral("orders"), QStringLiteral("digital transactions")};
 
 // The row's isSynced and server id as stored.
 struct StoredState {
@@ -555,6 +651,16 @@ private:
         QTest::addColumn<QString>("holder");
         for (const QString& name : holderNames) {
             QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+
+    // The holders whose rows are shown, for the cases of the table's reads.
+    static void addListRows() {
+        QTest::addColumn<QString>("holder");
+        for (const QString& name : holderNames) {
+            if (!pushOnlyNames.contains(name)) {
+                QTest::newRow(qPrintable(name)) << name;
+            }
         }
     }
 
@@ -630,6 +736,7 @@ private slots:
     }
 
     // The id a create answers is read one way for every family: a positive whole number below 2^53.
+    // A family whose answer confirms by its "success" is marked sent without an id it cannot read.
     void createAnswers() {
         QFETCH(QString, holder);
         QFETCH(QByteArray, id);
@@ -642,7 +749,7 @@ private slots:
         runTask(probe->family().push());
         const StoredState state = stateOf(probe->places().table, row);
         QCOMPARE(state.serverId.value_or(0), stored);
-        QCOMPARE(state.isSynced, stored != 0 ? 1 : 0);
+        QCOMPARE(state.isSynced, stored != 0 || probe->takenWithoutId() ? 1 : 0);
     }
 
     void aFailedDeleteIsQueued_data() { addHolderRows(); }
@@ -740,7 +847,7 @@ private slots:
         QCOMPARE(stateOf(table, id).isSynced, 1);
     }
 
-    void loadsOnTheReader_data() { addHolderRows(); }
+    void loadsOnTheReader_data() { addListRows(); }
 
     // The read waits for the reader's thread, not the interface thread: while that thread is held
     // the load is under way and the interface goes on; the rows come in once it is free.
@@ -765,7 +872,7 @@ private slots:
         QVERIFY(!probe->family().error());
     }
 
-    void aLoadOvertakenIsDropped_data() { addHolderRows(); }
+    void aLoadOvertakenIsDropped_data() { addListRows(); }
 
     // Two loads at once: only the one started last puts its rows in place.
     void aLoadOvertakenIsDropped() {
@@ -788,7 +895,7 @@ private slots:
         QCOMPARE(probe->family().rowCount(), 2);
     }
 
-    void aFailedReadKeepsTheRows_data() { addHolderRows(); }
+    void aFailedReadKeepsTheRows_data() { addListRows(); }
 
     // A table that cannot be read leaves the rows as they were, with the error text set; the next
     // load reads it again.

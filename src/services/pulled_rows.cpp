@@ -1,4 +1,4 @@
-#include "providers/sync/pulled_rows.h"
+#include "services/pulled_rows.h"
 
 #include "core/values/server_id.h"
 

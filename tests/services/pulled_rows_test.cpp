@@ -1,5 +1,5 @@
 #include "core/values/server_id.h"
-#include "providers/sync/pulled_rows.h"
+#include "services/pulled_rows.h"
 
 #include <QJsonDocument>
 #include <QtTest>

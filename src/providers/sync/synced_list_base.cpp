@@ -1,4 +1,4 @@
-#include "providers/sync/synced_list.h"
+#include "providers/sync/synced_list_base.h"
 
 SyncedListBase::SyncedListBase(QObject* parent)
     : QObject(parent)
