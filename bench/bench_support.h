@@ -43,6 +43,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace bench {
@@ -313,6 +314,25 @@ void queryFirstLetter(benchmark::State& state, const QString& word, Query query)
 // ran, in milliseconds: a heartbeat timer ticks every millisecond and the largest gap between two
 // ticks is kept, from just before the work starts to the first tick after it ended (what ran before
 // its first wait included). A gap is never below the heartbeat's own millisecond.
+// The calling thread's processor time and the times the system took the processor from it while it
+// could still run (involuntary context switches).
+struct ThreadUsage {
+    double cpuMs = 0;
+    long preempted = 0;
+
+    static ThreadUsage now() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        const auto ms = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3;
+        };
+        return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_nivcsw};
+    }
+    ThreadUsage operator-(const ThreadUsage& earlier) const {
+        return {cpuMs - earlier.cpuMs, preempted - earlier.preempted};
+    }
+};
+
 inline double longestInterfaceBlockMs(const std::function<QCoro::Task<void>()>& start) {
     using Clock = std::chrono::steady_clock;
     QEventLoop loop;

@@ -273,7 +273,11 @@ void customersRaw(benchmark::State& state, int days) {
 }
 
 // One keystroke in the search of a year's invoices: the engine filters and sorts the rows it made,
-// off the interface thread; the longest hold of the interface thread is the counter.
+// off the interface thread; the longest hold of the interface thread is the counter. Beside it, the
+// interface thread's own processor time over the keystroke it spent most on ("maxCpuMs", the
+// heartbeat's ticks included) and how often the system took the processor from it during the
+// keystroke of the longest hold ("preempted"): a hold far longer than the thread's own time is a wait
+// for a processor on a loaded machine, not work of the program.
 void invoiceSearchKeystroke(benchmark::State& state) {
     ReportsProvider& engine = reportEngine();
     engine.setDateRange(reportPeriod(365, 0));
@@ -281,17 +285,28 @@ void invoiceSearchKeystroke(benchmark::State& state) {
     const QStringList typed{QStringLiteral("O"),       QStringLiteral("OR"),   QStringLiteral("ORD-00"),
                             QStringLiteral("ORD-000"), QStringLiteral("walk"), QString()};
     double longest = 0;
+    double busiest = 0;
+    double preemptedAtLongest = 0;
     int next = 0;
     for (auto _ : state) {
         const QString text = typed.at(next);
         next = (next + 1) % typed.size();
-        longest = std::max(longest, bench::longestInterfaceBlockMs([&engine, text]() -> QCoro::Task<void> {
-                               engine.setSearch(text);
-                               return engine.prepare(ReportType::invoice);
-                           }));
+        const bench::ThreadUsage before = bench::ThreadUsage::now();
+        const double block = bench::longestInterfaceBlockMs([&engine, text]() -> QCoro::Task<void> {
+            engine.setSearch(text);
+            return engine.prepare(ReportType::invoice);
+        });
+        const bench::ThreadUsage used = bench::ThreadUsage::now() - before;
+        busiest = std::max(busiest, used.cpuMs);
+        if (block > longest) {
+            longest = block;
+            preemptedAtLongest = static_cast<double>(used.preempted);
+        }
     }
     engine.setSearch(QString());
     state.counters["maxBlockMs"] = longest;
+    state.counters["maxCpuMs"] = busiest;
+    state.counters["preempted"] = preemptedAtLongest;
 }
 
 // One sale as the till places it, timed: the longest so far is kept.

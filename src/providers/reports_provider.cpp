@@ -30,6 +30,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <atomic>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -126,19 +127,24 @@ QCoro::Task<std::shared_ptr<const ReportLineSums>> readLineSums(std::optional<Da
     std::function<std::shared_ptr<const ReportLineSums>(SQLite::Database&)> read =
         [period, base, stop](SQLite::Database& db) {
             auto sums = std::make_shared<ReportLineSums>();
-            sums->lines = LocalReportService::lineTotals(db, period, base->productDictionary.places(), stop);
+            sums->lines = LocalReportService::lineTotals(db, period, base->productDictionary->places(), stop);
             sums->orders = LocalReportService::orderFigures(db, period, stop);
             return std::shared_ptr<const ReportLineSums>(std::move(sums));
         };
     co_return co_await DatabaseReader::read(std::move(read));
 }
 
-// Runs the work on the shared pool of worker threads and answers what it made, moved out of the
-// future (a year's shown rows are millions of indexes: copying them would hold the interface thread).
+// Runs the work on the shared pool of worker threads and answers what it made, moved out to the
+// interface thread (a year's shown rows are millions of indexes: copying them would hold it). The
+// future carries no value: awaiting a future of a value copies that value.
 template <typename T> QCoro::Task<T> onWorker(std::function<T()> work) {
-    QFuture<T> running = QtConcurrent::run(std::move(work));
+    auto made = std::make_shared<std::optional<T>>();
+    QFuture<void> running = QtConcurrent::run([work = std::move(work), made] { made->emplace(work()); });
     co_await running;
-    co_return running.takeResult();
+    if (!*made) {
+        throw std::runtime_error("The report's work ended without a result");
+    }
+    co_return std::move(**made);
 }
 
 // A table of a report made from what its period's reads give, read on the database reader's thread
@@ -264,29 +270,17 @@ QCoro::Task<void> ReportsProvider::loadAll() {
         co_return;
     }
     std::shared_ptr<const ReportBase> previous = d->base;
+    // Only the file's state is read here: each list is read when a report that needs it is asked for.
     std::function<std::shared_ptr<const ReportBase>(SQLite::Database&)> read =
         [previous](SQLite::Database& db) -> std::shared_ptr<const ReportBase> {
         const LocalReportService::DataVersion version = LocalReportService::dataVersion(db);
-        if (previous && previous->failed.isEmpty() && previous->version == version) {
-            // Nothing was written since: the lists and every report made from them still hold.
-            return previous;
+        if (previous && previous->version == version) {
+            // Nothing was written since: the lists and every report made from them still hold; the
+            // lists that could not be read are read again.
+            return previous->failed.isEmpty() ? previous : previous->withoutFailed();
         }
         auto base = std::make_shared<ReportBase>();
         base->version = version;
-        const auto guarded = [&base](const char* name, const auto& readList) {
-            try {
-                readList();
-            } catch (const std::exception& error) {
-                qWarning().noquote() << QStringLiteral("ReportsProvider load %1 failed: %2")
-                                            .arg(QString::fromLatin1(name), AppError::messageOf(error));
-                base->failed.append(QString::fromLatin1(name));
-            }
-        };
-        guarded("products", [&] { base->products = LocalReportService::products(db); });
-        guarded("purchases", [&] { base->purchases = LocalReportService::purchases(db); });
-        guarded("suppliers", [&] { base->suppliers = LocalReportService::suppliers(db); });
-        guarded("customers", [&] { base->customers = LocalReportService::customers(db); });
-        base->index();
         return base;
     };
     std::shared_ptr<const ReportBase> base;
@@ -303,8 +297,8 @@ QCoro::Task<void> ReportsProvider::loadAll() {
     if (!base) {
         qWarning().noquote() << "ReportsProvider load failed: " + failure;
         auto empty = std::make_shared<ReportBase>();
-        empty->failed = QStringList{QStringLiteral("products"), QStringLiteral("purchases"), QStringLiteral("suppliers"),
-                                    QStringLiteral("customers")};
+        empty->read = ReportBase::allLists;
+        empty->failed = ReportBase::namesOf(ReportBase::allLists);
         base = empty;
     }
     d->base = base;
@@ -459,9 +453,55 @@ QCoro::Task<void> ReportsProvider::refresh(ReportType type) {
     co_await refreshView(type);
 }
 
+QCoro::Task<bool> ReportsProvider::ensureLists(unsigned lists) {
+    QPointer<ReportsProvider> self(this);
+    // A load of another state of the file that lands meanwhile asks for the lists of that state: a few
+    // tries, then the report waits for the next load.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::shared_ptr<const ReportBase> before = d->base;
+        if ((before->read & lists) == lists) {
+            co_return true;
+        }
+        std::function<std::shared_ptr<const ReportBase>(SQLite::Database&)> read =
+            [before, lists](SQLite::Database& db) {
+                return before->withLists(db, lists);
+            };
+        std::shared_ptr<const ReportBase> fresh;
+        try {
+            fresh = co_await DatabaseReader::read(std::move(read));
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "ReportsProvider load failed: " + AppError::messageOf(error);
+            auto failed = std::make_shared<ReportBase>(*before);
+            failed->failed.append(ReportBase::namesOf(lists & ~before->read));
+            failed->read |= lists;
+            fresh = failed;
+        }
+        if (!self) {
+            co_return false;
+        }
+        const std::shared_ptr<const ReportBase> now = d->base;
+        if (now->version == fresh->version) {
+            // Another report may have read other lists of this state meanwhile: both are kept.
+            d->base = now == before ? fresh : now->merged(*fresh);
+        } else if (now == before) {
+            // The file changed since the last load: the lists read now are of its state now.
+            d->base = fresh;
+        }
+        if (!fresh->failed.isEmpty() && !d->loading) {
+            composeError();
+            emit changed();
+        }
+    }
+    co_return (d->base->read & lists) == lists;
+}
+
 QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
     QPointer<ReportsProvider> self(this);
     if (!d->base) {
+        co_return false;
+    }
+    const bool listsRead = co_await ensureLists(ReportBase::listsOf(type));
+    if (!self || !listsRead) {
         co_return false;
     }
     const std::shared_ptr<const ReportBase> base = d->base;

@@ -17,8 +17,9 @@
 // direction, the inventory's category, all kept for the life of the program) and every report's rows
 // and figures for that state.
 //
-// A load (loadAll) reads the products, purchases, suppliers and customers on the database reader's
-// thread. The orders are never read whole: each report reads its period's orders (or their item
+// A load (loadAll) notes the file's state; the products, purchases, suppliers and customers are read
+// on the database reader's thread only when a report that needs them is asked for, and kept for that
+// state. The orders are never read whole: each report reads its period's orders (or their item
 // lines, kept in the order_lines table) in short slices on that thread, adds them up into its rows,
 // and keeps them for the state they were made for: the file's data version (an unchanged file reuses
 // them), the period and the category. The search and the sort work on those rows on another thread;
@@ -179,6 +180,7 @@ private:
     QCoro::Task<void> refreshWatched();
     QCoro::Task<void> refreshViews();
     QCoro::Task<void> refresh(ReportType type);
+    QCoro::Task<bool> ensureLists(unsigned lists);
     QCoro::Task<bool> ensureTable(ReportType type);
     QCoro::Task<void> refreshView(ReportType type);
     void startRefresh(ReportType type);

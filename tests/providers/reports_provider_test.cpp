@@ -672,6 +672,7 @@ private slots:
         engine->setDateRange(marchFirstWeeks);
         engine->watch(ReportType::sales);
         engine->watch(ReportType::purchase);
+        engine->watch(ReportType::customers);
         runTask(engine->loadAll());
         QCOMPARE(engine->error(), std::optional<QString>(error));
         QVERIFY(log.mentions(QStringLiteral("ReportsProvider load ")));
@@ -873,6 +874,61 @@ private slots:
         }
         QTRY_VERIFY(reports.isReady(ReportType::invoice));
         QCOMPARE(reports.invoiceTotalCount(), 1);
+    }
+
+    // The lists a report is made from are read when it is first asked for, from the file as it is
+    // then: a report asked for after a report of no list was made shows what was written since, and a
+    // load after a later write shows that too.
+    void reportAskedLaterSeesItsList_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("inventory, from the products") << int(ReportType::inventory);
+        QTest::newRow("purchases") << int(ReportType::purchase);
+        QTest::newRow("suppliers, with the purchases") << int(ReportType::supplier);
+        QTest::newRow("customers") << int(ReportType::customers);
+    }
+
+    void reportAskedLaterSeesItsList() {
+        QFETCH(int, type);
+        const auto writeOneOfEach = [](int n) {
+            const QString name = QStringLiteral("Row %1").arg(n);
+            storeReportProduct(name, QStringLiteral("SKU-%1").arg(n), QStringLiteral("Tea"),
+                               QStringLiteral("B"), 1, 10);
+            const qint64 supplier = storeReportContact(QStringLiteral("suppliers"), name, QStringLiteral("S"),
+                                                       QStringLiteral("0300"), QStringLiteral("Lahore"));
+            storeReportPurchase({QStringLiteral("PO-%1").arg(n), supplier, name + QStringLiteral(" S"),
+                                 at("2025-03-02T00:00:00.000"), 10, 0, 10, QStringLiteral("received"),
+                                 at("2025-03-02T00:00:00.000")});
+            storeReportContact(QStringLiteral("customers"), name, QStringLiteral("C"), QStringLiteral("0301"),
+                               QStringLiteral("Lahore"));
+        };
+        // Made first: a report of no list.
+        ReportsProvider& reports = ready(ReportType::invoice);
+        writeOneOfEach(1);
+        const auto report = static_cast<ReportType>(type);
+        QVERIFY(runTask(reports.whenReady(report)));
+        QCOMPARE(reports.exportRowsOf(report).size(), 1);
+
+        writeOneOfEach(2);
+        runTask(reports.loadAll());
+        QVERIFY(runTask(reports.whenReady(report)));
+        QCOMPARE(reports.exportRowsOf(report).size(), 2);
+    }
+
+    // Two reports of different lists asked for together both get theirs, and keep them.
+    void reportsOfDifferentListsTogether() {
+        storeReportPurchase({QStringLiteral("PO-1"), 1, QStringLiteral("S"), at("2025-03-02T00:00:00.000"),
+                             10, 0, 10, QStringLiteral("received"), at("2025-03-02T00:00:00.000")});
+        storeReportContact(QStringLiteral("customers"), QStringLiteral("Ali"), QStringLiteral("Khan"),
+                           QStringLiteral("0301"), QStringLiteral("Lahore"));
+        ReportsProvider& reports = ready(ReportType::invoice);
+        int ended = 0;
+        QCoro::connect(reports.prepare(ReportType::purchase), &reports, [&ended] { ++ended; });
+        QCoro::connect(reports.prepare(ReportType::customers), &reports, [&ended] { ++ended; });
+        QTRY_COMPARE(ended, 2);
+        QVERIFY(reports.isReady(ReportType::purchase));
+        QVERIFY(reports.isReady(ReportType::customers));
+        QCOMPARE(reports.purchaseTotalCount(), 1);
+        QCOMPARE(reports.customersTotalCount(), 1);
     }
 };
 

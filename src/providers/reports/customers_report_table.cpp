@@ -13,8 +13,8 @@ CustomersReportTable::build(const QList<LocalReportService::CustomerSpend>& spen
         spendOfKey.insert(spends.at(i).key, i);
         table->totalRevenue += spends.at(i).spent;
     }
-    table->totalCount = base.customers.size();
-    for (const LocalReportService::ContactFacts& customer : base.customers) {
+    table->totalCount = base.customerList.size();
+    for (const LocalReportService::ContactFacts& customer : base.customerList) {
         CustomerRow row;
         row.name = customer.firstName + QLatin1Char(' ') + customer.lastName;
         row.phone = customer.phone;

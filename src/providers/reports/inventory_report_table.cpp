@@ -4,9 +4,9 @@
 
 std::shared_ptr<const InventoryReportTable> InventoryReportTable::build(const ReportBase& base) {
     auto table = std::make_shared<InventoryReportTable>();
-    table->totalProducts = base.products.size();
-    table->rows.reserve(static_cast<size_t>(base.products.size()));
-    for (const LocalReportService::ProductFacts& product : base.products) {
+    table->totalProducts = base.productList.size();
+    table->rows.reserve(static_cast<size_t>(base.productList.size()));
+    for (const LocalReportService::ProductFacts& product : base.productList) {
         InventoryRow row;
         row.sku = product.sku;
         row.name = product.name;

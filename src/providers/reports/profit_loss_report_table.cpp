@@ -17,7 +17,7 @@ ProfitLossReportTable::build(const std::vector<LocalReportService::LineTotal>& l
     auto table = std::make_shared<ProfitLossReportTable>();
     table->salesTotal = orders.total;
     table->purchaseTotal = purchaseTotal;
-    for (const SoldProductGroup& group : groupSoldLines(lines, base.productDictionary)) {
+    for (const SoldProductGroup& group : groupSoldLines(lines, *base.productDictionary)) {
         const ProductDictionary::Product* product = group.product;
         ProfitLossRow row;
         row.name = group.name;

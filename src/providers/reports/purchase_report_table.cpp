@@ -31,7 +31,7 @@ bool PurchaseReportTable::inPeriod(const LocalReportService::PurchaseFacts& purc
 Money PurchaseReportTable::totalOf(const ReportBase& base, const std::optional<DateRange>& period) {
     const PurchasePeriod bounds(period);
     Money total;
-    for (const LocalReportService::PurchaseFacts& purchase : base.purchases) {
+    for (const LocalReportService::PurchaseFacts& purchase : base.purchaseList) {
         if (bounds.holds(purchase)) {
             total += purchase.total;
         }
@@ -43,7 +43,7 @@ std::shared_ptr<const PurchaseReportTable> PurchaseReportTable::build(const Repo
                                                                       const std::optional<DateRange>& period) {
     auto table = std::make_shared<PurchaseReportTable>();
     const PurchasePeriod bounds(period);
-    for (const LocalReportService::PurchaseFacts& purchase : base.purchases) {
+    for (const LocalReportService::PurchaseFacts& purchase : base.purchaseList) {
         if (!bounds.holds(purchase)) {
             continue;
         }

@@ -8,7 +8,7 @@ SalesReportTable::build(const std::vector<LocalReportService::LineTotal>& lines,
     auto table = std::make_shared<SalesReportTable>();
     table->orders = orders;
     const QString none = QStringLiteral("-");
-    const std::vector<SoldProductGroup> groups = groupSoldLines(lines, base.productDictionary);
+    const std::vector<SoldProductGroup> groups = groupSoldLines(lines, *base.productDictionary);
     table->rows.reserve(groups.size());
     for (const SoldProductGroup& group : groups) {
         SalesRow row;

@@ -15,7 +15,7 @@ std::shared_ptr<const SupplierReportTable> SupplierReportTable::build(const Repo
     auto table = std::make_shared<SupplierReportTable>();
     QHash<qint64, SupplierSums> byNumber;
     QHash<QString, SupplierSums> byName;
-    for (const LocalReportService::PurchaseFacts& purchase : base.purchases) {
+    for (const LocalReportService::PurchaseFacts& purchase : base.purchaseList) {
         SupplierSums& number = byNumber[purchase.supplierId];
         number.total += purchase.total;
         number.due += purchase.due;
@@ -24,8 +24,8 @@ std::shared_ptr<const SupplierReportTable> SupplierReportTable::build(const Repo
         name.due += purchase.due;
         table->totalPurchased += purchase.total;
     }
-    table->totalCount = base.suppliers.size();
-    for (const LocalReportService::ContactFacts& supplier : base.suppliers) {
+    table->totalCount = base.supplierList.size();
+    for (const LocalReportService::ContactFacts& supplier : base.supplierList) {
         SupplierRow row;
         row.name = supplier.firstName + QLatin1Char(' ') + supplier.lastName;
         row.phone = supplier.phone;
