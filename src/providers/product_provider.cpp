@@ -534,3 +534,7 @@ QCoro::Task<void> ProductProvider::syncUnsyncedProducts() {
 QCoro::Task<void> ProductProvider::syncUnsyncedStockMovements() {
     co_await _movementPush->push();
 }
+
+SyncedListBase& ProductProvider::stockMovementRows() const {
+    return *_movementPush;
+}

@@ -119,6 +119,8 @@ public:
     // Sends the unsynced stock movements whose product (and, for a purchase or a supplier return,
     // whose purchase or return) the server has, in one request.
     QCoro::Task<void> syncUnsyncedStockMovements();
+    // The stock movements' push (StockMovementPush), for the synchronisation.
+    SyncedListBase& stockMovementRows() const;
 
 signals:
     void changed();
