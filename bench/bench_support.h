@@ -333,28 +333,53 @@ struct ThreadUsage {
     }
 };
 
-inline double longestInterfaceBlockMs(const std::function<QCoro::Task<void>()>& start) {
+// The interface thread's blocks while a piece of work ran (see longestInterfaceBlockMs): the longest
+// gap between two heartbeat ticks, and the most processor time the thread itself spent within one gap
+// (longestOwnMs). A gap much longer than the thread's own time in it was a wait for a processor on a
+// loaded machine, not work of the program.
+struct InterfaceBlocks {
+    double longestMs = 0;
+    double longestOwnMs = 0;
+};
+
+inline double threadProcessorMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+inline InterfaceBlocks interfaceBlocks(const std::function<QCoro::Task<void>()>& start) {
     using Clock = std::chrono::steady_clock;
     QEventLoop loop;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(1);
     bool ended = false;
-    Clock::duration longest{};
+    InterfaceBlocks blocks;
     Clock::time_point last = Clock::now();
+    double lastOwn = threadProcessorMs();
     QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
         const Clock::time_point now = Clock::now();
-        longest = std::max(longest, now - last);
+        const double own = threadProcessorMs();
+        blocks.longestMs =
+            std::max(blocks.longestMs, std::chrono::duration<double, std::milli>(now - last).count());
+        blocks.longestOwnMs = std::max(blocks.longestOwnMs, own - lastOwn);
         last = now;
+        lastOwn = own;
         if (ended) {
             loop.quit();
         }
     });
     heartbeat.start();
     last = Clock::now();
+    lastOwn = threadProcessorMs();
     QCoro::connect(start(), &loop, [&ended] { ended = true; });
     loop.exec();
-    return std::chrono::duration<double, std::milli>(longest).count();
+    return blocks;
+}
+
+inline double longestInterfaceBlockMs(const std::function<QCoro::Task<void>()>& start) {
+    return interfaceBlocks(start).longestMs;
 }
 
 // A list's opening as the interface thread sees it: each iteration makes a holder that holds nothing
