@@ -386,21 +386,26 @@ inline double longestInterfaceBlockMs(const std::function<QCoro::Task<void>()>& 
 // yet, loads it (the first open) and loads it again (a reopen: the list of the first load is then
 // replaced), measuring the longest block of the interface thread over each (longestInterfaceBlockMs).
 // The counters, in milliseconds: the longest block over every open (the goal is at most 16), the
-// median of the opens' longest blocks, and the longest of each kind of open; rows is the size of the
-// list loaded.
+// median of the opens' longest blocks, the longest of each kind of open, and the most processor time
+// the thread itself spent within one block (longest_own_block_ms: what of a block was the program's
+// work rather than a wait for a processor); rows is the size of the list loaded.
 template <typename Holder>
 void listOpenInterfaceBlock(benchmark::State& state, const std::function<std::unique_ptr<Holder>()>& make,
                             const std::function<QCoro::Task<void>(Holder&)>& load,
                             const std::function<qsizetype(const Holder&)>& rows) {
     std::vector<double> firstOpens;
     std::vector<double> reopens;
+    double longestOwn = 0;
     qsizetype loaded = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Holder> holder = make();
         state.ResumeTiming();
-        firstOpens.push_back(longestInterfaceBlockMs([&holder, &load] { return load(*holder); }));
-        reopens.push_back(longestInterfaceBlockMs([&holder, &load] { return load(*holder); }));
+        for (std::vector<double>* opens : {&firstOpens, &reopens}) {
+            const InterfaceBlocks blocks = interfaceBlocks([&holder, &load] { return load(*holder); });
+            opens->push_back(blocks.longestMs);
+            longestOwn = std::max(longestOwn, blocks.longestOwnMs);
+        }
         loaded = rows(*holder);
         state.PauseTiming();
         holder.reset();
@@ -413,6 +418,7 @@ void listOpenInterfaceBlock(benchmark::State& state, const std::function<std::un
     state.counters["median_block_ms"] = all[all.size() / 2];
     state.counters["first_open_block_ms"] = *std::max_element(firstOpens.begin(), firstOpens.end());
     state.counters["reopen_block_ms"] = *std::max_element(reopens.begin(), reopens.end());
+    state.counters["longest_own_block_ms"] = longestOwn;
     state.counters["rows"] = static_cast<double>(loaded);
 }
 

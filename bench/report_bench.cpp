@@ -18,7 +18,8 @@
 //    year's Sales report is made, with the longest single placement ("maxInsertMs", goal <= 16);
 //    OrderInsertAlone places them for two seconds with no report running: its "maxInsertMs" is what
 //    the disk alone makes a placement wait;
-//  - the process's peak memory after the year cases ("peakRssMB", goal <= 300).
+//  - the process's peak memory while the engine makes the year reports ("peakRssMB", goal <= 300),
+//    from what it held before them ("startRssMB").
 #include "bench_support.h"
 #include "core/values/date_range.h"
 #include "models/order.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdint>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -384,10 +386,30 @@ double peakResidentMegabytes() {
     return 0;
 }
 
-void reportMemory(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(reportEngine().salesTotalAmount());
+// The peak is the process's, from here on: what the floors before held (a year of orders as plain
+// strings) is given back first, and the peak mark is set to what the process holds now.
+void restartPeakMemory() {
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
     }
+}
+
+// The process's peak memory while the engine makes each report of a year again (a new period each),
+// keeping them as the window does.
+void reportMemory(benchmark::State& state) {
+    ReportsProvider& engine = reportEngine();
+    restartPeakMemory();
+    const double before = peakResidentMegabytes();
+    for (auto _ : state) {
+        for (const ReportType type : {ReportType::sales, ReportType::profitLoss, ReportType::invoice,
+                                      ReportType::dailySales, ReportType::customers}) {
+            engine.setDateRange(reportPeriod(365, ++reportShift % 60));
+            QCoro::waitFor(engine.prepare(type));
+        }
+    }
+    state.counters["startRssMB"] = before;
     state.counters["peakRssMB"] = peakResidentMegabytes();
 }
 
@@ -442,7 +464,7 @@ BENCHMARK_CAPTURE(reportStore, customersMonth, ReportType::customers, reportMont
 BENCHMARK_CAPTURE(customersRaw, month, reportMonth)
     ->Name("CustomersMonth/raw")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(reportMemory)->Name("ReportEngineMemory")->Iterations(1);
+BENCHMARK(reportMemory)->Name("ReportEngineMemory")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(invoiceSearchKeystroke)->Name("InvoiceYearSearchKeystroke")->Unit(benchmark::kMillisecond);
 BENCHMARK(orderInsertAlone)->Name("OrderInsertAlone")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(orderInsertDuringReport)
