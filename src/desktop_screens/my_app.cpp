@@ -72,7 +72,7 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
 
     _navigator = new AppNavigator;
     _navigator->addRoute(AppRoutes::splash, [] { return new SplashScreen; });
-    _navigator->setRoutes(AppScreens::getRoutes());
+    _navigator->setRoutes(AppScreens::getRoutes(*_providers));
     AppProviders* providers = _providers;
     _navigator->setPermissionTest([providers](const QString& module, const QString& action) {
         return providers->user().hasPermission(module, action);
@@ -82,6 +82,7 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     // The page area, from the outside in: left to right always, the offline gate, the sync trigger.
     _syncTrigger = new SyncTrigger(*_providers, _navigator);
     auto* gate = new OfflineGate(_syncTrigger, this);
+    _pageArea = gate;
     gate->setLayoutDirection(Qt::LeftToRight);
     gate->setProperty("surface", "page");
     gate->setAttribute(Qt::WA_StyledBackground, true);
@@ -106,6 +107,8 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
 MyApp::~MyApp() {
     SessionManager::instance().setForcedLogout({});
     _shortcuts->uninstall();
+    // The pages hold the holders they were handed: they go first.
+    delete _pageArea;
 }
 
 void MyApp::start() {

@@ -241,7 +241,7 @@ int main(int argc, char* argv[]) {
         for (const AppRoute& route : AppRoutes::table()) {
             routes << route.name;
         }
-        const QHash<QString, ScreenFactory> factories = AppScreens::getRoutes();
+        const QHash<QString, ScreenFactory> factories = AppScreens::getRoutes(root.providers());
         for (const QString& route : routes) {
             AppNotifier::reset();
             // Only the attendance screen needs a token (its requests go to the made-up week).

@@ -103,7 +103,8 @@ PosHeader::PosHeader(AppProviders& providers, QWidget* parent)
     row->addWidget(_shiftChip);
     row->addWidget(_networkChip);
     // Only when the session cannot send: says so, and signs in again.
-    row->addWidget(new SyncStatusButton(this, SyncStatusButton::Shown::onlyWhenSignInNeeded));
+    row->addWidget(new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(),
+                                        this, SyncStatusButton::Shown::onlyWhenSignInNeeded));
     row->addWidget(_cashButton);
     row->addWidget(_shiftButton);
     row->addStretch(1);
