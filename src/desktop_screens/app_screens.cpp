@@ -38,6 +38,7 @@
 #include "desktop_screens/dashboard_screen/users/user_screen.h"
 #include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/pos/pos_screen.h"
+#include "desktop_screens/pos/till_holders.h"
 #include "providers/app_providers.h"
 
 #include <QPointer>
@@ -86,7 +87,7 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes(AppProviders& providers) {
                                            &p->syncManager(), &p->lowStock());
             });
         } else if (route.name == AppRoutes::pos) {
-            factory = screen(name, [] { return new PosScreen; });
+            factory = screen(name, [p] { return new PosScreen(TillHolders::of(*p)); });
         } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
             factory = screen(name, [p] { return new CategoryScreen(FrameHolders::of(*p), p->category()); });
         } else if (route.name == AppRoutes::products) {
