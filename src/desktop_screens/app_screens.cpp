@@ -6,6 +6,7 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/auth_screens/sign_in_holders.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
 #include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
 #include "desktop_screens/dashboard_screen/customers/customers_screen.h"
@@ -72,9 +73,9 @@ QHash<QString, ScreenFactory> AppScreens::getRoutes(AppProviders& providers) {
         const QString& name = route.screen;
         ScreenFactory factory;
         if (route.name == AppRoutes::login) {
-            factory = screen(name, [] { return new LoginScreen; });
+            factory = screen(name, [p] { return new LoginScreen(SignInHolders::of(*p)); });
         } else if (route.name == AppRoutes::remoteRegister) {
-            factory = screen(name, [] { return new RemoteRegisterScreen; });
+            factory = screen(name, [p] { return new RemoteRegisterScreen(p->user()); });
         } else if (route.name == AppRoutes::forgotPassword) {
             factory = screen(name, [] { return new ForgotPasswordScreen; });
         } else if (route.name == AppRoutes::verifyCode) {
