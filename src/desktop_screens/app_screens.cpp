@@ -6,6 +6,7 @@
 #include "desktop_screens/auth_screens/otp_verification_screen.h"
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 #include "desktop_screens/auth_screens/reset_password_screen.h"
+#include "desktop_screens/auth_screens/sign_in_holders.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_screen.h"
 #include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
 #include "desktop_screens/dashboard_screen/customers/customers_screen.h"
@@ -20,29 +21,35 @@
 #include "desktop_screens/dashboard_screen/products/print_barcode_screen.h"
 #include "desktop_screens/dashboard_screen/products/products_screen.h"
 #include "desktop_screens/dashboard_screen/purchase/purchase_list_screen.h"
+#include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
+#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/report_builder_screen.h"
 #include "desktop_screens/dashboard_screen/reports/reports_hub_screen.h"
 #include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/inventory_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
-#include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
 #include "desktop_screens/dashboard_screen/sales/sales_dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/suppliers/suppliers_screen.h"
 #include "desktop_screens/dashboard_screen/users/add_user_screen.h"
 #include "desktop_screens/dashboard_screen/users/user_screen.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/pos/pos_screen.h"
+#include "desktop_screens/pos/till_holders.h"
+#include "providers/app_providers.h"
+
+#include <QPointer>
 
 namespace {
 
-template <typename Screen> ScreenFactory screen(const QString& screenName) {
-    return [screenName] {
-        auto* page = new Screen;
+// A route's factory: the screen make() builds, named after the route's screen.
+template <typename Make> ScreenFactory screen(const QString& screenName, Make make) {
+    return [screenName, make] {
+        QWidget* page = make();
         page->setObjectName(screenName);
         return page;
     };
@@ -50,87 +57,120 @@ template <typename Screen> ScreenFactory screen(const QString& screenName) {
 
 } // namespace
 
-QHash<QString, ScreenFactory> AppScreens::getRoutes() {
+QHash<QString, ScreenFactory> AppScreens::getRoutes(AppProviders& providers) {
+    AppProviders* p = &providers;
     QHash<QString, ScreenFactory> routes;
     // A supplier's ledger is a page of its own over the suppliers screen.
-    SuppliersScreen::setLedgerOpener([](QWidget* page, const Supplier& supplier) {
-        if (AppNavigator* navigator = AppNavigator::of(page)) {
-            navigator->push(new SupplierLedgerScreen(supplier));
+    QPointer<AppProviders> held(p);
+    SuppliersScreen::setLedgerOpener([held](QWidget* page, const Supplier& supplier) {
+        AppNavigator* navigator = AppNavigator::of(page);
+        if (navigator != nullptr && held) {
+            navigator->push(
+                new SupplierLedgerScreen(held->supplierLedger(), held->user(), held->settings(), supplier));
         }
     });
     for (const AppRoute& route : AppRoutes::table()) {
         const QString& name = route.screen;
         ScreenFactory factory;
         if (route.name == AppRoutes::login) {
-            factory = screen<LoginScreen>(name);
+            factory = screen(name, [p] { return new LoginScreen(SignInHolders::of(*p)); });
         } else if (route.name == AppRoutes::remoteRegister) {
-            factory = screen<RemoteRegisterScreen>(name);
+            factory = screen(name, [p] { return new RemoteRegisterScreen(p->user()); });
         } else if (route.name == AppRoutes::forgotPassword) {
-            factory = screen<ForgotPasswordScreen>(name);
+            factory = screen(name, [] { return new ForgotPasswordScreen; });
         } else if (route.name == AppRoutes::verifyCode) {
-            factory = screen<OTPVerificationScreen>(name);
+            factory = screen(name, [] { return new OTPVerificationScreen; });
         } else if (route.name == AppRoutes::resetPassword) {
-            factory = screen<ResetPasswordScreen>(name);
+            factory = screen(name, [] { return new ResetPasswordScreen; });
         } else if (route.name == AppRoutes::dashboard) {
-            factory = screen<DashboardScreen>(name);
+            factory = screen(name, [p] {
+                return new DashboardScreen(FrameHolders::of(*p), &p->dashboard(), &p->settings(),
+                                           &p->syncManager(), &p->lowStock());
+            });
         } else if (route.name == AppRoutes::pos) {
-            factory = screen<PosScreen>(name);
+            factory = screen(name, [p] { return new PosScreen(TillHolders::of(*p)); });
         } else if (route.name == AppRoutes::posCategory || route.name == AppRoutes::category) {
-            factory = screen<CategoryScreen>(name);
+            factory = screen(name, [p] { return new CategoryScreen(FrameHolders::of(*p), p->category()); });
         } else if (route.name == AppRoutes::products) {
-            factory = screen<ProductsScreen>(name);
+            factory = screen(name, [p] {
+                return new ProductsScreen(FrameHolders::of(*p), p->product(), p->barcode(), p->category());
+            });
         } else if (route.name == AppRoutes::createProduct) {
-            factory = screen<CreateProductScreen>(name);
+            factory = screen(name, [p] {
+                return new CreateProductScreen(FrameHolders::of(*p), p->product(), p->barcode(),
+                                               p->category());
+            });
         } else if (route.name == AppRoutes::lowStocks) {
-            factory = screen<LowStocksScreen>(name);
+            factory = screen(
+                name, [p] { return new LowStocksScreen(FrameHolders::of(*p), p->lowStock(), p->product()); });
         } else if (route.name == AppRoutes::printBarcode) {
-            factory = screen<PrintBarcodeScreen>(name);
+            factory =
+                screen(name, [p] { return new PrintBarcodeScreen(FrameHolders::of(*p), p->barcode()); });
         } else if (route.name == AppRoutes::customers) {
-            factory = screen<CustomersScreen>(name);
+            factory = screen(name, [p] { return new CustomersScreen(FrameHolders::of(*p), p->customer()); });
         } else if (route.name == AppRoutes::employees) {
-            factory = screen<EmployeesScreen>(name);
+            factory = screen(name, [p] { return new EmployeesScreen(FrameHolders::of(*p), p->employee()); });
         } else if (route.name == AppRoutes::addEmployee) {
-            factory = screen<AddEmployeeScreen>(name);
+            factory =
+                screen(name, [p] { return new AddEmployeeScreen(FrameHolders::of(*p), p->employee()); });
         } else if (route.name == AppRoutes::suppliers) {
-            factory = screen<SuppliersScreen>(name);
+            factory = screen(name, [p] { return new SuppliersScreen(FrameHolders::of(*p), p->supplier()); });
         } else if (route.name == AppRoutes::purchaseList) {
-            factory = screen<PurchaseListScreen>(name);
+            factory =
+                screen(name, [p] { return new PurchaseListScreen(FrameHolders::of(*p), p->purchase()); });
         } else if (route.name == AppRoutes::users) {
-            factory = screen<UserScreen>(name);
+            factory =
+                screen(name, [p] { return new UserScreen(FrameHolders::of(*p), p->userAdministration()); });
         } else if (route.name == AppRoutes::addUser) {
-            factory = screen<AddUserScreen>(name);
+            factory = screen(
+                name, [p] { return new AddUserScreen(FrameHolders::of(*p), p->userAdministration()); });
         } else if (route.name == AppRoutes::cashRegister) {
-            factory = screen<CashRegisterScreen>(name);
+            factory = screen(name, [p] { return new CashRegisterScreen(FrameHolders::of(*p), p->shift()); });
         } else if (route.name == AppRoutes::salesDashboard) {
-            factory = screen<SalesDashboardScreen>(name);
+            factory = screen(name, [p] {
+                return new SalesDashboardScreen(FrameHolders::of(*p), &p->salesDashboard(),
+                                                &p->cashTransaction(), &p->settings());
+            });
         } else if (route.name == AppRoutes::orderHistory) {
-            factory = screen<OrderHistoryScreen>(name);
+            factory = screen(name, [p] { return new OrderHistoryScreen(FrameHolders::of(*p)); });
         } else if (route.name == AppRoutes::settings) {
-            factory = screen<SettingsScreen>(name);
+            factory = screen(
+                name, [p] { return new SettingsScreen(FrameHolders::of(*p), p->locale(), p->sync()); });
         } else if (route.name == AppRoutes::attendance) {
-            factory = screen<AttendanceScreen>(name);
+            factory =
+                screen(name, [p] { return new AttendanceScreen(p->attendance(), p->user(), p->settings()); });
         } else if (route.name == AppRoutes::mobileLoad) {
-            factory = screen<MobileLoadScreen>(name);
+            factory = screen(name, [p] {
+                return new MobileLoadScreen(FrameHolders::of(*p), p->serviceModule(), p->digitalBanking());
+            });
         } else if (route.name == AppRoutes::reportsHub) {
-            factory = screen<ReportsHubScreen>(name);
+            factory = screen(name, [p] { return new ReportsHubScreen(FrameHolders::of(*p)); });
         } else if (route.name == AppRoutes::reportBuilder) {
-            factory = screen<ReportBuilderScreen>(name);
+            factory =
+                screen(name, [p] { return new ReportBuilderScreen(FrameHolders::of(*p), &p->reports()); });
         } else if (route.name == AppRoutes::salesReport) {
-            factory = screen<SalesReportScreen>(name);
+            factory = screen(name, [p] { return new SalesReportScreen(FrameHolders::of(*p), p->reports()); });
         } else if (route.name == AppRoutes::inventoryReport) {
-            factory = screen<InventoryReportScreen>(name);
+            factory =
+                screen(name, [p] { return new InventoryReportScreen(FrameHolders::of(*p), p->reports()); });
         } else if (route.name == AppRoutes::purchaseReport) {
-            factory = screen<PurchaseReportScreen>(name);
+            factory =
+                screen(name, [p] { return new PurchaseReportScreen(FrameHolders::of(*p), p->reports()); });
         } else if (route.name == AppRoutes::invoiceReport) {
-            factory = screen<InvoiceReportScreen>(name);
+            factory =
+                screen(name, [p] { return new InvoiceReportScreen(FrameHolders::of(*p), p->reports()); });
         } else if (route.name == AppRoutes::supplierReport) {
-            factory = screen<SupplierReportScreen>(name);
+            factory =
+                screen(name, [p] { return new SupplierReportScreen(FrameHolders::of(*p), p->reports()); });
         } else if (route.name == AppRoutes::profitLossReport) {
-            factory = screen<ProfitLossReportScreen>(name);
+            factory =
+                screen(name, [p] { return new ProfitLossReportScreen(FrameHolders::of(*p), p->reports()); });
         } else if (route.name == AppRoutes::customersReport) {
-            factory = screen<CustomersReportScreen>(name);
+            factory =
+                screen(name, [p] { return new CustomersReportScreen(FrameHolders::of(*p), p->reports()); });
         } else if (route.name == AppRoutes::dailySalesReport) {
-            factory = screen<DailySalesReportScreen>(name);
+            factory =
+                screen(name, [p] { return new DailySalesReportScreen(FrameHolders::of(*p), p->reports()); });
         }
         routes.insert(route.name, factory);
     }

@@ -5,10 +5,12 @@
 #include <QHash>
 #include <QString>
 
-// The screen each named route builds. Each screen is created without arguments; one that needs an
-// argument of the push reads it from its route (see AppNavigator::argumentsOf).
+class AppProviders;
+
+// The screen each named route builds, handed the holders it reads from the root's set; one that needs
+// an argument of the push reads it from its route (see AppNavigator::argumentsOf).
 class AppScreens {
 public:
-    // A new map of the 36 named routes (the root adds "splash" itself).
-    static QHash<QString, ScreenFactory> getRoutes();
+    // A new map of the 36 named routes (the root adds "splash" itself); providers outlives the map.
+    static QHash<QString, ScreenFactory> getRoutes(AppProviders& providers);
 };

@@ -1,20 +1,21 @@
 #include "desktop_screens/my_app.h"
 
-#include "core/shell/app_actions.h"
-#include "core/shell/app_routes.h"
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "core/security/session_manager.h"
+#include "core/shell/app_actions.h"
+#include "core/shell/app_routes.h"
 #include "core/shell/shortcut_dispatcher.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/offline_gate.h"
-#include "desktop_screens/sync/sync_trigger.h"
 #include "desktop_screens/app_screens.h"
+#include "desktop_screens/auth_screens/sign_in_holders.h"
 #include "desktop_screens/auth_screens/splash_screen.h"
 #include "desktop_screens/pos/till_shortcuts.h"
+#include "desktop_screens/sync/sync_trigger.h"
 #include "desktop_screens/update/update_prompts.h"
 #include "providers/app_providers.h"
 #include "providers/locale_provider.h"
@@ -71,8 +72,9 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     connect(&locale, &LocaleProvider::changed, this, &MyApp::languageChanged);
 
     _navigator = new AppNavigator;
-    _navigator->addRoute(AppRoutes::splash, [] { return new SplashScreen; });
-    _navigator->setRoutes(AppScreens::getRoutes());
+    _navigator->addRoute(AppRoutes::splash,
+                         [this] { return new SplashScreen(SignInHolders::of(*_providers)); });
+    _navigator->setRoutes(AppScreens::getRoutes(*_providers));
     AppProviders* providers = _providers;
     _navigator->setPermissionTest([providers](const QString& module, const QString& action) {
         return providers->user().hasPermission(module, action);
@@ -82,6 +84,7 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     // The page area, from the outside in: left to right always, the offline gate, the sync trigger.
     _syncTrigger = new SyncTrigger(*_providers, _navigator);
     auto* gate = new OfflineGate(_syncTrigger, this);
+    _pageArea = gate;
     gate->setLayoutDirection(Qt::LeftToRight);
     gate->setProperty("surface", "page");
     gate->setAttribute(Qt::WA_StyledBackground, true);
@@ -106,6 +109,8 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
 MyApp::~MyApp() {
     SessionManager::instance().setForcedLogout({});
     _shortcuts->uninstall();
+    // The pages hold the holders they were handed: they go first.
+    delete _pageArea;
 }
 
 void MyApp::start() {

@@ -37,5 +37,7 @@ private:
     AppProviders* _providers;
     AppNavigator* _navigator;
     SyncTrigger* _syncTrigger;
+    // The page area (the offline gate and all inside it).
+    QWidget* _pageArea;
     ShortcutDispatcher* _shortcuts;
 };

@@ -46,7 +46,7 @@ class MyAppTest : public QObject {
         QVERIFY(!preferences.contains(QString::fromLatin1(UserProvider::currentUserKey)));
         QVERIFY(!preferences.contains(QString::fromLatin1(UserProvider::pinUserKey)));
         QVERIFY(!runTask(TokenStore::getToken()).has_value());
-        QVERIFY(!runTask(PinLockScreen::tryPinOnlyEntry(login)));
+        QVERIFY(!runTask(PinLockScreen::tryPinOnlyEntry(login, SignInHolders::of(shell->providers()))));
     }
 
 private slots:

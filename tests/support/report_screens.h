@@ -8,6 +8,8 @@
 #include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
 #include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
+#include "providers/app_providers.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,30 +22,32 @@ inline const QStringList reportScreenNames{QStringLiteral("sales"),    QStringLi
                                            QStringLiteral("invoice"),  QStringLiteral("profitLoss"),
                                            QStringLiteral("purchase"), QStringLiteral("supplier")};
 
-// A new screen of the named report (the supplier report for a name not listed).
-inline ReportScreen* newReportScreen(const QString& which) {
+// A new screen of the named report (the supplier report for a name not listed), over these holders.
+inline ReportScreen* newReportScreen(AppProviders& providers, const QString& which) {
+    const FrameHolders frame = FrameHolders::of(providers);
+    ReportsProvider& engine = providers.reports();
     if (which == QLatin1String("sales")) {
-        return new SalesReportScreen;
+        return new SalesReportScreen(frame, engine);
     }
     if (which == QLatin1String("customers")) {
-        return new CustomersReportScreen;
+        return new CustomersReportScreen(frame, engine);
     }
     if (which == QLatin1String("daily")) {
-        return new DailySalesReportScreen;
+        return new DailySalesReportScreen(frame, engine);
     }
     if (which == QLatin1String("inventory")) {
-        return new InventoryReportScreen;
+        return new InventoryReportScreen(frame, engine);
     }
     if (which == QLatin1String("invoice")) {
-        return new InvoiceReportScreen;
+        return new InvoiceReportScreen(frame, engine);
     }
     if (which == QLatin1String("profitLoss")) {
-        return new ProfitLossReportScreen;
+        return new ProfitLossReportScreen(frame, engine);
     }
     if (which == QLatin1String("purchase")) {
-        return new PurchaseReportScreen;
+        return new PurchaseReportScreen(frame, engine);
     }
-    return new SupplierReportScreen;
+    return new SupplierReportScreen(frame, engine);
 }
 
 } // namespace test_support

@@ -6,15 +6,15 @@
 // The settings route shows the full settings page (a POS PIN is added to the copy when it has none);
 // "settings-wizard.png" shows the first-setup wizard of a shop without settings; the two
 // "-whole.png" pictures show each face's scrolling content at its whole height.
-#include "core/shell/app_config.h"
-#include "core/shell/app_routes.h"
-#include "core/shell/app_version.h"
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
 #include "core/security/memory_secure_store.h"
 #include "core/security/password_hasher.h"
-#include "core/shell/preferences.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_config.h"
+#include "core/shell/app_routes.h"
+#include "core/shell/app_version.h"
+#include "core/shell/preferences.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -22,6 +22,7 @@
 #include "desktop_screens/app_screens.h"
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
+#include "desktop_screens/auth_screens/sign_in_holders.h"
 #include "desktop_screens/dashboard_screen/suppliers/supplier_ledger_screen.h"
 #include "desktop_screens/dashboard_screen/users/edit_user_dialog.h"
 #include "desktop_screens/my_app.h"
@@ -241,7 +242,7 @@ int main(int argc, char* argv[]) {
         for (const AppRoute& route : AppRoutes::table()) {
             routes << route.name;
         }
-        const QHash<QString, ScreenFactory> factories = AppScreens::getRoutes();
+        const QHash<QString, ScreenFactory> factories = AppScreens::getRoutes(root.providers());
         for (const QString& route : routes) {
             AppNotifier::reset();
             // Only the attendance screen needs a token (its requests go to the made-up week).
@@ -265,7 +266,8 @@ int main(int argc, char* argv[]) {
             }
         }
         AppNotifier::reset();
-        root.navigator().pushAndRemoveAll(new PinLockScreen(AppRoutes::dashboard));
+        root.navigator().pushAndRemoveAll(
+            new PinLockScreen(SignInHolders::of(root.providers()), AppRoutes::dashboard));
         settle(250);
         allSaved &= shoot(root, QStringLiteral("%1/%2/pin-lock.png").arg(out, language));
         // The edit dialog of the first sub-user, over the users screen.
@@ -276,7 +278,7 @@ int main(int argc, char* argv[]) {
             }
             root.navigator().pushNamedAndRemoveAll(AppRoutes::users);
             auto* dialog = new EditUserDialog(
-                user, [] {}, &root);
+                root.providers().user(), root.providers().userAdministration(), user, [] {}, &root);
             dialog->open();
             settle(250);
             const bool saved = dialog->grab().save(QStringLiteral("%1/%2/edit-user.png").arg(out, language));
@@ -291,7 +293,9 @@ int main(int argc, char* argv[]) {
         AppNotifier::reset();
         LocalSupplierService::instance().init();
         if (const std::optional<Supplier> supplier = LocalSupplierService::instance().getSupplierById(1)) {
-            root.navigator().pushAndRemoveAll(new SupplierLedgerScreen(*supplier));
+            root.navigator().pushAndRemoveAll(
+                new SupplierLedgerScreen(root.providers().supplierLedger(), root.providers().user(),
+                                         root.providers().settings(), *supplier));
             settle(250);
             allSaved &= shoot(root, QStringLiteral("%1/%2/supplier-ledger.png").arg(out, language));
         }

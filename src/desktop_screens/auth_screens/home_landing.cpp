@@ -4,7 +4,6 @@
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "models/user.h"
-#include "providers/app_providers.h"
 #include "providers/user_provider.h"
 
 #include <QDebug>
@@ -19,11 +18,11 @@ HomeRoute HomeLanding::of(const User& user, const UserProvider& users) {
     });
 }
 
-QCoro::Task<void> HomeLanding::turnAway(QWidget* context, QString refusal) {
+QCoro::Task<void> HomeLanding::turnAway(QWidget* context, QPointer<UserProvider> users, QString refusal) {
     QPointer<QWidget> caller(context);
     qWarning().noquote() << "Signed in with nowhere to land: " + refusal;
-    if (AppProviders* providers = AppProviders::current()) {
-        co_await providers->user().logoutSwitchAccount();
+    if (users) {
+        co_await users->logoutSwitchAccount();
     }
     if (!caller) {
         co_return;

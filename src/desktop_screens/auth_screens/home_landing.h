@@ -3,6 +3,7 @@
 #include "providers/home_route.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -16,5 +17,5 @@ public:
     static HomeRoute of(const User& user, const UserProvider& users);
     // Signs the account out (no PIN-only resume brings it back) and opens the sign-in form, which
     // shows the refusal as a warning.
-    static QCoro::Task<void> turnAway(QWidget* context, QString refusal);
+    static QCoro::Task<void> turnAway(QWidget* context, QPointer<UserProvider> users, QString refusal);
 };

@@ -1,8 +1,8 @@
 #include "desktop_screens/auth_screens/login_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/auth_illustration.h"
@@ -14,7 +14,6 @@
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/home_landing.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
-#include "providers/app_providers.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
@@ -48,8 +47,9 @@ QCoro::Task<bool> askRestore(QWidget* context) {
 
 } // namespace
 
-LoginScreen::LoginScreen(QWidget* parent)
-    : QWidget(parent) {
+LoginScreen::LoginScreen(const SignInHolders& holders, QWidget* parent)
+    : QWidget(parent)
+    , _holders(holders) {
     setObjectName(QStringLiteral("LoginScreen"));
     auto* form = new AuthForm(this);
     form->addTitle(Lang::translate(QStringLiteral("Sign In")));
@@ -95,8 +95,7 @@ LoginScreen::LoginScreen(QWidget* parent)
         this);
     AuthForm::splitScreen(this, form, illustration);
 
-    if (AppProviders* providers = AppProviders::current()) {
-        UserProvider* users = &providers->user();
+    if (UserProvider* users = _holders.user) {
         // A remembered e-mail fills the form again, as long as remember-me was left on.
         const QString savedEmail = users->rememberedEmail();
         if (!savedEmail.isEmpty()) {
@@ -127,15 +126,14 @@ QCoro::Task<void> LoginScreen::pinOnlyRedirect() {
         co_return;
     }
     QPointer<LoginScreen> self(this);
-    co_await PinLockScreen::tryPinOnlyEntry(this);
+    co_await PinLockScreen::tryPinOnlyEntry(this, _holders);
     if (self) {
         _redirectDecided = true;
     }
 }
 
 QCoro::Task<void> LoginScreen::login() {
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr || _signIn->isBusy()) {
+    if (!_holders.user || _signIn->isBusy()) {
         co_return;
     }
     if (_identifier->text().isEmpty() || _password->text().isEmpty()) {
@@ -143,7 +141,7 @@ QCoro::Task<void> LoginScreen::login() {
         co_return;
     }
     QPointer<LoginScreen> self(this);
-    UserProvider& users = providers->user();
+    UserProvider& users = *_holders.user;
     const bool signedIn =
         co_await users.loginUser(_identifier->text().trimmed(), _password->text(), _rememberMe->isChecked());
     if (!self) {
@@ -154,7 +152,9 @@ QCoro::Task<void> LoginScreen::login() {
                            Lang::translate(users.errorMessage().value_or(QStringLiteral("Login failed"))));
         co_return;
     }
-    DetachedTask::start(providers->syncManager().flush(), QStringLiteral("Sync after login"));
+    if (_holders.syncManager) {
+        DetachedTask::start(_holders.syncManager->flush(), QStringLiteral("Sync after login"));
+    }
     co_await offerCloudRestore();
     if (!self) {
         co_return;
@@ -166,19 +166,18 @@ QCoro::Task<void> LoginScreen::login() {
     }
     const HomeRoute home = HomeLanding::of(*users.currentUser(), users);
     if (!home.route.isEmpty()) {
-        co_await PinLockScreen::route(this, home.route);
+        co_await PinLockScreen::route(this, _holders, home.route);
     } else if (home.refusal) {
-        co_await HomeLanding::turnAway(this, *home.refusal);
+        co_await HomeLanding::turnAway(this, _holders.user, *home.refusal);
     }
 }
 
 QCoro::Task<void> LoginScreen::offerCloudRestore() {
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr || !providers->user().currentUser() ||
-        providers->user().currentUser()->role != QLatin1String("owner")) {
+    if (!_holders.user || !_holders.sync || !_holders.user->currentUser() ||
+        _holders.user->currentUser()->role != QLatin1String("owner")) {
         co_return;
     }
-    SyncProvider& sync = providers->sync();
+    SyncProvider& sync = *_holders.sync;
     if (!sync.holdsNoBusinessData()) {
         co_return;
     }

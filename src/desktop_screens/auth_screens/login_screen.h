@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop_screens/auth_screens/sign_in_holders.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ class QCheckBox;
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginScreen(QWidget* parent = nullptr);
+    explicit LoginScreen(const SignInHolders& holders, QWidget* parent = nullptr);
 
     // Whether the PIN-only redirect has been decided: the form stays when the screen still shows
     // once this is true (when it stepped aside, the screen is on its way out).
@@ -28,6 +30,7 @@ private:
     QCoro::Task<void> offerCloudRestore();
     QCoro::Task<void> pinOnlyRedirect();
 
+    SignInHolders _holders;
     IconLineEdit* _identifier;
     IconLineEdit* _password;
     QCheckBox* _rememberMe;

@@ -17,7 +17,6 @@
 #include "desktop_screens/auth_screens/home_landing.h"
 #include "desktop_screens/auth_screens/password_prompt.h"
 #include "models/settings.h"
-#include "providers/app_providers.h"
 #include "providers/session_password.h"
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
@@ -48,11 +47,6 @@ bool pinIsSet(const SettingsProvider& settings) {
 // How often the wait on the pad is brought up to date.
 constexpr int waitTickMs = 250;
 
-PinAttempts* pinAttempts() {
-    AppProviders* providers = AppProviders::current();
-    return providers ? &providers->settings().pinAttempts() : nullptr;
-}
-
 // Character for character, without trimming; an absent or empty stored PIN matches nothing.
 bool pinMatches(const SettingsProvider& settings, const QString& pin) {
     if (!settings.settings() || !settings.settings()->posPin) {
@@ -64,8 +58,9 @@ bool pinMatches(const SettingsProvider& settings, const QString& pin) {
 
 } // namespace
 
-PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
+PinLockScreen::PinLockScreen(const SignInHolders& holders, const QString& targetRoute, QWidget* parent)
     : QWidget(parent)
+    , _holders(holders)
     , _targetRoute(targetRoute)
     , _padController(new PinPadController(this)) {
     setObjectName(QStringLiteral("PinLockScreen"));
@@ -100,7 +95,7 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
     title->setProperty("role", "heading");
     title->setAlignment(Qt::AlignCenter);
 
-    UserProvider* users = AppProviders::current() ? &AppProviders::current()->user() : nullptr;
+    UserProvider* users = _holders.user;
     QString line = Lang::translate(QStringLiteral("Enter your POS PIN to continue"));
     if (users && users->currentUser() && !users->currentUser()->email.isEmpty()) {
         line = QStringLiteral("Signed in as ") + users->currentUser()->email;
@@ -174,7 +169,8 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
     connect(_waitTicker, &QTimer::timeout, this, &PinLockScreen::showWait);
     // A wait begun before the lock was (re)opened goes on, also from an earlier run.
     showWait();
-    if (PinAttempts* attempts = pinAttempts(); attempts && attempts->needsPassword()) {
+    if (PinAttempts* attempts = _holders.settings ? &_holders.settings->pinAttempts() : nullptr;
+        attempts && attempts->needsPassword()) {
         askPassword(PasswordReason::tooManyPins);
     }
     connect(_password, &PasswordPrompt::submitted, this, [this](const QString& password) {
@@ -185,13 +181,12 @@ PinLockScreen::PinLockScreen(const QString& targetRoute, QWidget* parent)
             [this] { DetachedTask::start(signOut(), QStringLiteral("Switch account")); });
 }
 
-QCoro::Task<void> PinLockScreen::route(QWidget* context, QString routeName) {
+QCoro::Task<void> PinLockScreen::route(QWidget* context, SignInHolders holders, QString routeName) {
     QPointer<QWidget> caller(context);
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
+    QPointer<SettingsProvider> settings = holders.settings;
+    if (!settings) {
         co_return;
     }
-    QPointer<SettingsProvider> settings(&providers->settings());
     settings->init();
     co_await settings->loadSettings(true);
     if (!caller || !settings) {
@@ -202,20 +197,19 @@ QCoro::Task<void> PinLockScreen::route(QWidget* context, QString routeName) {
         co_return;
     }
     if (pinIsSet(*settings)) {
-        navigator->pushReplacement(new PinLockScreen(routeName));
+        navigator->pushReplacement(new PinLockScreen(holders, routeName));
     } else {
         navigator->pushReplacementNamed(routeName);
     }
 }
 
-QCoro::Task<bool> PinLockScreen::tryPinOnlyEntry(QWidget* context) {
+QCoro::Task<bool> PinLockScreen::tryPinOnlyEntry(QWidget* context, SignInHolders holders) {
     QPointer<QWidget> caller(context);
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
+    QPointer<SettingsProvider> settings = holders.settings;
+    QPointer<UserProvider> users = holders.user;
+    if (!users || !settings) {
         co_return false;
     }
-    QPointer<SettingsProvider> settings(&providers->settings());
-    QPointer<UserProvider> users(&providers->user());
     settings->init();
     co_await settings->loadSettings(true);
     if (!settings || !pinIsSet(*settings) || !users) {
@@ -233,12 +227,12 @@ QCoro::Task<bool> PinLockScreen::tryPinOnlyEntry(QWidget* context) {
         }
         co_return false;
     }
-    co_await route(caller, home.route);
+    co_await route(caller, holders, home.route);
     co_return true;
 }
 
 void PinLockScreen::showWait() {
-    PinAttempts* attempts = pinAttempts();
+    PinAttempts* attempts = _holders.settings ? &_holders.settings->pinAttempts() : nullptr;
     const int seconds = attempts ? attempts->remainingWaitSeconds() : 0;
     if (seconds > 0) {
         _pad->setWaitText(
@@ -287,11 +281,10 @@ QCoro::Task<void> PinLockScreen::verify(QString pin) {
     if (pin.isEmpty() || _verifying) {
         co_return;
     }
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
+    if (!_holders.settings) {
         co_return;
     }
-    PinAttempts& waiting = providers->settings().pinAttempts();
+    PinAttempts& waiting = _holders.settings->pinAttempts();
     if (waiting.needsPassword()) {
         _padController->clear();
         askPassword(PasswordReason::tooManyPins);
@@ -304,7 +297,7 @@ QCoro::Task<void> PinLockScreen::verify(QString pin) {
         co_return;
     }
     QPointer<PinLockScreen> self(this);
-    QPointer<SettingsProvider> settings(&providers->settings());
+    QPointer<SettingsProvider> settings(_holders.settings);
     setVerifying(true);
     bool matched = pinMatches(*settings, pin);
     if (!matched) {
@@ -363,14 +356,13 @@ QCoro::Task<void> PinLockScreen::openTarget() {
 }
 
 QCoro::Task<void> PinLockScreen::checkPassword(QString password) {
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr || _verifying) {
+    if (!_holders.user || !_holders.settings || _verifying) {
         co_return;
     }
     QPointer<PinLockScreen> self(this);
-    QPointer<SettingsProvider> settings(&providers->settings());
+    QPointer<SettingsProvider> settings(_holders.settings);
     setVerifying(true);
-    const SessionPassword::Outcome outcome = co_await SessionPassword::confirm(providers->user(), password);
+    const SessionPassword::Outcome outcome = co_await SessionPassword::confirm(*_holders.user, password);
     if (!self || !settings) {
         co_return;
     }
@@ -380,9 +372,9 @@ QCoro::Task<void> PinLockScreen::checkPassword(QString password) {
         co_return;
     }
     settings->pinAttempts().recordRight();
-    if (outcome.tokenRenewed) {
+    if (outcome.tokenRenewed && _holders.syncManager) {
         // What waited while the session could not send goes now.
-        DetachedTask::start(providers->syncManager().flush(false), QStringLiteral("Sync"));
+        DetachedTask::start(_holders.syncManager->flush(false), QStringLiteral("Sync"));
     }
     goToTarget();
 }
@@ -401,12 +393,11 @@ void PinLockScreen::pinHelp() {
 }
 
 QCoro::Task<void> PinLockScreen::signOut() {
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
+    if (!_holders.user) {
         co_return;
     }
     QPointer<PinLockScreen> self(this);
-    co_await providers->user().logoutSwitchAccount();
+    co_await _holders.user->logoutSwitchAccount();
     if (!self) {
         co_return;
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "desktop_screens/auth_screens/sign_in_holders.h"
+
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -23,7 +26,7 @@ class QTimer;
 class PinLockScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PinLockScreen(const QString& targetRoute, QWidget* parent = nullptr);
+    PinLockScreen(const SignInHolders& holders, const QString& targetRoute, QWidget* parent = nullptr);
 
     const QString& targetRoute() const { return _targetRoute; }
     bool isVerifying() const { return _verifying; }
@@ -33,10 +36,10 @@ public:
     bool asksPassword() const;
 
     // Opens routeName in place of the calling screen, through the lock when a PIN is set.
-    static QCoro::Task<void> route(QWidget* context, QString routeName);
+    static QCoro::Task<void> route(QWidget* context, SignInHolders holders, QString routeName);
     // With a PIN set, makes the remembered user current again without a password and opens that
     // user's home screen through the lock; true when it did.
-    static QCoro::Task<bool> tryPinOnlyEntry(QWidget* context);
+    static QCoro::Task<bool> tryPinOnlyEntry(QWidget* context, SignInHolders holders);
 
 private:
     QCoro::Task<void> verify(QString pin);
@@ -53,6 +56,7 @@ private:
     // Shows the wait on the pad while there is one, and frees the pad when it is over.
     void showWait();
 
+    SignInHolders _holders;
     QString _targetRoute;
     PinPadController* _padController;
     PinPad* _pad;

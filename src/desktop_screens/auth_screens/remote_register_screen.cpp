@@ -1,8 +1,8 @@
 #include "desktop_screens/auth_screens/remote_register_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -12,7 +12,6 @@
 #include "core/widgets/icon_line_edit.h"
 #include "desktop_screens/auth_screens/auth_form.h"
 #include "desktop_screens/auth_screens/auth_timings.h"
-#include "providers/app_providers.h"
 #include "providers/user_provider.h"
 
 #include <QCheckBox>
@@ -58,8 +57,9 @@ QWidget* dividerWithCaption(const QString& caption) {
 
 } // namespace
 
-RemoteRegisterScreen::RemoteRegisterScreen(QWidget* parent)
-    : QWidget(parent) {
+RemoteRegisterScreen::RemoteRegisterScreen(UserProvider& users, QWidget* parent)
+    : QWidget(parent)
+    , _users(&users) {
     setObjectName(QStringLiteral("RemoteRegisterScreen"));
     auto* form = new AuthForm(this);
     form->addTitle(Lang::translate(QStringLiteral("Setup Your Account")));
@@ -130,18 +130,15 @@ RemoteRegisterScreen::RemoteRegisterScreen(QWidget* parent)
         this);
     AuthForm::splitScreen(this, form, illustration);
 
-    if (AppProviders* providers = AppProviders::current()) {
-        UserProvider* users = &providers->user();
-        _create->setBusy(users->isLoading());
-        connect(users, &UserProvider::changed, this, [this, users] { _create->setBusy(users->isLoading()); });
-    }
+    _create->setBusy(users.isLoading());
+    connect(&users, &UserProvider::changed, this,
+            [this, held = &users] { _create->setBusy(held->isLoading()); });
     connect(_create, &QPushButton::clicked, this,
             [this] { DetachedTask::start(registerOwner(), QStringLiteral("Owner registration")); });
 }
 
 QCoro::Task<void> RemoteRegisterScreen::registerOwner() {
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr || _create->isBusy()) {
+    if (!_users || _create->isBusy()) {
         co_return;
     }
     if (_name->text().isEmpty() || _username->text().isEmpty() || _email->text().isEmpty() ||
@@ -158,7 +155,7 @@ QCoro::Task<void> RemoteRegisterScreen::registerOwner() {
         co_return;
     }
     QPointer<RemoteRegisterScreen> self(this);
-    UserProvider& users = providers->user();
+    UserProvider& users = *_users;
     const bool registered = co_await users.ownerRegister(_email->text().trimmed(), _name->text().trimmed(),
                                                          _password->text(), _username->text().trimmed());
     if (!self) {

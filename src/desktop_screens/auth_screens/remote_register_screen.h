@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
+class UserProvider;
 class BusyButton;
 class IconLineEdit;
 class QCheckBox;
@@ -13,7 +15,7 @@ class QLabel;
 class RemoteRegisterScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit RemoteRegisterScreen(QWidget* parent = nullptr);
+    RemoteRegisterScreen(UserProvider& users, QWidget* parent = nullptr);
 
     // The pages the two links open in the browser.
     static constexpr const char* termsUrl = "https://vazurir.com/terms";
@@ -24,6 +26,7 @@ private:
     void openPage(const QString& address);
     void showMessageBar(const QString& text);
 
+    QPointer<UserProvider> _users;
     IconLineEdit* _name;
     IconLineEdit* _username;
     IconLineEdit* _email;

@@ -5,7 +5,6 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/auth_screens/password_prompt.h"
-#include "providers/app_providers.h"
 #include "providers/session_password.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/user_provider.h"
@@ -16,13 +15,12 @@
 
 namespace {
 QCoro::Task<void> confirmInDialog(QPointer<MessageDialog> dialog, QPointer<PasswordPrompt> prompt,
-                                  QString password) {
-    AppProviders* providers = AppProviders::current();
-    if (!providers || !dialog || !prompt) {
+                                  QPointer<UserProvider> users, QString password) {
+    if (!users || !dialog || !prompt) {
         co_return;
     }
     prompt->setBusy(true);
-    const SessionPassword::Outcome outcome = co_await SessionPassword::confirm(providers->user(), password);
+    const SessionPassword::Outcome outcome = co_await SessionPassword::confirm(*users, password);
     if (!dialog || !prompt) {
         co_return;
     }
@@ -41,13 +39,13 @@ QCoro::Task<void> confirmInDialog(QPointer<MessageDialog> dialog, QPointer<Passw
 }
 } // namespace
 
-QCoro::Task<bool> SignInAgainDialog::signInAndSend(QWidget* context) {
-    AppProviders* providers = AppProviders::current();
-    if (!providers || !context || !providers->user().currentUser()) {
+QCoro::Task<bool> SignInAgainDialog::signInAndSend(QWidget* context, QPointer<UserProvider> users,
+                                                   QPointer<SyncManager> manager) {
+    if (!users || !context || !users->currentUser()) {
         co_return false;
     }
     QPointer<QWidget> caller(context);
-    const User user = *providers->user().currentUser();
+    const User user = *users->currentUser();
     const QString account = user.email.isEmpty() ? user.username.value_or(QString()) : user.email;
     auto* message = new MessageDialog(
         context->window(), Lang::translate(QStringLiteral("Sign in again")),
@@ -62,9 +60,11 @@ QCoro::Task<bool> SignInAgainDialog::signInAndSend(QWidget* context) {
     message->addContent(prompt);
     message->addButton(Lang::translate(QStringLiteral("Cancel")), QStringLiteral("signInAgainCancel"),
                        MessageDialog::Answer::reject, false);
-    QObject::connect(prompt, &PasswordPrompt::submitted, message, [dialog, prompt](const QString& password) {
-        DetachedTask::start(confirmInDialog(dialog, prompt, password), QStringLiteral("Sign in again"));
-    });
+    QObject::connect(prompt, &PasswordPrompt::submitted, message,
+                     [dialog, prompt, users](const QString& password) {
+                         DetachedTask::start(confirmInDialog(dialog, prompt, users, password),
+                                             QStringLiteral("Sign in again"));
+                     });
     dialog->open();
     prompt->field()->setFocus();
     co_await qCoro(dialog.data(), &QDialog::finished);
@@ -81,8 +81,8 @@ QCoro::Task<bool> SignInAgainDialog::signInAndSend(QWidget* context) {
         AppNotifier::success(caller,
                              Lang::translate(QStringLiteral("Signed in again. Sending the changes…")));
     }
-    if (AppProviders* current = AppProviders::current()) {
-        DetachedTask::start(current->syncManager().flush(false), QStringLiteral("Sync"));
+    if (manager) {
+        DetachedTask::start(manager->flush(false), QStringLiteral("Sync"));
     }
     co_return true;
 }

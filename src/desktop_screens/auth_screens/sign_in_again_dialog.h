@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 
 class QWidget;
+class SyncManager;
+class UserProvider;
 
 // Signs a session that has no token to send with (no keychain kept it, or the sign-in happened
 // offline) in again with the user's password, over the screen that asked, so that nothing on it is
@@ -10,6 +13,7 @@ class QWidget;
 // confirmed on this computer alone does not close the dialog.
 class SignInAgainDialog {
 public:
-    // True when the session has a token again (and the push has started).
-    static QCoro::Task<bool> signInAndSend(QWidget* context);
+    // True when the session has a token again (and the push has started through the manager).
+    static QCoro::Task<bool> signInAndSend(QWidget* context, QPointer<UserProvider> users,
+                                           QPointer<SyncManager> manager);
 };

@@ -1,10 +1,10 @@
 #include "desktop_screens/auth_screens/splash_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/app_version.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
@@ -14,7 +14,6 @@
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/home_landing.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
-#include "providers/app_providers.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
 
@@ -32,8 +31,9 @@
 #include <QRadialGradient>
 #include <QVariantAnimation>
 
-SplashScreen::SplashScreen(QWidget* parent)
+SplashScreen::SplashScreen(const SignInHolders& holders, QWidget* parent)
     : QWidget(parent)
+    , _holders(holders)
     , _entrance(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("SplashScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -170,12 +170,11 @@ QCoro::Task<void> SplashScreen::decide() {
     if (!self) {
         co_return;
     }
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
+    if (!_holders.sync) {
         co_return;
     }
     qInfo().noquote() << "Update check called";
-    const bool updating = co_await providers->sync().checkForUpdate();
+    const bool updating = co_await _holders.sync->checkForUpdate();
     if (!self) {
         co_return;
     }
@@ -183,14 +182,13 @@ QCoro::Task<void> SplashScreen::decide() {
         _decided = true;
         co_return;
     }
-    providers = AppProviders::current();
     AppNavigator* navigator = AppNavigator::of(this);
-    if (providers == nullptr || navigator == nullptr) {
+    if (!_holders.user || navigator == nullptr) {
         co_return;
     }
     QPointer<AppNavigator> pages(navigator);
     try {
-        UserProvider& users = providers->user();
+        UserProvider& users = *_holders.user;
         co_await users.init();
         if (!self || !pages) {
             co_return;
@@ -201,7 +199,7 @@ QCoro::Task<void> SplashScreen::decide() {
             co_return;
         }
         if (!users.currentUser()) {
-            const bool resumed = co_await PinLockScreen::tryPinOnlyEntry(this);
+            const bool resumed = co_await PinLockScreen::tryPinOnlyEntry(this, _holders);
             if (!self || !pages) {
                 co_return;
             }
@@ -215,13 +213,13 @@ QCoro::Task<void> SplashScreen::decide() {
         if (home.route.isEmpty()) {
             _decided = true;
             if (home.refusal) {
-                co_await HomeLanding::turnAway(this, *home.refusal);
+                co_await HomeLanding::turnAway(this, _holders.user, *home.refusal);
             } else {
                 pages->pushReplacementNamed(AppRoutes::login);
             }
             co_return;
         }
-        co_await PinLockScreen::route(this, home.route);
+        co_await PinLockScreen::route(this, _holders, home.route);
         if (self) {
             _decided = true;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop_screens/auth_screens/sign_in_holders.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -11,7 +13,7 @@ class QVariantAnimation;
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SplashScreen(QWidget* parent = nullptr);
+    explicit SplashScreen(const SignInHolders& holders, QWidget* parent = nullptr);
 
     // Whether the decision has finished (it routed, or stopped).
     bool decided() const { return _decided; }
@@ -22,6 +24,7 @@ protected:
 private:
     QCoro::Task<void> decide();
 
+    SignInHolders _holders;
     QVariantAnimation* _entrance;
     bool _started = false;
     bool _decided = false;

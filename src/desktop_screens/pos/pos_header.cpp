@@ -18,7 +18,6 @@
 #include "desktop_screens/pos/pos_header_brand.h"
 #include "desktop_screens/sign_out_flow.h"
 #include "desktop_screens/sync/sync_status_button.h"
-#include "providers/app_providers.h"
 #include "providers/cash_transaction_provider.h"
 #include "providers/network_provider.h"
 #include "providers/settings_provider.h"
@@ -67,10 +66,10 @@ void addMenuContent(QMenu* menu, QWidget* content) {
 
 } // namespace
 
-PosHeader::PosHeader(AppProviders& providers, QWidget* parent)
+PosHeader::PosHeader(const TillHolders& holders, QWidget* parent)
     : QWidget(parent)
-    , _providers(providers)
-    , _brand(new PosHeaderBrand(&providers.settings(), this))
+    , _holders(holders)
+    , _brand(new PosHeaderBrand(&holders.settings, this))
     , _date(new QLabel(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), this))
     , _shiftChip(new StatusChip(QStringLiteral("shiftChip"), this))
     , _networkChip(new StatusChip(QStringLiteral("posNetworkChip"), this))
@@ -78,10 +77,12 @@ PosHeader::PosHeader(AppProviders& providers, QWidget* parent)
                                   QStringLiteral("Ctrl+3 / Ctrl+4"), this))
     , _shiftButton(new BadgeButton(QStringLiteral("keyboard"), Lang::translate(QStringLiteral("Start Shift")),
                                    QStringLiteral("Ctrl+S"), this))
-    , _attendance(posHeaderButton(QStringLiteral("attendanceButton"), Lang::translate(QStringLiteral("Attendance")),
-                                  QStringLiteral("event_note"), this))
-    , _dashboard(posHeaderButton(QStringLiteral("dashboardButton"), Lang::translate(QStringLiteral("Dashboard")),
-                                 QStringLiteral("dashboard"), this))
+    , _attendance(posHeaderButton(QStringLiteral("attendanceButton"),
+                                  Lang::translate(QStringLiteral("Attendance")), QStringLiteral("event_note"),
+                                  this))
+    , _dashboard(posHeaderButton(QStringLiteral("dashboardButton"),
+                                 Lang::translate(QStringLiteral("Dashboard")), QStringLiteral("dashboard"),
+                                 this))
     , _calculatorButton(posHeaderButton(QStringLiteral("headerCalculatorButton"), QString(), QString(), this))
     , _profileButton(posHeaderButton(QStringLiteral("profileButton"), QString(), QString(), this)) {
     setObjectName(QStringLiteral("posHeader"));
@@ -103,7 +104,8 @@ PosHeader::PosHeader(AppProviders& providers, QWidget* parent)
     row->addWidget(_shiftChip);
     row->addWidget(_networkChip);
     // Only when the session cannot send: says so, and signs in again.
-    row->addWidget(new SyncStatusButton(this, SyncStatusButton::Shown::onlyWhenSignInNeeded));
+    row->addWidget(new SyncStatusButton(holders.syncStatus, holders.user, holders.syncManager, this,
+                                        SyncStatusButton::Shown::onlyWhenSignInNeeded));
     row->addWidget(_cashButton);
     row->addWidget(_shiftButton);
     row->addStretch(1);
@@ -118,8 +120,8 @@ PosHeader::PosHeader(AppProviders& providers, QWidget* parent)
     connect(_dashboard, &QPushButton::clicked, this, &PosHeader::_openDashboard);
     connect(_calculatorButton, &QPushButton::clicked, this, &PosHeader::openCalculatorShortcut);
     connect(_profileButton, &QPushButton::clicked, this, &PosHeader::openProfileMenu);
-    connect(&providers.shift(), &ShiftProvider::changed, this, &PosHeader::_refreshShift);
-    connect(&providers.network(), &NetworkProvider::changed, this, &PosHeader::_refreshNetwork);
+    connect(&holders.shift, &ShiftProvider::changed, this, &PosHeader::_refreshShift);
+    connect(&holders.network, &NetworkProvider::changed, this, &PosHeader::_refreshNetwork);
 
     DesignScale::bind(this, [this, row](const DesignScale& scale) {
         setFixedHeight(scale.h(posHeaderHeight));
@@ -154,22 +156,22 @@ PosHeader::PosHeader(AppProviders& providers, QWidget* parent)
 // A failing step ends the sequence: the role and name stay "staff" and "User".
 QCoro::Task<void> PosHeader::_loadUserInfo() {
     QPointer<PosHeader> self(this);
-    AppProviders& providers = _providers;
-    const std::optional<User> user = providers.user().currentUser();
+    const TillHolders& holders = _holders;
+    const std::optional<User> user = holders.user.currentUser();
     try {
-        providers.shift().init();
+        holders.shift.init();
         if (user && user->id) {
-            providers.shift().checkActiveShift(*user->id);
-            const std::optional<ShiftModel>& active = providers.shift().activeShift();
+            holders.shift.checkActiveShift(*user->id);
+            const std::optional<ShiftModel>& active = holders.shift.activeShift();
             qDebug().noquote() << "Active shift = " + (active && active->id ? QString::number(*active->id)
                                                                             : QStringLiteral("null"));
         }
-        providers.settings().init();
-        co_await providers.settings().loadSettings(false);
+        holders.settings.init();
+        co_await holders.settings.loadSettings(false);
         if (!self) {
             co_return;
         }
-        providers.cashTransaction().init();
+        holders.cashTransaction.init();
         _userRole = user ? user->role : QStringLiteral("guest");
         _userName = user ? user->name : QStringLiteral("User");
     } catch (const std::exception& error) {
@@ -182,18 +184,18 @@ QCoro::Task<void> PosHeader::_loadUserInfo() {
 }
 
 void PosHeader::_refreshShift() {
-    showShiftState(_shiftChip, _providers.shift().activeShift().has_value(), true);
+    showShiftState(_shiftChip, _holders.shift.activeShift().has_value(), true);
 }
 
 void PosHeader::_refreshNetwork() {
-    const bool online = _providers.network().isOnline();
+    const bool online = _holders.network.isOnline();
     _networkChip->setState(online ? QStringLiteral("wifi") : QStringLiteral("wifi_off"),
                            Lang::translate(online ? QStringLiteral("Online") : QStringLiteral("Offline")), online);
 }
 
 // The dialog itself says when nobody is signed in ("Unknown", and "User not found" on a start).
 void PosHeader::openShiftDialogShortcut() {
-    auto* dialog = new CashRegisterDialog(_providers.shift(), _providers.user(), this);
+    auto* dialog = new CashRegisterDialog(_holders.shift, _holders.user, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -206,7 +208,7 @@ void PosHeader::openCalculatorShortcut() {
 }
 
 void PosHeader::_openCashDialog() {
-    auto* dialog = new CashTransactionDialog(_providers.cashTransaction(), this);
+    auto* dialog = new CashTransactionDialog(_holders.cashTransaction, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -219,7 +221,7 @@ void PosHeader::_openAttendance() {
 
 // The right is read when the button is pressed, not from the role shown.
 void PosHeader::_openDashboard() {
-    if (!_providers.user().hasPermission(QStringLiteral("dashboard"), QStringLiteral("view"))) {
+    if (!_holders.user.hasPermission(QStringLiteral("dashboard"), QStringLiteral("view"))) {
         AppNotifier::warning(this, Lang::translate(QStringLiteral("You don't have permission to access Dashboard.")));
         return;
     }
@@ -271,7 +273,7 @@ void PosHeader::openProfileMenu() {
     shiftRow->setContentsMargins(scale.w(12), scale.h(6), scale.w(12), scale.h(6));
     auto* shiftState = new StatusChip(QStringLiteral("profileMenuShift"), shiftHolder);
     shiftState->setSizes(scale.h(30), scale.r(14), scale.font(12), scale.w(10));
-    showShiftState(shiftState, _providers.shift().activeShift().has_value(), false);
+    showShiftState(shiftState, _holders.shift.activeShift().has_value(), false);
     shiftRow->addWidget(shiftState);
     shiftRow->addStretch();
     addMenuContent(_profileMenu, shiftHolder);
@@ -292,5 +294,5 @@ void PosHeader::_showShortcutGuide() {
 }
 
 void PosHeader::_logout() {
-    SignOutFlow::start(this, _providers.user(), &_providers.shift());
+    SignOutFlow::start(this, _holders.user, &_holders.shift);
 }

@@ -2,6 +2,7 @@
 
 #include "core/shell/pos_shortcut_targets.h"
 #include "desktop_screens/pos/header_calculator.h"
+#include "desktop_screens/pos/till_holders.h"
 
 #include <QCoroTask>
 #include <QMenu>
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QWidget>
 
-class AppProviders;
 class BadgeButton;
 class PosHeaderBrand;
 class QLabel;
@@ -25,7 +25,7 @@ class StatusChip;
 class PosHeader : public QWidget, public PosHeaderTarget {
     Q_OBJECT
 public:
-    explicit PosHeader(AppProviders& providers, QWidget* parent = nullptr);
+    explicit PosHeader(const TillHolders& holders, QWidget* parent = nullptr);
 
     // PosHeaderTarget: the calculator opens afresh, as from the calculator icon; the shift dialog as
     // from "Start Shift".
@@ -66,7 +66,7 @@ private:
     void _showShortcutGuide();
     void _logout();
 
-    AppProviders& _providers;
+    TillHolders _holders;
     QString _userRole = QStringLiteral("staff");
     QString _userName = QStringLiteral("User");
     bool _started = false;

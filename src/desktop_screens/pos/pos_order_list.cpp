@@ -18,7 +18,6 @@
 #include "desktop_screens/pos/pos_order_list_panel_components/chip_header_row.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/clear_cart_dialog.h"
 #include "desktop_screens/pos/service_sale_launcher.h"
-#include "providers/app_providers.h"
 #include "providers/held_sales_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/settings_provider.h"
@@ -130,22 +129,20 @@ QString orderPanelSheet(const DesignScale& s) {
 } // namespace
 
 PosOrderList::PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvider& shifts,
-                           UserProvider* users, QWidget* parent)
+                           UserProvider* users, OrderPanelHolders more, QWidget* parent)
     : QWidget(parent)
     , _pos(pos)
     , _heldSales(held)
     , _shifts(shifts)
     , _users(users)
+    , _more(more)
     , _model(new PosCartModel(pos, this)) {
     setObjectName(QStringLiteral("posOrderList"));
     setAttribute(Qt::WA_StyledBackground, true);
     PosShortcutTargets::attachOrderList(this, this);
 
     // Services sold at the till: "Add Service" with every kind, Ctrl+1 to Ctrl+8 preset.
-    AppProviders* holders = AppProviders::current();
-    _services = new ServiceSaleLauncher(_pos, holders ? &holders->serviceModule() : nullptr,
-                                        holders ? &holders->digitalBanking() : nullptr,
-                                        holders ? &holders->settings() : nullptr, this);
+    _services = new ServiceSaleLauncher(_pos, more.sims, more.accounts, more.settings, this);
 
     // Everything above the footer scrolls as one column.
     auto* column = new QWidget;
@@ -427,8 +424,7 @@ void PosOrderList::_refresh() {
 
     _subTotal->setText(orderRupees(_pos.subTotal()));
     const Money tax = _pos.tax();
-    AppProviders* holders = AppProviders::current();
-    const std::optional<Settings>& saved = holders ? holders->settings().settings() : _pos.settings();
+    const std::optional<Settings>& saved = _more.settings ? _more.settings->settings() : _pos.settings();
     const bool showTax = tax.isPositive() && saved.has_value();
     if (showTax) {
         _taxCaption->setText(QStringLiteral("Tax (%1%)").arg(std::lround(saved->taxPercent.value_or(0))));
@@ -484,8 +480,7 @@ void PosOrderList::askToClearCart() {
 }
 
 void PosOrderList::showCustomerSelectionDialog() {
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
+    if (_more.customers == nullptr) {
         return;
     }
     if (_customerDialog) {
@@ -493,8 +488,7 @@ void PosOrderList::showCustomerSelectionDialog() {
         return;
     }
     auto* dialog = new CustomerSelectionDialog(
-        &providers->customer(), [pos = &_pos](const Customer& customer) { pos->setCustomer(customer); },
-        this);
+        _more.customers, [pos = &_pos](const Customer& customer) { pos->setCustomer(customer); }, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     _customerDialog = dialog;
     dialog->open();

@@ -13,6 +13,10 @@
 #include <QPointer>
 #include <QWidget>
 
+class DigitalBankingProvider;
+class ServiceModuleProvider;
+class CustomerProvider;
+class SettingsProvider;
 class CartTableView;
 class PosCartModel;
 class PosCustomerSection;
@@ -26,6 +30,16 @@ class QTableView;
 class ServiceSaleLauncher;
 class ShiftProvider;
 class UserProvider;
+
+// The holders beyond the sale's own the order panel reads, where the till has them: the settings
+// (the tax line; the sale's own settings without them), the customers to choose from, and the SIMs
+// and accounts services are sold through.
+struct OrderPanelHolders {
+    SettingsProvider* settings = nullptr;
+    CustomerProvider* customers = nullptr;
+    ServiceModuleProvider* sims = nullptr;
+    DigitalBankingProvider* accounts = nullptr;
+};
 
 // The till's order panel, one scrolling column above two footer buttons: the header with the
 // clear-cart icon, the customer of the sale, the order details with the Hold, Held and Clear all
@@ -41,7 +55,7 @@ class PosOrderList : public QWidget, public PosOrderListTarget {
     Q_OBJECT
 public:
     PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvider& shifts, UserProvider* users,
-                 QWidget* parent = nullptr);
+                 OrderPanelHolders more = {}, QWidget* parent = nullptr);
     ~PosOrderList() override;
 
     // PosOrderListTarget
@@ -106,6 +120,7 @@ private:
     HeldSalesProvider& _heldSales;
     ShiftProvider& _shifts;
     UserProvider* _users;
+    OrderPanelHolders _more;
     PosCartModel* _model;
     QScrollArea* _scroll = nullptr;
     QLabel* _orderBadge = nullptr;

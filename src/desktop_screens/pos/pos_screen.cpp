@@ -1,8 +1,8 @@
 #include "desktop_screens/pos/pos_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/shell/shortcut_context_manager.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
@@ -16,7 +16,6 @@
 #include "desktop_screens/pos/pos_search_bar.h"
 #include "desktop_screens/pos/pos_sidebar.h"
 #include "desktop_screens/pos/receipt_dialog.h"
-#include "providers/app_providers.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/service_module_provider.h"
@@ -27,29 +26,24 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
-PosScreen::PosScreen(QWidget* parent)
-    : QWidget(parent) {
+PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
+    : QWidget(parent)
+    , _holders(holders) {
     setObjectName(QStringLiteral("posScreen"));
     setProperty("surface", "page");
     setAttribute(Qt::WA_StyledBackground, true);
     auto* column = new QVBoxLayout(this);
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
-        column->addWidget(new QLabel(Lang::translate(QStringLiteral("POS"))));
-        return;
-    }
-    _pos = &providers->pos();
-    _shifts = &providers->shift();
-    _users = &providers->user();
+    _pos = &holders.pos;
+    _shifts = &holders.shift;
+    _users = &holders.user;
     PosShortcutTargets::attachScreen(this, this);
 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _header = new PosHeader(*providers, this);
+    _header = new PosHeader(holders, this);
     column->addWidget(_header);
 
     // Categories, then the search bar over the product cards.
@@ -71,10 +65,12 @@ PosScreen::PosScreen(QWidget* parent)
     _grid = new PosProductGrid;
     _grid->setModel(_model);
     products->addWidget(_grid, 1);
-    _orderList = new PosOrderList(*_pos, providers->heldSales(), *_shifts, _users);
+    _orderList = new PosOrderList(
+        holders.pos, holders.heldSales, holders.shift, &holders.user,
+        {&holders.settings, &holders.customer, &holders.serviceModule, &holders.digitalBanking});
     // After a sale: its receipt preview, with the sale's own lines.
     connect(_orderList, &PosOrderList::receiptRequested, this,
-            [this, settings = &providers->settings()](const Order& order, const QList<CartItem>& lines) {
+            [this, settings = &holders.settings](const Order& order, const QList<CartItem>& lines) {
                 auto* receipt = new ReceiptDialog(order, lines, settings, this);
                 receipt->setAttribute(Qt::WA_DeleteOnClose);
                 receipt->open();
@@ -109,7 +105,7 @@ PosScreen::PosScreen(QWidget* parent)
     connect(_pos, &PosProvider::changed, this, &PosScreen::_followTill);
 
     // The saved settings (tax) go to the till now and whenever they change.
-    SettingsProvider* settings = &providers->settings();
+    SettingsProvider* settings = &holders.settings;
     _pos->setSettings(settings->settings());
     connect(settings, &SettingsProvider::changed, this, [this, settings] { _pos->setSettings(settings->settings()); });
     DetachedTask::start(_pos->loadProducts(), QStringLiteral("Load products"));
@@ -119,13 +115,8 @@ PosScreen::PosScreen(QWidget* parent)
 
 QCoro::Task<void> PosScreen::_loadServices() {
     QPointer<PosScreen> self(this);
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
-        _servicesLoaded = true;
-        co_return;
-    }
-    QPointer<ServiceModuleProvider> sims(&providers->serviceModule());
-    QPointer<DigitalBankingProvider> accounts(&providers->digitalBanking());
+    QPointer<ServiceModuleProvider> sims(&_holders.serviceModule);
+    QPointer<DigitalBankingProvider> accounts(&_holders.digitalBanking);
     std::optional<QString> failure;
     try {
         co_await sims->init();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shell/pos_shortcut_targets.h"
+#include "desktop_screens/pos/till_holders.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -25,7 +26,7 @@ class UserProvider;
 class PosScreen : public QWidget, public PosScreenTarget {
     Q_OBJECT
 public:
-    explicit PosScreen(QWidget* parent = nullptr);
+    explicit PosScreen(const TillHolders& holders, QWidget* parent = nullptr);
 
     // PosScreenTarget
     void focusSearch() override;
@@ -54,6 +55,7 @@ private:
     // this computer has none yet). The first that fails stops it with "Initialization failed: ".
     QCoro::Task<void> _loadServices();
 
+    TillHolders _holders;
     PosProvider* _pos = nullptr;
     ShiftProvider* _shifts = nullptr;
     UserProvider* _users = nullptr;

@@ -7,15 +7,20 @@
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/auth_screens/sign_in_again_dialog.h"
-#include "providers/app_providers.h"
+#include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_status.h"
+#include "providers/user_provider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
 
-SyncStatusButton::SyncStatusButton(QWidget* parent, Shown shown)
+SyncStatusButton::SyncStatusButton(SyncStatus& status, UserProvider& users, SyncManager& manager,
+                                   QWidget* parent, Shown shown)
     : QPushButton(parent)
+    , _status(&status)
+    , _users(&users)
+    , _manager(&manager)
     , _ring(new ProgressRing(AppTheme::primary(), 16, this))
     , _icon(new QLabel(this))
     , _text(new QLabel(this))
@@ -32,10 +37,7 @@ SyncStatusButton::SyncStatusButton(QWidget* parent, Shown shown)
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     _text->setObjectName(QStringLiteral("syncStatusText"));
-    if (AppProviders* providers = AppProviders::current()) {
-        _status = &providers->syncStatus();
-        connect(_status, &SyncStatus::changed, this, &SyncStatusButton::redraw);
-    }
+    connect(_status, &SyncStatus::changed, this, &SyncStatusButton::redraw);
     connect(this, &QPushButton::clicked, this, &SyncStatusButton::clicked);
     DesignScale::bind(this, [this, row](const DesignScale& scale) {
         row->setContentsMargins(scale.w(12), 0, scale.w(14), 0);
@@ -75,7 +77,8 @@ void SyncStatusButton::clicked() {
         return;
     }
     if (_status->face() == SyncStatus::Face::signInNeeded) {
-        DetachedTask::start(SignInAgainDialog::signInAndSend(this), QStringLiteral("Sign in again"));
+        DetachedTask::start(SignInAgainDialog::signInAndSend(this, _users, _manager),
+                            QStringLiteral("Sign in again"));
         return;
     }
     _status->tap();

@@ -4,7 +4,9 @@
 #include <QPushButton>
 
 class ProgressRing;
+class SyncManager;
 class SyncStatus;
+class UserProvider;
 class QLabel;
 
 // The header's synchronisation button; it shows what the sync status holder says. While a push runs
@@ -16,7 +18,9 @@ class SyncStatusButton : public QPushButton {
     Q_OBJECT
 public:
     enum class Shown { always, onlyWhenSignInNeeded };
-    explicit SyncStatusButton(QWidget* parent = nullptr, Shown shown = Shown::always);
+    // The user and the sync manager serve the sign-in again and the push after it.
+    SyncStatusButton(SyncStatus& status, UserProvider& users, SyncManager& manager, QWidget* parent = nullptr,
+                     Shown shown = Shown::always);
 
     QString caption() const;
 
@@ -28,6 +32,8 @@ private:
     void clicked();
 
     QPointer<SyncStatus> _status;
+    QPointer<UserProvider> _users;
+    QPointer<SyncManager> _manager;
     ProgressRing* _ring;
     QLabel* _icon;
     QLabel* _text;

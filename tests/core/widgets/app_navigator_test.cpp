@@ -1,11 +1,13 @@
-#include "core/shell/app_routes.h"
 #include "core/localization/app_language.h"
+#include "core/shell/app_routes.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
-#include "desktop_screens/app_screens.h"
 #include "core/widgets/toast_card.h"
 #include "core/widgets/toast_overlay.h"
+#include "desktop_screens/app_screens.h"
 #include "desktop_screens/placeholder_screen.h"
+#include "providers/app_providers.h"
+#include "support/test_environment.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -42,7 +44,8 @@ private slots:
         window = std::make_unique<QWidget>();
         window->resize(1440, 1024);
         navigator = new AppNavigator(window.get());
-        navigator->setRoutes(AppScreens::getRoutes());
+        providers = std::make_unique<AppProviders>(nullptr);
+        navigator->setRoutes(AppScreens::getRoutes(*providers));
         navigator->addRoute(AppRoutes::splash,
                             [] { return new PlaceholderScreen(QStringLiteral("SplashScreen")); });
         asked.clear();
@@ -61,6 +64,7 @@ private slots:
         AppNotifier::reset();
         window.reset();
         flushDeletes();
+        providers.reset();
         Lang::setCurrent(AppLanguage::en);
     }
 
@@ -83,7 +87,7 @@ private slots:
     }
 
     void routeMapIsNewEachTimeAndComplete() {
-        const QHash<QString, ScreenFactory> routes = AppScreens::getRoutes();
+        const QHash<QString, ScreenFactory> routes = AppScreens::getRoutes(*providers);
         QCOMPARE(routes.size(), 36);
         QVERIFY(!routes.contains(AppRoutes::splash));
     }
@@ -216,7 +220,7 @@ private slots:
 
     void withoutAPermissionTestModuleRoutesStayShut() {
         AppNavigator bare;
-        bare.setRoutes(AppScreens::getRoutes());
+        bare.setRoutes(AppScreens::getRoutes(*providers));
         bare.setSessionTest([] { return true; });
         QVERIFY(bare.pushNamed(AppRoutes::login));
         QCOMPARE(bare.pushNamed(AppRoutes::dashboard), nullptr);
@@ -255,6 +259,8 @@ private slots:
     }
 
 private:
+    TestEnvironment env;
+    std::unique_ptr<AppProviders> providers;
     std::unique_ptr<QWidget> window;
     AppNavigator* navigator = nullptr;
     QStringList asked;

@@ -52,7 +52,8 @@ class PinLockScreenTest : public QObject {
         Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), owner);
         QVERIFY(runTask(shell->providers().user().restoreLocalSessionForPin()));
         shell->open(AppRoutes::login, {{QStringLiteral("forceForm"), true}});
-        runTask(PinLockScreen::route(shell->page(), AppRoutes::dashboard));
+        runTask(
+            PinLockScreen::route(shell->page(), SignInHolders::of(shell->providers()), AppRoutes::dashboard));
     }
 
 private slots:
@@ -134,7 +135,8 @@ private slots:
         QCOMPARE(attempts.wrongInARow(), 5);
 
         // Leaving and opening the lock again keeps the wait, and it counts down.
-        runTask(PinLockScreen::route(shell->page(), AppRoutes::dashboard));
+        runTask(
+            PinLockScreen::route(shell->page(), SignInHolders::of(shell->providers()), AppRoutes::dashboard));
         QVERIFY(lock());
         QVERIFY(lock()->pad()->isWaiting());
         now += 10'000;
@@ -158,7 +160,8 @@ private slots:
         }
         attempts.forget();
         now += 5'000;
-        runTask(PinLockScreen::route(shell->page(), AppRoutes::dashboard));
+        runTask(
+            PinLockScreen::route(shell->page(), SignInHolders::of(shell->providers()), AppRoutes::dashboard));
         QVERIFY(lock()->pad()->isWaiting());
         QCOMPARE(waitText(), QStringLiteral("Too many wrong PINs. Try again in 25 s."));
     }
@@ -183,7 +186,8 @@ private slots:
                  QStringLiteral("Too many wrong PINs. Enter your password."));
 
         attempts.forget();
-        runTask(PinLockScreen::route(shell->page(), AppRoutes::dashboard));
+        runTask(
+            PinLockScreen::route(shell->page(), SignInHolders::of(shell->providers()), AppRoutes::dashboard));
         QVERIFY(lock()->asksPassword());
         // The pad takes nothing now, not even the right PIN.
         tap(lock()->pad(), QStringLiteral("0407"));
@@ -232,7 +236,7 @@ private slots:
         QVERIFY(!Preferences::instance().contains(QString::fromLatin1(UserProvider::currentUserKey)));
         // Nobody is left to resume with the PIN: the resume itself says so, and the form stays.
         QWidget* form = shell->page();
-        QVERIFY(!runTask(PinLockScreen::tryPinOnlyEntry(form)));
+        QVERIFY(!runTask(PinLockScreen::tryPinOnlyEntry(form, SignInHolders::of(shell->providers()))));
         QCOMPARE(shell->page(), form);
     }
 

@@ -190,7 +190,7 @@ private slots:
         std::unique_ptr<PosHeader> standalone;
         PosHeader* header = nullptr;
         if (who == QLatin1String("nobody")) {
-            standalone = std::make_unique<PosHeader>(shell.providers());
+            standalone = std::make_unique<PosHeader>(TillHolders::of(shell.providers()));
             header = standalone.get();
             QTRY_VERIFY(header->hasStarted());
             QCOMPARE(header->userRole(), QStringLiteral("guest"));

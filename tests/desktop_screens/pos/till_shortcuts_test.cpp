@@ -232,7 +232,8 @@ private slots:
             signInOwner();
             ShellFixture::setPin(QStringLiteral("0407"));
             shell->open(AppRoutes::login, {{QStringLiteral("forceForm"), true}});
-            runTask(PinLockScreen::route(shell->page(), AppRoutes::pos));
+            runTask(
+                PinLockScreen::route(shell->page(), SignInHolders::of(shell->providers()), AppRoutes::pos));
             QVERIFY(qobject_cast<PinLockScreen*>(shell->page()));
         } else {
             signInOwner();

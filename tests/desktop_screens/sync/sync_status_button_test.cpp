@@ -64,7 +64,7 @@ private slots:
         }
         SettingsProvider settings;
         AppProviders providers(&settings);
-        SyncStatusButton button;
+        SyncStatusButton button(providers.syncStatus(), providers.user(), providers.syncManager());
         button.show();
         QTRY_COMPARE(button.caption(), caption);
         QCOMPARE(button.toolTip(), tip);
@@ -76,7 +76,7 @@ private slots:
         AppProviders providers(&settings);
         runTask(TokenStore::setToken(QStringLiteral("token")));
         providers.syncManager().addPushStep(QStringLiteral("products"), [] { return slowPush(); });
-        SyncStatusButton button;
+        SyncStatusButton button(providers.syncStatus(), providers.user(), providers.syncManager());
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
         QTRY_COMPARE(button.caption(), QStringLiteral("Syncing"));
@@ -110,8 +110,11 @@ private slots:
         AppProviders providers(&settings);
         QVERIFY(runTask(providers.user().restoreLocalSessionForPin()));
         QWidget window;
-        auto* button = new SyncStatusButton(&window);
-        auto* tillButton = new SyncStatusButton(&window, SyncStatusButton::Shown::onlyWhenSignInNeeded);
+        auto* button =
+            new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window);
+        auto* tillButton =
+            new SyncStatusButton(providers.syncStatus(), providers.user(), providers.syncManager(), &window,
+                                 SyncStatusButton::Shown::onlyWhenSignInNeeded);
         auto* row = new QHBoxLayout(&window);
         row->addWidget(button);
         row->addWidget(tillButton);

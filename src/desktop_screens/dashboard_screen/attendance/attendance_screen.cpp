@@ -13,7 +13,6 @@
 #include "desktop_screens/dashboard_screen/attendance/attendance_register_header.h"
 #include "desktop_screens/dashboard_screen/attendance/attendance_register_model.h"
 #include "models/settings.h"
-#include "providers/app_providers.h"
 #include "providers/attendance_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
@@ -112,17 +111,18 @@ QWidget* legendEntry(const QString& status, const QString& word) {
 }
 } // namespace
 
-AttendanceScreen::AttendanceScreen(QWidget* parent)
+AttendanceScreen::AttendanceScreen(AttendanceProvider& attendance, UserProvider& users,
+                                   SettingsProvider& settings, QWidget* parent)
     : QWidget(parent)
+    , _attendance(&attendance)
+    , _users(&users)
+    , _settings(&settings)
     , _week(QDate::currentDate()) {
     setObjectName(QStringLiteral("AttendanceScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(
         QStringLiteral("AttendanceScreen { background: %1; }").arg(AppTheme::primaryLight().name()));
-    if (AppProviders* providers = AppProviders::current()) {
-        _attendance = &providers->attendance();
-        _week = AttendanceWeek(_attendance->currentDate());
-    }
+    _week = AttendanceWeek(_attendance->currentDate());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -171,9 +171,7 @@ AttendanceScreen::AttendanceScreen(QWidget* parent)
     if (_attendance != nullptr) {
         connect(_attendance, &AttendanceProvider::changed, this, &AttendanceScreen::redraw);
     }
-    if (AppProviders* providers = AppProviders::current()) {
-        connect(&providers->settings(), &SettingsProvider::changed, this, &AttendanceScreen::redraw);
-    }
+    connect(&settings, &SettingsProvider::changed, this, &AttendanceScreen::redraw);
     redraw();
 }
 
@@ -407,8 +405,7 @@ void AttendanceScreen::showEvent(QShowEvent* event) {
 }
 
 void AttendanceScreen::start() {
-    AppProviders* providers = AppProviders::current();
-    const std::optional<User>& user = providers != nullptr ? providers->user().currentUser() : std::nullopt;
+    const std::optional<User>& user = _users ? _users->currentUser() : std::nullopt;
     _showRegister = user && (user->role == QLatin1String("owner") || user->role == QLatin1String("admin"));
     if (_attendance != nullptr) {
         _week = AttendanceWeek(_attendance->currentDate());
@@ -462,8 +459,8 @@ void AttendanceScreen::redraw() {
 
 void AttendanceScreen::redrawRegister() {
     QString store;
-    if (AppProviders* providers = AppProviders::current()) {
-        if (const std::optional<Settings>& settings = providers->settings().settings()) {
+    if (_settings) {
+        if (const std::optional<Settings>& settings = _settings->settings()) {
             store = settings->companyName.value_or(QString()).trimmed();
         }
     }

@@ -3,10 +3,13 @@
 #include "providers/attendance_week.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
 
+class SettingsProvider;
+class UserProvider;
 class AttendanceHistoryModel;
 class AttendanceProvider;
 class AttendanceRegisterModel;
@@ -23,7 +26,8 @@ class QTableView;
 class AttendanceScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AttendanceScreen(QWidget* parent = nullptr);
+    AttendanceScreen(AttendanceProvider& attendance, UserProvider& users, SettingsProvider& settings,
+                     QWidget* parent = nullptr);
 
     bool showsRegister() const { return _showRegister; }
     const AttendanceWeek& week() const { return _week; }
@@ -46,6 +50,8 @@ private:
     QCoro::Task<void> punch(bool checkingIn);
 
     AttendanceProvider* _attendance = nullptr;
+    QPointer<UserProvider> _users;
+    QPointer<SettingsProvider> _settings;
     AttendanceWeek _week;
     bool _showRegister = false;
     bool _started = false;

@@ -1,8 +1,8 @@
 #include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/values/money.h"
 #include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
@@ -10,7 +10,6 @@
 #include "desktop_screens/dashboard_screen/cash_register/shift_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 
@@ -47,25 +46,12 @@ QString registerMoment(const QDateTime& moment) {
 
 namespace {
 
-ShiftProvider* registerShifts() {
-    AppProviders* providers = AppProviders::current();
-    return providers ? &providers->shift() : nullptr;
-}
-
-UserProvider* registerUsers() {
-    AppProviders* providers = AppProviders::current();
-    return providers ? &providers->user() : nullptr;
-}
-
 } // namespace
 
-CashRegisterScreen::CashRegisterScreen(QWidget* parent)
-    : CashRegisterScreen(registerShifts(), registerUsers(), parent) {}
-
-CashRegisterScreen::CashRegisterScreen(ShiftProvider* shifts, UserProvider* users, QWidget* parent)
+CashRegisterScreen::CashRegisterScreen(const FrameHolders& frame, ShiftProvider& shifts, QWidget* parent)
     : QWidget(parent)
-    , _shifts(shifts)
-    , _users(users)
+    , _shifts(&shifts)
+    , _users(&frame.user)
     , _model(new ShiftTableModel(this))
     , _table(new QTableView)
     , _search(new QLineEdit)
@@ -77,7 +63,7 @@ CashRegisterScreen::CashRegisterScreen(ShiftProvider* shifts, UserProvider* user
     look.listHeight = 0;
     look.bodySpacing = -1;
     look.buttonIcon = 0;
-    auto* page = new ListPage(QStringLiteral("Cash Register"), registerText("Cash Register"),
+    auto* page = new ListPage(frame, QStringLiteral("Cash Register"), registerText("Cash Register"),
                               QStringLiteral("Dashboard > Cash Register"), this, look);
     auto* refreshButton = new QPushButton(registerText("Refresh"));
     refreshButton->setObjectName(QStringLiteral("registerRefreshButton"));

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+struct FrameHolders;
 class QComboBox;
 class ListStack;
 class QFormLayout;
@@ -30,8 +31,7 @@ public:
     enum Shifts { noShiftsPage = 1, tablePage = 2 };
 
     // The run's shift and user state holders.
-    explicit CashRegisterScreen(QWidget* parent = nullptr);
-    CashRegisterScreen(ShiftProvider* shifts, UserProvider* users, QWidget* parent = nullptr);
+    CashRegisterScreen(const FrameHolders& frame, ShiftProvider& shifts, QWidget* parent = nullptr);
 
     // Reads the stored shifts and selects the newest; then pushes and reads again.
     QCoro::Task<void> refresh();

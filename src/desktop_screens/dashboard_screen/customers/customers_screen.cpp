@@ -14,7 +14,6 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/customer_filter.h"
 #include "providers/customer_provider.h"
 #include "providers/user_provider.h"
@@ -27,9 +26,9 @@ namespace {
 const QString customersModule = QStringLiteral("customers");
 } // namespace
 
-CustomersScreen::CustomersScreen(QWidget* parent)
+CustomersScreen::CustomersScreen(const FrameHolders& frame, CustomerProvider& customers, QWidget* parent)
     : QWidget(parent)
-    , _page(new ListPage(QStringLiteral("Customers"), Lang::translate(QStringLiteral("Customers")),
+    , _page(new ListPage(frame, QStringLiteral("Customers"), Lang::translate(QStringLiteral("Customers")),
                          Lang::translate(QStringLiteral("Dashboard > Customers")), this,
                          ListPage::compactLook()))
     , _model(nullptr)
@@ -37,10 +36,8 @@ CustomersScreen::CustomersScreen(QWidget* parent)
     , _add(_page->addAddButton(QStringLiteral("Add Customer"), QStringLiteral("addCustomer"),
                                QStringLiteral("plus")))
     , _sync(_page->addSyncButton(QStringLiteral("syncCustomers"))) {
-    if (AppProviders* providers = AppProviders::current()) {
-        _customers = &providers->customer();
-        _users = &providers->user();
-    }
+    _customers = &customers;
+    _users = &frame.user;
     _model = new CustomerTableModel(_customers, this);
     ListStack* stack =
         _page->addList(QString(), QStringLiteral("listLoading"), QStringLiteral("customerCard"));

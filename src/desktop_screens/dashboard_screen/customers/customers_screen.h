@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+struct FrameHolders;
 class CustomerDetailsDialog;
 class CustomerFormDialog;
 class CustomerProvider;
@@ -23,7 +24,7 @@ class UserProvider;
 class CustomersScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CustomersScreen(QWidget* parent = nullptr);
+    CustomersScreen(const FrameHolders& frame, CustomerProvider& customers, QWidget* parent = nullptr);
 
     ListTableView* table() const { return _table; }
     CustomerTableModel* model() const { return _model; }

@@ -16,7 +16,6 @@
 #include "desktop_screens/dashboard_screen/employees/employee_form_parts.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "models/employee.h"
-#include "providers/app_providers.h"
 #include "providers/employee_provider.h"
 #include "providers/user_provider.h"
 
@@ -60,19 +59,19 @@ std::optional<QString> addFormOptional(const QString& text) {
     return text.trimmed();
 }
 
-bool mayAddEmployees() {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr &&
-           providers->user().hasPermission(QStringLiteral("employees"), QStringLiteral("add"));
+bool mayAddEmployees(const UserProvider* users) {
+    return users != nullptr && users->hasPermission(QStringLiteral("employees"), QStringLiteral("add"));
 }
 } // namespace
 
-AddEmployeeScreen::AddEmployeeScreen(QWidget* parent)
-    : QWidget(parent) {
+AddEmployeeScreen::AddEmployeeScreen(const FrameHolders& frame, EmployeeProvider& employees, QWidget* parent)
+    : QWidget(parent)
+    , _users(&frame.user)
+    , _employees(&employees) {
     setObjectName(QStringLiteral("AddEmployeeScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(QStringLiteral("Employees"), addFormText("Add Employee"),
+    auto* page = new ManagementPage(frame, QStringLiteral("Employees"), addFormText("Add Employee"),
                                     addFormText("Create new Employee"), this);
     layout->addWidget(page);
     auto* back = new QPushButton(addFormText("Back to List"));
@@ -314,7 +313,7 @@ QCoro::Task<void> AddEmployeeScreen::addEmployee() {
     if (_saving) {
         co_return;
     }
-    if (!mayAddEmployees()) {
+    if (!mayAddEmployees(_users)) {
         AppNotifier::warning(this, addFormText("You don't have permission to add employees."));
         co_return;
     }
@@ -323,12 +322,11 @@ QCoro::Task<void> AddEmployeeScreen::addEmployee() {
         AppNotifier::error(this, addFormText("First name, last name and employee code are required"));
         co_return;
     }
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
+    if (!_employees) {
         co_return;
     }
     QPointer<AddEmployeeScreen> self(this);
-    QPointer<EmployeeProvider> employees(&providers->employee());
+    QPointer<EmployeeProvider> employees(_employees);
     _saving = true;
     _save->setBusy(true);
     try {

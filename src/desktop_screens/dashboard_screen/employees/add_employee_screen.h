@@ -3,10 +3,14 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
+struct FrameHolders;
+class EmployeeProvider;
+class UserProvider;
 class BusyButton;
 class DateField;
 class PhotoBox;
@@ -23,7 +27,7 @@ struct Employee;
 class AddEmployeeScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AddEmployeeScreen(QWidget* parent = nullptr);
+    AddEmployeeScreen(const FrameHolders& frame, EmployeeProvider& employees, QWidget* parent = nullptr);
 
     // A date field's text ("DD-MM-YYYY") as local midnight of that day; nothing when the text is not
     // such a date.
@@ -32,6 +36,8 @@ public:
     bool isSaving() const { return _saving; }
 
 private:
+    QPointer<UserProvider> _users;
+    QPointer<EmployeeProvider> _employees;
     QCoro::Task<void> addEmployee();
     Employee buildEmployee(const QDateTime& now) const;
     void pickPhoto();

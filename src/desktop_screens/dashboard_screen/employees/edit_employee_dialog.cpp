@@ -14,7 +14,6 @@
 #include "core/widgets/toggle_switch.h"
 #include "desktop_screens/dashboard_screen/employees/employee_form_parts.h"
 #include "desktop_screens/dashboard_screen/widgets/form_section.h"
-#include "providers/app_providers.h"
 #include "providers/employee_provider.h"
 #include "providers/user_provider.h"
 
@@ -56,10 +55,8 @@ QString editDateText(const std::optional<QDateTime>& moment) {
     return moment ? QLocale::c().toString(moment->date(), QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-bool mayEditEmployees() {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr &&
-           providers->user().hasPermission(QStringLiteral("employees"), QStringLiteral("edit"));
+bool mayEditEmployees(const UserProvider* users) {
+    return users != nullptr && users->hasPermission(QStringLiteral("employees"), QStringLiteral("edit"));
 }
 
 using EditOptionalText = std::optional<QString> Employee::*;
@@ -90,9 +87,12 @@ const QList<std::pair<QString, EditOptionalText>>& editOptionalTexts() {
 }
 } // namespace
 
-EditEmployeeDialog::EditEmployeeDialog(const Employee& employee, std::function<void()> afterUpdate,
+EditEmployeeDialog::EditEmployeeDialog(UserProvider& users, EmployeeProvider& employees,
+                                       const Employee& employee, std::function<void()> afterUpdate,
                                        QWidget* parent)
     : QDialog(parent)
+    , _users(&users)
+    , _employees(&employees)
     , _employee(employee)
     , _afterUpdate(std::move(afterUpdate)) {
     setObjectName(QStringLiteral("editEmployeeDialog"));
@@ -357,16 +357,15 @@ QCoro::Task<void> EditEmployeeDialog::updateEmployee() {
     if (!valid) {
         co_return;
     }
-    if (!mayEditEmployees()) {
+    if (!mayEditEmployees(_users)) {
         AppNotifier::error(this, editText("You don't have permission to edit employees."));
         co_return;
     }
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
+    if (!_employees) {
         co_return;
     }
     QPointer<EditEmployeeDialog> self(this);
-    QPointer<EmployeeProvider> employees(&providers->employee());
+    QPointer<EmployeeProvider> employees(_employees);
     _saving = true;
     _save->setBusy(true);
     try {

@@ -6,9 +6,12 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
+class EmployeeProvider;
+class UserProvider;
 class BusyButton;
 class DateField;
 class PhotoBox;
@@ -26,8 +29,8 @@ class ToggleSwitch;
 class EditEmployeeDialog : public QDialog {
     Q_OBJECT
 public:
-    EditEmployeeDialog(const Employee& employee, std::function<void()> afterUpdate,
-                       QWidget* parent = nullptr);
+    EditEmployeeDialog(UserProvider& users, EmployeeProvider& employees, const Employee& employee,
+                       std::function<void()> afterUpdate, QWidget* parent = nullptr);
 
     // A date field's text ("dd/mm/yyyy") as local midnight of that day; a part that is not a whole
     // number counts as 0; nothing when the text is empty or is no day.
@@ -37,6 +40,8 @@ public:
     Employee editedEmployee() const;
 
 private:
+    QPointer<UserProvider> _users;
+    QPointer<EmployeeProvider> _employees;
     QCoro::Task<void> updateEmployee();
     void pickPhoto();
     QLineEdit* field(const QString& objectName) const { return _fields.value(objectName); }

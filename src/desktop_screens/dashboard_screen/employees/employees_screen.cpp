@@ -18,7 +18,6 @@
 #include "desktop_screens/dashboard_screen/employees/employee_details_dialog.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/employee_provider.h"
 #include "providers/user_provider.h"
 
@@ -35,9 +34,8 @@
 namespace {
 const QString employeesModule = QStringLiteral("employees");
 
-bool mayOnEmployees(const QString& action) {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr && providers->user().hasPermission(employeesModule, action);
+bool mayOnEmployees(const UserProvider* users, const QString& action) {
+    return users != nullptr && users->hasPermission(employeesModule, action);
 }
 
 // One of the four count cards: its label over the count, an icon at the right. Answers the count.
@@ -68,18 +66,17 @@ QLabel* addEmployeeStatCard(QHBoxLayout* row, const QString& objectName, const Q
 }
 } // namespace
 
-EmployeesScreen::EmployeesScreen(QWidget* parent)
-    : QWidget(parent) {
+EmployeesScreen::EmployeesScreen(const FrameHolders& frame, EmployeeProvider& employees, QWidget* parent)
+    : QWidget(parent)
+    , _users(&frame.user) {
     setObjectName(QStringLiteral("EmployeesScreen"));
-    if (AppProviders* providers = AppProviders::current()) {
-        _employees = &providers->employee();
-    }
+    _employees = &employees;
     ListLook look;
     look.spacing = 20;
     look.searchWidth = 250;
     look.filterWidth = 200;
     look.listHeight = 420;
-    _page = new ListPage(QStringLiteral("Employees"), Lang::translate(QStringLiteral("Employees")),
+    _page = new ListPage(frame, QStringLiteral("Employees"), Lang::translate(QStringLiteral("Employees")),
                          Lang::translate(QStringLiteral("Manage your employees")), this, look);
     _add = _page->addAddButton(QStringLiteral("Add Employee"), QStringLiteral("addEmployeeButton"));
     _sync = _page->addSyncButton(QStringLiteral("syncEmployeesButton"));
@@ -135,9 +132,7 @@ EmployeesScreen::EmployeesScreen(QWidget* parent)
             [this] { DetachedTask::start(syncNow(), QStringLiteral("Employees sync")); });
     connect(_grid->cardDelegate(), &EmployeeCardDelegate::menuRequested, this,
             [this](int row, const QPoint& position) { openCardMenu(row, position); });
-    if (AppProviders* providers = AppProviders::current()) {
-        connect(&providers->user(), &UserProvider::changed, this, &EmployeesScreen::refresh);
-    }
+    connect(&frame.user, &UserProvider::changed, this, &EmployeesScreen::refresh);
     refresh();
 }
 
@@ -193,7 +188,7 @@ QCoro::Task<void> EmployeesScreen::syncNow() {
 }
 
 void EmployeesScreen::refresh() {
-    _add->setVisible(mayOnEmployees(QStringLiteral("add")));
+    _add->setVisible(mayOnEmployees(_users, QStringLiteral("add")));
     if (_employees == nullptr) {
         _page->stack()->showState(false, true);
         return;
@@ -264,11 +259,11 @@ QMenu* EmployeesScreen::openCardMenu(int row, const QPoint& globalPosition) {
     };
     menu->addAction(Lang::translate(QStringLiteral("View")),
                     later([employee](EmployeesScreen* screen) { screen->showDetails(employee); }));
-    if (mayOnEmployees(QStringLiteral("edit"))) {
+    if (mayOnEmployees(_users, QStringLiteral("edit"))) {
         menu->addAction(Lang::translate(QStringLiteral("Edit")),
                         later([employee](EmployeesScreen* screen) { screen->editEmployee(employee); }));
     }
-    if (mayOnEmployees(QStringLiteral("delete")) && employee.id) {
+    if (mayOnEmployees(_users, QStringLiteral("delete")) && employee.id) {
         const qint64 id = *employee.id;
         menu->addAction(Lang::translate(QStringLiteral("Delete")),
                         later([id](EmployeesScreen* screen) { screen->confirmDelete(id); }));
@@ -284,19 +279,19 @@ void EmployeesScreen::showDetails(const Employee& employee) {
 }
 
 void EmployeesScreen::editEmployee(const Employee& employee) {
-    if (!mayOnEmployees(QStringLiteral("edit"))) {
+    if (!mayOnEmployees(_users, QStringLiteral("edit"))) {
         AppNotifier::error(this,
                            Lang::translate(QStringLiteral("You don't have permission to edit employees.")));
         return;
     }
     // The holder puts the updated employee in its place itself.
-    auto* dialog = new EditEmployeeDialog(employee, {}, window());
+    auto* dialog = new EditEmployeeDialog(*_users, *_employees, employee, {}, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
 void EmployeesScreen::confirmDelete(qint64 id) {
-    if (!mayOnEmployees(QStringLiteral("delete"))) {
+    if (!mayOnEmployees(_users, QStringLiteral("delete"))) {
         AppNotifier::warning(
             this, Lang::translate(QStringLiteral("You don't have permission to delete employees.")));
         return;

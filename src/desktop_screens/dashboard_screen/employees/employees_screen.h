@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
+struct FrameHolders;
+class UserProvider;
 class EmployeeCardGrid;
 class EmployeeProvider;
 class ListPage;
@@ -20,7 +23,7 @@ struct Employee;
 class EmployeesScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit EmployeesScreen(QWidget* parent = nullptr);
+    EmployeesScreen(const FrameHolders& frame, EmployeeProvider& employees, QWidget* parent = nullptr);
 
     EmployeeCardGrid* grid() const { return _grid; }
     // Opens the menu of a card (also what its menu button does) and answers it.
@@ -44,6 +47,7 @@ private:
     void refresh();
     void refreshDesignations();
 
+    QPointer<UserProvider> _users;
     EmployeeProvider* _employees = nullptr;
     ListPage* _page;
     QPushButton* _add;

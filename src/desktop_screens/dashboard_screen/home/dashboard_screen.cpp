@@ -1,10 +1,10 @@
 #include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_routes.h"
-#include "core/values/decimal_text.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
+#include "core/values/decimal_text.h"
 #include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
@@ -13,7 +13,6 @@
 #include "desktop_screens/dashboard_screen/widgets/header.h"
 #include "desktop_screens/dashboard_screen/widgets/recent_orders_model.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
-#include "providers/app_providers.h"
 #include "providers/dashboard_provider.h"
 #include "providers/low_stock_provider.h"
 #include "providers/settings_provider.h"
@@ -36,11 +35,6 @@ const QColor lowStockRed(0xE5, 0x39, 0x35);
 
 QString homeText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
-}
-
-template <typename Holder> Holder* homeHolder(Holder& (AppProviders::*get)()) {
-    AppProviders* providers = AppProviders::current();
-    return providers ? &(providers->*get)() : nullptr;
 }
 
 // Removes every row a list card shows.
@@ -97,12 +91,9 @@ QLabel* avatar(const QString& name, int diameter) {
 
 } // namespace
 
-DashboardScreen::DashboardScreen(QWidget* parent)
-    : DashboardScreen(homeHolder(&AppProviders::dashboard), homeHolder(&AppProviders::settings),
-                      homeHolder(&AppProviders::syncManager), homeHolder(&AppProviders::lowStock), parent) {}
-
-DashboardScreen::DashboardScreen(DashboardProvider* dashboard, SettingsProvider* settings, SyncManager* sync,
-                                 LowStockProvider* lowStock, QWidget* parent)
+DashboardScreen::DashboardScreen(const FrameHolders& frame, DashboardProvider* dashboard,
+                                 SettingsProvider* settings, SyncManager* sync, LowStockProvider* lowStock,
+                                 QWidget* parent)
     : QWidget(parent)
     , _dashboard(dashboard)
     , _settings(settings)
@@ -113,12 +104,12 @@ DashboardScreen::DashboardScreen(DashboardProvider* dashboard, SettingsProvider*
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _sideMenu = new SideMenu(QStringLiteral("Dashboard"), this);
+    _sideMenu = new SideMenu(QStringLiteral("Dashboard"), frame.user, frame.settings, this);
     row->addWidget(_sideMenu);
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    _header = new Header(this);
+    _header = new Header(frame, this);
     right->addWidget(_header);
 
     _setupAlert = new QFrame(this);

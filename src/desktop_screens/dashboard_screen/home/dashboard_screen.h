@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+struct FrameHolders;
 class DashboardProvider;
 class Header;
 class LowStockProvider;
@@ -24,9 +25,8 @@ class SyncManager;
 class DashboardScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit DashboardScreen(QWidget* parent = nullptr);
-    DashboardScreen(DashboardProvider* dashboard, SettingsProvider* settings, SyncManager* sync,
-                    LowStockProvider* lowStock, QWidget* parent = nullptr);
+    DashboardScreen(const FrameHolders& frame, DashboardProvider* dashboard, SettingsProvider* settings,
+                    SyncManager* sync, LowStockProvider* lowStock, QWidget* parent = nullptr);
     ~DashboardScreen() override;
 
     SideMenu* sideMenu() const { return _sideMenu; }

@@ -15,7 +15,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/sim_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/service_module_provider.h"
 
@@ -134,18 +133,17 @@ void styleHeader(QHeaderView* header, int columns, int actionWidth) {
 
 } // namespace
 
-MobileLoadScreen::MobileLoadScreen(QWidget* parent)
+MobileLoadScreen::MobileLoadScreen(const FrameHolders& frame, ServiceModuleProvider& sims,
+                                   DigitalBankingProvider& accounts, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("MobileLoadScreen"));
-    if (AppProviders* providers = AppProviders::current()) {
-        _sims = &providers->serviceModule();
-        _accounts = &providers->digitalBanking();
-    }
+    _sims = &sims;
+    _accounts = &accounts;
     const DesignScale& scale = DesignScale::instance();
     ListLook look;
     look.bodySpacing = -1;
     look.buttonIcon = 0;
-    _page = new ListPage(QStringLiteral("Mobile Load"), QStringLiteral("Mobile Load Services"),
+    _page = new ListPage(frame, QStringLiteral("Mobile Load"), QStringLiteral("Mobile Load Services"),
                          QStringLiteral("Dashboard > Mobile Load"), this, look);
     _heading = _page->findChild<QLabel*>(QStringLiteral("managementHeading"));
     _trail = _page->findChild<QLabel*>(QStringLiteral("managementLine"));

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+struct FrameHolders;
 class AccountTableModel;
 class DigitalBankingProvider;
 class FinanceTableDelegate;
@@ -33,7 +34,8 @@ class MobileLoadScreen : public QWidget {
 public:
     enum Tab { simServices = 0, digitalAccounts = 1 };
 
-    explicit MobileLoadScreen(QWidget* parent = nullptr);
+    MobileLoadScreen(const FrameHolders& frame, ServiceModuleProvider& sims, DigitalBankingProvider& accounts,
+                     QWidget* parent = nullptr);
 
     int selectedTab() const { return _tab; }
     // Whether the loads that follow the opening have all ended.

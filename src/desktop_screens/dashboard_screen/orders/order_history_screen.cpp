@@ -1,9 +1,9 @@
 #include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/values/iso_date_time.h"
-#include "core/localization/app_language.h"
 #include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
@@ -13,7 +13,6 @@
 #include "desktop_screens/dashboard_screen/orders/order_history_model.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/receipt_provider.h"
 
 #include <QApplication>
@@ -224,7 +223,7 @@ QLabel* historyCard(QHBoxLayout* row, const char* title, const QString& objectNa
 
 } // namespace
 
-OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
+OrderHistoryScreen::OrderHistoryScreen(const FrameHolders& frame, QWidget* parent)
     : QWidget(parent)
     , _history(new OrderHistoryProvider(this))
     , _model(new OrderHistoryModel(_history, this))
@@ -232,14 +231,12 @@ OrderHistoryScreen::OrderHistoryScreen(QWidget* parent)
     , _search(new QLineEdit)
     , _searchDelay(new QTimer(this)) {
     SystemDocumentPrinter::installIfNone();
-    if (AppProviders* providers = AppProviders::current()) {
-        _settings = &providers->settings();
-    }
+    _settings = &frame.settings;
     ListLook look;
     look.spacing = 6;
     look.listHeight = 0;
     look.bodySpacing = -1;
-    auto* page = new ListPage(QStringLiteral("Sales History"), historyText("Sales History"),
+    auto* page = new ListPage(frame, QStringLiteral("Sales History"), historyText("Sales History"),
                               historyText("Reprint or download receipts for past sales"), this, look);
     auto* refresh = new QPushButton;
     refresh->setObjectName(QStringLiteral("historyRefreshButton"));

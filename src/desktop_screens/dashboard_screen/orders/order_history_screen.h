@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+struct FrameHolders;
 class ListStack;
 class OrderHistoryModel;
 class OrderHistoryProvider;
@@ -24,7 +25,7 @@ class OrderHistoryScreen : public QWidget {
 public:
     static constexpr int searchDelayMs = 300;
 
-    explicit OrderHistoryScreen(QWidget* parent = nullptr);
+    OrderHistoryScreen(const FrameHolders& frame, QWidget* parent = nullptr);
 
     // Reads the orders for the current search; a failure shows "Failed to load orders" with Retry.
     void load();

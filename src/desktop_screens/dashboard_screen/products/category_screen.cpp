@@ -13,7 +13,6 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/category_provider.h"
 #include "providers/user_provider.h"
 
@@ -25,9 +24,9 @@ namespace {
 const QString categoryModule = QStringLiteral("category");
 } // namespace
 
-CategoryScreen::CategoryScreen(QWidget* parent)
+CategoryScreen::CategoryScreen(const FrameHolders& frame, CategoryProvider& categories, QWidget* parent)
     : QWidget(parent)
-    , _page(new ListPage(QStringLiteral("Category"), Lang::translate(QStringLiteral("Category")),
+    , _page(new ListPage(frame, QStringLiteral("Category"), Lang::translate(QStringLiteral("Category")),
                          Lang::translate(QStringLiteral("Manage your categories")), this,
                          ListPage::compactLook()))
     , _model(new CategoryTableModel(this))
@@ -35,10 +34,8 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     , _add(_page->addAddButton(QStringLiteral("Add Category"), QStringLiteral("addCategory"),
                                QStringLiteral("plus")))
     , _sync(_page->addSyncButton(QStringLiteral("syncCategories"))) {
-    if (AppProviders* providers = AppProviders::current()) {
-        _categories = &providers->category();
-        _users = &providers->user();
-    }
+    _categories = &categories;
+    _users = &frame.user;
     ListStack* stack =
         _page->addList(QString(), QStringLiteral("listLoading"), QStringLiteral("categoryCard"));
     _search = _page->addSearch(QStringLiteral("Search"), QStringLiteral("categorySearch"));

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+struct FrameHolders;
 class CategoryDialog;
 class CategoryProvider;
 class CategoryTableModel;
@@ -24,7 +25,7 @@ class UserProvider;
 class CategoryScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CategoryScreen(QWidget* parent = nullptr);
+    CategoryScreen(const FrameHolders& frame, CategoryProvider& categories, QWidget* parent = nullptr);
 
     ListTableView* table() const { return _table; }
     CategoryTableModel* model() const { return _model; }

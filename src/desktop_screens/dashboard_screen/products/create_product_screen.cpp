@@ -23,7 +23,6 @@
 #include "desktop_screens/dashboard_screen/widgets/access_denied_view.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "models/category.h"
-#include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
 #include "providers/category_provider.h"
 #include "providers/product_provider.h"
@@ -51,13 +50,15 @@ QString createText(const char* text) {
 
 } // namespace
 
-CreateProductScreen::CreateProductScreen(QWidget* parent)
-    : QWidget(parent) {
-    if (AppProviders* providers = AppProviders::current()) {
-        _products = &providers->product();
-        _barcodes = &providers->barcode();
-        _users = &providers->user();
-    }
+CreateProductScreen::CreateProductScreen(const FrameHolders& frame, ProductProvider& products,
+                                         BarcodeProvider& barcodes, CategoryProvider& categories,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , _frame(frame)
+    , _categories(categories) {
+    _products = &products;
+    _barcodes = &barcodes;
+    _users = &frame.user;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _stack = new QStackedWidget(this);
@@ -85,7 +86,7 @@ void CreateProductScreen::_showAllowedContent() {
         return;
     }
     if (_denied == nullptr) {
-        auto* page = new ManagementPage(QStringLiteral("Add Product"), QString(), QString(), _stack);
+        auto* page = new ManagementPage(_frame, QStringLiteral("Add Product"), QString(), QString(), _stack);
         auto* box = new AccessDeniedView(createText("You don't have permission to add products.") + QLatin1Char('\n') +
                                          createText("Please contact your administrator."));
         auto* back = new QPushButton(createText("Back to Products"));
@@ -102,7 +103,7 @@ void CreateProductScreen::_showAllowedContent() {
 }
 
 void CreateProductScreen::_buildForm() {
-    auto* page = new ManagementPage(QStringLiteral("Add Product"), createText("Create Product"),
+    auto* page = new ManagementPage(_frame, QStringLiteral("Add Product"), createText("Create Product"),
                                     createText("Dashboard > Create Product"), _stack);
     _formPage = page;
     _stack->addWidget(page);
@@ -121,7 +122,8 @@ void CreateProductScreen::_buildForm() {
     page->addHeadingAction(back);
     connect(back, &QPushButton::clicked, this, &CreateProductScreen::_backToProducts);
 
-    _form = new ProductFormParts(this, QStringLiteral("Product Name *"), QStringLiteral("SKU Code *"));
+    _form = new ProductFormParts(_categories, *_users, this, QStringLiteral("Product Name *"),
+                                 QStringLiteral("SKU Code *"));
     ProductFormParts& form = *_form;
     form.sku->setPlaceholderText(createText("Auto-generated or enter manually"));
 

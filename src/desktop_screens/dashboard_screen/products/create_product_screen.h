@@ -1,9 +1,12 @@
 #pragma once
 
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
+class CategoryProvider;
 class BarcodeProvider;
 class BusyButton;
 class ProductFormParts;
@@ -21,7 +24,8 @@ class UserProvider;
 class CreateProductScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CreateProductScreen(QWidget* parent = nullptr);
+    CreateProductScreen(const FrameHolders& frame, ProductProvider& products, BarcodeProvider& barcodes,
+                        CategoryProvider& categories, QWidget* parent = nullptr);
 
     bool showsAccessDenied() const;
     ProductFormParts* form() const { return _form; }
@@ -51,6 +55,8 @@ private:
     QCoro::Task<void> _importCsvProducts();
     void _backToProducts();
 
+    FrameHolders _frame;
+    CategoryProvider& _categories;
     QPointer<ProductProvider> _products;
     QPointer<BarcodeProvider> _barcodes;
     QPointer<UserProvider> _users;

@@ -20,7 +20,6 @@
 #include "desktop_screens/dashboard_screen/products/stock_history_dialog.h"
 #include "desktop_screens/dashboard_screen/products/unit_box.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
-#include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
 #include "providers/product_provider.h"
 
@@ -46,17 +45,17 @@ QString typedOr(const QLineEdit* field, const QString& stored) {
 
 } // namespace
 
-EditProductScreen::EditProductScreen(const Product& product, QWidget* parent)
+EditProductScreen::EditProductScreen(const FrameHolders& frame, ProductProvider& products,
+                                     BarcodeProvider& barcodes, CategoryProvider& categories,
+                                     const Product& product, QWidget* parent)
     : QWidget(parent)
     , _product(product) {
     setObjectName(QStringLiteral("EditProductScreen"));
-    if (AppProviders* providers = AppProviders::current()) {
-        _products = &providers->product();
-        _barcodes = &providers->barcode();
-    }
+    _products = &products;
+    _barcodes = &barcodes;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(QStringLiteral("Products"), editText("Edit Product"),
+    auto* page = new ManagementPage(frame, QStringLiteral("Products"), editText("Edit Product"),
                                     editText("Dashboard > Products > Edit"), this);
     layout->addWidget(page);
 
@@ -73,7 +72,8 @@ EditProductScreen::EditProductScreen(const Product& product, QWidget* parent)
     page->addHeadingAction(back);
     connect(back, &QPushButton::clicked, this, &EditProductScreen::_backToProducts);
 
-    _form = new ProductFormParts(this, QStringLiteral("Product Name"), QStringLiteral("SKU"));
+    _form = new ProductFormParts(categories, frame.user, this, QStringLiteral("Product Name"),
+                                 QStringLiteral("SKU"));
     ProductFormParts& form = *_form;
     form.name->setText(product.name);
     form.sku->setText(product.sku);

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class CategoryProvider;
+struct FrameHolders;
 class BarcodeProvider;
 class BusyButton;
 class ProductFormParts;
@@ -18,7 +20,8 @@ class QPushButton;
 class EditProductScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit EditProductScreen(const Product& product, QWidget* parent = nullptr);
+    EditProductScreen(const FrameHolders& frame, ProductProvider& products, BarcodeProvider& barcodes,
+                      CategoryProvider& categories, const Product& product, QWidget* parent = nullptr);
 
     const Product& product() const { return _product; }
     ProductFormParts* form() const { return _form; }

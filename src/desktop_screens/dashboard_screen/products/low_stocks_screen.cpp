@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/products/low_stocks_screen.h"
 
-#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -14,7 +14,6 @@
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/low_stock_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
@@ -50,7 +49,8 @@ void fillLowStockFooter(ListFooter* footer, QLabel* range) {
 }
 } // namespace
 
-LowStocksScreen::LowStocksScreen(QWidget* parent)
+LowStocksScreen::LowStocksScreen(const FrameHolders& frame, LowStockProvider& lowStock,
+                                 ProductProvider& products, QWidget* parent)
     : QWidget(parent)
     , _model(new LowStockTableModel(this))
     , _table(new ListTableView)
@@ -58,14 +58,12 @@ LowStocksScreen::LowStocksScreen(QWidget* parent)
     , _outTab(new QPushButton(Lang::translate(QStringLiteral("Out of Stocks"))))
     , _notify(new ToggleSwitch)
     , _range(new QLabel) {
-    if (AppProviders* providers = AppProviders::current()) {
-        _lowStock = &providers->lowStock();
-        _products = &providers->product();
-        _users = &providers->user();
-    }
+    _lowStock = &lowStock;
+    _products = &products;
+    _users = &frame.user;
     ListLook look = ListPage::compactLook();
     look.bodySpacing = 16;
-    _page = new ListPage(QStringLiteral("Low Stocks"), Lang::translate(QStringLiteral("Low Stocks")),
+    _page = new ListPage(frame, QStringLiteral("Low Stocks"), Lang::translate(QStringLiteral("Low Stocks")),
                          Lang::translate(QStringLiteral("Dashboard")) + QStringLiteral(" > ") +
                              Lang::translate(QStringLiteral("Low Stocks")),
                          this, look);

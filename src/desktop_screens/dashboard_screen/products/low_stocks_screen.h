@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+struct FrameHolders;
 class ListPage;
 class ListTableView;
 class LowStockProvider;
@@ -25,7 +26,8 @@ class UserProvider;
 class LowStocksScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit LowStocksScreen(QWidget* parent = nullptr);
+    LowStocksScreen(const FrameHolders& frame, LowStockProvider& lowStock, ProductProvider& products,
+                    QWidget* parent = nullptr);
 
     ListTableView* table() const { return _table; }
     LowStockTableModel* model() const { return _model; }

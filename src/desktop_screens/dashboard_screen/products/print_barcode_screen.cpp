@@ -14,7 +14,6 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
 #include "providers/user_provider.h"
 
@@ -33,17 +32,15 @@ QString printScreenText(const char* text) {
 
 } // namespace
 
-PrintBarcodeScreen::PrintBarcodeScreen(QWidget* parent)
+PrintBarcodeScreen::PrintBarcodeScreen(const FrameHolders& frame, BarcodeProvider& barcodes, QWidget* parent)
     : QWidget(parent) {
-    if (AppProviders* providers = AppProviders::current()) {
-        _barcodes = &providers->barcode();
-        _users = &providers->user();
-    }
+    _barcodes = &barcodes;
+    _users = &frame.user;
     ListLook look;
     look.listHeight = 0;
     look.bodySpacing = -1;
     look.buttonIcon = 0;
-    _page = new ListPage(QStringLiteral("Print Barcode"), printScreenText("Print Barcode"),
+    _page = new ListPage(frame, QStringLiteral("Print Barcode"), printScreenText("Print Barcode"),
                          printScreenText("Dashboard > Print Barcode"), this, look);
 
     _syncButton = _page->addSyncButton(QStringLiteral("barcodeSyncButton"), true);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+struct FrameHolders;
 class BarcodeProvider;
 class BarcodeTableModel;
 class ListPage;
@@ -20,7 +21,7 @@ class UserProvider;
 class PrintBarcodeScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintBarcodeScreen(QWidget* parent = nullptr);
+    PrintBarcodeScreen(const FrameHolders& frame, BarcodeProvider& barcodes, QWidget* parent = nullptr);
 
     enum class Area { loading, empty, table };
     // What the label area shows: the progress ring, "No barcodes generated yet" or the table.

@@ -12,7 +12,6 @@
 #include "desktop_screens/dashboard_screen/products/product_picture_box.h"
 #include "desktop_screens/dashboard_screen/products/unit_box.h"
 #include "models/category.h"
-#include "providers/app_providers.h"
 #include "providers/category_provider.h"
 #include "providers/user_provider.h"
 
@@ -35,15 +34,14 @@ QLineEdit* plainProductField(QWidget* page, const QString& label, const char* ob
 
 } // namespace
 
-ProductFormParts::ProductFormParts(QWidget* page, const QString& nameLabel, const QString& skuLabel)
+ProductFormParts::ProductFormParts(CategoryProvider& categoryHolder, UserProvider& userHolder, QWidget* page,
+                                   const QString& nameLabel, const QString& skuLabel)
     : QObject(page)
     , nameLabel(nameLabel)
     , skuLabel(skuLabel)
     , _page(page) {
-    if (AppProviders* providers = AppProviders::current()) {
-        categories = &providers->category();
-        users = &providers->user();
-    }
+    categories = &categoryHolder;
+    users = &userHolder;
     name = plainProductField(page, nameLabel, "productNameField");
     sku = plainProductField(page, skuLabel, "skuField");
     purchasePrice = plainProductField(page, QStringLiteral("Purchase Price"), "purchasePriceField");

@@ -28,7 +28,8 @@ class ProductFormParts : public QObject {
 public:
     // The labels of the name and SKU fields differ between the pages ("Product Name *" and
     // "SKU Code *" when creating); the hint of each plain field is "Enter " and its label in lower case.
-    ProductFormParts(QWidget* page, const QString& nameLabel, const QString& skuLabel);
+    ProductFormParts(CategoryProvider& categoryHolder, UserProvider& userHolder, QWidget* page,
+                     const QString& nameLabel, const QString& skuLabel);
 
     QLineEdit* name = nullptr;
     QLineEdit* sku = nullptr;

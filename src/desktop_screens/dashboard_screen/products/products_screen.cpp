@@ -18,7 +18,6 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/barcode_provider.h"
 #include "providers/product_provider.h"
 #include "providers/user_provider.h"
@@ -47,13 +46,14 @@ const QList<ListTableView::Column> productColumns{
 
 } // namespace
 
-ProductsScreen::ProductsScreen(QWidget* parent)
-    : QWidget(parent) {
-    if (AppProviders* providers = AppProviders::current()) {
-        _products = &providers->product();
-        _barcodes = &providers->barcode();
-        _users = &providers->user();
-    }
+ProductsScreen::ProductsScreen(const FrameHolders& frame, ProductProvider& products,
+                               BarcodeProvider& barcodes, CategoryProvider& categories, QWidget* parent)
+    : QWidget(parent)
+    , _frame(frame)
+    , _categories(categories) {
+    _products = &products;
+    _barcodes = &barcodes;
+    _users = &frame.user;
     ListLook look;
     look.searchWidth = 0;
     look.searchMaxWidth = 360;
@@ -62,7 +62,7 @@ ProductsScreen::ProductsScreen(QWidget* parent)
     look.listHeight = 0;
     look.bodySpacing = -1;
     look.buttonIcon = 0;
-    _page = new ListPage(QStringLiteral("Products"), productsText("Products"),
+    _page = new ListPage(frame, QStringLiteral("Products"), productsText("Products"),
                          productsText("Dashboard > Products"), this, look);
 
     _exportButton = _page->addHeadingButton(productsText("Export CSV"), QStringLiteral("exportCsvButton"),
@@ -245,7 +245,7 @@ void ProductsScreen::_onAction(int row, const QString& action) {
         _showRestockDialog(product);
     } else if (action == ProductTableModel::editAction) {
         if (AppNavigator* navigator = AppNavigator::of(this)) {
-            navigator->push(new EditProductScreen(product));
+            navigator->push(new EditProductScreen(_frame, *_products, *_barcodes, _categories, product));
         }
     } else if (action == ProductTableModel::deleteAction && product.id) {
         DetachedTask::start(_deleteProduct(*product.id), QStringLiteral("Delete product"));

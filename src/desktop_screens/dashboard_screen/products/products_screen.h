@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
+
 #include "models/product.h"
 
 #include <QCoroTask>
@@ -7,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+class CategoryProvider;
 class BarcodeProvider;
 class ListPage;
 class ListTableView;
@@ -27,7 +30,8 @@ class UserProvider;
 class ProductsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ProductsScreen(QWidget* parent = nullptr);
+    ProductsScreen(const FrameHolders& frame, ProductProvider& products, BarcodeProvider& barcodes,
+                   CategoryProvider& categories, QWidget* parent = nullptr);
 
     enum class Area { loading, empty, table };
     Area area() const;
@@ -54,6 +58,8 @@ private:
     void _refresh();
     void _refillBox(QComboBox* box, const QStringList& items, const QString& current);
 
+    FrameHolders _frame;
+    CategoryProvider& _categories;
     QPointer<ProductProvider> _products;
     QPointer<BarcodeProvider> _barcodes;
     QPointer<UserProvider> _users;

@@ -15,7 +15,6 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/purchase_provider.h"
 #include "providers/user_provider.h"
 
@@ -45,13 +44,13 @@ QString purchaseImportText(const CsvImportResult& summary) {
 }
 } // namespace
 
-PurchaseListScreen::PurchaseListScreen(QWidget* parent)
-    : QWidget(parent) {
+PurchaseListScreen::PurchaseListScreen(const FrameHolders& frame, PurchaseProvider& purchases,
+                                       QWidget* parent)
+    : QWidget(parent)
+    , _users(&frame.user) {
     setObjectName(QStringLiteral("PurchaseListScreen"));
-    if (AppProviders* providers = AppProviders::current()) {
-        _purchases = &providers->purchase();
-    }
-    _page = new ListPage(QStringLiteral("Purchases"), Lang::translate(QStringLiteral("Purchase")),
+    _purchases = &purchases;
+    _page = new ListPage(frame, QStringLiteral("Purchases"), Lang::translate(QStringLiteral("Purchase")),
                          Lang::translate(QStringLiteral("Manage your purchases")), this);
 
     // The rights behind the buttons and the icons are read when the page is built.
@@ -144,9 +143,8 @@ PurchaseListScreen::PurchaseListScreen(QWidget* parent)
     refresh();
 }
 
-bool PurchaseListScreen::may(const QString& action) {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr && providers->user().hasPermission(purchasesModule, action);
+bool PurchaseListScreen::may(const QString& action) const {
+    return _users && _users->hasPermission(purchasesModule, action);
 }
 
 void PurchaseListScreen::showEvent(QShowEvent* event) {

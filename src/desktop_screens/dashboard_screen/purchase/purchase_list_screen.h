@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <optional>
 
+class UserAdministrationProvider;
+class UserProvider;
+struct FrameHolders;
 class ListFooter;
 class ListPage;
 class PurchaseProvider;
@@ -22,8 +25,7 @@ struct Purchase;
 class PurchaseListScreen : public QWidget {
     Q_OBJECT
 public:
-
-    explicit PurchaseListScreen(QWidget* parent = nullptr);
+    PurchaseListScreen(const FrameHolders& frame, PurchaseProvider& purchases, QWidget* parent = nullptr);
 
     // The page's flows, as its buttons and icons run them.
     void addPurchase();
@@ -48,8 +50,9 @@ private:
     // The purchase dialog for a new bill (none) or for this one.
     void openPurchaseDialog(const std::optional<Purchase>& purchase);
     void refresh();
-    static bool may(const QString& action);
+    bool may(const QString& action) const;
 
+    QPointer<UserProvider> _users;
     QPointer<PurchaseProvider> _purchases;
     ListPage* _page = nullptr;
     SearchField* _search = nullptr;

@@ -44,5 +44,6 @@ ReportScreenSpec customersReportSpec() {
 }
 } // namespace
 
-CustomersReportScreen::CustomersReportScreen(QWidget* parent)
-    : ReportScreen(customersReportSpec(), parent) {}
+CustomersReportScreen::CustomersReportScreen(const FrameHolders& frame, ReportsProvider& engine,
+                                             QWidget* parent)
+    : ReportScreen(frame, engine, customersReportSpec(), parent) {}

@@ -6,5 +6,5 @@
 class CustomersReportScreen : public ReportScreen {
     Q_OBJECT
 public:
-    explicit CustomersReportScreen(QWidget* parent = nullptr);
+    CustomersReportScreen(const FrameHolders& frame, ReportsProvider& engine, QWidget* parent = nullptr);
 };

@@ -42,5 +42,6 @@ ReportScreenSpec dailySalesReportSpec() {
 }
 } // namespace
 
-DailySalesReportScreen::DailySalesReportScreen(QWidget* parent)
-    : ReportScreen(dailySalesReportSpec(), parent) {}
+DailySalesReportScreen::DailySalesReportScreen(const FrameHolders& frame, ReportsProvider& engine,
+                                               QWidget* parent)
+    : ReportScreen(frame, engine, dailySalesReportSpec(), parent) {}

@@ -6,5 +6,5 @@
 class DailySalesReportScreen : public ReportScreen {
     Q_OBJECT
 public:
-    explicit DailySalesReportScreen(QWidget* parent = nullptr);
+    DailySalesReportScreen(const FrameHolders& frame, ReportsProvider& engine, QWidget* parent = nullptr);
 };

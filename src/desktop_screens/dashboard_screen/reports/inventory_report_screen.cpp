@@ -67,8 +67,9 @@ ReportScreenSpec inventoryReportSpec() {
 }
 } // namespace
 
-InventoryReportScreen::InventoryReportScreen(QWidget* parent)
-    : ReportScreen(inventoryReportSpec(), parent)
+InventoryReportScreen::InventoryReportScreen(const FrameHolders& frame, ReportsProvider& reports,
+                                             QWidget* parent)
+    : ReportScreen(frame, reports, inventoryReportSpec(), parent)
     , _categories(new QComboBox) {
     auto* filter = new QWidget;
     auto* column = new QVBoxLayout(filter);

@@ -9,7 +9,7 @@ class QComboBox;
 class InventoryReportScreen : public ReportScreen {
     Q_OBJECT
 public:
-    explicit InventoryReportScreen(QWidget* parent = nullptr);
+    InventoryReportScreen(const FrameHolders& frame, ReportsProvider& reports, QWidget* parent = nullptr);
 
     QComboBox* categoryBox() const { return _categories; }
 

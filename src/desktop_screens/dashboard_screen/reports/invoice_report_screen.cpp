@@ -56,5 +56,5 @@ ReportScreenSpec invoiceReportSpec() {
 }
 } // namespace
 
-InvoiceReportScreen::InvoiceReportScreen(QWidget* parent)
-    : ReportScreen(invoiceReportSpec(), parent) {}
+InvoiceReportScreen::InvoiceReportScreen(const FrameHolders& frame, ReportsProvider& engine, QWidget* parent)
+    : ReportScreen(frame, engine, invoiceReportSpec(), parent) {}

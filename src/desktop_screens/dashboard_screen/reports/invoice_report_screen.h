@@ -6,5 +6,5 @@
 class InvoiceReportScreen : public ReportScreen {
     Q_OBJECT
 public:
-    explicit InvoiceReportScreen(QWidget* parent = nullptr);
+    InvoiceReportScreen(const FrameHolders& frame, ReportsProvider& engine, QWidget* parent = nullptr);
 };

@@ -57,5 +57,6 @@ ReportScreenSpec profitLossReportSpec() {
 }
 } // namespace
 
-ProfitLossReportScreen::ProfitLossReportScreen(QWidget* parent)
-    : ReportScreen(profitLossReportSpec(), parent) {}
+ProfitLossReportScreen::ProfitLossReportScreen(const FrameHolders& frame, ReportsProvider& engine,
+                                               QWidget* parent)
+    : ReportScreen(frame, engine, profitLossReportSpec(), parent) {}

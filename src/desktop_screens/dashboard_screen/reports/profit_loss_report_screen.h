@@ -7,5 +7,5 @@
 class ProfitLossReportScreen : public ReportScreen {
     Q_OBJECT
 public:
-    explicit ProfitLossReportScreen(QWidget* parent = nullptr);
+    ProfitLossReportScreen(const FrameHolders& frame, ReportsProvider& engine, QWidget* parent = nullptr);
 };

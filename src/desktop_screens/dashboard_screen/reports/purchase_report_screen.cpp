@@ -46,5 +46,6 @@ ReportScreenSpec purchaseReportSpec() {
 }
 } // namespace
 
-PurchaseReportScreen::PurchaseReportScreen(QWidget* parent)
-    : ReportScreen(purchaseReportSpec(), parent) {}
+PurchaseReportScreen::PurchaseReportScreen(const FrameHolders& frame, ReportsProvider& engine,
+                                           QWidget* parent)
+    : ReportScreen(frame, engine, purchaseReportSpec(), parent) {}

@@ -6,5 +6,5 @@
 class PurchaseReportScreen : public ReportScreen {
     Q_OBJECT
 public:
-    explicit PurchaseReportScreen(QWidget* parent = nullptr);
+    PurchaseReportScreen(const FrameHolders& frame, ReportsProvider& engine, QWidget* parent = nullptr);
 };

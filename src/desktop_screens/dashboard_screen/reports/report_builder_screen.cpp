@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/reports/report_builder_screen.h"
 
-#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -11,7 +11,6 @@
 #include "core/widgets/progress_ring.h"
 #include "desktop_screens/dashboard_screen/reports/report_bundle_model.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
-#include "providers/app_providers.h"
 #include "providers/reports_provider.h"
 
 #include <QBoxLayout>
@@ -30,11 +29,6 @@ namespace {
 
 QString builderText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
-}
-
-ReportsProvider* builderEngine() {
-    AppProviders* providers = AppProviders::current();
-    return providers ? &providers->reports() : nullptr;
 }
 
 QFrame* builderCard(const QString& name) {
@@ -59,16 +53,13 @@ constexpr int builderWrapWidth = 900;
 
 } // namespace
 
-ReportBuilderScreen::ReportBuilderScreen(QWidget* parent)
-    : ReportBuilderScreen(builderEngine(), parent) {}
-
-ReportBuilderScreen::ReportBuilderScreen(ReportsProvider* engine, QWidget* parent)
+ReportBuilderScreen::ReportBuilderScreen(const FrameHolders& frame, ReportsProvider* engine, QWidget* parent)
     : QWidget(parent)
     , _engine(engine) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* page =
-        new ManagementPage(QStringLiteral("Reports"), builderText("Custom Report Builder"),
+        new ManagementPage(frame, QStringLiteral("Reports"), builderText("Custom Report Builder"),
                            builderText("Reports > Builder — pick any report and a date range, then generate "
                                        "and export it."),
                            this);

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <optional>
 
+struct FrameHolders;
 class DateRangeFilter;
 class ListTableView;
 class QBoxLayout;
@@ -31,8 +32,7 @@ public:
     enum class ExportKind { csv, pdf, print };
     enum Area { loadingArea, resultArea, placeholderArea };
 
-    explicit ReportBuilderScreen(QWidget* parent = nullptr);
-    explicit ReportBuilderScreen(ReportsProvider* engine, QWidget* parent = nullptr);
+    ReportBuilderScreen(const FrameHolders& frame, ReportsProvider* engine, QWidget* parent = nullptr);
 
     ReportType reportType() const { return _type; }
     const std::optional<ReportBundle>& bundle() const { return _bundle; }

@@ -1,7 +1,7 @@
 #include "desktop_screens/dashboard_screen/reports/report_screen.h"
 
-#include "core/shell/detached_task.h"
 #include "core/localization/app_language.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -15,7 +15,6 @@
 #include "desktop_screens/dashboard_screen/reports/report_stat_card.h"
 #include "desktop_screens/dashboard_screen/reports/report_table_model.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
-#include "providers/app_providers.h"
 #include "providers/reports_provider.h"
 
 #include <QFontMetrics>
@@ -70,18 +69,18 @@ QPushButton* reportIconButton(const QString& name, const QString& icon, const QC
 
 } // namespace
 
-ReportScreen::ReportScreen(ReportScreenSpec spec, QWidget* parent)
+ReportScreen::ReportScreen(const FrameHolders& frame, ReportsProvider& engine, ReportScreenSpec spec,
+                           QWidget* parent)
     : QWidget(parent)
     , _spec(std::move(spec)) {
-    AppProviders* providers = AppProviders::current();
-    _engine = providers != nullptr ? &providers->reports() : new ReportsProvider(this);
+    _engine = &engine;
     SystemDocumentPrinter::installIfNone();
     _engine->watch(_spec.type);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const QString title = QString::fromUtf8(_spec.title);
-    _page = new ManagementPage(title, Lang::translate(title),
+    _page = new ManagementPage(frame, title, Lang::translate(title),
                                Lang::translate(QStringLiteral("Dashboard > ") + title), this);
     layout->addWidget(_page);
     auto* refreshButton = reportIconButton(QStringLiteral("reportRefreshButton"), QStringLiteral("refresh"),

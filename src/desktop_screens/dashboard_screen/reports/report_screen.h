@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+struct FrameHolders;
 class DateRangeFilter;
 class ManagementPage;
 class QLabel;
@@ -124,7 +125,8 @@ public:
     enum class ExportKind { csv, pdf, print };
     enum Area { loadingArea, tableArea, emptyArea };
 
-    explicit ReportScreen(ReportScreenSpec spec, QWidget* parent = nullptr);
+    ReportScreen(const FrameHolders& frame, ReportsProvider& engine, ReportScreenSpec spec,
+                 QWidget* parent = nullptr);
     ~ReportScreen() override;
 
     ReportsProvider& engine() const { return *_engine; }

@@ -63,12 +63,12 @@ QList<HubSection> hubSections() {
 
 } // namespace
 
-ReportsHubScreen::ReportsHubScreen(QWidget* parent)
+ReportsHubScreen::ReportsHubScreen(const FrameHolders& frame, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* page =
-        new ManagementPage(QStringLiteral("Reports"), hubText("Reports"),
+        new ManagementPage(frame, QStringLiteral("Reports"), hubText("Reports"),
                            hubText("Business Intelligence Hub — pick a report or build your own."), this);
     layout->addWidget(page);
     _banner = ReportHubCard::banner(hubText("Custom Report Builder"),

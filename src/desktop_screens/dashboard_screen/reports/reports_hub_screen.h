@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+struct FrameHolders;
 class ReportCardGrid;
 class ReportHubCard;
 
@@ -12,7 +13,7 @@ class ReportHubCard;
 class ReportsHubScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ReportsHubScreen(QWidget* parent = nullptr);
+    ReportsHubScreen(const FrameHolders& frame, QWidget* parent = nullptr);
 
     ReportHubCard* builderBanner() const { return _banner; }
     const QList<ReportCardGrid*>& sections() const { return _sections; }

@@ -50,5 +50,5 @@ ReportScreenSpec salesReportSpec() {
 }
 } // namespace
 
-SalesReportScreen::SalesReportScreen(QWidget* parent)
-    : ReportScreen(salesReportSpec(), parent) {}
+SalesReportScreen::SalesReportScreen(const FrameHolders& frame, ReportsProvider& engine, QWidget* parent)
+    : ReportScreen(frame, engine, salesReportSpec(), parent) {}

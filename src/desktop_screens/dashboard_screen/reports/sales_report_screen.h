@@ -7,5 +7,5 @@
 class SalesReportScreen : public ReportScreen {
     Q_OBJECT
 public:
-    explicit SalesReportScreen(QWidget* parent = nullptr);
+    SalesReportScreen(const FrameHolders& frame, ReportsProvider& engine, QWidget* parent = nullptr);
 };

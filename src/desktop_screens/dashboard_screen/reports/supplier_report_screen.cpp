@@ -42,5 +42,6 @@ ReportScreenSpec supplierReportSpec() {
 }
 } // namespace
 
-SupplierReportScreen::SupplierReportScreen(QWidget* parent)
-    : ReportScreen(supplierReportSpec(), parent) {}
+SupplierReportScreen::SupplierReportScreen(const FrameHolders& frame, ReportsProvider& engine,
+                                           QWidget* parent)
+    : ReportScreen(frame, engine, supplierReportSpec(), parent) {}

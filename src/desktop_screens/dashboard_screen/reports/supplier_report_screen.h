@@ -6,5 +6,5 @@
 class SupplierReportScreen : public ReportScreen {
     Q_OBJECT
 public:
-    explicit SupplierReportScreen(QWidget* parent = nullptr);
+    SupplierReportScreen(const FrameHolders& frame, ReportsProvider& engine, QWidget* parent = nullptr);
 };

@@ -14,7 +14,6 @@
 #include "desktop_screens/dashboard_screen/widgets/recent_orders_model.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 #include "desktop_screens/pos/receipt_dialog.h"
-#include "providers/app_providers.h"
 #include "providers/cash_transaction_provider.h"
 #include "providers/sales_dashboard_provider.h"
 #include "providers/settings_provider.h"
@@ -28,11 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename Holder> Holder* salesHolder(Holder& (AppProviders::*get)()) {
-    AppProviders* providers = AppProviders::current();
-    return providers ? &(providers->*get)() : nullptr;
-}
 
 // A coloured card with a decorative refresh sign, a large icon, the value and the label.
 QFrame* statCard(const QString& name, const QColor& colour, const QString& icon, const QString& label,
@@ -66,13 +60,9 @@ QFrame* statCard(const QString& name, const QColor& colour, const QString& icon,
 
 } // namespace
 
-SalesDashboardScreen::SalesDashboardScreen(QWidget* parent)
-    : SalesDashboardScreen(salesHolder(&AppProviders::salesDashboard),
-                           salesHolder(&AppProviders::cashTransaction), salesHolder(&AppProviders::settings),
-                           parent) {}
-
-SalesDashboardScreen::SalesDashboardScreen(SalesDashboardProvider* sales, CashTransactionProvider* cash,
-                                           SettingsProvider* settings, QWidget* parent)
+SalesDashboardScreen::SalesDashboardScreen(const FrameHolders& frame, SalesDashboardProvider* sales,
+                                           CashTransactionProvider* cash, SettingsProvider* settings,
+                                           QWidget* parent)
     : QWidget(parent)
     , _sales(sales)
     , _cash(cash)
@@ -82,11 +72,11 @@ SalesDashboardScreen::SalesDashboardScreen(SalesDashboardProvider* sales, CashTr
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new SideMenu(QStringLiteral("Sales"), this));
+    row->addWidget(new SideMenu(QStringLiteral("Sales"), frame.user, frame.settings, this));
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    right->addWidget(new Header(this));
+    right->addWidget(new Header(frame, this));
     _pages = DashboardCards::loadingPages(buildBody());
     right->addWidget(_pages, 1);
     row->addLayout(right, 1);

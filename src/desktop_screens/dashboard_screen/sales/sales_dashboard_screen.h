@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+struct FrameHolders;
 class CashTransactionProvider;
 class QFrame;
 class QLabel;
@@ -22,9 +23,9 @@ class SettingsProvider;
 class SalesDashboardScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SalesDashboardScreen(QWidget* parent = nullptr);
-    SalesDashboardScreen(SalesDashboardProvider* sales, CashTransactionProvider* cash,
-                         SettingsProvider* settings, QWidget* parent = nullptr);
+    SalesDashboardScreen(const FrameHolders& frame, SalesDashboardProvider* sales,
+                         CashTransactionProvider* cash, SettingsProvider* settings,
+                         QWidget* parent = nullptr);
 
     // Shows the receipt preview of a stored order, its lines as they were sold.
     ReceiptDialog* openReceipt(const Order& order);

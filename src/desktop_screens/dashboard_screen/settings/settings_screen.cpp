@@ -26,7 +26,6 @@
 #include "desktop_screens/dashboard_screen/widgets/access_denied_view.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
-#include "providers/app_providers.h"
 #include "providers/locale_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/update_provider.h"
@@ -112,22 +111,22 @@ QVBoxLayout* cardColumn(QVBoxLayout* body) {
 }
 } // namespace
 
-SettingsScreen::SettingsScreen(QWidget* parent)
-    : QWidget(parent) {
+SettingsScreen::SettingsScreen(const FrameHolders& frame, LocaleProvider& locale, SyncProvider& sync,
+                               QWidget* parent)
+    : QWidget(parent)
+    , _frame(frame) {
     setObjectName(QStringLiteral("SettingsScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (AppProviders* providers = AppProviders::current()) {
-        _settings = &providers->settings();
-        _users = &providers->user();
-        _locale = &providers->locale();
-        _syncManager = &providers->syncManager();
-        _sync = &providers->sync();
-        connect(_settings, &SettingsProvider::changed, this, &SettingsScreen::follow);
-        connect(_users, &UserProvider::changed, this, &SettingsScreen::follow);
-        // Every text again in the new language; after the chip's click has been handled.
-        connect(_locale, &LocaleProvider::changed, this, &SettingsScreen::scheduleRebuild);
-    }
+    _settings = &frame.settings;
+    _users = &frame.user;
+    _locale = &locale;
+    _syncManager = &frame.syncManager;
+    _sync = &sync;
+    connect(_settings, &SettingsProvider::changed, this, &SettingsScreen::follow);
+    connect(_users, &UserProvider::changed, this, &SettingsScreen::follow);
+    // Every text again in the new language; after the chip's click has been handled.
+    connect(_locale, &LocaleProvider::changed, this, &SettingsScreen::scheduleRebuild);
     rebuild();
 }
 
@@ -205,7 +204,7 @@ void SettingsScreen::rebuild() {
     _updateSection = nullptr;
     const bool withHeading = _face == Face::wizard || _face == Face::full;
     _page = new ManagementPage(
-        QStringLiteral("Settings"), withHeading ? SettingsControls::text("Settings") : QString(),
+        _frame, QStringLiteral("Settings"), withHeading ? SettingsControls::text("Settings") : QString(),
         withHeading ? SettingsControls::text("Manage your store branding") : QString(), this);
     layout()->addWidget(_page);
     // Shown with the screen at once, not at the layout's next turn.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include <QCoroTask>
 #include <QHash>
 #include <QPointer>
@@ -33,7 +34,8 @@ class SettingsScreen : public QWidget {
 public:
     enum class Face { loading, denied, wizard, full };
 
-    explicit SettingsScreen(QWidget* parent = nullptr);
+    SettingsScreen(const FrameHolders& frame, LocaleProvider& locale, SyncProvider& sync,
+                   QWidget* parent = nullptr);
 
     Face face() const { return _face; }
     ManagementPage* page() const { return _page; }
@@ -70,6 +72,7 @@ private:
     QWidget* savedTile(const QString& key);
     void refreshState();
 
+    FrameHolders _frame;
     SettingsProvider* _settings = nullptr;
     UserProvider* _users = nullptr;
     LocaleProvider* _locale = nullptr;

@@ -11,7 +11,6 @@
 #include "core/widgets/image_file_picker.h"
 #include "core/widgets/photo_box.h"
 #include "core/widgets/toggle_switch.h"
-#include "providers/app_providers.h"
 #include "providers/supplier_provider.h"
 
 #include <QComboBox>
@@ -57,14 +56,13 @@ const QStringList& SupplierFormDialog::countries() {
     return names;
 }
 
-SupplierFormDialog::SupplierFormDialog(std::optional<Supplier> editing, OnSaved onSaved, QWidget* parent)
+SupplierFormDialog::SupplierFormDialog(SupplierProvider& suppliers, std::optional<Supplier> editing,
+                                       OnSaved onSaved, QWidget* parent)
     : QDialog(parent)
     , _editing(std::move(editing))
     , _onSaved(std::move(onSaved)) {
     setModal(true);
-    if (AppProviders* providers = AppProviders::current()) {
-        _suppliers = &providers->supplier();
-    }
+    _suppliers = &suppliers;
     const bool edit = isEdit();
     setWindowTitle(Lang::translate(edit ? QStringLiteral("Edit Supplier") : QStringLiteral("Add Supplier")));
     const DesignScale& scale = DesignScale::instance();

@@ -42,7 +42,8 @@ public:
 
 protected:
     // editing: the supplier to edit; absent for a new one.
-    SupplierFormDialog(std::optional<Supplier> editing, OnSaved onSaved, QWidget* parent);
+    SupplierFormDialog(SupplierProvider& suppliers, std::optional<Supplier> editing, OnSaved onSaved,
+                       QWidget* parent);
 
     bool isEdit() const { return _editing.has_value(); }
 

@@ -15,7 +15,6 @@
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_credit_note_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_payment_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_return_dialog.h"
-#include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/user_provider.h"
@@ -53,16 +52,15 @@ QCoro::Task<std::optional<int>> ledgerDialogOutcome(QDialog* dialog, QWidget* sh
 }
 } // namespace
 
-SupplierLedgerScreen::SupplierLedgerScreen(const Supplier& supplier, SupplierLedgerProvider* ledger, QWidget* parent)
+SupplierLedgerScreen::SupplierLedgerScreen(SupplierLedgerProvider& ledger, UserProvider& users,
+                                           SettingsProvider& settings, const Supplier& supplier,
+                                           QWidget* parent)
     : QWidget(parent)
     , _supplier(supplier)
-    , _ledger(ledger) {
+    , _ledger(&ledger)
+    , _users(&users)
+    , _settings(&settings) {
     setObjectName(QStringLiteral("SupplierLedgerScreen"));
-    if (!_ledger) {
-        if (AppProviders* providers = AppProviders::current()) {
-            _ledger = &providers->supplierLedger();
-        }
-    }
     const DesignScale& scale = DesignScale::instance();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(scale.w(24), scale.h(16), scale.w(24), scale.h(16));
@@ -207,8 +205,7 @@ QLabel* SupplierLedgerScreen::figure(int card) const {
 }
 
 bool SupplierLedgerScreen::mayEdit() const {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr && providers->user().hasPermission(QStringLiteral("suppliers"), QStringLiteral("edit"));
+    return _users && _users->hasPermission(QStringLiteral("suppliers"), QStringLiteral("edit"));
 }
 
 bool SupplierLedgerScreen::refuseWithoutRight() {
@@ -344,8 +341,8 @@ QCoro::Task<void> SupplierLedgerScreen::printReceipt(SupplierPayment payment) {
         balance = _ledger->balance();
     }
     std::optional<Settings> settings;
-    if (AppProviders* providers = AppProviders::current()) {
-        settings = providers->settings().settings();
+    if (_settings) {
+        settings = _settings->settings();
     }
     const SupplierPaymentReceipt receipt = SupplierPaymentReceipt::of(balance, payment, settings, _supplier.fullName());
     SystemDocumentPrinter::installIfNone();

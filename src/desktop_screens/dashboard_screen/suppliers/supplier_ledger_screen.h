@@ -4,9 +4,12 @@
 #include "models/supplier_payment.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
+class SettingsProvider;
+class UserProvider;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -22,9 +25,9 @@ class SupplierLedgerProvider;
 class SupplierLedgerScreen : public QWidget {
     Q_OBJECT
 public:
-    // ledger: the holder to show (the running program's when none is given).
-    explicit SupplierLedgerScreen(const Supplier& supplier, SupplierLedgerProvider* ledger = nullptr,
-                                  QWidget* parent = nullptr);
+    // ledger: the holder to show; the user's rights and the shop's settings (for the receipt) beside it.
+    SupplierLedgerScreen(SupplierLedgerProvider& ledger, UserProvider& users, SettingsProvider& settings,
+                         const Supplier& supplier, QWidget* parent = nullptr);
 
     const Supplier& supplier() const { return _supplier; }
     QStackedWidget* area() const { return _area; }
@@ -54,6 +57,8 @@ private:
 
     Supplier _supplier;
     SupplierLedgerProvider* _ledger = nullptr;
+    QPointer<UserProvider> _users;
+    QPointer<SettingsProvider> _settings;
     bool _opened = false;
     QStackedWidget* _area;
     QLabel* _loadFailure;

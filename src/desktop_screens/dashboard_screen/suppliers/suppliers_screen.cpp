@@ -15,7 +15,6 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/supplier_provider.h"
 #include "providers/user_provider.h"
 
@@ -53,13 +52,12 @@ void SuppliersScreen::setLedgerOpener(LedgerOpener opener) {
     ledgerOpener() = std::move(opener);
 }
 
-SuppliersScreen::SuppliersScreen(QWidget* parent)
-    : QWidget(parent) {
+SuppliersScreen::SuppliersScreen(const FrameHolders& frame, SupplierProvider& suppliers, QWidget* parent)
+    : QWidget(parent)
+    , _users(&frame.user) {
     setObjectName(QStringLiteral("SuppliersScreen"));
-    if (AppProviders* providers = AppProviders::current()) {
-        _suppliers = &providers->supplier();
-    }
-    _page = new ListPage(QStringLiteral("Suppliers"), Lang::translate(QStringLiteral("Suppliers")),
+    _suppliers = &suppliers;
+    _page = new ListPage(frame, QStringLiteral("Suppliers"), Lang::translate(QStringLiteral("Suppliers")),
                          Lang::translate(QStringLiteral("Dashboard > Suppliers")), this);
 
     // The rights behind the buttons and the icons are read when the page is built.
@@ -145,9 +143,8 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
     refresh();
 }
 
-bool SuppliersScreen::may(const QString& action) {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr && providers->user().hasPermission(suppliersModule, action);
+bool SuppliersScreen::may(const QString& action) const {
+    return _users && _users->hasPermission(suppliersModule, action);
 }
 
 void SuppliersScreen::showEvent(QShowEvent* event) {
@@ -201,7 +198,8 @@ void SuppliersScreen::showAddSupplierDialog() {
         return;
     }
     // The holder reloads its list after a save; the dialog's callback has nothing more to do.
-    auto* dialog = new AddSupplierDialog([](const Supplier&) {}, window());
+    auto* dialog = new AddSupplierDialog(
+        *_suppliers, [](const Supplier&) {}, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -211,7 +209,8 @@ void SuppliersScreen::showEditSupplierDialog(const Supplier& supplier) {
         AppNotifier::error(this, Lang::translate(QStringLiteral("You don't have permission to edit suppliers.")));
         return;
     }
-    auto* dialog = new EditSupplierDialog(supplier, [](const Supplier&) {}, window());
+    auto* dialog = new EditSupplierDialog(
+        *_suppliers, supplier, [](const Supplier&) {}, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+class UserProvider;
+struct FrameHolders;
 class ListFooter;
 class ListPage;
 class QComboBox;
@@ -26,7 +28,7 @@ public:
     using LedgerOpener = std::function<void(QWidget* page, const Supplier& supplier)>;
     static void setLedgerOpener(LedgerOpener opener);
 
-    explicit SuppliersScreen(QWidget* parent = nullptr);
+    SuppliersScreen(const FrameHolders& frame, SupplierProvider& suppliers, QWidget* parent = nullptr);
 
     // The page's flows, as its buttons and icons run them.
     void showAddSupplierDialog();
@@ -50,8 +52,9 @@ private:
     QCoro::Task<void> openRegister();
     QCoro::Task<void> deleteConfirmed(qint64 id);
     void refresh();
-    static bool may(const QString& action);
+    bool may(const QString& action) const;
 
+    QPointer<UserProvider> _users;
     QPointer<SupplierProvider> _suppliers;
     ListPage* _page = nullptr;
     SearchField* _search = nullptr;

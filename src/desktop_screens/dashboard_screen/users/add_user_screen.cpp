@@ -16,7 +16,6 @@
 #include "desktop_screens/dashboard_screen/users/permission_matrix_view.h"
 #include "desktop_screens/dashboard_screen/widgets/form_section.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
-#include "providers/app_providers.h"
 #include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 
@@ -33,18 +32,7 @@ QString addUserText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
 }
 
-UserProvider* addUserHolder() {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr ? &providers->user() : nullptr;
-}
-
-UserAdministrationProvider* addUserAdministration() {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr ? &providers->userAdministration() : nullptr;
-}
-
-bool signedInAsAdminOrOwner() {
-    const UserProvider* users = addUserHolder();
+bool signedInAsAdminOrOwner(const UserProvider* users) {
     return users != nullptr && users->currentUser() &&
            (users->currentUser()->isAdmin() || users->currentUser()->isOwner());
 }
@@ -57,17 +45,20 @@ QWidget* addUserField(const char* label, IconLineEdit* field) {
 }
 } // namespace
 
-AddUserScreen::AddUserScreen(QWidget* parent)
-    : QWidget(parent) {
+AddUserScreen::AddUserScreen(const FrameHolders& frame, UserAdministrationProvider& administration,
+                             QWidget* parent)
+    : QWidget(parent)
+    , _signedIn(&frame.user)
+    , _administration(&administration) {
     setObjectName(QStringLiteral("AddUserScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(QStringLiteral("Register User"), addUserText("Register New User"),
+    auto* page = new ManagementPage(frame, QStringLiteral("Register User"), addUserText("Register New User"),
                                     addUserText("Dashboard > Register User"), this);
     layout->addWidget(page);
     auto* adminMode = new StatusChip(QStringLiteral("adminMode"));
     adminMode->setState(QStringLiteral("admin"), addUserText("Admin Mode"), true);
-    adminMode->setVisible(signedInAsAdminOrOwner());
+    adminMode->setVisible(signedInAsAdminOrOwner(_signedIn));
     page->addHeadingAction(adminMode);
     QPushButton* back = page->addHeadingButton(addUserText("Back"), QStringLiteral("backFromAddUser"),
                                                QString(), QStringLiteral("arrow_back"), AppTheme::text());
@@ -111,7 +102,7 @@ AddUserScreen::AddUserScreen(QWidget* parent)
     page->body()->addWidget(
         FormSection::card(addUserText("Module Permissions"), QStringLiteral("shield"), &rights));
     _matrix = new PermissionMatrixModel(PermissionMatrixModel::Labels::capitalised, false,
-                                        PermissionMatrixModel::heldBy(addUserHolder()), this);
+                                        PermissionMatrixModel::heldBy(_signedIn.data()), this);
     _matrixView = new PermissionMatrixView(_matrix, 2, 0);
     _matrixView->setObjectName(QStringLiteral("newUserMatrix"));
     rights->addWidget(_matrixView);
@@ -137,7 +128,7 @@ AddUserScreen::AddUserScreen(QWidget* parent)
         cancel->setFixedHeight(scale.h(44));
     });
 
-    if (QPointer<UserAdministrationProvider> users = addUserAdministration()) {
+    if (QPointer<UserAdministrationProvider> users = _administration.data()) {
         connect(users, &UserAdministrationProvider::changed, this, [this, users] {
             if (users && !_registering) {
                 _register->setBusy(users->isLoading());
@@ -161,8 +152,8 @@ void AddUserScreen::showEvent(QShowEvent* event) {
 }
 
 void AddUserScreen::checkAccess() {
-    const UserProvider* users = addUserHolder();
-    if (!signedInAsAdminOrOwner()) {
+    const UserProvider* users = _signedIn.data();
+    if (!signedInAsAdminOrOwner(_signedIn)) {
         AppNotifier::error(this, addUserText("Only admin or owner can register new users"));
         closeScreen();
     } else if (!users->hasPermission(QStringLiteral("users"), QStringLiteral("add"))) {
@@ -232,7 +223,7 @@ QCoro::Task<void> AddUserScreen::registerUser() {
         co_return;
     }
     QPointer<AddUserScreen> self(this);
-    QPointer<UserAdministrationProvider> users(addUserAdministration());
+    QPointer<UserAdministrationProvider> users(_administration.data());
     if (!users) {
         co_return;
     }

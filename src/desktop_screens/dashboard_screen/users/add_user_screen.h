@@ -3,8 +3,12 @@
 #include "models/user.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
+class UserAdministrationProvider;
+class UserProvider;
+struct FrameHolders;
 class BusyButton;
 class IconLineEdit;
 class PermissionMatrixModel;
@@ -20,7 +24,8 @@ class QLabel;
 class AddUserScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AddUserScreen(QWidget* parent = nullptr);
+    AddUserScreen(const FrameHolders& frame, UserAdministrationProvider& administration,
+                  QWidget* parent = nullptr);
 
     PermissionMatrixView* matrixView() const { return _matrixView; }
 
@@ -37,6 +42,8 @@ private:
     void resetForm();
     void closeScreen();
 
+    QPointer<UserProvider> _signedIn;
+    QPointer<UserAdministrationProvider> _administration;
     IconLineEdit* _name;
     IconLineEdit* _identifier;
     IconLineEdit* _password;

@@ -12,7 +12,6 @@
 #include "desktop_screens/dashboard_screen/users/permission_matrix_model.h"
 #include "desktop_screens/dashboard_screen/users/permission_matrix_view.h"
 #include "desktop_screens/dashboard_screen/widgets/form_section.h"
-#include "providers/app_providers.h"
 #include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 
@@ -36,19 +35,13 @@ QString editUserText(const char* text) {
     return Lang::translate(QString::fromUtf8(text));
 }
 
-UserProvider* editUserHolder() {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr ? &providers->user() : nullptr;
-}
-
-UserAdministrationProvider* editUserAdministration() {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr ? &providers->userAdministration() : nullptr;
-}
 } // namespace
 
-EditUserDialog::EditUserDialog(const User& user, std::function<void()> afterUpdate, QWidget* parent)
+EditUserDialog::EditUserDialog(UserProvider& signedIn, UserAdministrationProvider& administration,
+                               const User& user, std::function<void()> afterUpdate, QWidget* parent)
     : QDialog(parent)
+    , _signedIn(&signedIn)
+    , _administration(&administration)
     , _user(user)
     , _afterUpdate(std::move(afterUpdate)) {
     setObjectName(QStringLiteral("editUserDialog"));
@@ -127,7 +120,7 @@ EditUserDialog::EditUserDialog(const User& user, std::function<void()> afterUpda
     QVBoxLayout* rights = nullptr;
     form->addWidget(FormSection::card(editUserText("Module Permissions"), QStringLiteral("shield"), &rights));
     _matrix = new PermissionMatrixModel(PermissionMatrixModel::Labels::words, true,
-                                        PermissionMatrixModel::heldBy(editUserHolder()), this);
+                                        PermissionMatrixModel::heldBy(_signedIn.data()), this);
     _matrixView = new PermissionMatrixView(_matrix, 1, 60);
     _matrixView->setObjectName(QStringLiteral("editUserMatrix"));
     rights->addWidget(_matrixView);
@@ -163,7 +156,7 @@ EditUserDialog::EditUserDialog(const User& user, std::function<void()> afterUpda
 
 void EditUserDialog::loadRights() {
     bool loaded = true;
-    UserAdministrationProvider* users = editUserAdministration();
+    UserAdministrationProvider* users = _administration.data();
     if (_user.id && users != nullptr) {
         try {
             PermissionMatrix stored;
@@ -202,7 +195,7 @@ QCoro::Task<void> EditUserDialog::save() {
         co_return;
     }
     QPointer<EditUserDialog> self(this);
-    QPointer<UserAdministrationProvider> users(editUserAdministration());
+    QPointer<UserAdministrationProvider> users(_administration.data());
     if (!users) {
         co_return;
     }

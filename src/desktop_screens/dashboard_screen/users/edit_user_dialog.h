@@ -4,8 +4,11 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 
+class UserAdministrationProvider;
+class UserProvider;
 class BusyButton;
 class PermissionMatrixModel;
 class PermissionMatrixView;
@@ -21,7 +24,8 @@ class QStackedWidget;
 class EditUserDialog : public QDialog {
     Q_OBJECT
 public:
-    EditUserDialog(const User& user, std::function<void()> afterUpdate, QWidget* parent = nullptr);
+    EditUserDialog(UserProvider& signedIn, UserAdministrationProvider& administration, const User& user,
+                   std::function<void()> afterUpdate, QWidget* parent = nullptr);
 
     bool isLoading() const { return _loading; }
     bool isSaving() const { return _saving; }
@@ -37,6 +41,8 @@ private:
     // The user with the trimmed name and the chosen role; every other field as it was.
     User editedUser(const QString& name) const;
 
+    QPointer<UserProvider> _signedIn;
+    QPointer<UserAdministrationProvider> _administration;
     User _user;
     std::function<void()> _afterUpdate;
     QStackedWidget* _body;

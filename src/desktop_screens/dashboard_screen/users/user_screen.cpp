@@ -17,7 +17,6 @@
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_screen_actions.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
-#include "providers/app_providers.h"
 #include "providers/user_administration_provider.h"
 #include "providers/user_provider.h"
 
@@ -39,16 +38,15 @@ QString usersText(const char* text) {
 
 } // namespace
 
-UserScreen::UserScreen(QWidget* parent)
-    : QWidget(parent) {
+UserScreen::UserScreen(const FrameHolders& frame, UserAdministrationProvider& administration, QWidget* parent)
+    : QWidget(parent)
+    , _signedIn(&frame.user) {
     setObjectName(QStringLiteral("UserScreen"));
-    if (AppProviders* providers = AppProviders::current()) {
-        _users = &providers->userAdministration();
-    }
+    _users = &administration;
     ListLook look;
     look.searchWidth = 250;
-    _page = new ListPage(QStringLiteral("Users"), usersText("Users"), usersText("Manage your system users"),
-                         this, look);
+    _page = new ListPage(frame, QStringLiteral("Users"), usersText("Users"),
+                         usersText("Manage your system users"), this, look);
 
     // The rights behind the buttons and the icons are read when the page is built.
     QPushButton* addButton = _page->addAddButton(QStringLiteral("Add User"), QStringLiteral("addUserButton"));
@@ -118,9 +116,8 @@ UserScreen::UserScreen(QWidget* parent)
     refresh();
 }
 
-bool UserScreen::may(const QString& action) {
-    AppProviders* providers = AppProviders::current();
-    return providers != nullptr && providers->user().hasPermission(usersRightsModule, action);
+bool UserScreen::may(const QString& action) const {
+    return _signedIn && _signedIn->hasPermission(usersRightsModule, action);
 }
 
 void UserScreen::showEvent(QShowEvent* event) {
@@ -197,7 +194,7 @@ void UserScreen::editUser(const User& user) {
     }
     QPointer<UserAdministrationProvider> users = _users;
     auto* dialog = new EditUserDialog(
-        user,
+        *_signedIn, *users, user,
         [users] {
             if (users) {
                 DetachedTask::start(users->loadUsers(), QStringLiteral("Users"));

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class UserProvider;
+struct FrameHolders;
 class ListPage;
 class QComboBox;
 class QTableView;
@@ -21,7 +23,8 @@ struct User;
 class UserScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit UserScreen(QWidget* parent = nullptr);
+    UserScreen(const FrameHolders& frame, UserAdministrationProvider& administration,
+               QWidget* parent = nullptr);
 
     // The page's flows, as its buttons and icons run them.
     void showPermissions(const User& user);
@@ -42,8 +45,9 @@ private:
     QCoro::Task<void> openList();
     QCoro::Task<void> deleteConfirmed(qint64 id);
     void refresh();
-    static bool may(const QString& action);
+    bool may(const QString& action) const;
 
+    QPointer<UserProvider> _signedIn;
     QPointer<UserAdministrationProvider> _users;
     ListPage* _page = nullptr;
     SearchField* _search = nullptr;

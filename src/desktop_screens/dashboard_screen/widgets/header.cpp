@@ -1,16 +1,15 @@
 #include "desktop_screens/dashboard_screen/widgets/header.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/status_chip.h"
-#include "desktop_screens/sync/sync_status_button.h"
 #include "desktop_screens/sign_out_flow.h"
-#include "providers/app_providers.h"
+#include "desktop_screens/sync/sync_status_button.h"
 #include "providers/network_provider.h"
 #include "providers/user_provider.h"
 
@@ -70,8 +69,10 @@ QFrame* popupPanel(QWidget* owner, const QString& name) {
 
 } // namespace
 
-Header::Header(QWidget* parent)
-    : QWidget(parent) {
+Header::Header(const FrameHolders& holders, QWidget* parent)
+    : QWidget(parent)
+    , _users(holders.user)
+    , _network(holders.network) {
     setObjectName(QStringLiteral("managementHeader"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#managementHeader { background: #FFFFFF; border-bottom: 1px solid %1; }")
@@ -94,7 +95,7 @@ Header::Header(QWidget* parent)
     _pos->setIcon(AppIcons::icon(QStringLiteral("pos"), Qt::white));
     row->addWidget(_pos);
 
-    row->addWidget(new SyncStatusButton(this));
+    row->addWidget(new SyncStatusButton(holders.syncStatus, holders.user, holders.syncManager, this));
 
     _chip = new StatusChip(QStringLiteral("networkChip"), this);
     row->addWidget(_chip);
@@ -109,10 +110,8 @@ Header::Header(QWidget* parent)
     connect(_pos, &QPushButton::clicked, this, [this] { safeNavigate(AppRoutes::pos); });
     connect(_avatar, &QPushButton::clicked, this, &Header::openProfile);
 
-    if (AppProviders* providers = AppProviders::current()) {
-        connect(&providers->network(), &NetworkProvider::changed, this, &Header::refreshNetwork);
-        connect(&providers->user(), &UserProvider::changed, this, &Header::refreshUser);
-    }
+    connect(&_network, &NetworkProvider::changed, this, &Header::refreshNetwork);
+    connect(&_users, &UserProvider::changed, this, &Header::refreshUser);
 
     DesignScale::bind(this, [this, row](const DesignScale& scale) {
         setFixedHeight(scale.h(barHeight));
@@ -143,8 +142,7 @@ QString Header::roleLabel(const QString& role) {
 }
 
 void Header::refreshNetwork() {
-    AppProviders* providers = AppProviders::current();
-    const bool online = providers == nullptr || providers->network().isOnline();
+    const bool online = _network.isOnline();
     const DesignScale& scale = DesignScale::instance();
     _chip->setSizes(scale.h(36), scale.r(16), scale.font(13), scale.w(12));
     _chip->setState(online ? QStringLiteral("wifi") : QStringLiteral("wifi_off"),
@@ -157,8 +155,7 @@ QString Header::networkText() const {
 }
 
 void Header::refreshUser() {
-    AppProviders* providers = AppProviders::current();
-    const Profile profile = profileOf(providers ? &providers->user() : nullptr);
+    const Profile profile = profileOf(&_users);
     const DesignScale& scale = DesignScale::instance();
     _avatar->setText(profile.initial);
     _avatar->setStyleSheet(avatarStyle(scale.r(40), scale.font(16)));
@@ -218,8 +215,7 @@ void Header::openProfile() {
     const DesignScale& scale = DesignScale::instance();
     delete _profilePanel;
     _profilePanel = popupPanel(this, QStringLiteral("profilePanel"));
-    AppProviders* providers = AppProviders::current();
-    const Profile profile = profileOf(providers ? &providers->user() : nullptr);
+    const Profile profile = profileOf(&_users);
 
     auto* column = new QVBoxLayout(_profilePanel);
     column->setContentsMargins(scale.w(18), scale.h(18), scale.w(18), scale.h(12));
@@ -291,9 +287,5 @@ void Header::logout() {
     if (_profilePanel) {
         _profilePanel->hide();
     }
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
-        return;
-    }
-    SignOutFlow::start(this, providers->user());
+    SignOutFlow::start(this, _users);
 }

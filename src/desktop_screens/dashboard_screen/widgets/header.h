@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
+
 #include <QWidget>
 
 class QFrame;
@@ -14,7 +16,7 @@ class StatusChip;
 class Header : public QWidget {
     Q_OBJECT
 public:
-    explicit Header(QWidget* parent = nullptr);
+    explicit Header(const FrameHolders& holders, QWidget* parent = nullptr);
 
     // The badge text of a role: "OWNER", "ADMIN", "STAFF" (translated), any other role in capitals.
     static QString roleLabel(const QString& role);
@@ -32,6 +34,8 @@ private:
     void refreshUser();
     void logout();
 
+    UserProvider& _users;
+    NetworkProvider& _network;
     QPushButton* _addNew;
     QPushButton* _pos;
     StatusChip* _chip;

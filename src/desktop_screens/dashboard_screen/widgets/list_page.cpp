@@ -26,9 +26,9 @@ ListLook ListPage::compactLook() {
     return look;
 }
 
-ListPage::ListPage(const QString& sideMenuLabel, const QString& heading, const QString& line, QWidget* screen,
-                   const ListLook& look)
-    : ManagementPage(sideMenuLabel, heading, line, screen)
+ListPage::ListPage(const FrameHolders& holders, const QString& sideMenuLabel, const QString& heading,
+                   const QString& line, QWidget* screen, const ListLook& look)
+    : ManagementPage(holders, sideMenuLabel, heading, line, screen)
     , _look(look) {
     auto* fill = new QVBoxLayout(screen);
     fill->setContentsMargins(0, 0, 0, 0);

@@ -52,8 +52,8 @@ public:
     static ListLook compactLook();
 
     // Fills screen. sideMenuLabel, heading and line as ManagementPage takes them.
-    ListPage(const QString& sideMenuLabel, const QString& heading, const QString& line, QWidget* screen,
-             const ListLook& look = ListLook());
+    ListPage(const FrameHolders& holders, const QString& sideMenuLabel, const QString& heading,
+             const QString& line, QWidget* screen, const ListLook& look = ListLook());
 
     // The heading's usual buttons, after those added before: "Import CSV" (plain, with the upload
     // icon), the add button (primary, its text translated here) and "Sync" (plain, or primary with

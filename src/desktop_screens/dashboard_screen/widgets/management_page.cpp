@@ -11,11 +11,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-ManagementPage::ManagementPage(const QString& sideMenuLabel, const QString& heading, const QString& line,
-                               QWidget* parent)
+ManagementPage::ManagementPage(const FrameHolders& holders, const QString& sideMenuLabel,
+                               const QString& heading, const QString& line, QWidget* parent)
     : QWidget(parent)
-    , _sideMenu(new SideMenu(sideMenuLabel, this))
-    , _header(new Header(this)) {
+    , _sideMenu(new SideMenu(sideMenuLabel, holders.user, holders.settings, this))
+    , _header(new Header(holders, this)) {
     setProperty("surface", "page");
     setAttribute(Qt::WA_StyledBackground, true);
     auto* row = new QHBoxLayout(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
+
 #include <QWidget>
 
 class QColor;
@@ -17,8 +19,8 @@ class ManagementPage : public QWidget {
 public:
     // sideMenuLabel is the English label that decides which menu entry is highlighted; the heading
     // and its line arrive translated (an empty line shows none).
-    ManagementPage(const QString& sideMenuLabel, const QString& heading, const QString& line = QString(),
-                   QWidget* parent = nullptr);
+    ManagementPage(const FrameHolders& holders, const QString& sideMenuLabel, const QString& heading,
+                   const QString& line = QString(), QWidget* parent = nullptr);
 
     SideMenu* sideMenu() const { return _sideMenu; }
     Header* header() const { return _header; }

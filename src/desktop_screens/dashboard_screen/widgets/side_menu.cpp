@@ -1,15 +1,14 @@
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 
+#include "core/localization/app_language.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/detached_task.h"
-#include "core/localization/app_language.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_navigator.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
 #include "desktop_screens/sign_out_flow.h"
-#include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/user_provider.h"
 
@@ -49,8 +48,10 @@ QString entryStyle(const DesignScale& scale, bool active, bool subEntry) {
 
 } // namespace
 
-SideMenu::SideMenu(const QString& activeItem, QWidget* parent)
+SideMenu::SideMenu(const QString& activeItem, UserProvider& users, SettingsProvider& settings,
+                   QWidget* parent)
     : QWidget(parent)
+    , _users(users)
     , _activeItem(activeItem) {
     setObjectName(QStringLiteral("sideMenu"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -199,14 +200,9 @@ SideMenu::SideMenu(const QString& activeItem, QWidget* parent)
     entries->addStretch();
 
     // Mobile Load follows the finance switch at once.
-    if (AppProviders* providers = AppProviders::current()) {
-        SettingsProvider* settings = &providers->settings();
-        mobileLoad->setVisible(settings->financeEnabled());
-        connect(settings, &SettingsProvider::changed, mobileLoad,
-                [mobileLoad, settings] { mobileLoad->setVisible(settings->financeEnabled()); });
-    } else {
-        mobileLoad->setVisible(false);
-    }
+    mobileLoad->setVisible(settings.financeEnabled());
+    connect(&settings, &SettingsProvider::changed, mobileLoad,
+            [mobileLoad, held = &settings] { mobileLoad->setVisible(held->financeEnabled()); });
 
     DesignScale::bind(this, [this, logo, entries, logoutEntry](const DesignScale& scale) {
         setFixedWidth(scale.w(menuWidth));
@@ -274,8 +270,7 @@ bool SideMenu::hasViewPermission(const UserProvider& users, const QString& modul
 }
 
 void SideMenu::navigateWithPermission(const QString& module, const QString& route) {
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr || !hasViewPermission(providers->user(), module)) {
+    if (!hasViewPermission(_users, module)) {
         AppNotifier::warning(this, Lang::translate(refusal));
         return;
     }
@@ -285,11 +280,7 @@ void SideMenu::navigateWithPermission(const QString& module, const QString& rout
 }
 
 void SideMenu::logout() {
-    AppProviders* providers = AppProviders::current();
-    if (providers == nullptr) {
-        return;
-    }
-    SignOutFlow::start(this, providers->user());
+    SignOutFlow::start(this, _users);
 }
 
 void SideMenu::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 
 class QPushButton;
 class QScrollArea;
+class SettingsProvider;
 class UserProvider;
 
 // The navigation column at the left of every management screen: the modules in six titled sections,
@@ -15,7 +16,8 @@ class UserProvider;
 class SideMenu : public QWidget {
     Q_OBJECT
 public:
-    explicit SideMenu(const QString& activeItem, QWidget* parent = nullptr);
+    SideMenu(const QString& activeItem, UserProvider& users, SettingsProvider& settings,
+             QWidget* parent = nullptr);
 
     const QString& activeItem() const { return _activeItem; }
     // The entry (or the group) that the active item highlights, or nothing.
@@ -37,6 +39,7 @@ private:
     void scrollToHighlighted();
     void logout();
 
+    UserProvider& _users;
     QString _activeItem;
     QScrollArea* _scroll;
     QWidget* _list;

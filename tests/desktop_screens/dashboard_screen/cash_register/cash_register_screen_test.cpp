@@ -2,7 +2,9 @@
 #include "core/security/token_store.h"
 #include "desktop_screens/dashboard_screen/cash_register/cash_register_screen.h"
 #include "desktop_screens/dashboard_screen/cash_register/shift_table_model.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "models/cash_transaction.h"
+#include "providers/app_providers.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 #include "services/local_cash_transaction_service.h"
@@ -103,9 +105,8 @@ private slots:
     }
 
     void noShifts() {
-        ShiftProvider shifts;
-        UserProvider users;
-        CashRegisterScreen screen(&shifts, &users);
+        AppProviders providers(nullptr);
+        CashRegisterScreen screen(FrameHolders::of(providers), providers.shift());
         QCOMPARE(screen.listArea()->currentIndex(), int(CashRegisterScreen::noShiftsPage));
         QCOMPARE(screen.sideArea()->currentIndex(), int(CashRegisterScreen::selectPage));
         QVERIFY(screen.cards()->isHidden());
@@ -129,10 +130,10 @@ private slots:
         in.createdOn = start.addSecs(300);
         LocalCashTransactionService::instance().addTransaction(in);
 
-        ShiftProvider shifts;
-        UserProvider users;
-        QVERIFY(runTask(users.loginUser(QStringLiteral("ali@shop.test"), QStringLiteral("secret1"), false)));
-        CashRegisterScreen screen(&shifts, &users);
+        AppProviders providers(nullptr);
+        QVERIFY(runTask(
+            providers.user().loginUser(QStringLiteral("ali@shop.test"), QStringLiteral("secret1"), false)));
+        CashRegisterScreen screen(FrameHolders::of(providers), providers.shift());
         QTRY_VERIFY(screen.selectedShift().has_value());
         QCOMPARE(screen.selectedShift()->userName, QStringLiteral("ali"));
         QCOMPARE(screen.figure("card:Total Sales")->text(), QStringLiteral("Rs 30.00"));

@@ -62,7 +62,8 @@ class EditEmployeeDialogTest : public QObject {
 
     void openFor(qint64 id) {
         dialog = new EditEmployeeDialog(
-            stored(id), [this] { ++afterUpdates; }, shell->page()->window());
+            shell->providers().user(), shell->providers().employee(), stored(id), [this] { ++afterUpdates; },
+            shell->page()->window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     }

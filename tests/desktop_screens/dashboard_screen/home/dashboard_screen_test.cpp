@@ -1,7 +1,9 @@
 #include "core/network/api_client.h"
 #include "core/security/token_store.h"
 #include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
+#include "providers/app_providers.h"
 #include "providers/dashboard_provider.h"
 #include "providers/low_stock_provider.h"
 #include "providers/settings_provider.h"
@@ -48,6 +50,10 @@ class DashboardScreenTest : public QObject {
 
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     std::optional<TestEnvironment> environment;
+    // The holders of the frame around the screen.
+    std::unique_ptr<AppProviders> holders;
+
+    FrameHolders frame() const { return FrameHolders::of(*holders); }
 
     // The screen's loads: each raises the provider's loading flag once.
     static void countLoads(DashboardProvider& dashboard, int* loads) {
@@ -65,10 +71,12 @@ private slots:
         environment.emplace();
         monitor->setConnected(false);
         runTask(TokenStore::clear());
+        holders = std::make_unique<AppProviders>(nullptr);
     }
 
     void cleanup() {
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        holders.reset();
         environment.reset();
     }
 
@@ -78,7 +86,7 @@ private slots:
         SettingsProvider settings;
         settings.init();
         DashboardProvider dashboard;
-        DashboardScreen screen(&dashboard, &settings, nullptr, nullptr);
+        DashboardScreen screen(frame(), &dashboard, &settings, nullptr, nullptr);
         screen.resize(1440, 1024);
         screen.show();
         QVERIFY(screen.setupAlert()->isVisible());
@@ -96,7 +104,7 @@ private slots:
 
     void emptyShop() {
         DashboardProvider dashboard;
-        DashboardScreen screen(&dashboard, nullptr, nullptr, nullptr);
+        DashboardScreen screen(frame(), &dashboard, nullptr, nullptr, nullptr);
         screen.show();
         QTRY_VERIFY(dashboard.isLoading());
         QTRY_VERIFY(!dashboard.isLoading());
@@ -125,7 +133,7 @@ private slots:
         walkIn.status = QStringLiteral("pending");
         storeReportOrder(walkIn);
         DashboardProvider dashboard;
-        DashboardScreen screen(&dashboard, nullptr, nullptr, nullptr);
+        DashboardScreen screen(frame(), &dashboard, nullptr, nullptr, nullptr);
         screen.show();
         QTRY_COMPARE(homeText(screen, QStringLiteral("lowStockItemsCardValue")), QStringLiteral("1"));
         QVERIFY(screen.findChild<QFrame*>(QStringLiteral("lowStockBanner"))->isVisible());
@@ -147,7 +155,7 @@ private slots:
         DashboardProvider dashboard;
         int loads = 0;
         countLoads(dashboard, &loads);
-        auto screen = std::make_unique<DashboardScreen>(&dashboard, nullptr, &sync, nullptr);
+        auto screen = std::make_unique<DashboardScreen>(frame(), &dashboard, nullptr, &sync, nullptr);
         screen->show();
         QTRY_COMPARE(loads, 1);
         QTRY_VERIFY(!dashboard.isLoading());

@@ -1,6 +1,8 @@
 #include "core/widgets/app_notifier.h"
 #include "desktop_screens/dashboard_screen/orders/order_history_model.h"
 #include "desktop_screens/dashboard_screen/orders/order_history_screen.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
+#include "providers/app_providers.h"
 #include "services/database/database_service.h"
 #include "services/order_service.h"
 #include "support/held_reader.h"
@@ -48,9 +50,11 @@ private slots:
         environment.emplace();
         DatabaseService::instance().database();
         AppNotifier::reset();
+        holders = std::make_unique<AppProviders>(nullptr);
     }
     void cleanup() {
         DocumentPrinter::install(nullptr);
+        holders.reset();
         environment.reset();
     }
 
@@ -109,7 +113,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(qint64, count);
         storeHistoryOrders(30);
-        OrderHistoryScreen screen;
+        OrderHistoryScreen screen(FrameHolders::of(*holders));
         QTRY_COMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::listPage));
         QTRY_COMPARE(screen.ordersCard()->text(), QStringLiteral("30"));
         QTest::keyClicks(screen.searchField(), text);
@@ -124,7 +128,7 @@ private slots:
     }
 
     void noSalesYet() {
-        OrderHistoryScreen screen;
+        OrderHistoryScreen screen(FrameHolders::of(*holders));
         QCOMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::loadingPage));
         QTRY_COMPARE(screen.area()->currentIndex(), int(OrderHistoryScreen::emptyPage));
         QCOMPARE(screen.emptyText()->text(), QStringLiteral("No sales yet"));
@@ -136,7 +140,7 @@ private slots:
     void unreadableOrdersOfferRetry() {
         storeHistoryOrders(3);
         DatabaseService::db().exec("ALTER TABLE orders RENAME TO orders_away");
-        OrderHistoryScreen screen;
+        OrderHistoryScreen screen(FrameHolders::of(*holders));
         screen.resize(1200, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -171,7 +175,7 @@ private slots:
             ScriptedPrinterPicker::install(environment->path({}));
         picker->answer = answer;
         picker->hold = true;
-        OrderHistoryScreen screen;
+        OrderHistoryScreen screen(FrameHolders::of(*holders));
         screen.resize(1200, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -192,6 +196,8 @@ private slots:
 
 private:
     std::optional<TestEnvironment> environment;
+    // The holders of the frame around the screen.
+    std::unique_ptr<AppProviders> holders;
 };
 
 QTEST_MAIN(OrderHistoryScreenTest)

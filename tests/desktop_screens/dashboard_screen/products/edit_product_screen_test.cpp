@@ -1,7 +1,7 @@
-#include "core/shell/preferences.h"
 #include "core/security/token_store.h"
-#include "core/widgets/busy_button.h"
+#include "core/shell/preferences.h"
 #include "core/widgets/app_navigator.h"
+#include "core/widgets/busy_button.h"
 #include "desktop_screens/dashboard_screen/products/barcode_preview.h"
 #include "desktop_screens/dashboard_screen/products/category_field.h"
 #include "desktop_screens/dashboard_screen/products/edit_product_screen.h"
@@ -10,7 +10,9 @@
 #include "desktop_screens/dashboard_screen/products/product_screen_timings.h"
 #include "desktop_screens/dashboard_screen/products/stock_history_dialog.h"
 #include "desktop_screens/dashboard_screen/products/unit_box.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/my_app.h"
+#include "providers/app_providers.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_barcode_service.h"
@@ -60,7 +62,9 @@ class EditProductScreenTest : public QObject {
     std::unique_ptr<ShellFixture> shell;
 
     EditProductScreen* openScreen(const Product& product) {
-        auto* screen = new EditProductScreen(product);
+        auto* screen =
+            new EditProductScreen(FrameHolders::of(shell->providers()), shell->providers().product(),
+                                  shell->providers().barcode(), shell->providers().category(), product);
         shell->navigator().push(screen);
         // The barcode value is loaded after the first frame.
         if (!QTest::qWaitFor([screen] { return !screen->loadedBarcode().isEmpty(); })) {

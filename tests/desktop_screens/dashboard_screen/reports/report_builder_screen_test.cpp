@@ -2,6 +2,8 @@
 #include "core/widgets/date_range_filter.h"
 #include "core/widgets/list_table_view.h"
 #include "desktop_screens/dashboard_screen/reports/report_builder_screen.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
+#include "providers/app_providers.h"
 #include "providers/reports_provider.h"
 #include "support/held_reader.h"
 #include "support/pdf_pages.h"
@@ -51,12 +53,13 @@ class ReportBuilderScreenTest : public QObject {
     QByteArray home;
     bool hadProfile = false;
     QByteArray profile;
+    std::unique_ptr<AppProviders> providers;
     std::unique_ptr<ReportsProvider> engine;
 
     QString downloadsHome() const { return environment->path(QStringLiteral("home")); }
 
     std::unique_ptr<ReportBuilderScreen> openBuilder() {
-        auto screen = std::make_unique<ReportBuilderScreen>(engine.get());
+        auto screen = std::make_unique<ReportBuilderScreen>(FrameHolders::of(*providers), engine.get());
         screen->resize(1440, 1024);
         screen->show();
         const bool loaded =
@@ -85,12 +88,14 @@ private slots:
         QDir().mkpath(downloadsHome());
         qputenv("HOME", downloadsHome().toLocal8Bit());
         AppNotifier::reset();
+        providers = std::make_unique<AppProviders>(nullptr);
         engine = std::make_unique<ReportsProvider>();
         engine->setDateRange(builderWeek);
     }
 
     void cleanup() {
         engine.reset();
+        providers.reset();
         environment.reset();
     }
 

@@ -75,7 +75,7 @@ private slots:
         const auto english = qScopeGuard([] { Lang::setCurrent(AppLanguage::en); });
         AppProviders providers(nullptr);
         providers.reports().setDateRange(DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 9)));
-        std::unique_ptr<ReportScreen> shown(newReportScreen(which));
+        std::unique_ptr<ReportScreen> shown(newReportScreen(providers, which));
         shown->resize(1440, 1024);
         shown->show();
         QTRY_VERIFY(shown->model()->rowCount() > 0);

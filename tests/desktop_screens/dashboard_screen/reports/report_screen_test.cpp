@@ -66,11 +66,11 @@ void storeReportScreenShop() {
                          QStringLiteral("Pending")});
 }
 
-using ScreenMaker = std::function<ReportScreen*()>;
+using ScreenMaker = std::function<ReportScreen*(AppProviders&)>;
 
 ScreenMaker reportScreenMaker(const QString& which) {
-    return [which] {
-        return newReportScreen(which);
+    return [which](AppProviders& holders) {
+        return newReportScreen(holders, which);
     };
 }
 
@@ -130,7 +130,7 @@ class ReportScreenTest : public QObject {
     ReportsProvider& engine() { return providers->reports(); }
 
     ReportScreen& open(const ScreenMaker& make) {
-        screen.reset(make());
+        screen.reset(make(*providers));
         screen->resize(1440, 1024);
         screen->show();
         // The cases check what shows; a screen still loading fails them.

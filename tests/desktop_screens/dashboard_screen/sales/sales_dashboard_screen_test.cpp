@@ -3,8 +3,10 @@
 #include "core/widgets/list_cell_delegate.h"
 #include "core/widgets/list_table_view.h"
 #include "desktop_screens/dashboard_screen/sales/sales_dashboard_screen.h"
+#include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/dashboard_screen/widgets/recent_orders_model.h"
 #include "desktop_screens/pos/receipt_dialog.h"
+#include "providers/app_providers.h"
 #include "providers/cash_transaction_provider.h"
 #include "providers/sales_dashboard_provider.h"
 #include "providers/settings_provider.h"
@@ -68,6 +70,10 @@ class SalesDashboardScreenTest : public QObject {
 
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
     std::optional<TestEnvironment> environment;
+    // The holders of the frame around the screen.
+    std::unique_ptr<AppProviders> holders;
+
+    FrameHolders frame() const { return FrameHolders::of(*holders); }
 
 private slots:
     void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
@@ -76,17 +82,19 @@ private slots:
         environment.emplace();
         monitor->setConnected(false);
         runTask(TokenStore::clear());
+        holders = std::make_unique<AppProviders>(nullptr);
     }
 
     void cleanup() {
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        holders.reset();
         environment.reset();
     }
 
     void emptyShop() {
         SalesDashboardProvider sales;
         CashTransactionProvider cash;
-        SalesDashboardScreen screen(&sales, &cash, nullptr);
+        SalesDashboardScreen screen(frame(), &sales, &cash, nullptr);
         screen.show();
         QTRY_VERIFY(sales.isLoading());
         QTRY_VERIFY(!sales.isLoading());
@@ -109,7 +117,7 @@ private slots:
         }
         SalesDashboardProvider sales;
         CashTransactionProvider cash;
-        SalesDashboardScreen screen(&sales, &cash, nullptr);
+        SalesDashboardScreen screen(frame(), &sales, &cash, nullptr);
         screen.show();
         QTRY_COMPARE(cash.transactions().size(), 6);
         QTRY_COMPARE(screen.findChild<QLabel*>(QStringLiteral("cashInBoxValue"))->text(),
@@ -141,7 +149,7 @@ private slots:
         storeDiscountedOrder(customerName);
         SettingsProvider settings;
         SalesDashboardProvider sales;
-        SalesDashboardScreen screen(&sales, nullptr, &settings);
+        SalesDashboardScreen screen(frame(), &sales, nullptr, &settings);
         screen.resize(1440, 1024);
         screen.show();
         auto* table = screen.findChild<ListTableView*>(QStringLiteral("recentTransactionsTable"));

@@ -315,7 +315,7 @@ private slots:
 
     // The splash shows the same version text as the update card.
     void splashShowsTheBuildsVersion() {
-        SplashScreen splash;
+        SplashScreen splash(SignInHolders::of(shell->providers()));
         QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("splashVersion"))->text(),
                  QStringLiteral("Version ") + AppVersion::text());
     }

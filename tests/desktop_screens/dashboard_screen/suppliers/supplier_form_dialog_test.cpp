@@ -5,6 +5,7 @@
 #include "desktop_screens/dashboard_screen/suppliers/add_supplier_dialog.h"
 #include "desktop_screens/dashboard_screen/suppliers/edit_supplier_dialog.h"
 #include "desktop_screens/my_app.h"
+#include "providers/app_providers.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_supplier_service.h"
@@ -31,15 +32,17 @@ class SupplierFormDialogTest : public QObject {
 
     void openAdd() {
         saved.clear();
-        dialog = std::make_unique<AddSupplierDialog>([this](const Supplier& supplier) { saved << supplier; },
-                                                     shell->root().window());
+        dialog = std::make_unique<AddSupplierDialog>(
+            shell->providers().supplier(), [this](const Supplier& supplier) { saved << supplier; },
+            shell->root().window());
         dialog->show();
     }
 
     void openEdit(const Supplier& supplier) {
         saved.clear();
         dialog = std::make_unique<EditSupplierDialog>(
-            supplier, [this](const Supplier& saving) { saved << saving; }, shell->root().window());
+            shell->providers().supplier(), supplier, [this](const Supplier& saving) { saved << saving; },
+            shell->root().window());
         dialog->show();
     }
 

@@ -83,7 +83,8 @@ class SupplierLedgerScreenTest : public QObject {
     }
 
     SupplierLedgerScreen* openLedger(const Supplier& supplier) {
-        auto* screen = new SupplierLedgerScreen(supplier);
+        auto* screen = new SupplierLedgerScreen(ledger(), shell->providers().user(),
+                                                shell->providers().settings(), supplier);
         shell->navigator().push(screen);
         return screen;
     }
@@ -249,7 +250,8 @@ private slots:
         const Supplier b = screenSupplier(6, QStringLiteral("Bilal"));
         screenBill(5, QStringLiteral("PUR-A"), 100, QDate(2025, 3, 1));
         runTask(ledger().loadLedger(5));
-        SupplierLedgerScreen* screen = new SupplierLedgerScreen(b);
+        SupplierLedgerScreen* screen =
+            new SupplierLedgerScreen(ledger(), shell->providers().user(), shell->providers().settings(), b);
         // Before its own load, B's page shows the loading state, not A's figures.
         QCOMPARE(shownArea(screen), QStringLiteral("ledgerLoading"));
         shell->navigator().push(screen);

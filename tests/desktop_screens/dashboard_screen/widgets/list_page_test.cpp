@@ -3,6 +3,7 @@
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "desktop_screens/dashboard_screen/widgets/list_page.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
+#include "providers/app_providers.h"
 #include "support/test_environment.h"
 
 #include <QComboBox>
@@ -21,13 +22,15 @@ class ListPageTest : public QObject {
 
     // A screen of the size the program is designed for, with its list page in a card.
     struct Screen {
+        // The holders of the page's frame, which outlive it.
+        AppProviders holders{nullptr};
         std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
         ListPage* page;
         ListStack* stack;
 
         explicit Screen(const ListLook& look)
-            : page(new ListPage(QStringLiteral("Suppliers"), QStringLiteral("Suppliers"), QString(),
-                                widget.get(), look))
+            : page(new ListPage(FrameHolders::of(holders), QStringLiteral("Suppliers"),
+                                QStringLiteral("Suppliers"), QString(), widget.get(), look))
             , stack(
                   page->addList(QStringLiteral("area"), QStringLiteral("loading"), QStringLiteral("card"))) {
             stack->setEmptyView(ListStack::emptyState(QStringLiteral("empty"), QStringLiteral("people"),

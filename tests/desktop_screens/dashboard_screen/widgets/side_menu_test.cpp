@@ -96,7 +96,8 @@ private slots:
 
     void withoutAUserNoEntryOpens() {
         // The route itself is guarded: the screen is placed directly.
-        shell->navigator().pushAndRemoveAll(AppScreens::getRoutes().value(AppRoutes::customers)());
+        shell->navigator().pushAndRemoveAll(
+            AppScreens::getRoutes(shell->providers()).value(AppRoutes::customers)());
         QWidget* page = shell->page();
         QTest::mouseClick(menu()->entry(QStringLiteral("Dashboard")), Qt::LeftButton);
         QCOMPARE(shell->page(), page);
@@ -213,7 +214,8 @@ private slots:
                               : ShellFixture::addUser(name + "@shop.test", "secret1", role, owner);
         Preferences::instance().setValue(QString::fromLatin1(UserProvider::currentUserKey), id);
         QVERIFY(runTask(shell->providers().user().restoreLocalSessionForPin()));
-        shell->navigator().pushAndRemoveAll(AppScreens::getRoutes().value(AppRoutes::dashboard)());
+        shell->navigator().pushAndRemoveAll(
+            AppScreens::getRoutes(shell->providers()).value(AppRoutes::dashboard)());
         Header* header = shell->page()->findChild<Header*>();
         QCOMPARE(header->findChild<QPushButton*>(QStringLiteral("profileButton"))->text(), initial);
         header->openProfile();
@@ -228,7 +230,8 @@ private slots:
     }
 
     void headerWithoutAUser() {
-        shell->navigator().pushAndRemoveAll(AppScreens::getRoutes().value(AppRoutes::dashboard)());
+        shell->navigator().pushAndRemoveAll(
+            AppScreens::getRoutes(shell->providers()).value(AppRoutes::dashboard)());
         Header* header = shell->page()->findChild<Header*>();
         QCOMPARE(header->findChild<QPushButton*>(QStringLiteral("profileButton"))->text(),
                  QStringLiteral("U"));
