@@ -143,13 +143,13 @@ protected:
     bool waits(const DigitalTransaction& transfer) override {
         const std::optional<DigitalAccount> account = bankingStore().getAccountById(transfer.accountId);
         if (!account) {
-            qWarning().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT FOUND")
+            qWarning().noquote() << QStringLiteral("TX %1 skipped: account %2 not found")
                                         .arg(transfer.id.value_or(0))
                                         .arg(transfer.accountId);
             return true;
         }
         if (!account->serverId) {
-            qInfo().noquote() << QStringLiteral("⚠️ SKIP TX %1 → ACCOUNT %2 NOT SYNCED")
+            qInfo().noquote() << QStringLiteral("TX %1 skipped: account %2 not synced")
                                      .arg(transfer.id.value_or(0))
                                      .arg(transfer.accountId);
             return true;
@@ -172,9 +172,9 @@ protected:
     }
 
     QString rowFailureLabel(const DigitalTransaction& transfer) const override {
-        return QStringLiteral("❌ TX SYNC ERROR: TX %1: ").arg(transfer.id.value_or(0));
+        return QStringLiteral("TX sync error: TX %1: ").arg(transfer.id.value_or(0));
     }
-    QString pushFailureLabel() const override { return QStringLiteral("❌ TX SYNC ERROR: "); }
+    QString pushFailureLabel() const override { return QStringLiteral("TX sync error: "); }
     QString failureForLog(const std::exception& error) const override {
         return LogRedaction::failureForLog(error);
     }

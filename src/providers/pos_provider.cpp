@@ -595,7 +595,7 @@ QCoro::Task<void> PosProvider::syncUnsyncedOrders() {
     try {
         co_await _orders->push();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "❌ Unsynced orders not read: " + AppError::messageOf(error);
+        qWarning().noquote() << "Unsynced orders not read: " + AppError::messageOf(error);
     }
 }
 

@@ -4,9 +4,7 @@
 #include "providers/service_module_provider.h"
 #include "services/local_digital_banking_service.h"
 #include "services/local_service_module_service.h"
-#include "services/order_service.h"
-#include "support/fake_connectivity_monitor.h"
-#include "support/test_environment.h"
+#include "support/offline_till.h"
 
 #include <QtTest>
 
@@ -60,21 +58,11 @@ std::optional<Sim> listedSim(const ServiceModuleProvider& holder, qint64 id) {
 class PosSaleBalancesTest : public QObject {
     Q_OBJECT
 
-    TestEnvironment env;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
+    OfflineTill offline;
 
 private slots:
-    void initTestCase() {
-        ConnectivityMonitor::setInstance(monitor);
-        monitor->setConnected(false);
-    }
-
-    void init() {
-        env.resetDatabase();
-        LocalServiceModuleService::instance().init();
-        LocalDigitalBankingService::instance().init();
-        OrderService::instance().init();
-    }
+    void initTestCase() { offline.install(); }
+    void init() { offline.startCase(); }
 
     // Only the debited rows are read again: a change made behind the lists' back to another row
     // stays unseen until the next whole load.

@@ -1,4 +1,3 @@
-#include "core/network/connectivity_monitor.h"
 #include "providers/cash_transaction_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
@@ -6,12 +5,9 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_cash_transaction_service.h"
-#include "services/local_product_service.h"
-#include "services/order_service.h"
-#include "support/fake_connectivity_monitor.h"
+#include "support/offline_till.h"
 #include "support/product_rows.h"
 #include "support/run_task.h"
-#include "support/test_environment.h"
 
 #include <QSet>
 #include <QtTest>
@@ -38,22 +34,12 @@ qint64 tillRightsRows(const char* table) {
 class TillRightsTest : public QObject {
     Q_OBJECT
 
-    TestEnvironment env;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    const qint64 cashier = 1;
+    OfflineTill offline;
+    const qint64 cashier = OfflineTill::cashier;
 
 private slots:
-    void initTestCase() {
-        ConnectivityMonitor::setInstance(monitor);
-        monitor->setConnected(false);
-    }
-
-    void init() {
-        env.resetDatabase();
-        LocalProductService::instance().init();
-        OrderService::instance().init();
-        LocalCashTransactionService::instance().init();
-    }
+    void initTestCase() { offline.install(); }
+    void init() { offline.startCase(); }
 
     void refusalNamesTheRight_data() {
         QTest::addColumn<int>("action");

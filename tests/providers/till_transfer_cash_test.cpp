@@ -3,10 +3,9 @@
 #include "services/local_cash_transaction_service.h"
 #include "services/local_digital_banking_service.h"
 #include "services/order_service.h"
-#include "support/fake_connectivity_monitor.h"
+#include "support/offline_till.h"
 #include "support/run_task.h"
 #include "support/shop_wallet.h"
-#include "support/test_environment.h"
 
 #include <QtTest>
 
@@ -24,21 +23,12 @@ Money transferRupees(const QString& text) {
 class TillTransferCashTest : public QObject {
     Q_OBJECT
 
-    TestEnvironment env;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    const qint64 cashier = 1;
+    OfflineTill offline;
+    const qint64 cashier = OfflineTill::cashier;
 
 private slots:
-    void initTestCase() {
-        ConnectivityMonitor::setInstance(monitor);
-        monitor->setConnected(false);
-    }
-
-    void init() {
-        env.resetDatabase();
-        OrderService::instance().init();
-        LocalDigitalBankingService::instance().init();
-    }
+    void initTestCase() { offline.install(); }
+    void init() { offline.startCase(); }
 
     void oneTransfer_data() {
         QTest::addColumn<QString>("type");

@@ -23,7 +23,7 @@ template <typename T> QCoro::Task<void> logFailureOf(QCoro::Task<T> task, QStrin
 
 // Lets the started coroutine run on by itself; `what` names it in the log ("Login", "Sync"...).
 template <typename T> void start(QCoro::Task<T>&& task, const QString& what) {
-    // The one place a task is dropped on purpose (scripts/check-detached-tasks holds the rest).
+    // The one place a task is dropped on purpose (the build refuses the rest: cmake/unused_task_check.cmake).
     static_cast<void>(logFailureOf(std::move(task), what));
 }
 

@@ -76,7 +76,7 @@ std::shared_ptr<const ReportBase> ReportBase::withLists(SQLite::Database& db, un
                 break;
             }
         } catch (const std::exception& error) {
-            qWarning().noquote() << QStringLiteral("❌ ReportsProvider load %1 failed: %2")
+            qWarning().noquote() << QStringLiteral("ReportsProvider load %1 failed: %2")
                                         .arg(QString::fromLatin1(name), AppError::messageOf(error));
             base->failed.append(QString::fromLatin1(name));
         }

@@ -41,9 +41,8 @@ void CreateRule::failed(const std::exception& error) const {
         // A create sent before what went was kept here (by an earlier version), the row edited since:
         // the server made the row under this key, and only that first request would name it. A new
         // key would make it twice, so the row stays unsent under its key.
-        qWarning().noquote() << QStringLiteral(
-                                    "⚠️ The server made %1 %2 under its key from another request: "
-                                    "it stays unsent rather than made twice")
+        qWarning().noquote() << QStringLiteral("The server made %1 %2 under its key from another request: "
+                                               "it stays unsent rather than made twice")
                                     .arg(_table)
                                     .arg(_localId);
         return;

@@ -1,15 +1,12 @@
 #include "core/network/api_client.h"
-#include "core/security/token_store.h"
 #include "providers/app_providers.h"
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
-#include "support/dev_server_fixture.h"
-#include "support/fake_connectivity_monitor.h"
 #include "support/fault_families.h"
+#include "support/fault_run_shop.h"
 #include "support/run_task.h"
-#include "support/test_environment.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -37,21 +34,9 @@ class FaultRunFamiliesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
-
-    void init() {
-        env.resetDatabase();
-        server.faults().clear();
-        owner = server.createAccount(QStringLiteral("families%1@shop.test").arg(++accounts),
-                                     QStringLiteral("secret1"));
-        runTask(TokenStore::setToken(owner.token));
-    }
-
-    void cleanup() {
-        server.faults().clear();
-        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-        QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
-    }
+    void initTestCase() { shop.install(); }
+    void init() { shop.startCase(); }
+    void cleanup() { shop.endCase(); }
 
     void everyRowOnceWithItsContent_data() {
         QTest::addColumn<QString>("family");
@@ -72,7 +57,7 @@ private slots:
         AppProviders providers(&settings);
         SyncManager& manager = providers.syncManager();
         if (rows.signIn) {
-            rows.signIn(providers, server, owner.id);
+            rows.signIn(providers, shop.server(), shop.owner().id);
         }
         if (rows.prepare) {
             rows.prepare(providers);
@@ -84,10 +69,9 @@ private slots:
         // is edited after it. (A connection closed before the answer is sent again at once by the
         // network layer, so that its answer is not lost.)
         ApiClient::setTimeLimit(std::chrono::milliseconds(250));
-        DevFault late;
-        late.delayMs = 400;
+        DevFault late = FaultRunShop::lateAnswer();
         late.times = 1;
-        server.faults().set(QStringLiteral("POST"), rows.createRoute, late);
+        shop.server().faults().set(QStringLiteral("POST"), rows.createRoute, late);
         rows.add(providers, 0);
         QTest::qWait(late.delayMs);
         const qint64 first = lowestId(rows);
@@ -95,12 +79,7 @@ private slots:
             rows.edit(providers, first);
         }
 
-        late.times = -1;
-        DevFault failing;
-        failing.status = 503;
-        DevFault dropped;
-        dropped.dropAfterWrite = true;
-        server.faults().setRandomShare(seed, 1.0 / 3.0, {late, failing, dropped});
+        shop.failRandomly(seed);
         for (int i = 1; i < 4; ++i) {
             rows.add(providers, i);
         }
@@ -110,11 +89,7 @@ private slots:
         }
         runTask(manager.flush());
 
-        QTest::qWait(late.delayMs * 3);
-        server.faults().clear();
-        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-        runTask(manager.flush());
-        runTask(manager.flush());
+        shop.recover(manager);
 
         QCOMPARE(manager.pendingCount(), 0);
         compareWithServer(rows);
@@ -124,8 +99,9 @@ private:
     // Every local row once on the server under its server id with the compared field as here, and
     // nothing else there.
     void compareWithServer(const FaultFamily& family) {
-        const QJsonArray serverRows = family.serverRows ? family.serverRows(server, owner.id)
-                                                        : server.inServerRows(owner.id, family.collection);
+        const QJsonArray serverRows = family.serverRows
+                                          ? family.serverRows(shop.server(), shop.owner().id)
+                                          : shop.server().inServerRows(shop.owner().id, family.collection);
         const QList<RowMap> local =
             SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT *") + rowsHere(family));
         if (family.single) {
@@ -155,11 +131,7 @@ private:
         QCOMPARE(QSet<qint64>(there.keyBegin(), there.keyEnd()), here);
     }
 
-    TestEnvironment env;
-    DevServerFixture server;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    DevServerFixture::SignedIn owner;
-    int accounts = 0;
+    FaultRunShop shop{QStringLiteral("families")};
 };
 
 QTEST_GUILESS_MAIN(FaultRunFamiliesTest)

@@ -1,6 +1,3 @@
-#include "core/network/api_client.h"
-#include "core/security/token_store.h"
-#include "core/shell/app_config.h"
 #include "core/values/money.h"
 #include "models/cash_transaction.h"
 #include "models/category.h"
@@ -17,16 +14,13 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/order_service.h"
-#include "support/dev_server_fixture.h"
-#include "support/fake_connectivity_monitor.h"
+#include "support/fault_run_shop.h"
 #include "support/run_task.h"
-#include "support/test_environment.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
 #include <QtTest>
-#include <algorithm>
 
 // A day of work while the server fails a third of the requests (answers after the request gave up,
 // answers 5xx, or closes the connection after it wrote), then a clean run: every local row is on the
@@ -35,21 +29,9 @@ class FaultRunTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ConnectivityMonitor::setInstance(monitor); }
-
-    void init() {
-        env.resetDatabase();
-        server.faults().clear();
-        owner = server.createAccount(QStringLiteral("faults%1@shop.test").arg(++accounts),
-                                     QStringLiteral("secret1"));
-        runTask(TokenStore::setToken(owner.token));
-    }
-
-    void cleanup() {
-        server.faults().clear();
-        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-        QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
-    }
+    void initTestCase() { shop.install(); }
+    void init() { shop.startCase(); }
+    void cleanup() { shop.endCase(); }
 
     void everyRowReachesTheServerOnce_data() {
         QTest::addColumn<quint32>("seed");
@@ -64,17 +46,10 @@ private slots:
         AppProviders providers(&settings);
         SyncManager& manager = providers.syncManager();
         // The till's user, as a sign-in would give it.
-        const qint64 cashier = owner.id;
+        const qint64 cashier = shop.owner().id;
         providers.shift().setUserIdSource([cashier] { return std::optional<qint64>(cashier); });
 
-        ApiClient::setTimeLimit(std::chrono::milliseconds(250));
-        DevFault late; // the server acts after the request gave up
-        late.delayMs = 400;
-        DevFault failing;
-        failing.status = 503;
-        DevFault dropped;
-        dropped.dropAfterWrite = true;
-        server.faults().setRandomShare(seed, 1.0 / 3.0, {late, failing, dropped});
+        shop.failRandomly(seed);
 
         for (int i = 0; i < 3; ++i) {
             Category category;
@@ -93,11 +68,9 @@ private slots:
         }
         runTask(providers.serviceModule().addSim(QStringLiteral("Jazz"), std::nullopt, 1000, 50, 1050));
         runTask(providers.serviceModule().addSim(QStringLiteral("Zong"), std::nullopt, 500, 20, 520));
-        runTask(
-            providers.shift().startShift(owner.id, QStringLiteral("Owner"), Money::fromMinorUnits(50000)));
+        runTask(providers.shift().startShift(cashier, QStringLiteral("Owner"), Money::fromMinorUnits(50000)));
         runTask(providers.shift().closeShift(Money::fromMinorUnits(60000)));
-        runTask(
-            providers.shift().startShift(owner.id, QStringLiteral("Owner"), Money::fromMinorUnits(10000)));
+        runTask(providers.shift().startShift(cashier, QStringLiteral("Owner"), Money::fromMinorUnits(10000)));
 
         // Edits and deletions while the faults go on.
         const QList<RowMap> categories =
@@ -117,12 +90,7 @@ private slots:
         // The day ends with the second shift closed.
         runTask(providers.shift().closeShift(Money::fromMinorUnits(20000)));
 
-        // The server comes back whole.
-        QTest::qWait(late.delayMs * 3);
-        server.faults().clear();
-        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-        runTask(manager.flush());
-        runTask(manager.flush());
+        shop.recover(manager);
 
         QVERIFY2(manager.pendingCount() == 0, qPrintable(stillWaiting()));
         for (const QString& table :
@@ -176,8 +144,8 @@ private slots:
 private:
     void storeOrder(int index) {
         Order order;
-        order.orderNumber = QStringLiteral("FAULT-%1-%2").arg(accounts).arg(index);
-        order.userId = owner.id;
+        order.orderNumber = QStringLiteral("FAULT-%1-%2").arg(shop.accounts()).arg(index);
+        order.userId = shop.owner().id;
         order.subtotal = Money::fromDouble(250 + index);
         order.totalAmount = Money::fromDouble(250 + index);
         order.paymentMethod = QStringLiteral("cash");
@@ -210,16 +178,15 @@ private:
         return waiting.join(QStringLiteral(", "));
     }
 
-    QJsonArray serverRows(const QString& collection) { return server.inServerRows(owner.id, collection); }
+    QJsonArray serverRows(const QString& collection) {
+        return shop.server().inServerRows(shop.owner().id, collection);
+    }
 
     // Every local row once on the server under its server id, and nothing else there.
     void compareWithServer(const QString& table) {
         const QList<RowMap> local =
             SqlRows::query(DatabaseService::db(), QStringLiteral("SELECT serverId FROM ") + table);
-        QSet<qint64> there;
-        for (const QJsonValue& row : serverRows(table)) {
-            there.insert(row.toObject().value(QStringLiteral("id")).toInteger());
-        }
+        const QSet<qint64> there = shop.serverIds(table);
         QSet<qint64> here;
         for (const RowMap& row : local) {
             QVERIFY2(!row.value(QStringLiteral("serverId")).isNull(),
@@ -227,27 +194,12 @@ private:
             here.insert(row.value(QStringLiteral("serverId")).toLongLong());
         }
         QVERIFY2(here.size() == local.size(), qPrintable(table + ": two local rows on one server row"));
-        QVERIFY2(
-            there == here,
-            qPrintable(
-                QStringLiteral("%1: server ids %2, local %3").arg(table, idsText(there), idsText(here))));
+        QVERIFY2(there == here,
+                 qPrintable(QStringLiteral("%1: server ids %2, local %3")
+                                .arg(table, FaultRunShop::idsText(there), FaultRunShop::idsText(here))));
     }
 
-    static QString idsText(const QSet<qint64>& ids) {
-        QList<qint64> sorted(ids.begin(), ids.end());
-        std::sort(sorted.begin(), sorted.end());
-        QStringList texts;
-        for (const qint64 id : sorted) {
-            texts << QString::number(id);
-        }
-        return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
-    }
-
-    TestEnvironment env;
-    DevServerFixture server;
-    FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
-    DevServerFixture::SignedIn owner;
-    int accounts = 0;
+    FaultRunShop shop{QStringLiteral("faults")};
 };
 
 QTEST_GUILESS_MAIN(FaultRunTest)

@@ -36,6 +36,7 @@ struct Caller {
     QString failure;
 };
 
+// The cases start it and drop the task (a cast to void): it runs on and records its end in caller.
 QCoro::Task<void> callRun(SerialRun* run, Rounds* rounds, Caller* caller) {
     try {
         co_await run->run([rounds] { return rounds->round(); });
@@ -58,9 +59,9 @@ private slots:
         Rounds rounds;
         Caller first;
         Caller second;
-        callRun(&run, &rounds, &first);
+        static_cast<void>(callRun(&run, &rounds, &first));
         QVERIFY(run.isRunning());
-        callRun(&run, &rounds, &second);
+        static_cast<void>(callRun(&run, &rounds, &second));
         QCOMPARE(rounds.started, 1);
         emit rounds.latch.opened();
         QTRY_COMPARE(rounds.started, 2);
@@ -80,8 +81,8 @@ private slots:
         rounds.failNext = true;
         Caller starter;
         Caller joined;
-        callRun(&run, &rounds, &starter);
-        callRun(&run, &rounds, &joined);
+        static_cast<void>(callRun(&run, &rounds, &starter));
+        static_cast<void>(callRun(&run, &rounds, &joined));
         emit rounds.latch.opened();
         QTRY_VERIFY(starter.done && joined.done);
         QCOMPARE(starter.failure, QStringLiteral("the round failed"));
@@ -90,7 +91,7 @@ private slots:
         QVERIFY(!run.isRunning());
 
         Caller next;
-        callRun(&run, &rounds, &next);
+        static_cast<void>(callRun(&run, &rounds, &next));
         QVERIFY(run.isRunning());
         QCOMPARE(rounds.started, 2);
         emit rounds.latch.opened();
@@ -113,8 +114,8 @@ private slots:
         Rounds rounds;
         Caller starter;
         Caller joined;
-        callRun(run, &rounds, &starter);
-        callRun(run, &rounds, &joined);
+        static_cast<void>(callRun(run, &rounds, &starter));
+        static_cast<void>(callRun(run, &rounds, &joined));
         if (withItsHolder) {
             delete holder;
         } else {

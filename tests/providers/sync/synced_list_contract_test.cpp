@@ -620,6 +620,7 @@ StoredState stateOf(const QString& table, qint64 id) {
     return state;
 }
 
+// Started and dropped (a cast to void) where a case watches the push from outside: done records its end.
 QCoro::Task<void> pushOf(SyncedListBase* family, bool* done) {
     co_await family->push();
     *done = true;
@@ -928,9 +929,9 @@ private slots:
         server.faults().set(QStringLiteral("POST"), probe->places().createPath, fault(0, {}, 200));
         bool firstDone = false;
         bool joinedDone = false;
-        pushOf(&probe->family(), &firstDone);
+        static_cast<void>(pushOf(&probe->family(), &firstDone));
         QVERIFY(probe->family().isPushing());
-        pushOf(&probe->family(), &joinedDone);
+        static_cast<void>(pushOf(&probe->family(), &joinedDone));
         delete probe->holder();
         QTRY_VERIFY(joinedDone);
         QTRY_VERIFY(firstDone);
