@@ -21,6 +21,7 @@
 #include "bench_support.h"
 #include "core/values/date_range.h"
 #include "models/order.h"
+#include "providers/reports/sales_report.h"
 #include "providers/reports_provider.h"
 #include "services/order_service.h"
 
@@ -380,7 +381,7 @@ double peakResidentMegabytes() {
 
 void reportMemory(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(reportEngine().salesTotalAmount());
+        benchmark::DoNotOptimize(reportEngine().figure(SalesReport::totalAmount));
     }
     state.counters["peakRssMB"] = peakResidentMegabytes();
 }

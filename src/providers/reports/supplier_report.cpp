@@ -1,0 +1,44 @@
+#include "providers/reports/supplier_report.h"
+
+#include "providers/reports/report_worker.h"
+
+namespace {
+
+QCoro::Task<std::shared_ptr<const ReportTable>> buildSupplierReport(ReportSources sources) {
+    std::function<std::shared_ptr<const ReportTable>()> build = [base = sources.base] {
+        return std::shared_ptr<const ReportTable>(SupplierReportTable::build(*base));
+    };
+    co_return co_await onReportWorker(std::move(build));
+}
+
+qint64 supplierCountOf(const SupplierReportTable& table) {
+    return table.totalCount;
+}
+
+Money supplierPurchasedOf(const SupplierReportTable& table) {
+    return table.totalPurchased;
+}
+
+QString supplierSummary(const ReportView& view) {
+    const SupplierReportTable* table = view.tableAs<SupplierReportTable>();
+    return ReportDescriptor::countLine(table ? supplierCountOf(*table) : 0, " suppliers \u2022 Purchased ",
+                                       table ? supplierPurchasedOf(*table) : Money());
+}
+
+} // namespace
+
+const ReportDescriptor& SupplierReport::descriptor() {
+    static const ReportDescriptor supplier{
+        .type = ReportType::supplier,
+        .title = QStringLiteral("Supplier Report"),
+        .lists = ReportBase::purchases | ReportBase::suppliers,
+        .followsRange = false,
+        .readsOrders = false,
+        .headers = SupplierReportTable::build(ReportBase())->headers(),
+        .build = buildSupplierReport,
+        .figures = {ReportFigureOf::ofTable(totalCount, &supplierCountOf),
+                    ReportFigureOf::ofTable(totalPurchased, &supplierPurchasedOf)},
+        .summary = supplierSummary,
+    };
+    return supplier;
+}
