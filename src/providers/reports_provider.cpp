@@ -59,6 +59,10 @@ struct ReportsProvider::Slot {
     ShownFigures figures;
     std::optional<ReportViewKey> viewKey;
     quint64 viewRequest = 0;
+    // The shown rows being made, and when they are done: a second request for the same ones waits for
+    // them rather than starting again (and dropping the first).
+    std::optional<ReportViewKey> viewBuildingKey;
+    QFuture<void> viewBuilding;
     // The table being made, and when it is done: a second request for the same one waits for it.
     std::optional<ReportTableKey> buildingKey;
     QFuture<void> building;
@@ -494,7 +498,16 @@ QCoro::Task<void> ReportsProvider::refreshView(ReportType type) {
     if (slot.viewKey == key) {
         co_return;
     }
+    if (slot.viewBuildingKey == key) {
+        const QFuture<void> building = slot.viewBuilding;
+        co_await building;
+        co_return;
+    }
     const quint64 request = ++slot.viewRequest;
+    QPromise<void> done;
+    done.start();
+    slot.viewBuilding = done.future();
+    slot.viewBuildingKey = key;
     const std::shared_ptr<const ReportTable> table = slot.table;
     ReportFilter filter;
     filter.search = ReportSearch(d->search);
@@ -507,24 +520,36 @@ QCoro::Task<void> ReportsProvider::refreshView(ReportType type) {
         result.figures = table->shownFigures(result.shown);
         return result;
     };
-    ReportViewResult result = co_await onReportWorker(std::move(work));
+    std::optional<ReportViewResult> result;
+    try {
+        result = co_await onReportWorker(std::move(work));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "ReportsProvider could not order the rows: " + AppError::messageOf(error);
+    }
     if (!self) {
         co_return;
     }
     Slot& now = d->slot(type);
-    if (request != now.viewRequest || now.table != table) {
-        // A newer search, sort or table came meanwhile.
-        co_return;
+    if (now.viewBuildingKey == key) {
+        now.viewBuildingKey.reset();
     }
-    std::shared_ptr<const std::vector<qint32>> replaced = std::exchange(
-        now.shown, std::make_shared<const std::vector<qint32>>(std::move(result.shown)));
-    if (replaced) {
-        // Freed off the interface thread.
-        QThreadPool::globalInstance()->start([held = std::move(replaced)]() mutable { held.reset(); });
+    // Dropped when a newer search, sort or table came meanwhile.
+    const bool current = result && request == now.viewRequest && now.table == table;
+    if (current) {
+        std::shared_ptr<const std::vector<qint32>> replaced =
+            std::exchange(now.shown, std::make_shared<const std::vector<qint32>>(std::move(result->shown)));
+        if (replaced) {
+            // Freed off the interface thread.
+            QThreadPool::globalInstance()->start([held = std::move(replaced)]() mutable { held.reset(); });
+        }
+        now.figures = result->figures;
+        now.viewKey = key;
     }
-    now.figures = result.figures;
-    now.viewKey = key;
-    emit changed();
+    // Whoever waits for these rows looks again.
+    done.finish();
+    if (current) {
+        emit changed();
+    }
 }
 
 // --- Getters.

@@ -861,6 +861,31 @@ private slots:
         QVERIFY(!reports.isPeriodReady(ReportType::sales));
     }
 
+    // Several callers waiting together for a report of a new period (two exports clicked while it is
+    // made, say) all get it: none restarts the ordering of the rows another is waiting for, which made
+    // some give up.
+    void callersWaitingTogetherAllGetTheReport() {
+        storeReportOrder(
+            {QStringLiteral("W1"), at("2025-04-02T10:00:00.000"), {item(QStringLiteral("Tea"), 2, 30)}, 30});
+        storeReportOrder(
+            {QStringLiteral("W2"), at("2025-04-03T10:00:00.000"), {item(QStringLiteral("Rice"), 1, 20)}, 20});
+        ReportsProvider& reports =
+            ready(ReportType::sales, DateRange::ofDays(QDate(2025, 4, 1), QDate(2025, 4, 2)));
+        QList<bool> answers;
+        {
+            // The reads of the new period wait behind this one.
+            HeldReader held;
+            reports.setDateRange(DateRange::ofDays(QDate(2025, 4, 1), QDate(2025, 4, 30)));
+            for (int caller = 0; caller < 6; ++caller) {
+                QCoro::connect(reports.whenReady(ReportType::sales), &reports,
+                               [&answers](bool isReady) { answers.append(isReady); });
+            }
+        }
+        QTRY_COMPARE(answers.size(), 6);
+        QCOMPARE(answers, QList<bool>(6, true));
+        QCOMPARE(reports.figure(SalesReport::totalAmount), Money::fromWhole(50));
+    }
+
     // A load sees what was written since the last one; an unchanged file keeps the rows it made.
     void reloadSeesNewOrders() {
         storeReportOrder(
