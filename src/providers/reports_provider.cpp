@@ -559,8 +559,8 @@ ReportView ReportsProvider::view(ReportType type) const {
     return {slot.table, slot.shown, slot.figures};
 }
 
-ReportFigure ReportsProvider::figureOf(ReportType type, const char* name) const {
-    return ReportRegistry::of(type).figure(name, view(type));
+const ReportDescriptor& ReportsProvider::descriptorOf(ReportType type) {
+    return ReportRegistry::of(type);
 }
 
 QStringList ReportsProvider::headersOf(ReportType type) const {
@@ -606,7 +606,7 @@ ReportBundle ReportsProvider::reportBundle(ReportType type) const {
     bundle.title = report.title;
     bundle.report = exportOf(type);
     bundle.range = d->range;
-    bundle.summary = report.summary(view(type));
+    bundle.summary = report.summary(report, view(type));
     return bundle;
 }
 

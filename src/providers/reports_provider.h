@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
-#include <variant>
 
 // The report engine: one state holder shared by the report screens (and the report builder),
 // holding the report state they share (one date range, one search text, one sort key with its
@@ -106,14 +105,11 @@ public:
     template <typename Table> auto rows(ReportRowsKey<Table> key) const {
         return view(key.type).template rowsOf<Table>();
     }
-    // A figure of the report's cards: the latest made (the value type's empty value before the report
-    // was first computed).
+    // A figure of the report's cards, of the latest rows made (before the report is first computed,
+    // what its descriptor gives for no rows: 0, a zero amount, "-").
     template <typename Value> Value figure(ReportFigureKey<Value> key) const {
-        const ReportFigure value = figureOf(key.type, key.name);
-        const Value* held = std::get_if<Value>(&value);
-        return held ? *held : Value{};
+        return descriptorOf(key.type).figure(key, view(key.type));
     }
-    ReportFigure figureOf(ReportType type, const char* name) const;
 
 signals:
     void changed();
@@ -122,6 +118,7 @@ private:
     struct Private;
     struct Slot;
 
+    static const ReportDescriptor& descriptorOf(ReportType type);
     QCoro::Task<void> refreshWatched();
     QCoro::Task<void> refreshViews();
     QCoro::Task<void> refresh(ReportType type);

@@ -17,20 +17,6 @@ QCoro::Task<std::shared_ptr<const ReportTable>> buildCustomersReport(ReportSourc
     co_return co_await onReportWorker(std::move(build));
 }
 
-qint64 customerCountOf(const CustomersReportTable& table) {
-    return table.totalCount;
-}
-
-Money customerRevenueOf(const CustomersReportTable& table) {
-    return table.totalRevenue;
-}
-
-QString customersSummary(const ReportView& view) {
-    const CustomersReportTable* table = view.tableAs<CustomersReportTable>();
-    return ReportDescriptor::countLine(table ? customerCountOf(*table) : 0, " customers \u2022 Revenue ",
-                                       table ? customerRevenueOf(*table) : Money());
-}
-
 } // namespace
 
 const ReportDescriptor& CustomersReport::descriptor() {
@@ -42,10 +28,12 @@ const ReportDescriptor& CustomersReport::descriptor() {
         .readsOrders = true,
         .headers = CustomersReportTable::build({}, ReportBase())->headers(),
         .build = buildCustomersReport,
-        .figures = {ReportFigureOf::ofTable(totalCount, &customerCountOf),
-                    ReportFigureOf::ofTable(totalRevenue, &customerRevenueOf),
+        .figures = {ReportFigureOf::ofTable(
+                        totalCount, +[](const CustomersReportTable& table) { return table.totalCount; }),
+                    ReportFigureOf::ofTable(
+                        totalRevenue, +[](const CustomersReportTable& table) { return table.totalRevenue; }),
                     ReportFigureOf::ofShown(topSpender, &ShownFigures::topSpender)},
-        .summary = customersSummary,
+        .summary = ReportDescriptor::countSummary(totalCount, " customers \u2022 Revenue ", totalRevenue),
     };
     return customers;
 }

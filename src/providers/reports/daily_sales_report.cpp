@@ -14,11 +14,6 @@ QCoro::Task<std::shared_ptr<const ReportTable>> buildDailySalesReport(ReportSour
     co_return DailySalesReportTable::build(days);
 }
 
-QString dailySalesSummary(const ReportView& view) {
-    return ReportDescriptor::countLine(view.shownCount(), " days \u2022 Avg/day ",
-                                       view.figures.averagePerDay);
-}
-
 } // namespace
 
 const ReportDescriptor& DailySalesReport::descriptor() {
@@ -33,7 +28,7 @@ const ReportDescriptor& DailySalesReport::descriptor() {
         .figures = {ReportFigureOf::ofShown(daysCovered, &ShownFigures::daysCovered),
                     ReportFigureOf::ofShown(bestDay, &ShownFigures::bestDay),
                     ReportFigureOf::ofShown(averagePerDay, &ShownFigures::averagePerDay)},
-        .summary = dailySalesSummary,
+        .summary = ReportDescriptor::shownSummary(" days \u2022 Avg/day ", averagePerDay),
     };
     return dailySales;
 }

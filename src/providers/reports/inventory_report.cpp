@@ -11,16 +11,6 @@ QCoro::Task<std::shared_ptr<const ReportTable>> buildInventoryReport(ReportSourc
     co_return co_await onReportWorker(std::move(build));
 }
 
-Money inventoryStockValueOf(const InventoryReportTable& table) {
-    return table.totalStockValue;
-}
-
-QString inventorySummary(const ReportView& view) {
-    const InventoryReportTable* table = view.tableAs<InventoryReportTable>();
-    return ReportDescriptor::countLine(view.shownCount(), " products \u2022 Stock value ",
-                                       table ? inventoryStockValueOf(*table) : Money());
-}
-
 } // namespace
 
 const ReportDescriptor& InventoryReport::descriptor() {
@@ -32,14 +22,14 @@ const ReportDescriptor& InventoryReport::descriptor() {
         .readsOrders = false,
         .headers = InventoryReportTable::build(ReportBase())->headers(),
         .build = buildInventoryReport,
-        .figures = {ReportFigureOf::ofTable(
-                        totalProducts,
-                        +[](const InventoryReportTable& table) { return table.totalProducts; }),
-                    ReportFigureOf::ofTable(
-                        lowStockCount,
-                        +[](const InventoryReportTable& table) { return table.lowStockCount; }),
-                    ReportFigureOf::ofTable(totalStockValue, &inventoryStockValueOf)},
-        .summary = inventorySummary,
+        .figures =
+            {ReportFigureOf::ofTable(
+                 totalProducts, +[](const InventoryReportTable& table) { return table.totalProducts; }),
+             ReportFigureOf::ofTable(
+                 lowStockCount, +[](const InventoryReportTable& table) { return table.lowStockCount; }),
+             ReportFigureOf::ofTable(
+                 totalStockValue, +[](const InventoryReportTable& table) { return table.totalStockValue; })},
+        .summary = ReportDescriptor::shownSummary(" products \u2022 Stock value ", totalStockValue),
     };
     return inventory;
 }

@@ -14,20 +14,6 @@ QCoro::Task<std::shared_ptr<const ReportTable>> buildInvoiceReport(ReportSources
     co_return co_await DatabaseReader::read(std::move(read));
 }
 
-qint64 invoiceCountOf(const InvoiceReportTable& table) {
-    return table.totalCount;
-}
-
-Money invoicePaidOf(const InvoiceReportTable& table) {
-    return table.totalPaid;
-}
-
-QString invoiceSummary(const ReportView& view) {
-    const InvoiceReportTable* table = view.tableAs<InvoiceReportTable>();
-    return ReportDescriptor::countLine(table ? invoiceCountOf(*table) : 0, " invoices \u2022 Paid ",
-                                       table ? invoicePaidOf(*table) : Money());
-}
-
 } // namespace
 
 const ReportDescriptor& InvoiceReport::descriptor() {
@@ -39,11 +25,13 @@ const ReportDescriptor& InvoiceReport::descriptor() {
         .readsOrders = true,
         .headers = InvoiceReportTable::build({})->headers(),
         .build = buildInvoiceReport,
-        .figures = {ReportFigureOf::ofTable(totalCount, &invoiceCountOf),
-                    ReportFigureOf::ofTable(totalPaid, &invoicePaidOf),
+        .figures = {ReportFigureOf::ofTable(
+                        totalCount, +[](const InvoiceReportTable& table) { return table.totalCount; }),
+                    ReportFigureOf::ofTable(
+                        totalPaid, +[](const InvoiceReportTable& table) { return table.totalPaid; }),
                     ReportFigureOf::ofTable(
                         outstanding, +[](const InvoiceReportTable& table) { return table.outstanding; })},
-        .summary = invoiceSummary,
+        .summary = ReportDescriptor::countSummary(totalCount, " invoices \u2022 Paid ", totalPaid),
     };
     return invoice;
 }

@@ -17,19 +17,10 @@ QCoro::Task<std::shared_ptr<const ReportTable>> buildProfitLossReport(ReportSour
     co_return co_await onReportWorker(std::move(build));
 }
 
-Money profitCogsOf(const ProfitLossReportTable& table) {
-    return table.cogs;
-}
-
-Money grossProfitOf(const ProfitLossReportTable& table) {
-    return table.grossProfit();
-}
-
-QString profitLossSummary(const ReportView& view) {
-    const ProfitLossReportTable* table = view.tableAs<ProfitLossReportTable>();
-    const Money profit = table ? grossProfitOf(*table) : Money();
+QString profitLossSummary(const ReportDescriptor& report, const ReportView& view) {
+    const Money profit = report.figure(ProfitLossReport::grossProfit, view);
     // The revenue of the report's own period (the sales report may hold another).
-    const Money revenue = profit + (table ? profitCogsOf(*table) : Money());
+    const Money revenue = profit + report.figure(ProfitLossReport::cogs, view);
     return QStringLiteral("Revenue ") + ReportText::money(revenue) + QStringLiteral(" \u2022 Gross profit ") +
            ReportText::money(profit);
 }
@@ -50,8 +41,10 @@ const ReportDescriptor& ProfitLossReport::descriptor() {
                     ReportFigureOf::ofTable(
                         purchaseTotal,
                         +[](const ProfitLossReportTable& table) { return table.purchaseTotal; }),
-                    ReportFigureOf::ofTable(cogs, &profitCogsOf),
-                    ReportFigureOf::ofTable(grossProfit, &grossProfitOf),
+                    ReportFigureOf::ofTable(
+                        cogs, +[](const ProfitLossReportTable& table) { return table.cogs; }),
+                    ReportFigureOf::ofTable(
+                        grossProfit, +[](const ProfitLossReportTable& table) { return table.grossProfit(); }),
                     ReportFigureOf::ofTable(
                         grossMargin,
                         +[](const ProfitLossReportTable& table) { return table.grossMargin(); })},

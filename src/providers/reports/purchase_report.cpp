@@ -12,20 +12,6 @@ QCoro::Task<std::shared_ptr<const ReportTable>> buildPurchaseReport(ReportSource
     co_return co_await onReportWorker(std::move(build));
 }
 
-Money purchaseAmountOf(const PurchaseReportTable& table) {
-    return table.totalAmount;
-}
-
-qint64 purchaseCountOf(const PurchaseReportTable& table) {
-    return table.totalCount;
-}
-
-QString purchaseSummary(const ReportView& view) {
-    const PurchaseReportTable* table = view.tableAs<PurchaseReportTable>();
-    return ReportDescriptor::countLine(table ? purchaseCountOf(*table) : 0, " purchases \u2022 Total ",
-                                       table ? purchaseAmountOf(*table) : Money());
-}
-
 } // namespace
 
 const ReportDescriptor& PurchaseReport::descriptor() {
@@ -37,11 +23,13 @@ const ReportDescriptor& PurchaseReport::descriptor() {
         .readsOrders = false,
         .headers = PurchaseReportTable::build(ReportBase(), std::nullopt)->headers(),
         .build = buildPurchaseReport,
-        .figures = {ReportFigureOf::ofTable(totalAmount, &purchaseAmountOf),
-                    ReportFigureOf::ofTable(totalCount, &purchaseCountOf),
+        .figures = {ReportFigureOf::ofTable(
+                        totalAmount, +[](const PurchaseReportTable& table) { return table.totalAmount; }),
+                    ReportFigureOf::ofTable(
+                        totalCount, +[](const PurchaseReportTable& table) { return table.totalCount; }),
                     ReportFigureOf::ofTable(
                         totalDue, +[](const PurchaseReportTable& table) { return table.totalDue; })},
-        .summary = purchaseSummary,
+        .summary = ReportDescriptor::countSummary(totalCount, " purchases \u2022 Total ", totalAmount),
     };
     return purchase;
 }

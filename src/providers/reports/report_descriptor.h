@@ -121,11 +121,22 @@ struct ReportDescriptor {
     QCoro::Task<std::shared_ptr<const ReportTable>> (*build)(ReportSources sources) = nullptr;
     // The figures its cards show.
     QList<ReportFigureOf> figures;
-    // The one-line summary of the report builder.
-    QString (*summary)(const ReportView& view) = nullptr;
+    // The one-line summary of the report builder, from the report as it stands.
+    std::function<QString(const ReportDescriptor& report, const ReportView& view)> summary;
 
     // The figure of that name; none (a count of 0) when the report has no such figure.
     ReportFigure figure(const char* name, const ReportView& view) const;
-    // "<count><words><amount>": "12 products • Sales 1,234.00".
+    template <typename Value> Value figure(ReportFigureKey<Value> key, const ReportView& view) const {
+        const ReportFigure value = figure(key.name, view);
+        const Value* held = std::get_if<Value>(&value);
+        return held ? *held : Value{};
+    }
+
+    // "<count><words><amount>" of two of the report's figures: "3 invoices • Paid 1,234.00".
+    static std::function<QString(const ReportDescriptor&, const ReportView&)>
+    countSummary(ReportFigureKey<qint64> count, const char* words, ReportFigureKey<Money> amount);
+    // The same of the shown rows' count: "12 products • Sales 1,234.00".
+    static std::function<QString(const ReportDescriptor&, const ReportView&)>
+    shownSummary(const char* words, ReportFigureKey<Money> amount);
     static QString countLine(qint64 count, const char* words, Money amount);
 };

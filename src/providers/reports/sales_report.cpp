@@ -13,16 +13,6 @@ QCoro::Task<std::shared_ptr<const ReportTable>> buildSalesReport(ReportSources s
     co_return co_await onReportWorker(std::move(build));
 }
 
-Money salesTotalOf(const SalesReportTable& table) {
-    return table.orders.total;
-}
-
-QString salesSummary(const ReportView& view) {
-    const SalesReportTable* table = view.tableAs<SalesReportTable>();
-    return ReportDescriptor::countLine(view.shownCount(), " products \u2022 Sales ",
-                                       table ? salesTotalOf(*table) : Money());
-}
-
 } // namespace
 
 const ReportDescriptor& SalesReport::descriptor() {
@@ -34,14 +24,15 @@ const ReportDescriptor& SalesReport::descriptor() {
         .readsOrders = true,
         .headers = SalesReportTable::build({}, {}, ReportBase())->headers(),
         .build = buildSalesReport,
-        .figures = {ReportFigureOf::ofTable(totalAmount, &salesTotalOf),
+        .figures = {ReportFigureOf::ofTable(
+                        totalAmount, +[](const SalesReportTable& table) { return table.orders.total; }),
                     ReportFigureOf::ofTable(
                         totalOrders, +[](const SalesReportTable& table) { return table.orders.count; }),
                     ReportFigureOf::ofTable(
                         totalCustomers,
                         +[](const SalesReportTable& table) { return table.orders.customers; }),
                     ReportFigureOf::ofShown(unitsSold, &ShownFigures::unitsSold)},
-        .summary = salesSummary,
+        .summary = ReportDescriptor::shownSummary(" products \u2022 Sales ", totalAmount),
     };
     return sales;
 }

@@ -11,20 +11,6 @@ QCoro::Task<std::shared_ptr<const ReportTable>> buildSupplierReport(ReportSource
     co_return co_await onReportWorker(std::move(build));
 }
 
-qint64 supplierCountOf(const SupplierReportTable& table) {
-    return table.totalCount;
-}
-
-Money supplierPurchasedOf(const SupplierReportTable& table) {
-    return table.totalPurchased;
-}
-
-QString supplierSummary(const ReportView& view) {
-    const SupplierReportTable* table = view.tableAs<SupplierReportTable>();
-    return ReportDescriptor::countLine(table ? supplierCountOf(*table) : 0, " suppliers \u2022 Purchased ",
-                                       table ? supplierPurchasedOf(*table) : Money());
-}
-
 } // namespace
 
 const ReportDescriptor& SupplierReport::descriptor() {
@@ -36,9 +22,12 @@ const ReportDescriptor& SupplierReport::descriptor() {
         .readsOrders = false,
         .headers = SupplierReportTable::build(ReportBase())->headers(),
         .build = buildSupplierReport,
-        .figures = {ReportFigureOf::ofTable(totalCount, &supplierCountOf),
-                    ReportFigureOf::ofTable(totalPurchased, &supplierPurchasedOf)},
-        .summary = supplierSummary,
+        .figures = {ReportFigureOf::ofTable(
+                        totalCount, +[](const SupplierReportTable& table) { return table.totalCount; }),
+                    ReportFigureOf::ofTable(
+                        totalPurchased,
+                        +[](const SupplierReportTable& table) { return table.totalPurchased; })},
+        .summary = ReportDescriptor::countSummary(totalCount, " suppliers \u2022 Purchased ", totalPurchased),
     };
     return supplier;
 }
