@@ -4,16 +4,13 @@
 #include "core/security/token_store.h"
 #include "core/shell/app_error.h"
 #include "core/values/product_form_rules.h"
-#include "core/values/value_reader.h"
 #include "providers/settings_provider.h"
-#include "providers/sync/create_rule.h"
+#include "providers/stock_movement_push.h"
 #include "services/csv_exporter.h"
 #include "services/csv_import_service.h"
 #include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_product_service.h"
-#include "services/local_purchase_service.h"
-#include "services/local_supplier_ledger_service.h"
 #include "services/server_side_services/remote_stock_movement_service.h"
 
 #include <QDateTime>
@@ -63,12 +60,6 @@ bool sameForm(const ProductFormFields& a, const ProductFormFields& b) {
            a.quantity == b.quantity && a.quantityAlert == b.quantityAlert && a.productType == b.productType &&
            a.status == b.status && a.createdBy == b.createdBy && a.margin == b.margin &&
            a.description == b.description && a.discountValue == b.discountValue;
-}
-
-// The rule of a stock movement's create (sent in a batch, its key as the element's "clientKey").
-CreateRule movementRule(const RowMap& movement) {
-    return CreateRule(QStringLiteral("stock_movements"), movement.value(QStringLiteral("id")).toLongLong(),
-                      movement.value(QStringLiteral("createdAt")).toString());
 }
 
 } // namespace
@@ -188,12 +179,12 @@ ProductProvider::ProductProvider(SettingsProvider* settings, QObject* parent)
               emit changed();
           },
           this))
-    , _movementPush(new SerialRun(this)) {
+    , _movementPush(new StockMovementPush(this)) {
     connect(_rows, &SyncedListBase::changed, this, &ProductProvider::changed);
     connect(_rows, &SyncedListBase::rowsAboutToBeReplaced, this, &ProductProvider::filteredAboutToReset);
     connect(_rows, &SyncedListBase::rowsReplaced, this, &ProductProvider::_rowsReplaced);
     connect(_rows, &SyncedListBase::pushFinished, this, &ProductProvider::pushFinished);
-    connect(_movementPush, &SerialRun::finished, this, &ProductProvider::pushFinished);
+    connect(_movementPush, &SyncedListBase::pushFinished, this, &ProductProvider::pushFinished);
 }
 
 const QList<Product>& ProductProvider::allProducts() const {
@@ -541,91 +532,9 @@ QCoro::Task<void> ProductProvider::syncUnsyncedProducts() {
 }
 
 QCoro::Task<void> ProductProvider::syncUnsyncedStockMovements() {
-    co_await _movementPush->run([this] { return _pushMovementsRound(); });
+    co_await _movementPush->push();
 }
 
-QCoro::Task<void> ProductProvider::_pushMovementsRound() {
-    QPointer<ProductProvider> self(this);
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!self || !token) {
-        co_return;
-    }
-    productStore().init();
-    const QList<RowMap> rows = productStore().getUnsyncedStockMovements();
-    if (rows.isEmpty()) {
-        co_return;
-    }
-    const QHash<qint64, qint64> products = productStore().productServerIdsByLocalId();
-    LocalPurchaseService::instance().init();
-    const QHash<qint64, qint64> purchases = LocalPurchaseService::instance().purchaseServerIdsByLocalId();
-    LocalSupplierLedgerService::instance().init();
-    const QHash<qint64, qint64> returns = LocalSupplierLedgerService::instance().returnServerIdsByLocalId();
-
-    QJsonArray movements;
-    QList<qint64> sentRows;
-    QStringList sentTimes;
-    for (const RowMap& row : rows) {
-        const std::optional<qint64> productId = ValueReader::lenientOptionalInt(row.value(QStringLiteral("productId")));
-        if (!productId || !products.contains(*productId)) {
-            continue; // its product is not on the server yet
-        }
-        QString reason = row.value(QStringLiteral("reason")).toString();
-        if (ValueReader::isAbsent(row.value(QStringLiteral("reason")))) {
-            reason = QStringLiteral("adjustment");
-        }
-        QJsonValue refId = QJsonValue::Null;
-        const std::optional<qint64> localRef = ValueReader::lenientOptionalInt(row.value(QStringLiteral("refId")));
-        const QHash<qint64, qint64>* references = nullptr;
-        if (reason == QLatin1String("purchase")) {
-            references = &purchases;
-        } else if (reason == QLatin1String("supplier_return")) {
-            references = &returns;
-        }
-        if (references != nullptr && localRef) {
-            const auto found = references->constFind(*localRef);
-            if (found != references->cend()) {
-                refId = *found;
-            } else if (references != &purchases ||
-                       LocalPurchaseService::instance().getPurchaseById(*localRef)) {
-                continue; // its purchase or return is not on the server yet
-            }
-            // A purchase deleted here before it reached the server: the stock moved all the same, and
-            // the movement goes naming none.
-        }
-        const QVariant note = row.value(QStringLiteral("note"));
-        movements.append(QJsonObject{
-            {QStringLiteral("productId"), products.value(*productId)},
-            {QStringLiteral("change"), ValueReader::lenientInt(row.value(QStringLiteral("change")))},
-            {QStringLiteral("reason"), reason},
-            {QStringLiteral("refId"), refId},
-            {QStringLiteral("note"),
-             ValueReader::isAbsent(note) ? QJsonValue(QJsonValue::Null) : QJsonValue(note.toString())},
-            {QStringLiteral("movedAt"), row.value(QStringLiteral("createdAt")).toString()},
-            {QStringLiteral("clientKey"), movementRule(row).key()}});
-        sentRows.append(row.value(QStringLiteral("id")).toLongLong());
-        sentTimes.append(row.value(QStringLiteral("createdAt")).toString());
-    }
-    if (sentRows.isEmpty()) {
-        co_return;
-    }
-    try {
-        const StockMovementBatchResult answer = co_await RemoteStockMovementService::createBatch(movements, *token);
-        const qsizetype pairs = std::min(answer.indexes.size(), answer.ids.size());
-        for (qsizetype i = 0; i < pairs; ++i) {
-            const qint64 position = answer.indexes.at(i);
-            if (position >= 0 && position < sentRows.size()) {
-                productStore().markStockMovementSynced(sentRows.at(position), answer.ids.at(i));
-                CreateRule(QStringLiteral("stock_movements"), sentRows.at(position), sentTimes.at(position))
-                    .confirmed();
-            }
-        }
-        qInfo().noquote() << "Stock movements synced: " + QString::number(answer.indexes.size()) + "/" +
-                                 QString::number(sentRows.size());
-    } catch (const std::exception& error) {
-        // A batch refused as a whole made nothing: each of its rows goes under a new key next.
-        for (qsizetype i = 0; i < sentRows.size(); ++i) {
-            CreateRule(QStringLiteral("stock_movements"), sentRows.at(i), sentTimes.at(i)).failed(error);
-        }
-        qWarning().noquote() << "Stock movement sync failed: " + AppError::messageOf(error);
-    }
+SyncedListBase& ProductProvider::stockMovementRows() const {
+    return *_movementPush;
 }

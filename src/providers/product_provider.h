@@ -19,6 +19,7 @@
 
 class SettingsProvider;
 class ProductRows;
+class StockMovementPush;
 
 // The product catalogue: every product in memory with the view the products screen shows (the
 // search text and the category and brand filters), the SKU of a new product, and every change made
@@ -118,6 +119,8 @@ public:
     // Sends the unsynced stock movements whose product (and, for a purchase or a supplier return,
     // whose purchase or return) the server has, in one request.
     QCoro::Task<void> syncUnsyncedStockMovements();
+    // The stock movements' push (StockMovementPush), for the synchronisation.
+    SyncedListBase& stockMovementRows() const;
 
 signals:
     void changed();
@@ -146,12 +149,11 @@ private:
     void _forgetNames();
     // The rows were read again: the view from scratch.
     void _rowsReplaced();
-    QCoro::Task<void> _pushMovementsRound();
     ProductSearch& _search() const;
 
     QPointer<SettingsProvider> _settings;
     ProductRows* _rows;
-    SerialRun* _movementPush;
+    StockMovementPush* _movementPush;
     QList<int> _filtered; // positions in allProducts, ascending
     QString _searchQuery;
     QString _categoryFilter = QString::fromLatin1(allFilter);

@@ -2,9 +2,8 @@
 
 #include "core/shell/app_error.h"
 #include "core/security/log_redaction.h"
-#include "core/network/network_helper.h"
-#include "providers/sync/serial_run.h"
-#include "providers/sync/create_rule.h"
+#include "providers/supplier_ledger_pushes.h"
+#include "providers/sync/synced_list_base.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/server_side_services/remote_supplier_ledger_service.h"
@@ -19,54 +18,11 @@ LocalSupplierLedgerService& ledgerStore() {
     return LocalSupplierLedgerService::instance();
 }
 
-using LedgerTable = LocalSupplierLedgerService::LedgerTable;
-
-QJsonValue ledgerServerIdOrNull(const QHash<qint64, qint64>& ids, qint64 localId) {
-    const auto found = ids.constFind(localId);
-    if (found == ids.cend()) {
-        return QJsonValue::Null;
-    }
-    return QJsonValue(found.value());
-}
-
-// Whether a row naming this bill must wait: the bill exists here but the server does not know it yet.
-bool billNotSentYet(const PendingLedger& pending, const std::optional<qint64>& billId) {
-    return billId && pending.billsHere.contains(*billId) && !pending.billServerIds.contains(*billId);
-}
-
-QJsonObject paymentBody(const SupplierPayment& payment, const PendingLedger& pending) {
-    QJsonObject body = payment.toJson();
-    body.insert(QStringLiteral("purchaseId"),
-                payment.purchaseId ? ledgerServerIdOrNull(pending.billServerIds, *payment.purchaseId)
-                                   : QJsonValue(QJsonValue::Null));
-    return body;
-}
-
-QJsonObject returnBody(const SupplierReturn& back, const PendingLedger& pending) {
-    QJsonObject body = back.toJson();
-    body.insert(QStringLiteral("purchaseId"), back.purchaseId
-                                                  ? ledgerServerIdOrNull(pending.billServerIds, *back.purchaseId)
-                                                  : QJsonValue(QJsonValue::Null));
-    QJsonArray lines;
-    for (const SupplierReturnItem& item : back.items) {
-        QJsonObject line = item.toJson();
-        line.insert(QStringLiteral("productId"), ledgerServerIdOrNull(pending.productServerIds, item.productId));
-        lines.append(line);
-    }
-    body.insert(QStringLiteral("items"), lines);
-    return body;
-}
-
-QJsonObject creditNoteBody(const SupplierCreditNote& note, std::optional<qint64> returnServerId) {
-    QJsonObject body = note.toJson();
-    body.insert(QStringLiteral("returnId"), returnServerId ? QJsonValue(*returnServerId) : QJsonValue(QJsonValue::Null));
-    return body;
-}
 } // namespace
 
 SupplierLedgerProvider::SupplierLedgerProvider(QObject* parent)
     : QObject(parent)
-    , _push(new SerialRun(this)) {}
+    , _families(SupplierLedgerPushes::make(this, [this](qint64 supplierId) { _changedSuppliers.insert(supplierId); })) {}
 
 SupplierLedgerProvider::~SupplierLedgerProvider() = default;
 
@@ -194,126 +150,26 @@ QCoro::Task<bool> SupplierLedgerProvider::afterWrite(qint64 supplierId) {
 }
 
 QCoro::Task<void> SupplierLedgerProvider::syncAllPending() {
-    try {
-        co_await _push->run([this] { return pushRound(); });
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Supplier ledger sync failed: " + LogRedaction::failureForLog(error);
-    }
-}
-
-QCoro::Task<void> SupplierLedgerProvider::pushRound() {
     QPointer<SupplierLedgerProvider> self(this);
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!self || !token) {
-        co_return;
-    }
-    init();
-    const PendingLedger pending = ledgerStore().pendingBySupplier();
-    QSet<qint64> changedSuppliers;
-    for (qsizetype group = 0; group < pending.groups.size(); ++group) {
-        if (!pending.groups.at(group).supplierServerId) {
-            qInfo().noquote() << QStringLiteral("Supplier %1 has no serverId yet — ledger stays pending.")
-                                     .arg(pending.groups.at(group).supplierId);
-            continue;
+    const QList<SyncedListBase*> families = _families;
+    for (SyncedListBase* family : families) {
+        bool failed = false;
+        try {
+            co_await family->push();
+        } catch (const std::exception& error) {
+            failed = true;
+            if (self) {
+                qWarning().noquote() << "Supplier ledger sync failed: " + LogRedaction::failureForLog(error);
+            }
         }
-        co_await postGroup(pending, group, *token, &changedSuppliers);
-        if (!self) {
+        if (!self || failed) {
             co_return;
         }
     }
-    if (_supplierId && changedSuppliers.contains(*_supplierId)) {
+    // A push that changed rows of the supplier on screen reads that supplier's ledger again.
+    const bool heldChanged = _supplierId && _changedSuppliers.contains(*_supplierId);
+    _changedSuppliers.clear();
+    if (heldChanged) {
         co_await loadLedger(*_supplierId);
-    }
-}
-
-QCoro::Task<void> SupplierLedgerProvider::postGroup(const PendingLedger& pending, qsizetype group, QString token,
-                                                    QSet<qint64>* changedSuppliers) {
-    QPointer<SupplierLedgerProvider> self(this);
-    const PendingLedger::Group& rows = pending.groups.at(group);
-    const qint64 supplierServerId = *rows.supplierServerId;
-    // Each row goes with the body that went under its key the first time (CreateRule), so that the
-    // server answers a replay even when a product it names got its server id since.
-    for (const SupplierPayment& payment : rows.payments) {
-        if (billNotSentYet(pending, payment.purchaseId)) {
-            continue;
-        }
-        const CreateRule rule(QStringLiteral("supplier_payments"), *payment.id, payment.createdOn);
-        try {
-            const QString key = rule.key();
-            const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postPayment(
-                rule.content(paymentBody(payment, pending)), supplierServerId, token, key);
-            if (!self) {
-                co_return;
-            }
-            ledgerStore().markSynced(LedgerTable::payments, *payment.id, serverId);
-            rule.confirmed();
-            changedSuppliers->insert(rows.supplierId);
-        } catch (const std::exception& error) {
-            rule.failed(error);
-            qWarning().noquote() << "Pending payment sync failed: " + LogRedaction::failureForLog(error);
-        }
-        if (!self) {
-            co_return;
-        }
-    }
-    // Returns before credit notes, so that the note of a return sent now follows it in this round.
-    QSet<qint64> returnsSent = pending.returnsSent;
-    QHash<qint64, qint64> returnServerIds = pending.returnServerIds;
-    for (const SupplierReturn& back : rows.returns) {
-        if (billNotSentYet(pending, back.purchaseId)) {
-            continue;
-        }
-        const CreateRule rule(QStringLiteral("supplier_returns"), *back.id, back.createdOn);
-        try {
-            const QString key = rule.key();
-            const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postReturn(
-                rule.content(returnBody(back, pending)), supplierServerId, token, key);
-            if (!self) {
-                co_return;
-            }
-            ledgerStore().markSynced(LedgerTable::returns, *back.id, serverId);
-            rule.confirmed();
-            changedSuppliers->insert(rows.supplierId);
-            returnsSent.insert(*back.id);
-            if (serverId) {
-                returnServerIds.insert(*back.id, *serverId);
-            }
-        } catch (const std::exception& error) {
-            rule.failed(error);
-            qWarning().noquote() << "Pending return sync failed: " + LogRedaction::failureForLog(error);
-        }
-        if (!self) {
-            co_return;
-        }
-    }
-    for (const SupplierCreditNote& note : rows.creditNotes) {
-        std::optional<qint64> returnServerId;
-        if (note.returnId) {
-            if (!returnsSent.contains(*note.returnId)) {
-                continue; // waits for its return
-            }
-            const auto found = returnServerIds.constFind(*note.returnId);
-            if (found != returnServerIds.cend()) {
-                returnServerId = found.value();
-            }
-        }
-        const CreateRule rule(QStringLiteral("supplier_credit_notes"), *note.id, note.createdOn);
-        try {
-            const QString key = rule.key();
-            const std::optional<qint64> serverId = co_await RemoteSupplierLedgerService::postCreditNote(
-                rule.content(creditNoteBody(note, returnServerId)), supplierServerId, token, key);
-            if (!self) {
-                co_return;
-            }
-            ledgerStore().markSynced(LedgerTable::creditNotes, *note.id, serverId);
-            rule.confirmed();
-            changedSuppliers->insert(rows.supplierId);
-        } catch (const std::exception& error) {
-            rule.failed(error);
-            qWarning().noquote() << "Pending credit note sync failed: " + LogRedaction::failureForLog(error);
-        }
-        if (!self) {
-            co_return;
-        }
     }
 }

@@ -17,22 +17,21 @@
 #include <QString>
 #include <optional>
 
-struct PendingLedger;
-class SerialRun;
+class SyncedListBase;
 
 // The ledger of one supplier at a time (the one last loaded, whose local id it keeps): the bills,
 // payments, credit notes and returns, the balance and the statement built from them. Payments,
 // credit notes and returns are written to the local store first and then sent to the account
 // server when the machine is online and a user is signed in.
 //
-// Sending rules: one push runs at a time and takes every unsynced ledger row, read once and grouped
-// by supplier; a caller that comes while it runs is served by one more round, so that no row is
-// posted twice. A supplier the server does not know yet keeps its rows. A row names bills, products
-// and returns by their server ids: a row whose bill is not on the server yet waits for it, a line
-// of a product the server does not know sends null, and the credit note of a return goes once its
-// return has a server id. A row is marked synced when the server took it (with the id it answered;
-// these rows are never edited afterwards, so an answer without an id still marks it). A push that
-// changed rows of the supplier on screen reloads that supplier only.
+// Sending rules: the three tables are pushed in turn (payments, returns, credit notes), each through
+// its own push (SupplierLedgerPushes: one runner, a second caller joins; unsent rows read a page at a
+// time). A supplier the server does not know yet keeps its rows. A row names bills, products and
+// returns by their server ids: a row whose bill is not on the server yet waits for it, a line of a
+// product the server does not know sends null, and the credit note of a return goes once its return
+// reached the server. A row is marked synced when the server took it (with the id it answered; these
+// rows are never edited afterwards, so an answer without an id still marks it). A push that changed
+// rows of the supplier on screen reloads that supplier only.
 class SupplierLedgerProvider : public QObject {
     Q_OBJECT
 public:
@@ -70,6 +69,8 @@ public:
 
     // Posts every unsynced ledger row of the suppliers the server knows. Never raises.
     QCoro::Task<void> syncAllPending();
+    // The three tables' pushes, in the order syncAllPending runs them: payments, returns, credit notes.
+    const QList<SyncedListBase*>& families() const { return _families; }
 
     // The supplier whose ledger is held; nothing before the first load.
     std::optional<qint64> supplierId() const { return _supplierId; }
@@ -91,9 +92,6 @@ signals:
 
 private:
     QCoro::Task<bool> afterWrite(qint64 supplierId);
-    QCoro::Task<void> pushRound();
-    QCoro::Task<void> postGroup(const PendingLedger& pending, qsizetype group, QString token,
-                                QSet<qint64>* changedSuppliers);
     void failWrite(const QString& prefix, const std::exception& error);
 
     std::optional<qint64> _supplierId;
@@ -106,5 +104,7 @@ private:
     QList<SupplierCreditNote> _creditNotes;
     QList<SupplierReturn> _returns;
     QList<LedgerEntry> _history;
-    SerialRun* _push;
+    QList<SyncedListBase*> _families;
+    // The suppliers of the rows the pushes marked sent since the last reload after a push.
+    QSet<qint64> _changedSuppliers;
 };

@@ -4,8 +4,7 @@
 #include "core/security/password_hasher.h"
 #include "core/shell/app_error.h"
 #include "providers/rights_grant.h"
-#include "providers/sub_user_registration.h"
-#include "providers/sync/serial_run.h"
+#include "providers/user_push.h"
 #include "providers/user_provider.h"
 #include "services/idempotency_key.h"
 #include "services/local_permission_service.h"
@@ -22,27 +21,6 @@ namespace {
 const QString usersModule = QStringLiteral("users");
 const QString offlineRemovalRefusal = QStringLiteral("Connect to the internet to remove this user's access.");
 
-// The rights as the server takes them: one entry a module, in the given order.
-QJsonArray rightsPayload(const QList<ModuleAccess>& rights) {
-    QJsonArray payload;
-    for (const ModuleAccess& access : rights) {
-        payload.append(QJsonObject{{QStringLiteral("module"), access.module},
-                                   {QStringLiteral("canView"), access.canView},
-                                   {QStringLiteral("canAdd"), access.canAdd},
-                                   {QStringLiteral("canEdit"), access.canEdit},
-                                   {QStringLiteral("canDelete"), access.canDelete}});
-    }
-    return payload;
-}
-
-QList<ModuleAccess> accessOf(const QList<UserPermission>& rows) {
-    QList<ModuleAccess> rights;
-    for (const UserPermission& row : rows) {
-        rights.append(ModuleAccess{row.module, row.canView, row.canAdd, row.canEdit, row.canDelete});
-    }
-    return rights;
-}
-
 // Every right off, for each module the account has or may have rights in.
 QList<ModuleAccess> noAccess(const QList<UserPermission>& stored) {
     QList<ModuleAccess> rights = PermissionModules::emptyMatrix();
@@ -54,24 +32,6 @@ QList<ModuleAccess> noAccess(const QList<UserPermission>& stored) {
     return rights;
 }
 
-// How a user is named in the log: never by its password.
-QString userLabel(const User& user) {
-    if (!user.email.isEmpty()) {
-        return user.email;
-    }
-    return user.username.value_or(QStringLiteral("#") + QString::number(user.id.value_or(0)));
-}
-
-// The name a registration gives the server: the username, else the e-mail before its "@".
-QString registrationUsername(const User& user) {
-    const QString typed = user.username.value_or(QString()).trimmed();
-    if (!typed.isEmpty()) {
-        return typed;
-    }
-    const qsizetype at = user.email.indexOf(QLatin1Char('@'));
-    return at < 0 ? user.email : user.email.left(at);
-}
-
 bool isSubUserRole(const QString& role) {
     return role == QLatin1String("admin") || role == QLatin1String("staff");
 }
@@ -81,7 +41,8 @@ bool isSubUserRole(const QString& role) {
 UserAdministrationProvider::UserAdministrationProvider(UserProvider* session, QObject* parent)
     : QObject(parent)
     , _session(session)
-    , _userPush(new SerialRun(this)) {
+    , _userPush(new UserPush([this] { return currentUser(); },
+                             [this](qint64 id) { return _deleting.contains(id); }, this)) {
     if (session != nullptr) {
         connect(session, &UserProvider::changed, this, &UserAdministrationProvider::changed);
     }
@@ -359,8 +320,8 @@ QCoro::Task<bool> UserAdministrationProvider::deleteUser(qint64 id) {
             if (stored->serverId && !refusal) {
                 // The server has no deletion of users: the account loses every right there first.
                 // A send of its rights that is under way ends before.
-                while (_userPush->isRunning()) {
-                    co_await qCoro(_userPush, &SerialRun::finished);
+                while (_userPush->isPushing()) {
+                    co_await qCoro(_userPush, &SyncedListBase::pushFinished);
                     if (!self) {
                         co_return false;
                     }
@@ -372,7 +333,7 @@ QCoro::Task<bool> UserAdministrationProvider::deleteUser(qint64 id) {
                 if (!token) {
                     refusal = offlineRemovalRefusal;
                 } else {
-                    const QJsonArray payload = rightsPayload(
+                    const QJsonArray payload = UserPush::rightsPayload(
                         noAccess(LocalPermissionService::instance().getPermissionsBySubUser(id)));
                     std::optional<QString> failure;
                     try {
@@ -385,7 +346,7 @@ QCoro::Task<bool> UserAdministrationProvider::deleteUser(qint64 id) {
                         co_return false;
                     }
                     if (failure) {
-                        qWarning().noquote() << "The rights of " + userLabel(*stored) +
+                        qWarning().noquote() << "The rights of " + UserPush::userLabel(*stored) +
                                                     " could not be removed on the server: " + *failure;
                         refusal = offlineRemovalRefusal;
                     }
@@ -461,7 +422,7 @@ QCoro::Task<SyncReport> UserAdministrationProvider::syncUsers() {
 QCoro::Task<void> UserAdministrationProvider::pushUsers(QString failureLabel) {
     QPointer<UserAdministrationProvider> self(this);
     try {
-        co_await _userPush->run([this] { return pushUsersRound(); });
+        co_await _userPush->push();
     } catch (const std::exception& error) {
         if (self) {
             qWarning().noquote() << failureLabel + AppError::messageOf(error);
@@ -469,105 +430,6 @@ QCoro::Task<void> UserAdministrationProvider::pushUsers(QString failureLabel) {
     }
 }
 
-QCoro::Task<void> UserAdministrationProvider::pushUsersRound() {
-    QPointer<UserAdministrationProvider> self(this);
-    const std::optional<QString> token = co_await NetworkHelper::syncToken();
-    if (!self || !token) {
-        co_return;
-    }
-    LocalUserService& store = LocalUserService::instance();
-    store.init();
-    LocalPermissionService::instance().init();
-    const QList<User> rows = co_await store.getUnsyncedUsers();
-    if (!self) {
-        co_return;
-    }
-    for (const User& row : rows) {
-        if (!row.id || _deleting.contains(*row.id)) {
-            continue;
-        }
-        if (row.isOwner()) {
-            // Nothing of an owner is sent. Its row takes the signed-in account's server id only when it
-            // is that account.
-            std::optional<qint64> serverId = row.serverId;
-            if (!serverId && currentUser() && currentUser()->id == row.id) {
-                serverId = currentUser()->serverId;
-            }
-            store.markSynced(*row.id, serverId);
-            continue;
-        }
-        try {
-            co_await pushSubUser(row, *token);
-        } catch (const std::exception& error) {
-            if (!self) {
-                co_return;
-            }
-            qWarning().noquote() << "User sync failed: " + AppError::messageOf(error);
-        }
-        if (!self) {
-            co_return;
-        }
-    }
-}
-
-std::optional<qint64> UserAdministrationProvider::registrationParent(const User& row) const {
-    if (currentUser() && currentUser()->serverId) {
-        return currentUser()->serverId;
-    }
-    if (row.parentId) {
-        const std::optional<User> parent = LocalUserService::instance().getUserById(*row.parentId);
-        if (parent && parent->serverId) {
-            return parent->serverId;
-        }
-    }
-    return std::nullopt;
-}
-
-QCoro::Task<void> UserAdministrationProvider::pushSubUser(User row, QString token) {
-    QPointer<UserAdministrationProvider> self(this);
-    const qint64 id = *row.id;
-    if (row.serverId) {
-        // Its own account's rights are not the signed-in user's to send, and rights never read here
-        // (an account taken from the server) are not sent as if there were none.
-        if ((currentUser() && currentUser()->id == row.id) ||
-            LocalPermissionService::instance().getPermissionsBySubUser(id).isEmpty()) {
-            qInfo().noquote() << "User " + userLabel(row) + " has no rights of its own to send";
-            co_return;
-        }
-        co_await sendRights(id, *row.serverId, token);
-        co_return;
-    }
-    // The server registers a user with its typed password only: the stored hash is never sent.
-    if (row.password.isEmpty() || PasswordHasher::isHash(row.password)) {
-        qWarning().noquote() << "User " + userLabel(row) +
-                                    " has no password held for its registration; it stays pending";
-        co_return;
-    }
-    const std::optional<qint64> parent = registrationParent(row);
-    if (!parent) {
-        qInfo().noquote() << "User " + userLabel(row) + " waits for its owner's server id";
-        co_return;
-    }
-    std::optional<qint64> serverId;
-    serverId = co_await SubUserRegistration::registerUser(row, registrationUsername(row), *parent, token);
-    if (!self || !serverId) {
-        co_return;
-    }
-    qInfo().noquote() << "User " + userLabel(row) + " registered on the server";
-    co_await sendRights(id, *serverId, token);
-}
-
-QCoro::Task<void> UserAdministrationProvider::sendRights(qint64 id, qint64 serverId, QString token) {
-    QPointer<UserAdministrationProvider> self(this);
-    const QList<ModuleAccess> sent = accessOf(LocalPermissionService::instance().getPermissionsBySubUser(id));
-    co_await RemotePermissionService::createPermissions(rightsPayload(sent), serverId, token);
-    if (!self) {
-        co_return;
-    }
-    // Rights changed while they travelled wait for the next push.
-    if (!_deleting.contains(id) &&
-        accessOf(LocalPermissionService::instance().getPermissionsBySubUser(id)) == sent) {
-        LocalUserService::instance().markSynced(id);
-        qInfo().noquote() << "Rights of user " + QString::number(id) + " sent";
-    }
+SyncedListBase& UserAdministrationProvider::userRows() const {
+    return *_userPush;
 }

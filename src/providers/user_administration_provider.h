@@ -14,7 +14,8 @@
 #include <functional>
 #include <optional>
 
-class SerialRun;
+class SyncedListBase;
+class UserPush;
 class UserProvider;
 
 // The shop's accounts as the signed-in user administers them: the list of users with its search and
@@ -68,6 +69,8 @@ public:
     // The list read, the push, the list read again; answers whether the push could run and how many
     // users still wait for the server.
     QCoro::Task<SyncReport> syncUsers();
+    // The users' push (UserPush), for the synchronisation.
+    SyncedListBase& userRows() const;
 
     // Whether the signed-in user may edit ("edit") or delete ("delete") this account: it holds the
     // right, and the account is neither the owner's nor its own.
@@ -118,7 +121,7 @@ private:
     QList<User> _users;
     QString _searchQuery;
     QString _statusFilter = QStringLiteral("All");
-    SerialRun* _userPush;
+    UserPush* _userPush;
     // Sub-users whose deletion is under way: the push leaves them alone.
     QSet<qint64> _deleting;
 };

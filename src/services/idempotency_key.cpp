@@ -136,7 +136,20 @@ QList<IdempotencyKey::Unanswered> IdempotencyKey::unansweredOfDeleted(const QStr
     return creates;
 }
 
-qint64 IdempotencyKey::countUnansweredOfDeleted(const QString& table) {
+qint64 IdempotencyKey::countUnansweredOfDeleted(const QStringList& tables) {
+    if (tables.isEmpty()) {
+        return 0;
+    }
+    QStringList ofTable;
+    QVariantList names;
+    for (const QString& table : tables) {
+        ofTable.append(QStringLiteral("(tableName = ? AND localId NOT IN (SELECT id FROM %1))")
+                           .arg(SqlRows::identifier(table)));
+        names.append(table);
+    }
     return SqlRows::scalar(DatabaseService::db(),
-                           QStringLiteral("SELECT COUNT(*) ") + deletedRowsEntries(table, true), {table});
+                           QStringLiteral("SELECT COUNT(*) FROM request_keys WHERE sentContent IS NOT NULL AND (") +
+                               ofTable.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                           names);
 }
+

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The "Idempotency-Key" of a row's create (and the "clientKey" of a row sent in a batch): the same
@@ -46,8 +47,9 @@ public:
     // The unanswered creates of the table's deleted rows; the entries of deleted rows with nothing
     // sent under their key go. Raises the database's errors.
     static QList<Unanswered> unansweredOfDeleted(const QString& table);
-    // How many unanswered creates of deleted rows the table has. Raises the database's errors.
-    static qint64 countUnansweredOfDeleted(const QString& table);
+    // How many unanswered creates of deleted rows these tables (each one this file has) hold, in one
+    // query. Raises the database's errors.
+    static qint64 countUnansweredOfDeleted(const QStringList& tables);
 
     // This installation's id, kept in the database beside the rows whose keys it makes; made on
     // first use. Raises the database's errors.

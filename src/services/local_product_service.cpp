@@ -487,6 +487,25 @@ QList<RowMap> LocalProductService::getUnsyncedStockMovements() {
     });
 }
 
+QList<RowMap> LocalProductService::getUnsyncedStockMovementsAfter(qint64 afterId, int limit) {
+    return StoreErrors::wrap({}, [afterId, limit] {
+        return SqlRows::query(DatabaseService::db(),
+                              QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, "
+                                             "createdAt, isSynced FROM stock_movements WHERE isSynced = 0 "
+                                             "AND id > ? ORDER BY id ASC LIMIT ?"),
+                              {SqlRows::id(afterId), limit});
+    });
+}
+
+std::optional<RowMap> LocalProductService::getStockMovementById(qint64 id) {
+    return StoreErrors::wrap({}, [id] {
+        return SqlRows::queryOne(DatabaseService::db(),
+                                 QStringLiteral("SELECT id, serverId, productId, change, reason, refId, note, "
+                                                "createdAt, isSynced FROM stock_movements WHERE id = ?"),
+                                 {SqlRows::id(id)});
+    });
+}
+
 void LocalProductService::markStockMovementSynced(qint64 id, qint64 serverId) {
     StoreErrors::wrap({}, [id, serverId] { movementsTable.markSynced(id, serverId); });
 }

@@ -113,6 +113,10 @@ public:
     static RowMap pulledStockMovement(const QJsonObject& movement);
     // Oldest first.
     QList<RowMap> getUnsyncedStockMovements();
+    // At most `limit` unsynced rows whose id is above `afterId`, oldest first.
+    QList<RowMap> getUnsyncedStockMovementsAfter(qint64 afterId, int limit);
+    // One journal row by its local id.
+    std::optional<RowMap> getStockMovementById(qint64 id);
     void markStockMovementSynced(qint64 id, qint64 serverId);
 
     // The number of stored products (COUNT(*)).

@@ -395,6 +395,83 @@ QList<SupplierReturn> LocalSupplierLedgerService::getUnsyncedReturns() {
     });
 }
 
+QList<SupplierPayment> LocalSupplierLedgerService::getUnsyncedPaymentsAfter(qint64 afterId, int limit) {
+    return StoreErrors::wrap({}, [afterId, limit] {
+        return paymentRows(QStringLiteral("WHERE isSynced = 0 AND id > ? ORDER BY id LIMIT ?"),
+                           {SqlRows::id(afterId), limit});
+    });
+}
+
+QList<SupplierCreditNote> LocalSupplierLedgerService::getUnsyncedCreditNotesAfter(qint64 afterId, int limit) {
+    return StoreErrors::wrap({}, [afterId, limit] {
+        return creditNoteRows(QStringLiteral("WHERE isSynced = 0 AND id > ? ORDER BY id LIMIT ?"),
+                              {SqlRows::id(afterId), limit});
+    });
+}
+
+QList<SupplierReturn> LocalSupplierLedgerService::getUnsyncedReturnsAfter(qint64 afterId, int limit) {
+    return StoreErrors::wrap({}, [afterId, limit] {
+        // The page as a subquery: the returns' lines are read by the same condition.
+        return returnRows(QStringLiteral("WHERE id IN (SELECT id FROM supplier_returns WHERE isSynced = 0 AND "
+                                         "id > ? ORDER BY id LIMIT ?)"),
+                          QStringLiteral("id"), {SqlRows::id(afterId), limit});
+    });
+}
+
+std::optional<SupplierPayment> LocalSupplierLedgerService::getPaymentById(qint64 id) {
+    return StoreErrors::wrap({}, [id]() -> std::optional<SupplierPayment> {
+        const QList<SupplierPayment> rows = paymentRows(QStringLiteral("WHERE id = ?"), {SqlRows::id(id)});
+        return rows.isEmpty() ? std::nullopt : std::optional<SupplierPayment>(rows.first());
+    });
+}
+
+std::optional<SupplierCreditNote> LocalSupplierLedgerService::getCreditNoteById(qint64 id) {
+    return StoreErrors::wrap({}, [id]() -> std::optional<SupplierCreditNote> {
+        const QList<SupplierCreditNote> rows = creditNoteRows(QStringLiteral("WHERE id = ?"), {SqlRows::id(id)});
+        return rows.isEmpty() ? std::nullopt : std::optional<SupplierCreditNote>(rows.first());
+    });
+}
+
+std::optional<SupplierReturn> LocalSupplierLedgerService::getReturnById(qint64 id) {
+    return StoreErrors::wrap({}, [id]() -> std::optional<SupplierReturn> {
+        const QList<SupplierReturn> rows =
+            returnRows(QStringLiteral("WHERE id = ?"), QStringLiteral("id"), {SqlRows::id(id)});
+        return rows.isEmpty() ? std::nullopt : std::optional<SupplierReturn>(rows.first());
+    });
+}
+
+LocalSupplierLedgerService::Linked LocalSupplierLedgerService::linked(LinkedTable table, qint64 id) {
+    QString name = QStringLiteral("suppliers");
+    switch (table) {
+    case LinkedTable::bills:
+        name = QStringLiteral("purchases");
+        break;
+    case LinkedTable::products:
+        name = QStringLiteral("products");
+        break;
+    case LinkedTable::returns:
+        name = QStringLiteral("supplier_returns");
+        break;
+    case LinkedTable::suppliers:
+        break;
+    }
+    return StoreErrors::wrap({}, [&name, id] {
+        Linked found;
+        const std::optional<RowMap> row = SqlRows::queryOne(
+            DatabaseService::db(), QStringLiteral("SELECT isSynced, serverId FROM %1 WHERE id = ?").arg(name),
+            {SqlRows::id(id)});
+        if (row) {
+            found.here = true;
+            found.synced = row->value(QStringLiteral("isSynced")).toInt() == 1;
+            const QVariant serverId = row->value(QStringLiteral("serverId"));
+            if (!serverId.isNull()) {
+                found.serverId = serverId.toLongLong();
+            }
+        }
+        return found;
+    });
+}
+
 void LocalSupplierLedgerService::markSynced(LedgerTable table, qint64 id, std::optional<qint64> serverId) {
     StoreErrors::wrap({}, [table, id, serverId] { tableOf(table).markSynced(id, serverId); });
 }

@@ -76,6 +76,22 @@ public:
     QList<SupplierPayment> getUnsyncedPayments();
     QList<SupplierCreditNote> getUnsyncedCreditNotes();
     QList<SupplierReturn> getUnsyncedReturns();
+    // At most `limit` unsynced rows of the table whose id is above `afterId`, by id (returns with their
+    // lines).
+    QList<SupplierPayment> getUnsyncedPaymentsAfter(qint64 afterId, int limit);
+    QList<SupplierCreditNote> getUnsyncedCreditNotesAfter(qint64 afterId, int limit);
+    QList<SupplierReturn> getUnsyncedReturnsAfter(qint64 afterId, int limit);
+    std::optional<SupplierPayment> getPaymentById(qint64 id);
+    std::optional<SupplierCreditNote> getCreditNoteById(qint64 id);
+    std::optional<SupplierReturn> getReturnById(qint64 id);
+    // What this computer knows of a row a ledger row names, whose server id its body sends.
+    struct Linked {
+        bool here = false;   // the row exists here
+        bool synced = false; // it reached the server
+        std::optional<qint64> serverId;
+    };
+    enum class LinkedTable { suppliers, bills, products, returns };
+    Linked linked(LinkedTable table, qint64 id);
     // Marks a row synced, storing the server id with it when one is given (an absent one keeps the
     // stored id).
     void markSynced(LedgerTable table, qint64 id, std::optional<qint64> serverId);

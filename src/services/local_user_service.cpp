@@ -219,6 +219,12 @@ QCoro::Task<void> LocalUserService::updateUserById(User user) {
     }
 }
 
+QList<User> LocalUserService::getUnsyncedUsersAfter(qint64 afterId, int limit) {
+    return SqlRows::queryRecords<User>(
+        DatabaseService::db(), QStringLiteral("SELECT * FROM users WHERE isSynced = 0 AND id > ? ORDER BY id LIMIT ?"),
+        {SqlRows::id(afterId), limit});
+}
+
 QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
     QList<User> users = SqlRows::queryRecords<User>(
         DatabaseService::db(), QStringLiteral("SELECT * FROM users WHERE isSynced = 0 ORDER BY id"));
@@ -226,13 +232,16 @@ QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
         if (user.serverId) {
             continue;
         }
-        const std::optional<QString> held =
-            co_await SecureStore::instance().read(pendingPasswordKey(user.email));
+        const std::optional<QString> held = co_await heldPassword(user.email);
         if (held) {
             user.password = *held;
         }
     }
     co_return users;
+}
+
+QCoro::Task<std::optional<QString>> LocalUserService::heldPassword(QString email) {
+    return SecureStore::instance().read(pendingPasswordKey(email));
 }
 
 QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {

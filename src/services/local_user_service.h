@@ -54,7 +54,10 @@ public:
     // Writes every column but the id to the row whose e-mail equals the record's; a record whose
     // e-mail is not stored changes nothing. Logs "User updated in SQLite: <email>, id: <id>".
     QCoro::Task<void> updateUserById(User user);
-    // Rows not yet sent; a row without a server id carries its held typed password, when there is one.
+    // At most `limit` rows not yet sent whose id is above `afterId`, by id (as stored: a row's held
+    // typed password is read apart, by heldPassword).
+    QList<User> getUnsyncedUsersAfter(qint64 afterId, int limit);
+    // Every row not yet sent; a row without a server id carries its held typed password, when there is one.
     QCoro::Task<QList<User>> getUnsyncedUsers();
     // Stores the users pulled from the server, as synced, in one transaction. A pulled user whose
     // e-mail or username matches a row takes that row's place but keeps its local id and its
@@ -105,6 +108,9 @@ public:
     // failing secure store raises. Forgetting it never raises (a failure is logged).
     QCoro::Task<void> holdPendingPassword(QString email, QString password);
     QCoro::Task<void> forgetPendingPassword(QString email);
+    // The typed password held for the e-mail's registration, when there is one; a failing secure store
+    // raises.
+    QCoro::Task<std::optional<QString>> heldPassword(QString email);
 
     // The secure-store key of a held typed password.
     static QString pendingPasswordKey(const QString& email);

@@ -233,13 +233,15 @@ bool DatabaseService::holdsShopRows() {
 
 int DatabaseService::pendingSyncCount() {
     qint64 total = 0;
+    QStringList present;
     for (const QString& table : FamilyTables::sentTables()) {
         total += countOf(table, QStringLiteral(" WHERE isSynced = 0"));
-        // A row deleted here whose create went without an answer waits for its deletion there.
         if (hasTable(table)) {
-            total += IdempotencyKey::countUnansweredOfDeleted(table);
+            present.append(table);
         }
     }
+    // A row deleted here whose create went without an answer waits for its deletion there.
+    total += IdempotencyKey::countUnansweredOfDeleted(present);
     total += countOf(QStringLiteral("pending_deletes"));
     return static_cast<int>(total);
 }

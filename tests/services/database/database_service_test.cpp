@@ -397,6 +397,45 @@ private slots:
         QCOMPARE(DatabaseService::instance().pendingSyncCount(), 6);
     }
 
+    void pendingCountAddsUnansweredCreatesOfDeletedRows_data() {
+        QTest::addColumn<QStringList>("tables"); // each gets the key of a create of its row 99
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("rowHere");
+        QTest::addColumn<int>("added");
+        QTest::newRow("a deleted product") << QStringList{QStringLiteral("products")} << true << false << 1;
+        QTest::newRow("deleted rows of two families")
+            << QStringList{QStringLiteral("products"), QStringLiteral("categories")} << true << false << 2;
+        QTest::newRow("nothing went under the key") << QStringList{QStringLiteral("products")} << false << false
+                                                    << 0;
+        QTest::newRow("the row is still here") << QStringList{QStringLiteral("products")} << true << true << 0;
+        QTest::newRow("a table whose rows are not sent")
+            << QStringList{QStringLiteral("held_carts")} << true << false << 0;
+    }
+
+    // Beside the unsent rows of two families, a create that went without an answer for a row deleted
+    // here since counts once, in whichever family it was.
+    void pendingCountAddsUnansweredCreatesOfDeletedRows() {
+        QFETCH(QStringList, tables);
+        QFETCH(bool, sent);
+        QFETCH(bool, rowHere);
+        QFETCH(int, added);
+        insertProduct(QStringLiteral("A"), 0);
+        insertProduct(QStringLiteral("B"), 0);
+        SqlRows::execute(db(), QStringLiteral("INSERT INTO categories (name, status, createdOn, isSynced) VALUES "
+                                              "('Tea', 1, 'x', 0)"));
+        if (rowHere) {
+            SqlRows::execute(db(), QStringLiteral("UPDATE products SET id = 99 WHERE sku = 'A'"));
+        }
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 3);
+        for (const QString& table : tables) {
+            SqlRows::execute(db(),
+                             QStringLiteral("INSERT INTO request_keys (tableName, localId, createdOn, requestKey, "
+                                            "sentContent) VALUES (?, 99, 'x', 'key', ?)"),
+                             {table, sent ? QVariant(QStringLiteral("{}")) : QVariant()});
+        }
+        QCOMPARE(DatabaseService::instance().pendingSyncCount(), 3 + added);
+    }
+
     void anUnreadableTableFailsTheCounts() {
         insertProduct(QStringLiteral("A"), 0);
         // A table that exists but cannot be counted: it lacks the sync flag.

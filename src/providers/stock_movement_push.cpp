@@ -1,0 +1,173 @@
+#include "providers/stock_movement_push.h"
+
+#include "core/shell/app_error.h"
+#include "core/values/value_reader.h"
+#include "providers/sync/create_rule.h"
+#include "services/local_product_service.h"
+#include "services/local_purchase_service.h"
+#include "services/local_supplier_ledger_service.h"
+#include "services/server_side_services/remote_stock_movement_service.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QJsonArray>
+#include <QPointer>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString movementTable = QStringLiteral("stock_movements");
+
+// The rule of a stock movement's create (sent in a batch, its key as the element's "clientKey").
+CreateRule movementRule(const StockMovement& movement) {
+    return CreateRule(movementTable, movement.id.value_or(0), movement.createdOn);
+}
+
+// The server ids a round's movements name, read once for the round.
+struct ServerIdsOfRound {
+    QHash<qint64, qint64> products;
+    QHash<qint64, qint64> purchases;
+    QHash<qint64, qint64> returns;
+
+    static ServerIdsOfRound read() {
+        ServerIdsOfRound ids;
+        ids.products = LocalProductService::instance().productServerIdsByLocalId();
+        LocalPurchaseService::instance().init();
+        ids.purchases = LocalPurchaseService::instance().purchaseServerIdsByLocalId();
+        LocalSupplierLedgerService::instance().init();
+        ids.returns = LocalSupplierLedgerService::instance().returnServerIdsByLocalId();
+        return ids;
+    }
+};
+
+// The movement's element of the batch; nothing while its product (or the purchase or return it
+// names) is not on the server yet.
+std::optional<QJsonObject> movementElement(const StockMovement& movement, const ServerIdsOfRound& ids) {
+    const QVariantMap& row = movement.columns;
+    const std::optional<qint64> productId =
+        ValueReader::lenientOptionalInt(row.value(QStringLiteral("productId")));
+    if (!productId || !ids.products.contains(*productId)) {
+        return std::nullopt;
+    }
+    QString reason = row.value(QStringLiteral("reason")).toString();
+    if (ValueReader::isAbsent(row.value(QStringLiteral("reason")))) {
+        reason = QStringLiteral("adjustment");
+    }
+    QJsonValue refId = QJsonValue::Null;
+    const std::optional<qint64> localRef =
+        ValueReader::lenientOptionalInt(row.value(QStringLiteral("refId")));
+    const QHash<qint64, qint64>* references = nullptr;
+    if (reason == QLatin1String("purchase")) {
+        references = &ids.purchases;
+    } else if (reason == QLatin1String("supplier_return")) {
+        references = &ids.returns;
+    }
+    if (references != nullptr && localRef) {
+        const auto found = references->constFind(*localRef);
+        if (found != references->cend()) {
+            refId = *found;
+        } else if (references != &ids.purchases ||
+                   LocalPurchaseService::instance().getPurchaseById(*localRef)) {
+            return std::nullopt; // its purchase or return is not on the server yet
+        }
+        // A purchase deleted here before it reached the server: the stock moved all the same, and
+        // the movement goes naming none.
+    }
+    const QVariant note = row.value(QStringLiteral("note"));
+    return QJsonObject{
+        {QStringLiteral("productId"), ids.products.value(*productId)},
+        {QStringLiteral("change"), ValueReader::lenientInt(row.value(QStringLiteral("change")))},
+        {QStringLiteral("reason"), reason},
+        {QStringLiteral("refId"), refId},
+        {QStringLiteral("note"),
+         ValueReader::isAbsent(note) ? QJsonValue(QJsonValue::Null) : QJsonValue(note.toString())},
+        {QStringLiteral("movedAt"), movement.createdOn},
+        {QStringLiteral("clientKey"), movementRule(movement).key()}};
+}
+
+} // namespace
+
+StockMovementPush::StockMovementPush(QObject* parent)
+    : PushedRows<StockMovement>({QStringLiteral("stock_movement"), QStringLiteral("Stock movement"),
+                                 QStringLiteral("stock movement"), QStringLiteral("stock movements"),
+                                 movementTable},
+                                parent) {}
+
+QList<StockMovement> StockMovementPush::readUnsentAfter(qint64 afterId, int limit) {
+    LocalProductService::instance().init();
+    QList<StockMovement> rows;
+    for (const RowMap& row : LocalProductService::instance().getUnsyncedStockMovementsAfter(afterId, limit)) {
+        rows.append(StockMovement::fromMap(row));
+    }
+    return rows;
+}
+
+std::optional<StockMovement> StockMovementPush::readOne(qint64 id) {
+    const std::optional<RowMap> row = LocalProductService::instance().getStockMovementById(id);
+    if (!row) {
+        return std::nullopt;
+    }
+    return StockMovement::fromMap(*row);
+}
+
+// A movement is never changed once written.
+bool StockMovementPush::markSent(const StockMovement& sent, std::optional<qint64> serverId) {
+    LocalProductService::instance().markStockMovementSynced(sent.id.value_or(0), serverId.value_or(0));
+    return true;
+}
+
+QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString token, QList<qint64>* sent) {
+    QPointer<SyncedListBase> self(this);
+    const ServerIdsOfRound ids = ServerIdsOfRound::read();
+    QJsonArray movements;
+    QList<StockMovement> going;
+    std::vector<std::unique_ptr<Flight>> flights;
+    for (const StockMovement& row : rows) {
+        const std::optional<QJsonObject> element = movementElement(row, ids);
+        if (!element) {
+            continue;
+        }
+        movements.append(*element);
+        going.append(row);
+        flights.push_back(std::make_unique<Flight>(this, *row.id));
+    }
+    if (going.isEmpty()) {
+        co_return;
+    }
+    StockMovementBatchResult answer;
+    std::optional<QString> failure;
+    try {
+        answer = co_await RemoteStockMovementService::createBatch(movements, token);
+    } catch (const std::exception& error) {
+        // A batch refused as a whole made nothing: each of its rows goes under a new key next.
+        for (const StockMovement& row : going) {
+            movementRule(row).failed(error);
+        }
+        failure = AppError::messageOf(error);
+    }
+    if (failure) {
+        qWarning().noquote() << "Stock movement sync failed: " + *failure;
+        throw PushEnded();
+    }
+    const qsizetype pairs = std::min(answer.indexes.size(), answer.ids.size());
+    for (qsizetype i = 0; i < pairs; ++i) {
+        const qint64 position = answer.indexes.at(i);
+        if (position >= 0 && position < going.size()) {
+            const StockMovement& row = going.at(position);
+            markSent(row, answer.ids.at(i));
+            movementRule(row).confirmed();
+            if (self) {
+                sent->append(*row.id);
+            }
+        }
+    }
+    qInfo().noquote() << "Stock movements synced: " + QString::number(answer.indexes.size()) + "/" +
+                             QString::number(going.size());
+}
+
+QCoro::Task<QJsonObject> StockMovementPush::createOnServer(StockMovement row, QString token) {
+    Q_UNUSED(token);
+    throw AppError(QStringLiteral("Stock movement %1 goes only in a batch").arg(row.id.value_or(0)));
+}

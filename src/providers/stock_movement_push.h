@@ -1,0 +1,27 @@
+#pragma once
+
+#include "models/stock_movement.h"
+#include "providers/sync/pushed_rows.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The push of the stock journal. The journal is written by the till, the purchases and the supplier
+// returns; a round's movements go in one request, each under its product's server id and its
+// purchase's or return's (those the server does not have yet wait), with its key as the element's
+// "clientKey". The server answers the positions it stored with their ids: those rows are marked
+// sent, the rest wait. A batch that fails ends the push; a refusal gives each of its rows a new key.
+class StockMovementPush final : public PushedRows<StockMovement> {
+public:
+    explicit StockMovementPush(QObject* parent);
+
+protected:
+    QList<StockMovement> readUnsentAfter(qint64 afterId, int limit) override;
+    std::optional<StockMovement> readOne(qint64 id) override;
+    bool markSent(const StockMovement& sent, std::optional<qint64> serverId) override;
+    QCoro::Task<void> sendRows(QList<StockMovement> rows, QString token, QList<qint64>* sent) override;
+    // Movements go in batches only (sendRows).
+    QCoro::Task<QJsonObject> createOnServer(StockMovement row, QString token) override;
+};
