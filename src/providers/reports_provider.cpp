@@ -3,15 +3,10 @@
 #include "core/shell/app_error.h"
 #include "core/shell/detached_task.h"
 #include "core/values/report_text.h"
-#include "providers/reports/customers_report_table.h"
-#include "providers/reports/daily_sales_report_table.h"
-#include "providers/reports/inventory_report_table.h"
-#include "providers/reports/invoice_report_table.h"
-#include "providers/reports/profit_loss_report_table.h"
-#include "providers/reports/purchase_report_table.h"
 #include "providers/reports/report_base.h"
-#include "providers/reports/sales_report_table.h"
-#include "providers/reports/supplier_report_table.h"
+#include "providers/reports/report_line_sums_cache.h"
+#include "providers/reports/report_registry.h"
+#include "providers/reports/report_worker.h"
 #include "services/database/database_reader.h"
 #include "services/database/order_lines_table.h"
 #include "services/local_customer_service.h"
@@ -27,25 +22,13 @@
 #include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
-#include <array>
 #include <atomic>
-#include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace {
 
 using StopFlag = std::shared_ptr<std::atomic<bool>>;
-
-// What a report's rows were made from: the file as the load saw it and, for the reports of a period,
-// the period.
-struct ReportTableKey {
-    LocalReportService::DataVersion version;
-    // No days (an invalid range) for the reports of the whole file. Not an optional: g++ 12 warns,
-    // wrongly, of an uninitialised date when comparing an optional range under optimisation.
-    DateRange period;
-    bool operator==(const ReportTableKey& other) const = default;
-};
 
 // What the shown rows were made from.
 struct ReportViewKey {
@@ -62,24 +45,8 @@ struct ReportViewResult {
     ShownFigures figures;
 };
 
-// The item lines and the order figures of a period: the sales and the profit and loss report share
-// them.
-struct ReportLineSums {
-    std::vector<LocalReportService::LineTotal> lines;
-    LocalReportService::OrderFigures orders;
-};
-
-bool readsOrders(ReportType type) {
-    return type == ReportType::sales || type == ReportType::profitLoss || type == ReportType::customers ||
-           type == ReportType::dailySales || type == ReportType::invoice;
-}
-
-bool followsRange(ReportType type) {
-    return type != ReportType::inventory && type != ReportType::supplier;
-}
-
 size_t slotIndex(ReportType type) {
-    return static_cast<size_t>(type);
+    return static_cast<size_t>(ReportRegistry::indexOf(type));
 }
 
 } // namespace
@@ -92,6 +59,10 @@ struct ReportsProvider::Slot {
     ShownFigures figures;
     std::optional<ReportViewKey> viewKey;
     quint64 viewRequest = 0;
+    // The shown rows being made, and when they are done: a second request for the same ones waits for
+    // them rather than starting again (and dropping the first).
+    std::optional<ReportViewKey> viewBuildingKey;
+    QFuture<void> viewBuilding;
     // The table being made, and when it is done: a second request for the same one waits for it.
     std::optional<ReportTableKey> buildingKey;
     QFuture<void> building;
@@ -109,71 +80,16 @@ struct ReportsProvider::Private {
     std::shared_ptr<const ReportBase> base;
     quint64 loadNumber = 0;
     bool ordersFailed = false;
-    std::array<Slot, 8> reportSlots;
+    // One per report of the registry, in its order.
+    std::vector<Slot> reportSlots = std::vector<Slot>(static_cast<size_t>(ReportRegistry::all().size()));
     // Set when the range changes: reads of the range before stop at their next slice.
     StopFlag stop = std::make_shared<std::atomic<bool>>(false);
-    // The last period's lines and order figures, and the one being read.
-    std::optional<ReportTableKey> lineSumsKey;
-    std::shared_ptr<const ReportLineSums> lineSums;
+    // The last period's lines and order figures, which the reports that add them up share.
+    std::shared_ptr<ReportLineSumsCache> lineSums = std::make_shared<ReportLineSumsCache>();
 
     Slot& slot(ReportType type) { return reportSlots[slotIndex(type)]; }
     const Slot& slot(ReportType type) const { return reportSlots[slotIndex(type)]; }
 };
-
-namespace {
-
-QCoro::Task<std::shared_ptr<const ReportLineSums>> readLineSums(std::optional<DateRange> period,
-                                                                std::shared_ptr<const ReportBase> base, StopFlag stop) {
-    std::function<std::shared_ptr<const ReportLineSums>(SQLite::Database&)> read =
-        [period, base, stop](SQLite::Database& db) {
-            auto sums = std::make_shared<ReportLineSums>();
-            sums->lines = LocalReportService::lineTotals(db, period, base->productDictionary->places(), stop);
-            sums->orders = LocalReportService::orderFigures(db, period, stop);
-            return std::shared_ptr<const ReportLineSums>(std::move(sums));
-        };
-    co_return co_await DatabaseReader::read(std::move(read));
-}
-
-// Runs the work on the shared pool of worker threads and answers what it made, moved out to the
-// interface thread (a year's shown rows are millions of indexes: copying them would hold it). The
-// future carries no value: awaiting a future of a value copies that value.
-template <typename T> QCoro::Task<T> onWorker(std::function<T()> work) {
-    auto made = std::make_shared<std::optional<T>>();
-    QFuture<void> running = QtConcurrent::run([work = std::move(work), made] { made->emplace(work()); });
-    co_await running;
-    if (!*made) {
-        throw std::runtime_error("The report's work ended without a result");
-    }
-    co_return std::move(**made);
-}
-
-// A table of a report made from what its period's reads give, read on the database reader's thread
-// and put together on a worker.
-QCoro::Task<std::shared_ptr<const ReportTable>> readOrdersTable(ReportType type, std::shared_ptr<const ReportBase> base,
-                                                               std::optional<DateRange> period, StopFlag stop) {
-    if (type == ReportType::customers) {
-        std::function<QList<LocalReportService::CustomerSpend>(SQLite::Database&)> read =
-            [period, stop](SQLite::Database& db) { return LocalReportService::customerSpends(db, period, stop); };
-        const QList<LocalReportService::CustomerSpend> spends = co_await DatabaseReader::read(std::move(read));
-        std::function<std::shared_ptr<const ReportTable>()> build = [spends, base] {
-            return std::shared_ptr<const ReportTable>(CustomersReportTable::build(spends, *base));
-        };
-        co_return co_await onWorker(std::move(build));
-    }
-    if (type == ReportType::dailySales) {
-        std::function<QList<LocalReportService::DayTotal>(SQLite::Database&)> read =
-            [period, stop](SQLite::Database& db) { return LocalReportService::dayTotals(db, period, stop); };
-        const QList<LocalReportService::DayTotal> days = co_await DatabaseReader::read(std::move(read));
-        co_return DailySalesReportTable::build(days);
-    }
-    std::function<std::shared_ptr<const ReportTable>(SQLite::Database&)> read = [period, stop](SQLite::Database& db) {
-        // Put together where it was read: the entries are moved into the table, never copied.
-        return std::shared_ptr<const ReportTable>(InvoiceReportTable::build(LocalReportService::invoices(db, period, stop)));
-    };
-    co_return co_await DatabaseReader::read(std::move(read));
-}
-
-} // namespace
 
 ReportsProvider::ReportsProvider(QObject* parent)
     : QObject(parent)
@@ -398,7 +314,9 @@ bool ReportsProvider::isPeriodReady(ReportType type) const {
     if (!d->base || !slot.table || !slot.tableKey || !slot.viewKey) {
         return false;
     }
-    const ReportTableKey current{d->base->version, followsRange(type) ? d->range.value_or(DateRange{}) : DateRange{}};
+    const bool followsRange = ReportRegistry::of(type).followsRange;
+    const ReportTableKey current{d->base->version,
+                                 followsRange ? d->range.value_or(DateRange{}) : DateRange{}};
     // The shown rows and their figures were made from this table.
     return *slot.tableKey == current && slot.viewKey->table == slot.table.get();
 }
@@ -500,13 +418,17 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
     if (!d->base) {
         co_return false;
     }
-    const bool listsRead = co_await ensureLists(ReportBase::listsOf(type));
+    const ReportDescriptor& report = ReportRegistry::of(type);
+    const bool listsRead = co_await ensureLists(report.lists);
     if (!self || !listsRead) {
         co_return false;
     }
-    const std::shared_ptr<const ReportBase> base = d->base;
-    const std::optional<DateRange> period = followsRange(type) ? d->range : std::nullopt;
-    const ReportTableKey key{base->version, period.value_or(DateRange{})};
+    ReportSources sources;
+    sources.base = d->base;
+    sources.period = report.followsRange ? d->range : std::nullopt;
+    sources.stop = d->stop;
+    sources.lineSums = d->lineSums;
+    const ReportTableKey key = sources.key();
     Slot& slot = d->slot(type);
     if (slot.table && slot.tableKey == key) {
         co_return true;
@@ -523,49 +445,11 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
     done.start();
     slot.building = done.future();
     slot.buildingKey = key;
-    const StopFlag stop = d->stop;
 
     std::shared_ptr<const ReportTable> table;
     QString failure;
     try {
-        if (type == ReportType::sales || type == ReportType::profitLoss) {
-            std::shared_ptr<const ReportLineSums> sums;
-            if (d->lineSums && d->lineSumsKey == key) {
-                sums = d->lineSums;
-            } else {
-                sums = co_await readLineSums(period, base, stop);
-                if (!self) {
-                    co_return false;
-                }
-                d->lineSums = sums;
-                d->lineSumsKey = key;
-            }
-            if (type == ReportType::sales) {
-                std::function<std::shared_ptr<const ReportTable>()> build = [sums, base] {
-                    return std::shared_ptr<const ReportTable>(SalesReportTable::build(sums->lines, sums->orders, *base));
-                };
-                table = co_await onWorker(std::move(build));
-            } else {
-                std::function<std::shared_ptr<const ReportTable>()> build = [sums, base, period] {
-                    return std::shared_ptr<const ReportTable>(ProfitLossReportTable::build(
-                        sums->lines, sums->orders, PurchaseReportTable::totalOf(*base, period), *base));
-                };
-                table = co_await onWorker(std::move(build));
-            }
-        } else if (readsOrders(type)) {
-            table = co_await readOrdersTable(type, base, period, stop);
-        } else {
-            std::function<std::shared_ptr<const ReportTable>()> build = [type, base, period] {
-                if (type == ReportType::inventory) {
-                    return std::shared_ptr<const ReportTable>(InventoryReportTable::build(*base));
-                }
-                if (type == ReportType::purchase) {
-                    return std::shared_ptr<const ReportTable>(PurchaseReportTable::build(*base, period));
-                }
-                return std::shared_ptr<const ReportTable>(SupplierReportTable::build(*base));
-            };
-            table = co_await onWorker(std::move(build));
-        }
+        table = co_await report.build(std::move(sources));
     } catch (const std::exception& error) {
         failure = AppError::messageOf(error);
     }
@@ -580,7 +464,7 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
     if (!table) {
         if (failure != LocalReportService::stopped) {
             qWarning().noquote() << "ReportsProvider load orders failed: " + failure;
-            if (readsOrders(type)) {
+            if (report.readsOrders) {
                 d->ordersFailed = true;
                 if (!d->loading) {
                     composeError();
@@ -590,7 +474,7 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
         }
         co_return false;
     }
-    const DateRange currentPeriod = followsRange(type) ? d->range.value_or(DateRange{}) : DateRange{};
+    const DateRange currentPeriod = report.followsRange ? d->range.value_or(DateRange{}) : DateRange{};
     const ReportTableKey current{d->base ? d->base->version : key.version, currentPeriod};
     // A table for the state now is never replaced by one made for an earlier state.
     if (!(now.table && now.tableKey == current)) {
@@ -614,7 +498,16 @@ QCoro::Task<void> ReportsProvider::refreshView(ReportType type) {
     if (slot.viewKey == key) {
         co_return;
     }
+    if (slot.viewBuildingKey == key) {
+        const QFuture<void> building = slot.viewBuilding;
+        co_await building;
+        co_return;
+    }
     const quint64 request = ++slot.viewRequest;
+    QPromise<void> done;
+    done.start();
+    slot.viewBuilding = done.future();
+    slot.viewBuildingKey = key;
     const std::shared_ptr<const ReportTable> table = slot.table;
     ReportFilter filter;
     filter.search = ReportSearch(d->search);
@@ -627,62 +520,52 @@ QCoro::Task<void> ReportsProvider::refreshView(ReportType type) {
         result.figures = table->shownFigures(result.shown);
         return result;
     };
-    ReportViewResult result = co_await onWorker(std::move(work));
+    std::optional<ReportViewResult> result;
+    try {
+        result = co_await onReportWorker(std::move(work));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "ReportsProvider could not order the rows: " + AppError::messageOf(error);
+    }
     if (!self) {
         co_return;
     }
     Slot& now = d->slot(type);
-    if (request != now.viewRequest || now.table != table) {
-        // A newer search, sort or table came meanwhile.
-        co_return;
+    if (now.viewBuildingKey == key) {
+        now.viewBuildingKey.reset();
     }
-    std::shared_ptr<const std::vector<qint32>> replaced = std::exchange(
-        now.shown, std::make_shared<const std::vector<qint32>>(std::move(result.shown)));
-    if (replaced) {
-        // Freed off the interface thread.
-        QThreadPool::globalInstance()->start([held = std::move(replaced)]() mutable { held.reset(); });
+    // Dropped when a newer search, sort or table came meanwhile.
+    const bool current = result && request == now.viewRequest && now.table == table;
+    if (current) {
+        std::shared_ptr<const std::vector<qint32>> replaced =
+            std::exchange(now.shown, std::make_shared<const std::vector<qint32>>(std::move(result->shown)));
+        if (replaced) {
+            // Freed off the interface thread.
+            QThreadPool::globalInstance()->start([held = std::move(replaced)]() mutable { held.reset(); });
+        }
+        now.figures = result->figures;
+        now.viewKey = key;
     }
-    now.figures = result.figures;
-    now.viewKey = key;
-    emit changed();
+    // Whoever waits for these rows looks again.
+    done.finish();
+    if (current) {
+        emit changed();
+    }
 }
 
 // --- Getters.
 
-namespace {
-
-template <typename Table> const Table* tableIn(const std::shared_ptr<const ReportTable>& table) {
-    return static_cast<const Table*>(table.get());
+ReportView ReportsProvider::view(ReportType type) const {
+    const Slot& slot = d->slot(type);
+    return {slot.table, slot.shown, slot.figures};
 }
 
-} // namespace
-
-template <typename Row, typename Table>
-ReportRows<Row> rowsOfSlot(const std::shared_ptr<const ReportTable>& table,
-                           const std::shared_ptr<const std::vector<qint32>>& shown) {
-    if (!table || !shown) {
-        return {};
-    }
-    std::shared_ptr<const Table> typed = std::static_pointer_cast<const Table>(table);
-    return ReportRows<Row>(shown, [typed](qsizetype index) { return Row(typed->row(static_cast<qint32>(index))); });
+const ReportDescriptor& ReportsProvider::descriptorOf(ReportType type) {
+    return ReportRegistry::of(type);
 }
 
 QStringList ReportsProvider::headersOf(ReportType type) const {
-    // The headers do not depend on the rows: a table made of nothing knows them.
-    static const std::array<QStringList, 8> headers = [] {
-        const ReportBase none;
-        std::array<QStringList, 8> all;
-        all[slotIndex(ReportType::sales)] = SalesReportTable::build({}, {}, none)->headers();
-        all[slotIndex(ReportType::inventory)] = InventoryReportTable::build(none)->headers();
-        all[slotIndex(ReportType::purchase)] = PurchaseReportTable::build(none, std::nullopt)->headers();
-        all[slotIndex(ReportType::invoice)] = InvoiceReportTable::build({})->headers();
-        all[slotIndex(ReportType::supplier)] = SupplierReportTable::build(none)->headers();
-        all[slotIndex(ReportType::profitLoss)] = ProfitLossReportTable::build({}, {}, Money(), none)->headers();
-        all[slotIndex(ReportType::customers)] = CustomersReportTable::build({}, none)->headers();
-        all[slotIndex(ReportType::dailySales)] = DailySalesReportTable::build({})->headers();
-        return all;
-    }();
-    return headers[slotIndex(type)];
+    // The headers do not depend on the rows: the descriptor knows them.
+    return ReportRegistry::of(type).headers;
 }
 
 QCoro::Task<void> ReportsProvider::printReport(ReportExport report, QString title, QString subtitle) {
@@ -718,211 +601,15 @@ ReportExport ReportsProvider::exportOf(ReportType type) const {
 }
 
 ReportBundle ReportsProvider::reportBundle(ReportType type) const {
-    const auto line = [](qint64 count, const char* words, Money amount) {
-        return QString::number(count) + QString::fromUtf8(words) + money(amount);
-    };
+    const ReportDescriptor& report = ReportRegistry::of(type);
     ReportBundle bundle;
-    bundle.title = ReportTypes::title(type);
+    bundle.title = report.title;
     bundle.report = exportOf(type);
     bundle.range = d->range;
-    switch (type) {
-    case ReportType::sales:
-        bundle.summary = line(salesRows().size(), " products \u2022 Sales ", salesTotalAmount());
-        break;
-    case ReportType::inventory:
-        bundle.summary = line(inventoryRows().size(), " products \u2022 Stock value ", inventoryTotalStockValue());
-        break;
-    case ReportType::purchase:
-        bundle.summary = line(purchaseTotalCount(), " purchases \u2022 Total ", purchaseTotalAmount());
-        break;
-    case ReportType::invoice:
-        bundle.summary = line(invoiceTotalCount(), " invoices \u2022 Paid ", invoiceTotalPaid());
-        break;
-    case ReportType::supplier:
-        bundle.summary = line(supplierTotalCount(), " suppliers \u2022 Purchased ", supplierTotalPurchased());
-        break;
-    case ReportType::profitLoss: {
-        // The revenue of the profit and loss report's own period (the sales report may hold another).
-        const Money revenue = plGrossProfit() + plCogs();
-        bundle.summary = QStringLiteral("Revenue ") + money(revenue) + QStringLiteral(" \u2022 Gross profit ") +
-                         money(plGrossProfit());
-        break;
-    }
-    case ReportType::customers:
-        bundle.summary = line(customersTotalCount(), " customers \u2022 Revenue ", customersTotalRevenue());
-        break;
-    case ReportType::dailySales:
-        bundle.summary = line(dailySalesRows().size(), " days \u2022 Avg/day ", dailySalesAveragePerDay());
-        break;
-    }
+    bundle.summary = report.summary(report, view(type));
     return bundle;
 }
 
 QList<QStringList> ReportsProvider::exportRowsOf(ReportType type) const {
     return exportOf(type).rows();
-}
-
-Money ReportsProvider::salesTotalAmount() const {
-    const auto* sales = tableIn<SalesReportTable>(d->slot(ReportType::sales).table);
-    return sales ? sales->orders.total : Money();
-}
-
-Money ReportsProvider::purchaseTotalAmount() const {
-    const auto* purchases = tableIn<PurchaseReportTable>(d->slot(ReportType::purchase).table);
-    return purchases ? purchases->totalAmount : Money();
-}
-
-ReportRows<SalesRow> ReportsProvider::salesRows() const {
-    const Slot& slot = d->slot(ReportType::sales);
-    return rowsOfSlot<SalesRow, SalesReportTable>(slot.table, slot.shown);
-}
-
-qint64 ReportsProvider::salesUnitsSold() const {
-    return d->slot(ReportType::sales).figures.unitsSold;
-}
-
-qint64 ReportsProvider::salesTotalOrders() const {
-    const auto* table = tableIn<SalesReportTable>(d->slot(ReportType::sales).table);
-    return table ? table->orders.count : 0;
-}
-
-qint64 ReportsProvider::salesTotalCustomers() const {
-    const auto* table = tableIn<SalesReportTable>(d->slot(ReportType::sales).table);
-    return table ? table->orders.customers : 0;
-}
-
-ReportRows<CustomerRow> ReportsProvider::customersRows() const {
-    const Slot& slot = d->slot(ReportType::customers);
-    return rowsOfSlot<CustomerRow, CustomersReportTable>(slot.table, slot.shown);
-}
-
-qint64 ReportsProvider::customersTotalCount() const {
-    const auto* table = tableIn<CustomersReportTable>(d->slot(ReportType::customers).table);
-    return table ? table->totalCount : 0;
-}
-
-Money ReportsProvider::customersTotalRevenue() const {
-    const auto* table = tableIn<CustomersReportTable>(d->slot(ReportType::customers).table);
-    return table ? table->totalRevenue : Money();
-}
-
-QString ReportsProvider::customersTopSpender() const {
-    return d->slot(ReportType::customers).figures.topSpender;
-}
-
-ReportRows<DailySalesRow> ReportsProvider::dailySalesRows() const {
-    const Slot& slot = d->slot(ReportType::dailySales);
-    return rowsOfSlot<DailySalesRow, DailySalesReportTable>(slot.table, slot.shown);
-}
-
-qint64 ReportsProvider::dailySalesDaysCovered() const {
-    return d->slot(ReportType::dailySales).figures.daysCovered;
-}
-
-QString ReportsProvider::dailySalesBestDay() const {
-    return d->slot(ReportType::dailySales).figures.bestDay;
-}
-
-Money ReportsProvider::dailySalesAveragePerDay() const {
-    return d->slot(ReportType::dailySales).figures.averagePerDay;
-}
-
-ReportRows<InventoryRow> ReportsProvider::inventoryRows() const {
-    const Slot& slot = d->slot(ReportType::inventory);
-    return rowsOfSlot<InventoryRow, InventoryReportTable>(slot.table, slot.shown);
-}
-
-qint64 ReportsProvider::inventoryTotalProducts() const {
-    const auto* table = tableIn<InventoryReportTable>(d->slot(ReportType::inventory).table);
-    return table ? table->totalProducts : 0;
-}
-
-qint64 ReportsProvider::inventoryLowStockCount() const {
-    const auto* table = tableIn<InventoryReportTable>(d->slot(ReportType::inventory).table);
-    return table ? table->lowStockCount : 0;
-}
-
-Money ReportsProvider::inventoryTotalStockValue() const {
-    const auto* table = tableIn<InventoryReportTable>(d->slot(ReportType::inventory).table);
-    return table ? table->totalStockValue : Money();
-}
-
-ReportRows<InvoiceRow> ReportsProvider::invoiceRows() const {
-    const Slot& slot = d->slot(ReportType::invoice);
-    return rowsOfSlot<InvoiceRow, InvoiceReportTable>(slot.table, slot.shown);
-}
-
-qint64 ReportsProvider::invoiceTotalCount() const {
-    const auto* table = tableIn<InvoiceReportTable>(d->slot(ReportType::invoice).table);
-    return table ? table->totalCount : 0;
-}
-
-Money ReportsProvider::invoiceTotalPaid() const {
-    const auto* table = tableIn<InvoiceReportTable>(d->slot(ReportType::invoice).table);
-    return table ? table->totalPaid : Money();
-}
-
-Money ReportsProvider::invoiceOutstanding() const {
-    const auto* table = tableIn<InvoiceReportTable>(d->slot(ReportType::invoice).table);
-    return table ? table->outstanding : Money();
-}
-
-ReportRows<ProfitLossRow> ReportsProvider::profitLossRows() const {
-    const Slot& slot = d->slot(ReportType::profitLoss);
-    return rowsOfSlot<ProfitLossRow, ProfitLossReportTable>(slot.table, slot.shown);
-}
-
-Money ReportsProvider::plSalesTotal() const {
-    const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
-    return table ? table->salesTotal : Money();
-}
-
-Money ReportsProvider::plPurchaseTotal() const {
-    const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
-    return table ? table->purchaseTotal : Money();
-}
-
-Money ReportsProvider::plCogs() const {
-    const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
-    return table ? table->cogs : Money();
-}
-
-Money ReportsProvider::plGrossProfit() const {
-    const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
-    return table ? table->grossProfit() : Money();
-}
-
-double ReportsProvider::plGrossMargin() const {
-    const auto* table = tableIn<ProfitLossReportTable>(d->slot(ReportType::profitLoss).table);
-    return table ? table->grossMargin() : 0.0;
-}
-
-ReportRows<PurchaseRow> ReportsProvider::purchaseRows() const {
-    const Slot& slot = d->slot(ReportType::purchase);
-    return rowsOfSlot<PurchaseRow, PurchaseReportTable>(slot.table, slot.shown);
-}
-
-qint64 ReportsProvider::purchaseTotalCount() const {
-    const auto* table = tableIn<PurchaseReportTable>(d->slot(ReportType::purchase).table);
-    return table ? table->totalCount : 0;
-}
-
-Money ReportsProvider::purchaseTotalDue() const {
-    const auto* table = tableIn<PurchaseReportTable>(d->slot(ReportType::purchase).table);
-    return table ? table->totalDue : Money();
-}
-
-ReportRows<SupplierRow> ReportsProvider::supplierRows() const {
-    const Slot& slot = d->slot(ReportType::supplier);
-    return rowsOfSlot<SupplierRow, SupplierReportTable>(slot.table, slot.shown);
-}
-
-qint64 ReportsProvider::supplierTotalCount() const {
-    const auto* table = tableIn<SupplierReportTable>(d->slot(ReportType::supplier).table);
-    return table ? table->totalCount : 0;
-}
-
-Money ReportsProvider::supplierTotalPurchased() const {
-    const auto* table = tableIn<SupplierReportTable>(d->slot(ReportType::supplier).table);
-    return table ? table->totalPurchased : Money();
 }

@@ -3,6 +3,7 @@
 #include "core/values/date_range.h"
 #include "core/values/money.h"
 #include "providers/reports/report_bundle.h"
+#include "providers/reports/report_descriptor.h"
 #include "providers/reports/report_rows.h"
 
 #include <QCoroTask>
@@ -12,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-// The report engine: one state holder shared by the eight report screens (and the report builder),
+// The report engine: one state holder shared by the report screens (and the report builder),
 // holding the report state they share (one date range, one search text, one sort key with its
 // direction, the inventory's category, all kept for the life of the program) and every report's rows
 // and figures for that state.
@@ -26,10 +27,10 @@
 // a result made for a state that has changed since is dropped. The interface thread only swaps the
 // results in and notifies.
 //
-// The reports computed are those a screen watches (watch/unwatch) and those asked for with prepare.
-// The getters answer the latest rows and figures made; isReady tells whether they are those of the
-// current state. Amounts are Money; the getters that the report screens and their exports read follow
-// each report's rules (range, search and sort, or not).
+// Each report is a descriptor (ReportRegistry): what it reads, how its table is built, its export and
+// its cards' figures; the engine knows no report by name. The reports computed are those a screen
+// watches (watch/unwatch) and those asked for with prepare. view, rows and figure answer the latest
+// rows and figures made; isReady tells whether they are those of the current state. Amounts are Money.
 class ReportsProvider : public QObject {
     Q_OBJECT
 public:
@@ -97,78 +98,18 @@ public:
     // kind first): its title, headers, shown rows and the summary line of its figures.
     ReportBundle reportBundle(ReportType type) const;
 
-    // --- Range totals, whatever the search. Each report answers its own, for its own period: the
-    // profit and loss report's are plSalesTotal and plPurchaseTotal.
-    // The total of the orders in the sales report's period.
-    Money salesTotalAmount() const;
-    // The total of the purchases dated in the purchase report's period.
-    Money purchaseTotalAmount() const;
-
-    // --- Sales.
-    ReportRows<SalesRow> salesRows() const;
-    QStringList salesHeaders() const { return headersOf(ReportType::sales); }
-    QList<QStringList> salesExportRows() const { return exportRowsOf(ReportType::sales); }
-    qint64 salesUnitsSold() const; // of the shown rows
-    qint64 salesTotalOrders() const;
-    qint64 salesTotalCustomers() const;
-
-    // --- Customers.
-    ReportRows<CustomerRow> customersRows() const;
-    QStringList customersHeaders() const { return headersOf(ReportType::customers); }
-    QList<QStringList> customersExportRows() const { return exportRowsOf(ReportType::customers); }
-    qint64 customersTotalCount() const;
-    Money customersTotalRevenue() const;
-    QString customersTopSpender() const; // of the shown rows, in their order
-
-    // --- Daily sales (the figures follow the shown days).
-    ReportRows<DailySalesRow> dailySalesRows() const;
-    QStringList dailySalesHeaders() const { return headersOf(ReportType::dailySales); }
-    QList<QStringList> dailySalesExportRows() const { return exportRowsOf(ReportType::dailySales); }
-    qint64 dailySalesDaysCovered() const;
-    QString dailySalesBestDay() const;
-    Money dailySalesAveragePerDay() const;
-
-    // --- Inventory (every product; the figures ignore the category and the search).
-    ReportRows<InventoryRow> inventoryRows() const;
-    QStringList inventoryHeaders() const { return headersOf(ReportType::inventory); }
-    QList<QStringList> inventoryExportRows() const { return exportRowsOf(ReportType::inventory); }
-    qint64 inventoryTotalProducts() const;
-    qint64 inventoryLowStockCount() const;
-    Money inventoryTotalStockValue() const;
-
-    // --- Invoices.
-    ReportRows<InvoiceRow> invoiceRows() const;
-    QStringList invoiceHeaders() const { return headersOf(ReportType::invoice); }
-    QList<QStringList> invoiceExportRows() const { return exportRowsOf(ReportType::invoice); }
-    qint64 invoiceTotalCount() const;
-    Money invoiceTotalPaid() const;
-    Money invoiceOutstanding() const;
-
-    // --- Profit and loss.
-    ReportRows<ProfitLossRow> profitLossRows() const;
-    QStringList profitLossHeaders() const { return headersOf(ReportType::profitLoss); }
-    QList<QStringList> profitLossExportRows() const { return exportRowsOf(ReportType::profitLoss); }
-    // The sales of the profit and loss report's own period (the sales report may hold another).
-    Money plSalesTotal() const;
-    // The purchases dated in the profit and loss report's own period (for information).
-    Money plPurchaseTotal() const;
-    Money plCogs() const;
-    Money plGrossProfit() const;
-    double plGrossMargin() const;
-
-    // --- Purchases.
-    ReportRows<PurchaseRow> purchaseRows() const;
-    QStringList purchaseHeaders() const { return headersOf(ReportType::purchase); }
-    QList<QStringList> purchaseExportRows() const { return exportRowsOf(ReportType::purchase); }
-    qint64 purchaseTotalCount() const;
-    Money purchaseTotalDue() const;
-
-    // --- Suppliers (every purchase, whatever the range).
-    ReportRows<SupplierRow> supplierRows() const;
-    QStringList supplierHeaders() const { return headersOf(ReportType::supplier); }
-    QList<QStringList> supplierExportRows() const { return exportRowsOf(ReportType::supplier); }
-    qint64 supplierTotalCount() const;
-    Money supplierTotalPurchased() const;
+    // --- Every report as it stands: the table made for its period, the shown rows and their figures.
+    // Each report's file names its rows and its figures (SalesReport::rows, SalesReport::unitsSold…).
+    ReportView view(ReportType type) const;
+    // The report's shown rows, in their order.
+    template <typename Table> auto rows(ReportRowsKey<Table> key) const {
+        return view(key.type).template rowsOf<Table>();
+    }
+    // A figure of the report's cards, of the latest rows made (before the report is first computed,
+    // what its descriptor gives for no rows: 0, a zero amount, "-").
+    template <typename Value> Value figure(ReportFigureKey<Value> key) const {
+        return descriptorOf(key.type).figure(key, view(key.type));
+    }
 
 signals:
     void changed();
@@ -177,6 +118,7 @@ private:
     struct Private;
     struct Slot;
 
+    static const ReportDescriptor& descriptorOf(ReportType type);
     QCoro::Task<void> refreshWatched();
     QCoro::Task<void> refreshViews();
     QCoro::Task<void> refresh(ReportType type);

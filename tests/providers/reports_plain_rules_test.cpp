@@ -6,6 +6,10 @@
 #include "models/product.h"
 #include "models/purchase.h"
 #include "models/supplier.h"
+#include "providers/reports/customers_report.h"
+#include "providers/reports/invoice_report.h"
+#include "providers/reports/profit_loss_report.h"
+#include "providers/reports/sales_report.h"
 #include "providers/reports_provider.h"
 #include "services/local_customer_service.h"
 #include "services/local_product_service.h"
@@ -670,18 +674,19 @@ private slots:
             for (const ReportType type : ReportTypes::all()) {
                 roundsWithRows[type] += engine.exportRowsOf(type).isEmpty() ? 0 : 1;
             }
-            QCOMPARE(engine.salesExportRows(), textsOf(plain.sales(state)));
+            QCOMPARE(engine.exportRowsOf(ReportType::sales), textsOf(plain.sales(state)));
             Money cogs;
-            QCOMPARE(engine.profitLossExportRows(), textsOf(plain.profitLoss(state, &cogs)));
-            QCOMPARE(engine.plCogs(), cogs);
+            QCOMPARE(engine.exportRowsOf(ReportType::profitLoss), textsOf(plain.profitLoss(state, &cogs)));
+            QCOMPARE(engine.figure(ProfitLossReport::cogs), cogs);
             Money revenue;
-            QCOMPARE(engine.customersExportRows(), textsOf(plain.customersReport(state, &revenue)));
-            QCOMPARE(engine.customersTotalRevenue(), revenue);
-            QCOMPARE(engine.dailySalesExportRows(), textsOf(plain.daily(state)));
-            QCOMPARE(engine.inventoryExportRows(), textsOf(plain.inventory(state)));
-            QCOMPARE(engine.invoiceExportRows(), textsOf(plain.invoices(state)));
-            QCOMPARE(engine.purchaseExportRows(), textsOf(plain.purchaseReport(state)));
-            QCOMPARE(engine.supplierExportRows(), textsOf(plain.supplierReport(state)));
+            QCOMPARE(engine.exportRowsOf(ReportType::customers),
+                     textsOf(plain.customersReport(state, &revenue)));
+            QCOMPARE(engine.figure(CustomersReport::totalRevenue), revenue);
+            QCOMPARE(engine.exportRowsOf(ReportType::dailySales), textsOf(plain.daily(state)));
+            QCOMPARE(engine.exportRowsOf(ReportType::inventory), textsOf(plain.inventory(state)));
+            QCOMPARE(engine.exportRowsOf(ReportType::invoice), textsOf(plain.invoices(state)));
+            QCOMPARE(engine.exportRowsOf(ReportType::purchase), textsOf(plain.purchaseReport(state)));
+            QCOMPARE(engine.exportRowsOf(ReportType::supplier), textsOf(plain.supplierReport(state)));
 
             // The period's figures, whatever the search.
             Money sales;
@@ -700,12 +705,12 @@ private slots:
                 customerKeys.insert(order.customerId ? QString::number(*order.customerId)
                                                      : order.customerName.value_or(QStringLiteral("walkin")));
             }
-            QVERIFY2(engine.salesTotalOrders() == count, qPrintable(what));
-            QCOMPARE(engine.salesTotalAmount(), sales);
-            QCOMPARE(engine.salesTotalCustomers(), qint64(customerKeys.size()));
-            QCOMPARE(engine.invoiceTotalCount(), count);
-            QCOMPARE(engine.invoiceTotalPaid(), paid);
-            QCOMPARE(engine.invoiceOutstanding(), sales - paid);
+            QVERIFY2(engine.figure(SalesReport::totalOrders) == count, qPrintable(what));
+            QCOMPARE(engine.figure(SalesReport::totalAmount), sales);
+            QCOMPARE(engine.figure(SalesReport::totalCustomers), qint64(customerKeys.size()));
+            QCOMPARE(engine.figure(InvoiceReport::totalCount), count);
+            QCOMPARE(engine.figure(InvoiceReport::totalPaid), paid);
+            QCOMPARE(engine.figure(InvoiceReport::outstanding), sales - paid);
         }
         for (const ReportType type : ReportTypes::all()) {
             QVERIFY2(roundsWithRows.value(type) >= 4, qPrintable(ReportTypes::title(type)));

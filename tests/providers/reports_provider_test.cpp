@@ -1,5 +1,13 @@
 #include "core/values/date_range.h"
 #include "models/order.h"
+#include "providers/reports/customers_report.h"
+#include "providers/reports/daily_sales_report.h"
+#include "providers/reports/inventory_report.h"
+#include "providers/reports/invoice_report.h"
+#include "providers/reports/profit_loss_report.h"
+#include "providers/reports/purchase_report.h"
+#include "providers/reports/sales_report.h"
+#include "providers/reports/supplier_report.h"
 #include "providers/reports_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -159,25 +167,25 @@ private slots:
                  (QList<QStringList>{{"T-NEW", "TEA", "Royal", "Drinks", "5", "50.00", "12"},
                                      {"-", "Rice", "-", "-", "0", "5.00", "0"},
                                      {"-", "Ghost", "-", "-", "1", "1.00", "0"}}));
-        QCOMPARE(reports.salesTotalOrders(), 4);
-        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(155));
+        QCOMPARE(reports.figure(SalesReport::totalOrders), 4);
+        QCOMPARE(reports.figure(SalesReport::totalAmount), Money::fromWhole(155));
         // Customer 7 twice, the walk-in named one, and the one without a name.
-        QCOMPARE(reports.salesTotalCustomers(), 3);
-        QCOMPARE(reports.salesUnitsSold(), 6);
+        QCOMPARE(reports.figure(SalesReport::totalCustomers), 3);
+        QCOMPARE(reports.figure(SalesReport::unitsSold), 6);
 
         // A category is searched too; the cards of the period stay, the units follow the rows.
         reports.setSearch(QStringLiteral("DRINK"));
         settle(ReportType::sales);
         QCOMPARE(firstColumn(reports, ReportType::sales), QStringList{QStringLiteral("T-NEW")});
-        QCOMPARE(reports.salesUnitsSold(), 5);
-        QCOMPARE(reports.salesTotalOrders(), 4);
+        QCOMPARE(reports.figure(SalesReport::unitsSold), 5);
+        QCOMPARE(reports.figure(SalesReport::totalOrders), 4);
 
         // Amounts sort as numbers, not as their texts.
         reports.setSearch(QString());
         reports.setSort(QStringLiteral("soldAmount"));
         settle(ReportType::sales);
-        QCOMPARE(reports.salesRows().toList().at(0).name, QStringLiteral("Ghost"));
-        QCOMPARE(reports.salesRows().toList().at(2).name, QStringLiteral("TEA"));
+        QCOMPARE(reports.rows(SalesReport::rows).toList().at(0).name, QStringLiteral("Ghost"));
+        QCOMPARE(reports.rows(SalesReport::rows).toList().at(2).name, QStringLiteral("TEA"));
     }
 
     // An order line finds its product by the id it carries (the server's, or the local one of a
@@ -254,7 +262,7 @@ private slots:
         QCOMPARE(shownTexts(reports, ReportType::profitLoss),
                  (QList<QStringList>{{"Biscuit", "2", "2,491.84", "1,712.84", "779.00", "31.3%"},
                                      {"Biscuit", "2", "3,900.00", "3,665.14", "234.86", "6.0%"}}));
-        QCOMPARE(reports.plCogs(), Money::fromMinorUnits(171284 + 366514));
+        QCOMPARE(reports.figure(ProfitLossReport::cogs), Money::fromMinorUnits(171284 + 366514));
         QCOMPARE(shownTexts(ready(ReportType::sales), ReportType::sales),
                  (QList<QStringList>{{"B-1", "Biscuit", "Sun", "Snacks", "2", "2,491.84", "10"},
                                      {"B-2", "Biscuit", "Moon", "Snacks", "2", "3,900.00", "4"}}));
@@ -287,11 +295,11 @@ private slots:
                  (QList<QStringList>{{"Sana Khan", "0302", "Karachi", "2", "150.00", "05 Mar 2025"},
                                      {"Ali ", "0301", "Multan", "1", "150.00", "03 Mar 2025"},
                                      {"Omar Raza", "0300", "Lahore", "0", "0.00", "-"}}));
-        QCOMPARE(reports.customersTotalCount(), 3);
+        QCOMPARE(reports.figure(CustomersReport::totalCount), 3);
         // Every named order of the period, a registered customer's or not.
-        QCOMPARE(reports.customersTotalRevenue(), Money::fromWhole(370));
+        QCOMPARE(reports.figure(CustomersReport::totalRevenue), Money::fromWhole(370));
         // Two rows tie at the top: the first shown wins.
-        QCOMPARE(reports.customersTopSpender(), QStringLiteral("Sana Khan"));
+        QCOMPARE(reports.figure(CustomersReport::topSpender), QStringLiteral("Sana Khan"));
 
         // Customers without an order of the period come first by their last order.
         reports.setSort(QStringLiteral("last"));
@@ -299,13 +307,13 @@ private slots:
         QCOMPARE(
             firstColumn(reports, ReportType::customers),
             (QStringList{QStringLiteral("Omar Raza"), QStringLiteral("Ali "), QStringLiteral("Sana Khan")}));
-        QCOMPARE(reports.customersTopSpender(), QStringLiteral("Ali "));
+        QCOMPARE(reports.figure(CustomersReport::topSpender), QStringLiteral("Ali "));
 
         reports.setSearch(QStringLiteral("lahore"));
         settle(ReportType::customers);
         QCOMPARE(firstColumn(reports, ReportType::customers), QStringList{QStringLiteral("Omar Raza")});
-        QCOMPARE(reports.customersTopSpender(), QStringLiteral("-"));
-        QCOMPARE(reports.customersTotalRevenue(), Money::fromWhole(370));
+        QCOMPARE(reports.figure(CustomersReport::topSpender), QStringLiteral("-"));
+        QCOMPARE(reports.figure(CustomersReport::totalRevenue), Money::fromWhole(370));
     }
 
     void dailySalesRows() {
@@ -326,19 +334,19 @@ private slots:
                  (QList<QStringList>{{"05 Mar 2025", "1", "0.00", "0.00", "0.00"},
                                      {"03 Mar 2025", "3", "90.00", "20.00", "30.00"},
                                      {"02 Mar 2025", "1", "10.00", "10.00", "0.00"}}));
-        QCOMPARE(reports.dailySalesDaysCovered(), 3);
-        QCOMPARE(reports.dailySalesBestDay(), QStringLiteral("03 Mar 2025"));
-        QCOMPARE(reports.dailySalesAveragePerDay(), Money::fromMinorUnits(3333));
+        QCOMPARE(reports.figure(DailySalesReport::daysCovered), 3);
+        QCOMPARE(reports.figure(DailySalesReport::bestDay), QStringLiteral("03 Mar 2025"));
+        QCOMPARE(reports.figure(DailySalesReport::averagePerDay), Money::fromMinorUnits(3333));
 
         reports.setSearch(QStringLiteral("Mar"));
         settle(ReportType::dailySales);
-        QCOMPARE(reports.dailySalesDaysCovered(), 3);
+        QCOMPARE(reports.figure(DailySalesReport::daysCovered), 3);
         reports.setSearch(QStringLiteral("tea"));
         settle(ReportType::dailySales);
-        QCOMPARE(reports.dailySalesRows().size(), 0);
-        QCOMPARE(reports.dailySalesDaysCovered(), 0);
-        QCOMPARE(reports.dailySalesBestDay(), QStringLiteral("-"));
-        QCOMPARE(reports.dailySalesAveragePerDay(), Money());
+        QCOMPARE(reports.rows(DailySalesReport::rows).size(), 0);
+        QCOMPARE(reports.figure(DailySalesReport::daysCovered), 0);
+        QCOMPARE(reports.figure(DailySalesReport::bestDay), QStringLiteral("-"));
+        QCOMPARE(reports.figure(DailySalesReport::averagePerDay), Money());
     }
 
     // Equal best days: the newest in the default order, the oldest once sorted by the date.
@@ -347,10 +355,10 @@ private slots:
             storeReportOrder({QString::fromLatin1(when), at(when), {item(QStringLiteral("Tea"), 1, 5)}, 5});
         }
         ReportsProvider& reports = ready(ReportType::dailySales);
-        QCOMPARE(reports.dailySalesBestDay(), QStringLiteral("04 Mar 2025"));
+        QCOMPARE(reports.figure(DailySalesReport::bestDay), QStringLiteral("04 Mar 2025"));
         reports.setSort(QStringLiteral("date"));
         settle(ReportType::dailySales);
-        QCOMPARE(reports.dailySalesBestDay(), QStringLiteral("02 Mar 2025"));
+        QCOMPARE(reports.figure(DailySalesReport::bestDay), QStringLiteral("02 Mar 2025"));
     }
 
     void inventoryRows() {
@@ -370,16 +378,16 @@ private slots:
                                 {"S3", "No alert", "", "B", "1", "2.00", "2.00", "In Stock"},
                                 {"S4", "Owed", "Snacks", "B", "-3", "100.00", "-300.00", "Out of Stock"}}));
         QCOMPARE(reports.categories(), (QStringList{"All", "Snacks", "Drinks"}));
-        QCOMPARE(reports.inventoryTotalProducts(), 4);
-        QCOMPARE(reports.inventoryLowStockCount(), 1);
-        QCOMPARE(reports.inventoryTotalStockValue(), Money::fromWhole(-276));
+        QCOMPARE(reports.figure(InventoryReport::totalProducts), 4);
+        QCOMPARE(reports.figure(InventoryReport::lowStockCount), 1);
+        QCOMPARE(reports.figure(InventoryReport::totalStockValue), Money::fromWhole(-276));
 
         reports.setInventoryCategory(QStringLiteral("Snacks"));
         reports.setSearch(QStringLiteral("owe"));
         settle(ReportType::inventory);
         QCOMPARE(firstColumn(reports, ReportType::inventory), QStringList{QStringLiteral("S4")});
-        QCOMPARE(reports.inventoryTotalProducts(), 4);
-        QCOMPARE(reports.inventoryTotalStockValue(), Money::fromWhole(-276));
+        QCOMPARE(reports.figure(InventoryReport::totalProducts), 4);
+        QCOMPARE(reports.figure(InventoryReport::totalStockValue), Money::fromWhole(-276));
 
         reports.setSearch(QString());
         reports.setInventoryCategory(QStringLiteral("All"));
@@ -392,7 +400,7 @@ private slots:
         // A category no product carries any more shows every product.
         reports.setInventoryCategory(QStringLiteral("Frozen"));
         settle(ReportType::inventory);
-        QCOMPARE(reports.inventoryRows().size(), 4);
+        QCOMPARE(reports.rows(InventoryReport::rows).size(), 4);
     }
 
     void invoiceRows() {
@@ -416,10 +424,10 @@ private slots:
                                 {"INV-3", "Sana", "03 Mar 2025", "40.00", "Cash", "paid"},
                                 {"INV-2", "", "02 Mar 2025", "20.00", "Cash", "Completed"},
                                 {"INV-1", "Walk in Customer", "02 Mar 2025", "10.00", "Cash", "completed"}}));
-        QCOMPARE(reports.invoiceTotalCount(), 4);
+        QCOMPARE(reports.figure(InvoiceReport::totalCount), 4);
         // "paid" is not "completed": it stays outstanding.
-        QCOMPARE(reports.invoiceTotalPaid(), Money::fromWhole(30));
-        QCOMPARE(reports.invoiceOutstanding(), Money::fromWhole(120));
+        QCOMPARE(reports.figure(InvoiceReport::totalPaid), Money::fromWhole(30));
+        QCOMPARE(reports.figure(InvoiceReport::outstanding), Money::fromWhole(120));
 
         reports.setSearch(QStringLiteral("walk"));
         settle(ReportType::invoice);
@@ -427,8 +435,8 @@ private slots:
         // The payment method is not searched.
         reports.setSearch(QStringLiteral("cash"));
         settle(ReportType::invoice);
-        QCOMPARE(reports.invoiceRows().size(), 0);
-        QCOMPARE(reports.invoiceTotalCount(), 4);
+        QCOMPARE(reports.rows(InvoiceReport::rows).size(), 0);
+        QCOMPARE(reports.figure(InvoiceReport::totalCount), 4);
 
         // Two orders of one day sort by their time.
         reports.setSearch(QString());
@@ -531,7 +539,7 @@ private slots:
             rows << exported.value(number);
         }
         QCOMPARE(shownTexts(reports, ReportType::invoice), rows);
-        QCOMPARE(reports.invoiceTotalCount(), 5);
+        QCOMPARE(reports.figure(InvoiceReport::totalCount), 5);
     }
 
     void profitLossRows() {
@@ -566,11 +574,12 @@ private slots:
                                      {"Green Tea", "1", "8.00", "9.00", "-1.00", "-12.5%"},
                                      {"Mystery", "1", "8.00", "0.00", "8.00", "100.0%"},
                                      {"Tea bags", "2", "4.00", "2.00", "2.00", "50.0%"}}));
-        QCOMPARE(reports.plSalesTotal(), Money::fromWhole(47));
-        QCOMPARE(reports.plCogs(), Money::fromWhole(26));
-        QCOMPARE(reports.plGrossProfit(), Money::fromWhole(21));
-        QCOMPARE(QString::number(reports.plGrossMargin(), 'f', 1), QStringLiteral("44.7"));
-        QCOMPARE(reports.plPurchaseTotal(), Money::fromWhole(500));
+        QCOMPARE(reports.figure(ProfitLossReport::salesTotal), Money::fromWhole(47));
+        QCOMPARE(reports.figure(ProfitLossReport::cogs), Money::fromWhole(26));
+        QCOMPARE(reports.figure(ProfitLossReport::grossProfit), Money::fromWhole(21));
+        QCOMPARE(QString::number(reports.figure(ProfitLossReport::grossMargin), 'f', 1),
+                 QStringLiteral("44.7"));
+        QCOMPARE(reports.figure(ProfitLossReport::purchaseTotal), Money::fromWhole(500));
 
         // A leading blank is part of what is sought.
         reports.setSearch(QStringLiteral(" tea"));
@@ -578,8 +587,8 @@ private slots:
         QCOMPARE(firstColumn(reports, ReportType::profitLoss), QStringList{QStringLiteral("Green Tea")});
         reports.setSearch(QStringLiteral("   "));
         settle(ReportType::profitLoss);
-        QCOMPARE(reports.profitLossRows().size(), 5);
-        QCOMPARE(reports.plCogs(), Money::fromWhole(26));
+        QCOMPARE(reports.rows(ProfitLossReport::rows).size(), 5);
+        QCOMPARE(reports.figure(ProfitLossReport::cogs), Money::fromWhole(26));
     }
 
     // The sales and the purchase report of earlier screens keep their own period; the profit and
@@ -597,18 +606,18 @@ private slots:
         ReportsProvider& reports = ready(ReportType::sales, firstWeek);
         reports.watch(ReportType::purchase);
         runTask(reports.prepare(ReportType::purchase));
-        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(32));
-        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(700));
+        QCOMPARE(reports.figure(SalesReport::totalAmount), Money::fromWhole(32));
+        QCOMPARE(reports.figure(PurchaseReport::totalAmount), Money::fromWhole(700));
         reports.unwatch(ReportType::sales);
         reports.unwatch(ReportType::purchase);
 
         reports.setDateRange(DateRange::ofDays(QDate(2025, 3, 15), QDate(2025, 3, 21)));
         reports.watch(ReportType::profitLoss);
         runTask(reports.prepare(ReportType::profitLoss));
-        QCOMPARE(reports.plSalesTotal(), Money::fromWhole(15));
-        QCOMPARE(reports.plPurchaseTotal(), Money::fromWhole(90));
-        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(32));
-        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(700));
+        QCOMPARE(reports.figure(ProfitLossReport::salesTotal), Money::fromWhole(15));
+        QCOMPARE(reports.figure(ProfitLossReport::purchaseTotal), Money::fromWhole(90));
+        QCOMPARE(reports.figure(SalesReport::totalAmount), Money::fromWhole(32));
+        QCOMPARE(reports.figure(PurchaseReport::totalAmount), Money::fromWhole(700));
         reports.unwatch(ReportType::profitLoss);
     }
 
@@ -624,9 +633,9 @@ private slots:
         QCOMPARE(shownTexts(reports, ReportType::purchase),
                  (QList<QStringList>{{"", "amber", "09 Mar 2025", "50.00", "50.00", "0.00", "Received"},
                                      {"PO-A", "Zed", "01 Mar 2025", "100.00", "40.00", "60.00", "Pending"}}));
-        QCOMPARE(reports.purchaseTotalCount(), 2);
-        QCOMPARE(reports.purchaseTotalAmount(), Money::fromWhole(150));
-        QCOMPARE(reports.purchaseTotalDue(), Money::fromWhole(60));
+        QCOMPARE(reports.figure(PurchaseReport::totalCount), 2);
+        QCOMPARE(reports.figure(PurchaseReport::totalAmount), Money::fromWhole(150));
+        QCOMPARE(reports.figure(PurchaseReport::totalDue), Money::fromWhole(60));
 
         reports.setSort(QStringLiteral("supplier"));
         settle(ReportType::purchase);
@@ -635,7 +644,7 @@ private slots:
         reports.setSearch(QStringLiteral("PEND"));
         settle(ReportType::purchase);
         QCOMPARE(firstColumn(reports, ReportType::purchase), QStringList{QStringLiteral("PO-A")});
-        QCOMPARE(reports.purchaseTotalDue(), Money::fromWhole(60));
+        QCOMPARE(reports.figure(PurchaseReport::totalDue), Money::fromWhole(60));
     }
 
     void supplierRows() {
@@ -675,8 +684,8 @@ private slots:
                                      {"Chand Foods", "3", "", "Karachi", "30.00", "3.00"},
                                      {"Bilal Co", "2", "", "Multan", "100.00", "10.00"},
                                      {"Ahmed Traders", "1", "a@x.pk", "Lahore", "100.00", "10.00"}}));
-        QCOMPARE(reports.supplierTotalCount(), 5);
-        QCOMPARE(reports.supplierTotalPurchased(), Money::fromWhole(249));
+        QCOMPARE(reports.figure(SupplierReport::totalCount), 5);
+        QCOMPARE(reports.figure(SupplierReport::totalPurchased), Money::fromWhole(249));
         reports.setSearch(QStringLiteral("a@x"));
         settle(ReportType::supplier);
         QCOMPARE(firstColumn(reports, ReportType::supplier), QStringList{QStringLiteral("Ahmed Traders")});
@@ -820,18 +829,19 @@ private slots:
         ReportsProvider& reports = ready(static_cast<ReportType>(type));
         switch (static_cast<ReportType>(type)) {
         case ReportType::sales:
-            QCOMPARE(reports.salesTotalOrders(), orders);
-            QCOMPARE(reports.salesUnitsSold(), 2 * orders);
-            QCOMPARE(reports.salesRows().toList().at(0).soldAmount, Money::fromWhole(5 * orders));
+            QCOMPARE(reports.figure(SalesReport::totalOrders), orders);
+            QCOMPARE(reports.figure(SalesReport::unitsSold), 2 * orders);
+            QCOMPARE(reports.rows(SalesReport::rows).toList().at(0).soldAmount, Money::fromWhole(5 * orders));
             break;
         case ReportType::profitLoss:
-            QCOMPARE(reports.profitLossRows().toList().at(0).qty, 2 * orders);
-            QCOMPARE(reports.profitLossRows().toList().at(0).revenue, Money::fromWhole(5 * orders));
+            QCOMPARE(reports.rows(ProfitLossReport::rows).toList().at(0).qty, 2 * orders);
+            QCOMPARE(reports.rows(ProfitLossReport::rows).toList().at(0).revenue,
+                     Money::fromWhole(5 * orders));
             break;
         default:
-            QCOMPARE(reports.invoiceTotalCount(), orders);
-            QCOMPARE(reports.invoiceRows().size(), orders);
-            QCOMPARE(reports.invoiceTotalPaid(), Money::fromWhole(5 * orders));
+            QCOMPARE(reports.figure(InvoiceReport::totalCount), orders);
+            QCOMPARE(reports.rows(InvoiceReport::rows).size(), orders);
+            QCOMPARE(reports.figure(InvoiceReport::totalPaid), Money::fromWhole(5 * orders));
             break;
         }
     }
@@ -899,12 +909,12 @@ private slots:
         QVERIFY2(!log.mentions(QStringLiteral("failed")), qPrintable(log.lines().join(QLatin1Char('\n'))));
         QVERIFY(engine->isReady(static_cast<ReportType>(type)));
         if (static_cast<ReportType>(type) == ReportType::sales) {
-            QCOMPARE(engine->salesTotalOrders(), orders);
-            QCOMPARE(engine->salesUnitsSold(), 2 * orders);
-            QCOMPARE(engine->salesRows().toList().at(0).soldAmount, Money::fromWhole(5 * orders));
+            QCOMPARE(engine->figure(SalesReport::totalOrders), orders);
+            QCOMPARE(engine->figure(SalesReport::unitsSold), 2 * orders);
+            QCOMPARE(engine->rows(SalesReport::rows).toList().at(0).soldAmount, Money::fromWhole(5 * orders));
         } else {
-            QCOMPARE(engine->invoiceTotalCount(), orders);
-            QCOMPARE(engine->invoiceTotalPaid(), Money::fromWhole(5 * orders));
+            QCOMPARE(engine->figure(InvoiceReport::totalCount), orders);
+            QCOMPARE(engine->figure(InvoiceReport::totalPaid), Money::fromWhole(5 * orders));
         }
     }
 
@@ -931,7 +941,7 @@ private slots:
         }
         QVERIFY(runTask(reports.whenReady(ReportType::sales)));
         QVERIFY(reports.isReady(ReportType::sales));
-        QCOMPARE(reports.salesTotalAmount(), Money::fromWhole(30));
+        QCOMPARE(reports.figure(SalesReport::totalAmount), Money::fromWhole(30));
         QVERIFY(runTask(reports.whenReady(ReportType::sales)));
 
         DatabaseService::db().exec("DROP TABLE order_lines");
@@ -941,20 +951,45 @@ private slots:
         QVERIFY(!reports.isPeriodReady(ReportType::sales));
     }
 
+    // Several callers waiting together for a report of a new period (two exports clicked while it is
+    // made, say) all get it: none restarts the ordering of the rows another is waiting for, which made
+    // some give up.
+    void callersWaitingTogetherAllGetTheReport() {
+        storeReportOrder(
+            {QStringLiteral("W1"), at("2025-04-02T10:00:00.000"), {item(QStringLiteral("Tea"), 2, 30)}, 30});
+        storeReportOrder(
+            {QStringLiteral("W2"), at("2025-04-03T10:00:00.000"), {item(QStringLiteral("Rice"), 1, 20)}, 20});
+        ReportsProvider& reports =
+            ready(ReportType::sales, DateRange::ofDays(QDate(2025, 4, 1), QDate(2025, 4, 2)));
+        QList<bool> answers;
+        {
+            // The reads of the new period wait behind this one.
+            HeldReader held;
+            reports.setDateRange(DateRange::ofDays(QDate(2025, 4, 1), QDate(2025, 4, 30)));
+            for (int caller = 0; caller < 6; ++caller) {
+                QCoro::connect(reports.whenReady(ReportType::sales), &reports,
+                               [&answers](bool isReady) { answers.append(isReady); });
+            }
+        }
+        QTRY_COMPARE(answers.size(), 6);
+        QCOMPARE(answers, QList<bool>(6, true));
+        QCOMPARE(reports.figure(SalesReport::totalAmount), Money::fromWhole(50));
+    }
+
     // A load sees what was written since the last one; an unchanged file keeps the rows it made.
     void reloadSeesNewOrders() {
         storeReportOrder(
             {QStringLiteral("N1"), at("2025-03-02T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
         ReportsProvider& reports = ready(ReportType::invoice);
-        QCOMPARE(reports.invoiceTotalCount(), 1);
+        QCOMPARE(reports.figure(InvoiceReport::totalCount), 1);
         runTask(reports.loadAll());
         QVERIFY(reports.isReady(ReportType::invoice));
-        QCOMPARE(reports.invoiceTotalCount(), 1);
+        QCOMPARE(reports.figure(InvoiceReport::totalCount), 1);
         storeReportOrder(
             {QStringLiteral("N2"), at("2025-03-03T10:00:00.000"), {item(QStringLiteral("Tea"), 1, 10)}, 10});
-        QCOMPARE(reports.invoiceTotalCount(), 1);
+        QCOMPARE(reports.figure(InvoiceReport::totalCount), 1);
         runTask(reports.loadAll());
-        QCOMPARE(reports.invoiceTotalCount(), 2);
+        QCOMPARE(reports.figure(InvoiceReport::totalCount), 2);
         // A new range is computed from the file at once, without a load (its reads held back here,
         // so that the report is seen unready before they run).
         {
@@ -963,7 +998,7 @@ private slots:
             QVERIFY(!reports.isReady(ReportType::invoice));
         }
         QTRY_VERIFY(reports.isReady(ReportType::invoice));
-        QCOMPARE(reports.invoiceTotalCount(), 1);
+        QCOMPARE(reports.figure(InvoiceReport::totalCount), 1);
     }
 
     // The lists a report is made from are read when it is first asked for, from the file as it is
@@ -1017,8 +1052,8 @@ private slots:
         QTRY_COMPARE(ended, 2);
         QVERIFY(reports.isReady(ReportType::purchase));
         QVERIFY(reports.isReady(ReportType::customers));
-        QCOMPARE(reports.purchaseTotalCount(), 1);
-        QCOMPARE(reports.customersTotalCount(), 1);
+        QCOMPARE(reports.figure(PurchaseReport::totalCount), 1);
+        QCOMPARE(reports.figure(CustomersReport::totalCount), 1);
     }
 };
 

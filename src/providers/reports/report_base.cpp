@@ -18,26 +18,6 @@ const std::array<std::pair<ReportBase::List, const char*>, 4> listNames{{
 
 } // namespace
 
-unsigned ReportBase::listsOf(ReportType type) {
-    switch (type) {
-    case ReportType::sales:
-    case ReportType::inventory:
-        return products;
-    case ReportType::profitLoss:
-        return products | purchases;
-    case ReportType::purchase:
-        return purchases;
-    case ReportType::supplier:
-        return purchases | suppliers;
-    case ReportType::customers:
-        return customers;
-    case ReportType::invoice:
-    case ReportType::dailySales:
-        return 0;
-    }
-    return 0;
-}
-
 QStringList ReportBase::namesOf(unsigned lists) {
     QStringList names;
     for (const auto& [list, name] : listNames) {

@@ -36,8 +36,6 @@ struct ReportBase {
     // The lists that could not be read ("products", "purchases", "suppliers", "customers").
     QStringList failed;
 
-    // The lists a report is made from.
-    static unsigned listsOf(ReportType type);
     // The names of the lists, in the order they are read and named.
     static QStringList namesOf(unsigned lists);
 

@@ -10,14 +10,15 @@
 #include <memory>
 #include <vector>
 
-// The eight reports, in the order the program lists them.
+// The reports; each has its descriptor in ReportRegistry.
 enum class ReportType { sales, inventory, purchase, invoice, supplier, profitLoss, customers, dailySales };
 
 class ReportTypes {
 public:
+    // In the order of ReportRegistry.
     static const QList<ReportType>& all();
-    // "Sales Report", "Inventory Report", "Purchase Report", "Invoice Report", "Supplier Report",
-    // "Profit & Loss", "Customers Report", "Daily Sales Summary" (English, never translated).
+    // The descriptor's: "Sales Report", "Inventory Report", "Purchase Report", "Invoice Report", "Supplier
+    // Report", "Profit & Loss", "Customers Report", "Daily Sales Summary" (English, never translated).
     static QString title(ReportType type);
 };
 

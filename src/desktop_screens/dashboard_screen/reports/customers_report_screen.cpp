@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/reports/customers_report_screen.h"
 
 #include "core/values/report_text.h"
+#include "providers/reports/customers_report.h"
 #include "providers/reports_provider.h"
 
 namespace {
@@ -12,14 +13,14 @@ ReportScreenSpec customersReportSpec() {
     spec.cards = {
         {"Total Customers", QStringLiteral("people"), ReportColours::teal,
          [](const ReportsProvider& e) {
-             return ReportText::count(e.customersTotalCount());
+             return ReportText::count(e.figure(CustomersReport::totalCount));
          }},
         {"Revenue From Customers", QStringLiteral("payments"), ReportColours::indigo,
          [](const ReportsProvider& e) {
-             return ReportText::money(e.customersTotalRevenue());
+             return ReportText::money(e.figure(CustomersReport::totalRevenue));
          }},
         {"Top Spender", QStringLiteral("trophy"), ReportColours::orange, [](const ReportsProvider& e) {
-             return e.customersTopSpender();
+             return e.figure(CustomersReport::topSpender);
          }}};
     spec.searchHint = "Name / Phone / City";
     spec.columns = {{"Name", QStringLiteral("name"), 2.0},
@@ -29,7 +30,7 @@ ReportScreenSpec customersReportSpec() {
                     {"Total Spent", QStringLiteral("spent"), 1.3, ReportSamples::amount},
                     {"Last Order", QStringLiteral("last"), 1.3, ReportSamples::date}};
     spec.rows = [](const ReportsProvider& e) {
-        return ReportScreenRows::of<CustomerRow>(e.customersRows(), [](const CustomerRow& r) {
+        return ReportScreenRows::of<CustomerRow>(e.rows(CustomersReport::rows), [](const CustomerRow& r) {
             return QList<ReportCell>{{r.name, true},
                                      {r.phone},
                                      {r.city},

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/reports/daily_sales_report_screen.h"
 
 #include "core/values/report_text.h"
+#include "providers/reports/daily_sales_report.h"
 #include "providers/reports_provider.h"
 
 namespace {
@@ -12,14 +13,14 @@ ReportScreenSpec dailySalesReportSpec() {
     spec.cards = {
         {"Days Covered", QStringLiteral("calendar"), ReportColours::teal,
          [](const ReportsProvider& e) {
-             return ReportText::count(e.dailySalesDaysCovered());
+             return ReportText::count(e.figure(DailySalesReport::daysCovered));
          }},
         {"Best Day", QStringLiteral("trophy"), ReportColours::indigo,
          [](const ReportsProvider& e) {
-             return e.dailySalesBestDay();
+             return e.figure(DailySalesReport::bestDay);
          }},
         {"Average / Day", QStringLiteral("trending_up"), ReportColours::orange, [](const ReportsProvider& e) {
-             return ReportText::money(e.dailySalesAveragePerDay());
+             return ReportText::money(e.figure(DailySalesReport::averagePerDay));
          }}};
     spec.searchHint = "Date";
     spec.columns = {{"Date", QStringLiteral("date"), 1.8, ReportSamples::date},
@@ -28,7 +29,8 @@ ReportScreenSpec dailySalesReportSpec() {
                     {"Cash", QStringLiteral("cash"), 1.3, ReportSamples::amount},
                     {"Card", QStringLiteral("card"), 1.3, ReportSamples::amount}};
     spec.rows = [](const ReportsProvider& e) {
-        return ReportScreenRows::of<DailySalesRow>(e.dailySalesRows(), [](const DailySalesRow& r) {
+        const ReportRows<DailySalesRow> days = e.rows(DailySalesReport::rows);
+        return ReportScreenRows::of<DailySalesRow>(days, [](const DailySalesRow& r) {
             return QList<ReportCell>{{r.dateLabel, true},
                                      {ReportText::count(r.orders)},
                                      {ReportText::money(r.total)},

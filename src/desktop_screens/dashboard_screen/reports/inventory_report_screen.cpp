@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/values/report_text.h"
 #include "core/widgets/design_scale.h"
+#include "providers/reports/inventory_report.h"
 #include "providers/reports_provider.h"
 
 #include <QComboBox>
@@ -29,14 +30,14 @@ ReportScreenSpec inventoryReportSpec() {
     spec.cards = {
         {"Total Products", QStringLiteral("inventory"), ReportColours::indigo,
          [](const ReportsProvider& e) {
-             return ReportText::count(e.inventoryTotalProducts());
+             return ReportText::count(e.figure(InventoryReport::totalProducts));
          }},
         {"Low Stock", QStringLiteral("warning"), ReportColours::orange,
          [](const ReportsProvider& e) {
-             return ReportText::count(e.inventoryLowStockCount());
+             return ReportText::count(e.figure(InventoryReport::lowStockCount));
          }},
         {"Stock Value", QStringLiteral("wallet"), ReportColours::teal, [](const ReportsProvider& e) {
-             return ReportText::money(e.inventoryTotalStockValue());
+             return ReportText::money(e.figure(InventoryReport::totalStockValue));
          }}};
     spec.searchHint = "SKU / Product / Brand";
     spec.filterWidths = {2, 2, 2, 1};
@@ -49,7 +50,7 @@ ReportScreenSpec inventoryReportSpec() {
                     {"Stock Value", QStringLiteral("stockValue"), 1.2, ReportSamples::amount},
                     {"Status", QStringLiteral("status"), 1.2, ReportSamples::stockStatus}};
     spec.rows = [](const ReportsProvider& e) {
-        return ReportScreenRows::of<InventoryRow>(e.inventoryRows(), [](const InventoryRow& r) {
+        return ReportScreenRows::of<InventoryRow>(e.rows(InventoryReport::rows), [](const InventoryRow& r) {
             return QList<ReportCell>{{r.sku},
                                      {r.name, true},
                                      {r.category},

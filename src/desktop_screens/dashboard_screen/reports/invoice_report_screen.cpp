@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/reports/invoice_report_screen.h"
 
 #include "core/values/report_text.h"
+#include "providers/reports/invoice_report.h"
 #include "providers/reports_provider.h"
 
 namespace {
@@ -24,14 +25,14 @@ ReportScreenSpec invoiceReportSpec() {
     spec.cards = {
         {"Total Invoices", QStringLiteral("receipt"), ReportColours::indigo,
          [](const ReportsProvider& e) {
-             return ReportText::count(e.invoiceTotalCount());
+             return ReportText::count(e.figure(InvoiceReport::totalCount));
          }},
         {"Total Paid", QStringLiteral("check_circle"), ReportColours::teal,
          [](const ReportsProvider& e) {
-             return ReportText::money(e.invoiceTotalPaid());
+             return ReportText::money(e.figure(InvoiceReport::totalPaid));
          }},
         {"Outstanding", QStringLiteral("pending"), ReportColours::orange, [](const ReportsProvider& e) {
-             return ReportText::money(e.invoiceOutstanding());
+             return ReportText::money(e.figure(InvoiceReport::outstanding));
          }}};
     spec.searchHint = "Invoice / Customer / Status";
     spec.columns = {{"Invoice No", QStringLiteral("invoiceNo"), 1.4, ReportSamples::orderNumber},
@@ -41,7 +42,7 @@ ReportScreenSpec invoiceReportSpec() {
                     {"Payment", QStringLiteral("payment"), 1.2},
                     {"Status", QStringLiteral("status"), 1.2}};
     spec.rows = [](const ReportsProvider& e) {
-        return ReportScreenRows::of<InvoiceRow>(e.invoiceRows(), [](const InvoiceRow& r) {
+        return ReportScreenRows::of<InvoiceRow>(e.rows(InvoiceReport::rows), [](const InvoiceRow& r) {
             return QList<ReportCell>{{r.invoiceNo, true, ReportColours::teal},
                                      {r.customer, false, ReportColours::darkTeal},
                                      {r.dateLabel},

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/reports/profit_loss_report_screen.h"
 
 #include "core/values/report_text.h"
+#include "providers/reports/profit_loss_report.h"
 #include "providers/reports_provider.h"
 
 namespace {
@@ -16,19 +17,19 @@ ReportScreenSpec profitLossReportSpec() {
     spec.cards = {
         {"Revenue", QStringLiteral("trending_up"), ReportColours::teal,
          [](const ReportsProvider& e) {
-             return ReportText::money(e.plSalesTotal());
+             return ReportText::money(e.figure(ProfitLossReport::salesTotal));
          }},
         {"COGS", QStringLiteral("inventory"), ReportColours::indigo,
          [](const ReportsProvider& e) {
-             return ReportText::money(e.plCogs());
+             return ReportText::money(e.figure(ProfitLossReport::cogs));
          }},
         {"Gross Profit", QStringLiteral("wallet"), ReportColours::green,
-         [](const ReportsProvider& e) { return ReportText::money(e.plGrossProfit()); },
+         [](const ReportsProvider& e) { return ReportText::money(e.figure(ProfitLossReport::grossProfit)); },
          [](const ReportsProvider& e) {
-             return profitColour(e.plGrossProfit());
+             return profitColour(e.figure(ProfitLossReport::grossProfit));
          }},
         {"Gross Margin", QStringLiteral("percent"), ReportColours::orange, [](const ReportsProvider& e) {
-             return ReportText::percent(e.plGrossMargin());
+             return ReportText::percent(e.figure(ProfitLossReport::grossMargin));
          }}};
     spec.searchHint = "Product Name";
     spec.columns = {{"Product Name", QStringLiteral("name"), 2.5},
@@ -38,7 +39,8 @@ ReportScreenSpec profitLossReportSpec() {
                     {"Profit", QStringLiteral("profit"), 1.3, ReportSamples::amount},
                     {"Margin %", QStringLiteral("margin"), 1.0, ReportSamples::percent}};
     spec.rows = [](const ReportsProvider& e) {
-        return ReportScreenRows::of<ProfitLossRow>(e.profitLossRows(), [](const ProfitLossRow& r) {
+        const ReportRows<ProfitLossRow> products = e.rows(ProfitLossReport::rows);
+        return ReportScreenRows::of<ProfitLossRow>(products, [](const ProfitLossRow& r) {
             return QList<ReportCell>{{r.name, true},
                                      {ReportText::count(r.qty)},
                                      {ReportText::money(r.revenue)},
@@ -49,7 +51,8 @@ ReportScreenSpec profitLossReportSpec() {
     };
     // The period's purchases, for information (not translated).
     spec.tableNote = [](const ReportsProvider& e) {
-        return QStringLiteral("Period Purchases (info): ") + ReportText::money(e.plPurchaseTotal());
+        return QStringLiteral("Period Purchases (info): ") +
+               ReportText::money(e.figure(ProfitLossReport::purchaseTotal));
     };
     spec.exportTitle = QStringLiteral("Profit & Loss Report");
     spec.exportBaseName = QStringLiteral("profit_loss_report");

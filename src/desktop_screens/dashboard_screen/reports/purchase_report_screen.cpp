@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/reports/purchase_report_screen.h"
 
 #include "core/values/report_text.h"
+#include "providers/reports/purchase_report.h"
 #include "providers/reports_provider.h"
 
 namespace {
@@ -12,14 +13,14 @@ ReportScreenSpec purchaseReportSpec() {
     spec.cards = {
         {"Total Purchases", QStringLiteral("cart"), ReportColours::indigo,
          [](const ReportsProvider& e) {
-             return ReportText::count(e.purchaseTotalCount());
+             return ReportText::count(e.figure(PurchaseReport::totalCount));
          }},
         {"Total Amount", QStringLiteral("payments"), ReportColours::teal,
          [](const ReportsProvider& e) {
-             return ReportText::money(e.purchaseTotalAmount());
+             return ReportText::money(e.figure(PurchaseReport::totalAmount));
          }},
         {"Total Due", QStringLiteral("money_off"), ReportColours::red, [](const ReportsProvider& e) {
-             return ReportText::money(e.purchaseTotalDue());
+             return ReportText::money(e.figure(PurchaseReport::totalDue));
          }}};
     spec.searchHint = "Reference / Supplier / Status";
     spec.columns = {{"Reference", QStringLiteral("reference"), 1.2},
@@ -30,7 +31,7 @@ ReportScreenSpec purchaseReportSpec() {
                     {"Due", QStringLiteral("due"), 1.2, ReportSamples::amount},
                     {"Status", QStringLiteral("status"), 1.2}};
     spec.rows = [](const ReportsProvider& e) {
-        return ReportScreenRows::of<PurchaseRow>(e.purchaseRows(), [](const PurchaseRow& r) {
+        return ReportScreenRows::of<PurchaseRow>(e.rows(PurchaseReport::rows), [](const PurchaseRow& r) {
             return QList<ReportCell>{{r.reference, true, ReportColours::teal},
                                      {r.supplier, false, ReportColours::darkTeal},
                                      {r.dateLabel},

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/reports/sales_report_screen.h"
 
 #include "core/values/report_text.h"
+#include "providers/reports/sales_report.h"
 #include "providers/reports_provider.h"
 
 namespace {
@@ -12,18 +13,18 @@ ReportScreenSpec salesReportSpec() {
     spec.cards = {
         {"New Sales", QStringLiteral("person_add"), ReportColours::teal,
          [](const ReportsProvider& e) {
-             return ReportText::money(e.salesTotalAmount());
+             return ReportText::money(e.figure(SalesReport::totalAmount));
          }},
         {"Total Orders", QStringLiteral("shopping_bag"), ReportColours::indigo,
          [](const ReportsProvider& e) {
-             return ReportText::count(e.salesTotalOrders());
+             return ReportText::count(e.figure(SalesReport::totalOrders));
          }},
         {"Total Customers", QStringLiteral("people"), ReportColours::pink,
          [](const ReportsProvider& e) {
-             return ReportText::count(e.salesTotalCustomers());
+             return ReportText::count(e.figure(SalesReport::totalCustomers));
          }},
         {"Units Sold", QStringLiteral("trophy"), ReportColours::orange, [](const ReportsProvider& e) {
-             return ReportText::count(e.salesUnitsSold());
+             return ReportText::count(e.figure(SalesReport::unitsSold));
          }}};
     spec.searchHint = "SKU / Product / Brand";
     spec.columns = {{"SKU", QStringLiteral("sku"), 0.8, ReportSamples::sku},
@@ -34,7 +35,7 @@ ReportScreenSpec salesReportSpec() {
                     {"Sold Amount", QStringLiteral("soldAmount"), 1.2, ReportSamples::amount},
                     {"Instock Qty", QStringLiteral("instock"), 1.0, ReportSamples::count}};
     spec.rows = [](const ReportsProvider& e) {
-        return ReportScreenRows::of<SalesRow>(e.salesRows(), [](const SalesRow& r) {
+        return ReportScreenRows::of<SalesRow>(e.rows(SalesReport::rows), [](const SalesRow& r) {
             return QList<ReportCell>{{r.sku},
                                      {r.name, true},
                                      {r.brand},

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/reports/supplier_report_screen.h"
 
 #include "core/values/report_text.h"
+#include "providers/reports/supplier_report.h"
 #include "providers/reports_provider.h"
 
 namespace {
@@ -12,10 +13,10 @@ ReportScreenSpec supplierReportSpec() {
     spec.cards = {
         {"Total Suppliers", QStringLiteral("truck"), ReportColours::indigo,
          [](const ReportsProvider& e) {
-             return ReportText::count(e.supplierTotalCount());
+             return ReportText::count(e.figure(SupplierReport::totalCount));
          }},
         {"Total Purchased", QStringLiteral("payments"), ReportColours::teal, [](const ReportsProvider& e) {
-             return ReportText::money(e.supplierTotalPurchased());
+             return ReportText::money(e.figure(SupplierReport::totalPurchased));
          }}};
     spec.searchHint = "Name / Phone / Email / City";
     spec.filterWidths = {2, 3, 1};
@@ -26,7 +27,7 @@ ReportScreenSpec supplierReportSpec() {
                     {"Total Purchased", QStringLiteral("totalPurchased"), 1.4, ReportSamples::amount},
                     {"Due Amount", QStringLiteral("due"), 1.4, ReportSamples::amount}};
     spec.rows = [](const ReportsProvider& e) {
-        return ReportScreenRows::of<SupplierRow>(e.supplierRows(), [](const SupplierRow& r) {
+        return ReportScreenRows::of<SupplierRow>(e.rows(SupplierReport::rows), [](const SupplierRow& r) {
             return QList<ReportCell>{{r.name, true},
                                      {r.phone},
                                      {r.email},
