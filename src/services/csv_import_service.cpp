@@ -770,14 +770,15 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
                     QList<PurchaseItem> items;
                     for (const PurchaseCsvLine& line : group.lines) {
                         // Each line's total was checked when the row was read.
-                        const Money total = Money::fromDouble(line.price).times(line.quantity);
+                        const Money price = Money::fromDouble(line.price);
+                        const Money total = price.times(line.quantity);
                         PurchaseItem item;
                         item.productId = line.productId;
                         item.productName = line.productName;
                         item.quantity = static_cast<int>(line.quantity);
-                        item.purchasePrice = line.price;
-                        item.unitCost = line.price;
-                        item.totalCost = total.toDouble();
+                        item.purchasePrice = price;
+                        item.unitCost = price;
+                        item.totalCost = total;
                         items.append(item);
                         const std::optional<Money> grown = purchaseCsvSum(sum, total);
                         if (!grown) {
@@ -785,10 +786,10 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
                         }
                         sum = *grown;
                     }
-                    purchase.subtotal = sum.toDouble();
-                    purchase.totalAmount = sum.toDouble();
-                    purchase.dueAmount = sum.toDouble();
-                    purchase.paidAmount = 0;
+                    purchase.subtotal = sum;
+                    purchase.totalAmount = sum;
+                    purchase.dueAmount = sum;
+                    purchase.paidAmount = Money();
                     purchase.status_ = true;
                     purchase.createdOn = IsoDateTime::now();
                     purchase.isSynced = 0;

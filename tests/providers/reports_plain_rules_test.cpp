@@ -392,9 +392,9 @@ public:
                 continue;
             }
             const QString label = ReportText::rowDate(date);
-            const Money total = Money::fromDouble(purchase.totalAmount);
-            const Money paid = Money::fromDouble(purchase.paidAmount);
-            const Money due = Money::fromDouble(purchase.dueAmount);
+            const Money total = purchase.totalAmount;
+            const Money paid = purchase.paidAmount;
+            const Money due = purchase.dueAmount;
             rows.append({{purchase.reference, purchase.supplierName, label, ReportText::money(total),
                           ReportText::money(paid), ReportText::money(due), purchase.status},
                          {{"reference", purchase.reference},
@@ -413,10 +413,10 @@ public:
         QHash<qint64, std::pair<Money, Money>> byNumber;
         QHash<QString, std::pair<Money, Money>> byName;
         for (const Purchase& purchase : purchases) {
-            byNumber[purchase.supplierId].first += Money::fromDouble(purchase.totalAmount);
-            byNumber[purchase.supplierId].second += Money::fromDouble(purchase.dueAmount);
-            byName[purchase.supplierName.toLower()].first += Money::fromDouble(purchase.totalAmount);
-            byName[purchase.supplierName.toLower()].second += Money::fromDouble(purchase.dueAmount);
+            byNumber[purchase.supplierId].first += purchase.totalAmount;
+            byNumber[purchase.supplierId].second += purchase.dueAmount;
+            byName[purchase.supplierName.toLower()].first += purchase.totalAmount;
+            byName[purchase.supplierName.toLower()].second += purchase.dueAmount;
         }
         QList<PlainRow> rows;
         for (const Supplier& supplier : suppliers) {

@@ -499,7 +499,7 @@ private slots:
         for (const Purchase& purchase : LocalPurchaseService::instance().getAllPurchases()) {
             QCOMPARE(purchase.status, QStringLiteral("Received"));
             QCOMPARE(purchase.paymentStatus, QStringLiteral("Unpaid"));
-            QCOMPARE(purchase.paidAmount, 0.0);
+            QCOMPARE(purchase.paidAmount, Money::fromWhole(0));
             QCOMPARE(purchase.dueAmount, purchase.totalAmount);
             QCOMPARE(purchase.subtotal, purchase.totalAmount);
             QCOMPARE(purchase.isSynced, 0);
@@ -520,23 +520,23 @@ private slots:
         QCOMPARE(r1.items.size(), 2);
         QCOMPARE(r1.items.at(0).productId, sugar);
         QCOMPARE(r1.items.at(0).productName, QStringLiteral("Sugar"));
-        QCOMPARE(r1.items.at(1).unitCost, 80.0); // the product's purchase price
-        QCOMPARE(r1.totalAmount, 2 * 90.0 + 3 * 80.0);
+        QCOMPARE(r1.items.at(1).unitCost, Money::fromWhole(80)); // the product's purchase price
+        QCOMPARE(r1.totalAmount, Money::fromWhole(2 * 90 + 3 * 80));
 
         const Purchase lowerR1 = byReference.value(QStringLiteral("r-1"));
         QCOMPARE(lowerR1.items.first().productId, salt);
         QCOMPARE(lowerR1.items.first().quantity, 0);
-        QCOMPARE(lowerR1.items.first().purchasePrice, 30.0);
+        QCOMPARE(lowerR1.items.first().purchasePrice, Money::fromWhole(30));
         QCOMPARE(lowerR1.supplierName, QStringLiteral("New Co"));
 
         const Purchase negative = byReference.value(QStringLiteral("Sugar"));
         QCOMPARE(negative.items.first().quantity, -3);
-        QCOMPARE(negative.totalAmount, -30.0);
+        QCOMPARE(negative.totalAmount, Money::fromWhole(-30));
         QCOMPARE(negative.supplierId, lowerR1.supplierId); // "New Co" made once, then found
 
         const Purchase unknown = byReference.value(QStringLiteral("Salt"));
         QCOMPARE(unknown.supplierName, QStringLiteral("Unknown"));
-        QCOMPARE(unknown.totalAmount, 50.0);
+        QCOMPARE(unknown.totalAmount, Money::fromWhole(50));
 
         QCOMPARE(quantityOf(sugar), 10 + 2 + 3);
         QCOMPARE(quantityOf(salt), 10 + 4);
@@ -582,7 +582,7 @@ private slots:
         QVERIFY(third);
         QCOMPARE(LocalSupplierService::instance().getSupplierById(third->supplierId)->firstName,
                  QStringLiteral("Broken Co"));
-        QCOMPARE(third->totalAmount, 3 * 10.0 + 4 * 20.0);
+        QCOMPARE(third->totalAmount, Money::fromWhole(3 * 10 + 4 * 20));
     }
 
     // A row whose line cannot be stored is refused with its row number and reason, and the purchase

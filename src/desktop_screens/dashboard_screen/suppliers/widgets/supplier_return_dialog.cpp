@@ -247,7 +247,7 @@ void SupplierReturnDialog::chooseBill(int index) {
         line.productId = item.productId;
         line.productName = item.productName;
         line.quantity = item.quantity;
-        line.unitCost = item.purchasePrice;
+        line.unitCost = item.purchasePrice.toDouble();
         _lines.append(line);
     }
     showLines();
