@@ -126,7 +126,7 @@ QList<CartItem> SalesDashboardProvider::cartItemsOf(const QList<OrderLine>& item
         Product& product = line.product;
         product.id = stored.productId;
         product.name = stored.productName;
-        product.salePrice = stored.price.toDouble();
+        product.salePrice = stored.price;
         product.quantity = stored.quantity;
         product.productType = stored.type.isEmpty() ? QStringLiteral("product") : stored.type;
         product.status = 1;

@@ -387,11 +387,11 @@ QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
             }
             product.category = columns.textOr(row, QStringLiteral("category"), QStringLiteral("General"));
             product.brand = columns.textOr(row, QStringLiteral("brand"), QStringLiteral("Generic"));
-            product.purchasePrice = purchasePrice->toDouble();
-            product.salePrice = salePrice->toDouble();
+            product.purchasePrice = *purchasePrice;
+            product.salePrice = *salePrice;
             const QString margin = columns.value(row, QStringLiteral("margin"));
-            product.margin =
-                margin.isEmpty() ? (*salePrice - *purchasePrice).toDouble() : csvImportAmount(margin, 0);
+            product.margin = margin.isEmpty() ? *salePrice - *purchasePrice
+                                              : Money::fromDouble(csvImportAmount(margin, 0));
             product.unit = columns.textOr(row, QStringLiteral("unit"), QStringLiteral("Pc"));
             product.quantity = *stock;
             product.createdBy = columns.value(row, QStringLiteral("createdby"), QStringLiteral("admin"));
@@ -399,7 +399,8 @@ QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
             if (!description.isEmpty()) {
                 product.description = description;
             }
-            product.discountValue = csvImportAmount(columns.value(row, QStringLiteral("discountvalue")), 0);
+            product.discountValue =
+                Money::fromDouble(csvImportAmount(columns.value(row, QStringLiteral("discountvalue")), 0));
             product.quantityAlert = parseInt(columns.value(row, QStringLiteral("quantityalert")), 0);
             product.productType =
                 columns.value(row, QStringLiteral("producttype"), QStringLiteral("product"));

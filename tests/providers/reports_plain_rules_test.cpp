@@ -229,7 +229,7 @@ public:
     QList<PlainRow> profitLoss(const PlainState& state, Money* cogs) const {
         QList<PlainRow> rows;
         for (const auto& [key, group] : groups(state)) {
-            const Money unit = group.product ? Money::fromDouble(group.product->purchasePrice) : Money();
+            const Money unit = group.product ? group.product->purchasePrice : Money();
             const Money cost = unit.times(group.quantity);
             *cogs += cost;
             const Money profit = group.amount - cost;
@@ -337,7 +337,7 @@ public:
             if (!matches(state.search, {product.sku, product.name, product.category, product.brand})) {
                 continue;
             }
-            const Money price = Money::fromDouble(product.purchasePrice);
+            const Money price = product.purchasePrice;
             const Money value = price.times(product.quantity);
             const QString status = product.quantity <= 0 ? QStringLiteral("Out of Stock")
                                    : product.quantity <= product.quantityAlert ? QStringLiteral("Low Stock")

@@ -42,8 +42,8 @@ qint64 addNamedProduct(const QString& name, const QString& sku, double purchaseP
     product.sku = sku;
     product.category = QStringLiteral("General");
     product.brand = QStringLiteral("House");
-    product.purchasePrice = purchasePrice;
-    product.salePrice = purchasePrice * 2;
+    product.purchasePrice = Money::fromDouble(purchasePrice);
+    product.salePrice = Money::fromDouble(purchasePrice * 2);
     product.unit = QStringLiteral("Pc");
     product.quantity = quantity;
     product.createdBy = QStringLiteral("owner");
@@ -132,9 +132,10 @@ private slots:
         QCOMPARE(tea.unit, QStringLiteral("Pc"));
         QCOMPARE(tea.createdBy, QStringLiteral("admin"));
         QCOMPARE(tea.productType, QStringLiteral("product"));
-        QCOMPARE(tea.purchasePrice, 100.0);
-        QCOMPARE(tea.salePrice, 150.0); // of saleprice and "Sale Price", the first column counts
-        QCOMPARE(tea.margin, std::optional<double>(50.0));
+        QCOMPARE(tea.purchasePrice, Money::fromWhole(100));
+        QCOMPARE(tea.salePrice,
+                 Money::fromWhole(150)); // of saleprice and "Sale Price", the first column counts
+        QCOMPARE(tea.margin, std::optional<Money>(Money::fromWhole(50)));
         QCOMPARE(tea.quantity, 1200);
         QCOMPARE(tea.quantityAlert, 5);
         QCOMPARE(tea.description, std::optional<QString>(QStringLiteral("Green, fresh")));
@@ -144,10 +145,10 @@ private slots:
 
         const Product milk =
             LocalProductService::instance().getProductBySku(QStringLiteral("0300123")).value();
-        QCOMPARE(milk.purchasePrice, 10.01);
+        QCOMPARE(milk.purchasePrice, Money::fromDouble(10.01));
         QCOMPARE(milk.quantity, 0);
         QCOMPARE(milk.quantityAlert, 0);
-        QCOMPARE(milk.margin, std::optional<double>(0.0));
+        QCOMPARE(milk.margin, std::optional<Money>(Money::fromWhole(0)));
         QCOMPARE(milk.status, 0);
         QCOMPARE(milk.description.value_or(QString()), QString());
     }
@@ -240,8 +241,8 @@ private slots:
         QCOMPARE(result.success, 1);
         const Product stored = LocalProductService::instance().getProductBySku(QStringLiteral("T-1")).value();
         QCOMPARE(stored.name, name);
-        QCOMPARE(stored.salePrice, salePrice);
-        QCOMPARE(stored.purchasePrice, purchasePrice);
+        QCOMPARE(stored.salePrice, Money::fromDouble(salePrice));
+        QCOMPARE(stored.purchasePrice, Money::fromDouble(purchasePrice));
     }
 
     // A row whose price or quantity cannot be what it says is refused with its row number and why;
@@ -312,8 +313,8 @@ private slots:
             made.name = name;
             made.category = category;
             made.brand = brand;
-            made.salePrice = sale;
-            made.purchasePrice = purchase;
+            made.salePrice = Money::fromDouble(sale);
+            made.purchasePrice = Money::fromDouble(purchase);
             made.quantity = quantity;
             made.description = std::move(description);
             return made;

@@ -283,8 +283,8 @@ private:
         cola.sku = QStringLiteral("COLA-1");
         cola.category = QStringLiteral("Drinks");
         cola.brand = QStringLiteral("Fizz");
-        cola.purchasePrice = 80;
-        cola.salePrice = 100;
+        cola.purchasePrice = Money::fromWhole(80);
+        cola.salePrice = Money::fromWhole(100);
         cola.unit = QStringLiteral("pcs");
         cola.quantity = 50;
         cola.quantityAlert = 5;
