@@ -333,49 +333,79 @@ struct ThreadUsage {
     }
 };
 
-inline double longestInterfaceBlockMs(const std::function<QCoro::Task<void>()>& start) {
+// The interface thread's blocks while a piece of work ran (see longestInterfaceBlockMs): the longest
+// gap between two heartbeat ticks, and the most processor time the thread itself spent within one gap
+// (longestOwnMs). A gap much longer than the thread's own time in it was a wait for a processor on a
+// loaded machine, not work of the program.
+struct InterfaceBlocks {
+    double longestMs = 0;
+    double longestOwnMs = 0;
+};
+
+inline double threadProcessorMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+inline InterfaceBlocks interfaceBlocks(const std::function<QCoro::Task<void>()>& start) {
     using Clock = std::chrono::steady_clock;
     QEventLoop loop;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(1);
     bool ended = false;
-    Clock::duration longest{};
+    InterfaceBlocks blocks;
     Clock::time_point last = Clock::now();
+    double lastOwn = threadProcessorMs();
     QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
         const Clock::time_point now = Clock::now();
-        longest = std::max(longest, now - last);
+        const double own = threadProcessorMs();
+        blocks.longestMs =
+            std::max(blocks.longestMs, std::chrono::duration<double, std::milli>(now - last).count());
+        blocks.longestOwnMs = std::max(blocks.longestOwnMs, own - lastOwn);
         last = now;
+        lastOwn = own;
         if (ended) {
             loop.quit();
         }
     });
     heartbeat.start();
     last = Clock::now();
+    lastOwn = threadProcessorMs();
     QCoro::connect(start(), &loop, [&ended] { ended = true; });
     loop.exec();
-    return std::chrono::duration<double, std::milli>(longest).count();
+    return blocks;
+}
+
+inline double longestInterfaceBlockMs(const std::function<QCoro::Task<void>()>& start) {
+    return interfaceBlocks(start).longestMs;
 }
 
 // A list's opening as the interface thread sees it: each iteration makes a holder that holds nothing
 // yet, loads it (the first open) and loads it again (a reopen: the list of the first load is then
 // replaced), measuring the longest block of the interface thread over each (longestInterfaceBlockMs).
 // The counters, in milliseconds: the longest block over every open (the goal is at most 16), the
-// median of the opens' longest blocks, and the longest of each kind of open; rows is the size of the
-// list loaded.
+// median of the opens' longest blocks, the longest of each kind of open, and the most processor time
+// the thread itself spent within one block (longest_own_block_ms: what of a block was the program's
+// work rather than a wait for a processor); rows is the size of the list loaded.
 template <typename Holder>
 void listOpenInterfaceBlock(benchmark::State& state, const std::function<std::unique_ptr<Holder>()>& make,
                             const std::function<QCoro::Task<void>(Holder&)>& load,
                             const std::function<qsizetype(const Holder&)>& rows) {
     std::vector<double> firstOpens;
     std::vector<double> reopens;
+    double longestOwn = 0;
     qsizetype loaded = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Holder> holder = make();
         state.ResumeTiming();
-        firstOpens.push_back(longestInterfaceBlockMs([&holder, &load] { return load(*holder); }));
-        reopens.push_back(longestInterfaceBlockMs([&holder, &load] { return load(*holder); }));
+        for (std::vector<double>* opens : {&firstOpens, &reopens}) {
+            const InterfaceBlocks blocks = interfaceBlocks([&holder, &load] { return load(*holder); });
+            opens->push_back(blocks.longestMs);
+            longestOwn = std::max(longestOwn, blocks.longestOwnMs);
+        }
         loaded = rows(*holder);
         state.PauseTiming();
         holder.reset();
@@ -388,6 +418,7 @@ void listOpenInterfaceBlock(benchmark::State& state, const std::function<std::un
     state.counters["median_block_ms"] = all[all.size() / 2];
     state.counters["first_open_block_ms"] = *std::max_element(firstOpens.begin(), firstOpens.end());
     state.counters["reopen_block_ms"] = *std::max_element(reopens.begin(), reopens.end());
+    state.counters["longest_own_block_ms"] = longestOwn;
     state.counters["rows"] = static_cast<double>(loaded);
 }
 

@@ -12,12 +12,14 @@
 //    month's floor;
 // And cases without a floor, whose counters are the goal:
 //  - a keystroke in the search of a year's invoices: the engine's search and sort of the rows
-//    already made, with the longest time the interface thread was held ("maxBlockMs", goal <= 16);
+//    already made, with the longest time the interface thread was held ("maxBlockMs", goal <= 16)
+//    and the most of its own work within one hold ("maxOwnBlockMs");
 //  - OrderInsertDuringReport: orders placed on the interface thread every few milliseconds while a
 //    year's Sales report is made, with the longest single placement ("maxInsertMs", goal <= 16);
 //    OrderInsertAlone places them for two seconds with no report running: its "maxInsertMs" is what
 //    the disk alone makes a placement wait;
-//  - the process's peak memory after the year cases ("peakRssMB", goal <= 300).
+//  - the process's peak memory while the engine makes the year reports ("peakRssMB", goal <= 300),
+//    from what it held before them ("startRssMB").
 #include "bench_support.h"
 #include "core/values/date_range.h"
 #include "models/order.h"
@@ -31,6 +33,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdint>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -273,11 +276,13 @@ void customersRaw(benchmark::State& state, int days) {
 }
 
 // One keystroke in the search of a year's invoices: the engine filters and sorts the rows it made,
-// off the interface thread; the longest hold of the interface thread is the counter. Beside it, the
-// interface thread's own processor time over the keystroke it spent most on ("maxCpuMs", the
-// heartbeat's ticks included) and how often the system took the processor from it during the
-// keystroke of the longest hold ("preempted"): a hold far longer than the thread's own time is a wait
-// for a processor on a loaded machine, not work of the program.
+// off the interface thread; the longest hold of the interface thread is the counter ("maxBlockMs").
+// Beside it, the most processor time the interface thread itself spent between two turns of its event
+// loop ("maxOwnBlockMs": the program's own work in a block), its processor time over the keystroke it
+// spent most on ("maxCpuMs": the heartbeat's own wake-ups, one a millisecond, are most of it, so it
+// grows with the keystroke's length) and how often the system took the processor from it during the
+// keystroke of the longest hold ("preempted"): a hold far longer than the thread's own time in it is a
+// wait for a processor on a loaded machine, not work of the program.
 void invoiceSearchKeystroke(benchmark::State& state) {
     ReportsProvider& engine = reportEngine();
     engine.setDateRange(reportPeriod(365, 0));
@@ -285,6 +290,7 @@ void invoiceSearchKeystroke(benchmark::State& state) {
     const QStringList typed{QStringLiteral("O"),       QStringLiteral("OR"),   QStringLiteral("ORD-00"),
                             QStringLiteral("ORD-000"), QStringLiteral("walk"), QString()};
     double longest = 0;
+    double longestOwn = 0;
     double busiest = 0;
     double preemptedAtLongest = 0;
     int next = 0;
@@ -292,19 +298,21 @@ void invoiceSearchKeystroke(benchmark::State& state) {
         const QString text = typed.at(next);
         next = (next + 1) % typed.size();
         const bench::ThreadUsage before = bench::ThreadUsage::now();
-        const double block = bench::longestInterfaceBlockMs([&engine, text]() -> QCoro::Task<void> {
+        const bench::InterfaceBlocks blocks = bench::interfaceBlocks([&engine, text]() -> QCoro::Task<void> {
             engine.setSearch(text);
             return engine.prepare(ReportType::invoice);
         });
         const bench::ThreadUsage used = bench::ThreadUsage::now() - before;
         busiest = std::max(busiest, used.cpuMs);
-        if (block > longest) {
-            longest = block;
+        longestOwn = std::max(longestOwn, blocks.longestOwnMs);
+        if (blocks.longestMs > longest) {
+            longest = blocks.longestMs;
             preemptedAtLongest = static_cast<double>(used.preempted);
         }
     }
     engine.setSearch(QString());
     state.counters["maxBlockMs"] = longest;
+    state.counters["maxOwnBlockMs"] = longestOwn;
     state.counters["maxCpuMs"] = busiest;
     state.counters["preempted"] = preemptedAtLongest;
 }
@@ -378,10 +386,30 @@ double peakResidentMegabytes() {
     return 0;
 }
 
-void reportMemory(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(reportEngine().salesTotalAmount());
+// The peak is the process's, from here on: what the floors before held (a year of orders as plain
+// strings) is given back first, and the peak mark is set to what the process holds now.
+void restartPeakMemory() {
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
     }
+}
+
+// The process's peak memory while the engine makes each report of a year again (a new period each),
+// keeping them as the window does.
+void reportMemory(benchmark::State& state) {
+    ReportsProvider& engine = reportEngine();
+    restartPeakMemory();
+    const double before = peakResidentMegabytes();
+    for (auto _ : state) {
+        for (const ReportType type : {ReportType::sales, ReportType::profitLoss, ReportType::invoice,
+                                      ReportType::dailySales, ReportType::customers}) {
+            engine.setDateRange(reportPeriod(365, ++reportShift % 60));
+            QCoro::waitFor(engine.prepare(type));
+        }
+    }
+    state.counters["startRssMB"] = before;
     state.counters["peakRssMB"] = peakResidentMegabytes();
 }
 
@@ -436,7 +464,7 @@ BENCHMARK_CAPTURE(reportStore, customersMonth, ReportType::customers, reportMont
 BENCHMARK_CAPTURE(customersRaw, month, reportMonth)
     ->Name("CustomersMonth/raw")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(reportMemory)->Name("ReportEngineMemory")->Iterations(1);
+BENCHMARK(reportMemory)->Name("ReportEngineMemory")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(invoiceSearchKeystroke)->Name("InvoiceYearSearchKeystroke")->Unit(benchmark::kMillisecond);
 BENCHMARK(orderInsertAlone)->Name("OrderInsertAlone")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(orderInsertDuringReport)

@@ -704,18 +704,14 @@ LocalReportService::Invoices LocalReportService::invoices(SQLite::Database& db, 
                        Invoices::Entry entry;
                        entry.date = times.msecsOfUtf8(canonical.data(), static_cast<qsizetype>(canonical.size())).value_or(0);
                        entry.amount = moneyOfColumn(row, 4);
-                       const std::string_view number = textOfColumn(row, 2);
-                       entry.numberAt = static_cast<quint32>(invoices.numbers.size());
-                       invoices.numbers.append(QString::fromUtf8(number.data(), static_cast<qsizetype>(number.size())));
-                       entry.numberSize = static_cast<quint32>(invoices.numbers.size()) - entry.numberAt;
                        entry.customer = customers.of(textOfColumn(row, 3), row.type(3) == SQLITE_NULL,
                                                      QStringLiteral("Walk in Customer"));
-                       entry.payment = payments.of(textOfColumn(row, 5), false, QString());
-                       entry.status = statuses.of(textOfColumn(row, 6), row.type(6) == SQLITE_NULL,
-                                                  QStringLiteral("pending"));
-                       invoices.entries.push_back(entry);
+                       entry.kind =
+                           invoices.kindOf({payments.of(textOfColumn(row, 5), false, QString()),
+                                            statuses.of(textOfColumn(row, 6), row.type(6) == SQLITE_NULL,
+                                                        QStringLiteral("pending"))});
+                       invoices.append(entry, textOfColumn(row, 2));
                    });
-    // Newest first.
-    std::reverse(invoices.entries.begin(), invoices.entries.end());
+    // Read oldest first; the list answers newest first.
     return invoices;
 }

@@ -2,6 +2,7 @@
 
 #include "core/values/date_range.h"
 #include "core/values/money.h"
+#include "services/invoice_list.h"
 
 #include <QList>
 #include <QString>
@@ -136,27 +137,7 @@ public:
     static QList<DayTotal> dayTotals(SQLite::Database& db, const std::optional<DateRange>& period,
                                      const StopFlag& stop = {});
 
-    // One entry per order of the period, newest first (by time, then by id), kept compact: a year of
-    // a busy shop is a million of them. The texts that repeat (customers, payment methods, statuses)
-    // are kept once each.
-    struct Invoices {
-        struct Entry {
-            qint64 date = 0;
-            Money amount;
-            quint32 numberAt = 0;
-            quint32 numberSize = 0;
-            quint32 customer = 0;
-            quint32 payment = 0;
-            quint32 status = 0;
-        };
-        QString numbers; // every order number, one after the other
-        std::vector<Entry> entries;
-        QStringList customers;
-        QStringList payments;
-        QStringList statuses;
-        QStringView numberOf(const Entry& entry) const {
-            return QStringView(numbers).mid(entry.numberAt, entry.numberSize);
-        }
-    };
+    // The orders of the period, newest first (by time, then by id), kept compact.
+    using Invoices = InvoiceList;
     static Invoices invoices(SQLite::Database& db, const std::optional<DateRange>& period, const StopFlag& stop = {});
 };

@@ -444,6 +444,96 @@ private slots:
                               QStringLiteral("INV-1")}));
     }
 
+    // The invoice rows are kept as numbers and indexes, their texts made when shown: the search finds
+    // an order by its number, its customer or its status, letter case aside, whatever the alphabet,
+    // and the sorts and the exported texts are those of the texts as stored.
+    void invoiceSearchAndSort_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("sortKey");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("numbers");
+        const auto numbers = [](std::initializer_list<const char16_t*> texts) {
+            QStringList list;
+            for (const char16_t* text : texts) {
+                list << QString::fromUtf16(text);
+            }
+            return list;
+        };
+        QTest::newRow("number, other case") << "INV-2"
+                                            << "" << false << numbers({u"inv-20"});
+        QTest::newRow("number, accented letter") << "ür"
+                                                 << "" << false << numbers({u"FAKTÜR-7"});
+        QTest::newRow("number, outside the basic plane") << "😀"
+                                                         << "" << false << numbers({u"INV-😀"});
+        QTest::newRow("customer") << "ZOË"
+                                  << "" << false << numbers({u"FAKTÜR-7"});
+        QTest::newRow("customer without a name") << "walk"
+                                                 << "" << false << numbers({u"INV-1"});
+        QTest::newRow("status, searched") << "pEnd"
+                                          << "" << false << numbers({u"FAKTÜR-7"});
+        QTest::newRow("payment is not searched") << "card"
+                                                 << "" << false << QStringList();
+        QTest::newRow("number, by UTF-16 code units")
+            << ""
+            << "invoiceNo" << false << numbers({u"FAKTÜR-7", u"INV-1", u"inv-20", u"INV-😀", u"INV-﹏"});
+        QTest::newRow("payment, down")
+            << ""
+            << "payment" << true << numbers({u"FAKTÜR-7", u"INV-😀", u"INV-1", u"INV-﹏", u"inv-20"});
+        QTest::newRow("status, sorted")
+            << ""
+            << "status" << false << numbers({u"INV-😀", u"inv-20", u"INV-1", u"INV-﹏", u"FAKTÜR-7"});
+        QTest::newRow("searched, by amount down")
+            << "inv"
+            << "amount" << true << numbers({u"INV-😀", u"inv-20", u"INV-1", u"INV-﹏"});
+    }
+
+    void invoiceSearchAndSort() {
+        QFETCH(QString, search);
+        QFETCH(QString, sortKey);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, numbers);
+        QMap<QString, QStringList> exported;
+        const auto order = [&exported](const QString& number, int day, double amount, const QString& payment,
+                                       const QString& status, const std::optional<QString>& name) {
+            const QString when = QStringLiteral("2025-03-%1T10:00:00.000").arg(day, 2, 10, QLatin1Char('0'));
+            ReportOrder made{number, when, {item(QStringLiteral("Tea"), 1, amount)}, amount};
+            made.paymentMethod = payment;
+            made.status = status;
+            made.customerName = name;
+            storeReportOrder(made);
+            exported.insert(number, {number, name.value_or(QStringLiteral("Walk in Customer")),
+                                     QStringLiteral("%1 Mar 2025").arg(day, 2, 10, QLatin1Char('0')),
+                                     ReportsProvider::money(Money::fromMinorUnits(qRound64(amount * 100))),
+                                     payment, status});
+        };
+        order(QStringLiteral("INV-1"), 1, 10, QStringLiteral("Cash"), QStringLiteral("completed"),
+              std::nullopt);
+        order(QStringLiteral("inv-20"), 2, 20, QStringLiteral("Card"), QStringLiteral("Completed"),
+              QStringLiteral("Sana"));
+        order(QStringLiteral("FAKTÜR-7"), 3, 40, QStringLiteral("JazzCash"), QStringLiteral("Pending"),
+              QStringLiteral("Zoë"));
+        order(QStringLiteral("INV-😀"), 4, 80, QStringLiteral("cash"), QStringLiteral("cancelled"),
+              QStringLiteral("Omar"));
+        order(QStringLiteral("INV-﹏"), 5, 5, QStringLiteral("Card"), QStringLiteral("paid"),
+              QStringLiteral("sana"));
+
+        ReportsProvider& reports = ready(ReportType::invoice);
+        reports.setSearch(search);
+        if (!sortKey.isEmpty()) {
+            reports.setSort(sortKey);
+            if (descending) {
+                reports.setSort(sortKey);
+            }
+        }
+        settle(ReportType::invoice);
+        QList<QStringList> rows;
+        for (const QString& number : numbers) {
+            rows << exported.value(number);
+        }
+        QCOMPARE(shownTexts(reports, ReportType::invoice), rows);
+        QCOMPARE(reports.invoiceTotalCount(), 5);
+    }
+
     void profitLossRows() {
         storeReportProduct(QStringLiteral("Cola"), QStringLiteral("C"), QStringLiteral("Drinks"),
                            QStringLiteral("B"), 2, 10);

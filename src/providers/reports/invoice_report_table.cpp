@@ -9,35 +9,41 @@
 
 std::shared_ptr<const InvoiceReportTable> InvoiceReportTable::build(LocalReportService::Invoices invoices) {
     auto table = std::make_shared<InvoiceReportTable>();
-    std::vector<bool> paidStatus;
-    for (const QString& status : invoices.statuses) {
-        paidStatus.push_back(status.toLower() == QLatin1String("completed"));
+    std::vector<bool> paidKind;
+    for (const LocalReportService::Invoices::Kind& kind : invoices.kinds) {
+        paidKind.push_back(invoices.statuses.at(kind.status).toLower() == QLatin1String("completed"));
     }
-    for (const LocalReportService::Invoices::Entry& entry : invoices.entries) {
+    for (size_t place = 0; place < invoices.size(); ++place) {
+        const LocalReportService::Invoices::Entry& entry = invoices.at(place);
         ++table->totalCount;
-        if (paidStatus[entry.status]) {
+        if (paidKind[entry.kind]) {
             table->totalPaid += entry.amount;
         } else {
             table->outstanding += entry.amount;
         }
     }
     table->_customerRanks = ranksOf(invoices.customers);
-    table->_paymentRanks = ranksOf(invoices.payments);
-    table->_statusRanks = ranksOf(invoices.statuses);
+    const std::vector<qint32> paymentRanks = ranksOf(invoices.payments);
+    const std::vector<qint32> statusRanks = ranksOf(invoices.statuses);
+    for (const LocalReportService::Invoices::Kind& kind : invoices.kinds) {
+        table->_paymentRanks.push_back(paymentRanks[kind.payment]);
+        table->_statusRanks.push_back(statusRanks[kind.status]);
+    }
     table->_invoices = std::move(invoices);
     return table;
 }
 
 InvoiceRow InvoiceReportTable::row(qint32 index) const {
-    const LocalReportService::Invoices::Entry& e = entry(index);
+    const auto place = static_cast<size_t>(index);
+    const LocalReportService::Invoices::Entry& e = _invoices.at(place);
     InvoiceRow row;
-    row.invoiceNo = _invoices.numberOf(e).toString();
-    row.customer = _invoices.customers.at(e.customer);
+    row.invoiceNo = _invoices.numberTextOf(place);
+    row.customer = _invoices.customerOf(place);
     row.date = e.date;
     row.dateLabel = ReportText::rowDate(QDateTime::fromMSecsSinceEpoch(e.date));
     row.amount = e.amount;
-    row.payment = _invoices.payments.at(e.payment);
-    row.status = _invoices.statuses.at(e.status);
+    row.payment = _invoices.paymentOf(place);
+    row.status = _invoices.statusOf(place);
     return row;
 }
 
@@ -83,17 +89,18 @@ ReportTable::Less InvoiceReportTable::ascending(const QString& key) const {
     };
     if (key == QLatin1String("invoiceNo")) {
         return [this](qint32 a, qint32 b) {
-            return compareReportTexts(_invoices.numberOf(entry(a)), _invoices.numberOf(entry(b))) < 0;
+            return compareReportUtf8(_invoices.numberOf(static_cast<size_t>(a)),
+                                     _invoices.numberOf(static_cast<size_t>(b))) < 0;
         };
     }
     if (key == QLatin1String("customer")) {
         return byRank(_customerRanks, &Entry::customer);
     }
     if (key == QLatin1String("payment")) {
-        return byRank(_paymentRanks, &Entry::payment);
+        return byRank(_paymentRanks, &Entry::kind);
     }
     if (key == QLatin1String("status")) {
-        return byRank(_statusRanks, &Entry::status);
+        return byRank(_statusRanks, &Entry::kind);
     }
     if (key == QLatin1String("date")) {
         return [this](qint32 a, qint32 b) { return entry(a).date < entry(b).date; };
@@ -106,8 +113,8 @@ ReportTable::Less InvoiceReportTable::ascending(const QString& key) const {
         auto labelRank = std::make_shared<QHash<qint64, qint32>>();
         QStringList labels;
         QList<qint64> days;
-        for (const Entry& e : _invoices.entries) {
-            const qint64 day = QDateTime::fromMSecsSinceEpoch(e.date).date().toJulianDay();
+        for (size_t place = 0; place < _invoices.size(); ++place) {
+            const qint64 day = QDateTime::fromMSecsSinceEpoch(_invoices.at(place).date).date().toJulianDay();
             if (!labelRank->contains(day)) {
                 labelRank->insert(day, 0);
                 days.append(day);
@@ -133,9 +140,14 @@ ReportTable::Keep InvoiceReportTable::keeps(const ReportFilter& filter) const {
         return [](qint32) { return true; };
     }
     auto customers = std::make_shared<std::vector<bool>>(matchesOf(_invoices.customers, filter.search));
-    auto statuses = std::make_shared<std::vector<bool>>(matchesOf(_invoices.statuses, filter.search));
-    return [this, customers, statuses, search = filter.search](qint32 index) {
+    const std::vector<bool> statuses = matchesOf(_invoices.statuses, filter.search);
+    auto kinds = std::make_shared<std::vector<bool>>();
+    for (const LocalReportService::Invoices::Kind& kind : _invoices.kinds) {
+        kinds->push_back(statuses[kind.status]);
+    }
+    return [this, customers, kinds, search = filter.search](qint32 index) {
         const LocalReportService::Invoices::Entry& e = entry(index);
-        return (*customers)[e.customer] || (*statuses)[e.status] || search.in(_invoices.numberOf(e));
+        return (*customers)[e.customer] || (*kinds)[e.kind] ||
+               search.inUtf8(_invoices.numberOf(static_cast<size_t>(index)));
     };
 }
