@@ -81,14 +81,14 @@ Purchase benchBill(int lines, int quantity) {
     purchase.createdOn = purchase.purchaseDate;
     purchase.status = QStringLiteral("Received");
     purchase.paymentStatus = QStringLiteral("Unpaid");
-    double total = 0;
+    Money total;
     for (int n = 1; n <= lines; ++n) {
         PurchaseItem item;
         item.productId = n;
         item.productName = QStringLiteral("Product %1").arg(n);
         item.quantity = quantity;
-        item.purchasePrice = item.unitCost = 12.5;
-        item.totalCost = 12.5 * quantity;
+        item.purchasePrice = item.unitCost = Money::fromDouble(12.5);
+        item.totalCost = item.unitCost.times(static_cast<qint64>(quantity));
         total += item.totalCost;
         purchase.items.append(item);
     }
@@ -270,9 +270,9 @@ int64_t saveRaw(SQLite::Database& db, RawSave& statements, const Purchase& bill)
     head.bind(1, static_cast<int64_t>(bill.supplierId));
     head.bind(2, supplier);
     head.bind(3, when);
-    head.bind(4, static_cast<double>(bill.subtotal));
-    head.bind(5, static_cast<double>(bill.totalAmount));
-    head.bind(6, static_cast<double>(bill.dueAmount));
+    head.bind(4, bill.subtotal.toDouble());
+    head.bind(5, bill.totalAmount.toDouble());
+    head.bind(6, bill.dueAmount.toDouble());
     head.bind(7, when);
     head.step();
     head.reset();
@@ -283,9 +283,9 @@ int64_t saveRaw(SQLite::Database& db, RawSave& statements, const Purchase& bill)
         line.bind(2, static_cast<int64_t>(item.productId));
         line.bind(3, name);
         line.bind(4, static_cast<int64_t>(item.quantity));
-        line.bind(5, static_cast<double>(item.purchasePrice));
-        line.bind(6, static_cast<double>(item.unitCost));
-        line.bind(7, static_cast<double>(item.totalCost));
+        line.bind(5, item.purchasePrice.toDouble());
+        line.bind(6, item.unitCost.toDouble());
+        line.bind(7, item.totalCost.toDouble());
         line.step();
         line.reset();
         stock.bind(1, static_cast<int64_t>(item.quantity));
@@ -324,7 +324,7 @@ void editFiftyStore(benchmark::State& state) {
         ++quantity;
         for (PurchaseItem& item : bill.items) {
             item.quantity = quantity;
-            item.totalCost = item.unitCost * quantity;
+            item.totalCost = item.unitCost.times(static_cast<qint64>(quantity));
         }
         store.updatePurchaseWithItems(bill);
     }
@@ -378,9 +378,9 @@ void editFiftyRaw(benchmark::State& state) {
             line.bind(2, static_cast<int64_t>(item.productId));
             line.bind(3, name);
             line.bind(4, static_cast<int64_t>(quantity));
-            line.bind(5, static_cast<double>(item.purchasePrice));
-            line.bind(6, static_cast<double>(item.unitCost));
-            line.bind(7, static_cast<double>(item.unitCost * quantity));
+            line.bind(5, item.purchasePrice.toDouble());
+            line.bind(6, item.unitCost.toDouble());
+            line.bind(7, item.unitCost.times(static_cast<qint64>(quantity)).toDouble());
             line.step();
             line.reset();
             const int64_t change = quantity - before[item.productId];

@@ -1,5 +1,5 @@
 #include "models/cart_item.h"
 
 Money CartItem::grossPrice() const {
-    return customPrice.value_or(Money::fromDouble(product.salePrice)).times(quantity);
+    return customPrice.value_or(product.salePrice).times(quantity);
 }

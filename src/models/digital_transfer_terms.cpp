@@ -14,9 +14,8 @@ DigitalTransferTerms DigitalTransferTerms::unitOf(const CartItem& line) {
     DigitalTransferTerms terms;
     terms.type = line.digitalTxType.value_or(QString());
     terms.fee = line.fee.value_or(Money());
-    terms.amount = line.transferAmount
-                       ? *line.transferAmount
-                       : line.customPrice.value_or(Money::fromDouble(line.product.salePrice)) - terms.fee;
+    terms.amount = line.transferAmount ? *line.transferAmount
+                                       : line.customPrice.value_or(line.product.salePrice) - terms.fee;
     terms.feePaymentMethod = line.feePaymentMethod.value_or(QString::fromLatin1(viaCash));
     return terms;
 }
@@ -38,7 +37,7 @@ void DigitalTransferTerms::settleLine(CartItem& line) {
         line.transferAmount = unit.amount;
         line.customPrice.reset();
     }
-    line.product.salePrice = unit.charged().toDouble();
+    line.product.salePrice = unit.charged();
 }
 
 bool DigitalTransferTerms::feeReachesAccount() const {

@@ -6,11 +6,11 @@
 #include "core/values/value_reader.h"
 #include "core/values/value_source.h"
 
-double Product::finalMargin() const {
+Money Product::finalMargin() const {
     if (margin) {
         return *margin;
     }
-    return (Money::fromDouble(salePrice) - Money::fromDouble(purchasePrice)).toDouble();
+    return salePrice - purchasePrice;
 }
 
 const QStringList& Product::columnNames() {
@@ -47,14 +47,14 @@ QVariantList Product::rowValues() const {
             sku,
             category,
             brand,
-            purchasePrice,
-            salePrice,
-            finalMargin(),
+            purchasePrice.toDouble(),
+            salePrice.toDouble(),
+            finalMargin().toDouble(),
             unit,
             QVariant::fromValue<qlonglong>(quantity),
             createdBy,
             description.value_or(QString()),
-            discountValue.value_or(0.0),
+            discountValue.value_or(Money()).toDouble(),
             QVariant::fromValue<qlonglong>(quantityAlert),
             productType,
             QVariant::fromValue<qlonglong>(status),
@@ -87,6 +87,15 @@ QString productOptionalText(const ValueSource& source, const QString& key) {
     }
     return text;
 }
+
+Money productAmount(const ValueSource& source, const QString& key) {
+    return Money::fromDouble(ValueReader::lenientDouble(source, key));
+}
+
+std::optional<Money> productOptionalAmount(const ValueSource& source, const QString& key) {
+    const std::optional<double> amount = ValueReader::lenientOptionalDouble(source, key);
+    return amount ? std::optional<Money>(Money::fromDouble(*amount)) : std::nullopt;
+}
 } // namespace
 
 Product Product::fromSource(const ValueSource& source) {
@@ -97,18 +106,18 @@ Product Product::fromSource(const ValueSource& source) {
     product.sku = ValueReader::text(source, QStringLiteral("sku"));
     product.category = productOptionalText(source, QStringLiteral("category"));
     product.brand = productOptionalText(source, QStringLiteral("brand"));
-    product.purchasePrice = ValueReader::lenientDouble(source, QStringLiteral("purchasePrice"));
-    product.salePrice = ValueReader::lenientDouble(source, QStringLiteral("salePrice"));
-    if (Money::fromDouble(product.salePrice).isZero()) {
+    product.purchasePrice = productAmount(source, QStringLiteral("purchasePrice"));
+    product.salePrice = productAmount(source, QStringLiteral("salePrice"));
+    if (product.salePrice.isZero()) {
         // Server objects carry the selling price under "price".
-        product.salePrice = ValueReader::lenientDouble(source, QStringLiteral("price"));
+        product.salePrice = productAmount(source, QStringLiteral("price"));
     }
-    product.margin = ValueReader::lenientOptionalDouble(source, QStringLiteral("margin"));
+    product.margin = productOptionalAmount(source, QStringLiteral("margin"));
     product.unit = productOptionalText(source, QStringLiteral("unit"));
     product.quantity = ValueReader::lenientInt(source, QStringLiteral("quantity"));
     product.createdBy = ValueReader::text(source, QStringLiteral("createdBy"));
     product.description = ValueReader::optionalText(source, QStringLiteral("description"));
-    product.discountValue = ValueReader::lenientOptionalDouble(source, QStringLiteral("discountValue"));
+    product.discountValue = productOptionalAmount(source, QStringLiteral("discountValue"));
     product.quantityAlert = ValueReader::lenientInt(source, QStringLiteral("quantityAlert"));
     product.productType = ValueReader::text(source, QStringLiteral("productType"), QStringLiteral("product"));
     product.status = ValueReader::lenientInt(source, QStringLiteral("status"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/values/money.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -18,14 +20,14 @@ struct Product {
     QString sku;
     QString category;
     QString brand;
-    double purchasePrice = 0;
-    double salePrice = 0;
-    std::optional<double> margin;
+    Money purchasePrice;
+    Money salePrice;
+    std::optional<Money> margin;
     QString unit;
     qint64 quantity = 0;
     QString createdBy;
     std::optional<QString> description;
-    std::optional<double> discountValue;
+    std::optional<Money> discountValue;
     qint64 quantityAlert = 0;
     QString productType = QStringLiteral("product");
     qint64 status = 1;
@@ -36,9 +38,10 @@ struct Product {
     qint64 isSynced = 0;
 
     // The margin entered by the user, or the sale price less the purchase price.
-    double finalMargin() const;
+    Money finalMargin() const;
 
-    // The row: margin always written (finalMargin), no description as "", no discount as 0.
+    // The row: amounts as REAL numbers, margin always written (finalMargin), no description as "", no
+    // discount as 0.
     QVariantMap toMap() const;
     // The same row as values in the order of the table's columns (columnNames()).
     QVariantList rowValues() const;

@@ -32,19 +32,21 @@ Purchase Purchase::fromMap(const QVariantMap& map) {
         ValueReader::dateTimeTextOrNow(map.value(QStringLiteral("purchaseDate")), QStringLiteral("purchaseDate"));
     purchase.reference =
         ValueReader::text(map.value(QStringLiteral("reference")), QStringLiteral("reference"));
-    purchase.orderTax = ValueReader::strictDoubleOrZero(map, QStringLiteral("orderTax"));
-    purchase.discount = ValueReader::strictDoubleOrZero(map, QStringLiteral("discount"));
-    purchase.shipping = ValueReader::strictDoubleOrZero(map, QStringLiteral("shipping"));
+    purchase.orderTax = Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("orderTax")));
+    purchase.discount = Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("discount")));
+    purchase.shipping = Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("shipping")));
     purchase.status = ValueReader::text(map.value(QStringLiteral("status")), QStringLiteral("status"),
                                         QStringLiteral("Pending"));
     purchase.paymentStatus = ValueReader::text(map.value(QStringLiteral("paymentStatus")),
                                                QStringLiteral("paymentStatus"), QStringLiteral("Unpaid"));
     purchase.description =
         ValueReader::optionalText(map.value(QStringLiteral("description")), QStringLiteral("description"));
-    purchase.subtotal = ValueReader::strictDoubleOrZero(map, QStringLiteral("subtotal"));
-    purchase.totalAmount = ValueReader::strictDoubleOrZero(map, QStringLiteral("totalAmount"));
-    purchase.paidAmount = ValueReader::strictDoubleOrZero(map, QStringLiteral("paidAmount"));
-    purchase.dueAmount = ValueReader::strictDoubleOrZero(map, QStringLiteral("dueAmount"));
+    purchase.subtotal = Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("subtotal")));
+    purchase.totalAmount =
+        Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("totalAmount")));
+    purchase.paidAmount =
+        Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("paidAmount")));
+    purchase.dueAmount = Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("dueAmount")));
     // Only the integer 1 is true; a missing flag counts as 0.
     const QVariant flag = map.value(QStringLiteral("status_"));
     purchase.status_ = flag.typeId() != QMetaType::Bool && ValueReader::flag(flag);
@@ -65,16 +67,16 @@ QVariantMap Purchase::toMap() const {
                        {QStringLiteral("purchaseDate"), purchaseMomentText(purchaseDate)},
                        // No reference is NULL, so that any number of purchases may have none.
                        {QStringLiteral("reference"), reference.isEmpty() ? QVariant() : QVariant(reference)},
-                       {QStringLiteral("orderTax"), orderTax},
-                       {QStringLiteral("discount"), discount},
-                       {QStringLiteral("shipping"), shipping},
+                       {QStringLiteral("orderTax"), orderTax.toDouble()},
+                       {QStringLiteral("discount"), discount.toDouble()},
+                       {QStringLiteral("shipping"), shipping.toDouble()},
                        {QStringLiteral("status"), status},
                        {QStringLiteral("paymentStatus"), paymentStatus},
                        {QStringLiteral("description"), RowValues::orNull(description)},
-                       {QStringLiteral("subtotal"), subtotal},
-                       {QStringLiteral("totalAmount"), totalAmount},
-                       {QStringLiteral("paidAmount"), paidAmount},
-                       {QStringLiteral("dueAmount"), dueAmount},
+                       {QStringLiteral("subtotal"), subtotal.toDouble()},
+                       {QStringLiteral("totalAmount"), totalAmount.toDouble()},
+                       {QStringLiteral("paidAmount"), paidAmount.toDouble()},
+                       {QStringLiteral("dueAmount"), dueAmount.toDouble()},
                        {QStringLiteral("status_"), status_ ? 1 : 0},
                        {QStringLiteral("createdOn"), purchaseMomentText(createdOn)},
                        {QStringLiteral("isSynced"), isSynced}};
@@ -89,16 +91,16 @@ QJsonObject Purchase::toJson() const {
                        {QStringLiteral("supplierName"), supplierName},
                        {QStringLiteral("purchaseDate"), purchaseMomentText(purchaseDate)},
                        {QStringLiteral("reference"), reference},
-                       {QStringLiteral("orderTax"), orderTax},
-                       {QStringLiteral("discount"), discount},
-                       {QStringLiteral("shipping"), shipping},
+                       {QStringLiteral("orderTax"), orderTax.toDouble()},
+                       {QStringLiteral("discount"), discount.toDouble()},
+                       {QStringLiteral("shipping"), shipping.toDouble()},
                        {QStringLiteral("status"), status},
                        {QStringLiteral("paymentStatus"), paymentStatus},
                        {QStringLiteral("description"), RowValues::jsonOrNull(description)},
-                       {QStringLiteral("subtotal"), subtotal},
-                       {QStringLiteral("totalAmount"), totalAmount},
-                       {QStringLiteral("paidAmount"), paidAmount},
-                       {QStringLiteral("dueAmount"), dueAmount},
+                       {QStringLiteral("subtotal"), subtotal.toDouble()},
+                       {QStringLiteral("totalAmount"), totalAmount.toDouble()},
+                       {QStringLiteral("paidAmount"), paidAmount.toDouble()},
+                       {QStringLiteral("dueAmount"), dueAmount.toDouble()},
                        {QStringLiteral("status_"), status_ ? 1 : 0},
                        {QStringLiteral("items"), lines}};
 }
@@ -141,11 +143,11 @@ QString Purchase::referenceFor(qint64 number) {
     return QStringLiteral("PUR-") + QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0'));
 }
 
-QString Purchase::paymentStatusFor(double paidAmount, double dueAmount) {
-    if (!Money::fromDouble(dueAmount).isPositive()) {
+QString Purchase::paymentStatusFor(Money paidAmount, Money dueAmount) {
+    if (!dueAmount.isPositive()) {
         return QStringLiteral("Paid");
     }
-    return Money::fromDouble(paidAmount).isPositive() ? QStringLiteral("Partial") : QStringLiteral("Unpaid");
+    return paidAmount.isPositive() ? QStringLiteral("Partial") : QStringLiteral("Unpaid");
 }
 
 Purchase Purchase::fromServerJson(const QJsonObject& object) {

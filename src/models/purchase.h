@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/money.h"
 #include "models/purchase_item.h"
 
 #include <QDate>
@@ -26,16 +27,16 @@ struct Purchase {
     QString purchaseDate;
     QString reference; // empty when the bill has none (NULL in the row)
     QList<PurchaseItem> items;
-    double orderTax = 0;
-    double discount = 0;
-    double shipping = 0;
+    Money orderTax;
+    Money discount;
+    Money shipping;
     QString status = QStringLiteral("Pending");
     QString paymentStatus = QStringLiteral("Unpaid");
     std::optional<QString> description;
-    double subtotal = 0;
-    double totalAmount = 0;
-    double paidAmount = 0;
-    double dueAmount = 0;
+    Money subtotal;
+    Money totalAmount;
+    Money paidAmount;
+    Money dueAmount;
     bool status_ = true;
     QString createdOn;
     int isSynced = 0;
@@ -45,7 +46,7 @@ struct Purchase {
     // Reads one purchase of the server's list as fromMap does, the server's "id" as the server id
     // (ServerId); the purchase counts as synced. Its supplier is named by the server's id.
     static Purchase fromServerJson(const QJsonObject& object);
-    // The row, without the lines.
+    // The row, without the lines; amounts as REAL numbers.
     QVariantMap toMap() const;
     // The server body, lines included.
     QJsonObject toJson() const;
@@ -68,5 +69,5 @@ struct Purchase {
     static QString referenceFor(qint64 number);
     // The payment status that the paid and due amounts make: "Paid" when nothing is left due,
     // "Partial" when something was paid, else "Unpaid".
-    static QString paymentStatusFor(double paidAmount, double dueAmount);
+    static QString paymentStatusFor(Money paidAmount, Money dueAmount);
 };

@@ -16,12 +16,13 @@ PurchaseItem PurchaseItem::fromMap(const QVariantMap& map) {
     item.quantity = static_cast<int>(
         ValueReader::strictInt(map.value(QStringLiteral("quantity")), QStringLiteral("quantity"))
             .value_or(0));
-    item.purchasePrice = ValueReader::strictDoubleOrZero(map, QStringLiteral("purchasePrice"));
-    item.discount = ValueReader::strictDoubleOrZero(map, QStringLiteral("discount"));
+    item.purchasePrice =
+        Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("purchasePrice")));
+    item.discount = Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("discount")));
     item.taxPercentage = ValueReader::strictDoubleOrZero(map, QStringLiteral("taxPercentage"));
-    item.taxAmount = ValueReader::strictDoubleOrZero(map, QStringLiteral("taxAmount"));
-    item.unitCost = ValueReader::strictDoubleOrZero(map, QStringLiteral("unitCost"));
-    item.totalCost = ValueReader::strictDoubleOrZero(map, QStringLiteral("totalCost"));
+    item.taxAmount = Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("taxAmount")));
+    item.unitCost = Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("unitCost")));
+    item.totalCost = Money::fromDouble(ValueReader::strictDoubleOrZero(map, QStringLiteral("totalCost")));
     return item;
 }
 
@@ -31,19 +32,22 @@ QVariantMap PurchaseItem::toMap() const {
                        {QStringLiteral("productId"), productId},
                        {QStringLiteral("productName"), productName},
                        {QStringLiteral("quantity"), quantity},
-                       {QStringLiteral("purchasePrice"), purchasePrice},
-                       {QStringLiteral("discount"), discount},
+                       {QStringLiteral("purchasePrice"), purchasePrice.toDouble()},
+                       {QStringLiteral("discount"), discount.toDouble()},
                        {QStringLiteral("taxPercentage"), taxPercentage},
-                       {QStringLiteral("taxAmount"), taxAmount},
-                       {QStringLiteral("unitCost"), unitCost},
-                       {QStringLiteral("totalCost"), totalCost}};
+                       {QStringLiteral("taxAmount"), taxAmount.toDouble()},
+                       {QStringLiteral("unitCost"), unitCost.toDouble()},
+                       {QStringLiteral("totalCost"), totalCost.toDouble()}};
 }
 
 QJsonObject PurchaseItem::toJson() const {
-    return QJsonObject{
-        {QStringLiteral("productId"), productId}, {QStringLiteral("productName"), productName},
-        {QStringLiteral("quantity"), quantity},   {QStringLiteral("purchasePrice"), purchasePrice},
-        {QStringLiteral("discount"), discount},   {QStringLiteral("taxPercentage"), taxPercentage},
-        {QStringLiteral("taxAmount"), taxAmount}, {QStringLiteral("unitCost"), unitCost},
-        {QStringLiteral("totalCost"), totalCost}};
+    return QJsonObject{{QStringLiteral("productId"), productId},
+                       {QStringLiteral("productName"), productName},
+                       {QStringLiteral("quantity"), quantity},
+                       {QStringLiteral("purchasePrice"), purchasePrice.toDouble()},
+                       {QStringLiteral("discount"), discount.toDouble()},
+                       {QStringLiteral("taxPercentage"), taxPercentage},
+                       {QStringLiteral("taxAmount"), taxAmount.toDouble()},
+                       {QStringLiteral("unitCost"), unitCost.toDouble()},
+                       {QStringLiteral("totalCost"), totalCost.toDouble()}};
 }

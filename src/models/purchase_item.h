@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/values/money.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
@@ -12,12 +14,12 @@ struct PurchaseItem {
     qint64 productId = 0;
     QString productName;
     int quantity = 0;
-    double purchasePrice = 0;
-    double discount = 0;
+    Money purchasePrice;
+    Money discount;
     double taxPercentage = 0;
-    double taxAmount = 0;
-    double unitCost = 0;
-    double totalCost = 0;
+    Money taxAmount;
+    Money unitCost;
+    Money totalCost;
 
     static PurchaseItem fromMap(const QVariantMap& map);
     QVariantMap toMap() const;

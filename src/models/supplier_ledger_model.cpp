@@ -36,10 +36,11 @@ QList<LedgerEntry> SupplierLedgerHistory::build(const QList<Purchase>& purchases
     QList<LedgerEntry> lines;
     lines.reserve(purchases.size() + payments.size() + creditNotes.size() + returns.size());
     for (const Purchase& bill : purchases) {
-        lines.append({LedgerEntryKind::purchase, IsoDateTime::parse(bill.purchaseDate).value_or(QDateTime()), QStringLiteral("Purchase ") + bill.reference,
-                      QStringLiteral("Total ") + ledgerAmountText(bill.totalAmount) + QStringLiteral(" · Paid ") +
-                          ledgerAmountText(bill.paidAmount),
-                      Money::fromDouble(bill.totalAmount)});
+        lines.append({LedgerEntryKind::purchase, IsoDateTime::parse(bill.purchaseDate).value_or(QDateTime()),
+                      QStringLiteral("Purchase ") + bill.reference,
+                      QStringLiteral("Total ") + bill.totalAmount.toString() + QStringLiteral(" · Paid ") +
+                          bill.paidAmount.toString(),
+                      bill.totalAmount});
     }
     for (const SupplierPayment& payment : payments) {
         lines.append({LedgerEntryKind::payment, payment.paymentDate,

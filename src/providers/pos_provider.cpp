@@ -231,7 +231,7 @@ void PosProvider::_refreshProducts(const QList<qint64>& ids) {
 // --- The cart -----------------------------------------------------------------------------------
 
 Money PosProvider::unitPrice(const CartItem& item) {
-    return item.customPrice.value_or(Money::fromDouble(item.product.salePrice));
+    return item.customPrice.value_or(item.product.salePrice);
 }
 
 Money PosProvider::lineTotal(const CartItem& item) {
@@ -264,13 +264,13 @@ void PosProvider::addServiceToCart(const ServiceLine& line) {
     product.sku = QStringLiteral("SVC-") + QString::number(QDateTime::currentMSecsSinceEpoch());
     product.category = QStringLiteral("Service");
     product.brand = QStringLiteral("Direct Service");
-    product.purchasePrice = 0;
-    product.salePrice = line.price.toDouble();
+    product.purchasePrice = Money();
+    product.salePrice = line.price;
     product.unit = QStringLiteral("service");
     product.quantity = 999;
     product.createdBy = QStringLiteral("system");
     product.description = line.description;
-    product.discountValue = 0;
+    product.discountValue = Money();
     product.quantityAlert = 0;
     product.productType = QStringLiteral("service");
     product.status = 1;

@@ -36,8 +36,8 @@ ProductFormFields productFormOf(const Product& product, bool create) {
     fields.sku = product.sku;
     fields.category = product.category;
     fields.brand = product.brand;
-    fields.purchasePrice = RemoteProductService::amountText(product.purchasePrice);
-    fields.salePrice = RemoteProductService::amountText(product.salePrice);
+    fields.purchasePrice = RemoteProductService::amountText(product.purchasePrice.toDouble());
+    fields.salePrice = RemoteProductService::amountText(product.salePrice.toDouble());
     fields.unit = product.unit;
     fields.quantity = QString::number(product.quantity);
     fields.quantityAlert = QString::number(product.quantityAlert);
@@ -48,9 +48,10 @@ ProductFormFields productFormOf(const Product& product, bool create) {
     } else {
         fields.status = QString::number(product.status);
     }
-    fields.margin = RemoteProductService::amountText(product.finalMargin());
+    fields.margin = RemoteProductService::amountText(product.finalMargin().toDouble());
     fields.description = product.description.value_or(QString());
-    fields.discountValue = RemoteProductService::amountText(product.discountValue.value_or(0.0));
+    fields.discountValue =
+        RemoteProductService::amountText(product.discountValue.value_or(Money()).toDouble());
     return fields;
 }
 

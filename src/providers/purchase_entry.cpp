@@ -20,9 +20,9 @@ PurchaseItem lineOf(qint64 productId, const QString& name, int quantity, Money p
     line.productId = productId;
     line.productName = name;
     line.quantity = quantity;
-    line.purchasePrice = price.toDouble();
-    line.unitCost = price.toDouble();
-    line.totalCost = price.times(static_cast<qint64>(quantity)).toDouble();
+    line.purchasePrice = price;
+    line.unitCost = price;
+    line.totalCost = price.times(static_cast<qint64>(quantity));
     return line;
 }
 } // namespace
@@ -84,14 +84,14 @@ bool PurchaseEntry::setLineQuantity(qsizetype position, const QString& quantityT
     }
     // As when the same product is added again: the line at its price, without discount or tax.
     PurchaseItem& line = _lines[position];
-    line = lineOf(line.productId, line.productName, quantity, Money::fromDouble(line.purchasePrice));
+    line = lineOf(line.productId, line.productName, quantity, line.purchasePrice);
     return true;
 }
 
 Money PurchaseEntry::subtotal() const {
     Money sum;
     for (const PurchaseItem& line : _lines) {
-        sum += Money::fromDouble(line.totalCost);
+        sum += line.totalCost;
     }
     return sum;
 }
@@ -191,13 +191,13 @@ qint64 PurchaseEntry::save(const Form& form, QList<Supplier>& suppliers) const {
     purchase.supplierName = supplierName;
     purchase.purchaseDate = IsoDateTime::format(parseDate(form.date));
     purchase.reference = referenceOrNull(form.reference);
-    purchase.orderTax = amountOf(form.orderTax).toDouble();
-    purchase.discount = amountOf(form.discount).toDouble();
-    purchase.shipping = amountOf(form.shipping).toDouble();
+    purchase.orderTax = amountOf(form.orderTax);
+    purchase.discount = amountOf(form.discount);
+    purchase.shipping = amountOf(form.shipping);
     purchase.status = form.status.isEmpty() ? QStringLiteral("Pending") : form.status;
     purchase.description = form.description.isEmpty() ? std::nullopt : std::optional<QString>(form.description);
-    purchase.subtotal = subtotal().toDouble();
-    purchase.totalAmount = total(form.orderTax, form.discount, form.shipping).toDouble();
+    purchase.subtotal = subtotal();
+    purchase.totalAmount = total(form.orderTax, form.discount, form.shipping);
     purchase.items = _lines;
     purchase.status_ = true;
     purchase.isSynced = 0;
@@ -210,7 +210,7 @@ qint64 PurchaseEntry::save(const Form& form, QList<Supplier>& suppliers) const {
     purchase.id.reset();
     purchase.serverId.reset();
     purchase.paymentStatus = QStringLiteral("Unpaid");
-    purchase.paidAmount = 0;
+    purchase.paidAmount = Money();
     purchase.dueAmount = purchase.totalAmount;
     purchase.createdOn = IsoDateTime::now();
     LocalProductService::instance().init();

@@ -1,8 +1,9 @@
 #include "providers/sales_dashboard_provider.h"
 
+#include "core/security/token_store.h"
 #include "core/shell/app_error.h"
 #include "core/values/iso_date_time.h"
-#include "core/security/token_store.h"
+#include "core/values/money_text.h"
 #include "core/values/value_reader.h"
 #include "providers/cash_transaction_provider.h"
 #include "services/database/database_reader.h"
@@ -112,7 +113,7 @@ SalesDashboardProvider::CashTotals SalesDashboardProvider::cashTotals(const QLis
 }
 
 QString SalesDashboardProvider::cashText(Money amount) {
-    return QStringLiteral("Rs ") + amount.toString(0);
+    return MoneyText::shown(amount, 0);
 }
 
 QList<CartItem> SalesDashboardProvider::cartItemsOf(const QList<OrderLine>& items, const QDateTime& now) {
@@ -125,7 +126,7 @@ QList<CartItem> SalesDashboardProvider::cartItemsOf(const QList<OrderLine>& item
         Product& product = line.product;
         product.id = stored.productId;
         product.name = stored.productName;
-        product.salePrice = stored.price.toDouble();
+        product.salePrice = stored.price;
         product.quantity = stored.quantity;
         product.productType = stored.type.isEmpty() ? QStringLiteral("product") : stored.type;
         product.status = 1;

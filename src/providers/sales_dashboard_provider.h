@@ -45,7 +45,7 @@ public:
     const QList<Order>& recentOrders() const { return _recentOrders; }
 
     static CashTotals cashTotals(const QList<CashTransaction>& entries);
-    // "Rs " and the amount in whole rupees, halves away from zero: "Rs 151" for 150.5.
+    // The amount in whole rupees with the saved currency, halves away from zero: "Rs 151" for 150.5.
     static QString cashText(Money amount);
     // A stored order's lines as the receipt's cart lines: the product named, at the unit price
     // charged, the quantity sold and the line's own discount (0 when it has none).

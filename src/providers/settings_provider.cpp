@@ -1,9 +1,10 @@
 #include "providers/settings_provider.h"
 
-#include "core/shell/app_error.h"
 #include "core/network/network_helper.h"
-#include "core/shell/preferences.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_error.h"
+#include "core/shell/preferences.h"
+#include "core/values/currency_format.h"
 #include "services/local_settings_service.h"
 #include "services/server_side_services/remote_settings_service.h"
 
@@ -78,7 +79,7 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
                 }
             }
         }
-        _settings = loaded;
+        keepSaved(*loaded);
         _editCopy = *loaded;
         if (!_editCopy.showLogo.has_value()) {
             _editCopy.showLogo = true;
@@ -118,7 +119,7 @@ QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
             co_return false;
         }
         store().insertFullSettings(*fromServer);
-        _settings = fromServer;
+        keepSaved(*fromServer);
         _editCopy = *fromServer;
         emit changed();
         co_return true;
@@ -311,9 +312,15 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     co_return true;
 }
 
+void SettingsProvider::keepSaved(const Settings& saved) {
+    _settings = saved;
+    // Every amount written for people from now on carries the saved currency.
+    CurrencyFormat::setSaved(CurrencyFormat::fromWords(saved.currency, saved.currencyPosition));
+}
+
 void SettingsProvider::refreshSavedCopy() {
     try {
-        _settings = store().getSettings().value_or(Settings());
+        keepSaved(store().getSettings().value_or(Settings()));
     } catch (const std::exception& error) {
         qWarning().noquote() << "Settings reread failed: " + AppError::messageOf(error);
     }

@@ -100,6 +100,8 @@ private:
                                   std::optional<QString> currentPin);
     // Saves one section, or with none all four in one write, here and then on the server when online.
     QCoro::Task<bool> saveSection(std::optional<Section> section, std::optional<QString> currentPin);
+    // Takes the saved copy, and its currency for every amount shown (CurrencyFormat::saved).
+    void keepSaved(const Settings& saved);
     // Reads the saved copy again from the store (after a save that wrote here but failed later).
     void refreshSavedCopy();
     // Sends the four sections of a row; true only when the server accepted all four.

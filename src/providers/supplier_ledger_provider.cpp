@@ -56,7 +56,7 @@ SupplierLedgerProvider::printPaymentReceipt(SupplierPaymentReceipt receipt) {
 QList<Purchase> SupplierLedgerProvider::outstandingPurchases() const {
     QList<Purchase> outstanding;
     for (const Purchase& bill : _purchases) {
-        if (Money::fromDouble(bill.dueAmount).isPositive()) {
+        if (bill.dueAmount.isPositive()) {
             outstanding.append(bill);
         }
     }

@@ -387,11 +387,11 @@ QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
             }
             product.category = columns.textOr(row, QStringLiteral("category"), QStringLiteral("General"));
             product.brand = columns.textOr(row, QStringLiteral("brand"), QStringLiteral("Generic"));
-            product.purchasePrice = purchasePrice->toDouble();
-            product.salePrice = salePrice->toDouble();
+            product.purchasePrice = *purchasePrice;
+            product.salePrice = *salePrice;
             const QString margin = columns.value(row, QStringLiteral("margin"));
-            product.margin =
-                margin.isEmpty() ? (*salePrice - *purchasePrice).toDouble() : csvImportAmount(margin, 0);
+            product.margin = margin.isEmpty() ? *salePrice - *purchasePrice
+                                              : Money::fromDouble(csvImportAmount(margin, 0));
             product.unit = columns.textOr(row, QStringLiteral("unit"), QStringLiteral("Pc"));
             product.quantity = *stock;
             product.createdBy = columns.value(row, QStringLiteral("createdby"), QStringLiteral("admin"));
@@ -399,7 +399,8 @@ QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
             if (!description.isEmpty()) {
                 product.description = description;
             }
-            product.discountValue = csvImportAmount(columns.value(row, QStringLiteral("discountvalue")), 0);
+            product.discountValue =
+                Money::fromDouble(csvImportAmount(columns.value(row, QStringLiteral("discountvalue")), 0));
             product.quantityAlert = parseInt(columns.value(row, QStringLiteral("quantityalert")), 0);
             product.productType =
                 columns.value(row, QStringLiteral("producttype"), QStringLiteral("product"));
@@ -770,14 +771,15 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
                     QList<PurchaseItem> items;
                     for (const PurchaseCsvLine& line : group.lines) {
                         // Each line's total was checked when the row was read.
-                        const Money total = Money::fromDouble(line.price).times(line.quantity);
+                        const Money price = Money::fromDouble(line.price);
+                        const Money total = price.times(line.quantity);
                         PurchaseItem item;
                         item.productId = line.productId;
                         item.productName = line.productName;
                         item.quantity = static_cast<int>(line.quantity);
-                        item.purchasePrice = line.price;
-                        item.unitCost = line.price;
-                        item.totalCost = total.toDouble();
+                        item.purchasePrice = price;
+                        item.unitCost = price;
+                        item.totalCost = total;
                         items.append(item);
                         const std::optional<Money> grown = purchaseCsvSum(sum, total);
                         if (!grown) {
@@ -785,10 +787,10 @@ QCoro::Task<CsvImportResult> CsvImportService::importPurchasesToDB(QList<Purchas
                         }
                         sum = *grown;
                     }
-                    purchase.subtotal = sum.toDouble();
-                    purchase.totalAmount = sum.toDouble();
-                    purchase.dueAmount = sum.toDouble();
-                    purchase.paidAmount = 0;
+                    purchase.subtotal = sum;
+                    purchase.totalAmount = sum;
+                    purchase.dueAmount = sum;
+                    purchase.paidAmount = Money();
                     purchase.status_ = true;
                     purchase.createdOn = IsoDateTime::now();
                     purchase.isSynced = 0;

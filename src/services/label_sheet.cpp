@@ -92,7 +92,7 @@ public:
             card.nameHeight = textHeight(_name, card.name);
         }
         if (options.showPrice) {
-            card.price = fitted(_price, MoneyText::rupees(row.price), 1);
+            card.price = fitted(_price, MoneyText::shown(row.price), 1);
             card.priceHeight = textHeight(_price, card.price);
         }
         card.symbolHeight = card.symbol.type() == BarcodeSymbol::Type::qrCode ? sheetQrSide : sheetBarsHeight;

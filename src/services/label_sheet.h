@@ -23,7 +23,7 @@ struct LabelSheetOptions {
 // to the 14,400 pt a PDF page may measure. Units are points (1/72 inch).
 //
 // A card, centred, top to bottom: the company (bold 8 pt, one line), the product name (bold 9 pt,
-// wrapped on up to two lines), the price ("Rs " and two decimals, 8 pt), 6 pt, the symbol (a 60 pt QR
+// wrapped on up to two lines), the price (MoneyText, 8 pt), 6 pt, the symbol (a 60 pt QR
 // code, or bars 40 pt high across the card), 4 pt, "SKU: " and the SKU (bold 7 pt, 1 pt letter
 // spacing, up to two lines); a 1 pt #BDBDBD border with 6 pt inside it. A text longer than its lines
 // is cut and ends in "…", so every card keeps its symbol and SKU line and fits on its page. Writing

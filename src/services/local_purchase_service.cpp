@@ -38,16 +38,16 @@ Purchase readPurchase(ColumnReader& row) {
     purchase.supplierName = row.text(3);
     purchase.purchaseDate = row.momentText(4);
     purchase.reference = row.text(5);
-    purchase.orderTax = row.real(6);
-    purchase.discount = row.real(7);
-    purchase.shipping = row.real(8);
+    purchase.orderTax = row.money(6);
+    purchase.discount = row.money(7);
+    purchase.shipping = row.money(8);
     purchase.status = row.text(9, QStringLiteral("Pending"));
     purchase.paymentStatus = row.text(10, QStringLiteral("Unpaid"));
     purchase.description = row.optionalText(11);
-    purchase.subtotal = row.real(12);
-    purchase.totalAmount = row.real(13);
-    purchase.paidAmount = row.real(14);
-    purchase.dueAmount = row.real(15);
+    purchase.subtotal = row.money(12);
+    purchase.totalAmount = row.money(13);
+    purchase.paidAmount = row.money(14);
+    purchase.dueAmount = row.money(15);
     // Only the integer 1 is true; a missing flag counts as 0.
     purchase.status_ = row.integer(16) == 1;
     purchase.createdOn = row.momentText(17);
@@ -63,12 +63,12 @@ PurchaseItem readLine(ColumnReader& row) {
     item.productId = row.integer(2);
     item.productName = row.text(3);
     item.quantity = static_cast<int>(row.integer(4));
-    item.purchasePrice = row.real(5);
-    item.discount = row.real(6);
+    item.purchasePrice = row.money(5);
+    item.discount = row.money(6);
     item.taxPercentage = row.real(7);
-    item.taxAmount = row.real(8);
-    item.unitCost = row.real(9);
-    item.totalCost = row.real(10);
+    item.taxAmount = row.money(8);
+    item.unitCost = row.money(9);
+    item.totalCost = row.money(10);
     return item;
 }
 
@@ -403,7 +403,7 @@ void LocalPurchaseService::updatePurchaseWithItems(const Purchase& purchase) {
         row.serverId = stored.serverId;
         row.createdOn = stored.createdOn;
         row.paidAmount = stored.paidAmount;
-        row.dueAmount = (Money::fromDouble(row.totalAmount) - Money::fromDouble(stored.paidAmount)).toDouble();
+        row.dueAmount = row.totalAmount - stored.paidAmount;
         row.paymentStatus = Purchase::paymentStatusFor(row.paidAmount, row.dueAmount);
         purchases.updateUnsent(id, row.toMap());
 

@@ -575,10 +575,7 @@ bool ReceiptService::usesThermalLayout(const std::optional<QString>& printerType
 }
 
 QString ReceiptService::formatMoney(Money amount, const Settings& settings) {
-    const bool after =
-        settings.currencyPosition && settings.currencyPosition->toLower().contains(QLatin1String("after"));
-    return MoneyText::of(amount, settings.currency.value_or(QStringLiteral("Rs")),
-                         after ? MoneyText::SymbolPlace::after : MoneyText::SymbolPlace::before);
+    return MoneyText::of(amount, CurrencyFormat::fromWords(settings.currency, settings.currencyPosition));
 }
 
 QString ReceiptService::amountInWords(Money amount) {

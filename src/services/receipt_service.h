@@ -64,7 +64,7 @@ public:
     // "_", the milliseconds and ".pdf" are added.
     static QString cleanFileName(const QString& fileName, qint64 milliseconds);
 
-    // "Rs 12.50", or "12.50 Rs" when the position says "after"; the currency "Rs" when unset. Every
+    // The settings' currency form (CurrencyFormat::fromWords): "Rs 12.50" when unset, "12.50 PKR". Every
     // amount of both layouts is written so, the A4 items table included.
     static QString formatMoney(Money amount, const Settings& settings);
     // The A4 receipt's amount line: "1250 Rupees and 75 Paisa Only", "99 Rupees Only" when there are

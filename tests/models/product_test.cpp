@@ -50,7 +50,7 @@ private slots:
         const Product product = Product::fromMap(fromJson(json.constData()));
         QCOMPARE(product.quantity, quantity);
         QCOMPARE(product.status, status);
-        QCOMPARE(product.salePrice, salePrice);
+        QCOMPARE(product.salePrice, Money::fromDouble(salePrice));
     }
 
     void textsAndOptionals() {
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(product.id, 4);
         QCOMPARE(product.serverId, 90);
         QVERIFY(!product.margin);
-        QCOMPARE(product.discountValue, 0.0); // unreadable text is 0, not none
+        QCOMPARE(product.discountValue, Money()); // unreadable text is 0, not none
         QCOMPARE(product.description, QStringLiteral("Tea"));
         QCOMPARE(product.imagePath, QStringLiteral("/pics/tea.png"));
     }
@@ -119,8 +119,8 @@ private slots:
     void rowMap() {
         Product product;
         product.name = QStringLiteral("Tea");
-        product.purchasePrice = 80;
-        product.salePrice = 100;
+        product.purchasePrice = Money::fromWhole(80);
+        product.salePrice = Money::fromWhole(100);
         product.createdOn = IsoDateTime::format(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)));
         QVariantMap row = product.toMap();
         QCOMPARE(row.value(QStringLiteral("margin")).toDouble(), 20.0); // no margin: sale less purchase
@@ -131,11 +131,11 @@ private slots:
                  QStringLiteral("2026-01-02T03:04:05.006"));
         QCOMPARE(row.size(), 20);
 
-        product.margin = 5;
+        product.margin = Money::fromWhole(5);
         QCOMPARE(product.toMap().value(QStringLiteral("margin")).toDouble(), 5.0);
         const Product back = Product::fromMap(product.toMap());
         QCOMPARE(back.createdOn, product.createdOn);
-        QCOMPARE(back.margin, 5.0);
+        QCOMPARE(back.margin, Money::fromWhole(5));
     }
 
     void cartLineGrossPrice_data() {
@@ -156,7 +156,7 @@ private slots:
         QFETCH(std::optional<Money>, customPrice);
         QFETCH(Money, gross);
         CartItem line;
-        line.product.salePrice = salePrice;
+        line.product.salePrice = Money::fromDouble(salePrice);
         line.quantity = quantity;
         line.customPrice = customPrice;
         line.lineDiscount = Money::fromWhole(5); // not taken off the gross price
@@ -181,10 +181,10 @@ private slots:
         QFETCH(std::optional<double>, margin);
         QFETCH(double, finalMargin);
         Product product;
-        product.purchasePrice = purchasePrice;
-        product.salePrice = salePrice;
-        product.margin = margin;
-        QCOMPARE_EQ(product.finalMargin(), finalMargin);
+        product.purchasePrice = Money::fromDouble(purchasePrice);
+        product.salePrice = Money::fromDouble(salePrice);
+        product.margin = margin ? std::optional<Money>(Money::fromDouble(*margin)) : std::nullopt;
+        QCOMPARE_EQ(product.finalMargin(), Money::fromDouble(finalMargin));
         QCOMPARE_EQ(product.toMap().value(QStringLiteral("margin")).toDouble(), finalMargin);
     }
 };

@@ -41,7 +41,7 @@ class RecordReadersTest : public QObject {
                        {{QStringLiteral("accountId"), 1}, {QStringLiteral("amount"), value}})
                 .amount;
         case Record::purchase:
-            return Purchase::fromMap({{QStringLiteral("totalAmount"), value}}).totalAmount;
+            return Purchase::fromMap({{QStringLiteral("totalAmount"), value}}).totalAmount.toDouble();
         }
         return -1;
     }

@@ -10,9 +10,9 @@ const QDateTime ledgerDay(QDate(2025, 3, 5), QTime(0, 0));
 Purchase ledgerBill(const QString& reference, double total, double paid, const QDateTime& date) {
     Purchase bill;
     bill.reference = reference;
-    bill.totalAmount = total;
-    bill.paidAmount = paid;
-    bill.dueAmount = total - paid;
+    bill.totalAmount = Money::fromDouble(total);
+    bill.paidAmount = Money::fromDouble(paid);
+    bill.dueAmount = Money::fromDouble(total) - Money::fromDouble(paid);
     bill.purchaseDate = IsoDateTime::format(date);
     return bill;
 }

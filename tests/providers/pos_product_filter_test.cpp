@@ -17,8 +17,8 @@ qint64 storeFilterProduct(const QString& name, const QString& sku, const QString
     p.sku = sku;
     p.category = category;
     p.brand = QStringLiteral("Royal");
-    p.purchasePrice = 1;
-    p.salePrice = 10;
+    p.purchasePrice = Money::fromWhole(1);
+    p.salePrice = Money::fromWhole(10);
     p.unit = QStringLiteral("pcs");
     p.quantity = 20;
     p.quantityAlert = 0;

@@ -38,8 +38,8 @@ qint64 storeTillProduct(const QString& sku, double price, qint64 stock, bool onS
     p.sku = sku;
     p.category = QStringLiteral("Snacks");
     p.brand = QStringLiteral("Royal");
-    p.purchasePrice = 1;
-    p.salePrice = price;
+    p.purchasePrice = Money::fromWhole(1);
+    p.salePrice = Money::fromDouble(price);
     p.unit = QStringLiteral("pcs");
     p.quantity = stock;
     p.quantityAlert = 0;

@@ -42,8 +42,8 @@ Product keptProduct(const QString& name, const QString& category = QStringLitera
     product.sku = QStringLiteral("SKU-") + name;
     product.category = category;
     product.brand = brand;
-    product.purchasePrice = 80;
-    product.salePrice = 100;
+    product.purchasePrice = Money::fromWhole(80);
+    product.salePrice = Money::fromWhole(100);
     product.unit = QStringLiteral("Pc");
     product.quantity = 10;
     product.quantityAlert = 2;
@@ -63,8 +63,8 @@ Product newProduct(const QString& name) {
     product.sku = QStringLiteral("NEW-") + name;
     product.category = QStringLiteral("Tea");
     product.brand = QStringLiteral("Royal");
-    product.purchasePrice = 80;
-    product.salePrice = 120.5;
+    product.purchasePrice = Money::fromWhole(80);
+    product.salePrice = Money::fromDouble(120.5);
     product.unit = QStringLiteral("Box");
     product.quantity = 7;
     product.quantityAlert = 2;
@@ -346,7 +346,7 @@ private slots:
         ProductProvider holder(nullptr);
         Product product = newProduct(QStringLiteral("Tea"));
         product.description = QStringLiteral("Loose leaf");
-        product.discountValue = 5;
+        product.discountValue = Money::fromWhole(5);
         LogCapture log;
         QVERIFY(runTask(holder.addProduct(product)));
         QVERIFY(!holder.error());
@@ -392,7 +392,7 @@ private slots:
         ProductProvider holder(nullptr);
         Product product = newProduct(QStringLiteral("Tea"));
         product.description = QStringLiteral("Loose leaf");
-        product.discountValue = 5;
+        product.discountValue = Money::fromWhole(5);
         QVERIFY(runTask(holder.addProduct(product)));
         Product edited = *holder.productWithSku(QStringLiteral("NEW-Tea"));
         edited.name = QStringLiteral("Green Tea");

@@ -78,9 +78,9 @@ private slots:
         if (lineQuantity > 0) {
             const PurchaseItem& line = entry.lines().first();
             QCOMPARE(line.quantity, lineQuantity);
-            QCOMPARE(line.purchasePrice, linePrice);
-            QCOMPARE(line.unitCost, linePrice);
-            QCOMPARE(Money::fromDouble(line.totalCost), Money::fromDouble(linePrice).times(qint64(lineQuantity)));
+            QCOMPARE(line.purchasePrice, Money::fromDouble(linePrice));
+            QCOMPARE(line.unitCost, Money::fromDouble(linePrice));
+            QCOMPARE(line.totalCost, Money::fromDouble(linePrice).times(qint64(lineQuantity)));
         }
         QCOMPARE(int(entry.addLine(std::nullopt, quantity, price)), int(PurchaseEntry::LineOutcome::noProduct));
     }
@@ -94,9 +94,9 @@ private slots:
         QCOMPARE(entry.lines().size(), 2);
         const PurchaseItem& tea = entry.lines().first();
         QCOMPARE(tea.quantity, 5);
-        QCOMPARE(tea.purchasePrice, 12.0);
-        QCOMPARE(tea.unitCost, 12.0);
-        QCOMPARE(tea.totalCost, 60.0);
+        QCOMPARE(tea.purchasePrice, Money::fromWhole(12));
+        QCOMPARE(tea.unitCost, Money::fromWhole(12));
+        QCOMPARE(tea.totalCost, Money::fromWhole(60));
         entry.removeLine(0);
         QCOMPARE(entry.lines().first().productName, QStringLiteral("Soap"));
     }
@@ -285,10 +285,10 @@ private slots:
             QCOMPARE(movement.value(QStringLiteral("note")).toString(), QStringLiteral("Purchase PUR-00000007"));
         }
         const Purchase stored = LocalPurchaseService::instance().getPurchaseById(id).value();
-        QCOMPARE(stored.subtotal, 39.0);
-        QCOMPARE(stored.totalAmount, 40.25);
-        QCOMPARE(stored.dueAmount, 40.25);
-        QCOMPARE(stored.paidAmount, 0.0);
+        QCOMPARE(stored.subtotal, Money::fromWhole(39));
+        QCOMPARE(stored.totalAmount, Money::fromDouble(40.25));
+        QCOMPARE(stored.dueAmount, Money::fromDouble(40.25));
+        QCOMPARE(stored.paidAmount, Money::fromWhole(0));
         QCOMPARE(stored.paymentStatus, QStringLiteral("Unpaid"));
         QCOMPARE(stored.purchaseDate, QStringLiteral("2024-05-03T00:00:00.000"));
         QVERIFY(!stored.description);
@@ -327,8 +327,8 @@ private slots:
         form.status = edit.editing()->status;
         edit.save(form, suppliers);
         const Purchase stored = LocalPurchaseService::instance().getPurchaseById(id).value();
-        QCOMPARE(stored.totalAmount, 80.0);
-        QCOMPARE(stored.dueAmount, -20.0);
+        QCOMPARE(stored.totalAmount, Money::fromWhole(80));
+        QCOMPARE(stored.dueAmount, Money::fromWhole(-20));
         QCOMPARE(stored.paymentStatus, QStringLiteral("Paid"));
         QCOMPARE(stored.status, QStringLiteral("Checked"));
         QCOMPARE(quantityOf(tea), 8);

@@ -35,9 +35,9 @@ qint64 storeBill(const QString& reference, const QString& supplierName, const QS
     item.productId = 1;
     item.productName = QStringLiteral("Tea");
     item.quantity = 10;
-    item.purchasePrice = 5;
-    item.unitCost = 5;
-    item.totalCost = 50;
+    item.purchasePrice = Money::fromWhole(5);
+    item.unitCost = Money::fromWhole(5);
+    item.totalCost = Money::fromWhole(50);
     Purchase purchase;
     purchase.supplierId = supplierId;
     purchase.supplierName = supplierName;
@@ -45,9 +45,9 @@ qint64 storeBill(const QString& reference, const QString& supplierName, const QS
     purchase.status = status;
     purchase.paymentStatus = paymentStatus;
     purchase.items = {item};
-    purchase.subtotal = 50;
-    purchase.totalAmount = 50;
-    purchase.dueAmount = 50;
+    purchase.subtotal = Money::fromWhole(50);
+    purchase.totalAmount = Money::fromWhole(50);
+    purchase.dueAmount = Money::fromWhole(50);
     purchase.createdOn = IsoDateTime::format(QDateTime::currentDateTime().addSecs(-60 * minutesAgo));
     return purchaseRows().addPurchaseWithItems(purchase);
 }
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(pulled.isSynced, 1);
         QCOMPARE(pulled.supplierId, supplier);
         QCOMPARE(pulled.paymentStatus, QStringLiteral("Overdue"));
-        QCOMPARE(pulled.totalAmount, 80.5);
+        QCOMPARE(pulled.totalAmount, Money::fromDouble(80.5));
         QVERIFY(pulled.items.isEmpty());
         // Nothing goes back: the pulled purchases are synced.
         QVERIFY(purchaseRequestsTo(server.requests(), QStringLiteral("POST"), QStringLiteral("/purchases")).isEmpty());
@@ -435,12 +435,12 @@ private slots:
             item.productId = product;
             item.productName = QStringLiteral("Product");
             item.quantity = 2;
-            item.purchasePrice = 3;
-            item.unitCost = 3;
-            item.totalCost = 6;
+            item.purchasePrice = Money::fromWhole(3);
+            item.unitCost = Money::fromWhole(3);
+            item.totalCost = Money::fromWhole(6);
             purchase.items << item;
         }
-        purchase.subtotal = purchase.totalAmount = purchase.dueAmount = 12;
+        purchase.subtotal = purchase.totalAmount = purchase.dueAmount = Money::fromWhole(12);
         const qint64 id = purchaseRows().addPurchaseWithItems(purchase);
 
         SupplierProvider suppliers;

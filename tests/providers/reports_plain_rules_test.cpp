@@ -233,7 +233,7 @@ public:
     QList<PlainRow> profitLoss(const PlainState& state, Money* cogs) const {
         QList<PlainRow> rows;
         for (const auto& [key, group] : groups(state)) {
-            const Money unit = group.product ? Money::fromDouble(group.product->purchasePrice) : Money();
+            const Money unit = group.product ? group.product->purchasePrice : Money();
             const Money cost = unit.times(group.quantity);
             *cogs += cost;
             const Money profit = group.amount - cost;
@@ -341,7 +341,7 @@ public:
             if (!matches(state.search, {product.sku, product.name, product.category, product.brand})) {
                 continue;
             }
-            const Money price = Money::fromDouble(product.purchasePrice);
+            const Money price = product.purchasePrice;
             const Money value = price.times(product.quantity);
             const QString status = product.quantity <= 0 ? QStringLiteral("Out of Stock")
                                    : product.quantity <= product.quantityAlert ? QStringLiteral("Low Stock")
@@ -396,9 +396,9 @@ public:
                 continue;
             }
             const QString label = ReportText::rowDate(date);
-            const Money total = Money::fromDouble(purchase.totalAmount);
-            const Money paid = Money::fromDouble(purchase.paidAmount);
-            const Money due = Money::fromDouble(purchase.dueAmount);
+            const Money total = purchase.totalAmount;
+            const Money paid = purchase.paidAmount;
+            const Money due = purchase.dueAmount;
             rows.append({{purchase.reference, purchase.supplierName, label, ReportText::money(total),
                           ReportText::money(paid), ReportText::money(due), purchase.status},
                          {{"reference", purchase.reference},
@@ -417,10 +417,10 @@ public:
         QHash<qint64, std::pair<Money, Money>> byNumber;
         QHash<QString, std::pair<Money, Money>> byName;
         for (const Purchase& purchase : purchases) {
-            byNumber[purchase.supplierId].first += Money::fromDouble(purchase.totalAmount);
-            byNumber[purchase.supplierId].second += Money::fromDouble(purchase.dueAmount);
-            byName[purchase.supplierName.toLower()].first += Money::fromDouble(purchase.totalAmount);
-            byName[purchase.supplierName.toLower()].second += Money::fromDouble(purchase.dueAmount);
+            byNumber[purchase.supplierId].first += purchase.totalAmount;
+            byNumber[purchase.supplierId].second += purchase.dueAmount;
+            byName[purchase.supplierName.toLower()].first += purchase.totalAmount;
+            byName[purchase.supplierName.toLower()].second += purchase.dueAmount;
         }
         QList<PlainRow> rows;
         for (const Supplier& supplier : suppliers) {

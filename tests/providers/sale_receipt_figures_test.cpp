@@ -29,8 +29,8 @@ Product storeFiguresProduct(int index, Money price) {
     product.sku = QStringLiteral("FIG-%1").arg(index);
     product.category = QStringLiteral("Snacks");
     product.brand = QStringLiteral("Royal");
-    product.purchasePrice = 1;
-    product.salePrice = price.toDouble();
+    product.purchasePrice = Money::fromWhole(1);
+    product.salePrice = price;
     product.unit = QStringLiteral("pcs");
     product.quantity = 100;
     product.createdBy = QStringLiteral("owner");

@@ -29,9 +29,9 @@ qint64 ledgerBill(qint64 supplierId, const QString& reference, double total, int
     Purchase bill;
     bill.supplierId = supplierId;
     bill.reference = reference;
-    bill.totalAmount = total;
-    bill.subtotal = total;
-    bill.dueAmount = total;
+    bill.totalAmount = Money::fromDouble(total);
+    bill.subtotal = Money::fromDouble(total);
+    bill.dueAmount = Money::fromDouble(total);
     bill.purchaseDate = IsoDateTime::format(QDateTime::currentDateTime().addSecs(-60 * minutesAgo));
     bill.createdOn = bill.purchaseDate;
     return LocalPurchaseService::instance().addPurchase(bill);
@@ -355,9 +355,9 @@ private slots:
         QVERIFY(!runTask(ledger.addPayment(paymentOf(b, 10, billOfA))));
         QCOMPARE(ledger.errorMessage(),
                  QStringLiteral("Failed to record payment: The bill belongs to another supplier"));
-        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(billOfA)->dueAmount, 90.0);
+        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(billOfA)->dueAmount, Money::fromWhole(90));
         QVERIFY(runTask(ledger.addPayment(paymentOf(b, 10, billOfB))));
-        QCOMPARE(ledger.purchases().first().dueAmount, 60.0);
+        QCOMPARE(ledger.purchases().first().dueAmount, Money::fromWhole(60));
     }
 
     void aFailedLoadKeepsWhatWasHeld() {

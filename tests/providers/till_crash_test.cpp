@@ -29,8 +29,8 @@ qint64 storeCrashProduct(const QString& sku, double price, qint64 stock) {
     p.name = QStringLiteral("Item ") + sku;
     p.sku = sku;
     p.category = QStringLiteral("Snacks");
-    p.purchasePrice = 1;
-    p.salePrice = price;
+    p.purchasePrice = Money::fromWhole(1);
+    p.salePrice = Money::fromDouble(price);
     p.unit = QStringLiteral("pcs");
     p.quantity = stock;
     p.createdBy = QStringLiteral("owner");

@@ -17,8 +17,8 @@ qint64 pulledBill(qint64 id, const QString& supplierName, qint64 supplierServerI
     bill.supplierServerId = supplierServerId;
     bill.supplierName = supplierName;
     bill.reference = QStringLiteral("S-%1").arg(id);
-    bill.totalAmount = 100;
-    bill.dueAmount = 100;
+    bill.totalAmount = Money::fromWhole(100);
+    bill.dueAmount = Money::fromWhole(100);
     LocalPurchaseService::instance().insertFullPurchases({bill});
     return id;
 }

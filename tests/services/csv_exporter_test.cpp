@@ -13,8 +13,8 @@ Product exportedProduct(const QString& sku, const QString& name, double sale, do
     product.name = name;
     product.category = QStringLiteral("Drinks");
     product.brand = QStringLiteral("Sunrise");
-    product.salePrice = sale;
-    product.purchasePrice = purchase;
+    product.salePrice = Money::fromDouble(sale);
+    product.purchasePrice = Money::fromDouble(purchase);
     product.quantity = quantity;
     product.description = std::move(description);
     return product;

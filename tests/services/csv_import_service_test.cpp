@@ -42,8 +42,8 @@ qint64 addNamedProduct(const QString& name, const QString& sku, double purchaseP
     product.sku = sku;
     product.category = QStringLiteral("General");
     product.brand = QStringLiteral("House");
-    product.purchasePrice = purchasePrice;
-    product.salePrice = purchasePrice * 2;
+    product.purchasePrice = Money::fromDouble(purchasePrice);
+    product.salePrice = Money::fromDouble(purchasePrice * 2);
     product.unit = QStringLiteral("Pc");
     product.quantity = quantity;
     product.createdBy = QStringLiteral("owner");
@@ -132,9 +132,10 @@ private slots:
         QCOMPARE(tea.unit, QStringLiteral("Pc"));
         QCOMPARE(tea.createdBy, QStringLiteral("admin"));
         QCOMPARE(tea.productType, QStringLiteral("product"));
-        QCOMPARE(tea.purchasePrice, 100.0);
-        QCOMPARE(tea.salePrice, 150.0); // of saleprice and "Sale Price", the first column counts
-        QCOMPARE(tea.margin, std::optional<double>(50.0));
+        QCOMPARE(tea.purchasePrice, Money::fromWhole(100));
+        QCOMPARE(tea.salePrice,
+                 Money::fromWhole(150)); // of saleprice and "Sale Price", the first column counts
+        QCOMPARE(tea.margin, std::optional<Money>(Money::fromWhole(50)));
         QCOMPARE(tea.quantity, 1200);
         QCOMPARE(tea.quantityAlert, 5);
         QCOMPARE(tea.description, std::optional<QString>(QStringLiteral("Green, fresh")));
@@ -144,10 +145,10 @@ private slots:
 
         const Product milk =
             LocalProductService::instance().getProductBySku(QStringLiteral("0300123")).value();
-        QCOMPARE(milk.purchasePrice, 10.01);
+        QCOMPARE(milk.purchasePrice, Money::fromDouble(10.01));
         QCOMPARE(milk.quantity, 0);
         QCOMPARE(milk.quantityAlert, 0);
-        QCOMPARE(milk.margin, std::optional<double>(0.0));
+        QCOMPARE(milk.margin, std::optional<Money>(Money::fromWhole(0)));
         QCOMPARE(milk.status, 0);
         QCOMPARE(milk.description.value_or(QString()), QString());
     }
@@ -240,8 +241,8 @@ private slots:
         QCOMPARE(result.success, 1);
         const Product stored = LocalProductService::instance().getProductBySku(QStringLiteral("T-1")).value();
         QCOMPARE(stored.name, name);
-        QCOMPARE(stored.salePrice, salePrice);
-        QCOMPARE(stored.purchasePrice, purchasePrice);
+        QCOMPARE(stored.salePrice, Money::fromDouble(salePrice));
+        QCOMPARE(stored.purchasePrice, Money::fromDouble(purchasePrice));
     }
 
     // A row whose price or quantity cannot be what it says is refused with its row number and why;
@@ -312,8 +313,8 @@ private slots:
             made.name = name;
             made.category = category;
             made.brand = brand;
-            made.salePrice = sale;
-            made.purchasePrice = purchase;
+            made.salePrice = Money::fromDouble(sale);
+            made.purchasePrice = Money::fromDouble(purchase);
             made.quantity = quantity;
             made.description = std::move(description);
             return made;
@@ -499,7 +500,7 @@ private slots:
         for (const Purchase& purchase : LocalPurchaseService::instance().getAllPurchases()) {
             QCOMPARE(purchase.status, QStringLiteral("Received"));
             QCOMPARE(purchase.paymentStatus, QStringLiteral("Unpaid"));
-            QCOMPARE(purchase.paidAmount, 0.0);
+            QCOMPARE(purchase.paidAmount, Money::fromWhole(0));
             QCOMPARE(purchase.dueAmount, purchase.totalAmount);
             QCOMPARE(purchase.subtotal, purchase.totalAmount);
             QCOMPARE(purchase.isSynced, 0);
@@ -520,23 +521,23 @@ private slots:
         QCOMPARE(r1.items.size(), 2);
         QCOMPARE(r1.items.at(0).productId, sugar);
         QCOMPARE(r1.items.at(0).productName, QStringLiteral("Sugar"));
-        QCOMPARE(r1.items.at(1).unitCost, 80.0); // the product's purchase price
-        QCOMPARE(r1.totalAmount, 2 * 90.0 + 3 * 80.0);
+        QCOMPARE(r1.items.at(1).unitCost, Money::fromWhole(80)); // the product's purchase price
+        QCOMPARE(r1.totalAmount, Money::fromWhole(2 * 90 + 3 * 80));
 
         const Purchase lowerR1 = byReference.value(QStringLiteral("r-1"));
         QCOMPARE(lowerR1.items.first().productId, salt);
         QCOMPARE(lowerR1.items.first().quantity, 0);
-        QCOMPARE(lowerR1.items.first().purchasePrice, 30.0);
+        QCOMPARE(lowerR1.items.first().purchasePrice, Money::fromWhole(30));
         QCOMPARE(lowerR1.supplierName, QStringLiteral("New Co"));
 
         const Purchase negative = byReference.value(QStringLiteral("Sugar"));
         QCOMPARE(negative.items.first().quantity, -3);
-        QCOMPARE(negative.totalAmount, -30.0);
+        QCOMPARE(negative.totalAmount, Money::fromWhole(-30));
         QCOMPARE(negative.supplierId, lowerR1.supplierId); // "New Co" made once, then found
 
         const Purchase unknown = byReference.value(QStringLiteral("Salt"));
         QCOMPARE(unknown.supplierName, QStringLiteral("Unknown"));
-        QCOMPARE(unknown.totalAmount, 50.0);
+        QCOMPARE(unknown.totalAmount, Money::fromWhole(50));
 
         QCOMPARE(quantityOf(sugar), 10 + 2 + 3);
         QCOMPARE(quantityOf(salt), 10 + 4);
@@ -582,7 +583,7 @@ private slots:
         QVERIFY(third);
         QCOMPARE(LocalSupplierService::instance().getSupplierById(third->supplierId)->firstName,
                  QStringLiteral("Broken Co"));
-        QCOMPARE(third->totalAmount, 3 * 10.0 + 4 * 20.0);
+        QCOMPARE(third->totalAmount, Money::fromWhole(3 * 10 + 4 * 20));
     }
 
     // A row whose line cannot be stored is refused with its row number and reason, and the purchase

@@ -24,8 +24,8 @@ Product product(const QString& sku, qint64 quantity = 10, qint64 alert = 3) {
     p.sku = sku;
     p.category = QStringLiteral("Snacks");
     p.brand = QStringLiteral("Royal");
-    p.purchasePrice = 80;
-    p.salePrice = 100;
+    p.purchasePrice = Money::fromWhole(80);
+    p.salePrice = Money::fromWhole(100);
     p.unit = QStringLiteral("pcs");
     p.quantity = quantity;
     p.quantityAlert = alert;
@@ -106,7 +106,7 @@ private slots:
         const auto found = productStore().getProductById(id);
         QVERIFY(found);
         QCOMPARE(found->sku, QStringLiteral("SKU-1"));
-        QCOMPARE(found->margin, 20.0);
+        QCOMPARE(found->margin, Money::fromWhole(20));
         QVERIFY(!productStore().getProductById(999));
         QCOMPARE(productStore().getProductBySku(QStringLiteral("SKU-2"))->status, 0);
         QVERIFY(productStore().skuExists(QStringLiteral("SKU-1")));

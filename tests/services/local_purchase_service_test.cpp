@@ -28,9 +28,9 @@ PurchaseItem line(qint64 productId, int quantity, double price) {
     item.productId = productId;
     item.productName = QStringLiteral("Product %1").arg(productId);
     item.quantity = quantity;
-    item.purchasePrice = price;
-    item.unitCost = price;
-    item.totalCost = quantity * price;
+    item.purchasePrice = Money::fromDouble(price);
+    item.unitCost = Money::fromDouble(price);
+    item.totalCost = Money::fromDouble(quantity * price);
     return item;
 }
 
@@ -178,8 +178,8 @@ private slots:
         for (qsizetype i = 0; i < totals.size(); ++i) {
             Purchase purchase = bill(QStringLiteral("B-%1").arg(i + 1), {line(1, 1, totals.at(i))},
                                      QDateTime::currentDateTime());
-            purchase.paidAmount = paid.at(i);
-            purchase.dueAmount = due.at(i);
+            purchase.paidAmount = Money::fromDouble(paid.at(i));
+            purchase.dueAmount = Money::fromDouble(due.at(i));
             purchaseStore().addPurchase(purchase);
         }
         const QVariantMap stats = purchaseStore().getPurchaseStats();
@@ -275,14 +275,14 @@ private slots:
 
         Purchase edited = purchaseStore().getPurchaseById(id).value();
         edited.items.clear();
-        edited.subtotal = 0;
+        edited.subtotal = Money();
         for (const PurchaseEditLine& wanted : lines) {
             edited.items.append(line(products.value(wanted.product), wanted.quantity, 10));
-            edited.subtotal += wanted.quantity * 10;
+            edited.subtotal += Money::fromWhole(wanted.quantity * 10);
         }
         edited.totalAmount = edited.subtotal;
         // What the dialog holds is not what the store keeps: the paid amount as stored wins.
-        edited.paidAmount = 0;
+        edited.paidAmount = Money();
         edited.paymentStatus = QStringLiteral("Unpaid");
         try {
             purchaseStore().updatePurchaseWithItems(edited);
@@ -303,8 +303,8 @@ private slots:
         QCOMPARE(moved, changes);
         const Purchase stored = purchaseStore().getPurchaseById(id).value();
         QCOMPARE(stored.items.size(), refused ? 2 : lines.size());
-        QCOMPARE_EQ(stored.dueAmount, due);
-        QCOMPARE(stored.paidAmount, 50.0);
+        QCOMPARE_EQ(stored.dueAmount, Money::fromDouble(due));
+        QCOMPARE(stored.paidAmount, Money::fromWhole(50));
         QCOMPARE(stored.paymentStatus, paymentStatus);
         QCOMPARE(stored.serverId, std::optional<qint64>(700));
         QCOMPARE(stored.isSynced, refused ? 1 : 0);
@@ -322,7 +322,7 @@ private slots:
         const auto editTo = [&](int quantity) {
             Purchase edited = purchaseStore().getPurchaseById(41).value();
             edited.items = {line(tea, quantity, 10)};
-            edited.subtotal = quantity * 10;
+            edited.subtotal = Money::fromWhole(quantity * 10);
             edited.totalAmount = edited.subtotal;
             purchaseStore().updatePurchaseWithItems(edited);
         };

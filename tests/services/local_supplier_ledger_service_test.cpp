@@ -28,9 +28,9 @@ qint64 addBill(double total) {
     bill.supplierId = supplierId;
     bill.supplierName = QStringLiteral("Hamid Traders");
     bill.reference = QStringLiteral("BILL-%1").arg(tableRows(QStringLiteral("purchases")) + 1);
-    bill.totalAmount = total;
-    bill.subtotal = total;
-    bill.dueAmount = total;
+    bill.totalAmount = Money::fromDouble(total);
+    bill.subtotal = Money::fromDouble(total);
+    bill.dueAmount = Money::fromDouble(total);
     return LocalPurchaseService::instance().addPurchase(bill);
 }
 
@@ -107,8 +107,8 @@ private slots:
             ledger().addPayment(payment(amount, bill));
         }
         const Purchase stored = LocalPurchaseService::instance().getPurchaseById(bill).value();
-        QCOMPARE_EQ(stored.paidAmount, paid);
-        QCOMPARE_EQ(stored.dueAmount, due);
+        QCOMPARE_EQ(stored.paidAmount, Money::fromDouble(paid));
+        QCOMPARE_EQ(stored.dueAmount, Money::fromDouble(due));
         QCOMPARE(stored.paymentStatus, status);
         QCOMPARE(stored.isSynced, 0);
         QCOMPARE(ledger().getPayments(supplierId).size(), payments.size());
@@ -130,8 +130,8 @@ private slots:
         const SupplierBalance before = ledger().getBalance(supplierId);
         QVERIFY_THROWS_EXCEPTION(AppError, ledger().addPayment(payment(amount, bill)));
         const Purchase stored = LocalPurchaseService::instance().getPurchaseById(bill).value();
-        QCOMPARE(stored.paidAmount, 30.0);
-        QCOMPARE(stored.dueAmount, 70.0);
+        QCOMPARE(stored.paidAmount, Money::fromWhole(30));
+        QCOMPARE(stored.dueAmount, Money::fromWhole(70));
         QCOMPARE(stored.paymentStatus, QStringLiteral("Partial"));
         QCOMPARE(ledger().getPayments(supplierId).size(), 1);
         QCOMPARE(ledger().getBalance(supplierId).paid, before.paid);
@@ -144,7 +144,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, ledger().addPayment(payment(30, bill)));
         DatabaseService::db().exec("DROP TRIGGER lock_bills");
         QCOMPARE(tableRows(QStringLiteral("supplier_payments")), 0);
-        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(bill)->dueAmount, 100.0);
+        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(bill)->dueAmount, Money::fromWhole(100));
     }
 
     void balanceSums_data() {
@@ -359,10 +359,10 @@ private slots:
             QCOMPARE(tableRows(table), 0);
         }
         QCOMPARE(quantityOf(tea), 10);
-        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(billOfA)->dueAmount, 100.0);
+        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(billOfA)->dueAmount, Money::fromWhole(100));
         // The bill's own supplier may still pay it.
         ledger().addPayment(payment(40, billOfA));
-        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(billOfA)->dueAmount, 60.0);
+        QCOMPARE(LocalPurchaseService::instance().getPurchaseById(billOfA)->dueAmount, Money::fromWhole(60));
     }
 
     void nextFreeReference_data() {
@@ -541,9 +541,9 @@ private slots:
         Purchase bill;
         bill.supplierId = supplierId;
         bill.reference = QStringLiteral("S-1");
-        bill.totalAmount = 100;
-        bill.paidAmount = 40;
-        bill.dueAmount = 60;
+        bill.totalAmount = Money::fromWhole(100);
+        bill.paidAmount = Money::fromWhole(40);
+        bill.dueAmount = Money::fromWhole(60);
         bill.isSynced = 1;
         bill.serverId = 9;
         LocalPurchaseService::instance().insertFullPurchases({bill});

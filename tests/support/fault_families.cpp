@@ -44,8 +44,8 @@ Product productNamed(const QString& name) {
     product.sku = name.toUpper().replace(QLatin1Char(' '), QLatin1Char('-'));
     product.category = QStringLiteral("Tea");
     product.brand = QStringLiteral("House");
-    product.purchasePrice = 80;
-    product.salePrice = 100;
+    product.purchasePrice = Money::fromWhole(80);
+    product.salePrice = Money::fromWhole(100);
     product.unit = QStringLiteral("pcs");
     product.quantity = 10;
     product.productType = QStringLiteral("standard");

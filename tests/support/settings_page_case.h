@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/network/api_client.h"
-#include "core/shell/app_routes.h"
 #include "core/localization/app_language.h"
+#include "core/network/api_client.h"
 #include "core/security/token_store.h"
+#include "core/shell/app_routes.h"
+#include "core/values/currency_format.h"
 #include "core/widgets/app_notifier.h"
 #include "desktop_screens/dashboard_screen/settings/settings_screen.h"
 #include "providers/app_providers.h"
@@ -48,6 +49,7 @@ protected:
         server.clearRequests();
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         Lang::setCurrent(AppLanguage::en);
+        CurrencyFormat::setSaved(CurrencyFormat());
         account = {};
         shell = std::make_unique<ShellFixture>();
     }

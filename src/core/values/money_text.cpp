@@ -1,9 +1,8 @@
 #include "core/values/money_text.h"
 
-QString MoneyText::of(Money amount, const QString& symbol, SymbolPlace place) {
-    const QString number = amount.toString();
-    if (place == SymbolPlace::after) {
-        return number + QLatin1Char(' ') + symbol;
+QString MoneyText::around(const QString& number, const CurrencyFormat& format) {
+    if (format.place == CurrencyFormat::Place::after) {
+        return number + QLatin1Char(' ') + format.symbol;
     }
-    return symbol + QLatin1Char(' ') + number;
+    return format.symbol + QLatin1Char(' ') + number;
 }

@@ -1,5 +1,6 @@
 #include "core/widgets/auth_illustration.h"
 
+#include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 
@@ -85,7 +86,8 @@ void AuthIllustration::paintMock(QPainter& painter, const QRectF& area) const {
     painter.setPen(AppTheme::text());
     painter.drawText(QRectF(18, 170, 144, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TOTAL"));
     painter.setPen(AppTheme::primaryDark());
-    painter.drawText(QRectF(18, 170, 144, 24), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Rs 1,250"));
+    painter.drawText(QRectF(18, 170, 144, 24), Qt::AlignRight | Qt::AlignVCenter,
+                     MoneyText::shownAround(QStringLiteral("1,250")));
     painter.restore();
 
     // Three round badges.

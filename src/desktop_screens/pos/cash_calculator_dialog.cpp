@@ -12,7 +12,7 @@
 
 namespace {
 QString rupees(Money amount) {
-    return MoneyText::rupees(amount);
+    return MoneyText::shown(amount);
 }
 } // namespace
 

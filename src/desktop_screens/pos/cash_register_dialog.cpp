@@ -29,7 +29,7 @@
 namespace {
 
 QString registerRupees(Money amount) {
-    return MoneyText::rupees(amount);
+    return MoneyText::shown(amount);
 }
 
 QString registerMoment(const QDateTime& moment) {
@@ -82,9 +82,9 @@ QLabel* registerRow(QGridLayout* grid, QWidget* parent, const QString& label, bo
     return value;
 }
 
-// An amount field with "Rs " before the typed text.
+// An amount field with the currency symbol before the typed text.
 QLineEdit* registerAmountField(QWidget* parent, const QString& hint, const QString& objectName) {
-    auto* field = new PrefixedLineEdit(QStringLiteral("Rs "), parent);
+    auto* field = new PrefixedLineEdit(MoneyText::fieldPrefix(), parent);
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

@@ -2,7 +2,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/shell/app_error.h"
-#include "core/values/money.h"
+#include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
@@ -103,8 +103,9 @@ void HeldSalesDialog::reload() {
     const DesignScale& scale = DesignScale::instance();
     for (int row = 0; row < rows.size(); ++row) {
         const QVariantMap& held = rows.at(row);
-        const QString subtitle = held.value(QStringLiteral("itemCount")).toString() + QStringLiteral(" items • Rs ") +
-                                 Money::fromDouble(held.value(QStringLiteral("total")).toDouble()).toString();
+        const QString subtitle = held.value(QStringLiteral("itemCount")).toString() +
+                                 QStringLiteral(" items • ") +
+                                 MoneyText::shown(held.value(QStringLiteral("total")).toDouble());
         auto* title = new QTableWidgetItem(titleOf(held) + QLatin1Char('\n') + subtitle);
         title->setData(Qt::UserRole, held.value(QStringLiteral("id")));
         _table->setItem(row, titleColumn, title);

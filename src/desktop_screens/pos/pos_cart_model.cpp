@@ -92,7 +92,7 @@ QVariant PosCartModel::data(const QModelIndex& index, int role) const {
     case DiscountTextRole:
         return texts.discount;
     case LineTotalRole:
-        return MoneyText::rupees(PosProvider::lineTotal(item));
+        return MoneyText::shown(PosProvider::lineTotal(item));
     case Qt::TextAlignmentRole:
         if (index.column() == quantityColumn) {
             return QVariant(Qt::AlignCenter);

@@ -31,7 +31,7 @@ public:
         PriceTextRole,
         // The line discount field's text (also EditRole of the item column).
         DiscountTextRole,
-        // "Rs " and the line's total after its discount.
+        // The line's total after its discount, as MoneyText writes it.
         LineTotalRole,
     };
 

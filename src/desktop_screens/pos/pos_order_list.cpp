@@ -44,7 +44,7 @@
 namespace {
 
 QString orderRupees(Money amount) {
-    return MoneyText::rupees(amount);
+    return MoneyText::shown(amount);
 }
 
 QLabel* orderPanelText(const QString& text, const QString& objectName, QWidget* parent) {

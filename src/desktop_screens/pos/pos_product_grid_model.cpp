@@ -46,7 +46,7 @@ QVariant PosProductGridModel::data(const QModelIndex& index, int role) const {
         return product.name;
     case priceTextRole:
         // As the cart charges it.
-        return MoneyText::rupees(product.salePrice);
+        return MoneyText::shown(product.salePrice);
     case imagePathRole:
         return product.imagePath.value_or(QString());
     case markedRole:

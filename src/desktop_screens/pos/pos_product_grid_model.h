@@ -13,7 +13,7 @@ class PosProductGridModel : public QAbstractListModel {
 public:
     static constexpr int productIdRole = Qt::UserRole + 1;
     static constexpr int stockRole = Qt::UserRole + 2;
-    // "Rs " and the sale price without decimals.
+    // The sale price as MoneyText writes it.
     static constexpr int priceTextRole = Qt::UserRole + 3;
     // The product's picture file, empty when it has none.
     static constexpr int imagePathRole = Qt::UserRole + 4;

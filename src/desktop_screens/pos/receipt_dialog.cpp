@@ -75,7 +75,7 @@ ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> 
         if (row >= stored.size() || !stored.at(row).transfer) {
             return QString();
         }
-        return stored.at(row).transfer->note([](Money amount) { return MoneyText::rupees(amount); });
+        return stored.at(row).transfer->note([](Money amount) { return MoneyText::shown(amount); });
     };
     if (_cartItems) {
         // The sale just placed: its lines as the cart held them (with their SKUs), in the order's order.
@@ -173,7 +173,7 @@ QWidget* ReceiptDialog::buildItemsList() {
         nameLabel->setWordWrap(true);
         auto* quantity = new QLabel(QStringLiteral("x") + QString::number(line.quantity), content);
         quantity->setAlignment(Qt::AlignCenter);
-        auto* total = new QLabel(MoneyText::rupees(line.total), content);
+        auto* total = new QLabel(MoneyText::shown(line.total), content);
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(nameLabel, row, 0);
         grid->addWidget(quantity, row, 1);
@@ -186,20 +186,21 @@ QWidget* ReceiptDialog::buildItemsList() {
 QWidget* ReceiptDialog::buildTotals() {
     QFrame* box = receiptBox(this);
     auto* column = new QVBoxLayout(box);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Subtotal")), MoneyText::rupees(_figures.subtotal),
+    receiptRow(column, box, Lang::translate(QStringLiteral("Subtotal")), MoneyText::shown(_figures.subtotal),
                false);
     if (_figures.discount.isPositive()) {
         receiptRow(column, box, Lang::translate(QStringLiteral("Discount")),
-                   QStringLiteral("- ") + MoneyText::rupees(_figures.discount), false, receiptGreen,
+                   QStringLiteral("- ") + MoneyText::shown(_figures.discount), false, receiptGreen,
                    QStringLiteral("receiptDiscount"));
     }
     if (_figures.tax.isPositive()) {
-        receiptRow(column, box, Lang::translate(QStringLiteral("Tax")), MoneyText::rupees(_figures.tax), false);
+        receiptRow(column, box, Lang::translate(QStringLiteral("Tax")), MoneyText::shown(_figures.tax),
+                   false);
     }
     auto* divider = new QFrame(box);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Total")), MoneyText::rupees(_figures.totalAmount),
+    receiptRow(column, box, Lang::translate(QStringLiteral("Total")), MoneyText::shown(_figures.totalAmount),
                true, std::nullopt, QStringLiteral("receiptTotal"));
     return box;
 }
@@ -208,9 +209,9 @@ QWidget* ReceiptDialog::buildPaymentInfo() {
     QFrame* box = receiptBox(this);
     auto* column = new QVBoxLayout(box);
     receiptRow(column, box, Lang::translate(QStringLiteral("Cash Received")),
-               MoneyText::rupees(_figures.cashReceived), false);
-    receiptRow(column, box, Lang::translate(QStringLiteral("Change")), MoneyText::rupees(_figures.change), false,
-               receiptGreen);
+               MoneyText::shown(_figures.cashReceived), false);
+    receiptRow(column, box, Lang::translate(QStringLiteral("Change")), MoneyText::shown(_figures.change),
+               false, receiptGreen);
     receiptRow(column, box, Lang::translate(QStringLiteral("Payment Method")), _order.paymentMethod, true);
     return box;
 }

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/values/money.h"
+#include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -76,13 +77,13 @@ QLineEdit* serviceTextField(const QString& objectName, const char* hint, QWidget
     return field;
 }
 
-// A field with a fixed "Rs " in front of it.
+// A field with the currency symbol in front of it.
 QWidget* serviceRupeeBox(QLineEdit* field, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new QLabel(QStringLiteral("Rs "), box));
+    row->addWidget(new QLabel(MoneyText::fieldPrefix(), box));
     row->addWidget(field, 1);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return box;
@@ -493,8 +494,9 @@ void ServiceSaleDialog::_fillPackages() {
     _packageBox->addItem(Lang::translate(QStringLiteral("No Package (Custom Amount)")));
     if (_selectedSim && _selectedSim->id) {
         for (const SimPackage& package : _offer.packagesBySim.value(*_selectedSim->id)) {
-            _packageBox->addItem(package.name + QStringLiteral(" - Rs ") +
-                                 serviceFieldAmount(Money::fromDouble(package.price)));
+            _packageBox->addItem(
+                package.name + QStringLiteral(" - ") +
+                MoneyText::shownAround(serviceFieldAmount(Money::fromDouble(package.price))));
         }
     }
     _packageBox->setCurrentIndex(-1);

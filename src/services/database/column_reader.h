@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/local_time_reader.h"
+#include "core/values/money.h"
 #include "services/database/statement_cache.h"
 
 #include <QByteArray>
@@ -39,6 +40,8 @@ public:
     std::optional<qint64> optionalInteger(int column) const;
     // NULL gives 0.
     double real(int column) const;
+    // A stored REAL amount; NULL gives 0.
+    Money money(int column) const { return Money::fromDouble(real(column)); }
     // NULL gives the fallback.
     QString text(int column, const QString& fallback = QString());
     std::optional<QString> optionalText(int column);

@@ -1,13 +1,16 @@
 #include "core/values/money_text.h"
 
 #include <QtTest>
+#include <optional>
 
 // Amounts as people read them, on the till's screens and on receipts: money first, then two
-// decimals and the symbol at its place.
+// decimals and the symbol at its place; screens take the shop's saved currency.
 class MoneyTextTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { CurrencyFormat::setSaved(CurrencyFormat()); }
+
     void writes_data() {
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("symbol");
@@ -29,12 +32,69 @@ private slots:
         QFETCH(QString, symbol);
         QFETCH(bool, after);
         QFETCH(QString, text);
-        const MoneyText::SymbolPlace place =
-            after ? MoneyText::SymbolPlace::after : MoneyText::SymbolPlace::before;
-        QCOMPARE(MoneyText::of(Money::fromDouble(amount), symbol, place), text);
-        if (symbol == QLatin1String("Rs") && !after) {
-            QCOMPARE(MoneyText::rupees(amount), text);
+        const CurrencyFormat format{symbol,
+                                    after ? CurrencyFormat::Place::after : CurrencyFormat::Place::before};
+        QCOMPARE(MoneyText::of(Money::fromDouble(amount), format), text);
+        // A screen writes the same once that form is the saved one.
+        CurrencyFormat::setSaved(format);
+        QCOMPARE(MoneyText::shown(amount), text);
+    }
+
+    // The settings' words as saved (or nothing saved) reach every amount shown on screens.
+    void showsTheSavedCurrency_data() {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<std::optional<QString>>("currency");
+        QTest::addColumn<std::optional<QString>>("position");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<QString>("prefix");
+        const std::optional<QString> none;
+        QTest::newRow("nothing saved") << false << none << none << "Rs 150.50"
+                                       << "Rs 151"
+                                       << "Rs ";
+        QTest::newRow("a row without currency") << true << none << none << "Rs 150.50"
+                                                << "Rs 151"
+                                                << "Rs ";
+        QTest::newRow("before") << true << std::optional<QString>("PKR")
+                                << std::optional<QString>("Before Amount") << "PKR 150.50"
+                                << "PKR 151"
+                                << "PKR ";
+        QTest::newRow("after") << true << std::optional<QString>("USD")
+                               << std::optional<QString>("After Amount") << "150.50 USD"
+                               << "151 USD"
+                               << "USD ";
+        QTest::newRow("after in other capitals")
+            << true << std::optional<QString>("SAR") << std::optional<QString>("AFTER amount") << "150.50 SAR"
+            << "151 SAR"
+            << "SAR ";
+        QTest::newRow("a symbol of its own")
+            << true << std::optional<QString>(QStringLiteral("₨")) << std::optional<QString>()
+            << QStringLiteral("₨ 150.50") << QStringLiteral("₨ 151") << QStringLiteral("₨ ");
+        QTest::newRow("an unknown position is before")
+            << true << std::optional<QString>("$") << std::optional<QString>("Sideways") << "$ 150.50"
+            << "$ 151"
+            << "$ ";
+    }
+
+    void showsTheSavedCurrency() {
+        QFETCH(bool, saved);
+        QFETCH(std::optional<QString>, currency);
+        QFETCH(std::optional<QString>, position);
+        QFETCH(QString, shown);
+        QFETCH(QString, whole);
+        QFETCH(QString, prefix);
+        // Another shop's form first, so that a form that is not taken up shows.
+        CurrencyFormat::setSaved(CurrencyFormat{QStringLiteral("EUR"), CurrencyFormat::Place::after});
+        if (saved) {
+            CurrencyFormat::setSaved(CurrencyFormat::fromWords(currency, position));
+        } else {
+            CurrencyFormat::setSaved(CurrencyFormat());
         }
+        const Money amount = Money::fromMinorUnits(15050);
+        QCOMPARE(MoneyText::shown(amount), shown);
+        QCOMPARE(MoneyText::shown(amount, 0), whole);
+        QCOMPARE(MoneyText::shownAround(QStringLiteral("150.5")), QString(shown).replace("150.50", "150.5"));
+        QCOMPARE(MoneyText::fieldPrefix(), prefix);
     }
 };
 

@@ -40,7 +40,7 @@ Product panelShelfProduct(qint64 id, const QString& name, double price, qint64 s
     product.name = name;
     product.sku = QStringLiteral("SKU-") + name;
     product.category = QStringLiteral("Drinks");
-    product.salePrice = price;
+    product.salePrice = Money::fromDouble(price);
     product.quantity = stock;
     product.productType = QStringLiteral("standard");
     product.status = 1;

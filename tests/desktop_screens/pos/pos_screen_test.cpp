@@ -52,8 +52,8 @@ qint64 tillShelfProduct(const QString& name, double price, qint64 stock) {
     product.sku = QStringLiteral("SKU-") + name;
     product.category = QStringLiteral("Drinks");
     product.brand = QStringLiteral("House");
-    product.purchasePrice = 1;
-    product.salePrice = price;
+    product.purchasePrice = Money::fromWhole(1);
+    product.salePrice = Money::fromDouble(price);
     product.unit = QStringLiteral("Pc");
     product.quantity = stock;
     product.quantityAlert = 0;

@@ -34,7 +34,7 @@ CartItem dialogLine(const QString& sku) {
     CartItem line;
     line.product.name = QStringLiteral("Tea");
     line.product.sku = sku;
-    line.product.salePrice = 10;
+    line.product.salePrice = Money::fromWhole(10);
     line.quantity = 3;
     line.lineDiscount = Money::fromWhole(5);
     return line;

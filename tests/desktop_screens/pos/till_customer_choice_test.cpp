@@ -339,7 +339,7 @@ private slots:
         tea.name = QStringLiteral("Tea");
         tea.sku = QStringLiteral("TEA");
         tea.category = QStringLiteral("Drinks");
-        tea.salePrice = 100;
+        tea.salePrice = Money::fromWhole(100);
         tea.quantity = 5;
         tea.status = 1;
         tea.productType = QStringLiteral("standard");

@@ -43,8 +43,8 @@ qint64 shelve(const ShelfItem& item) {
     product.sku = item.sku.isEmpty() ? QStringLiteral("SKU-") + item.name : item.sku;
     product.category = item.category;
     product.brand = QStringLiteral("House");
-    product.purchasePrice = 1;
-    product.salePrice = 120.5;
+    product.purchasePrice = Money::fromWhole(1);
+    product.salePrice = Money::fromDouble(120.5);
     product.unit = QStringLiteral("Pc");
     product.quantity = item.stock;
     product.quantityAlert = 0;

@@ -28,8 +28,8 @@ Product teaWithSku(const QString& name) {
     product.sku = QStringLiteral("TEA-1");
     product.category = QStringLiteral("Tea");
     product.brand = QStringLiteral("House");
-    product.salePrice = 100;
-    product.purchasePrice = 80;
+    product.salePrice = Money::fromWhole(100);
+    product.purchasePrice = Money::fromWhole(80);
     product.unit = QStringLiteral("pcs");
     product.quantity = 5;
     product.productType = QStringLiteral("standard");

@@ -208,14 +208,14 @@ public:
         item.productId = 1;
         item.productName = QStringLiteral("Tea");
         item.quantity = 10;
-        item.purchasePrice = 5;
-        item.unitCost = 5;
-        item.totalCost = 50;
+        item.purchasePrice = Money::fromWhole(5);
+        item.unitCost = Money::fromWhole(5);
+        item.totalCost = Money::fromWhole(50);
         Purchase purchase;
         purchase.supplierName = QStringLiteral("Acme");
         purchase.reference = Purchase::referenceFor(n);
         purchase.items = {item};
-        purchase.subtotal = purchase.totalAmount = purchase.dueAmount = 50;
+        purchase.subtotal = purchase.totalAmount = purchase.dueAmount = Money::fromWhole(50);
         return LocalPurchaseService::instance().addPurchaseWithItems(purchase);
     }
     // The purchase dialog writes the bill; the holder lists and sends it.

@@ -204,11 +204,11 @@ private slots:
         Purchase purchase;
         purchase.supplierId = supplierServerId + 1000; // a local id the server has never given
         purchase.reference = QStringLiteral("PO-77");
-        purchase.totalAmount = 120;
+        purchase.totalAmount = Money::fromWhole(120);
         PurchaseItem item;
         item.productId = 9;
         item.quantity = 3;
-        item.totalCost = 120;
+        item.totalCost = Money::fromWhole(120);
         purchase.items = {item};
         // Local ids are not the server's: the server refuses a supplier or a product it does not have.
         QCOMPARE(failureOf(RemotePurchaseService::createPurchase(purchase.toJson(), token)),
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(server.requests().last().header("Content-Type"), QByteArray("application/json"));
         const Purchase read = Purchase::fromMap(listed.last().toObject().toVariantMap());
         QCOMPARE(read.id, id);
-        QCOMPARE(read.totalAmount, 120.0);
+        QCOMPARE(read.totalAmount, Money::fromWhole(120));
         QVERIFY(read.status_);
         QCOMPARE(read.supplierId, supplierServerId);
         QVERIFY(runTask(RemotePurchaseService::updatePurchase(id, body, token)));

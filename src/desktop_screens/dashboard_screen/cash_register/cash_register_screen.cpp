@@ -35,7 +35,7 @@ QString registerText(const char* text) {
 }
 
 QString registerRupees(Money amount) {
-    return MoneyText::rupees(amount);
+    return MoneyText::shown(amount);
 }
 
 QString registerMoment(const QDateTime& moment) {
@@ -291,6 +291,6 @@ void CashRegisterScreen::showSelection() {
     figure(QStringLiteral("Total Orders"))->setText(QString::number(totalOrders));
     figure(QStringLiteral("Total Sales"))->setText(registerRupees(totalSales));
     figure(QStringLiteral("Total Cash Amount"))
-        ->setText(MoneyText::rupees(figures.expectedCash(shift.cashInHand)));
+        ->setText(MoneyText::shown(figures.expectedCash(shift.cashInHand)));
     _side->setCurrentIndex(detailPage);
 }

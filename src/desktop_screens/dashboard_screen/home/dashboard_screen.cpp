@@ -383,9 +383,9 @@ void DashboardScreen::showFigures() {
     _lowStockBanner->setVisible(low > 0);
     _bannerGap->setVisible(low <= 0);
     _lowStockText->setText(QStringLiteral("You have %1 products running low on stock!").arg(low));
-    _monthly->setText(MoneyText::rupees(figures.monthlySales()));
-    _today->setText(MoneyText::rupees(figures.todaySales()));
-    _lastHour->setText(MoneyText::rupees(figures.lastHourSales()));
+    _monthly->setText(MoneyText::shown(figures.monthlySales()));
+    _today->setText(MoneyText::shown(figures.todaySales()));
+    _lastHour->setText(MoneyText::shown(figures.lastHourSales()));
     _todayOrders->setText(QString::number(figures.todayOrders()));
     _totalProducts->setText(QString::number(figures.totalProducts()));
     _totalCustomers->setText(QString::number(figures.totalCustomers()));
@@ -414,7 +414,7 @@ void DashboardScreen::showFigures() {
     for (const LocalDashboardService::ProductEntry& product : figures.topProducts()) {
         _topRows->addWidget(listRow(
             DashboardCards::iconCircle(QStringLiteral("shopping_bag"), AppTheme::primary(), leading),
-            product.name, QStringLiteral("Rs ") + DecimalText::of(product.price),
+            product.name, MoneyText::shownAround(DecimalText::of(product.price)),
             DashboardCards::badge(QStringLiteral("%1 Sold").arg(product.quantity), AppTheme::success())));
     }
     if (figures.topProducts().isEmpty()) {

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/mobile_load/account_table_model.h"
 
 #include "core/values/money.h"
+#include "core/values/money_text.h"
 #include "desktop_screens/dashboard_screen/mobile_load/finance_table_delegate.h"
 
 void AccountTableModel::setAccounts(const QList<DigitalAccount>& accounts) {
@@ -83,7 +84,7 @@ QVariant AccountTableModel::data(const QModelIndex& index, int role) const {
         case number:
             return account.accountNumber;
         case balance:
-            return QStringLiteral("Rs. ") + Money::fromDouble(account.balance).toString(0);
+            return MoneyText::shown(Money::fromDouble(account.balance), 0);
         case sync:
             return account.isSynced == 1 ? QStringLiteral("Synced") : QStringLiteral("Pending");
         default:

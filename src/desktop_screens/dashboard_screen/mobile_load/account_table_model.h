@@ -6,7 +6,7 @@
 #include <QList>
 
 // The account table of the mobile load screen: Bank/Service, Account Title, Account Number,
-// Current Balance ("Rs. " and whole rupees), Sync, Action.
+// Current Balance (whole rupees with the saved currency), Sync, Action.
 class AccountTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "desktop_screens/dashboard_screen/mobile_load/margin_preview.h"
 
+#include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/design_scale.h"
 
@@ -89,7 +90,7 @@ void MarginPreview::display(const Figures& figures) {
     const DesignScale& scale = DesignScale::instance();
     const bool loss = figures.percent < 0;
     const QColor colour = loss ? lossColour : gainColour;
-    _amount->setText(QStringLiteral("Rs ") + figures.amountText());
+    _amount->setText(MoneyText::shownAround(figures.amountText()));
     _percent->setText(figures.percentText());
     _percent->setStyleSheet(QStringLiteral("color: #FFFFFF; font-weight: 700;"));
     _badge->setStyleSheet(QStringLiteral("#marginBadge { background: %1; border-radius: %2px; }")

@@ -9,9 +9,9 @@ class QLabel;
 class QWidget;
 
 // The live margin of a SIM between the load bought from the operator and the price it sells for:
-// "Calculated Margin", "Rs " and the margin without decimals (0 while it cannot be worked out), a
-// badge with the margin as a percentage of the load with one decimal (green at 0 or more, red below
-// 0) and, below 0, the warning that the sale price is lower than the load amount.
+// "Calculated Margin", the margin without decimals with the saved currency (0 while it cannot be worked out),
+// a badge with the margin as a percentage of the load with one decimal (green at 0 or more, red below 0) and,
+// below 0, the warning that the sale price is lower than the load amount.
 class MarginPreview : public QFrame {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/mobile_load/sim_package_list.h"
 
 #include "core/values/money.h"
+#include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
@@ -81,7 +82,7 @@ QVariant SimPackageListModel::data(const QModelIndex& index, int role) const {
     case PackageIdRole:
         return QVariant::fromValue<qlonglong>(package.id.value_or(0));
     case PriceTextRole:
-        return QStringLiteral("Rs. ") + Money::fromDouble(package.price).toString(0);
+        return MoneyText::shown(Money::fromDouble(package.price), 0);
     default:
         return {};
     }

@@ -7,7 +7,7 @@
 #include <QListView>
 
 // The packages offered on one SIM, as the edit dialog lists them: a package icon, the name,
-// "Rs. " and the price without decimals, and a red bin that asks for the package's deletion.
+// the price without decimals with the saved currency, and a red bin that asks for the package's deletion.
 class SimPackageListModel : public QAbstractListModel {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "desktop_screens/dashboard_screen/mobile_load/sim_table_model.h"
 
 #include "core/values/money.h"
+#include "core/values/money_text.h"
 #include "desktop_screens/dashboard_screen/mobile_load/finance_table_delegate.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 constexpr quintptr simRowTag = 0;
 
 QString wholeRupees(double amount) {
-    return QStringLiteral("Rs. ") + Money::fromDouble(amount).toString(0);
+    return MoneyText::shown(Money::fromDouble(amount), 0);
 }
 
 } // namespace
@@ -27,7 +28,7 @@ QString SimTableModel::marginPercentText(const Sim& sim) {
 }
 
 QString SimTableModel::chipText(const SimPackage& package) {
-    return package.name + QStringLiteral(" - Rs ") + Money::fromDouble(package.price).toString(0);
+    return package.name + QStringLiteral(" - ") + MoneyText::shown(Money::fromDouble(package.price), 0);
 }
 
 void SimTableModel::setSims(const QList<Sim>& sims, const QHash<qint64, QList<SimPackage>>& packagesBySim) {

@@ -9,8 +9,8 @@
 
 // The SIM table of the mobile load screen: one row per SIM (Name, Number, Load, Margin, Sale Price,
 // Balance, Sync, Action), each with one child row that lists the packages offered on it, shown when
-// the SIM row is unfolded. Amounts are "Rs. " and whole rupees; the margin is the percentage of the
-// load amount, without decimals.
+// the SIM row is unfolded. Amounts are whole rupees with the saved currency; the margin is the percentage of
+// the load amount, without decimals.
 class SimTableModel : public QAbstractItemModel {
     Q_OBJECT
 public:

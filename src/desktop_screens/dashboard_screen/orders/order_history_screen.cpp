@@ -143,7 +143,7 @@ public:
         painter->setFont(bold);
         painter->setPen(AppTheme::text());
         painter->drawText(QRectF(amountLeft, top, amountWidth, boldMetrics.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, MoneyText::rupees(order.totalAmount));
+                          Qt::AlignRight | Qt::AlignVCenter, MoneyText::shown(order.totalAmount));
         if (!order.paymentMethod.isEmpty()) {
             painter->setFont(option.font);
             painter->setPen(AppTheme::textMuted());
@@ -317,7 +317,8 @@ void OrderHistoryScreen::showSummary() {
     // While the summary is being added up the cards say so.
     const std::optional<OrderHistoryProvider::Summary>& summary = _history->summary();
     _ordersValue->setText(summary ? QString::number(summary->count) : QStringLiteral("…"));
-    _totalValue->setText(summary ? MoneyText::rupees(summary->total) : QStringLiteral("Rs …"));
+    _totalValue->setText(summary ? MoneyText::shown(summary->total)
+                                 : MoneyText::shownAround(QStringLiteral("…")));
 }
 
 void OrderHistoryScreen::showOrders() {

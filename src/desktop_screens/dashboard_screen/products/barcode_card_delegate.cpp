@@ -126,7 +126,7 @@ void BarcodeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     };
     line(l.company, AppTheme::text(), _row.companyName, l.companyHeight, 0);
     line(l.name, AppTheme::text(), l.nameText, l.nameHeight, Qt::TextWordWrap);
-    line(l.price, AppTheme::primaryDark(), MoneyText::rupees(_row.price), l.priceHeight, 0);
+    line(l.price, AppTheme::primaryDark(), MoneyText::shown(_row.price), l.priceHeight, 0);
     y += px(previewCardGap);
 
     const QRect symbolArea = _symbol.type() == BarcodeSymbol::Type::qrCode

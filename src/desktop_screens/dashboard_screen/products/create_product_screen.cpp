@@ -289,8 +289,8 @@ QCoro::Task<void> CreateProductScreen::saveProduct() {
     product.sku = sku;
     product.category = categoryText; // empty when none is typed
     product.brand = form.brand->text();
-    product.purchasePrice = ProductFormRules::price(form.purchasePrice->text()).value_or(Money()).toDouble();
-    product.salePrice = ProductFormRules::price(form.salePrice->text()).value_or(Money()).toDouble();
+    product.purchasePrice = ProductFormRules::price(form.purchasePrice->text()).value_or(Money());
+    product.salePrice = ProductFormRules::price(form.salePrice->text()).value_or(Money());
     product.unit = form.unit->unit();
     product.quantity = ProductFormRules::wholeNumber(form.quantity->text()).value_or(0);
     product.createdBy = form.userName(QStringLiteral("Unknown"));

@@ -152,10 +152,10 @@ Product EditProductScreen::editedProduct() const {
     edited.brand = typedOr(form.brand, _product.brand);
     edited.unit = form.unit->unit().isEmpty() ? _product.unit : form.unit->unit();
     if (const auto price = ProductFormRules::price(form.purchasePrice->text())) {
-        edited.purchasePrice = price->toDouble();
+        edited.purchasePrice = *price;
     }
     if (const auto price = ProductFormRules::price(form.salePrice->text())) {
-        edited.salePrice = price->toDouble();
+        edited.salePrice = *price;
     }
     edited.quantity = ProductFormRules::wholeNumber(form.quantity->text()).value_or(_product.quantity);
     edited.quantityAlert = ProductFormRules::wholeNumber(form.quantityAlert->text()).value_or(_product.quantityAlert);

@@ -1,7 +1,8 @@
 #include "desktop_screens/dashboard_screen/products/product_table_model.h"
 
-#include "core/values/decimal_text.h"
 #include "core/localization/app_language.h"
+#include "core/values/decimal_text.h"
+#include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/list_cell.h"
@@ -113,7 +114,7 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const {
         case brandColumn:
             return product.brand;
         case priceColumn:
-            return QStringLiteral("Rs. ") + DecimalText::of(product.salePrice);
+            return MoneyText::shownAround(DecimalText::of(product.salePrice));
         case quantityColumn:
             return QString::number(product.quantity);
         default:

@@ -37,9 +37,8 @@ QWidget* quickEditCell(const QString& label, QLineEdit* field, QWidget* parent) 
     return cell;
 }
 
-double quickEditAmount(const QLineEdit* field, double current) {
-    const std::optional<Money> amount = Money::parse(field->text());
-    return amount ? amount->toDouble() : current;
+Money quickEditAmount(const QLineEdit* field, Money current) {
+    return Money::parse(field->text()).value_or(current);
 }
 
 qint64 quickEditCount(const QLineEdit* field, qint64 current) {

@@ -16,10 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString detailAmount(double amount) {
-    return Money::fromDouble(amount).toString();
-}
-
 QFrame* detailDivider() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -73,11 +69,13 @@ PurchaseDetailsDialog::PurchaseDetailsDialog(const Purchase& purchase, QWidget* 
                              true));
     column->addWidget(detailDivider());
     addDetailRow(column, QStringLiteral("detailSubtotal"), QStringLiteral("Subtotal:"),
-                 detailText(detailAmount(purchase.subtotal)));
+                 detailText(purchase.subtotal.toString()));
     addDetailRow(column, QStringLiteral("detailTotal"), QStringLiteral("Total:"),
-                 detailText(detailAmount(purchase.totalAmount), true));
-    addDetailRow(column, QStringLiteral("detailPaid"), QStringLiteral("Paid:"), detailText(detailAmount(purchase.paidAmount)));
-    addDetailRow(column, QStringLiteral("detailDue"), QStringLiteral("Due:"), detailText(detailAmount(purchase.dueAmount)));
+                 detailText(purchase.totalAmount.toString(), true));
+    addDetailRow(column, QStringLiteral("detailPaid"), QStringLiteral("Paid:"),
+                 detailText(purchase.paidAmount.toString()));
+    addDetailRow(column, QStringLiteral("detailDue"), QStringLiteral("Due:"),
+                 detailText(purchase.dueAmount.toString()));
     if (purchase.description) {
         column->addWidget(detailDivider());
         auto* heading = new QLabel(Lang::translate(QStringLiteral("Description:")));
@@ -96,7 +94,7 @@ PurchaseDetailsDialog::PurchaseDetailsDialog(const Purchase& purchase, QWidget* 
     for (const PurchaseItem& item : purchase.items) {
         auto* line = detailText(QStringLiteral("• ") + item.productName + QStringLiteral(" - Qty: ") +
                                 QString::number(item.quantity) + QStringLiteral(", Total: ") +
-                                detailAmount(item.totalCost));
+                                item.totalCost.toString());
         line->setObjectName(QStringLiteral("detailItem"));
         column->addWidget(line);
     }

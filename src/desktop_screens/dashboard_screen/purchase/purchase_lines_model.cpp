@@ -63,11 +63,11 @@ QVariant PurchaseLinesModel::data(const QModelIndex& index, int role) const {
     case quantity:
         return QString::number(line.quantity);
     case price:
-        return Money::fromDouble(line.purchasePrice).toString();
+        return line.purchasePrice.toString();
     case tax:
-        return Money::fromDouble(line.taxAmount).toString();
+        return line.taxAmount.toString();
     case total:
-        return Money::fromDouble(line.totalCost).toString();
+        return line.totalCost.toString();
     default:
         return {};
     }

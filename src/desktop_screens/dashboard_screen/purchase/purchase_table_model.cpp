@@ -16,9 +16,6 @@ const QColor purchaseCyan(0xFF00BCD4);
 const QColor purchaseBlueGrey(0xFF455A64);
 const QColor purchaseOrange(0xFFFF9800);
 
-QString purchaseAmountText(double amount) {
-    return Money::fromDouble(amount).toString();
-}
 } // namespace
 
 PurchaseTableModel::PurchaseTableModel(PurchaseProvider* purchases, QObject* parent)
@@ -141,17 +138,17 @@ QVariant PurchaseTableModel::data(const QModelIndex& index, int role) const {
         case date:
             return purchase.purchaseDay().toString(QStringLiteral("yyyy-MM-dd"));
         case total:
-            return purchaseAmountText(purchase.totalAmount);
+            return purchase.totalAmount.toString();
         case paid:
-            return purchaseAmountText(purchase.paidAmount);
+            return purchase.paidAmount.toString();
         case due:
-            return purchaseAmountText(purchase.dueAmount);
+            return purchase.dueAmount.toString();
         default:
             return {};
         }
     }
     if (column == due && role == ListCell::ColourRole) {
-        return Money::fromDouble(purchase.dueAmount).isPositive() ? purchaseRed : purchaseGreen;
+        return purchase.dueAmount.isPositive() ? purchaseRed : purchaseGreen;
     }
     if (column == due && role == ListCell::BoldRole) {
         return true;

@@ -182,7 +182,7 @@ void SalesDashboardScreen::showFigures() {
     if (!_sales) {
         return;
     }
-    _earning->setText(MoneyText::rupees(_sales->todaySales()));
+    _earning->setText(MoneyText::shown(_sales->todaySales()));
     _totalSales->setText(QStringLiteral("%1+").arg(_sales->totalOrders()));
     _products->setText(QStringLiteral("%1+").arg(_sales->totalProducts()));
     _orders->setOrders(_sales->recentOrders());

@@ -119,7 +119,7 @@ QVariant RecentOrdersModel::data(const QModelIndex& index, int role) const {
         if (role == ListCell::BoldRole) {
             return true;
         }
-        return role == Qt::DisplayRole ? QVariant(MoneyText::rupees(order.totalAmount)) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(MoneyText::shown(order.totalAmount)) : QVariant();
     case actionColumn:
         return ListTableModel::actionsCell(role, {QStringLiteral("printer")}, {shown("Reprint")});
     default:

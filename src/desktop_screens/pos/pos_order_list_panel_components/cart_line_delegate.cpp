@@ -1,6 +1,7 @@
 #include "desktop_screens/pos/pos_order_list_panel_components/cart_line_delegate.h"
 
 #include "core/localization/app_language.h"
+#include "core/values/money_text.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
@@ -13,8 +14,6 @@
 #include <QStyleOptionFrame>
 
 namespace {
-
-const QString rupeePrefix = QStringLiteral("Rs ");
 
 int cartTopBand() {
     return DesignScale::instance().h(48);
@@ -63,9 +62,9 @@ void paintAmountBox(QPainter* painter, const QRect& box, const QString& text, co
     const qreal radius = DesignScale::instance().r(6);
     painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     const QRect inner = box.adjusted(DesignScale::instance().w(6), 0, -DesignScale::instance().w(6), 0);
-    const int prefix = QFontMetrics(font).horizontalAdvance(rupeePrefix);
-    paintCartText(painter, QRect(inner.left(), inner.top(), prefix, inner.height()), rupeePrefix, font,
-                  AppTheme::textMuted(), Qt::AlignLeft);
+    const int prefix = QFontMetrics(font).horizontalAdvance(MoneyText::fieldPrefix());
+    paintCartText(painter, QRect(inner.left(), inner.top(), prefix, inner.height()), MoneyText::fieldPrefix(),
+                  font, AppTheme::textMuted(), Qt::AlignLeft);
     paintCartText(painter, inner.adjusted(prefix, 0, 0, 0), text, font, AppTheme::text(), Qt::AlignRight);
 }
 
@@ -76,7 +75,7 @@ void paintAmountBox(QPainter* painter, const QRect& box, const QString& text, co
 RupeeAmountEdit::RupeeAmountEdit(QWidget* parent)
     : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextMargins(fontMetrics().horizontalAdvance(rupeePrefix), 0, 0, 0);
+    setTextMargins(fontMetrics().horizontalAdvance(MoneyText::fieldPrefix()), 0, 0, 0);
 }
 
 void RupeeAmountEdit::keyPressEvent(QKeyEvent* event) {
@@ -89,7 +88,7 @@ void RupeeAmountEdit::keyPressEvent(QKeyEvent* event) {
 void RupeeAmountEdit::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        setTextMargins(fontMetrics().horizontalAdvance(rupeePrefix), 0, 0, 0);
+        setTextMargins(fontMetrics().horizontalAdvance(MoneyText::fieldPrefix()), 0, 0, 0);
     }
 }
 
@@ -101,9 +100,9 @@ void RupeeAmountEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(AppTheme::textMuted());
     painter.setFont(font());
-    painter.drawText(
-        QRect(text.left(), text.top(), fontMetrics().horizontalAdvance(rupeePrefix), text.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, rupeePrefix);
+    painter.drawText(QRect(text.left(), text.top(), fontMetrics().horizontalAdvance(MoneyText::fieldPrefix()),
+                           text.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, MoneyText::fieldPrefix());
 }
 
 // --- The delegate -----------------------------------------------------------------------------------

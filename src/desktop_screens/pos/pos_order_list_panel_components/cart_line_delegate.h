@@ -6,7 +6,7 @@
 
 class QAbstractItemView;
 
-// A money field with a fixed "Rs " drawn before the text. Enter ends the typing there and goes no
+// A money field with the currency symbol drawn before the text. Enter ends the typing there and goes no
 // further (the till's own Enter would add a product).
 class RupeeAmountEdit : public QLineEdit {
     Q_OBJECT

@@ -151,7 +151,8 @@ private slots:
     }
 
     // The SIM table: "-" for a SIM without a number, the margin as a whole percentage of the load,
-    // "Rs. " amounts, the balance alone; an unfolded row lists its packages and those of every SIM.
+    // amounts with the currency symbol, the balance alone; an unfolded row lists its packages and those of
+    // every SIM.
     void simTableShowsTheStoredSims() {
         const qint64 gain = storeSim(QStringLiteral("Jazz"), QStringLiteral("0300-1234567"), 10000, 10500);
         storeSim(QStringLiteral("Telenor"), std::nullopt, 10000, 9500);
@@ -161,9 +162,9 @@ private slots:
         openScreen();
         QCOMPARE(screen()->simContent()->currentIndex(), 2);
         QCOMPARE(simCell(0, SimTableModel::name), QStringLiteral("Jazz"));
-        QCOMPARE(simCell(0, SimTableModel::load), QStringLiteral("Rs. 10000"));
+        QCOMPARE(simCell(0, SimTableModel::load), QStringLiteral("Rs 10000"));
         QCOMPARE(simCell(0, SimTableModel::margin), QStringLiteral("5%"));
-        QCOMPARE(simCell(0, SimTableModel::salePrice), QStringLiteral("Rs. 10500"));
+        QCOMPARE(simCell(0, SimTableModel::salePrice), QStringLiteral("Rs 10500"));
         QCOMPARE(simCell(0, SimTableModel::balance), QStringLiteral("10000"));
         QCOMPARE(simCell(0, SimTableModel::sync), QStringLiteral("Pending"));
         QCOMPARE(simCell(1, SimTableModel::number), QStringLiteral("-"));
@@ -275,7 +276,7 @@ private slots:
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTRY_COMPARE(screen()->accountModel()->rowCount(), 1);
         QCOMPARE(accountCell(0, AccountTableModel::bank), QStringLiteral("EasyPaisa"));
-        QCOMPARE(accountCell(0, AccountTableModel::balance), QStringLiteral("Rs. 1501"));
+        QCOMPARE(accountCell(0, AccountTableModel::balance), QStringLiteral("Rs 1501"));
         QCOMPARE(accountCell(0, AccountTableModel::sync), QStringLiteral("Pending"));
 
         clickAction(screen()->accountTable(), screen()->accountModel()->index(0, AccountTableModel::action),

@@ -263,9 +263,9 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("category")).toString(), storedCategory);
         QCOMPARE(row.value(QStringLiteral("brand")).toString(), QString());
         QCOMPARE(row.value(QStringLiteral("unit")).toString(), QString());
-        QCOMPARE(stored->purchasePrice, 0.0);
-        QCOMPARE(stored->salePrice, 150.0);
-        QCOMPARE(stored->margin, std::optional<double>(150.0));
+        QCOMPARE(stored->purchasePrice, Money::fromWhole(0));
+        QCOMPARE(stored->salePrice, Money::fromWhole(150));
+        QCOMPARE(stored->margin, std::optional<Money>(Money::fromWhole(150)));
         QCOMPARE(stored->quantity, 0);
         QCOMPARE(stored->quantityAlert, 0);
         QCOMPARE(stored->createdBy, QStringLiteral("owner"));

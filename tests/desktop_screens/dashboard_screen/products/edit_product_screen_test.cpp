@@ -167,14 +167,15 @@ private slots:
         runTask(screen->updateProduct());
         const Product stored = *LocalProductService::instance().getProductById(*tea.id);
         QCOMPARE(stored.name, QStringLiteral("Tea"));
-        QCOMPARE(stored.purchasePrice, 80.0);
-        QCOMPARE(stored.salePrice, 120.0);
+        QCOMPARE(stored.purchasePrice, Money::fromWhole(80));
+        QCOMPARE(stored.salePrice, Money::fromWhole(120));
         QCOMPARE(stored.quantity, 10);
         QCOMPARE(stored.quantityAlert, 2);
         QCOMPARE(stored.category, QStringLiteral("Brand New"));
         QCOMPARE(stored.description, std::optional<QString>(QStringLiteral("Loose leaf")));
-        QCOMPARE(stored.discountValue, std::optional<double>(5.0));
-        QCOMPARE(stored.margin, std::optional<double>(40.0)); // sale less purchase replaces the stored 99
+        QCOMPARE(stored.discountValue, std::optional<Money>(Money::fromWhole(5)));
+        QCOMPARE(stored.margin,
+                 std::optional<Money>(Money::fromWhole(40))); // sale less purchase replaces the stored 99
         QVERIFY(!stored.imagePath.has_value());
         QCOMPARE(stored.createdBy, QStringLiteral("owner"));
         QTRY_VERIFY(qobject_cast<EditProductScreen*>(shell->page()) == nullptr); // back to the list

@@ -28,14 +28,14 @@ qint64 stockProduct(const QString& name, const QString& category, qint64 quantit
     product.sku = QStringLiteral("SKU-") + name;
     product.category = category;
     product.brand = QStringLiteral("House");
-    product.purchasePrice = 100;
-    product.salePrice = 150;
+    product.purchasePrice = Money::fromWhole(100);
+    product.salePrice = Money::fromWhole(150);
     product.unit = QStringLiteral("Pc");
     product.quantity = quantity;
     product.quantityAlert = alert;
     product.createdBy = QStringLiteral("owner");
     product.description = QStringLiteral("Loose leaf");
-    product.discountValue = 5;
+    product.discountValue = Money::fromWhole(5);
     product.createdOn = IsoDateTime::now();
     return LocalProductService::instance().addProduct(product);
 }
@@ -160,13 +160,13 @@ private slots:
 
         const Product stored = LocalProductService::instance().getProductById(tea).value();
         QCOMPARE(stored.name, QStringLiteral("Tea"));
-        QCOMPARE(stored.salePrice, 175.5);
-        QCOMPARE(stored.purchasePrice, 100.0);
+        QCOMPARE(stored.salePrice, Money::fromDouble(175.5));
+        QCOMPARE(stored.purchasePrice, Money::fromWhole(100));
         QCOMPARE(stored.quantity, 3);
         QCOMPARE(stored.quantityAlert, 2);
-        QCOMPARE(stored.margin, std::optional<double>(75.5));
+        QCOMPARE(stored.margin, std::optional<Money>(Money::fromDouble(75.5)));
         QCOMPARE(stored.description, std::optional<QString>(QStringLiteral("Loose leaf")));
-        QCOMPARE(stored.discountValue, std::optional<double>(5.0));
+        QCOMPARE(stored.discountValue, std::optional<Money>(Money::fromWhole(5)));
         QCOMPARE(stored.isSynced, 0);
         // Three left with an alert of two is no longer low: the row leaves the tab.
         QCOMPARE(namesShown(screen->model()), QStringList{QStringLiteral("Cola")});

@@ -69,10 +69,10 @@ class AddPurchaseDialogTest : public QObject {
         line.productId = tea;
         line.productName = QStringLiteral("Tea");
         line.quantity = 2;
-        line.purchasePrice = line.unitCost = 5;
-        line.totalCost = 10;
+        line.purchasePrice = line.unitCost = Money::fromWhole(5);
+        line.totalCost = Money::fromWhole(10);
         purchase.items = {line};
-        purchase.subtotal = purchase.totalAmount = 10;
+        purchase.subtotal = purchase.totalAmount = Money::fromWhole(10);
         return purchase;
     }
 
@@ -186,7 +186,7 @@ private slots:
         click("purchaseAddLine");
         QCOMPARE(dialog->entry().lines().size(), 2);
         QCOMPARE(dialog->entry().lines().first().quantity, 5);
-        QCOMPARE(dialog->entry().lines().first().totalCost, 60.0);
+        QCOMPARE(dialog->entry().lines().first().totalCost, Money::fromWhole(60));
         QCOMPARE(field<QLabel>("purchaseSubtotal")->text(), QStringLiteral("Subtotal: 60.50"));
         field("purchaseOrderTax")->setText(QStringLiteral("5"));
         field("purchaseDiscount")->setText(QStringLiteral("10"));
@@ -336,10 +336,10 @@ private slots:
     void editStartsFromThePurchase() {
         const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
         Purchase purchase = purchaseOfTwoTeas(tea);
-        purchase.orderTax = 12;
-        purchase.discount = 2.5;
+        purchase.orderTax = Money::fromWhole(12);
+        purchase.discount = Money::fromDouble(2.5);
         purchase.status = QStringLiteral("Checked");
-        purchase.totalAmount = 19.5;
+        purchase.totalAmount = Money::fromDouble(19.5);
         const qint64 id = LocalPurchaseService::instance().addPurchaseWithItems(purchase);
         openDialog(LocalPurchaseService::instance().getPurchaseById(id));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit Purchase"));

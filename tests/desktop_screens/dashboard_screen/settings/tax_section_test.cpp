@@ -4,6 +4,7 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/tax_section.h"
 #include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_product_grid.h"
+#include "desktop_screens/pos/pos_product_grid_model.h"
 #include "desktop_screens/pos/pos_screen.h"
 #include "providers/pos_provider.h"
 #include "services/local_product_service.h"
@@ -152,6 +153,32 @@ private slots:
         QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs 17.00"));
         QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 117.00"));
         QCOMPARE(pos.totalPayable(), Money::fromMinorUnits(11700));
+    }
+
+    // The currency and its position chosen and saved here are what the till writes its amounts with;
+    // before that, "Rs" before the amount.
+    void savedCurrencyReachesTheTill() {
+        signInOwner(false);
+        storeSettings(completeSettings());
+        LocalProductService::instance().init();
+        storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Drinks"));
+        auto* till = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
+        QVERIFY(till);
+        QTRY_VERIFY(till->productGrid()->model()->rowCount() > 0);
+        shell->providers().pos().addToCart(LocalProductService::instance().getAllProducts().first());
+        QTRY_COMPARE(till->orderList()->totalLabel()->text(), QStringLiteral("Rs 100.00"));
+
+        QVERIFY(openSettings());
+        find<QComboBox>(QStringLiteral("currencyBox"))->activated(1);
+        find<QComboBox>(QStringLiteral("currencyPositionBox"))->activated(1);
+        click(QStringLiteral("saveTaxButton"));
+        QTRY_COMPARE(storedSettings()->currency, std::optional<QString>(QStringLiteral("USD")));
+
+        till = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
+        QVERIFY(till);
+        QTRY_COMPARE(till->orderList()->totalLabel()->text(), QStringLiteral("100.00 USD"));
+        const QModelIndex tile = till->productGrid()->model()->index(0, 0);
+        QCOMPARE(tile.data(PosProductGridModel::priceTextRole).toString(), QStringLiteral("100.00 USD"));
     }
 };
 

@@ -33,8 +33,8 @@ Purchase dialogBill(qint64 id, const QString& reference, double due, const QList
     bill.id = id;
     bill.supplierId = 4;
     bill.reference = reference;
-    bill.totalAmount = due;
-    bill.dueAmount = due;
+    bill.totalAmount = Money::fromDouble(due);
+    bill.dueAmount = Money::fromDouble(due);
     bill.items = items;
     return bill;
 }
@@ -44,7 +44,7 @@ PurchaseItem dialogBillLine(qint64 productId, int quantity, double price) {
     item.productId = productId;
     item.productName = QStringLiteral("P%1").arg(productId);
     item.quantity = quantity;
-    item.purchasePrice = price;
+    item.purchasePrice = Money::fromDouble(price);
     return item;
 }
 } // namespace

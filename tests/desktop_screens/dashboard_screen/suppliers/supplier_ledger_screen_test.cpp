@@ -52,8 +52,8 @@ qint64 screenBill(qint64 supplierId, const QString& reference, double total, con
     Purchase bill;
     bill.supplierId = supplierId;
     bill.reference = reference;
-    bill.totalAmount = total;
-    bill.dueAmount = total;
+    bill.totalAmount = Money::fromDouble(total);
+    bill.dueAmount = Money::fromDouble(total);
     bill.purchaseDate = IsoDateTime::format(QDateTime(day, QTime(9, 0)));
     return LocalPurchaseService::instance().addPurchase(bill);
 }

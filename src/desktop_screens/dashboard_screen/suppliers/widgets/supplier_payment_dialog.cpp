@@ -49,7 +49,7 @@ SupplierPaymentDialog::SupplierPaymentDialog(const Supplier& supplier, const QLi
     const QString due = Lang::translate(QStringLiteral("due"));
     for (const Purchase& bill : _outstanding) {
         _bill->addItem(bill.reference + QStringLiteral(" · ") + due + QLatin1Char(' ') +
-                       Money::fromDouble(bill.dueAmount).toString());
+                       bill.dueAmount.toString());
     }
     _bill->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _bill->setMinimumContentsLength(24);
@@ -86,7 +86,7 @@ void SupplierPaymentDialog::chooseBill(int index) {
     // takes the bill's due.
     const QString shown = _amount->text().trimmed();
     if (shown.isEmpty() || (_filledAmount && shown == *_filledAmount)) {
-        fillAmount(Money::fromDouble(bill.dueAmount));
+        fillAmount(bill.dueAmount);
     }
 }
 

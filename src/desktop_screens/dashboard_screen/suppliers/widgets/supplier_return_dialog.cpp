@@ -247,7 +247,7 @@ void SupplierReturnDialog::chooseBill(int index) {
         line.productId = item.productId;
         line.productName = item.productName;
         line.quantity = item.quantity;
-        line.unitCost = item.purchasePrice;
+        line.unitCost = item.purchasePrice.toDouble();
         _lines.append(line);
     }
     showLines();
@@ -258,7 +258,7 @@ void SupplierReturnDialog::pickProduct(qsizetype position) {
         return;
     }
     _chosenProduct = position;
-    _unitCost->setText(Money::fromDouble(_products.products().at(position).purchasePrice).toString());
+    _unitCost->setText(_products.products().at(position).purchasePrice.toString());
 }
 
 void SupplierReturnDialog::addLine() {
@@ -285,7 +285,7 @@ void SupplierReturnDialog::addLine() {
     line.productId = product.id.value_or(0);
     line.productName = product.name;
     line.quantity = quantity;
-    line.unitCost = cost ? cost->toDouble() : product.purchasePrice;
+    line.unitCost = cost.value_or(product.purchasePrice).toDouble();
     _lines.append(line);
     _shortfalls.clear();
     _chosenProduct.reset();
