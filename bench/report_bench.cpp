@@ -18,6 +18,9 @@
 //    year's Sales report is made, with the longest single placement ("maxInsertMs", goal <= 16);
 //    OrderInsertAlone places them for two seconds with no report running: its "maxInsertMs" is what
 //    the disk alone makes a placement wait;
+//  - SalesYearDuringWrites: a year's Sales report made while another connection writes a product row
+//    every 2 ms, each write its own commit (as the program's sync marks the rows it sent): its time
+//    is to be read against SalesYear's ("writes" counts the commits made meanwhile);
 //  - the process's peak memory while the engine makes the year reports ("peakRssMB", goal <= 300),
 //    from what it held before them ("startRssMB").
 #include "bench_support.h"
@@ -31,11 +34,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -373,6 +379,58 @@ void orderInsertDuringReport(benchmark::State& state) {
     state.counters["placed"] = placedOrders - placedBefore;
 }
 
+// A writer of its own connection and thread: one product row changed and committed every 2 ms until
+// stopped, waiting for the file as long as it must.
+class SteadyWriter {
+public:
+    explicit SteadyWriter(const std::string& path)
+        : _thread([this, path] { run(path); }) {}
+    ~SteadyWriter() {
+        _stop = true;
+        _thread.join();
+    }
+    int commits() const { return _commits; }
+
+private:
+    void run(const std::string& path) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return;
+        }
+        sqlite3_busy_timeout(db, 60000);
+        sqlite3_stmt* update = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE products SET isSynced = isSynced WHERE id = ?", -1, &update, nullptr);
+        for (int id = 1; !_stop; ++id) {
+            sqlite3_bind_int(update, 1, id);
+            if (sqlite3_step(update) == SQLITE_DONE) {
+                ++_commits;
+            }
+            sqlite3_reset(update);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        sqlite3_finalize(update);
+        sqlite3_close(db);
+    }
+
+    std::atomic<bool> _stop = false;
+    std::atomic<int> _commits = 0;
+    std::thread _thread;
+};
+
+void salesYearDuringWrites(benchmark::State& state) {
+    ReportsProvider& engine = reportEngine();
+    int commits = 0;
+    for (auto _ : state) {
+        SteadyWriter writer(DatabaseService::instance().databasePath().toStdString());
+        engine.setDateRange(reportPeriod(365, ++reportShift % 60));
+        QCoro::waitFor(engine.prepare(ReportType::sales));
+        commits += writer.commits();
+        benchmark::DoNotOptimize(engine.exportOf(ReportType::sales).rowCount);
+    }
+    state.counters["writes"] = commits;
+}
+
 double peakResidentMegabytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
@@ -466,6 +524,10 @@ BENCHMARK_CAPTURE(customersRaw, month, reportMonth)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(reportMemory)->Name("ReportEngineMemory")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(invoiceSearchKeystroke)->Name("InvoiceYearSearchKeystroke")->Unit(benchmark::kMillisecond);
+BENCHMARK(salesYearDuringWrites)
+    ->Name("SalesYearDuringWrites")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(orderInsertAlone)->Name("OrderInsertAlone")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(orderInsertDuringReport)
     ->Name("OrderInsertDuringReport")

@@ -63,7 +63,15 @@ DatabaseReader::Outcome DatabaseReader::runHere(const std::function<void(SQLite:
             openHere();
         }
         readingConnection = _connectionNumber;
-        work(*_connection);
+        if (_snapshots) {
+            // One read transaction for the whole read: every statement of it sees the file as it
+            // stood at its first, and no write waits for it.
+            _connection->exec("BEGIN");
+            work(*_connection);
+            _connection->exec("COMMIT");
+        } else {
+            work(*_connection);
+        }
         readingConnection = 0;
     } catch (const std::exception& error) {
         outcome.failed = true;
@@ -88,6 +96,7 @@ void DatabaseReader::openHere() {
             _path.toStdString(), SQLite::OPEN_READONLY | SQLITE_OPEN_NOMUTEX, DatabaseService::busyTimeoutMs);
         sqlite3_progress_handler(connection->getHandle(), stepsBetweenLooks, &DatabaseReader::progress, this);
         sqlite3_busy_handler(connection->getHandle(), &DatabaseReader::busy, this);
+        _snapshots = connection->execAndGet("PRAGMA journal_mode").getString() == "wal";
         _statements = std::make_unique<StatementCache>(*connection);
         _connection = std::move(connection);
         _connectionNumber = ++readerConnectionsOpened;

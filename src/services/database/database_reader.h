@@ -34,11 +34,13 @@ class StatementCache;
 // read at its next step (it fails), fails the reads still waiting, closes the connection on the
 // reader's thread and ends that thread. The next read opens the file chosen then.
 //
-// The file keeps its rollback journal (journal_mode DELETE): while a read's statement runs it holds
-// a shared lock, and a write's commit on the interface thread waits for it (up to the busy time). A
-// read of many rows therefore goes in slices of short statements (TableSlices, SliceBudget), so that
-// a commit waits for one slice at most. A read that finds a commit under way waits for it to end
-// (BusyWait), however many follow, rather than fail.
+// The file keeps a write-ahead log (journal_mode WAL): each read runs in one read transaction, so it
+// sees the file as it stood when it began, from its first statement to its last, and a write's commit
+// on the interface thread never waits for it. A change committed meanwhile is seen by the next read.
+// On a file system without the log (the file stays on its rollback journal) a read's statement holds
+// a shared lock that a commit waits for: a read of many rows therefore goes in slices of short
+// statements (TableSlices, SliceBudget), each its own moment, so that a commit waits for one slice at
+// most, and a read that finds a commit under way waits for it to end (BusyWait) rather than fail.
 class DatabaseReader {
 public:
     explicit DatabaseReader(QString path);
@@ -84,6 +86,8 @@ private:
     std::unique_ptr<SQLite::Database> _connection;
     std::unique_ptr<StatementCache> _statements;
     quint64 _connectionNumber = 0;
+    // Whether each read runs in one read transaction (the file keeps a write-ahead log).
+    bool _snapshots = false;
     // One thread that never expires, so that the connection is always used where it was opened.
     QThreadPool _pool;
 };

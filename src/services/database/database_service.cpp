@@ -147,7 +147,11 @@ std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
         BusyWait::installForWriter(db->getHandle(), busyTimeoutMs);
         // Configure, on every open.
         db->exec("PRAGMA foreign_keys = ON");
-        db->exec("PRAGMA journal_mode = DELETE");
+        // Write-ahead log: a sale's commit never waits for a report's read, and a read sees one
+        // state of the file from its start to its end whatever is committed meanwhile. A file system
+        // that cannot keep the log's shared memory (some network shares) stays on the rollback
+        // journal, which the reader's slices are made for.
+        db->exec("PRAGMA journal_mode = WAL");
         // An order replaced on a conflict (a pull's insert or replace) takes its report lines with it:
         // the delete trigger of the orders runs for the row the replace removes.
         db->exec("PRAGMA recursive_triggers = ON");

@@ -373,7 +373,10 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("services/database/order_lines_table_test")});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QVERIFY(QFile::exists(env.databasePath() + QStringLiteral("-journal")));
+        // Killed within its transaction: what it wrote so far is only in the log (or journal) beside
+        // the file.
+        QVERIFY(QFile::exists(env.databasePath() + QStringLiteral("-wal")) ||
+                QFile::exists(env.databasePath() + QStringLiteral("-journal")));
 
         QVERIFY(!OrderLinesTable::exists(linesDb()));
         QCOMPARE(SqlRows::scalar(linesDb(), QStringLiteral("SELECT COUNT(*) FROM orders")), 9000);

@@ -1,0 +1,116 @@
+#include "core/values/date_range.h"
+#include "providers/reports_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "support/local_zone_override.h"
+#include "support/report_shop.h"
+#include "support/run_task.h"
+#include "support/test_environment.h"
+
+#include <QTimer>
+#include <QtTest>
+#include <SQLiteCpp/Transaction.h>
+#include <optional>
+
+namespace {
+
+const DateRange marchOfWrites = DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
+
+QString marchMinute(int minute) {
+    return QDateTime(QDate(2025, 3, 2), QTime(0, 0)).addSecs(60 * minute).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// An order of the period with two units sold for 5: whichever orders a report counts, its units are
+// twice its orders and its amount five times.
+void storeTwoUnitOrder(const QString& number, int minute) {
+    storeReportOrder({number,
+                      marchMinute(minute),
+                      {ReportItem{QStringLiteral("Tea"), 1, 2}, ReportItem{QStringLiteral("Tea"), 1, 3}},
+                      5});
+}
+
+} // namespace
+
+// A report made while rows of its own period are written one commit after another (a till selling,
+// the sync marking what it sent): it ends, with the figures of one moment of the file, and the next
+// ask shows what was written meanwhile.
+class ReportsDuringWritesTest : public QObject {
+    Q_OBJECT
+
+    TestEnvironment env;
+    std::optional<LocalZoneOverride> zone;
+
+private slots:
+    void initTestCase() { zone.emplace("Europe/Berlin"); }
+    void cleanupTestCase() { zone.reset(); }
+    void init() { env.resetDatabase(); }
+
+    void reportOfOneMomentThenTheNewRows_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("sales: the lines and the orders") << int(ReportType::sales);
+        QTest::newRow("invoices: the orders") << int(ReportType::invoice);
+    }
+
+    void reportOfOneMomentThenTheNewRows() {
+        QFETCH(int, type);
+        const auto report = static_cast<ReportType>(type);
+        const int stored = 6000;
+        {
+            SQLite::Transaction writing(DatabaseService::db());
+            for (int n = 0; n < stored; ++n) {
+                storeTwoUnitOrder(QStringLiteral("S%1").arg(n), n);
+            }
+            writing.commit();
+        }
+        ReportsProvider engine;
+        engine.setDateRange(marchOfWrites);
+        runTask(engine.loadAll());
+
+        // Orders of the same period, each its own commit, for as long as the report is made.
+        int written = 0;
+        QTimer writer;
+        writer.setInterval(1);
+        connect(&writer, &QTimer::timeout, this, [&] {
+            ++written;
+            storeTwoUnitOrder(QStringLiteral("W%1").arg(written), stored + written);
+        });
+        writer.start();
+        runTask(engine.prepare(report));
+        const int writtenWhileMade = written;
+        writer.stop();
+
+        QVERIFY(writtenWhileMade > 0);
+        QCOMPARE(engine.error(), std::optional<QString>());
+        QVERIFY(engine.isPeriodReady(report));
+        qint64 counted = 0;
+        if (report == ReportType::sales) {
+            // The lines and the orders were read from the same state of the file.
+            counted = engine.salesTotalOrders();
+            QCOMPARE(engine.salesUnitsSold(), 2 * counted);
+            QCOMPARE(engine.salesRows().toList().at(0).soldAmount, Money::fromWhole(5 * counted));
+            QCOMPARE(engine.salesTotalAmount(), Money::fromWhole(5 * counted));
+        } else {
+            counted = engine.invoiceTotalCount();
+            QCOMPARE(engine.invoiceRows().size(), counted);
+            QCOMPARE(engine.invoiceTotalPaid(), Money::fromWhole(5 * counted));
+        }
+        QVERIFY(counted >= stored);
+        QVERIFY(counted <= stored + writtenWhileMade);
+
+        // The next ask sees every order written.
+        runTask(engine.loadAll());
+        runTask(engine.prepare(report));
+        QVERIFY(engine.isReady(report));
+        const qint64 all = stored + written;
+        QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM orders")), all);
+        if (report == ReportType::sales) {
+            QCOMPARE(engine.salesTotalOrders(), all);
+            QCOMPARE(engine.salesUnitsSold(), 2 * all);
+        } else {
+            QCOMPARE(engine.invoiceTotalCount(), all);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ReportsDuringWritesTest)
+#include "reports_during_writes_test.moc"
