@@ -1,5 +1,7 @@
 #include "core/values/date_range.h"
 #include "providers/reports_provider.h"
+#include "providers/reports/invoice_report.h"
+#include "providers/reports/sales_report.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "support/local_zone_override.h"
@@ -85,14 +87,14 @@ private slots:
         qint64 counted = 0;
         if (report == ReportType::sales) {
             // The lines and the orders were read from the same state of the file.
-            counted = engine.salesTotalOrders();
-            QCOMPARE(engine.salesUnitsSold(), 2 * counted);
-            QCOMPARE(engine.salesRows().toList().at(0).soldAmount, Money::fromWhole(5 * counted));
-            QCOMPARE(engine.salesTotalAmount(), Money::fromWhole(5 * counted));
+            counted = engine.figure(SalesReport::totalOrders);
+            QCOMPARE(engine.figure(SalesReport::unitsSold), 2 * counted);
+            QCOMPARE(engine.rows(SalesReport::rows).toList().at(0).soldAmount, Money::fromWhole(5 * counted));
+            QCOMPARE(engine.figure(SalesReport::totalAmount), Money::fromWhole(5 * counted));
         } else {
-            counted = engine.invoiceTotalCount();
-            QCOMPARE(engine.invoiceRows().size(), counted);
-            QCOMPARE(engine.invoiceTotalPaid(), Money::fromWhole(5 * counted));
+            counted = engine.figure(InvoiceReport::totalCount);
+            QCOMPARE(engine.rows(InvoiceReport::rows).size(), counted);
+            QCOMPARE(engine.figure(InvoiceReport::totalPaid), Money::fromWhole(5 * counted));
         }
         QVERIFY(counted >= stored);
         QVERIFY(counted <= stored + writtenWhileMade);
@@ -104,10 +106,10 @@ private slots:
         const qint64 all = stored + written;
         QCOMPARE(SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM orders")), all);
         if (report == ReportType::sales) {
-            QCOMPARE(engine.salesTotalOrders(), all);
-            QCOMPARE(engine.salesUnitsSold(), 2 * all);
+            QCOMPARE(engine.figure(SalesReport::totalOrders), all);
+            QCOMPARE(engine.figure(SalesReport::unitsSold), 2 * all);
         } else {
-            QCOMPARE(engine.invoiceTotalCount(), all);
+            QCOMPARE(engine.figure(InvoiceReport::totalCount), all);
         }
     }
 };
