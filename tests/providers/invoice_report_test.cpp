@@ -3,6 +3,7 @@
 #include "providers/reports_provider.h"
 #include "support/local_zone_override.h"
 #include "support/report_shop.h"
+#include "support/report_texts.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -12,27 +13,6 @@
 namespace {
 
 const DateRange invoiceWeeks = DateRange::ofDays(QDate(2025, 3, 1), QDate(2025, 3, 9));
-
-QString invoiceAt(const char* text) {
-    return QString::fromLatin1(text);
-}
-
-ReportItem invoiceItem(const QJsonValue& name, const QJsonValue& quantity, const QJsonValue& total) {
-    return ReportItem{name, quantity, total};
-}
-
-// Each shown row as its export texts.
-QList<QStringList> invoiceTexts(ReportsProvider& engine, ReportType type) {
-    return engine.exportRowsOf(type);
-}
-
-QStringList invoiceNumbers(ReportsProvider& engine, ReportType type) {
-    QStringList texts;
-    for (const QStringList& row : engine.exportRowsOf(type)) {
-        texts << row.first();
-    }
-    return texts;
-}
 
 } // namespace
 
@@ -66,8 +46,8 @@ private slots:
         const auto order = [](const char* number, const char* when, double amount, const char* status,
                               const std::optional<QString>& name) {
             ReportOrder made{QString::fromLatin1(number),
-                             invoiceAt(when),
-                             {invoiceItem(QStringLiteral("Tea"), 1, amount)},
+                             QString::fromLatin1(when),
+                             {ReportItem{QStringLiteral("Tea"), 1, amount}},
                              amount};
             made.status = QString::fromLatin1(status);
             made.customerName = name;
@@ -80,7 +60,7 @@ private slots:
 
         ReportsProvider& reports = ready(ReportType::invoice);
         QCOMPARE(
-            invoiceTexts(reports, ReportType::invoice),
+            reportTexts(reports, ReportType::invoice),
             (QList<QStringList>{{"INV-4", "Omar", "04 Mar 2025", "80.00", "Cash", "cancelled"},
                                 {"INV-3", "Sana", "03 Mar 2025", "40.00", "Cash", "paid"},
                                 {"INV-2", "", "02 Mar 2025", "20.00", "Cash", "Completed"},
@@ -92,7 +72,7 @@ private slots:
 
         reports.setSearch(QStringLiteral("walk"));
         settle(ReportType::invoice);
-        QCOMPARE(invoiceNumbers(reports, ReportType::invoice), QStringList{QStringLiteral("INV-1")});
+        QCOMPARE(reportFirstColumn(reports, ReportType::invoice), QStringList{QStringLiteral("INV-1")});
         // The payment method is not searched.
         reports.setSearch(QStringLiteral("cash"));
         settle(ReportType::invoice);
@@ -103,12 +83,12 @@ private slots:
         reports.setSearch(QString());
         reports.setSort(QStringLiteral("date"));
         settle(ReportType::invoice);
-        QCOMPARE(invoiceNumbers(reports, ReportType::invoice),
+        QCOMPARE(reportFirstColumn(reports, ReportType::invoice),
                  (QStringList{QStringLiteral("INV-1"), QStringLiteral("INV-2"), QStringLiteral("INV-3"),
                               QStringLiteral("INV-4")}));
         reports.setSort(QStringLiteral("customer"));
         settle(ReportType::invoice);
-        QCOMPARE(invoiceNumbers(reports, ReportType::invoice),
+        QCOMPARE(reportFirstColumn(reports, ReportType::invoice),
                  (QStringList{QStringLiteral("INV-2"), QStringLiteral("INV-4"), QStringLiteral("INV-3"),
                               QStringLiteral("INV-1")}));
     }
@@ -165,7 +145,7 @@ private slots:
         const auto order = [&exported](const QString& number, int day, double amount, const QString& payment,
                                        const QString& status, const std::optional<QString>& name) {
             const QString when = QStringLiteral("2025-03-%1T10:00:00.000").arg(day, 2, 10, QLatin1Char('0'));
-            ReportOrder made{number, when, {invoiceItem(QStringLiteral("Tea"), 1, amount)}, amount};
+            ReportOrder made{number, when, {ReportItem{QStringLiteral("Tea"), 1, amount}}, amount};
             made.paymentMethod = payment;
             made.status = status;
             made.customerName = name;
@@ -199,7 +179,7 @@ private slots:
         for (const QString& number : numbers) {
             rows << exported.value(number);
         }
-        QCOMPARE(invoiceTexts(reports, ReportType::invoice), rows);
+        QCOMPARE(reportTexts(reports, ReportType::invoice), rows);
         QCOMPARE(reports.figure(InvoiceReport::totalCount), 5);
     }
 };

@@ -16,6 +16,7 @@
 #include "support/local_zone_override.h"
 #include "support/log_capture.h"
 #include "support/report_shop.h"
+#include "support/report_texts.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -35,19 +36,6 @@ QString at(const char* text) {
 
 ReportItem item(const QJsonValue& name, const QJsonValue& quantity, const QJsonValue& total) {
     return ReportItem{name, quantity, total};
-}
-
-// Each shown row as its export texts.
-QList<QStringList> shownTexts(ReportsProvider& engine, ReportType type) {
-    return engine.exportRowsOf(type);
-}
-
-QStringList firstColumn(ReportsProvider& engine, ReportType type) {
-    QStringList texts;
-    for (const QStringList& row : engine.exportRowsOf(type)) {
-        texts << row.first();
-    }
-    return texts;
 }
 
 } // namespace
@@ -163,7 +151,7 @@ private slots:
         }
 
         ReportsProvider& reports = ready(ReportType::sales);
-        QCOMPARE(shownTexts(reports, ReportType::sales),
+        QCOMPARE(reportTexts(reports, ReportType::sales),
                  (QList<QStringList>{{"T-NEW", "TEA", "Royal", "Drinks", "5", "50.00", "12"},
                                      {"-", "Rice", "-", "-", "0", "5.00", "0"},
                                      {"-", "Ghost", "-", "-", "1", "1.00", "0"}}));
@@ -176,7 +164,7 @@ private slots:
         // A category is searched too; the cards of the period stay, the units follow the rows.
         reports.setSearch(QStringLiteral("DRINK"));
         settle(ReportType::sales);
-        QCOMPARE(firstColumn(reports, ReportType::sales), QStringList{QStringLiteral("T-NEW")});
+        QCOMPARE(reportFirstColumn(reports, ReportType::sales), QStringList{QStringLiteral("T-NEW")});
         QCOMPARE(reports.figure(SalesReport::unitsSold), 5);
         QCOMPARE(reports.figure(SalesReport::totalOrders), 4);
 
@@ -236,8 +224,8 @@ private slots:
                           at("2025-03-05T10:00:00.000"),
                           {ReportItem{QStringLiteral("Biscuit"), 2, 2491.84, productId, localProductId}},
                           2491.84});
-        QCOMPARE(shownTexts(ready(ReportType::sales), ReportType::sales), QList<QStringList>{salesRow});
-        QCOMPARE(shownTexts(ready(ReportType::profitLoss), ReportType::profitLoss),
+        QCOMPARE(reportTexts(ready(ReportType::sales), ReportType::sales), QList<QStringList>{salesRow});
+        QCOMPARE(reportTexts(ready(ReportType::profitLoss), ReportType::profitLoss),
                  QList<QStringList>{profitLossRow});
     }
 
@@ -259,11 +247,11 @@ private slots:
                           {ReportItem{QStringLiteral("biscuit"), 1, 1900}},
                           1900});
         ReportsProvider& reports = ready(ReportType::profitLoss);
-        QCOMPARE(shownTexts(reports, ReportType::profitLoss),
+        QCOMPARE(reportTexts(reports, ReportType::profitLoss),
                  (QList<QStringList>{{"Biscuit", "2", "2,491.84", "1,712.84", "779.00", "31.3%"},
                                      {"Biscuit", "2", "3,900.00", "3,665.14", "234.86", "6.0%"}}));
         QCOMPARE(reports.figure(ProfitLossReport::cogs), Money::fromMinorUnits(171284 + 366514));
-        QCOMPARE(shownTexts(ready(ReportType::sales), ReportType::sales),
+        QCOMPARE(reportTexts(ready(ReportType::sales), ReportType::sales),
                  (QList<QStringList>{{"B-1", "Biscuit", "Sun", "Snacks", "2", "2,491.84", "10"},
                                      {"B-2", "Biscuit", "Moon", "Snacks", "2", "3,900.00", "4"}}));
     }
@@ -291,7 +279,7 @@ private slots:
         order("C7", "2025-02-20T10:00:00.000", 999, QStringLiteral("Sana Khan"));
 
         ReportsProvider& reports = ready(ReportType::customers);
-        QCOMPARE(shownTexts(reports, ReportType::customers),
+        QCOMPARE(reportTexts(reports, ReportType::customers),
                  (QList<QStringList>{{"Sana Khan", "0302", "Karachi", "2", "150.00", "05 Mar 2025"},
                                      {"Ali ", "0301", "Multan", "1", "150.00", "03 Mar 2025"},
                                      {"Omar Raza", "0300", "Lahore", "0", "0.00", "-"}}));
@@ -305,13 +293,13 @@ private slots:
         reports.setSort(QStringLiteral("last"));
         settle(ReportType::customers);
         QCOMPARE(
-            firstColumn(reports, ReportType::customers),
+            reportFirstColumn(reports, ReportType::customers),
             (QStringList{QStringLiteral("Omar Raza"), QStringLiteral("Ali "), QStringLiteral("Sana Khan")}));
         QCOMPARE(reports.figure(CustomersReport::topSpender), QStringLiteral("Ali "));
 
         reports.setSearch(QStringLiteral("lahore"));
         settle(ReportType::customers);
-        QCOMPARE(firstColumn(reports, ReportType::customers), QStringList{QStringLiteral("Omar Raza")});
+        QCOMPARE(reportFirstColumn(reports, ReportType::customers), QStringList{QStringLiteral("Omar Raza")});
         QCOMPARE(reports.figure(CustomersReport::topSpender), QStringLiteral("-"));
         QCOMPARE(reports.figure(CustomersReport::totalRevenue), Money::fromWhole(370));
     }
@@ -330,7 +318,7 @@ private slots:
         order("D5", "2025-03-05T10:00:00.000", 0, "Cash");
 
         ReportsProvider& reports = ready(ReportType::dailySales);
-        QCOMPARE(shownTexts(reports, ReportType::dailySales),
+        QCOMPARE(reportTexts(reports, ReportType::dailySales),
                  (QList<QStringList>{{"05 Mar 2025", "1", "0.00", "0.00", "0.00"},
                                      {"03 Mar 2025", "3", "90.00", "20.00", "30.00"},
                                      {"02 Mar 2025", "1", "10.00", "10.00", "0.00"}}));
@@ -372,7 +360,7 @@ private slots:
                            QStringLiteral("B"), 100, -3, 5);
         ReportsProvider& reports = ready(ReportType::inventory);
         QCOMPARE(
-            shownTexts(reports, ReportType::inventory),
+            reportTexts(reports, ReportType::inventory),
             (QList<QStringList>{{"S1", "At alert", "Snacks", "B", "5", "2.00", "10.00", "Low Stock"},
                                 {"S2", "Above", "Drinks", "B", "6", "2.00", "12.00", "In Stock"},
                                 {"S3", "No alert", "", "B", "1", "2.00", "2.00", "In Stock"},
@@ -385,7 +373,7 @@ private slots:
         reports.setInventoryCategory(QStringLiteral("Snacks"));
         reports.setSearch(QStringLiteral("owe"));
         settle(ReportType::inventory);
-        QCOMPARE(firstColumn(reports, ReportType::inventory), QStringList{QStringLiteral("S4")});
+        QCOMPARE(reportFirstColumn(reports, ReportType::inventory), QStringList{QStringLiteral("S4")});
         QCOMPARE(reports.figure(InventoryReport::totalProducts), 4);
         QCOMPARE(reports.figure(InventoryReport::totalStockValue), Money::fromWhole(-276));
 
@@ -393,7 +381,7 @@ private slots:
         reports.setInventoryCategory(QStringLiteral("All"));
         reports.setSort(QStringLiteral("status"));
         settle(ReportType::inventory);
-        QCOMPARE(firstColumn(reports, ReportType::inventory),
+        QCOMPARE(reportFirstColumn(reports, ReportType::inventory),
                  (QStringList{QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("S1"),
                               QStringLiteral("S4")}));
 
@@ -429,7 +417,7 @@ private slots:
                              at("2025-03-10T00:00:00.000"), 900, 0, 900});
 
         ReportsProvider& reports = ready(ReportType::profitLoss);
-        QCOMPARE(shownTexts(reports, ReportType::profitLoss),
+        QCOMPARE(reportTexts(reports, ReportType::profitLoss),
                  (QList<QStringList>{{"Cola", "5", "25.00", "10.00", "15.00", "60.0%"},
                                      {"Sample", "1", "0.00", "5.00", "-5.00", "0.0%"},
                                      {"Green Tea", "1", "8.00", "9.00", "-1.00", "-12.5%"},
@@ -445,7 +433,8 @@ private slots:
         // A leading blank is part of what is sought.
         reports.setSearch(QStringLiteral(" tea"));
         settle(ReportType::profitLoss);
-        QCOMPARE(firstColumn(reports, ReportType::profitLoss), QStringList{QStringLiteral("Green Tea")});
+        QCOMPARE(reportFirstColumn(reports, ReportType::profitLoss),
+                 QStringList{QStringLiteral("Green Tea")});
         reports.setSearch(QStringLiteral("   "));
         settle(ReportType::profitLoss);
         QCOMPARE(reports.rows(ProfitLossReport::rows).size(), 5);
@@ -491,7 +480,7 @@ private slots:
         storeReportPurchase({QStringLiteral("PO-C"), 3, QStringLiteral("Yak"), at("2025-03-10T00:00:00.000"),
                              70, 0, 70, QStringLiteral("Pending"), at("2025-03-05T00:00:00.000")});
         ReportsProvider& reports = ready(ReportType::purchase);
-        QCOMPARE(shownTexts(reports, ReportType::purchase),
+        QCOMPARE(reportTexts(reports, ReportType::purchase),
                  (QList<QStringList>{{"", "amber", "09 Mar 2025", "50.00", "50.00", "0.00", "Received"},
                                      {"PO-A", "Zed", "01 Mar 2025", "100.00", "40.00", "60.00", "Pending"}}));
         QCOMPARE(reports.figure(PurchaseReport::totalCount), 2);
@@ -500,11 +489,11 @@ private slots:
 
         reports.setSort(QStringLiteral("supplier"));
         settle(ReportType::purchase);
-        QCOMPARE(firstColumn(reports, ReportType::purchase),
+        QCOMPARE(reportFirstColumn(reports, ReportType::purchase),
                  (QStringList{QString(), QStringLiteral("PO-A")}));
         reports.setSearch(QStringLiteral("PEND"));
         settle(ReportType::purchase);
-        QCOMPARE(firstColumn(reports, ReportType::purchase), QStringList{QStringLiteral("PO-A")});
+        QCOMPARE(reportFirstColumn(reports, ReportType::purchase), QStringList{QStringLiteral("PO-A")});
         QCOMPARE(reports.figure(PurchaseReport::totalDue), Money::fromWhole(60));
     }
 
@@ -539,7 +528,7 @@ private slots:
             {QStringLiteral("P5"), 888, QStringLiteral("Gone Away"), at("2024-01-01T00:00:00.000"), 9, 0, 9});
 
         ReportsProvider& reports = ready(ReportType::supplier);
-        QCOMPARE(shownTexts(reports, ReportType::supplier),
+        QCOMPARE(reportTexts(reports, ReportType::supplier),
                  (QList<QStringList>{{"Empty Hands", "5", "", "Sialkot", "0.00", "0.00"},
                                      {"Dua ", "4", "", "Quetta", "40.00", "4.00"},
                                      {"Chand Foods", "3", "", "Karachi", "30.00", "3.00"},
@@ -549,7 +538,8 @@ private slots:
         QCOMPARE(reports.figure(SupplierReport::totalPurchased), Money::fromWhole(249));
         reports.setSearch(QStringLiteral("a@x"));
         settle(ReportType::supplier);
-        QCOMPARE(firstColumn(reports, ReportType::supplier), QStringList{QStringLiteral("Ahmed Traders")});
+        QCOMPARE(reportFirstColumn(reports, ReportType::supplier),
+                 QStringList{QStringLiteral("Ahmed Traders")});
     }
 
     // The export columns of every report, in their order (Sales and Inventory differ in the places of
