@@ -22,6 +22,7 @@
 #include "support/fault_families.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
+#include "support/tea_sale.h"
 #include "support/test_environment.h"
 
 #include <QJsonArray>
@@ -60,18 +61,7 @@ FaultFamily orderRows() {
     family.createRoute = QStringLiteral("/orders");
     family.add = [](AppProviders&, int i) {
         OrderService::instance().init();
-        Order order;
-        order.orderNumber = QStringLiteral("ORD-%1").arg(i);
-        order.items = {OrderLine::fromJson(QJsonObject{{QStringLiteral("productId"), 9000 + i},
-                                                       {QStringLiteral("productName"), QStringLiteral("Tea")},
-                                                       {QStringLiteral("price"), 100.0},
-                                                       {QStringLiteral("quantity"), 1},
-                                                       {QStringLiteral("total"), 100.0},
-                                                       {QStringLiteral("type"), QStringLiteral("product")}})};
-        order.subtotal = order.totalAmount = order.cashReceived = Money::fromWhole(100);
-        order.paymentMethod = QStringLiteral("Cash");
-        order.status = QStringLiteral("completed");
-        OrderService::instance().addOrder(order);
+        OrderService::instance().addOrder(teaSale(i));
     };
     return family;
 }

@@ -37,6 +37,7 @@
 #include "support/product_rows.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
+#include "support/tea_sale.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -485,18 +486,7 @@ public:
     }
     // A sale of one product the server knows.
     qint64 storeUnsent(int n) override {
-        Order order;
-        order.orderNumber = QStringLiteral("ORD-%1").arg(n);
-        order.items = {OrderLine::fromJson(QJsonObject{{QStringLiteral("productId"), 9000 + n},
-                        {QStringLiteral("productName"), QStringLiteral("Tea")},
-                        {QStringLiteral("price"), 100.0},
-                        {QStringLiteral("quantity"), 1},
-                        {QStringLiteral("total"), 100.0},
-                        {QStringLiteral("type"), QStringLiteral("product")}})};
-        order.subtotal = order.totalAmount = order.cashReceived = Money::fromWhole(100);
-        order.paymentMethod = QStringLiteral("Cash");
-        order.status = QStringLiteral("completed");
-        return OrderService::instance().addOrder(order);
+        return OrderService::instance().addOrder(teaSale(n));
     }
 
 private:
