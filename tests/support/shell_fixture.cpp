@@ -65,17 +65,22 @@ QString ShellFixture::routeName() const {
 }
 
 QWidget* ShellFixture::open(const QString& route, const QVariantMap& arguments) {
-    QWidget* page = navigator().pushNamedAndRemoveAll(route, arguments);
-    // The till's header (stores, settings, the user's shift) and the till's services (SIMs,
-    // packages, accounts) finish their start-up first, as the cashier sees it; none of their work is
-    // then left running when a test ends.
+    QWidget* page = openWithoutWaiting(route, arguments);
+    waitForStartUp(page);
+    return page;
+}
+
+QWidget* ShellFixture::openWithoutWaiting(const QString& route, const QVariantMap& arguments) {
+    return navigator().pushNamedAndRemoveAll(route, arguments);
+}
+
+void ShellFixture::waitForStartUp(QWidget* page) {
     if (auto* header = page ? page->findChild<PosHeader*>() : nullptr) {
         (void)QTest::qWaitFor([header] { return header->hasStarted(); }, 15000);
     }
     if (auto* till = qobject_cast<PosScreen*>(page)) {
         (void)QTest::qWaitFor([till] { return till->hasLoadedServices(); }, 15000);
     }
-    return page;
 }
 
 qint64 ShellFixture::addUser(const QString& email, const QString& password, const QString& role,

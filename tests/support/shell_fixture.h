@@ -26,8 +26,15 @@ public:
     QWidget* page() const;
     QString routeName() const;
 
-    // Opens a route as the only page.
+    // Opens a route as the only page, and waits for its start-up (waitForStartUp).
     QWidget* open(const QString& route, const QVariantMap& arguments = {});
+    // Opens a route as the only page without waiting: for a test that holds what the start-up
+    // needs (the database reader) and lets it go later.
+    QWidget* openWithoutWaiting(const QString& route, const QVariantMap& arguments = {});
+    // The till's header (stores, settings, the user's shift) and the till's services (SIMs,
+    // packages, accounts) finish their start-up, as the cashier sees it; none of their work is then
+    // left running when a test ends.
+    static void waitForStartUp(QWidget* page);
     // Opens a route whose screen says opened() once its first load finished, and waits for that (ten
     // seconds at most): the screen, or nothing when the route shows another one or never finished.
     template <typename Screen>

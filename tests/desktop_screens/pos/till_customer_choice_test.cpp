@@ -2,6 +2,7 @@
 #include "core/shell/app_routes.h"
 #include "core/values/iso_date_time.h"
 #include "core/security/token_store.h"
+#include "core/shell/detached_task.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/customer_picker_model.h"
@@ -384,7 +385,7 @@ private slots:
         QVERIFY(quick->isSaving());
         QVERIFY(!quick->addButton()->isEnabled());
         QVERIFY(quick->cancelButton()->isEnabled());
-        quick->saveCustomer(); // a press that would reach it anyway
+        DetachedTask::start(quick->saveCustomer(), QStringLiteral("Quick add")); // a press that would reach it anyway
         QTest::mouseClick(quick->addButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!watched || !watched->isVisible(), 5000);
         QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);

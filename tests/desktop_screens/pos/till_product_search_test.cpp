@@ -259,7 +259,8 @@ private slots:
         PosScreen* screen = nullptr;
         {
             HeldReader held;
-            screen = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
+            // Not waiting for the start-up here: it needs the reader held.
+            screen = qobject_cast<PosScreen*>(shell->openWithoutWaiting(AppRoutes::pos));
             QVERIFY(screen);
             QVERIFY(till().isLoading());
             screen->searchBar()->setMode(barcodeMode ? SearchMode::barcode : SearchMode::title);
@@ -267,6 +268,7 @@ private slots:
             QVERIFY(gridNames(screen).isEmpty());
         }
         QTRY_VERIFY(!till().isLoading());
+        ShellFixture::waitForStartUp(screen);
         QCOMPARE(gridNames(screen), barcodeMode
                                         ? QStringList{"Scanned Pen"}
                                         : QStringList({"Pen Drive", "Ball Point", "Marker", "Scanned Pen"}));
