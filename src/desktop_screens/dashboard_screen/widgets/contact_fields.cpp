@@ -5,7 +5,7 @@
 #include "models/contact.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -69,12 +69,18 @@ ContactFields::ContactFields(const Options& options, QWidget* parent)
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(scale.h(options.rowGap));
+    // Two fields side by side in equal halves; their labels stay level, and so do the fields.
     const auto addPair = [&](QLabel* leftLabel, QWidget* left, QLabel* rightLabel, QWidget* right) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(scale.w(16));
-        row->addLayout(contactColumn(leftLabel, left, labelGap), 1);
-        row->addLayout(contactColumn(rightLabel, right, labelGap), 1);
-        rows->addLayout(row);
+        auto* pair = new QGridLayout;
+        pair->setHorizontalSpacing(scale.w(16));
+        pair->setVerticalSpacing(labelGap);
+        pair->setColumnStretch(0, 1);
+        pair->setColumnStretch(1, 1);
+        pair->addWidget(leftLabel, 0, 0);
+        pair->addWidget(left, 1, 0);
+        pair->addWidget(rightLabel, 0, 1);
+        pair->addWidget(right, 1, 1);
+        rows->addLayout(pair);
     };
     addPair(firstLabel, _firstName, lastLabel, _lastName);
     if (!full) {
