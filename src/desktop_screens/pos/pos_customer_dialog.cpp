@@ -55,13 +55,7 @@ POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* paren
     column->addLayout(titleRow);
     column->addWidget(quickAddRule(this));
 
-    // The hints name the fields in English whatever the language; every text is stored trimmed.
-    ContactFields::Options fieldOptions;
-    fieldOptions.namePrefix = QStringLiteral("quick");
-    fieldOptions.rows = ContactFields::Rows::quick;
-    fieldOptions.hints = ContactFields::Hints::english;
-    fieldOptions.trim = ContactFields::Trim::everything;
-    _fields = new ContactFields(fieldOptions, this);
+    _fields = new ContactFields(ContactFields::quickAddOptions(), this);
     column->addWidget(_fields);
     column->addWidget(quickAddRule(this));
 

@@ -98,9 +98,7 @@ CustomerFormDialog::CustomerFormDialog(const std::optional<Customer>& editing, C
     pictureRow->addStretch();
     bodyColumn->addLayout(pictureRow);
 
-    ContactFields::Options fieldOptions;
-    fieldOptions.namePrefix = QStringLiteral("customer");
-    _fields = new ContactFields(fieldOptions, body);
+    _fields = new ContactFields(ContactFields::customerOptions(), body);
     bodyColumn->addWidget(_fields);
 
     auto* statusRow = new QHBoxLayout;

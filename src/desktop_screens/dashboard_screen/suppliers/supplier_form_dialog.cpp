@@ -95,17 +95,7 @@ SupplierFormDialog::SupplierFormDialog(SupplierProvider& suppliers, std::optiona
     pictureRow->addStretch();
     body->addLayout(pictureRow);
 
-    // The add dialog hints every field and trims only the names (a blank e-mail is stored as the
-    // empty text); the edit dialog has no hints and trims every text (a blank e-mail is none).
-    ContactFields::Options fieldOptions;
-    fieldOptions.namePrefix = QStringLiteral("supplier");
-    fieldOptions.required = ContactFields::Required::bothNames;
-    fieldOptions.redAsterisks = true;
-    fieldOptions.hints = edit ? ContactFields::Hints::none : ContactFields::Hints::labelPrefixed;
-    fieldOptions.trim = edit ? ContactFields::Trim::everything : ContactFields::Trim::names;
-    fieldOptions.blankEmailIsNone = edit;
-    fieldOptions.rowGap = 12;
-    _fields = new ContactFields(fieldOptions, content);
+    _fields = new ContactFields(ContactFields::supplierOptions(edit), content);
     if (_editing) {
         _fields->fill(*_editing);
     }

@@ -30,6 +30,33 @@ const QStringList& ContactFields::countries() {
     return names;
 }
 
+ContactFields::Options ContactFields::customerOptions() {
+    Options options;
+    options.namePrefix = QStringLiteral("customer");
+    return options;
+}
+
+ContactFields::Options ContactFields::supplierOptions(bool editing) {
+    Options options;
+    options.namePrefix = QStringLiteral("supplier");
+    options.required = Required::bothNames;
+    options.redAsterisks = true;
+    options.hints = editing ? Hints::none : Hints::labelPrefixed;
+    options.trim = editing ? Trim::everything : Trim::names;
+    options.blankEmailIsNone = editing;
+    options.rowGap = 12;
+    return options;
+}
+
+ContactFields::Options ContactFields::quickAddOptions() {
+    Options options;
+    options.namePrefix = QStringLiteral("quick");
+    options.rows = Rows::quick;
+    options.hints = Hints::english;
+    options.trim = Trim::everything;
+    return options;
+}
+
 ContactFields::ContactFields(const Options& options, QWidget* parent)
     : QWidget(parent)
     , _options(options) {

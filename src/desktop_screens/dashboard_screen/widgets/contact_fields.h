@@ -47,6 +47,16 @@ public:
         int rowGap = 4;
     };
 
+    // What each form asks for. The customer form: the first name required, every text stored as
+    // typed, a blank e-mail as none, hints from the language table. The supplier forms: both names
+    // required with red asterisks; adding hints every field and trims only the names (a blank e-mail
+    // is the empty text), editing has no hints and trims every text (a blank e-mail is none). The
+    // till's quick add: names, phone and address, the first name required, every text trimmed, hints
+    // in English.
+    static Options customerOptions();
+    static Options supplierOptions(bool editing);
+    static Options quickAddOptions();
+
     // The countries offered, shown and stored as they stand.
     static const QStringList& countries();
 

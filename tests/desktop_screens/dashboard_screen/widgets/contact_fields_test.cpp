@@ -10,27 +10,15 @@
 #include <memory>
 
 namespace {
-// The options each form gives the fields.
+// The options the form of that name gives the fields.
 ContactFields::Options contactOptionsOf(const QString& form) {
-    ContactFields::Options options;
     if (form == QLatin1String("customer")) {
-        options.namePrefix = QStringLiteral("customer");
-    } else if (form.startsWith(QLatin1String("supplier"))) {
-        const bool edit = form == QLatin1String("supplier edit");
-        options.namePrefix = QStringLiteral("supplier");
-        options.required = ContactFields::Required::bothNames;
-        options.redAsterisks = true;
-        options.hints = edit ? ContactFields::Hints::none : ContactFields::Hints::labelPrefixed;
-        options.trim = edit ? ContactFields::Trim::everything : ContactFields::Trim::names;
-        options.blankEmailIsNone = edit;
-        options.rowGap = 12;
-    } else {
-        options.namePrefix = QStringLiteral("quick");
-        options.rows = ContactFields::Rows::quick;
-        options.hints = ContactFields::Hints::english;
-        options.trim = ContactFields::Trim::everything;
+        return ContactFields::customerOptions();
     }
-    return options;
+    if (form.startsWith(QLatin1String("supplier"))) {
+        return ContactFields::supplierOptions(form == QLatin1String("supplier edit"));
+    }
+    return ContactFields::quickAddOptions();
 }
 } // namespace
 
