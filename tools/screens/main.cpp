@@ -4,7 +4,8 @@
 // The database given is copied first, so it is never changed; without one, a small synthetic shop is
 // made. A user of the chosen role is created in the copy and signed in locally (no server needed).
 // The settings route shows the full settings page (a POS PIN is added to the copy when it has none);
-// "settings-wizard.png" shows the first-setup wizard of a shop without settings; the two
+// "settings-wizard.png" shows the first-setup wizard of a shop without settings; the add and edit
+// forms that open as dialogs have a picture each (form_dialog_shots.h); the two
 // "-whole.png" pictures show each face's scrolling content at its whole height.
 #include "core/localization/app_font.h"
 #include "core/localization/app_language.h"
@@ -19,6 +20,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "dataset_builder.h"
+#include "form_dialog_shots.h"
 #include "desktop_screens/app_screens.h"
 #include "desktop_screens/auth_screens/auth_timings.h"
 #include "desktop_screens/auth_screens/pin_lock_screen.h"
@@ -299,6 +301,7 @@ int main(int argc, char* argv[]) {
             settle(250);
             allSaved &= shoot(root, QStringLiteral("%1/%2/supplier-ledger.png").arg(out, language));
         }
+        allSaved &= shootFormDialogs(root, QStringLiteral("%1/%2").arg(out, language));
         // The settings page of a new shop: the first-setup wizard.
         AppNotifier::reset();
         const std::optional<Settings> kept = LocalSettingsService::instance().getSettings();

@@ -8,10 +8,10 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
+#include "desktop_screens/dashboard_screen/widgets/contact_fields.h"
 #include "providers/customer_provider.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,14 +55,8 @@ POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* paren
     column->addLayout(titleRow);
     column->addWidget(quickAddRule(this));
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(scale.w(16));
-    grid->setVerticalSpacing(scale.h(4));
-    _firstName = buildField(grid, 0, 0, QStringLiteral("First Name *"), QStringLiteral("quickFirstName"));
-    _lastName = buildField(grid, 1, 0, QStringLiteral("Last Name"), QStringLiteral("quickLastName"));
-    _phone = buildField(grid, 0, 2, QStringLiteral("Phone"), QStringLiteral("quickPhone"));
-    _address = buildField(grid, 1, 2, QStringLiteral("Address"), QStringLiteral("quickAddress"));
-    column->addLayout(grid);
+    _fields = new ContactFields(ContactFields::quickAddOptions(), this);
+    column->addWidget(_fields);
     column->addWidget(quickAddRule(this));
 
     auto* buttons = new QHBoxLayout;
@@ -84,25 +78,25 @@ POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* paren
     setFixedWidth(scale.w(750));
 }
 
-QLineEdit* POSCustomerDialog::buildField(QGridLayout* grid, int column, int row, const QString& label,
-                                         const QString& objectName) {
-    auto* caption = new QLabel(Lang::translate(label), this);
-    caption->setProperty("role", "fieldLabel");
-    grid->addWidget(caption, row, column);
-    auto* field = new QLineEdit(this);
-    field->setObjectName(objectName);
-    // The hint names the field in English whatever the language.
-    field->setPlaceholderText(QStringLiteral("Enter ") + label.toLower());
-    grid->addWidget(field, row + 1, column);
-    return field;
+QLineEdit* POSCustomerDialog::firstNameField() const {
+    return _fields->firstName();
+}
+
+QLineEdit* POSCustomerDialog::lastNameField() const {
+    return _fields->lastName();
+}
+
+QLineEdit* POSCustomerDialog::phoneField() const {
+    return _fields->phone();
+}
+
+QLineEdit* POSCustomerDialog::addressField() const {
+    return _fields->address();
 }
 
 Customer POSCustomerDialog::typedCustomer() const {
     Customer customer;
-    customer.firstName = _firstName->text().trimmed();
-    customer.lastName = _lastName->text().trimmed();
-    customer.phone = _phone->text().trimmed();
-    customer.address = _address->text().trimmed();
+    _fields->writeTo(customer);
     customer.status = true;
     customer.imagePath = QString();
     customer.createdOn = QDateTime::currentDateTime();
@@ -119,8 +113,8 @@ QCoro::Task<void> POSCustomerDialog::saveCustomer() {
     if (!isVisible() || _saving) {
         co_return;
     }
-    if (_firstName->text().trimmed().isEmpty()) {
-        AppNotifier::error(this, Lang::translate(QStringLiteral("First name is required")));
+    if (const QString missing = _fields->missingNames(); !missing.isEmpty()) {
+        AppNotifier::error(this, missing);
         co_return;
     }
     QPointer<POSCustomerDialog> self(this);

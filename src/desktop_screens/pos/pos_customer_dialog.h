@@ -6,8 +6,8 @@
 #include <QDialog>
 
 class BusyButton;
+class ContactFields;
 class CustomerProvider;
-class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -20,10 +20,10 @@ class POSCustomerDialog : public QDialog {
 public:
     explicit POSCustomerDialog(CustomerProvider* customers, QWidget* parent = nullptr);
 
-    QLineEdit* firstNameField() const { return _firstName; }
-    QLineEdit* lastNameField() const { return _lastName; }
-    QLineEdit* phoneField() const { return _phone; }
-    QLineEdit* addressField() const { return _address; }
+    QLineEdit* firstNameField() const;
+    QLineEdit* lastNameField() const;
+    QLineEdit* phoneField() const;
+    QLineEdit* addressField() const;
     BusyButton* addButton() const { return _add; }
     QPushButton* cancelButton() const { return _cancel; }
     QPushButton* closeButton() const { return _close; }
@@ -38,14 +38,10 @@ signals:
     void customerAdded(const Customer& customer);
 
 private:
-    QLineEdit* buildField(QGridLayout* grid, int column, int row, const QString& label, const QString& objectName);
     void setSaving(bool saving);
 
     CustomerProvider* _customers;
-    QLineEdit* _firstName = nullptr;
-    QLineEdit* _lastName = nullptr;
-    QLineEdit* _phone = nullptr;
-    QLineEdit* _address = nullptr;
+    ContactFields* _fields = nullptr;
     BusyButton* _add;
     QPushButton* _cancel;
     QPushButton* _close;

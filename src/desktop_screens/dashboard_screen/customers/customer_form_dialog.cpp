@@ -12,11 +12,10 @@
 #include "core/widgets/image_file_picker.h"
 #include "core/widgets/thumbnail_cache.h"
 #include "core/widgets/toggle_switch.h"
+#include "desktop_screens/dashboard_screen/widgets/contact_fields.h"
 #include "providers/customer_provider.h"
 
-#include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,21 +33,11 @@ QFrame* customerFormRule(QWidget* parent) {
 }
 } // namespace
 
-const QStringList& CustomerFormDialog::countries() {
-    static const QStringList names{
-        QStringLiteral("USA"),       QStringLiteral("Canada"),   QStringLiteral("Mexico"),
-        QStringLiteral("UK"),        QStringLiteral("Germany"),  QStringLiteral("France"),
-        QStringLiteral("Japan"),     QStringLiteral("Australia"), QStringLiteral("Pakistan"),
-        QStringLiteral("India"),     QStringLiteral("China"),    QStringLiteral("Brazil")};
-    return names;
-}
-
 CustomerFormDialog::CustomerFormDialog(const std::optional<Customer>& editing, CustomerProvider* customers,
                                        QWidget* parent)
     : QDialog(parent)
     , _editing(editing)
     , _customers(customers)
-    , _countryBox(new QComboBox)
     , _status(new ToggleSwitch)
     , _save(new BusyButton(
           Lang::translate(editing ? QStringLiteral("Update Customer") : QStringLiteral("Add Customer"))))
@@ -109,25 +98,8 @@ CustomerFormDialog::CustomerFormDialog(const std::optional<Customer>& editing, C
     pictureRow->addStretch();
     bodyColumn->addLayout(pictureRow);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(scale.w(16));
-    grid->setVerticalSpacing(scale.h(4));
-    _firstName = addField(grid, 0, 0, 1, QStringLiteral("First Name *"), QStringLiteral("customerFirstName"));
-    _lastName = addField(grid, 0, 1, 1, QStringLiteral("Last Name"), QStringLiteral("customerLastName"));
-    _email = addField(grid, 2, 0, 2, QStringLiteral("Email"), QStringLiteral("customerEmail"));
-    _phone = addField(grid, 4, 0, 2, QStringLiteral("Phone"), QStringLiteral("customerPhone"));
-    _address = addField(grid, 6, 0, 2, QStringLiteral("Address"), QStringLiteral("customerAddress"));
-    _city = addField(grid, 8, 0, 1, QStringLiteral("City"), QStringLiteral("customerCity"));
-    _state = addField(grid, 8, 1, 1, QStringLiteral("State"), QStringLiteral("customerState"));
-    auto* countryLabel = new QLabel(Lang::translate(QStringLiteral("Country")), body);
-    countryLabel->setProperty("role", "fieldLabel");
-    grid->addWidget(countryLabel, 10, 0);
-    _countryBox->setObjectName(QStringLiteral("customerCountry"));
-    _countryBox->addItems(countries());
-    _countryBox->setPlaceholderText(Lang::translate(QStringLiteral("Select Country")));
-    grid->addWidget(_countryBox, 11, 0);
-    _postalCode = addField(grid, 10, 1, 1, QStringLiteral("Postal Code"), QStringLiteral("customerPostalCode"));
-    bodyColumn->addLayout(grid);
+    _fields = new ContactFields(ContactFields::customerOptions(), body);
+    bodyColumn->addWidget(_fields);
 
     auto* statusRow = new QHBoxLayout;
     auto* statusLabel = new QLabel(Lang::translate(QStringLiteral("Status")), body);
@@ -153,27 +125,15 @@ CustomerFormDialog::CustomerFormDialog(const std::optional<Customer>& editing, C
     column->addLayout(buttons);
 
     if (editing) {
-        _firstName->setText(editing->firstName);
-        _lastName->setText(editing->lastName);
-        _email->setText(editing->email.value_or(QString()));
-        _phone->setText(editing->phone);
-        _address->setText(editing->address);
-        _city->setText(editing->city);
-        _state->setText(editing->state);
-        _postalCode->setText(editing->postalCode);
-        _country = editing->country;
+        _fields->fill(*editing);
         _imagePath = editing->imagePath;
         if (_imagePath && _imagePath->isEmpty()) {
             _imagePath.reset();
         }
     }
-    // A country outside the list shows the hint and is kept unless one is chosen.
-    _countryBox->setCurrentIndex(static_cast<int>(countries().indexOf(_country)));
     _status->setChecked(editing ? editing->status : true);
     showPicture();
 
-    connect(_countryBox, &QComboBox::activated, this,
-            [this](int index) { _country = _countryBox->itemText(index); });
     connect(_upload, &QPushButton::clicked, this, &CustomerFormDialog::pickImage);
     connect(_removeImage, &QPushButton::clicked, this, &CustomerFormDialog::removeImage);
     connect(_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -185,17 +145,44 @@ CustomerFormDialog::CustomerFormDialog(const std::optional<Customer>& editing, C
     resize(scale.w(750), std::min(scale.h(820), scale.h(1024) - scale.h(80)));
 }
 
-QLineEdit* CustomerFormDialog::addField(QGridLayout* grid, int row, int column, int span, const QString& label,
-                                        const QString& objectName) {
-    const QString shown = Lang::translate(label);
-    auto* caption = new QLabel(shown);
-    caption->setProperty("role", "fieldLabel");
-    grid->addWidget(caption, row, column, 1, span);
-    auto* field = new QLineEdit;
-    field->setObjectName(objectName);
-    field->setPlaceholderText(Lang::translate(QStringLiteral("Enter ") + label.toLower()));
-    grid->addWidget(field, row + 1, column, 1, span);
-    return field;
+QLineEdit* CustomerFormDialog::firstNameField() const {
+    return _fields->firstName();
+}
+
+QLineEdit* CustomerFormDialog::lastNameField() const {
+    return _fields->lastName();
+}
+
+QLineEdit* CustomerFormDialog::emailField() const {
+    return _fields->email();
+}
+
+QLineEdit* CustomerFormDialog::phoneField() const {
+    return _fields->phone();
+}
+
+QLineEdit* CustomerFormDialog::addressField() const {
+    return _fields->address();
+}
+
+QLineEdit* CustomerFormDialog::cityField() const {
+    return _fields->city();
+}
+
+QLineEdit* CustomerFormDialog::stateField() const {
+    return _fields->state();
+}
+
+QLineEdit* CustomerFormDialog::postalCodeField() const {
+    return _fields->postalCode();
+}
+
+QComboBox* CustomerFormDialog::countryBox() const {
+    return _fields->country();
+}
+
+const QString& CustomerFormDialog::countryText() const {
+    return _fields->countryText();
 }
 
 void CustomerFormDialog::showPicture() {
@@ -247,17 +234,7 @@ Customer CustomerFormDialog::typedCustomer() const {
     } else {
         customer.createdOn = QDateTime::currentDateTime();
     }
-    customer.firstName = _firstName->text();
-    customer.lastName = _lastName->text();
-    if (!_email->text().isEmpty()) {
-        customer.email = _email->text();
-    }
-    customer.phone = _phone->text();
-    customer.address = _address->text();
-    customer.city = _city->text();
-    customer.state = _state->text();
-    customer.country = _country;
-    customer.postalCode = _postalCode->text();
+    _fields->writeTo(customer);
     customer.status = _status->isChecked();
     customer.imagePath = _imagePath;
     customer.isSynced = 0;
@@ -273,8 +250,8 @@ QCoro::Task<void> CustomerFormDialog::save() {
     if (_saving) {
         co_return;
     }
-    if (_firstName->text().trimmed().isEmpty()) {
-        AppNotifier::error(this, Lang::translate(QStringLiteral("First name is required")));
+    if (const QString missing = _fields->missingNames(); !missing.isEmpty()) {
+        AppNotifier::error(this, missing);
         co_return;
     }
     setSaving(true);
@@ -288,7 +265,7 @@ QCoro::Task<void> CustomerFormDialog::save() {
         if (!customers) {
             throw AppError(QStringLiteral("the customer register is not available"));
         }
-        const QString email = _email->text();
+        const QString email = _fields->storedEmail();
         // An edit tests the e-mail only when it was changed (its own row holds the old one).
         const bool testEmail =
             !email.isEmpty() && (!editing || email != _editing->email.value_or(QString()));

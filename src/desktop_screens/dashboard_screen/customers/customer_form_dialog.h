@@ -4,11 +4,11 @@
 
 #include <QCoroTask>
 #include <QDialog>
-#include <QStringList>
 #include <functional>
 #include <optional>
 
 class BusyButton;
+class ContactFields;
 class CustomerProvider;
 class QComboBox;
 class QLabel;
@@ -23,18 +23,15 @@ class ToggleSwitch;
 class CustomerFormDialog : public QDialog {
     Q_OBJECT
 public:
-    // The countries offered, in this order.
-    static const QStringList& countries();
-
-    QLineEdit* firstNameField() const { return _firstName; }
-    QLineEdit* lastNameField() const { return _lastName; }
-    QLineEdit* emailField() const { return _email; }
-    QLineEdit* phoneField() const { return _phone; }
-    QLineEdit* addressField() const { return _address; }
-    QLineEdit* cityField() const { return _city; }
-    QLineEdit* stateField() const { return _state; }
-    QLineEdit* postalCodeField() const { return _postalCode; }
-    QComboBox* countryBox() const { return _countryBox; }
+    QLineEdit* firstNameField() const;
+    QLineEdit* lastNameField() const;
+    QLineEdit* emailField() const;
+    QLineEdit* phoneField() const;
+    QLineEdit* addressField() const;
+    QLineEdit* cityField() const;
+    QLineEdit* stateField() const;
+    QLineEdit* postalCodeField() const;
+    QComboBox* countryBox() const;
     ToggleSwitch* statusSwitch() const { return _status; }
     BusyButton* saveButton() const { return _save; }
     QPushButton* cancelButton() const { return _cancel; }
@@ -42,7 +39,7 @@ public:
     QPushButton* uploadButton() const { return _upload; }
     QPushButton* removeImageButton() const { return _removeImage; }
     // The country as it will be stored: the chosen one, or the text the dialog opened with.
-    const QString& countryText() const { return _country; }
+    const QString& countryText() const;
     const std::optional<QString>& imagePath() const { return _imagePath; }
     bool isSaving() const { return _saving; }
 
@@ -58,8 +55,6 @@ protected:
     CustomerFormDialog(const std::optional<Customer>& editing, CustomerProvider* customers, QWidget* parent);
 
 private:
-    QLineEdit* addField(class QGridLayout* grid, int row, int column, int span, const QString& label,
-                        const QString& objectName);
     void showPicture();
     Customer typedCustomer() const;
     QCoro::Task<void> save();
@@ -67,15 +62,7 @@ private:
 
     std::optional<Customer> _editing;
     CustomerProvider* _customers;
-    QLineEdit* _firstName = nullptr;
-    QLineEdit* _lastName = nullptr;
-    QLineEdit* _email = nullptr;
-    QLineEdit* _phone = nullptr;
-    QLineEdit* _address = nullptr;
-    QLineEdit* _city = nullptr;
-    QLineEdit* _state = nullptr;
-    QLineEdit* _postalCode = nullptr;
-    QComboBox* _countryBox;
+    ContactFields* _fields = nullptr;
     ToggleSwitch* _status;
     BusyButton* _save;
     QPushButton* _cancel;
@@ -83,7 +70,6 @@ private:
     QPushButton* _upload;
     QPushButton* _removeImage;
     QLabel* _picture;
-    QString _country;
     std::optional<QString> _imagePath;
     bool _saving = false;
 };

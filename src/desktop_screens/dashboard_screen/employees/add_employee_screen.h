@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -12,13 +11,7 @@ struct FrameHolders;
 class EmployeeProvider;
 class UserProvider;
 class BusyButton;
-class DateField;
-class PhotoBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-struct Employee;
+class EmployeeForm;
 
 // The full-page form on which a new employee is registered: personal and work details, address, two
 // emergency contacts, bank details and an optional photo. "Add Employee" needs the user's "add"
@@ -39,20 +32,9 @@ private:
     QPointer<UserProvider> _users;
     QPointer<EmployeeProvider> _employees;
     QCoro::Task<void> addEmployee();
-    Employee buildEmployee(const QDateTime& now) const;
-    void pickPhoto();
-    void setPhoto(const QString& path);
     void backToList();
-    QLineEdit* text(const QString& objectName) const { return _texts.value(objectName); }
-    QComboBox* choice(const QString& objectName) const { return _choices.value(objectName); }
 
-    QHash<QString, QLineEdit*> _texts;
-    QHash<QString, QComboBox*> _choices;
-    DateField* _dateOfBirth;
-    DateField* _joiningDate;
-    QPlainTextEdit* _about;
-    PhotoBox* _photo;
-    QPushButton* _removePhoto;
+    EmployeeForm* _form;
     BusyButton* _save;
     bool _saving = false;
 };

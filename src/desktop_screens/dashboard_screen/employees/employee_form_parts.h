@@ -14,8 +14,8 @@ class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 
-// The pieces the add-employee screen and the edit-employee dialog are built from. Texts arrive
-// translated; option values are shown as they are.
+// The pieces the employee form is built from, and the test of the e-mail and code its screen and
+// dialog make before saving. Texts arrive translated; option values are shown as they are.
 class EmployeeFormParts {
 public:
     // A white card whose head shows an information icon and the title above a thin rule; the

@@ -11,12 +11,11 @@
 #include "core/widgets/image_file_picker.h"
 #include "core/widgets/photo_box.h"
 #include "core/widgets/toggle_switch.h"
+#include "desktop_screens/dashboard_screen/widgets/contact_fields.h"
 #include "providers/supplier_provider.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,37 +23,12 @@
 #include <QVBoxLayout>
 
 namespace {
-// A label with a red " *" after it, for the two names.
-QLabel* supplierRequiredLabel(const QString& shown) {
-    auto* label = new QLabel;
-    label->setProperty("role", "fieldLabel");
-    label->setTextFormat(Qt::RichText);
-    label->setText(shown.toHtmlEscaped() + QStringLiteral("<span style=\"color:#EF4444\"> *</span>"));
-    return label;
-}
-
 QLabel* supplierLabel(const QString& shown) {
     auto* label = new QLabel(shown);
     label->setProperty("role", "fieldLabel");
     return label;
 }
-
-QVBoxLayout* supplierColumn(QLabel* label, QWidget* field) {
-    auto* column = new QVBoxLayout;
-    column->setSpacing(4);
-    column->addWidget(label);
-    column->addWidget(field);
-    return column;
-}
 } // namespace
-
-const QStringList& SupplierFormDialog::countries() {
-    static const QStringList names{QStringLiteral("USA"),     QStringLiteral("Canada"),    QStringLiteral("Mexico"),
-                                   QStringLiteral("UK"),      QStringLiteral("Germany"),   QStringLiteral("France"),
-                                   QStringLiteral("Japan"),   QStringLiteral("Australia"), QStringLiteral("Pakistan"),
-                                   QStringLiteral("India"),   QStringLiteral("China"),     QStringLiteral("Brazil")};
-    return names;
-}
 
 SupplierFormDialog::SupplierFormDialog(SupplierProvider& suppliers, std::optional<Supplier> editing,
                                        OnSaved onSaved, QWidget* parent)
@@ -121,51 +95,11 @@ SupplierFormDialog::SupplierFormDialog(SupplierProvider& suppliers, std::optiona
     pictureRow->addStretch();
     body->addLayout(pictureRow);
 
-    const auto value = [this](QString Supplier::*field) {
-        return _editing ? (*_editing).*field : QString();
-    };
-    _firstName = addField(QStringLiteral("supplierFirstName"), QStringLiteral("First Name"), value(&Supplier::firstName));
-    _lastName = addField(QStringLiteral("supplierLastName"), QStringLiteral("Last Name"), value(&Supplier::lastName));
-    _email = addField(QStringLiteral("supplierEmail"), QStringLiteral("Email"),
-                      _editing ? _editing->email.value_or(QString()) : QString());
-    _phone = addField(QStringLiteral("supplierPhone"), QStringLiteral("Phone"), value(&Supplier::phone));
-    _address = addField(QStringLiteral("supplierAddress"), QStringLiteral("Address"), value(&Supplier::address));
-    _city = addField(QStringLiteral("supplierCity"), QStringLiteral("City"), value(&Supplier::city));
-    _state = addField(QStringLiteral("supplierState"), QStringLiteral("State"), value(&Supplier::state));
-    _postalCode = addField(QStringLiteral("supplierPostalCode"), QStringLiteral("Postal Code"),
-                           value(&Supplier::postalCode));
-    // The edit dialog's name labels come with their asterisks, which are shown in red instead.
-    const QString firstLabel = edit ? Lang::translate(QStringLiteral("First Name *")).remove(QLatin1Char('*')).trimmed()
-                                    : Lang::translate(QStringLiteral("First Name"));
-    const QString lastLabel = edit ? Lang::translate(QStringLiteral("Last Name *")).remove(QLatin1Char('*')).trimmed()
-                                   : Lang::translate(QStringLiteral("Last Name"));
-    auto* names = new QHBoxLayout;
-    names->setSpacing(scale.w(16));
-    names->addLayout(supplierColumn(supplierRequiredLabel(firstLabel), _firstName), 1);
-    names->addLayout(supplierColumn(supplierRequiredLabel(lastLabel), _lastName), 1);
-    body->addLayout(names);
-    body->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Email"))), _email));
-    body->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Phone"))), _phone));
-    body->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Address"))), _address));
-    auto* place = new QHBoxLayout;
-    place->setSpacing(scale.w(16));
-    place->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("City"))), _city), 1);
-    place->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("State"))), _state), 1);
-    body->addLayout(place);
-
-    _countryChoice = new QComboBox(content);
-    _countryChoice->setObjectName(QStringLiteral("supplierCountry"));
-    _countryChoice->addItems(countries());
-    _countryChoice->setPlaceholderText(Lang::translate(QStringLiteral("Select Country")));
-    _country = value(&Supplier::country);
-    _countryChoice->setCurrentIndex(static_cast<int>(countries().indexOf(_country)));
-    connect(_countryChoice, &QComboBox::activated, this, [this](int index) { _country = countries().value(index); });
-    auto* countryRow = new QHBoxLayout;
-    countryRow->setSpacing(scale.w(16));
-    countryRow->addLayout(supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Country"))), _countryChoice), 1);
-    countryRow->addLayout(
-        supplierColumn(supplierLabel(Lang::translate(QStringLiteral("Postal Code"))), _postalCode), 1);
-    body->addLayout(countryRow);
+    _fields = new ContactFields(ContactFields::supplierOptions(edit), content);
+    if (_editing) {
+        _fields->fill(*_editing);
+    }
+    body->addWidget(_fields);
 
     _status = new ToggleSwitch(content);
     _status->setObjectName(QStringLiteral("supplierStatus"));
@@ -203,13 +137,8 @@ SupplierFormDialog::SupplierFormDialog(SupplierProvider& suppliers, std::optiona
     showImage();
 }
 
-QLineEdit* SupplierFormDialog::addField(const QString& objectName, const QString& label, const QString& text) {
-    auto* field = new QLineEdit(text);
-    field->setObjectName(objectName);
-    if (!isEdit()) {
-        field->setPlaceholderText(QStringLiteral("Enter ") + Lang::translate(label).toLower());
-    }
-    return field;
+const QString& SupplierFormDialog::country() const {
+    return _fields->countryText();
 }
 
 void SupplierFormDialog::showImage() {
@@ -234,27 +163,13 @@ void SupplierFormDialog::removeImage() {
     showImage();
 }
 
-Supplier SupplierFormDialog::record(const QString& firstName, const QString& lastName) const {
-    const bool edit = isEdit();
-    // The add dialog keeps what was typed; the edit dialog trims every text.
-    const auto text = [edit](const QLineEdit* field) {
-        return edit ? field->text().trimmed() : field->text();
-    };
+Supplier SupplierFormDialog::record() const {
     Supplier supplier;
-    supplier.firstName = firstName;
-    supplier.lastName = lastName;
-    const QString email = text(_email);
-    supplier.email = edit && email.isEmpty() ? std::nullopt : std::optional<QString>(email);
-    supplier.phone = text(_phone);
-    supplier.address = text(_address);
-    supplier.city = text(_city);
-    supplier.state = text(_state);
-    supplier.country = edit ? _country.trimmed() : _country;
-    supplier.postalCode = text(_postalCode);
+    _fields->writeTo(supplier);
     supplier.status = _status->isChecked();
     supplier.imagePath = _imagePath;
     supplier.isSynced = 0;
-    if (edit) {
+    if (isEdit()) {
         supplier.id = _editing->id;
         supplier.createdOn = _editing->createdOn;
     } else {
@@ -267,10 +182,8 @@ QCoro::Task<void> SupplierFormDialog::save() {
     if (_saving) {
         co_return;
     }
-    const QString firstName = _firstName->text().trimmed();
-    const QString lastName = _lastName->text().trimmed();
-    if (firstName.isEmpty() || lastName.isEmpty()) {
-        AppNotifier::error(this, Lang::translate(QStringLiteral("First name and last name are required")));
+    if (const QString missing = _fields->missingNames(); !missing.isEmpty()) {
+        AppNotifier::error(this, missing);
         co_return;
     }
     QPointer<SupplierFormDialog> self(this);
@@ -282,7 +195,7 @@ QCoro::Task<void> SupplierFormDialog::save() {
             throw AppError(QStringLiteral("the supplier register is not available"));
         }
         const bool edit = isEdit();
-        const QString email = edit ? _email->text().trimmed() : _email->text();
+        const QString email = _fields->storedEmail();
         const bool testEmail =
             !email.isEmpty() && (!edit || email != _editing->email.value_or(QString()));
         if (testEmail && suppliers->emailExists(email)) {
@@ -291,7 +204,7 @@ QCoro::Task<void> SupplierFormDialog::save() {
             _saveButton->setBusy(false);
             co_return;
         }
-        const Supplier supplier = record(firstName, lastName);
+        const Supplier supplier = record();
         bool saved = false;
         if (edit) {
             saved = co_await suppliers->updateSupplier(supplier);

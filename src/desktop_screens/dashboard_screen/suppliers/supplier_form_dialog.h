@@ -8,9 +8,8 @@
 #include <optional>
 
 class BusyButton;
+class ContactFields;
 class PhotoBox;
-class QComboBox;
-class QLineEdit;
 class QToolButton;
 class SupplierProvider;
 class ToggleSwitch;
@@ -27,11 +26,8 @@ class SupplierFormDialog : public QDialog {
 public:
     using OnSaved = std::function<void(const Supplier&)>;
 
-    // The countries offered, shown and stored as they stand.
-    static const QStringList& countries();
-
     const std::optional<QString>& imagePath() const { return _imagePath; }
-    const QString& country() const { return _country; }
+    const QString& country() const;
     bool isSaving() const { return _saving; }
 
     // Runs the save, as the save button does.
@@ -48,29 +44,19 @@ protected:
     bool isEdit() const { return _editing.has_value(); }
 
 private:
-    QLineEdit* addField(const QString& objectName, const QString& label, const QString& text);
     void showImage();
-    // The record to store, or nothing (with the refusal shown) when the names are blank.
-    Supplier record(const QString& firstName, const QString& lastName) const;
+    // The record to store, as the fields say.
+    Supplier record() const;
 
     std::optional<Supplier> _editing;
     OnSaved _onSaved;
     SupplierProvider* _suppliers = nullptr;
     std::optional<QString> _imagePath;
-    QString _country;
     bool _saving = false;
 
     PhotoBox* _photo = nullptr;
     QToolButton* _removePhoto = nullptr;
-    QLineEdit* _firstName = nullptr;
-    QLineEdit* _lastName = nullptr;
-    QLineEdit* _email = nullptr;
-    QLineEdit* _phone = nullptr;
-    QLineEdit* _address = nullptr;
-    QLineEdit* _city = nullptr;
-    QLineEdit* _state = nullptr;
-    QComboBox* _countryChoice = nullptr;
-    QLineEdit* _postalCode = nullptr;
+    ContactFields* _fields = nullptr;
     ToggleSwitch* _status = nullptr;
     BusyButton* _saveButton = nullptr;
 };
