@@ -56,8 +56,10 @@ DatasetBuilder::DatasetBuilder(SQLite::Database& db, unsigned seed)
     : _db(db)
     , _seed(seed) {}
 
+// The account server numbers the rows of every shop it serves from one sequence, so a shop's own
+// server ids lie spread among other shops' ids rather than one after the other.
 qint64 DatasetBuilder::serverIdOf(int n) {
-    return 700000 + n;
+    return 700000 + qint64{n} * 37;
 }
 
 QString DatasetBuilder::skuOf(int n) {

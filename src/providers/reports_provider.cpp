@@ -245,13 +245,22 @@ void ReportsProvider::composeError() {
     }
 }
 
-void ReportsProvider::setDateRange(const DateRange& range) {
+void ReportsProvider::applyRange(const DateRange& range) {
     d->range = range;
     // Whatever is still being read for the range before is no longer needed.
     d->stop->store(true);
     d->stop = std::make_shared<std::atomic<bool>>(false);
+}
+
+void ReportsProvider::setDateRange(const DateRange& range) {
+    applyRange(range);
     emit changed();
     DetachedTask::start(refreshWatched(), QStringLiteral("Reports"));
+}
+
+QCoro::Task<void> ReportsProvider::loadFor(const DateRange& range) {
+    applyRange(range);
+    co_await loadAll();
 }
 
 void ReportsProvider::setSearch(const QString& text) {

@@ -60,6 +60,9 @@ public:
     QCoro::Task<void> loadAll();
     // Stores the range (whole days) and recomputes the watched reports for it; does not reload.
     void setDateRange(const DateRange& range);
+    // Stores the range and loads: the watched reports are computed once, for the file as it is now
+    // (setDateRange followed by loadAll would start them for the range and again after the load).
+    QCoro::Task<void> loadFor(const DateRange& range);
     // Stores the search text as typed.
     void setSearch(const QString& text);
     // The same key again flips the direction; another key sorts by it ascending.
@@ -126,6 +129,7 @@ private:
     QCoro::Task<bool> ensureTable(ReportType type);
     QCoro::Task<void> refreshView(ReportType type);
     void startRefresh(ReportType type);
+    void applyRange(const DateRange& range);
     void composeError();
     QString effectiveCategory() const;
 

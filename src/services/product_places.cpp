@@ -27,9 +27,20 @@ void ProductPlaces::IdIndex::build(const std::vector<std::pair<qint64, qint32>>&
         }
         return;
     }
-    _sparse.reserve(entries.size());
+    int bits = 1;
+    while ((quint64{1} << bits) < static_cast<quint64>(count) * 2) {
+        ++bits;
+    }
+    _slots.assign(size_t{1} << bits, Slot{});
+    _mask = (quint64{1} << bits) - 1;
+    _shift = 64 - bits;
     for (const auto& [id, place] : entries) {
-        _sparse[id] = place;
+        quint64 at = slotOf(id);
+        while (_slots[at].place != none && _slots[at].id != id) {
+            at = (at + 1) & _mask;
+        }
+        // Of two products with one id the later one answers.
+        _slots[at] = Slot{id, place};
     }
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Where an order line's product stands in a product list, found by the ids the line carries: its
@@ -60,14 +59,36 @@ private:
                 const quint64 at = static_cast<quint64>(id) - static_cast<quint64>(_first);
                 return at < _dense.size() ? _dense[at] : none;
             }
-            const auto found = _sparse.find(id);
-            return found == _sparse.end() ? none : found->second;
+            if (_slots.empty()) {
+                return none;
+            }
+            // Open addressing with linear probing; at most half the slots are taken, so a free one
+            // always ends the walk.
+            for (quint64 at = slotOf(id);; at = (at + 1) & _mask) {
+                const Slot& slot = _slots[at];
+                if (slot.place == none || slot.id == id) {
+                    return slot.place;
+                }
+            }
         }
 
     private:
+        struct Slot {
+            qint64 id = 0;
+            qint32 place = none;
+        };
+        quint64 slotOf(qint64 id) const {
+            // Fibonacci hashing: server ids of one shop often share their low bits' pattern.
+            return (static_cast<quint64>(id) * 0x9E3779B97F4A7C15ULL) >> _shift;
+        }
+
         qint64 _first = 0;
         std::vector<qint32> _dense;
-        std::unordered_map<qint64, qint32> _sparse;
+        // Ids spread wide (a shop's server ids sit among other shops' ids) go in a flat table: one
+        // lookup per order line of a year, where a node-based map cost a cache miss or two each.
+        std::vector<Slot> _slots;
+        quint64 _mask = 0;
+        int _shift = 64;
     };
 
     IdIndex _byServerId;

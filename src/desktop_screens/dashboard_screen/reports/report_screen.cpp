@@ -350,9 +350,10 @@ QCoro::Task<void> ReportScreen::generate() {
     QPointer<ReportScreen> self(this);
     ReportsProvider* engine = _engine;
     if (_pending) {
-        engine->setDateRange(*_pending);
+        co_await engine->loadFor(*_pending);
+    } else {
+        co_await engine->loadAll();
     }
-    co_await engine->loadAll();
     if (!self) {
         co_return;
     }
