@@ -10,7 +10,7 @@ QVariantMap CashTransaction::toMap() const {
     map.insert(QStringLiteral("id"), id ? QVariant::fromValue<qlonglong>(*id) : QVariant());
     map.insert(QStringLiteral("serverId"), serverId ? QVariant::fromValue<qlonglong>(*serverId) : QVariant());
     map.insert(QStringLiteral("type"), type);
-    map.insert(QStringLiteral("amount"), amount);
+    map.insert(QStringLiteral("amount"), amount.toDouble());
     map.insert(QStringLiteral("note"), note ? QVariant(*note) : QVariant());
     map.insert(QStringLiteral("createdOn"),
                createdOn.isValid() ? IsoDateTime::format(createdOn) : IsoDateTime::now());
@@ -29,7 +29,7 @@ CashTransaction CashTransaction::fromSource(const ValueSource& source) {
     entry.serverId =
         ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     entry.type = ValueReader::text(source.value(QStringLiteral("type")), QStringLiteral("type"));
-    entry.amount = ValueReader::lenientDouble(source.value(QStringLiteral("amount")));
+    entry.amount = Money::fromDouble(ValueReader::lenientDouble(source.value(QStringLiteral("amount"))));
     entry.note = ValueReader::optionalText(source.value(QStringLiteral("note")), QStringLiteral("note"));
     entry.createdOn =
         ValueReader::dateTimeOrNow(source.value(QStringLiteral("createdOn")), QStringLiteral("createdOn"));

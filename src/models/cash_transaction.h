@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/values/money.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -13,14 +15,14 @@ struct CashTransaction {
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     QString type;
-    double amount = 0;
+    Money amount;
     std::optional<QString> note;
     QDateTime createdOn; // an unset time is written as the moment of writing
     qint64 isSynced = 0;
     // The local user who recorded it (its shift counts it); none for an entry pulled from the server.
     std::optional<qint64> userId;
 
-    // The row: "id", "serverId", "type", "amount", "note", "createdOn", "isSynced", "userId".
+    // The row: "id", "serverId", "type", "amount" (a REAL number), "note", "createdOn", "isSynced", "userId".
     QVariantMap toMap() const;
 
     // Reads a row or an element of the server's list: "amount" may be a number or a text (unreadable

@@ -15,7 +15,8 @@ DigitalAccount DigitalAccount::fromSource(const ValueSource& source) {
     account.bankName = ValueReader::text(source, QStringLiteral("bankName"));
     account.accountTitle = ValueReader::text(source, QStringLiteral("accountTitle"));
     account.accountNumber = ValueReader::text(source, QStringLiteral("accountNumber"));
-    account.balance = ValueReader::strictDouble(source, QStringLiteral("balance")).value_or(0);
+    account.balance =
+        Money::fromDouble(ValueReader::strictDouble(source, QStringLiteral("balance")).value_or(0));
     account.status = static_cast<int>(ValueReader::strictInt(source, QStringLiteral("status")).value_or(1));
     account.createdOn = ValueReader::dateTimeTextOrNow(source, QStringLiteral("createdOn"));
     account.isSynced = static_cast<int>(ValueReader::strictInt(source, QStringLiteral("isSynced")).value_or(0));
@@ -28,7 +29,7 @@ QVariantMap DigitalAccount::toMap() const {
                        {QStringLiteral("bankName"), bankName},
                        {QStringLiteral("accountTitle"), accountTitle},
                        {QStringLiteral("accountNumber"), accountNumber},
-                       {QStringLiteral("balance"), balance},
+                       {QStringLiteral("balance"), balance.toDouble()},
                        {QStringLiteral("status"), status},
                        {QStringLiteral("createdOn"), createdOn.isEmpty() ? IsoDateTime::now() : createdOn},
                        {QStringLiteral("isSynced"), isSynced}};

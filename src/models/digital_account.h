@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/money.h"
 #include "core/values/value_source.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ struct DigitalAccount {
     QString bankName;
     QString accountTitle;
     QString accountNumber;
-    double balance = 0;
+    Money balance;
     int status = 1;
     QString createdOn; // canonical local time (IsoDateTime); empty is written as the moment of writing
     int isSynced = 0;
@@ -21,6 +22,7 @@ struct DigitalAccount {
     static DigitalAccount fromMap(const QVariantMap& map);
     // The same, from a map or the current row of a query.
     static DigitalAccount fromSource(const ValueSource& source);
+    // The row, the balance as a REAL number.
     QVariantMap toMap() const;
     // A copy whose isSynced is replaced.
     DigitalAccount copyWith(int newIsSynced) const;

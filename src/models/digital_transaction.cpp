@@ -12,13 +12,13 @@ DigitalTransaction DigitalTransaction::fromMap(const QVariantMap& map) {
     transaction.accountId =
         ValueReader::requiredInt(map.value(QStringLiteral("accountId")), QStringLiteral("accountId"));
     transaction.type = ValueReader::text(map.value(QStringLiteral("type")), QStringLiteral("type"));
-    transaction.amount =
-        ValueReader::strictDouble(map.value(QStringLiteral("amount")), QStringLiteral("amount")).value_or(0);
-    transaction.fee =
-        ValueReader::strictDouble(map.value(QStringLiteral("fee")), QStringLiteral("fee")).value_or(0);
-    transaction.totalAmount =
+    transaction.amount = Money::fromDouble(
+        ValueReader::strictDouble(map.value(QStringLiteral("amount")), QStringLiteral("amount")).value_or(0));
+    transaction.fee = Money::fromDouble(
+        ValueReader::strictDouble(map.value(QStringLiteral("fee")), QStringLiteral("fee")).value_or(0));
+    transaction.totalAmount = Money::fromDouble(
         ValueReader::strictDouble(map.value(QStringLiteral("totalAmount")), QStringLiteral("totalAmount"))
-            .value_or(0);
+            .value_or(0));
     transaction.customerPhone = ValueReader::optionalText(map.value(QStringLiteral("customerPhone")),
                                                           QStringLiteral("customerPhone"));
     transaction.description =
@@ -42,9 +42,9 @@ QVariantMap DigitalTransaction::toMap() const {
                        {QStringLiteral("serverId"), RowValues::orNull(serverId)},
                        {QStringLiteral("accountId"), accountId},
                        {QStringLiteral("type"), type},
-                       {QStringLiteral("amount"), amount},
-                       {QStringLiteral("fee"), fee},
-                       {QStringLiteral("totalAmount"), totalAmount},
+                       {QStringLiteral("amount"), amount.toDouble()},
+                       {QStringLiteral("fee"), fee.toDouble()},
+                       {QStringLiteral("totalAmount"), totalAmount.toDouble()},
                        {QStringLiteral("customerPhone"), RowValues::orNull(customerPhone)},
                        {QStringLiteral("description"), RowValues::orNull(description)},
                        {QStringLiteral("paymentMode"), RowValues::orNull(paymentMode)},
@@ -55,11 +55,9 @@ QVariantMap DigitalTransaction::toMap() const {
 }
 
 Money DigitalTransaction::balanceChange() const {
-    const Money principal = Money::fromDouble(amount);
-    const Money charge = Money::fromDouble(fee);
-    Money change = type == QLatin1String("Cash In") ? principal : -principal;
-    if (feePaymentMethod == QStringLiteral("Account") && charge.isPositive()) {
-        change += type == QLatin1String("Cash Out") ? charge : -charge;
+    Money change = type == QLatin1String("Cash In") ? amount : -amount;
+    if (feePaymentMethod == QStringLiteral("Account") && fee.isPositive()) {
+        change += type == QLatin1String("Cash Out") ? fee : -fee;
     }
     return change;
 }

@@ -14,9 +14,9 @@ struct DigitalTransaction {
     std::optional<qint64> serverId;
     qint64 accountId = 0;
     QString type; // "Cash In" or "Cash Out"
-    double amount = 0;
-    double fee = 0;
-    double totalAmount = 0;
+    Money amount;
+    Money fee;
+    Money totalAmount;
     std::optional<QString> customerPhone;
     std::optional<QString> description;
     std::optional<QString> paymentMode;
@@ -28,6 +28,7 @@ struct DigitalTransaction {
     std::optional<qint64> userId;
 
     static DigitalTransaction fromMap(const QVariantMap& map);
+    // The row, amounts as REAL numbers.
     QVariantMap toMap() const;
 
     // What the transfer does to its account's balance: the principal (+amount for "Cash In", −amount

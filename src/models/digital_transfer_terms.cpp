@@ -60,10 +60,10 @@ Money DigitalTransferTerms::cashHandedOut() const {
 DigitalTransaction DigitalTransferTerms::transaction() const {
     DigitalTransaction record;
     record.type = type;
-    record.amount = amount.toDouble();
-    record.fee = fee.toDouble();
+    record.amount = amount;
+    record.fee = fee;
     const bool fromAccount = feePaymentMethod == QLatin1String(viaAccount);
-    record.totalAmount = (fromAccount ? amount + fee : amount).toDouble();
+    record.totalAmount = fromAccount ? amount + fee : amount;
     record.feePaymentMethod = feePaymentMethod;
     record.paymentMode = QString::fromLatin1(viaAccount);
     return record;

@@ -24,7 +24,7 @@ QVariantMap GeneratedBarcode::toMap() const {
     map.insert(QStringLiteral("sku"), sku);
     map.insert(QStringLiteral("barcodeValue"), barcodeValue);
     map.insert(QStringLiteral("barcodeFormat"), barcodeFormat);
-    map.insert(QStringLiteral("price"), price);
+    map.insert(QStringLiteral("price"), price.toDouble());
     map.insert(QStringLiteral("companyName"), companyName);
     map.insert(QStringLiteral("sequenceNumber"), QVariant::fromValue<qlonglong>(sequenceNumber));
     map.insert(QStringLiteral("quantity"), QVariant::fromValue<qlonglong>(quantity));
@@ -40,7 +40,7 @@ QJsonObject GeneratedBarcode::toJson() const {
                        {QStringLiteral("sku"), sku},
                        {QStringLiteral("barcodeValue"), barcodeValue},
                        {QStringLiteral("barcodeFormat"), barcodeFormat},
-                       {QStringLiteral("price"), price},
+                       {QStringLiteral("price"), price.toDouble()},
                        {QStringLiteral("companyName"), companyName},
                        {QStringLiteral("sequenceNumber"), sequenceNumber},
                        {QStringLiteral("quantity"), quantity},
@@ -67,7 +67,7 @@ GeneratedBarcode GeneratedBarcode::fromSource(const ValueSource& source) {
     if (!price) {
         throw AppError(QStringLiteral("Field \"price\" holds nothing where a number was expected"));
     }
-    barcode.price = *price;
+    barcode.price = Money::fromDouble(*price);
     barcode.companyName = requiredText(source, QStringLiteral("companyName"));
     barcode.sequenceNumber = requiredInt(source, QStringLiteral("sequenceNumber"));
     barcode.quantity = requiredInt(source, QStringLiteral("quantity"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/values/money.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
@@ -17,7 +19,7 @@ struct GeneratedBarcode {
     QString sku;
     QString barcodeValue;
     QString barcodeFormat = QStringLiteral("Code128");
-    double price = 0;
+    Money price;
     QString companyName;
     qint64 sequenceNumber = 0;
     qint64 quantity = 1;
@@ -25,7 +27,7 @@ struct GeneratedBarcode {
     QString generatedAt;
     qint64 isSynced = 0;
 
-    // All fourteen columns; no id or server id is written as NULL.
+    // All fourteen columns, the price as a REAL number; no id or server id is written as NULL.
     QVariantMap toMap() const;
     // The object sent to the server: every field but "id", "serverId" and "isSynced".
     QJsonObject toJson() const;

@@ -84,9 +84,10 @@ QString HeldCart::toJson() const {
     }
     const QJsonObject object{
         {QStringLiteral("items"), lines},
-        {QStringLiteral("customer"), customer ? QJsonValue(QJsonObject::fromVariantMap(customer->toMap())) : QJsonValue()},
-        {QStringLiteral("discount"), discount},
-        {QStringLiteral("shipping"), shipping},
+        {QStringLiteral("customer"),
+         customer ? QJsonValue(QJsonObject::fromVariantMap(customer->toMap())) : QJsonValue()},
+        {QStringLiteral("discount"), discount.toDouble()},
+        {QStringLiteral("shipping"), shipping.toDouble()},
         {QStringLiteral("paymentMethod"), paymentMethod}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -113,8 +114,8 @@ HeldCart HeldCart::fromJson(const QString& json) {
     } else if (!customer.isNull() && !customer.isUndefined()) {
         throw AppError(QStringLiteral("The held cart's customer is not an object"));
     }
-    cart.discount = ValueReader::strictDoubleOrZero(values, QStringLiteral("discount"));
-    cart.shipping = ValueReader::strictDoubleOrZero(values, QStringLiteral("shipping"));
+    cart.discount = Money::fromDouble(ValueReader::strictDoubleOrZero(values, QStringLiteral("discount")));
+    cart.shipping = Money::fromDouble(ValueReader::strictDoubleOrZero(values, QStringLiteral("shipping")));
     cart.paymentMethod = ValueReader::text(values.value(QStringLiteral("paymentMethod")), QStringLiteral("paymentMethod"),
                                            QStringLiteral("Cash"));
     return cart;

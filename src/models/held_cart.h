@@ -14,8 +14,8 @@
 struct HeldCart {
     QList<CartItem> items;
     std::optional<Customer> customer;
-    double discount = 0;
-    double shipping = 0;
+    Money discount;
+    Money shipping;
     QString paymentMethod = QStringLiteral("Cash");
 
     // {"items": [...], "customer": {...} or null, "discount", "shipping", "paymentMethod"}.

@@ -26,7 +26,7 @@ QVariantMap ServiceTransaction::toMap() const {
                        {QStringLiteral("simId"), simId},
                        {QStringLiteral("type"), typeName(type)},
                        {QStringLiteral("category"), categoryName(category)},
-                       {QStringLiteral("amount"), amount},
+                       {QStringLiteral("amount"), amount.toDouble()},
                        {QStringLiteral("packageId"), RowValues::orNull(packageId)},
                        {QStringLiteral("description"), RowValues::orNull(description)},
                        {QStringLiteral("createdOn"), IsoDateTime::format(createdOn)}};

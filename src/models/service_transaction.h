@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/values/money.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -17,11 +19,12 @@ struct ServiceTransaction {
     qint64 simId = 0;
     TransactionType type = TransactionType::debit;
     TransactionCategory category = TransactionCategory::load;
-    double amount = 0;
+    Money amount;
     std::optional<qint64> packageId;
     std::optional<QString> description;
     QDateTime createdOn = QDateTime::currentDateTime();
 
+    // The row, the amount as a REAL number.
     QVariantMap toMap() const;
 
     static QString typeName(TransactionType type);

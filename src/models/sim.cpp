@@ -14,10 +14,10 @@ Sim Sim::fromSource(const ValueSource& source) {
     sim.serverId = ValueReader::strictInt(source, QStringLiteral("serverId"));
     sim.name = ValueReader::anyText(source, QStringLiteral("name")).value_or(QString());
     sim.number = ValueReader::anyText(source, QStringLiteral("number"));
-    sim.balance = ValueReader::lenientDouble(source, QStringLiteral("balance"));
-    sim.loadAmount = ValueReader::lenientDouble(source, QStringLiteral("loadAmount"));
-    sim.salePrice = ValueReader::lenientDouble(source, QStringLiteral("salePrice"));
-    sim.margin = ValueReader::lenientDouble(source, QStringLiteral("margin"));
+    sim.balance = Money::fromDouble(ValueReader::lenientDouble(source, QStringLiteral("balance")));
+    sim.loadAmount = Money::fromDouble(ValueReader::lenientDouble(source, QStringLiteral("loadAmount")));
+    sim.salePrice = Money::fromDouble(ValueReader::lenientDouble(source, QStringLiteral("salePrice")));
+    sim.margin = Money::fromDouble(ValueReader::lenientDouble(source, QStringLiteral("margin")));
     sim.createdOn = ValueReader::lenientDateTimeText(source, QStringLiteral("createdOn"));
     sim.isSynced = static_cast<int>(ValueReader::lenientInt(source, QStringLiteral("isSynced")));
     return sim;
@@ -28,10 +28,10 @@ QVariantMap Sim::toMap() const {
                        {QStringLiteral("serverId"), RowValues::orNull(serverId)},
                        {QStringLiteral("name"), name},
                        {QStringLiteral("number"), RowValues::orNull(number)},
-                       {QStringLiteral("balance"), balance},
-                       {QStringLiteral("loadAmount"), loadAmount},
-                       {QStringLiteral("salePrice"), salePrice},
-                       {QStringLiteral("margin"), margin},
+                       {QStringLiteral("balance"), balance.toDouble()},
+                       {QStringLiteral("loadAmount"), loadAmount.toDouble()},
+                       {QStringLiteral("salePrice"), salePrice.toDouble()},
+                       {QStringLiteral("margin"), margin.toDouble()},
                        {QStringLiteral("createdOn"), createdOn.isEmpty() ? IsoDateTime::now() : createdOn},
                        {QStringLiteral("isSynced"), isSynced}};
 }

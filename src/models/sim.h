@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/money.h"
 #include "core/values/value_source.h"
 
 #include <QString>
@@ -13,25 +14,26 @@ struct Sim {
     std::optional<qint64> serverId;
     QString name;
     std::optional<QString> number;
-    double balance = 0;
-    double loadAmount = 0;
-    double salePrice = 0;
-    double margin = 0;
+    Money balance;
+    Money loadAmount;
+    Money salePrice;
+    Money margin;
     QString createdOn; // canonical local time (IsoDateTime); empty is written as the moment of writing
     int isSynced = 0;
 
     static Sim fromMap(const QVariantMap& map);
     // The same, from a map or the current row of a query.
     static Sim fromSource(const ValueSource& source);
+    // The row, amounts as REAL numbers.
     QVariantMap toMap() const;
 
     // The fields copyWith may replace; id, balance and createdOn are always kept.
     struct Changes {
         std::optional<QString> name;
         std::optional<QString> number;
-        std::optional<double> loadAmount;
-        std::optional<double> salePrice;
-        std::optional<double> margin;
+        std::optional<Money> loadAmount;
+        std::optional<Money> salePrice;
+        std::optional<Money> margin;
         std::optional<qint64> serverId;
         std::optional<int> isSynced;
     };

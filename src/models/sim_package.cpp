@@ -13,7 +13,7 @@ SimPackage SimPackage::fromSource(const ValueSource& source) {
     package.id = ValueReader::strictInt(source, QStringLiteral("id"));
     package.serverId = ValueReader::strictInt(source, QStringLiteral("serverId"));
     package.name = ValueReader::text(source, QStringLiteral("name"));
-    package.price = ValueReader::strictDouble(source, QStringLiteral("price")).value_or(0);
+    package.price = Money::fromDouble(ValueReader::strictDouble(source, QStringLiteral("price")).value_or(0));
     package.description = ValueReader::optionalText(source, QStringLiteral("description"));
     package.simId = ValueReader::strictInt(source, QStringLiteral("simId"));
     package.createdOn = ValueReader::dateTimeTextOrNow(source, QStringLiteral("createdOn"));
@@ -25,7 +25,7 @@ QVariantMap SimPackage::toMap() const {
     return QVariantMap{{QStringLiteral("id"), RowValues::orNull(id)},
                        {QStringLiteral("serverId"), RowValues::orNull(serverId)},
                        {QStringLiteral("name"), name},
-                       {QStringLiteral("price"), price},
+                       {QStringLiteral("price"), price.toDouble()},
                        {QStringLiteral("description"), RowValues::orNull(description)},
                        {QStringLiteral("simId"), RowValues::orNull(simId)},
                        {QStringLiteral("createdOn"), createdOn.isEmpty() ? IsoDateTime::now() : createdOn},

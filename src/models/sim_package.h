@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/money.h"
 #include "core/values/value_source.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ struct SimPackage {
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     QString name;
-    double price = 0;
+    Money price;
     std::optional<QString> description;
     std::optional<qint64> simId;
     QString createdOn; // canonical local time (IsoDateTime); empty is written as the moment of writing
@@ -21,5 +22,6 @@ struct SimPackage {
     static SimPackage fromMap(const QVariantMap& map);
     // The same, from a map or the current row of a query.
     static SimPackage fromSource(const ValueSource& source);
+    // The row, the price as a REAL number.
     QVariantMap toMap() const;
 };

@@ -10,7 +10,7 @@ SupplierCreditNote SupplierCreditNote::fromMap(const QVariantMap& map) {
     note.serverId = ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     note.supplierId = ValueReader::lenientInt(map.value(QStringLiteral("supplierId")));
     note.returnId = ValueReader::lenientOptionalInt(map.value(QStringLiteral("returnId")));
-    note.amount = ValueReader::lenientDouble(map.value(QStringLiteral("amount")));
+    note.amount = Money::fromDouble(ValueReader::lenientDouble(map.value(QStringLiteral("amount"))));
     note.noteDate = ValueReader::lenientDateTime(map.value(QStringLiteral("noteDate")));
     note.reason = ValueReader::anyText(map.value(QStringLiteral("reason")));
     note.reference = ValueReader::anyText(map.value(QStringLiteral("reference")));
@@ -24,7 +24,7 @@ QVariantMap SupplierCreditNote::toMap() const {
     QVariantMap map{{QStringLiteral("serverId"), RowValues::orNull(serverId)},
                     {QStringLiteral("supplierId"), supplierId},
                     {QStringLiteral("returnId"), RowValues::orNull(returnId)},
-                    {QStringLiteral("amount"), amount},
+                    {QStringLiteral("amount"), amount.toDouble()},
                     {QStringLiteral("noteDate"), noteDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
                     {QStringLiteral("reason"), RowValues::orNull(reason)},
                     {QStringLiteral("reference"), RowValues::orNull(reference)},
@@ -39,7 +39,7 @@ QVariantMap SupplierCreditNote::toMap() const {
 
 QJsonObject SupplierCreditNote::toJson() const {
     return QJsonObject{{QStringLiteral("returnId"), RowValues::jsonOrNull(returnId)},
-                       {QStringLiteral("amount"), amount},
+                       {QStringLiteral("amount"), amount.toDouble()},
                        {QStringLiteral("noteDate"), noteDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
                        {QStringLiteral("reason"), RowValues::jsonOrNull(reason)},
                        {QStringLiteral("reference"), RowValues::jsonOrNull(reference)},

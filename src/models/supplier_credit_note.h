@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/values/money.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -14,7 +16,7 @@ struct SupplierCreditNote {
     std::optional<qint64> serverId;
     qint64 supplierId = 0;
     std::optional<qint64> returnId;
-    double amount = 0;
+    Money amount;
     QDateTime noteDate = QDateTime::currentDateTime(); // only the day is kept
     std::optional<QString> reason;
     std::optional<QString> reference;

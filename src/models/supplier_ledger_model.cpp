@@ -5,10 +5,6 @@
 #include <algorithm>
 
 namespace {
-QString ledgerAmountText(double amount) {
-    return Money::fromDouble(amount).toString();
-}
-
 QString titleWithReference(const QString& title, const std::optional<QString>& reference) {
     if (!reference || reference->isEmpty()) {
         return title;
@@ -45,22 +41,23 @@ QList<LedgerEntry> SupplierLedgerHistory::build(const QList<Purchase>& purchases
     for (const SupplierPayment& payment : payments) {
         lines.append({LedgerEntryKind::payment, payment.paymentDate,
                       titleWithReference(QStringLiteral("Payment"), payment.reference), payment.method,
-                      -Money::fromDouble(payment.amount)});
+                      -payment.amount});
     }
     for (const SupplierCreditNote& note : creditNotes) {
         const bool open = note.status == QLatin1String("Open");
-        lines.append({LedgerEntryKind::creditNote, note.noteDate,
-                      titleWithReference(QStringLiteral("Credit note"), note.reference),
-                      (note.reason.value_or(QString()) + QStringLiteral(" (") + note.status + QLatin1Char(')'))
-                          .trimmed(),
-                      open ? -Money::fromDouble(note.amount) : Money()});
+        lines.append(
+            {LedgerEntryKind::creditNote, note.noteDate,
+             titleWithReference(QStringLiteral("Credit note"), note.reference),
+             (note.reason.value_or(QString()) + QStringLiteral(" (") + note.status + QLatin1Char(')'))
+                 .trimmed(),
+             open ? -note.amount : Money()});
     }
     for (const SupplierReturn& back : returns) {
         lines.append({LedgerEntryKind::returned, back.returnDate,
                       titleWithReference(QStringLiteral("Return"), back.reference),
                       QString::number(back.items.size()) + QStringLiteral(" item(s) · ") +
                           settlementWord(back.settlement) + QStringLiteral(" · ") +
-                          ledgerAmountText(back.totalAmount),
+                          back.totalAmount.toString(),
                       Money()});
     }
     // Stable, so that lines of one date keep the order they were collected in, however many there are.

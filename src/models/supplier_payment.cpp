@@ -11,7 +11,7 @@ SupplierPayment SupplierPayment::fromMap(const QVariantMap& map) {
         ValueReader::strictInt(map.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
     payment.supplierId = ValueReader::lenientInt(map.value(QStringLiteral("supplierId")));
     payment.purchaseId = ValueReader::lenientOptionalInt(map.value(QStringLiteral("purchaseId")));
-    payment.amount = ValueReader::lenientDouble(map.value(QStringLiteral("amount")));
+    payment.amount = Money::fromDouble(ValueReader::lenientDouble(map.value(QStringLiteral("amount"))));
     payment.paymentDate = ValueReader::lenientDateTime(map.value(QStringLiteral("paymentDate")));
     payment.method =
         ValueReader::anyText(map.value(QStringLiteral("method"))).value_or(QStringLiteral("Cash"));
@@ -27,7 +27,7 @@ QVariantMap SupplierPayment::toMap() const {
         {QStringLiteral("serverId"), RowValues::orNull(serverId)},
         {QStringLiteral("supplierId"), supplierId},
         {QStringLiteral("purchaseId"), RowValues::orNull(purchaseId)},
-        {QStringLiteral("amount"), amount},
+        {QStringLiteral("amount"), amount.toDouble()},
         {QStringLiteral("paymentDate"), paymentDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
         {QStringLiteral("method"), method},
         {QStringLiteral("reference"), RowValues::orNull(reference)},
@@ -43,7 +43,7 @@ QVariantMap SupplierPayment::toMap() const {
 QJsonObject SupplierPayment::toJson() const {
     return QJsonObject{
         {QStringLiteral("purchaseId"), RowValues::jsonOrNull(purchaseId)},
-        {QStringLiteral("amount"), amount},
+        {QStringLiteral("amount"), amount.toDouble()},
         {QStringLiteral("paymentDate"), paymentDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
         {QStringLiteral("method"), method},
         {QStringLiteral("reference"), RowValues::jsonOrNull(reference)},

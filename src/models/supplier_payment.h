@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/values/money.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -13,7 +15,7 @@ struct SupplierPayment {
     std::optional<qint64> serverId;
     qint64 supplierId = 0;
     std::optional<qint64> purchaseId;
-    double amount = 0;
+    Money amount;
     QDateTime paymentDate = QDateTime::currentDateTime(); // only the day is kept
     QString method = QStringLiteral("Cash");
     std::optional<QString> reference;

@@ -13,7 +13,7 @@ SupplierPaymentReceipt SupplierPaymentReceipt::of(const std::optional<SupplierBa
     receipt.supplierName = supplierName;
     receipt.paymentDate = payment.paymentDate.date();
     receipt.method = payment.method;
-    receipt.amount = Money::fromDouble(payment.amount);
+    receipt.amount = payment.amount;
     receipt.reference = payment.reference;
     receipt.purchaseId = payment.purchaseId;
     receipt.note = payment.note;

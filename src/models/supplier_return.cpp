@@ -50,7 +50,8 @@ SupplierReturn SupplierReturn::fromMap(const QVariantMap& map, const QList<Suppl
     result.purchaseId = ValueReader::lenientOptionalInt(map.value(QStringLiteral("purchaseId")));
     result.reference = ValueReader::anyText(map.value(QStringLiteral("reference")));
     result.returnDate = ValueReader::lenientDateTime(map.value(QStringLiteral("returnDate")));
-    result.totalAmount = ValueReader::lenientDouble(map.value(QStringLiteral("totalAmount")));
+    result.totalAmount =
+        Money::fromDouble(ValueReader::lenientDouble(map.value(QStringLiteral("totalAmount"))));
     result.settlement = ReturnSettlements::fromWord(map.value(QStringLiteral("settlement")));
     result.status =
         ValueReader::anyText(map.value(QStringLiteral("status"))).value_or(QStringLiteral("Completed"));
@@ -67,7 +68,7 @@ QVariantMap SupplierReturn::toMap() const {
                     {QStringLiteral("purchaseId"), RowValues::orNull(purchaseId)},
                     {QStringLiteral("reference"), RowValues::orNull(reference)},
                     {QStringLiteral("returnDate"), returnDate.date().toString(QStringLiteral("yyyy-MM-dd"))},
-                    {QStringLiteral("totalAmount"), totalAmount},
+                    {QStringLiteral("totalAmount"), totalAmount.toDouble()},
                     {QStringLiteral("settlement"), ReturnSettlements::word(settlement)},
                     {QStringLiteral("status"), status},
                     {QStringLiteral("note"), RowValues::orNull(note)},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/money.h"
 #include "models/supplier_return_item.h"
 
 #include <QDateTime>
@@ -29,7 +30,7 @@ struct SupplierReturn {
     std::optional<qint64> purchaseId;
     std::optional<QString> reference;
     QDateTime returnDate = QDateTime::currentDateTime(); // only the day is kept
-    double totalAmount = 0;
+    Money totalAmount;
     ReturnSettlement settlement = ReturnSettlement::creditNote;
     QString status = QStringLiteral("Completed");
     std::optional<QString> note;
@@ -38,7 +39,7 @@ struct SupplierReturn {
     QList<SupplierReturnItem> items;
 
     static SupplierReturn fromMap(const QVariantMap& map, const QList<SupplierReturnItem>& items = {});
-    // The row without the lines; "id" only when the return has one.
+    // The row without the lines, the total as a REAL number; "id" only when the return has one.
     QVariantMap toMap() const;
     // The server body with the lines, without the total and the status.
     QJsonObject toJson() const;

@@ -1,6 +1,5 @@
 #include "models/supplier_return_item.h"
 
-#include "core/values/money.h"
 #include "core/values/value_reader.h"
 #include "models/row_values.h"
 
@@ -11,12 +10,12 @@ SupplierReturnItem SupplierReturnItem::fromMap(const QVariantMap& map) {
     item.productId = ValueReader::lenientInt(map.value(QStringLiteral("productId")));
     item.productName = ValueReader::anyText(map.value(QStringLiteral("productName"))).value_or(QString());
     item.quantity = static_cast<int>(ValueReader::lenientInt(map.value(QStringLiteral("quantity"))));
-    item.unitCost = ValueReader::lenientDouble(map.value(QStringLiteral("unitCost")));
+    item.unitCost = Money::fromDouble(ValueReader::lenientDouble(map.value(QStringLiteral("unitCost"))));
     return item;
 }
 
-double SupplierReturnItem::totalCost() const {
-    return Money::fromDouble(unitCost).times(qint64(quantity)).toDouble();
+Money SupplierReturnItem::totalCost() const {
+    return unitCost.times(static_cast<qint64>(quantity));
 }
 
 QVariantMap SupplierReturnItem::toMap() const {
@@ -24,8 +23,8 @@ QVariantMap SupplierReturnItem::toMap() const {
                     {QStringLiteral("productId"), productId},
                     {QStringLiteral("productName"), productName},
                     {QStringLiteral("quantity"), quantity},
-                    {QStringLiteral("unitCost"), unitCost},
-                    {QStringLiteral("totalCost"), totalCost()}};
+                    {QStringLiteral("unitCost"), unitCost.toDouble()},
+                    {QStringLiteral("totalCost"), totalCost().toDouble()}};
     if (id) {
         map.insert(QStringLiteral("id"), *id);
     }
@@ -36,5 +35,5 @@ QJsonObject SupplierReturnItem::toJson() const {
     return QJsonObject{{QStringLiteral("productId"), productId},
                        {QStringLiteral("productName"), productName},
                        {QStringLiteral("quantity"), quantity},
-                       {QStringLiteral("unitCost"), unitCost}};
+                       {QStringLiteral("unitCost"), unitCost.toDouble()}};
 }

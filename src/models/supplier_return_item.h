@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/values/money.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
@@ -12,13 +14,13 @@ struct SupplierReturnItem {
     qint64 productId = 0;
     QString productName;
     int quantity = 0;
-    double unitCost = 0;
+    Money unitCost;
 
-    // quantity × unitCost, worked out in money.
-    double totalCost() const;
+    // quantity × unitCost.
+    Money totalCost() const;
 
     static SupplierReturnItem fromMap(const QVariantMap& map);
-    // The row, with the derived "totalCost"; "id" only when the line has one.
+    // The row, with the derived "totalCost" and amounts as REAL numbers; "id" only when the line has one.
     QVariantMap toMap() const;
     QJsonObject toJson() const;
 };

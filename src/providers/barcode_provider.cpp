@@ -242,7 +242,7 @@ GeneratedBarcode BarcodeProvider::_labelFor(const Product& product, const QStrin
     label.sku = product.sku;
     label.barcodeValue = barcodeValue;
     label.barcodeFormat = QStringLiteral("Code128");
-    label.price = product.salePrice.toDouble();
+    label.price = product.salePrice;
     label.companyName = _companyName;
     label.sequenceNumber = QDateTime::currentMSecsSinceEpoch();
     label.quantity = 1;

@@ -222,7 +222,7 @@ bool DigitalBankingProvider::refreshAccounts(const QList<qint64>& ids) {
 }
 
 QCoro::Task<bool> DigitalBankingProvider::addAccount(QString bankName, QString accountTitle,
-                                                     QString accountNumber, double balance) {
+                                                     QString accountNumber, Money balance) {
     DigitalAccount account;
     account.bankName = bankName;
     account.accountTitle = accountTitle;

@@ -52,7 +52,7 @@ public:
 
     // Stores a new active account, sends it, reloads.
     QCoro::Task<bool> addAccount(QString bankName, QString accountTitle, QString accountNumber,
-                                 double balance);
+                                 Money balance);
     // Stores the account's values over its row (keeping the row's server id when the account brings
     // none), pushes, reloads. No transfer is recorded for a changed balance.
     QCoro::Task<bool> updateAccount(DigitalAccount account);

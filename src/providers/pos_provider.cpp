@@ -522,7 +522,7 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
                 load.simId = *item.simId;
                 load.type = TransactionType::debit;
                 load.category = TransactionCategory::load;
-                load.amount = total.toDouble();
+                load.amount = total;
                 load.packageId = item.packageId;
                 load.description = item.product.name;
                 load.createdOn = now;
@@ -613,8 +613,8 @@ HeldCart PosProvider::heldCart() const {
     HeldCart cart;
     cart.items = _items;
     cart.customer = _customer;
-    cart.discount = _discount.toDouble();
-    cart.shipping = _shipping.toDouble();
+    cart.discount = _discount;
+    cart.shipping = _shipping;
     cart.paymentMethod = _paymentMethod;
     return cart;
 }
@@ -622,8 +622,8 @@ HeldCart PosProvider::heldCart() const {
 void PosProvider::takeHeldCart(const HeldCart& cart) {
     _items = cart.items;
     _customer = cart.customer;
-    _discount = Money::fromDouble(cart.discount);
-    _shipping = Money::fromDouble(cart.shipping);
+    _discount = cart.discount;
+    _shipping = cart.shipping;
     _paymentMethod = cart.paymentMethod;
     recalculateTax();
     emit changed();

@@ -102,11 +102,10 @@ QCoro::Task<void> SalesDashboardProvider::loadDashboardData() {
 SalesDashboardProvider::CashTotals SalesDashboardProvider::cashTotals(const QList<CashTransaction>& entries) {
     CashTotals totals;
     for (const CashTransaction& entry : entries) {
-        const Money amount = Money::fromDouble(entry.amount);
         if (entry.type == QLatin1String(CashTransactionProvider::cashIn)) {
-            totals.cashIn += amount;
+            totals.cashIn += entry.amount;
         } else {
-            totals.cashOut += amount;
+            totals.cashOut += entry.amount;
         }
     }
     return totals;

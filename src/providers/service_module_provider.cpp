@@ -405,8 +405,8 @@ std::optional<SimPackage> ServiceModuleProvider::packageById(qint64 id) const {
     return std::nullopt;
 }
 
-QCoro::Task<bool> ServiceModuleProvider::addSim(QString name, std::optional<QString> number,
-                                                double loadAmount, double margin, double salePrice) {
+QCoro::Task<bool> ServiceModuleProvider::addSim(QString name, std::optional<QString> number, Money loadAmount,
+                                                Money margin, Money salePrice) {
     Sim sim;
     sim.name = name;
     sim.number = number;
@@ -425,7 +425,7 @@ QCoro::Task<bool> ServiceModuleProvider::updateSim(Sim sim) {
     return _sims->update(sim);
 }
 
-QCoro::Task<bool> ServiceModuleProvider::addPackage(QString name, std::optional<qint64> simId, double price) {
+QCoro::Task<bool> ServiceModuleProvider::addPackage(QString name, std::optional<qint64> simId, Money price) {
     SimPackage package;
     package.name = name;
     package.price = price;

@@ -64,14 +64,14 @@ public:
     std::optional<SimPackage> packageById(qint64 id) const;
 
     // Stores a new SIM whose balance is its load amount, sends it, reloads the SIMs.
-    QCoro::Task<bool> addSim(QString name, std::optional<QString> number, double loadAmount, double margin,
-                             double salePrice);
+    QCoro::Task<bool> addSim(QString name, std::optional<QString> number, Money loadAmount, Money margin,
+                             Money salePrice);
     // Stores the SIM's name, number, amounts and margin over its row (keeping the row's server id when
     // the SIM brings none, and the balance as stored: the till lowers it), sends them, rereads the
     // SIMs. The number is written as given: none removes a stored one.
     QCoro::Task<bool> updateSim(Sim sim);
     // Stores a new package (simId none: offered on every SIM), then loads and pushes the packages.
-    QCoro::Task<bool> addPackage(QString name, std::optional<qint64> simId, double price);
+    QCoro::Task<bool> addPackage(QString name, std::optional<qint64> simId, Money price);
     // Deletes a SIM of the list here and on the server, or queues the server's deletion; its packages
     // the server knows stay, those it never received are deleted with it. Reloads the SIMs and the
     // packages.

@@ -83,7 +83,7 @@ void LocalCashTransactionService::insertFull(const QList<CashTransaction>& entri
         for (const CashTransaction& entry : entries) {
             QVariantMap row;
             row.insert(QStringLiteral("type"), entry.type);
-            row.insert(QStringLiteral("amount"), entry.amount);
+            row.insert(QStringLiteral("amount"), entry.amount.toDouble());
             row.insert(QStringLiteral("note"), entry.note ? QVariant(*entry.note) : QVariant());
             row.insert(QStringLiteral("createdOn"),
                        entry.createdOn.isValid() ? IsoDateTime::format(entry.createdOn) : IsoDateTime::now());

@@ -67,7 +67,7 @@ QList<SupplierPayment> paymentRows(const QString& where, const QVariantList& arg
         payment.serverId = rows.row.optionalInteger(1);
         payment.supplierId = rows.row.integer(2);
         payment.purchaseId = rows.row.optionalInteger(3);
-        payment.amount = rows.row.real(4);
+        payment.amount = rows.row.money(4);
         payment.paymentDate = rows.day(5);
         payment.method = rows.row.text(6, QStringLiteral("Cash"));
         payment.reference = rows.row.optionalText(7);
@@ -88,7 +88,7 @@ QList<SupplierCreditNote> creditNoteRows(const QString& where, const QVariantLis
         note.serverId = rows.row.optionalInteger(1);
         note.supplierId = rows.row.integer(2);
         note.returnId = rows.row.optionalInteger(3);
-        note.amount = rows.row.real(4);
+        note.amount = rows.row.money(4);
         note.noteDate = rows.day(5);
         note.reason = rows.row.optionalText(6);
         note.reference = rows.row.optionalText(7);
@@ -115,7 +115,7 @@ QList<SupplierReturn> returnRows(const QString& where, const QString& order, con
             back.purchaseId = rows.row.optionalInteger(3);
             back.reference = rows.row.optionalText(4);
             back.returnDate = rows.day(5);
-            back.totalAmount = rows.row.real(6);
+            back.totalAmount = rows.row.money(6);
             back.settlement = ReturnSettlements::fromWord(rows.row.text(7));
             back.status = rows.row.text(8, QStringLiteral("Completed"));
             back.note = rows.row.optionalText(9);
@@ -145,7 +145,7 @@ QList<SupplierReturn> returnRows(const QString& where, const QString& order, con
         item.productId = line.integer(2);
         item.productName = line.text(3);
         item.quantity = static_cast<int>(line.integer(4));
-        item.unitCost = line.real(5);
+        item.unitCost = line.money(5);
         returns[position.value()].items.append(std::move(item));
     }
     return returns;
@@ -257,37 +257,30 @@ SupplierBalance LocalSupplierLedgerService::getBalance(qint64 supplierId) {
         // The bills' two sums in one pass.
         const MoneyTotals bills = MoneyTotals::of(
             db, QStringLiteral("SELECT totalAmount, dueAmount FROM purchases WHERE supplierId = ?"), {supplierId});
-        balance.purchased = bills.sums.value(0).toDouble();
-        balance.due = bills.sums.value(1).toDouble();
-        balance.paid =
-            supplierSum(db, QStringLiteral("SELECT amount FROM supplier_payments WHERE supplierId = ?"),
-                        supplierId)
-                .toDouble();
+        balance.purchased = bills.sums.value(0);
+        balance.due = bills.sums.value(1);
+        balance.paid = supplierSum(
+            db, QStringLiteral("SELECT amount FROM supplier_payments WHERE supplierId = ?"), supplierId);
         balance.credit =
             supplierSum(db,
                         QStringLiteral("SELECT amount FROM supplier_credit_notes WHERE supplierId "
                                        "= ? AND status = 'Open'"),
-                        supplierId)
-                .toDouble();
+                        supplierId);
         return balance;
     });
 }
 
 qint64 LocalSupplierLedgerService::addPayment(const SupplierPayment& payment) {
-    const Money amount = Money::fromDouble(payment.amount);
-    if (!amount.isPositive()) {
+    if (!payment.amount.isPositive()) {
         throw AppError(QStringLiteral("A payment must be greater than 0"));
     }
-    return StoreErrors::wrap({}, [&payment, amount] {
+    return StoreErrors::wrap({}, [&payment] {
         SQLite::Database& db = DatabaseService::db();
         NestedTransaction transaction(db);
-        // The payment is kept as the amount it adds to the bill.
         checkBillBelongsTo(db, payment.purchaseId, payment.supplierId);
-        QVariantMap row = payment.toMap();
-        row.insert(QStringLiteral("amount"), amount.toDouble());
-        const qint64 paymentId = paymentsTable.insertUnsent(row);
+        const qint64 paymentId = paymentsTable.insertUnsent(payment.toMap());
         if (payment.purchaseId) {
-            applyToPurchase(db, *payment.purchaseId, amount);
+            applyToPurchase(db, *payment.purchaseId, payment.amount);
         }
         transaction.commit();
         return paymentId;
@@ -338,7 +331,7 @@ qint64 LocalSupplierLedgerService::addReturn(const SupplierReturn& supplierRetur
                 {item.productId, -item.quantity, returnId, note, IsoDateTime::now()});
         }
         if (supplierReturn.settlement == ReturnSettlement::creditNote &&
-            Money::fromDouble(supplierReturn.totalAmount).isPositive()) {
+            supplierReturn.totalAmount.isPositive()) {
             SupplierCreditNote credit;
             credit.supplierId = supplierReturn.supplierId;
             credit.returnId = returnId;

@@ -26,9 +26,9 @@ void debitSimForSale(const OrderPlacementService::SimDebit& debit) {
         if (!sim) {
             throw AppError(QStringLiteral("SIM not found"));
         }
-        throw AppError(QStringLiteral("Insufficient SIM balance for ") + sim->name + QStringLiteral(". Required: Rs. ") +
-                       debit.amount.toString(0) + QStringLiteral(", Available: Rs. ") +
-                       Money::fromDouble(sim->balance).toString(0));
+        throw AppError(QStringLiteral("Insufficient SIM balance for ") + sim->name +
+                       QStringLiteral(". Required: Rs. ") + debit.amount.toString(0) +
+                       QStringLiteral(", Available: Rs. ") + sim->balance.toString(0));
     }
     sims.addTransaction(debit.record);
 }
@@ -39,8 +39,7 @@ void recordTransferForSale(const OrderPlacementService::Transfer& transfer) {
     if (!account) {
         throw AppError(QStringLiteral("Digital account not found"));
     }
-    if (transfer.record.type == QLatin1String("Cash Out") &&
-        Money::fromDouble(account->balance) < Money::fromDouble(transfer.record.totalAmount)) {
+    if (transfer.record.type == QLatin1String("Cash Out") && account->balance < transfer.record.totalAmount) {
         throw AppError(QStringLiteral("Insufficient ") + account->bankName + QStringLiteral(" balance..."));
     }
     banking.processTransaction(transfer.record);

@@ -1,8 +1,11 @@
 #include "core/shell/app_error.h"
 #include "core/values/decimal_text.h"
 #include "core/values/iso_date_time.h"
+#include "models/cash_transaction.h"
 #include "models/digital_account.h"
 #include "models/digital_transaction.h"
+#include "models/generated_barcode.h"
+#include "models/held_cart.h"
 #include "models/purchase.h"
 #include "models/sim.h"
 #include "models/sim_package.h"
@@ -12,6 +15,7 @@
 #include "models/supplier_return.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 // Which records read leniently (numbers given as text are parsed, junk is 0) and which fail the read.
@@ -25,21 +29,21 @@ class RecordReadersTest : public QObject {
         case Record::sim:
             return Sim::fromMap(
                        {{QStringLiteral("name"), QStringLiteral("Jazz")}, {QStringLiteral("balance"), value}})
-                .balance;
+                .balance.toDouble();
         case Record::payment:
-            return SupplierPayment::fromMap({{QStringLiteral("amount"), value}}).amount;
+            return SupplierPayment::fromMap({{QStringLiteral("amount"), value}}).amount.toDouble();
         case Record::creditNote:
-            return SupplierCreditNote::fromMap({{QStringLiteral("amount"), value}}).amount;
+            return SupplierCreditNote::fromMap({{QStringLiteral("amount"), value}}).amount.toDouble();
         case Record::ret:
-            return SupplierReturn::fromMap({{QStringLiteral("totalAmount"), value}}).totalAmount;
+            return SupplierReturn::fromMap({{QStringLiteral("totalAmount"), value}}).totalAmount.toDouble();
         case Record::simPackage:
-            return SimPackage::fromMap({{QStringLiteral("price"), value}}).price;
+            return SimPackage::fromMap({{QStringLiteral("price"), value}}).price.toDouble();
         case Record::account:
-            return DigitalAccount::fromMap({{QStringLiteral("balance"), value}}).balance;
+            return DigitalAccount::fromMap({{QStringLiteral("balance"), value}}).balance.toDouble();
         case Record::transaction:
             return DigitalTransaction::fromMap(
                        {{QStringLiteral("accountId"), 1}, {QStringLiteral("amount"), value}})
-                .amount;
+                .amount.toDouble();
         case Record::purchase:
             return Purchase::fromMap({{QStringLiteral("totalAmount"), value}}).totalAmount.toDouble();
         }
@@ -134,14 +138,14 @@ private slots:
     void simCopyKeepsBalanceIdAndDate() {
         Sim sim;
         sim.id = 4;
-        sim.balance = 900;
+        sim.balance = Money::fromWhole(900);
         sim.serverId = 12;
         Sim::Changes changes;
         changes.name = QStringLiteral("Zong");
         changes.isSynced = 1;
         const Sim copy = sim.copyWith(changes);
         QCOMPARE(copy.id, sim.id);
-        QCOMPARE(copy.balance, 900.0);
+        QCOMPARE(copy.balance, Money::fromWhole(900));
         QCOMPARE(copy.createdOn, sim.createdOn);
         QCOMPARE(copy.serverId, 12);
         QCOMPARE(copy.name, QStringLiteral("Zong"));
@@ -196,7 +200,7 @@ private slots:
         QFETCH(double, totalCost);
         SupplierReturnItem item;
         item.quantity = quantity;
-        item.unitCost = unitCost;
+        item.unitCost = Money::fromDouble(unitCost);
         QCOMPARE_EQ(item.toMap().value(QStringLiteral("totalCost")).toDouble(), totalCost);
         QVERIFY(!item.toJson().contains(QStringLiteral("totalCost")));
         SupplierReturn goods;
@@ -208,6 +212,86 @@ private slots:
         QCOMPARE(body.value(QStringLiteral("items")).toArray().size(), 1);
         QCOMPARE(ReturnSettlements::name(ReturnSettlement::refund),
                  QStringLiteral("ReturnSettlement.refund"));
+    }
+
+    // Each amount a record keeps leaves as a REAL column and, where the record is sent, as a JSON number,
+    // and reads back as the same money: cents that are no exact binary fraction (0.29 × 100 is
+    // 28.999999999999996) lose no paisa on the way.
+    void amountsComeBackFromRowsAndBodies_data() {
+        QTest::addColumn<QString>("amount");
+        for (const char* amount : {"0.29", "1.15", "4.35", "1234.56", "-0.07"}) {
+            QTest::newRow(amount) << QString::fromLatin1(amount);
+        }
+    }
+
+    void amountsComeBackFromRowsAndBodies() {
+        QFETCH(QString, amount);
+        const Money money = *Money::parse(amount);
+        const auto sent = [](const QJsonObject& body) {
+            return QJsonDocument::fromJson(QJsonDocument(body).toJson(QJsonDocument::Compact))
+                .object()
+                .toVariantMap();
+        };
+
+        SupplierPayment payment;
+        payment.amount = money;
+        QCOMPARE(SupplierPayment::fromMap(payment.toMap()).amount, money);
+        QCOMPARE(SupplierPayment::fromMap(sent(payment.toJson())).amount, money);
+        SupplierCreditNote note;
+        note.amount = money;
+        QCOMPARE(SupplierCreditNote::fromMap(note.toMap()).amount, money);
+        QCOMPARE(SupplierCreditNote::fromMap(sent(note.toJson())).amount, money);
+        SupplierReturnItem line;
+        line.quantity = 3;
+        line.unitCost = money;
+        QCOMPARE(SupplierReturnItem::fromMap(line.toMap()).unitCost, money);
+        QCOMPARE(SupplierReturnItem::fromMap(sent(line.toJson())).unitCost, money);
+        QCOMPARE(Money::fromDouble(line.toMap().value(QStringLiteral("totalCost")).toDouble()),
+                 money.times(qint64(3)));
+        SupplierReturn back;
+        back.totalAmount = money;
+        QCOMPARE(SupplierReturn::fromMap(back.toMap()).totalAmount, money);
+
+        GeneratedBarcode label;
+        label.productName = label.sku = label.barcodeValue = label.companyName = QStringLiteral("x");
+        label.generatedAt = QStringLiteral("2025-03-05T10:00:00.000");
+        label.price = money;
+        QCOMPARE(GeneratedBarcode::fromMap(label.toMap()).price, money);
+        QVariantMap labelBody = sent(label.toJson());
+        labelBody.insert(QStringLiteral("isSynced"), 1);
+        QCOMPARE(GeneratedBarcode::fromMap(labelBody).price, money);
+
+        CashTransaction entry;
+        entry.type = QStringLiteral("cash_in");
+        entry.amount = money;
+        QCOMPARE(CashTransaction::fromMap(entry.toMap()).amount, money);
+        DigitalTransaction transfer;
+        transfer.accountId = 1;
+        transfer.amount = transfer.fee = money;
+        transfer.totalAmount = money + money;
+        const DigitalTransaction transferRead = DigitalTransaction::fromMap(transfer.toMap());
+        QCOMPARE(transferRead.amount, money);
+        QCOMPARE(transferRead.fee, money);
+        QCOMPARE(transferRead.totalAmount, money + money);
+
+        Sim sim;
+        sim.balance = sim.loadAmount = sim.salePrice = sim.margin = money;
+        const Sim simRead = Sim::fromMap(sim.toMap());
+        QCOMPARE(simRead.balance, money);
+        QCOMPARE(simRead.loadAmount, money);
+        QCOMPARE(simRead.salePrice, money);
+        QCOMPARE(simRead.margin, money);
+        SimPackage package;
+        package.price = money;
+        QCOMPARE(SimPackage::fromMap(package.toMap()).price, money);
+        DigitalAccount account;
+        account.balance = money;
+        QCOMPARE(DigitalAccount::fromMap(account.toMap()).balance, money);
+        HeldCart cart;
+        cart.discount = cart.shipping = money;
+        const HeldCart cartRead = HeldCart::fromJson(cart.toJson());
+        QCOMPARE(cartRead.discount, money);
+        QCOMPARE(cartRead.shipping, money);
     }
 
     void balanceDirection_data() {
@@ -228,7 +312,8 @@ private slots:
         QFETCH(double, paid);
         QFETCH(double, credit);
         QFETCH(QString, state);
-        const SupplierBalance balance{purchased, 0, paid, credit};
+        const SupplierBalance balance{Money::fromDouble(purchased), Money(), Money::fromDouble(paid),
+                                      Money::fromDouble(credit)};
         const QString actual = balance.weOwe()     ? QStringLiteral("we owe")
                                : balance.theyOwe() ? QStringLiteral("they owe")
                                                    : QStringLiteral("settled");

@@ -196,7 +196,7 @@ private slots:
         QFETCH(double, expected);
         QCOMPARE(
             CashTransaction::fromMap(fromJson(R"({"type": "cash_in", "amount": )" + amount + "}")).amount,
-            expected);
+            Money::fromDouble(expected));
     }
 
     void cashDefaults() {

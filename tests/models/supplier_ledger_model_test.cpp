@@ -19,7 +19,7 @@ Purchase ledgerBill(const QString& reference, double total, double paid, const Q
 
 SupplierPayment ledgerPayment(double amount, const std::optional<QString>& reference, const QDateTime& date) {
     SupplierPayment payment;
-    payment.amount = amount;
+    payment.amount = Money::fromDouble(amount);
     payment.reference = reference;
     payment.paymentDate = date;
     payment.method = QStringLiteral("Bank");
@@ -28,7 +28,7 @@ SupplierPayment ledgerPayment(double amount, const std::optional<QString>& refer
 
 SupplierCreditNote ledgerNote(double amount, const std::optional<QString>& reason, const QString& status) {
     SupplierCreditNote note;
-    note.amount = amount;
+    note.amount = Money::fromDouble(amount);
     note.reason = reason;
     note.status = status;
     note.noteDate = ledgerDay;
@@ -86,7 +86,7 @@ private slots:
             SupplierReturn back;
             back.reference = QStringLiteral("SR-9");
             back.settlement = ReturnSettlement::refund;
-            back.totalAmount = 25.5;
+            back.totalAmount = Money::fromDouble(25.5);
             back.items = {SupplierReturnItem(), SupplierReturnItem()};
             returns << back;
         }
@@ -163,13 +163,13 @@ private slots:
             heldBills << ledgerBill(
                 parts.at(0), parts.at(1).toDouble(), 0,
                 ledgerDay.addDays(parts.at(2).toInt()).addSecs(parts.value(3).toInt() * 3600));
-            balance.purchased += parts.at(1).toDouble();
+            balance.purchased += Money::fromDouble(parts.at(1).toDouble());
         }
         for (const QString& payment : payments) {
             const QStringList parts = payment.split(QLatin1Char(':'));
             heldPayments << ledgerPayment(parts.at(1).toDouble(), parts.at(0),
                                           ledgerDay.addDays(parts.at(2).toInt()));
-            balance.paid += parts.at(1).toDouble();
+            balance.paid += Money::fromDouble(parts.at(1).toDouble());
         }
         const QList<LedgerStatementRow> statement = SupplierLedgerHistory::statement(
             SupplierLedgerHistory::build(heldBills, heldPayments, {}, {}), balance.netAmount());

@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(row.productId, *tea.id);
         QCOMPARE(row.barcodeValue, QStringLiteral(" 2000 01 ")); // exactly as given
         QCOMPARE(row.sku, tea.sku);
-        QCOMPARE(row.price, tea.salePrice.toDouble());
+        QCOMPARE(row.price, tea.salePrice);
         QCOMPARE(row.barcodeFormat, QStringLiteral("Code128"));
         QCOMPARE(row.quantity, 1);
         QCOMPARE(row.isSynced, 0);

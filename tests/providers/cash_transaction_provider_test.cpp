@@ -15,7 +15,7 @@ namespace {
 CashTransaction cashEntry(const char* type, double amount, const QString& note = {}) {
     CashTransaction entry;
     entry.type = QString::fromLatin1(type);
-    entry.amount = amount;
+    entry.amount = Money::fromDouble(amount);
     entry.note = note;
     entry.createdOn = QDateTime::currentDateTime();
     return entry;
@@ -131,8 +131,10 @@ private slots:
     // keeps the list empty and says why.
     void firstLoadPullsTheServersEntries() {
         const QString token = signIn(QStringLiteral("pull@shop.test"));
-        runTask(RemoteCashTransactionService::createCashTransaction(QStringLiteral("cash_in"), 40, QString(), token));
-        runTask(RemoteCashTransactionService::createCashTransaction(QStringLiteral("cash_out"), 15, QString(), token));
+        runTask(RemoteCashTransactionService::createCashTransaction(QStringLiteral("cash_in"),
+                                                                    Money::fromWhole(40), QString(), token));
+        runTask(RemoteCashTransactionService::createCashTransaction(QStringLiteral("cash_out"),
+                                                                    Money::fromWhole(15), QString(), token));
         CashTransactionProvider failing;
         DevFault down;
         down.status = 500;

@@ -32,7 +32,7 @@ qint64 unsentAccount(const QString& bankName, double balance = 5000) {
     account.bankName = bankName;
     account.accountTitle = QStringLiteral("Corner Shop");
     account.accountNumber = QStringLiteral("03001234567");
-    account.balance = balance;
+    account.balance = Money::fromDouble(balance);
     return accountRows().addAccount(account);
 }
 
@@ -40,9 +40,9 @@ qint64 transfer(qint64 accountId, double amount, const QString& type = QStringLi
     DigitalTransaction transaction;
     transaction.accountId = accountId;
     transaction.type = type;
-    transaction.amount = amount;
-    transaction.fee = 20;
-    transaction.totalAmount = amount + 20;
+    transaction.amount = Money::fromDouble(amount);
+    transaction.fee = Money::fromWhole(20);
+    transaction.totalAmount = transaction.amount + transaction.fee;
     transaction.paymentMode = QStringLiteral("Account");
     transaction.feePaymentMethod = QStringLiteral("Cash");
     accountRows().processTransaction(transaction);
@@ -102,12 +102,12 @@ private slots:
         }
         DigitalBankingProvider banking;
         QVERIFY(runTask(banking.addAccount(QStringLiteral("EasyPaisa"), QStringLiteral("Corner Shop"),
-                                           QStringLiteral("03001234567"), 1234.56)));
+                                           QStringLiteral("03001234567"), Money::fromDouble(1234.56))));
         QCOMPARE(banking.accounts().size(), 1);
         const DigitalAccount account = banking.accounts().first();
         QCOMPARE(account.isSynced, isSynced);
         QCOMPARE(account.serverId.has_value(), isSynced == 1);
-        QCOMPARE(account.balance, 1234.56);
+        QCOMPARE(account.balance, Money::fromDouble(1234.56));
         QCOMPARE(account.status, 1);
         QVERIFY(!banking.errorMessage().has_value());
         if (isSynced == 1) {
@@ -153,10 +153,10 @@ private slots:
         signIn();
         DigitalBankingProvider banking;
         QVERIFY(runTask(banking.addAccount(QStringLiteral("Meezan"), QStringLiteral("Corner Shop"),
-                                           QStringLiteral("0101"), 1000)));
+                                           QStringLiteral("0101"), Money::fromWhole(1000))));
         DigitalAccount edited = banking.accounts().first();
         const qint64 id = *edited.id;
-        edited.balance = 1234.56;
+        edited.balance = Money::fromDouble(1234.56);
         edited.serverId.reset();
         server.faults().set(QStringLiteral("PUT"), QStringLiteral("/finance/accounts/{id}"), fault(422));
         QVERIFY(runTask(banking.updateAccount(edited)));
@@ -187,7 +187,7 @@ private slots:
         signIn();
         DigitalBankingProvider banking;
         QVERIFY(runTask(banking.addAccount(QStringLiteral("EasyPaisa"), QStringLiteral("Corner Shop"),
-                                           QStringLiteral("0300"), 100)));
+                                           QStringLiteral("0300"), Money::fromWhole(100))));
         const DigitalAccount account = banking.accounts().first();
         AppConfig::instance().setServerUrl(closedOrigin());
         QVERIFY(runTask(banking.deleteAccount(*account.id)));
@@ -219,7 +219,8 @@ private slots:
             AppConfig::instance().setServerUrl(closedOrigin());
         }
         DigitalBankingProvider banking;
-        QVERIFY(runTask(banking.addAccount(QStringLiteral("Meezan"), QStringLiteral("Shop"), QStringLiteral("1"), 0)));
+        QVERIFY(runTask(banking.addAccount(QStringLiteral("Meezan"), QStringLiteral("Shop"),
+                                           QStringLiteral("1"), Money::fromWhole(0))));
         const qint64 id = *banking.accounts().first().id;
         if (situation == QLatin1String("404")) {
             server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/finance/accounts/{id}"), fault(404));
@@ -241,7 +242,7 @@ private slots:
         remote.bankName = QStringLiteral("JazzCash");
         remote.accountTitle = QStringLiteral("Corner Shop");
         remote.accountNumber = QStringLiteral("0300");
-        remote.balance = 250.75;
+        remote.balance = Money::fromDouble(250.75);
         const qint64 serverId =
             runTask(RemoteDigitalBankingService::createAccount(remote, owner.token)).value("id").toInteger();
         DevFault slow;
@@ -256,7 +257,7 @@ private slots:
         const DigitalAccount pulled = accountRows().getAllAccounts().first();
         QCOMPARE(pulled.serverId, std::optional<qint64>(serverId));
         QCOMPARE(pulled.isSynced, 1);
-        QCOMPARE(pulled.balance, 250.75);
+        QCOMPARE(pulled.balance, Money::fromDouble(250.75));
         QCOMPARE(banking.accounts().size(), 1);
         QVERIFY(!banking.isLoading());
         QCOMPARE(requestsTo(QStringLiteral("GET"), QStringLiteral("/finance/accounts")), 1);
@@ -268,10 +269,12 @@ private slots:
     void transactionsFindTheirAccountInTheStore() {
         signIn();
         DigitalBankingProvider loader;
-        QVERIFY(runTask(loader.addAccount(QStringLiteral("EasyPaisa"), QStringLiteral("Shop"), QStringLiteral("1"), 5000)));
+        QVERIFY(runTask(loader.addAccount(QStringLiteral("EasyPaisa"), QStringLiteral("Shop"),
+                                          QStringLiteral("1"), Money::fromWhole(5000))));
         const qint64 sent = *loader.accounts().first().id;
         AppConfig::instance().setServerUrl(closedOrigin());
-        QVERIFY(runTask(loader.addAccount(QStringLiteral("JazzCash"), QStringLiteral("Shop"), QStringLiteral("2"), 5000)));
+        QVERIFY(runTask(loader.addAccount(QStringLiteral("JazzCash"), QStringLiteral("Shop"),
+                                          QStringLiteral("2"), Money::fromWhole(5000))));
         AppConfig::instance().setServerUrl(server.origin());
         const qint64 unsent = accountRows().getUnsyncedAccounts().first().id.value();
         const qint64 gone = unsentAccount(QStringLiteral("Closed"));
@@ -304,7 +307,8 @@ private slots:
     void refusedTransferStaysUnsentAndTheRestGo() {
         signIn();
         DigitalBankingProvider banking;
-        QVERIFY(runTask(banking.addAccount(QStringLiteral("EasyPaisa"), QStringLiteral("Shop"), QStringLiteral("1"), 5000)));
+        QVERIFY(runTask(banking.addAccount(QStringLiteral("EasyPaisa"), QStringLiteral("Shop"),
+                                           QStringLiteral("1"), Money::fromWhole(5000))));
         const qint64 account = *banking.accounts().first().id;
         const qint64 first = transfer(account, 100);
         const qint64 second = transfer(account, 200);
@@ -324,7 +328,7 @@ private slots:
         LogCapture log;
         DigitalBankingProvider banking;
         QVERIFY(runTask(banking.addAccount(QStringLiteral("EasyPaisa"), QStringLiteral("Secret Title"),
-                                           QStringLiteral("03331234567"), 98765.43)));
+                                           QStringLiteral("03331234567"), Money::fromDouble(98765.43))));
         const qint64 id = *banking.accounts().first().id;
         transfer(id, 4321);
         runTask(banking.syncTransactions());

@@ -230,8 +230,8 @@ private slots:
         QCOMPARE(cart.items.size(), 1);
         QCOMPARE(cart.items[0].quantity, 1);
         QVERIFY(!cart.items[0].customPrice);
-        QCOMPARE(cart.discount, 0.0);
-        QCOMPARE(cart.shipping, 0.0);
+        QCOMPARE(cart.discount, Money());
+        QCOMPARE(cart.shipping, Money());
         QCOMPARE(cart.paymentMethod, QStringLiteral("Cash"));
         QVERIFY(!cart.customer);
         QCOMPARE(HeldCart::fromJson(QStringLiteral(R"({"items":[{"product":{"name":"T"},"quantity":2.7}]})"))

@@ -317,13 +317,13 @@ private slots:
         Sim sim;
         sim.name = QStringLiteral("Jazz");
         sim.number = QStringLiteral("0300-1234567");
-        sim.balance = fault == QLatin1String("short SIM") ? 100 : 500;
+        sim.balance = Money::fromDouble(fault == QLatin1String("short SIM") ? 100 : 500);
         const qint64 simId = LocalServiceModuleService::instance().addSim(sim);
         DigitalAccount wallet;
         wallet.bankName = QStringLiteral("Easypaisa");
         wallet.accountTitle = QStringLiteral("Corner Shop");
         wallet.accountNumber = QStringLiteral("03001234567");
-        wallet.balance = fault == QLatin1String("short account") ? 299.99 : 1000;
+        wallet.balance = Money::fromDouble(fault == QLatin1String("short account") ? 299.99 : 1000);
         const qint64 walletId = LocalDigitalBankingService::instance().addAccount(wallet);
 
         PosProvider till;
@@ -378,9 +378,8 @@ private slots:
         QCOMPARE(stored.isSynced, 0);
         QCOMPARE(tillRowCount(QStringLiteral("service_transactions")), 1);
         QCOMPARE(tillRowCount(QStringLiteral("digital_transactions")), 1);
-        QCOMPARE(Money::fromDouble(LocalServiceModuleService::instance().getSimById(simId)->balance), tillAmount("380"));
-        QCOMPARE(Money::fromDouble(LocalDigitalBankingService::instance().getAccountById(walletId)->balance),
-                 tillAmount("700"));
+        QCOMPARE(LocalServiceModuleService::instance().getSimById(simId)->balance, tillAmount("380"));
+        QCOMPARE(LocalDigitalBankingService::instance().getAccountById(walletId)->balance, tillAmount("700"));
         QCOMPARE(storedTillProduct(tea).quantity, 3);
         QCOMPARE(storedTillProduct(milk).quantity, fault == QLatin1String("stock") ? 1 : 0);
     }
@@ -485,14 +484,14 @@ private slots:
         if (isLoad) {
             Sim sim;
             sim.name = QStringLiteral("Jazz");
-            sim.balance = startBalance.toDouble();
+            sim.balance = startBalance;
             holderId = LocalServiceModuleService::instance().addSim(sim);
         } else {
             DigitalAccount wallet;
             wallet.bankName = QStringLiteral("Easypaisa");
             wallet.accountTitle = QStringLiteral("Corner Shop");
             wallet.accountNumber = QStringLiteral("03001234567");
-            wallet.balance = startBalance.toDouble();
+            wallet.balance = startBalance;
             holderId = LocalDigitalBankingService::instance().addAccount(wallet);
         }
 
@@ -530,10 +529,10 @@ private slots:
         QCOMPARE(order.has_value(), error.isEmpty());
         QCOMPARE(till.error().value_or(QString()), error);
         if (!gone) {
-            const double stored = isLoad ? LocalServiceModuleService::instance().getSimById(holderId)->balance
+            const Money stored = isLoad ? LocalServiceModuleService::instance().getSimById(holderId)->balance
                                          : LocalDigitalBankingService::instance().getAccountById(holderId)->balance;
             QFETCH(QString, balanceAfter);
-            QCOMPARE(Money::fromDouble(stored), *Money::parse(balanceAfter));
+            QCOMPARE(stored, *Money::parse(balanceAfter));
         }
         if (!error.isEmpty()) {
             QCOMPARE(tillRowCount(QStringLiteral("orders")), 0);

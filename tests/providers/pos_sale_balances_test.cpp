@@ -14,7 +14,7 @@ qint64 storeBalanceSim(const QString& name, double balance) {
     Sim sim;
     sim.name = name;
     sim.number = QStringLiteral("0300-1234567");
-    sim.balance = balance;
+    sim.balance = Money::fromDouble(balance);
     return LocalServiceModuleService::instance().addSim(sim);
 }
 
@@ -23,7 +23,7 @@ qint64 storeBalanceAccount(const QString& bank, double balance) {
     account.bankName = bank;
     account.accountTitle = QStringLiteral("Corner Shop");
     account.accountNumber = QStringLiteral("03001234567");
-    account.balance = balance;
+    account.balance = Money::fromDouble(balance);
     return LocalDigitalBankingService::instance().addAccount(account);
 }
 
@@ -92,11 +92,11 @@ private slots:
 
         QCOMPARE(simsChanged.size(), 1);
         QCOMPARE(accountsChanged.size(), 1);
-        QCOMPARE(Money::fromDouble(listedSim(sims, jazz)->balance), *Money::parse(QStringLiteral("380")));
+        QCOMPARE(listedSim(sims, jazz)->balance, *Money::parse(QStringLiteral("380")));
         QCOMPARE(listedSim(sims, zong)->name, QStringLiteral("Zong"));
         QCOMPARE(sims.sims().size(), 2);
         QCOMPARE(sims.sims().first().id, jazz); // the name order stays
-        QCOMPARE(Money::fromDouble(accounts.accountById(wallet)->balance), *Money::parse(QStringLiteral("700")));
+        QCOMPARE(accounts.accountById(wallet)->balance, *Money::parse(QStringLiteral("700")));
         QCOMPARE(accounts.accountById(bank)->accountTitle, QStringLiteral("Corner Shop"));
         QVERIFY(!sims.errorMessage());
         QVERIFY(!accounts.errorMessage());

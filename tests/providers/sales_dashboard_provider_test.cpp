@@ -26,7 +26,7 @@ QCoro::Task<void> salesMarkWhenDone(QCoro::Task<void> task, bool* done) {
 CashTransaction drawerEntry(const QString& type, double amount) {
     CashTransaction entry;
     entry.type = type;
-    entry.amount = amount;
+    entry.amount = Money::fromDouble(amount);
     entry.createdOn = QDateTime::currentDateTime();
     return entry;
 }

@@ -42,10 +42,10 @@ Sim simNamed(const QString& name) {
 qint64 unsentSim(const QString& name, double load = 1000) {
     Sim sim;
     sim.name = name;
-    sim.balance = load;
-    sim.loadAmount = load;
-    sim.salePrice = load + 50;
-    sim.margin = 50;
+    sim.balance = Money::fromDouble(load);
+    sim.loadAmount = Money::fromDouble(load);
+    sim.salePrice = sim.loadAmount + Money::fromWhole(50);
+    sim.margin = Money::fromWhole(50);
     return simRows().addSim(sim);
 }
 
@@ -53,7 +53,7 @@ qint64 unsentPackage(const QString& name, std::optional<qint64> simId, double pr
     SimPackage package;
     package.name = name;
     package.simId = simId;
-    package.price = price;
+    package.price = Money::fromDouble(price);
     return simRows().addPackage(package);
 }
 
@@ -75,10 +75,10 @@ private:
     qint64 serverSim(const QString& name) {
         Sim sim;
         sim.name = name;
-        sim.loadAmount = 500;
-        sim.balance = 500;
-        sim.salePrice = 520;
-        sim.margin = 20;
+        sim.loadAmount = Money::fromWhole(500);
+        sim.balance = Money::fromWhole(500);
+        sim.salePrice = Money::fromWhole(520);
+        sim.margin = Money::fromWhole(20);
         return runTask(RemoteServiceModuleService::createSim(sim, owner.token)).value(QStringLiteral("id")).toInteger();
     }
 
@@ -116,16 +116,18 @@ private slots:
             server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sims"), fault(422));
         }
         ServiceModuleProvider sims;
-        QVERIFY(runTask(sims.addSim(QStringLiteral("Jazz"), QStringLiteral("0300-1234567"), 10000, 500.5, 10500.5)));
+        QVERIFY(runTask(sims.addSim(QStringLiteral("Jazz"), QStringLiteral("0300-1234567"),
+                                    Money::fromWhole(10000), Money::fromDouble(500.5),
+                                    Money::fromDouble(10500.5))));
 
         QCOMPARE(sims.sims().size(), 1);
         const Sim sim = sims.sims().first();
         QCOMPARE(sim.isSynced, isSynced);
         QCOMPARE(sim.serverId.has_value(), isSynced == 1);
-        QCOMPARE(sim.balance, 10000.0);
-        QCOMPARE(sim.loadAmount, 10000.0);
-        QCOMPARE(sim.margin, 500.5);
-        QCOMPARE(sim.salePrice, 10500.5);
+        QCOMPARE(sim.balance, Money::fromWhole(10000));
+        QCOMPARE(sim.loadAmount, Money::fromWhole(10000));
+        QCOMPARE(sim.margin, Money::fromDouble(500.5));
+        QCOMPARE(sim.salePrice, Money::fromDouble(10500.5));
         QVERIFY(!sims.errorMessage().has_value());
         if (isSynced == 1) {
             const QJsonArray rows = serverRows(QStringLiteral("sims"));
@@ -141,7 +143,8 @@ private slots:
         signIn();
         AppConfig::instance().setServerUrl(closedOrigin());
         ServiceModuleProvider sims;
-        QVERIFY(runTask(sims.addSim(QStringLiteral("Zong"), std::nullopt, 800, 100.5, 900.5)));
+        QVERIFY(runTask(sims.addSim(QStringLiteral("Zong"), std::nullopt, Money::fromWhole(800),
+                                    Money::fromDouble(100.5), Money::fromDouble(900.5))));
         QCOMPARE(sims.sims().first().isSynced, 0);
 
         AppConfig::instance().setServerUrl(server.origin());
@@ -199,7 +202,8 @@ private slots:
     void refusedUpdateStaysUnsynced() {
         signIn();
         ServiceModuleProvider sims;
-        QVERIFY(runTask(sims.addSim(QStringLiteral("Ufone"), std::nullopt, 1000, 50, 1050)));
+        QVERIFY(runTask(sims.addSim(QStringLiteral("Ufone"), std::nullopt, Money::fromWhole(1000),
+                                    Money::fromWhole(50), Money::fromWhole(1050))));
         Sim changed = sims.sims().first();
         changed.name = QStringLiteral("Ufone Main");
         server.faults().set(QStringLiteral("PUT"), QStringLiteral("/finance/sims/{id}"), fault(422));
@@ -264,7 +268,7 @@ private slots:
         auto push = sims.syncSims();
         QTRY_COMPARE(ApiClient::requestsInFlight(), 1);
         Sim sold = storedSim(id);
-        sold.balance = 4850;
+        sold.balance = Money::fromWhole(4850);
         sold.serverId.reset();
         simRows().updateSim(sold);
         runTask(std::move(push));
@@ -318,9 +322,10 @@ private slots:
         if (situation == QLatin1String("never sent")) {
             AppConfig::instance().setServerUrl(closedOrigin());
         }
-        QVERIFY(runTask(sims.addSim(QStringLiteral("Jazz"), std::nullopt, 1000, 50, 1050)));
+        QVERIFY(runTask(sims.addSim(QStringLiteral("Jazz"), std::nullopt, Money::fromWhole(1000),
+                                    Money::fromWhole(50), Money::fromWhole(1050))));
         const qint64 simId = *sims.sims().first().id;
-        QVERIFY(runTask(sims.addPackage(QStringLiteral("Daily"), std::nullopt, 25)));
+        QVERIFY(runTask(sims.addPackage(QStringLiteral("Daily"), std::nullopt, Money::fromWhole(25))));
         const qint64 packageId = *sims.packages().first().id;
         const std::optional<qint64> serverId =
             isSim ? sims.sims().first().serverId : sims.packages().first().serverId;
@@ -365,15 +370,16 @@ private slots:
         if (!simSent) {
             AppConfig::instance().setServerUrl(closedOrigin());
         }
-        runTask(sims.addSim(QStringLiteral("Jazz"), std::nullopt, 1000, 50, 1050));
+        runTask(sims.addSim(QStringLiteral("Jazz"), std::nullopt, Money::fromWhole(1000),
+                            Money::fromWhole(50), Money::fromWhole(1050)));
         const qint64 simId = *simNamed(QStringLiteral("Jazz")).id;
         QCOMPARE(storedSim(simId).serverId.has_value(), simSent);
         if (simSent) {
-            QVERIFY(runTask(sims.addPackage(QStringLiteral("Known"), simId, 300)));
+            QVERIFY(runTask(sims.addPackage(QStringLiteral("Known"), simId, Money::fromWhole(300))));
             QCOMPARE(simRows().getAllPackages().first().isSynced, 1);
             server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/sim-packages"), fault(500));
         }
-        QVERIFY(runTask(sims.addPackage(QStringLiteral("Daily"), simId, 25)));
+        QVERIFY(runTask(sims.addPackage(QStringLiteral("Daily"), simId, Money::fromWhole(25))));
         const qint64 offeredOnAll = unsentPackage(QStringLiteral("Weekly"), std::nullopt, 90);
         QCOMPARE(DatabaseService::instance().pendingSyncCount(), simSent ? 2 : 3);
 
@@ -483,11 +489,13 @@ private slots:
         signIn();
         AppConfig::instance().setServerUrl(closedOrigin());
         ServiceModuleProvider sims;
-        QVERIFY(runTask(sims.addSim(QStringLiteral("Padding"), std::nullopt, 100, 10, 110)));
-        QVERIFY(runTask(sims.addSim(QStringLiteral("Zong"), std::nullopt, 1000, 50, 1050)));
+        QVERIFY(runTask(sims.addSim(QStringLiteral("Padding"), std::nullopt, Money::fromWhole(100),
+                                    Money::fromWhole(10), Money::fromWhole(110))));
+        QVERIFY(runTask(sims.addSim(QStringLiteral("Zong"), std::nullopt, Money::fromWhole(1000),
+                                    Money::fromWhole(50), Money::fromWhole(1050))));
         AppConfig::instance().setServerUrl(server.origin());
         const qint64 localSim = *simNamed(QStringLiteral("Zong")).id;
-        QVERIFY(runTask(sims.addPackage(QStringLiteral("Monthly"), localSim, 650)));
+        QVERIFY(runTask(sims.addPackage(QStringLiteral("Monthly"), localSim, Money::fromWhole(650))));
         QCOMPARE(sims.packages().first().isSynced, 0);
         QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/finance/sim-packages")), 0);
 
@@ -578,16 +586,16 @@ private slots:
         Sim opened = sims.sims().first();
 
         Sim sold = storedSim(id);
-        sold.balance = 850;
+        sold.balance = Money::fromWhole(850);
         simRows().updateSim(sold);
 
         opened.number.reset();
-        opened.loadAmount = 1200;
+        opened.loadAmount = Money::fromWhole(1200);
         QVERIFY(runTask(sims.updateSim(opened)));
-        QCOMPARE(storedSim(id).balance, 850.0);
-        QCOMPARE(storedSim(id).loadAmount, 1200.0);
+        QCOMPARE(storedSim(id).balance, Money::fromWhole(850));
+        QCOMPARE(storedSim(id).loadAmount, Money::fromWhole(1200));
         QVERIFY(!storedSim(id).number.has_value());
-        QCOMPARE(sims.sims().first().loadAmount, 1200.0);
+        QCOMPARE(sims.sims().first().loadAmount, Money::fromWhole(1200));
     }
 
     void updateOfADeletedSimFails() {
@@ -609,10 +617,10 @@ private slots:
         runTask(sims.loadSims());
         server.clearRequests();
         Sim sold = storedSim(id);
-        sold.balance = 900;
+        sold.balance = Money::fromWhole(900);
         simRows().updateSim(sold);
         QVERIFY(sims.reloadFromStore());
-        QCOMPARE(sims.simById(id)->balance, 900.0);
+        QCOMPARE(sims.simById(id)->balance, Money::fromWhole(900));
         QVERIFY(server.requests().isEmpty());
     }
 };

@@ -33,7 +33,7 @@ int shiftPosts(const QList<DevRecordedRequest>& requests, const QString& path) {
 void drawerMove(const QString& type, double amount) {
     CashTransaction entry;
     entry.type = type;
-    entry.amount = amount;
+    entry.amount = Money::fromDouble(amount);
     entry.createdOn = QDateTime::currentDateTime();
     LocalCashTransactionService::instance().addTransaction(entry);
 }

@@ -40,7 +40,7 @@ qint64 ledgerBill(qint64 supplierId, const QString& reference, double total, int
 SupplierPayment paymentOf(qint64 supplierId, double amount, std::optional<qint64> bill = std::nullopt) {
     SupplierPayment payment;
     payment.supplierId = supplierId;
-    payment.amount = amount;
+    payment.amount = Money::fromDouble(amount);
     payment.purchaseId = bill;
     payment.reference = QStringLiteral("SP-000001");
     return payment;
@@ -51,12 +51,12 @@ SupplierReturn creditReturnOf(qint64 supplierId, qint64 productId, int quantity)
     item.productId = productId;
     item.productName = QStringLiteral("Tea");
     item.quantity = quantity;
-    item.unitCost = 10;
+    item.unitCost = Money::fromWhole(10);
     SupplierReturn back;
     back.supplierId = supplierId;
     back.reference = QStringLiteral("SR-000001");
     back.items = {item};
-    back.totalAmount = 10.0 * quantity;
+    back.totalAmount = Money::fromWhole(10).times(static_cast<qint64>(quantity));
     return back;
 }
 
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(outstanding.at(1).id, older);
         QCOMPARE(ledger.history().size(), 3);
         QCOMPARE(ledger.history().first().title, QStringLiteral("Purchase PUR-3"));
-        QCOMPARE(ledger.balance()->net(), 100.01);
+        QCOMPARE(ledger.balance()->netAmount(), Money::fromDouble(100.01));
     }
 
     void paymentMovesTheBillAndTheFigures() {
@@ -256,7 +256,7 @@ private slots:
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/credit-notes"), late);
         QVERIFY(runTask(ledger.addReturn(creditReturnOf(acme, tea, 2))));
         QCOMPARE(quantityOf(tea), 8);
-        QCOMPARE(ledger.balance()->credit, 20.0);
+        QCOMPARE(ledger.balance()->credit, Money::fromWhole(20));
         const QList<DevRecordedRequest> returns = ledgerPosts(server.requests(), QStringLiteral("/returns"));
         QCOMPARE(returns.size(), 1);
         const qint64 returnServerId = serverRows(QStringLiteral("supplier_returns")).first()[QStringLiteral("id")].toInteger();
@@ -317,7 +317,7 @@ private slots:
         runTask(ledger.loadLedger(local));
         SupplierCreditNote note;
         note.supplierId = local;
-        note.amount = 5;
+        note.amount = Money::fromWhole(5);
         QVERIFY(runTask(ledger.addCreditNote(note)));
         QVERIFY(server.requests().isEmpty());
         QCOMPARE(unsyncedLedgerRows(), 1);
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(ledger.supplierId(), b);
         QCOMPARE(ledger.purchases().size(), 1);
         QCOMPARE(ledger.purchases().first().id, billOfB);
-        QCOMPARE(ledger.balance()->net(), 70.0);
+        QCOMPARE(ledger.balance()->netAmount(), Money::fromWhole(70));
         runTask(ledger.syncAllPending());
         QCOMPARE(ledger.supplierId(), b);
         // B's screen cannot pay A's bill.

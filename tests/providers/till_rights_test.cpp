@@ -131,7 +131,7 @@ private slots:
         cash.setUserIdSource([this]() -> std::optional<qint64> { return cashier; });
         CashTransaction entry;
         entry.type = QString::fromLatin1(CashTransactionProvider::cashOut);
-        entry.amount = 500;
+        entry.amount = Money::fromWhole(500);
         entry.createdOn = QDateTime::currentDateTime();
         QCOMPARE(runTask(cash.add(entry)), mayMoveCash);
         QCOMPARE(tillRightsRows("cash_transactions"), mayMoveCash ? 1 : 0);

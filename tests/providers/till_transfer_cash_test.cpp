@@ -68,7 +68,7 @@ private slots:
         // A cash entry of the same shift keeps counting.
         CashTransaction entry;
         entry.type = QStringLiteral("cash_in");
-        entry.amount = 50;
+        entry.amount = Money::fromWhole(50);
         entry.createdOn = QDateTime::currentDateTime();
         LocalCashTransactionService::instance().addTransaction(entry);
 
@@ -93,7 +93,7 @@ private slots:
         QFETCH(QString, account);
         QFETCH(QString, total);
         QFETCH(QString, drawer);
-        QCOMPARE(Money::fromDouble(LocalDigitalBankingService::instance().getAccountById(walletId)->balance) -
+        QCOMPARE(LocalDigitalBankingService::instance().getAccountById(walletId)->balance -
                      Money::fromWhole(5000),
                  transferRupees(account));
         QCOMPARE(OrderService::instance().getOrderById(*order->id)->totalAmount, transferRupees(total));

@@ -99,8 +99,8 @@ private:
             const QString key = IdempotencyKey::forRow(QStringLiteral("cash_transactions"), 3,
                                                        QStringLiteral("2026-01-02T10:00:00.000"));
             const std::optional<QString> note = QStringLiteral("float");
-            answer = co_await RemoteCashTransactionService::createCashTransaction(QStringLiteral("in"), 100,
-                                                                                  note, token, key);
+            answer = co_await RemoteCashTransactionService::createCashTransaction(
+                QStringLiteral("in"), Money::fromWhole(100), note, token, key);
         } else if (family == QLatin1String("customer")) {
             Customer customer;
             customer.id = 3;

@@ -19,7 +19,7 @@ GeneratedBarcode label(qint64 productId, const QString& value, const QString& ge
     barcode.productName = QStringLiteral("Product");
     barcode.sku = QStringLiteral("SKU");
     barcode.barcodeValue = value;
-    barcode.price = 12.5;
+    barcode.price = Money::fromDouble(12.5);
     barcode.companyName = QStringLiteral("Store");
     barcode.sequenceNumber = 1700000000000;
     barcode.generatedAt = generatedAt;

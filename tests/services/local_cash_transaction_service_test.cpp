@@ -15,7 +15,7 @@ LocalCashTransactionService& cashTransactionStore() {
 CashTransaction entry(const QString& type, double amount, const QDateTime& at) {
     CashTransaction e;
     e.type = type;
-    e.amount = amount;
+    e.amount = Money::fromDouble(amount);
     e.note = QStringLiteral("float");
     e.createdOn = at;
     return e;

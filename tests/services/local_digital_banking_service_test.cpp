@@ -20,12 +20,20 @@ qint64 addAccount(double balance) {
     account.bankName = QStringLiteral("Easypaisa");
     account.accountTitle = QStringLiteral("Corner Shop");
     account.accountNumber = QStringLiteral("03001234567");
-    account.balance = balance;
+    account.balance = Money::fromDouble(balance);
     return digitalBankingStore().addAccount(account);
 }
 
-double balanceOf(qint64 id) {
+Money balanceOf(qint64 id) {
     return digitalBankingStore().getAccountById(id)->balance;
+}
+
+// The REAL the row holds, not the money it reads as.
+double storedBalance(qint64 id) {
+    return SqlRows::queryOne(DatabaseService::db(),
+                             QStringLiteral("SELECT balance FROM digital_accounts WHERE id = ?"), {id})
+        ->value(QStringLiteral("balance"))
+        .toDouble();
 }
 
 qint64 transferCount() {
@@ -37,9 +45,9 @@ DigitalTransaction transfer(qint64 accountId, const QString& type, double amount
     DigitalTransaction transaction;
     transaction.accountId = accountId;
     transaction.type = type;
-    transaction.amount = amount;
-    transaction.fee = fee;
-    transaction.totalAmount = amount + fee;
+    transaction.amount = Money::fromDouble(amount);
+    transaction.fee = Money::fromDouble(fee);
+    transaction.totalAmount = transaction.amount + transaction.fee;
     transaction.paymentMode = QStringLiteral("Account");
     transaction.feePaymentMethod = feeMethod;
     transaction.customerPhone = QStringLiteral("03111234567");
@@ -89,11 +97,11 @@ private slots:
         const std::optional<QString> method =
             feeMethod.isNull() ? std::nullopt : std::optional<QString>(feeMethod);
         QVERIFY(digitalBankingStore().processTransaction(transfer(account, type, 1000, fee, method)));
-        QCOMPARE(balanceOf(account), 5000 + change);
+        QCOMPARE(balanceOf(account), Money::fromDouble(5000 + change));
         const QList<DigitalTransaction> stored = digitalBankingStore().getUnsyncedTransactions();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().type, type);
-        QCOMPARE(stored.first().fee, fee);
+        QCOMPARE(stored.first().fee, Money::fromDouble(fee));
         QCOMPARE(stored.first().feePaymentMethod, method);
     }
 
@@ -121,18 +129,22 @@ private slots:
         QFETCH(QList<double>, amounts);
         QFETCH(double, fee);
         QFETCH(double, balance);
-        const qint64 account = addAccount(start);
+        const qint64 account = addAccount(0);
+        // The start as the row holds it, however earlier writes left it.
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("UPDATE digital_accounts SET balance = ? WHERE id = ?"),
+                         {start, account});
         for (const double amount : amounts) {
             digitalBankingStore().processTransaction(
                 transfer(account, type, amount, fee, QStringLiteral("Account")));
         }
-        QCOMPARE_EQ(balanceOf(account), balance);
+        QCOMPARE_EQ(storedBalance(account), balance);
     }
 
     void cashOutBeyondTheBalanceGoesNegative() {
         const qint64 account = addAccount(300);
         digitalBankingStore().processTransaction(transfer(account, QStringLiteral("Cash Out"), 1000, 0, std::nullopt));
-        QCOMPARE(balanceOf(account), -700.0);
+        QCOMPARE(balanceOf(account), Money::fromWhole(-700));
     }
 
     void unknownAccountIsRefusedAndNothingIsStored() {
@@ -141,7 +153,7 @@ private slots:
                                  digitalBankingStore().processTransaction(transfer(account + 40, QStringLiteral("Cash In"),
                                                                      1000, 0, std::nullopt)));
         QCOMPARE(transferCount(), 0);
-        QCOMPARE(balanceOf(account), 5000.0);
+        QCOMPARE(balanceOf(account), Money::fromWhole(5000));
     }
 
     void failedBalanceChangeRollsTheTransferBack() {
@@ -157,7 +169,7 @@ private slots:
         }
         DatabaseService::db().exec("DROP TRIGGER refuse_balance");
         QCOMPARE(transferCount(), 0);
-        QCOMPARE(balanceOf(account), 5000.0);
+        QCOMPARE(balanceOf(account), Money::fromWhole(5000));
     }
 
     void failedTransferRowLeavesTheBalance() {
@@ -167,7 +179,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, digitalBankingStore().processTransaction(transfer(
                                                account, QStringLiteral("Cash Out"), 1000, 0, std::nullopt)));
         DatabaseService::db().exec("DROP TRIGGER refuse_transfer");
-        QCOMPARE(balanceOf(account), 5000.0);
+        QCOMPARE(balanceOf(account), Money::fromWhole(5000));
     }
 
     // Inside a caller's transaction the transfer is a savepoint: its failure undoes only itself, and
@@ -184,18 +196,19 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(AppError, digitalBankingStore().processTransaction(transfer(
                                                    account, QStringLiteral("Cash In"), 700, 0, std::nullopt)));
             db.exec("DROP TRIGGER refuse_second");
-            QCOMPARE(balanceOf(account), 6000.0); // the first stands, the failed one left nothing
+            QCOMPARE(balanceOf(account),
+                     Money::fromWhole(6000)); // the first stands, the failed one left nothing
             QCOMPARE(transferCount(), 1);
             outer.commit();
         }
-        QCOMPARE(balanceOf(account), 6000.0);
+        QCOMPARE(balanceOf(account), Money::fromWhole(6000));
         {
             SQLite::Transaction outer(db);
             digitalBankingStore().processTransaction(
                 transfer(account, QStringLiteral("Cash Out"), 500, 0, std::nullopt));
             // Not committed: the caller gives the sale up.
         }
-        QCOMPARE(balanceOf(account), 6000.0);
+        QCOMPARE(balanceOf(account), Money::fromWhole(6000));
         QCOMPARE(transferCount(), 1);
         QVERIFY(db.getHandle() != nullptr);
         QCOMPARE(sqlite3_get_autocommit(db.getHandle()), 1); // no transaction left open

@@ -16,10 +16,10 @@ Sim sim(const QString& name, double balance) {
     Sim sim;
     sim.name = name;
     sim.number = QStringLiteral("0300-1234567");
-    sim.balance = balance;
-    sim.loadAmount = balance;
-    sim.salePrice = balance * 1.05;
-    sim.margin = balance * 0.05;
+    sim.balance = Money::fromDouble(balance);
+    sim.loadAmount = Money::fromDouble(balance);
+    sim.salePrice = sim.loadAmount.times(1.05);
+    sim.margin = sim.loadAmount.percent(5);
     return sim;
 }
 } // namespace
@@ -41,10 +41,10 @@ private slots:
         QCOMPARE(serviceModuleStore().getAllSims().first().name, QStringLiteral("Jazz"));
         SimPackage cheap;
         cheap.name = QStringLiteral("Daily");
-        cheap.price = 15;
+        cheap.price = Money::fromWhole(15);
         SimPackage dear = cheap;
         dear.name = QStringLiteral("Monthly");
-        dear.price = 900;
+        dear.price = Money::fromWhole(900);
         serviceModuleStore().addPackage(dear);
         serviceModuleStore().addPackage(cheap);
         QCOMPARE(serviceModuleStore().getAllPackages().first().name, QStringLiteral("Daily"));
@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(serviceModuleStore().updateSim(lowered), 1);
         const Sim stored = serviceModuleStore().getSimById(id).value();
         QCOMPARE(stored.serverId, 12);
-        QCOMPARE(stored.balance, 850.0);
+        QCOMPARE(stored.balance, Money::fromWhole(850));
         QCOMPARE(stored.isSynced, 0);
     }
 
@@ -96,7 +96,7 @@ private slots:
         const Sim sent = serviceModuleStore().getSimById(id).value();
         Sim later = sent;
         if (change == QLatin1String("balance")) {
-            later.balance = 850;
+            later.balance = Money::fromWhole(850);
         } else if (change == QLatin1String("name")) {
             later.name = QStringLiteral("Jazz 2");
         } else if (change == QLatin1String("number removed")) {
@@ -112,14 +112,14 @@ private slots:
     void sentPackagesAreMarkedOnlyWhileUnchanged() {
         SimPackage package;
         package.name = QStringLiteral("Daily");
-        package.price = 25;
+        package.price = Money::fromWhole(25);
         package.simId = 3;
         const qint64 id = serviceModuleStore().addPackage(package);
         const SimPackage sent = serviceModuleStore().getPackageById(id).value();
         QVERIFY(serviceModuleStore().markPackageSent(sent, 9));
         QCOMPARE(serviceModuleStore().getPackageById(id)->isSynced, 1);
         SimPackage other = sent;
-        other.price = 30;
+        other.price = Money::fromWhole(30);
         QVERIFY(!serviceModuleStore().markPackageSent(other, std::nullopt));
         QVERIFY(!serviceModuleStore().getPackageById(id + 1).has_value());
     }
@@ -140,7 +140,7 @@ private slots:
         package.id = 3;
         package.serverId = 8;
         package.name = QStringLiteral("Weekly");
-        package.price = 250;
+        package.price = Money::fromWhole(250);
         for (int round = 0; round < 2; ++round) {
             serviceModuleStore().insertFullSims({pulled});
             serviceModuleStore().insertFullPackages({package});
@@ -159,7 +159,7 @@ private slots:
         const qint64 local = serviceModuleStore().addSim(sim(QStringLiteral("Local"), 100));
         SimPackage localPackage;
         localPackage.name = QStringLiteral("Daily");
-        localPackage.price = 15;
+        localPackage.price = Money::fromWhole(15);
         serviceModuleStore().addPackage(localPackage);
         failInsertsInto(DatabaseService::instance().database(), QStringLiteral("sims"),
                         QStringLiteral("NEW.serverId = 6"));
@@ -208,7 +208,7 @@ private slots:
         serviceModuleStore().updateSimSyncStatus(id, 1);
         QCOMPARE(serviceModuleStore().debitSim(id, *Money::parse(amount)), debited);
         const Sim stored = *serviceModuleStore().getSimById(id);
-        QCOMPARE(stored.balance, left);
+        QCOMPARE(stored.balance, Money::fromDouble(left));
         QCOMPARE(stored.isSynced, debited ? 0 : 1);
         QVERIFY(!serviceModuleStore().debitSim(id + 100, Money::fromWhole(1))); // no such SIM
     }
@@ -216,7 +216,7 @@ private slots:
     void transactionsAreWrittenAsDebitsOfLoad() {
         ServiceTransaction sale;
         sale.simId = 1;
-        sale.amount = 100;
+        sale.amount = Money::fromWhole(100);
         sale.description = QStringLiteral("Jazz load 100");
         const qint64 id = serviceModuleStore().addTransaction(sale);
         const auto row =

@@ -109,7 +109,7 @@ private slots:
         const auto drawer = [](const QString& type, double amount, const QDateTime& at) {
             CashTransaction entry;
             entry.type = type;
-            entry.amount = amount;
+            entry.amount = Money::fromDouble(amount);
             entry.createdOn = at;
             LocalCashTransactionService::instance().addTransaction(entry);
         };
@@ -122,9 +122,9 @@ private slots:
             DigitalTransaction record;
             record.accountId = walletId;
             record.type = type;
-            record.amount = amount;
-            record.fee = 10;
-            record.totalAmount = amount;
+            record.amount = Money::fromDouble(amount);
+            record.fee = Money::fromWhole(10);
+            record.totalAmount = Money::fromDouble(amount);
             record.createdOn = at;
             LocalDigitalBankingService::instance().processTransaction(record);
         };
@@ -147,7 +147,7 @@ private slots:
         const auto drawer = [](std::optional<qint64> userId, const QString& type, double amount) {
             CashTransaction entry;
             entry.type = type;
-            entry.amount = amount;
+            entry.amount = Money::fromDouble(amount);
             entry.createdOn = shiftStart.addSecs(600);
             entry.userId = userId;
             LocalCashTransactionService::instance().addTransaction(entry);
@@ -161,8 +161,8 @@ private slots:
             DigitalTransaction record;
             record.accountId = walletId;
             record.type = QStringLiteral("Cash In");
-            record.amount = amount;
-            record.totalAmount = amount;
+            record.amount = Money::fromDouble(amount);
+            record.totalAmount = Money::fromDouble(amount);
             record.createdOn = shiftStart.addSecs(900);
             record.userId = userId;
             LocalDigitalBankingService::instance().processTransaction(record);

@@ -38,7 +38,7 @@ SupplierPayment payment(double amount, std::optional<qint64> purchaseId) {
     SupplierPayment payment;
     payment.supplierId = supplierId;
     payment.purchaseId = purchaseId;
-    payment.amount = amount;
+    payment.amount = Money::fromDouble(amount);
     payment.reference = QStringLiteral("RCPT-1");
     return payment;
 }
@@ -48,7 +48,7 @@ SupplierReturnItem line(qint64 productId, const QString& name, int quantity) {
     item.productId = productId;
     item.productName = name;
     item.quantity = quantity;
-    item.unitCost = 10;
+    item.unitCost = Money::fromWhole(10);
     return item;
 }
 
@@ -58,7 +58,7 @@ SupplierReturn goodsBack(const QList<SupplierReturnItem>& items, ReturnSettlemen
     back.reference = QStringLiteral("RET-1");
     back.returnDate = QDateTime(QDate(2024, 6, 1), QTime(12, 0));
     back.settlement = settlement;
-    back.totalAmount = total;
+    back.totalAmount = Money::fromDouble(total);
     back.items = items;
     return back;
 }
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(stored.isSynced, 0);
         QCOMPARE(ledger().getPayments(supplierId).size(), payments.size());
         // The payments kept add up to what the bill shows as paid.
-        QCOMPARE_EQ(ledger().getBalance(supplierId).paid, paid);
+        QCOMPARE_EQ(ledger().getBalance(supplierId).paid, Money::fromDouble(paid));
     }
 
     void paymentOfNothingOrLessIsRefused_data() {
@@ -175,17 +175,17 @@ private slots:
         }
         ledger().addPayment(payment(paid, onTheBill ? std::optional<qint64>(firstBill) : std::nullopt));
         const SupplierBalance balance = ledger().getBalance(supplierId);
-        QCOMPARE_EQ(balance.purchased, purchased);
-        QCOMPARE_EQ(balance.due, due);
-        QCOMPARE_EQ(balance.paid, paid);
-        QCOMPARE(balance.credit, 0.0);
-        QCOMPARE_EQ(balance.net(), net);
+        QCOMPARE_EQ(balance.purchased, Money::fromDouble(purchased));
+        QCOMPARE_EQ(balance.due, Money::fromDouble(due));
+        QCOMPARE_EQ(balance.paid, Money::fromDouble(paid));
+        QCOMPARE(balance.credit, Money());
+        QCOMPARE_EQ(balance.netAmount(), Money::fromDouble(net));
         QCOMPARE(balance.settled(), net == 0.0);
     }
 
     void paymentNamingAMissingBillStaysOnAccount() {
         ledger().addPayment(payment(25, 4242));
-        QCOMPARE(ledger().getBalance(supplierId).paid, 25.0);
+        QCOMPARE(ledger().getBalance(supplierId).paid, Money::fromWhole(25));
         QCOMPARE(ledger().getPayments(supplierId).first().purchaseId, 4242);
     }
 
@@ -194,11 +194,11 @@ private slots:
              {QStringLiteral("Open"), QStringLiteral("open"), QStringLiteral("Closed")}) {
             SupplierCreditNote note;
             note.supplierId = supplierId;
-            note.amount = 10;
+            note.amount = Money::fromWhole(10);
             note.status = status;
             ledger().addCreditNote(note);
         }
-        QCOMPARE(ledger().getBalance(supplierId).credit, 10.0);
+        QCOMPARE(ledger().getBalance(supplierId).credit, Money::fromWhole(10));
         QCOMPARE(ledger().getCreditNotes(supplierId).size(), 3);
         QCOMPARE(ledger().getCreditNotes(supplierId).first().status, QStringLiteral("Closed"));
     }
@@ -228,10 +228,10 @@ private slots:
         const QList<SupplierCreditNote> notes = ledger().getCreditNotes(supplierId);
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes.first().returnId, id);
-        QCOMPARE(notes.first().amount, 30.0);
+        QCOMPARE(notes.first().amount, Money::fromWhole(30));
         QCOMPARE(notes.first().reason, QStringLiteral("Goods returned to supplier"));
         QCOMPARE(notes.first().noteDate.date(), QDate(2024, 6, 1));
-        QCOMPARE(ledger().getBalance(supplierId).credit, 30.0);
+        QCOMPARE(ledger().getBalance(supplierId).credit, Money::fromWhole(30));
     }
 
     void returnThatCannotLowerTheStockIsRefusedWhole_data() {
@@ -465,7 +465,7 @@ private slots:
         for (const QString& status : notes) {
             SupplierCreditNote note;
             note.supplierId = supplierId;
-            note.amount = 10;
+            note.amount = Money::fromWhole(10);
             note.status = status;
             ledger().addCreditNote(note);
         }
@@ -475,7 +475,7 @@ private slots:
                 goodsBack({line(tea, QStringLiteral("Tea"), 2)}, ReturnSettlement(returnSettlement), 20));
         }
         const SupplierBalance balance = ledger().getBalance(supplierId);
-        QCOMPARE_EQ(balance.net(), net);
+        QCOMPARE_EQ(balance.netAmount(), Money::fromDouble(net));
         QCOMPARE(balance.weOwe(), direction > 0);
         QCOMPARE(balance.theyOwe(), direction < 0);
         QCOMPARE(balance.settled(), direction == 0);
@@ -526,7 +526,7 @@ private slots:
                                         "VALUES (?, 4, '2025-03-05', '2025-03-05T10:00:00.000')"),
                          {supplierId});
         const SupplierPayment payment = ledger().getPayments(supplierId).first();
-        QCOMPARE(payment.amount, 12.5);
+        QCOMPARE(payment.amount, Money::fromDouble(12.5));
         QCOMPARE(payment.method, QStringLiteral("Bank"));
         QCOMPARE(payment.paymentDate.date(), QDate::currentDate());
         QCOMPARE(payment.createdOn.date(), QDate::currentDate());
@@ -548,8 +548,8 @@ private slots:
         bill.serverId = 9;
         LocalPurchaseService::instance().insertFullPurchases({bill});
         const SupplierBalance balance = ledger().getBalance(supplierId);
-        QCOMPARE(balance.due, 60.0);
-        QCOMPARE(balance.net(), 100.0);
+        QCOMPARE(balance.due, Money::fromWhole(60));
+        QCOMPARE(balance.netAmount(), Money::fromWhole(100));
     }
 };
 

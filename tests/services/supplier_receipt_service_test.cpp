@@ -21,7 +21,7 @@ SupplierPayment supplierReceiptPayment() {
     SupplierPayment payment;
     payment.id = 7;
     payment.supplierId = 3;
-    payment.amount = 1500;
+    payment.amount = Money::fromWhole(1500);
     payment.paymentDate = QDateTime(QDate(2025, 3, 5), QTime(16, 45));
     payment.method = QStringLiteral("Bank Transfer");
     payment.reference = QStringLiteral("SP-4512345");
@@ -38,9 +38,9 @@ Settings supplierReceiptShop() {
 
 SupplierBalance supplierReceiptBalance(double purchased, double paid, double credit = 0) {
     SupplierBalance balance;
-    balance.purchased = purchased;
-    balance.paid = paid;
-    balance.credit = credit;
+    balance.purchased = Money::fromDouble(purchased);
+    balance.paid = Money::fromDouble(paid);
+    balance.credit = Money::fromDouble(credit);
     return balance;
 }
 
@@ -205,7 +205,7 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(QStringList, notShown);
         SupplierPayment payment = supplierReceiptPayment();
-        payment.amount = amount;
+        payment.amount = Money::fromDouble(amount);
         payment.reference = QStringLiteral("SP-9");
         std::optional<SupplierBalance> balance;
         if (withBalance) {

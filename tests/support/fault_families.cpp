@@ -65,7 +65,7 @@ void addSupplier(AppProviders& providers, const QString& name) {
 
 qint64 addAccount(AppProviders& providers) {
     runTask(providers.digitalBanking().addAccount(QStringLiteral("Bank"), QStringLiteral("Till"),
-                                                  QStringLiteral("001"), 10000));
+                                                  QStringLiteral("001"), Money::fromWhole(10000)));
     return firstId(QStringLiteral("digital_accounts"));
 }
 
@@ -231,9 +231,9 @@ FaultFamily familyOf(const QString& name) {
                   QStringLiteral("accountTitle"),
                   {},
                   [](AppProviders& p, int i) {
-                      runTask(p.digitalBanking().addAccount(QStringLiteral("Bank"),
-                                                            QStringLiteral("Title %1").arg(i),
-                                                            QStringLiteral("00%1").arg(i), 500));
+                      runTask(p.digitalBanking().addAccount(
+                          QStringLiteral("Bank"), QStringLiteral("Title %1").arg(i),
+                          QStringLiteral("00%1").arg(i), Money::fromWhole(500)));
                   },
                   [](AppProviders& p, qint64 id) {
                       DigitalAccount account = *p.digitalBanking().accountById(id);
@@ -253,8 +253,8 @@ FaultFamily familyOf(const QString& name) {
                       DigitalTransaction transfer;
                       transfer.accountId = firstId(QStringLiteral("digital_accounts"));
                       transfer.type = QStringLiteral("Cash In");
-                      transfer.amount = 100 + i;
-                      transfer.totalAmount = 100 + i;
+                      transfer.amount = Money::fromWhole(100 + i);
+                      transfer.totalAmount = Money::fromWhole(100 + i);
                       transfer.createdOn = QDateTime::currentDateTime().addDays(-1).addSecs(i);
                       LocalDigitalBankingService::instance().processTransaction(transfer);
                   },
@@ -268,7 +268,7 @@ FaultFamily familyOf(const QString& name) {
                   {},
                   [](AppProviders& p, int i) {
                       runTask(p.serviceModule().addPackage(QStringLiteral("Bundle %1").arg(i), std::nullopt,
-                                                           50 + i));
+                                                           Money::fromWhole(50 + i)));
                   },
                   {},
                   [](AppProviders& p, qint64 id) {
@@ -295,7 +295,7 @@ FaultFamily familyOf(const QString& name) {
                   [](AppProviders& p, int i) {
                       SupplierPayment payment;
                       payment.supplierId = firstId(QStringLiteral("suppliers"));
-                      payment.amount = 300 + i;
+                      payment.amount = Money::fromWhole(300 + i);
                       runTask(p.supplierLedger().addPayment(payment));
                   },
                   {},
@@ -347,11 +347,11 @@ FaultFamily familyOf(const QString& name) {
                       line.productId = *salt.id;
                       line.productName = salt.name;
                       line.quantity = 1;
-                      line.unitCost = 80;
+                      line.unitCost = Money::fromWhole(80);
                       SupplierReturn back;
                       back.supplierId = firstId(QStringLiteral("suppliers"));
                       back.reference = QStringLiteral("RET-%1").arg(i);
-                      back.totalAmount = 80;
+                      back.totalAmount = Money::fromWhole(80);
                       back.items = {line};
                       runTask(p.supplierLedger().addReturn(back));
                   },
@@ -366,7 +366,7 @@ FaultFamily familyOf(const QString& name) {
                   [](AppProviders& p, int i) {
                       SupplierCreditNote note;
                       note.supplierId = firstId(QStringLiteral("suppliers"));
-                      note.amount = 150 + i;
+                      note.amount = Money::fromWhole(150 + i);
                       note.reference = QStringLiteral("CN-%1").arg(i);
                       runTask(p.supplierLedger().addCreditNote(note));
                   },

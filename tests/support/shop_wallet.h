@@ -12,7 +12,7 @@ inline DigitalAccount shopWallet(const QString& bankName, double balance) {
     wallet.bankName = bankName;
     wallet.accountTitle = QStringLiteral("Corner Shop");
     wallet.accountNumber = QStringLiteral("03001234567");
-    wallet.balance = balance;
+    wallet.balance = Money::fromDouble(balance);
     return wallet;
 }
 

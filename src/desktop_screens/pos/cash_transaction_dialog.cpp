@@ -134,7 +134,7 @@ QCoro::Task<void> CashTransactionDialog::save() {
     _save->setBusy(true);
     CashTransaction entry;
     entry.type = _type;
-    entry.amount = amount->toDouble();
+    entry.amount = *amount;
     entry.note = _note->text();
     entry.createdOn = QDateTime::currentDateTime();
     entry.isSynced = 0;

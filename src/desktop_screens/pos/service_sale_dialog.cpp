@@ -398,7 +398,7 @@ void ServiceSaleDialog::_applyPreset() {
             const QList<SimPackage> offered = _offer.packagesBySim.value(*_selectedSim->id);
             if (!offered.isEmpty()) {
                 _selectedPackage = offered.first();
-                _amount->setText(serviceFieldAmount(Money::fromDouble(offered.first().price)));
+                _amount->setText(serviceFieldAmount(offered.first().price));
             }
         }
         _fillPackages();
@@ -474,7 +474,7 @@ void ServiceSaleDialog::_choosePackage(int index) {
         _amount->clear();
     } else {
         _selectedPackage = offered.at(index - 1);
-        _amount->setText(serviceFieldAmount(Money::fromDouble(_selectedPackage->price)));
+        _amount->setText(serviceFieldAmount(_selectedPackage->price));
     }
     _refresh();
 }
@@ -494,9 +494,8 @@ void ServiceSaleDialog::_fillPackages() {
     _packageBox->addItem(Lang::translate(QStringLiteral("No Package (Custom Amount)")));
     if (_selectedSim && _selectedSim->id) {
         for (const SimPackage& package : _offer.packagesBySim.value(*_selectedSim->id)) {
-            _packageBox->addItem(
-                package.name + QStringLiteral(" - ") +
-                MoneyText::shownAround(serviceFieldAmount(Money::fromDouble(package.price))));
+            _packageBox->addItem(package.name + QStringLiteral(" - ") +
+                                 MoneyText::shownAround(serviceFieldAmount(package.price)));
         }
     }
     _packageBox->setCurrentIndex(-1);

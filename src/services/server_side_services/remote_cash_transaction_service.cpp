@@ -14,13 +14,13 @@ QCoro::Task<QJsonArray> RemoteCashTransactionService::getCashTransactions(QStrin
     co_return ServerAnswer::jsonArray(response);
 }
 
-QCoro::Task<QJsonObject> RemoteCashTransactionService::createCashTransaction(QString type, double amount,
+QCoro::Task<QJsonObject> RemoteCashTransactionService::createCashTransaction(QString type, Money amount,
                                                                              std::optional<QString> note,
                                                                              QString token,
                                                                              QString idempotencyKey,
                                                                              QString createdOn) {
     QJsonObject body{{QStringLiteral("type"), type},
-                     {QStringLiteral("amount"), amount},
+                     {QStringLiteral("amount"), amount.toDouble()},
                      {QStringLiteral("note"), note ? QJsonValue(*note) : QJsonValue(QJsonValue::Null)}};
     if (!createdOn.isEmpty()) {
         body.insert(QStringLiteral("createdOn"), createdOn);

@@ -65,14 +65,14 @@ std::shared_ptr<const PagedDocument> saleReceipt(const QString& printerType, int
 
 std::shared_ptr<const PagedDocument> supplierReceipt() {
     SupplierPayment payment;
-    payment.amount = 1500;
+    payment.amount = Money::fromWhole(1500);
     payment.paymentDate = QDateTime(QDate(2025, 3, 5), QTime(10, 0));
     payment.purchaseId = 12;
     Settings shop;
     shop.companyName = QStringLiteral("Bright Mart");
     SupplierBalance balance;
-    balance.purchased = 100;
-    balance.paid = 220;
+    balance.purchased = Money::fromWhole(100);
+    balance.paid = Money::fromWhole(220);
     return SupplierReceiptService::receiptDocument(
         SupplierPaymentReceipt::of(balance, payment, shop, QStringLiteral("Kamran Traders")));
 }

@@ -245,7 +245,7 @@ private slots:
         const auto drawer = [now](qint64 user, const char* type, double amount) {
             CashTransaction entry;
             entry.type = QString::fromLatin1(type);
-            entry.amount = amount;
+            entry.amount = Money::fromDouble(amount);
             entry.createdOn = now;
             entry.userId = user;
             LocalCashTransactionService::instance().addTransaction(entry);
@@ -258,8 +258,8 @@ private slots:
         payout.accountId =
             LocalDigitalBankingService::instance().addAccount(shopWallet(QStringLiteral("EasyPaisa"), 5000));
         payout.type = QStringLiteral("Cash In");
-        payout.amount = 1000;
-        payout.totalAmount = 1000;
+        payout.amount = Money::fromWhole(1000);
+        payout.totalAmount = Money::fromWhole(1000);
         payout.createdOn = now;
         payout.userId = userId();
         LocalDigitalBankingService::instance().processTransaction(payout);

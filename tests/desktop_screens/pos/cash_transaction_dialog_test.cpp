@@ -69,7 +69,7 @@ private slots:
         }
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].type, QStringLiteral("cash_out"));
-        QCOMPARE(rows[0].amount, stored);
+        QCOMPARE(rows[0].amount, Money::fromDouble(stored));
         QCOMPARE(rows[0].note, std::optional<QString>(QString()));
         QCOMPARE(rows[0].isSynced, 0);
         QVERIFY(!dialog.isVisible());

@@ -115,12 +115,12 @@ class PosScreenTest : public QObject {
     void seedServerServices() {
         Sim sim;
         sim.name = QStringLiteral("Jazz");
-        sim.balance = 500;
+        sim.balance = Money::fromWhole(500);
         const qint64 simId =
             runTask(RemoteServiceModuleService::createSim(sim, account.token)).value(QStringLiteral("id")).toInteger();
         SimPackage package;
         package.name = QStringLiteral("Jazz 100");
-        package.price = 100;
+        package.price = Money::fromWhole(100);
         package.simId = simId;
         runTask(RemoteServiceModuleService::createPackage(package, account.token));
         runTask(RemoteDigitalBankingService::createAccount(shopWallet(QStringLiteral("EasyPaisa"), 2500), account.token));

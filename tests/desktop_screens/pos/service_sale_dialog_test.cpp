@@ -17,7 +17,7 @@ Sim offeredSim(qint64 id, const QString& name, const std::optional<QString>& num
     sim.id = id;
     sim.name = name;
     sim.number = number;
-    sim.balance = 5000;
+    sim.balance = Money::fromWhole(5000);
     return sim;
 }
 
@@ -25,7 +25,7 @@ SimPackage offeredPackage(qint64 id, const QString& name, double price, std::opt
     SimPackage package;
     package.id = id;
     package.name = name;
-    package.price = price;
+    package.price = Money::fromDouble(price);
     package.simId = simId;
     return package;
 }

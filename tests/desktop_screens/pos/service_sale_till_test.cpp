@@ -43,13 +43,13 @@ qint64 stockTheTillServices() {
     Sim jazz;
     jazz.name = QStringLiteral("Jazz");
     jazz.number = QStringLiteral("0300-1111111");
-    jazz.balance = 1000;
-    jazz.loadAmount = 1000;
+    jazz.balance = Money::fromWhole(1000);
+    jazz.loadAmount = Money::fromWhole(1000);
     const qint64 simId = sims.addSim(jazz);
     for (const double price : {100.0, 50.0}) {
         SimPackage package;
         package.name = QStringLiteral("Jazz %1").arg(price);
-        package.price = price;
+        package.price = Money::fromDouble(price);
         package.simId = simId;
         sims.addPackage(package);
     }
@@ -58,7 +58,7 @@ qint64 stockTheTillServices() {
     wallet.bankName = QStringLiteral("EasyPaisa");
     wallet.accountTitle = QStringLiteral("Corner Shop");
     wallet.accountNumber = QStringLiteral("03001234567");
-    wallet.balance = 5000;
+    wallet.balance = Money::fromWhole(5000);
     LocalDigitalBankingService::instance().addAccount(wallet);
     return simId;
 }
@@ -202,8 +202,8 @@ private slots:
         pos.setPaymentMethod(QStringLiteral("Card"));
         QTest::mouseClick(screen->orderList()->paymentButton(), Qt::LeftButton);
         QCOMPARE(pos.itemCount(), 0);
-        QCOMPARE(LocalServiceModuleService::instance().getSimById(simId)->balance, 950.0);
-        QCOMPARE(shell->providers().serviceModule().simById(simId)->balance, 950.0);
+        QCOMPARE(LocalServiceModuleService::instance().getSimById(simId)->balance, Money::fromWhole(950));
+        QCOMPARE(shell->providers().serviceModule().simById(simId)->balance, Money::fromWhole(950));
     }
 
     // "Add Service" opens the dialog with nothing chosen whatever the finance switch says, and an Easy

@@ -61,13 +61,15 @@ private slots:
             runTask(providers.customer().addCustomer(customer));
             CashTransaction entry;
             entry.type = QStringLiteral("in");
-            entry.amount = 100 + i;
+            entry.amount = Money::fromWhole(100 + i);
             entry.note = QStringLiteral("float %1").arg(i);
             runTask(providers.cashTransaction().add(entry));
             storeOrder(i);
         }
-        runTask(providers.serviceModule().addSim(QStringLiteral("Jazz"), std::nullopt, 1000, 50, 1050));
-        runTask(providers.serviceModule().addSim(QStringLiteral("Zong"), std::nullopt, 500, 20, 520));
+        runTask(providers.serviceModule().addSim(QStringLiteral("Jazz"), std::nullopt, Money::fromWhole(1000),
+                                                 Money::fromWhole(50), Money::fromWhole(1050)));
+        runTask(providers.serviceModule().addSim(QStringLiteral("Zong"), std::nullopt, Money::fromWhole(500),
+                                                 Money::fromWhole(20), Money::fromWhole(520)));
         runTask(providers.shift().startShift(cashier, QStringLiteral("Owner"), Money::fromMinorUnits(50000)));
         runTask(providers.shift().closeShift(Money::fromMinorUnits(60000)));
         runTask(providers.shift().startShift(cashier, QStringLiteral("Owner"), Money::fromMinorUnits(10000)));

@@ -331,31 +331,34 @@ private:
         SupplierPayment payment;
         payment.supplierId = supplierId;
         payment.purchaseId = purchaseId;
-        payment.amount = 300;
+        payment.amount = Money::fromWhole(300);
         QVERIFY(runTask(providers.supplierLedger().addPayment(payment)));
         SupplierCreditNote note;
         note.supplierId = supplierId;
-        note.amount = 50;
+        note.amount = Money::fromWhole(50);
         note.reason = QStringLiteral("Damaged crate");
         QVERIFY(runTask(providers.supplierLedger().addCreditNote(note)));
         SupplierReturn goodsBack;
         goodsBack.supplierId = supplierId;
         goodsBack.purchaseId = purchaseId;
-        goodsBack.totalAmount = 160;
+        goodsBack.totalAmount = Money::fromWhole(160);
         SupplierReturnItem returned;
         returned.productId = colaId;
         returned.productName = QStringLiteral("Cola");
         returned.quantity = 2;
-        returned.unitCost = 80;
+        returned.unitCost = Money::fromWhole(80);
         goodsBack.items = {returned};
         QVERIFY(runTask(providers.supplierLedger().addReturn(goodsBack)));
 
-        QVERIFY(runTask(providers.serviceModule().addSim(QStringLiteral("Jazz"),
-                                                         QStringLiteral("0300-1111111"), 1000, 20, 1020)));
+        QVERIFY(runTask(providers.serviceModule().addSim(
+            QStringLiteral("Jazz"), QStringLiteral("0300-1111111"), Money::fromWhole(1000),
+            Money::fromWhole(20), Money::fromWhole(1020))));
         const qint64 simId = localId(QStringLiteral("sims"));
-        QVERIFY(runTask(providers.serviceModule().addPackage(QStringLiteral("Weekly"), simId, 150)));
-        QVERIFY(runTask(providers.digitalBanking().addAccount(
-            QStringLiteral("Easypaisa"), QStringLiteral("Shop"), QStringLiteral("03001234567"), 5000)));
+        QVERIFY(runTask(
+            providers.serviceModule().addPackage(QStringLiteral("Weekly"), simId, Money::fromWhole(150))));
+        QVERIFY(runTask(
+            providers.digitalBanking().addAccount(QStringLiteral("Easypaisa"), QStringLiteral("Shop"),
+                                                  QStringLiteral("03001234567"), Money::fromWhole(5000))));
         const qint64 accountId = localId(QStringLiteral("digital_accounts"));
 
         // A shift with a sale of a product and a digital cash out at the till.
@@ -363,7 +366,7 @@ private:
         QVERIFY(runTask(providers.shift().startShift(*owner.id, owner.name, Money::fromMinorUnits(100000))));
         CashTransaction entry;
         entry.type = QString::fromLatin1(CashTransactionProvider::cashIn);
-        entry.amount = 500;
+        entry.amount = Money::fromWhole(500);
         entry.note = QStringLiteral("float");
         QVERIFY2(runTask(providers.cashTransaction().add(entry)),
                  qPrintable(providers.cashTransaction().error().value_or(QString())));

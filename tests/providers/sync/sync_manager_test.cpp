@@ -84,11 +84,13 @@ private slots:
         AppProviders providers(&settings);
         ServiceModuleProvider& sims = providers.serviceModule();
         DigitalBankingProvider& banking = providers.digitalBanking();
-        QVERIFY(runTask(banking.addAccount(QStringLiteral("EasyPaisa"), QStringLiteral("Shop"), QStringLiteral("1"), 10)));
+        QVERIFY(runTask(banking.addAccount(QStringLiteral("EasyPaisa"), QStringLiteral("Shop"),
+                                           QStringLiteral("1"), Money::fromWhole(10))));
         QVERIFY(banking.accounts().first().serverId.has_value());
 
         AppConfig::instance().setServerUrl(closedOrigin());
-        QVERIFY(runTask(sims.addSim(QStringLiteral("Jazz"), std::nullopt, 1000, 50, 1050)));
+        QVERIFY(runTask(sims.addSim(QStringLiteral("Jazz"), std::nullopt, Money::fromWhole(1000),
+                                    Money::fromWhole(50), Money::fromWhole(1050))));
         QVERIFY(runTask(banking.deleteAccount(*banking.accounts().first().id)));
         QCOMPARE(LocalPendingDeleteService::instance().getAll().size(), 1);
         LocalPendingDeleteService::instance().add(QStringLiteral("product"), 5);
@@ -334,7 +336,8 @@ private slots:
         AppConfig::instance().setServerUrl(closedOrigin());
         monitor->report(false);
         ServiceModuleProvider& sims = providers.serviceModule();
-        QVERIFY(runTask(sims.addSim(QStringLiteral("Jazz"), std::nullopt, 1000, 50, 1050)));
+        QVERIFY(runTask(sims.addSim(QStringLiteral("Jazz"), std::nullopt, Money::fromWhole(1000),
+                                    Money::fromWhole(50), Money::fromWhole(1050))));
         AppConfig::instance().setServerUrl(server.origin());
         now += std::chrono::seconds(30);
         monitor->report(true);
@@ -357,8 +360,9 @@ private slots:
             // The run of the program that ended with the sale unsent.
             SettingsProvider settings;
             AppProviders providers(&settings);
-            QVERIFY(
-                runTask(providers.serviceModule().addSim(QStringLiteral("Zong"), std::nullopt, 500, 0, 500)));
+            QVERIFY(runTask(providers.serviceModule().addSim(QStringLiteral("Zong"), std::nullopt,
+                                                             Money::fromWhole(500), Money::fromWhole(0),
+                                                             Money::fromWhole(500))));
         }
         monitor->setConnected(true);
         SettingsProvider settings;

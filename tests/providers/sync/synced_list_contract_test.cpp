@@ -247,7 +247,7 @@ public:
         account.bankName = QStringLiteral("Bank %1").arg(n);
         account.accountTitle = QStringLiteral("Corner Shop");
         account.accountNumber = QStringLiteral("0300%1").arg(n);
-        account.balance = 500;
+        account.balance = Money::fromWhole(500);
         return LocalDigitalBankingService::instance().addAccount(account);
     }
     void edit(qint64 id) override {
@@ -274,9 +274,9 @@ public:
     qint64 storeUnsent(int n) override {
         Sim sim;
         sim.name = QStringLiteral("SIM %1").arg(n);
-        sim.balance = sim.loadAmount = 1000;
-        sim.salePrice = 1050;
-        sim.margin = 50;
+        sim.balance = sim.loadAmount = Money::fromWhole(1000);
+        sim.salePrice = Money::fromWhole(1050);
+        sim.margin = Money::fromWhole(50);
         return LocalServiceModuleService::instance().addSim(sim);
     }
     void edit(qint64 id) override {
@@ -305,7 +305,7 @@ public:
     qint64 storeUnsent(int n) override {
         SimPackage package;
         package.name = QStringLiteral("Package %1").arg(n);
-        package.price = 25;
+        package.price = Money::fromWhole(25);
         return LocalServiceModuleService::instance().addPackage(package);
     }
     // Packages are not edited on their screen: the change is written in the table.
@@ -335,7 +335,7 @@ public:
     qint64 storeUnsent(int n) override {
         CashTransaction entry;
         entry.type = QString::fromLatin1(CashTransactionProvider::cashIn);
-        entry.amount = 100 * n;
+        entry.amount = Money::fromWhole(100 * n);
         return LocalCashTransactionService::instance().addTransaction(entry);
     }
     bool edits() const override { return false; }
@@ -512,15 +512,15 @@ public:
             account.bankName = QStringLiteral("Bank");
             account.accountTitle = QStringLiteral("Corner Shop");
             account.accountNumber = QStringLiteral("03001234567");
-            account.balance = 5000;
+            account.balance = Money::fromWhole(5000);
             _account = store.addAccount(account);
             runTask(_holder->syncAccounts());
         }
         DigitalTransaction transfer;
         transfer.accountId = *_account;
         transfer.type = QStringLiteral("Cash In");
-        transfer.amount = 100 * n;
-        transfer.totalAmount = 100 * n;
+        transfer.amount = Money::fromWhole(100 * n);
+        transfer.totalAmount = Money::fromWhole(100 * n);
         transfer.paymentMode = QStringLiteral("Account");
         store.processTransaction(transfer);
         return store.getUnsyncedTransactions().constLast().id.value();

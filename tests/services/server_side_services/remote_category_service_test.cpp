@@ -15,7 +15,7 @@ BarcodeUpload label(const QString& value, std::optional<qint64> serverProductId 
     barcode.productName = QStringLiteral("Tea");
     barcode.sku = QStringLiteral("TEA-1");
     barcode.barcodeValue = value;
-    barcode.price = 120;
+    barcode.price = Money::fromWhole(120);
     barcode.companyName = QStringLiteral("Store");
     barcode.generatedAt = QStringLiteral("2026-01-01T10:00:00.000");
     return {barcode, serverProductId};

@@ -35,10 +35,10 @@ private slots:
         Sim sim;
         sim.name = QStringLiteral("Jazz");
         sim.number = QStringLiteral("03001234567");
-        sim.balance = 500;
-        sim.loadAmount = 500;
-        sim.salePrice = 512.5;
-        sim.margin = 12.5;
+        sim.balance = Money::fromWhole(500);
+        sim.loadAmount = Money::fromWhole(500);
+        sim.salePrice = Money::fromDouble(512.5);
+        sim.margin = Money::fromDouble(12.5);
         const QJsonObject created = runTask(RemoteServiceModuleService::createSim(sim, token));
         QVERIFY(created.value(QStringLiteral("id")).isDouble());
         const DevRecordedRequest sent = server.requests().last();
@@ -51,10 +51,10 @@ private slots:
         QVERIFY(server.requests().last().header("Content-Type").isEmpty());
         const Sim read = Sim::fromMap(listed.last().toObject().toVariantMap());
         QCOMPARE(read.name, QStringLiteral("Jazz"));
-        QCOMPARE(read.salePrice, 512.5);
+        QCOMPARE(read.salePrice, Money::fromDouble(512.5));
 
         sim.serverId = created.value(QStringLiteral("id")).toInteger();
-        sim.balance = 400;
+        sim.balance = Money::fromWhole(400);
         QVERIFY(runTask(RemoteServiceModuleService::updateSim(sim, token)));
         QCOMPARE(server.requests().last().path, QStringLiteral("/finance/sims/%1").arg(*sim.serverId));
         QVERIFY(runTask(RemoteServiceModuleService::deleteSim(*sim.serverId, token)));
@@ -117,7 +117,7 @@ private slots:
     void packagesTravelAsTexts() {
         SimPackage package;
         package.name = QStringLiteral("Weekly");
-        package.price = 180;
+        package.price = Money::fromWhole(180);
         package.simId = 3;
         const QJsonObject created = runTask(RemoteServiceModuleService::createPackage(package, token));
         const QJsonObject body = sentBody(server.requests().last());
@@ -136,7 +136,7 @@ private slots:
         account.bankName = QStringLiteral("Easypaisa");
         account.accountTitle = QStringLiteral("Shop");
         account.accountNumber = QStringLiteral("0345");
-        account.balance = 1000;
+        account.balance = Money::fromWhole(1000);
         const QJsonObject created = runTask(RemoteDigitalBankingService::createAccount(account, token));
         QVERIFY(!sentBody(server.requests().last()).contains(QStringLiteral("status")));
         const qint64 serverId = created.value(QStringLiteral("id")).toInteger();
@@ -148,9 +148,9 @@ private slots:
 
         DigitalTransaction transfer;
         transfer.type = QStringLiteral("Cash In");
-        transfer.amount = 300;
-        transfer.fee = 6;
-        transfer.totalAmount = 306;
+        transfer.amount = Money::fromWhole(300);
+        transfer.fee = Money::fromWhole(6);
+        transfer.totalAmount = Money::fromWhole(306);
         transfer.feePaymentMethod = QStringLiteral("Account");
         runTask(RemoteDigitalBankingService::createTransaction(transfer, serverId, token));
         const QJsonObject body = sentBody(server.requests().last());
@@ -158,7 +158,8 @@ private slots:
         QVERIFY(body.value(QStringLiteral("feePaymentMethod")).isNull());
         QVERIFY(body.value(QStringLiteral("paymentMode")).isNull());
         const QJsonArray accounts = runTask(RemoteDigitalBankingService::getAccounts(token));
-        QCOMPARE(DigitalAccount::fromMap(accounts.last().toObject().toVariantMap()).balance, 1300.0);
+        QCOMPARE(DigitalAccount::fromMap(accounts.last().toObject().toVariantMap()).balance,
+                 Money::fromWhole(1300));
 
         try {
             runTask(RemoteDigitalBankingService::createTransaction(transfer, serverId + 1000, token));
@@ -181,14 +182,14 @@ private slots:
         for (const double amount : {10.10, 20.20, 30.30}) {
             DigitalTransaction transfer;
             transfer.type = QStringLiteral("Cash In");
-            transfer.amount = amount;
-            transfer.totalAmount = amount;
+            transfer.amount = Money::fromDouble(amount);
+            transfer.totalAmount = Money::fromDouble(amount);
             runTask(RemoteDigitalBankingService::createTransaction(transfer, serverId, token));
         }
         double balance = -1;
         for (const QJsonValue& row : runTask(RemoteDigitalBankingService::getAccounts(token))) {
             if (row.toObject().value(QStringLiteral("id")).toInteger() == serverId) {
-                balance = DigitalAccount::fromMap(row.toObject().toVariantMap()).balance;
+                balance = row.toObject().value(QStringLiteral("balance")).toDouble();
             }
         }
         QCOMPARE_EQ(balance, 60.60);

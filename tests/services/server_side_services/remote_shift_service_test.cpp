@@ -74,7 +74,7 @@ private slots:
 
     void cashEntries() {
         const QJsonObject created = runTask(RemoteCashTransactionService::createCashTransaction(
-            QStringLiteral("cash_in"), 250.5, std::nullopt, owner.token));
+            QStringLiteral("cash_in"), Money::fromDouble(250.5), std::nullopt, owner.token));
         const qint64 id = created.value(QStringLiteral("id")).toInteger();
         QVERIFY(id > 0);
         const QJsonObject sent = QJsonDocument::fromJson(server.requests().last().body).object();
@@ -86,8 +86,8 @@ private slots:
         QVERIFY(runTask(RemoteCashTransactionService::deleteCashTransaction(id, owner.token)));
         QVERIFY(!runTask(RemoteCashTransactionService::deleteCashTransaction(id, owner.token)));
 
-        QCOMPARE(failureOf(RemoteCashTransactionService::createCashTransaction(QString(), 1, std::nullopt,
-                                                                               owner.token)),
+        QCOMPARE(failureOf(RemoteCashTransactionService::createCashTransaction(QString(), Money::fromWhole(1),
+                                                                               std::nullopt, owner.token)),
                  QStringLiteral("Failed to create cash transaction"));
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/finance/cash"), fault(500));
         QCOMPARE(failureOf(RemoteCashTransactionService::getCashTransactions(owner.token)),

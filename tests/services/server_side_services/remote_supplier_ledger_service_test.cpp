@@ -90,7 +90,7 @@ private slots:
     void ledgerRowsArePostedUnderTheSupplier() {
         const qint64 supplierId = createdSupplier(QStringLiteral("ledger@traders.pk"));
         SupplierPayment payment;
-        payment.amount = 40;
+        payment.amount = Money::fromWhole(40);
         payment.purchaseId = 3;
         payment.paymentDate = QDateTime(QDate(2024, 3, 5), QTime(9, 0));
         const std::optional<qint64> paymentId =
@@ -103,14 +103,14 @@ private slots:
         QVERIFY(!body.contains(QStringLiteral("supplierId")));
 
         SupplierCreditNote note;
-        note.amount = 15;
+        note.amount = Money::fromWhole(15);
         QVERIFY(runTask(RemoteSupplierLedgerService::createCreditNote(note, supplierId, token)));
         SupplierReturn goods;
         goods.reference = QStringLiteral("RET-9");
         SupplierReturnItem line;
         line.productId = 4;
         line.quantity = 2;
-        line.unitCost = 5;
+        line.unitCost = Money::fromWhole(5);
         goods.items = {line};
         QVERIFY(runTask(RemoteSupplierLedgerService::createReturn(goods, supplierId, token)));
     }
@@ -123,11 +123,11 @@ private slots:
         SupplierReturnItem tea;
         tea.productId = 4;
         tea.quantity = 3;
-        tea.unitCost = 0.10;
+        tea.unitCost = Money::fromDouble(0.10);
         SupplierReturnItem soap;
         soap.productId = 5;
         soap.quantity = 6;
-        soap.unitCost = 0.05;
+        soap.unitCost = Money::fromDouble(0.05);
         SupplierReturn goods;
         goods.reference = QStringLiteral("RET-P");
         goods.items = {tea, soap};
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE_EQ(lineCosts.at(1), 0.30);
 
         SupplierPayment payment;
-        payment.amount = 0.004;
+        payment.amount = Money::fromDouble(0.004);
         QVERIFY_THROWS_EXCEPTION(
             AppError, runTask(RemoteSupplierLedgerService::createPayment(payment, supplierId, token)));
     }
@@ -172,7 +172,7 @@ private slots:
         QFETCH(QString, message);
         const qint64 unknownSupplier = 987654;
         SupplierPayment payment;
-        payment.amount = 10;
+        payment.amount = Money::fromWhole(10);
         try {
             if (kind == 0) {
                 runTask(RemoteSupplierLedgerService::createPayment(payment, unknownSupplier, token));
@@ -195,7 +195,7 @@ private slots:
         answer.body = R"({"success":true})";
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/suppliers/{id}/payments"), answer);
         SupplierPayment payment;
-        payment.amount = 10;
+        payment.amount = Money::fromWhole(10);
         QVERIFY(!runTask(RemoteSupplierLedgerService::createPayment(payment, supplierId, token)));
     }
 

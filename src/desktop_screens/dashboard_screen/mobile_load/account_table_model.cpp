@@ -84,7 +84,7 @@ QVariant AccountTableModel::data(const QModelIndex& index, int role) const {
         case number:
             return account.accountNumber;
         case balance:
-            return MoneyText::shown(Money::fromDouble(account.balance), 0);
+            return MoneyText::shown(account.balance, 0);
         case sync:
             return account.isSynced == 1 ? QStringLiteral("Synced") : QStringLiteral("Pending");
         default:

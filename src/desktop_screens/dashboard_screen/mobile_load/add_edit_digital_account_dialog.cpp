@@ -90,13 +90,13 @@ QCoro::Task<void> AddEditDigitalAccountDialog::saveAccount() {
         changed.bankName = bankName;
         changed.accountTitle = title;
         changed.accountNumber = number;
-        changed.balance = balance.toDouble();
+        changed.balance = balance;
         changed.status = 1;
         changed.createdOn = _account->createdOn;
         changed.isSynced = 0;
         saved = co_await _accounts->updateAccount(changed);
     } else {
-        saved = co_await _accounts->addAccount(bankName, title, number, balance.toDouble());
+        saved = co_await _accounts->addAccount(bankName, title, number, balance);
     }
     if (!self) {
         co_return;

@@ -128,7 +128,7 @@ QCoro::Task<void> AddPackageDialog::savePackage() {
     }
     QPointer<AddPackageDialog> self(this);
     setSaving(true);
-    const bool saved = co_await _sims->addPackage(name, _chosenSim, price.toDouble());
+    const bool saved = co_await _sims->addPackage(name, _chosenSim, price);
     if (!self) {
         co_return;
     }

@@ -41,8 +41,8 @@ QCoro::Task<void> AddSimDialog::saveSim() {
     }
     QPointer<AddSimDialog> self(this);
     setSaving(true);
-    const bool saved = co_await _sims->addSim(name, _fields->typedNumber(), figures.load.toDouble(),
-                                              figures.margin.toDouble(), figures.sale.toDouble());
+    const bool saved =
+        co_await _sims->addSim(name, _fields->typedNumber(), figures.load, figures.margin, figures.sale);
     if (!self) {
         co_return;
     }

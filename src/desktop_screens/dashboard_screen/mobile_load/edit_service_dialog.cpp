@@ -26,9 +26,8 @@
 namespace {
 
 // A stored amount as the field shows it: exactly, or nothing when it is not above 0.
-QString storedAmountText(double amount) {
-    const Money money = Money::fromDouble(amount);
-    return money.isPositive() ? DecimalText::plain(money) : QString();
+QString storedAmountText(Money amount) {
+    return amount.isPositive() ? DecimalText::plain(amount) : QString();
 }
 
 } // namespace
@@ -148,7 +147,7 @@ QCoro::Task<void> EditServiceDialog::addNewPackage() {
     QPointer<EditServiceDialog> self(this);
     _packageBusy = true;
     _addPackage->setEnabled(false);
-    const bool added = co_await _sims->addPackage(name, _sim.id, price->toDouble());
+    const bool added = co_await _sims->addPackage(name, _sim.id, *price);
     if (!self) {
         co_return;
     }
@@ -192,9 +191,9 @@ QCoro::Task<void> EditServiceDialog::updateSimDetails() {
     changed.name = name;
     // An emptied number removes the stored one.
     changed.number = _fields->typedNumber();
-    changed.loadAmount = figures.load.toDouble();
-    changed.salePrice = figures.sale.toDouble();
-    changed.margin = figures.margin.toDouble();
+    changed.loadAmount = figures.load;
+    changed.salePrice = figures.sale;
+    changed.margin = figures.margin;
     QPointer<EditServiceDialog> self(this);
     setSaving(true);
     const bool saved = co_await _sims->updateSim(changed);

@@ -82,7 +82,7 @@ QVariant SimPackageListModel::data(const QModelIndex& index, int role) const {
     case PackageIdRole:
         return QVariant::fromValue<qlonglong>(package.id.value_or(0));
     case PriceTextRole:
-        return MoneyText::shown(Money::fromDouble(package.price), 0);
+        return MoneyText::shown(package.price, 0);
     default:
         return {};
     }

@@ -11,24 +11,22 @@ namespace {
 // Child rows carry their SIM's row + 1; SIM rows carry 0.
 constexpr quintptr simRowTag = 0;
 
-QString wholeRupees(double amount) {
-    return MoneyText::shown(Money::fromDouble(amount), 0);
+QString wholeRupees(Money amount) {
+    return MoneyText::shown(amount, 0);
 }
 
 } // namespace
 
 QString SimTableModel::marginPercentText(const Sim& sim) {
-    const Money load = Money::fromDouble(sim.loadAmount);
-    const Money sale = Money::fromDouble(sim.salePrice);
     double percent = 0;
-    if (load.isPositive() && sale.isPositive()) {
-        percent = std::round(Money::fromDouble(sim.margin).ratioTo(load) * 100.0);
+    if (sim.loadAmount.isPositive() && sim.salePrice.isPositive()) {
+        percent = std::round(sim.margin.ratioTo(sim.loadAmount) * 100.0);
     }
     return QString::number(percent == 0.0 ? 0.0 : percent, 'f', 0) + QLatin1Char('%');
 }
 
 QString SimTableModel::chipText(const SimPackage& package) {
-    return package.name + QStringLiteral(" - ") + MoneyText::shown(Money::fromDouble(package.price), 0);
+    return package.name + QStringLiteral(" - ") + MoneyText::shown(package.price, 0);
 }
 
 void SimTableModel::setSims(const QList<Sim>& sims, const QHash<qint64, QList<SimPackage>>& packagesBySim) {
@@ -183,7 +181,7 @@ QVariant SimTableModel::simData(const Sim& sim, int column, int role) const {
     case salePrice:
         return wholeRupees(sim.salePrice);
     case balance:
-        return Money::fromDouble(sim.balance).toString(0);
+        return sim.balance.toString(0);
     case sync:
         return sim.isSynced == 1 ? QStringLiteral("Synced") : QStringLiteral("Pending");
     default:

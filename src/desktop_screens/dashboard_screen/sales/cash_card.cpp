@@ -61,8 +61,7 @@ QWidget* cashRow(const CashTransaction& entry) {
     note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(note);
     layout->addLayout(texts, 1);
-    auto* amount =
-        DashboardCards::plainLabel(SalesDashboardProvider::cashText(Money::fromDouble(entry.amount)));
+    auto* amount = DashboardCards::plainLabel(SalesDashboardProvider::cashText(entry.amount));
     amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(colour.name()));
     layout->addWidget(amount);
     return row;

@@ -247,9 +247,9 @@ void SupplierLedgerScreen::refresh() {
     }
     _area->setCurrentIndex(1);
     const SupplierBalance balance = *_ledger->balance();
-    const QList<double> figures{balance.purchased, balance.due, balance.paid, balance.credit};
+    const QList<Money> figures{balance.purchased, balance.due, balance.paid, balance.credit};
     for (int card = 0; card < figures.size(); ++card) {
-        _figures.at(card)->setText(Money::fromDouble(figures.at(card)).toString());
+        _figures.at(card)->setText(figures.at(card).toString());
     }
     const Money net = balance.netAmount();
     QColor colour(0xFF455A64);
@@ -313,12 +313,12 @@ QCoro::Task<void> SupplierLedgerScreen::recordPayment() {
 
 QCoro::Task<void> SupplierLedgerScreen::offerReceipt(SupplierPayment payment) {
     QPointer<SupplierLedgerScreen> self(this);
-    QPointer<MessageDialog> question = new MessageDialog(window(), Lang::translate(QStringLiteral("Print receipt?")),
-                                       Lang::translate(QStringLiteral("Payment of")) + QLatin1Char(' ') +
-                                           Money::fromDouble(payment.amount).toString() + QLatin1Char(' ') +
-                                           Lang::translate(QStringLiteral("to")) + QLatin1Char(' ') +
-                                           _supplier.fullName(),
-                                       440);
+    QPointer<MessageDialog> question =
+        new MessageDialog(window(), Lang::translate(QStringLiteral("Print receipt?")),
+                          Lang::translate(QStringLiteral("Payment of")) + QLatin1Char(' ') +
+                              payment.amount.toString() + QLatin1Char(' ') +
+                              Lang::translate(QStringLiteral("to")) + QLatin1Char(' ') + _supplier.fullName(),
+                          440);
     question->setObjectName(QStringLiteral("printReceiptQuestion"));
     question->addButton(Lang::translate(QStringLiteral("Not now")), QStringLiteral("receiptNotNow"),
                         MessageDialog::Answer::reject, false);

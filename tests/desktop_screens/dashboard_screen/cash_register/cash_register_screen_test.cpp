@@ -126,7 +126,7 @@ private slots:
         registerOrder(owner, QStringLiteral("A1"), 30, QStringLiteral("Cash"), start.addSecs(7300));
         CashTransaction in;
         in.type = QStringLiteral("cash_in");
-        in.amount = 20;
+        in.amount = Money::fromWhole(20);
         in.createdOn = start.addSecs(300);
         LocalCashTransactionService::instance().addTransaction(in);
 

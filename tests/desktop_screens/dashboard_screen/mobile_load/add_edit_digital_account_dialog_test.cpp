@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("Account Created!")});
         const QList<DigitalAccount> accounts = dialogAccounts().getAllAccounts();
         QCOMPARE(accounts.size(), 1);
-        QCOMPARE(accounts.first().balance, stored);
+        QCOMPARE(accounts.first().balance, Money::fromDouble(stored));
         QCOMPARE(accounts.first().status, 1);
         QCOMPARE(banking->accounts().size(), 1);
     }
@@ -107,7 +107,7 @@ private slots:
         account.bankName = QStringLiteral("Meezan");
         account.accountTitle = QStringLiteral("Corner Shop");
         account.accountNumber = QStringLiteral("0101-22");
-        account.balance = 1234.56;
+        account.balance = Money::fromDouble(1234.56);
         account.status = 0;
         const qint64 id = dialogAccounts().addAccount(account);
         openDialog(dialogAccounts().getAccountById(id));
@@ -119,7 +119,7 @@ private slots:
         save();
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("Account Updated!")});
         const DigitalAccount stored = dialogAccounts().getAccountById(id).value();
-        QCOMPARE(stored.balance, 1234.56);
+        QCOMPARE(stored.balance, Money::fromDouble(1234.56));
         QCOMPARE(stored.status, 1);
         QCOMPARE(stored.accountNumber, QStringLiteral("0101-22"));
         QVERIFY(dialogAccounts().getUnsyncedTransactions().isEmpty());

@@ -117,7 +117,7 @@ private slots:
         const QList<SimPackage> stored = LocalServiceModuleService::instance().getAllPackages();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().simId, std::optional<qint64>(zong));
-        QCOMPARE(stored.first().price, 249.5);
+        QCOMPARE(stored.first().price, Money::fromDouble(249.5));
         QCOMPARE(sims->packages().size(), 1);
     }
 

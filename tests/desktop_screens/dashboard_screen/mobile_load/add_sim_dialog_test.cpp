@@ -120,9 +120,9 @@ private slots:
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("SIM Saved Successfully!")});
         const QList<Sim> stored = LocalServiceModuleService::instance().getAllSims();
         QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.first().margin, 100.5);
-        QCOMPARE(stored.first().balance, 800.0);
-        QCOMPARE(stored.first().salePrice, 900.5);
+        QCOMPARE(stored.first().margin, Money::fromDouble(100.5));
+        QCOMPARE(stored.first().balance, Money::fromWhole(800));
+        QCOMPARE(stored.first().salePrice, Money::fromDouble(900.5));
         QVERIFY(!stored.first().number.has_value());
         QCOMPARE(sims->sims().size(), 1);
     }

@@ -35,10 +35,10 @@ class EditServiceDialogTest : public QObject, private DialogCase<EditServiceDial
         Sim sim;
         sim.name = QStringLiteral("Jazz");
         sim.number = number;
-        sim.balance = load;
-        sim.loadAmount = load;
-        sim.salePrice = sale;
-        sim.margin = sale - load;
+        sim.balance = Money::fromDouble(load);
+        sim.loadAmount = Money::fromDouble(load);
+        sim.salePrice = Money::fromDouble(sale);
+        sim.margin = sim.salePrice - sim.loadAmount;
         return editedSims().addSim(sim);
     }
 
@@ -46,7 +46,7 @@ class EditServiceDialogTest : public QObject, private DialogCase<EditServiceDial
         SimPackage package;
         package.name = name;
         package.simId = simId;
-        package.price = price;
+        package.price = Money::fromDouble(price);
         editedSims().addPackage(package);
     }
 
@@ -104,10 +104,10 @@ private slots:
         save();
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("SIM Updated Successfully")});
         const Sim stored = editedSims().getSimById(id).value();
-        QCOMPARE(stored.loadAmount, load);
-        QCOMPARE(stored.salePrice, sale);
-        QCOMPARE(stored.margin, (Money::fromDouble(sale) - Money::fromDouble(load)).toDouble());
-        QCOMPARE(stored.balance, load);
+        QCOMPARE(stored.loadAmount, Money::fromDouble(load));
+        QCOMPARE(stored.salePrice, Money::fromDouble(sale));
+        QCOMPARE(stored.margin, Money::fromDouble(sale) - Money::fromDouble(load));
+        QCOMPARE(stored.balance, Money::fromDouble(load));
     }
 
     // A cleared load amount stores 0 and the sale price as the margin; a cleared number removes it.
@@ -118,8 +118,8 @@ private slots:
         dialog->fields()->number()->clear();
         save();
         const Sim stored = editedSims().getSimById(id).value();
-        QCOMPARE(stored.loadAmount, 0.0);
-        QCOMPARE(stored.margin, 1050.0);
+        QCOMPARE(stored.loadAmount, Money());
+        QCOMPARE(stored.margin, Money::fromWhole(1050));
         QVERIFY(!stored.number.has_value());
     }
 

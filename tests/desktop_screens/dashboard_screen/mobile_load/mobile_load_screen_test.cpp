@@ -47,10 +47,10 @@ qint64 storeSim(const QString& name, std::optional<QString> number, double load,
     Sim sim;
     sim.name = name;
     sim.number = number;
-    sim.balance = load;
-    sim.loadAmount = load;
-    sim.salePrice = sale;
-    sim.margin = sale - load;
+    sim.balance = Money::fromDouble(load);
+    sim.loadAmount = Money::fromDouble(load);
+    sim.salePrice = Money::fromDouble(sale);
+    sim.margin = sim.salePrice - sim.loadAmount;
     return LocalServiceModuleService::instance().addSim(sim);
 }
 
@@ -58,7 +58,7 @@ void storePackage(const QString& name, std::optional<qint64> simId, double price
     SimPackage package;
     package.name = name;
     package.simId = simId;
-    package.price = price;
+    package.price = Money::fromDouble(price);
     LocalServiceModuleService::instance().addPackage(package);
 }
 
@@ -67,7 +67,7 @@ qint64 storeAccount(const QString& bankName, double balance) {
     account.bankName = bankName;
     account.accountTitle = QStringLiteral("Corner Shop");
     account.accountNumber = QStringLiteral("0300-7654321");
-    account.balance = balance;
+    account.balance = Money::fromDouble(balance);
     return LocalDigitalBankingService::instance().addAccount(account);
 }
 
@@ -247,7 +247,9 @@ private slots:
     void simDeletedOfflineIsQueued() {
         signInOnServer();
         openScreen();
-        QVERIFY(runTask(shell->providers().serviceModule().addSim(QStringLiteral("Jazz"), std::nullopt, 100, 5, 105)));
+        QVERIFY(runTask(shell->providers().serviceModule().addSim(QStringLiteral("Jazz"), std::nullopt,
+                                                                  Money::fromWhole(100), Money::fromWhole(5),
+                                                                  Money::fromWhole(105))));
         const qint64 serverId = shell->providers().serviceModule().sims().first().serverId.value();
         AppConfig::instance().setServerUrl(closedOrigin());
         clickAction(screen()->simTable(), screen()->simModel()->index(0, SimTableModel::action),
@@ -311,16 +313,16 @@ private slots:
         signInOnServer();
         Sim sim;
         sim.name = QStringLiteral("Jazz");
-        sim.loadAmount = 1000;
-        sim.balance = 1000;
-        sim.salePrice = 1050;
-        sim.margin = 50;
+        sim.loadAmount = Money::fromWhole(1000);
+        sim.balance = Money::fromWhole(1000);
+        sim.salePrice = Money::fromWhole(1050);
+        sim.margin = Money::fromWhole(50);
         runTask(RemoteServiceModuleService::createSim(sim, owner.token));
         DigitalAccount account;
         account.bankName = QStringLiteral("Meezan");
         account.accountTitle = QStringLiteral("Corner Shop");
         account.accountNumber = QStringLiteral("0101");
-        account.balance = 2000;
+        account.balance = Money::fromWhole(2000);
         runTask(RemoteDigitalBankingService::createAccount(account, owner.token));
         openScreen();
         QTRY_COMPARE(screen()->simModel()->rowCount(), 1);

@@ -51,7 +51,7 @@ QList<qint64> storeLabels(const QList<std::pair<QString, qint64>>& valuesAndQuan
         row.sku = QStringLiteral("TEA-%1").arg(n);
         row.barcodeValue = value;
         row.barcodeFormat = format;
-        row.price = 150;
+        row.price = Money::fromWhole(150);
         row.companyName = QStringLiteral("Corner Shop");
         row.sequenceNumber = n;
         row.quantity = quantity;

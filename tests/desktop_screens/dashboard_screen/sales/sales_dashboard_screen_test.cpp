@@ -56,7 +56,7 @@ void storeDiscountedOrder(const QVariant& customerName) {
 void storeDrawerEntry(const QString& type, double amount, const QString& note) {
     CashTransaction entry;
     entry.type = type;
-    entry.amount = amount;
+    entry.amount = Money::fromDouble(amount);
     entry.note = note;
     entry.createdOn = QDateTime::currentDateTime();
     LocalCashTransactionService::instance().addTransaction(entry);

@@ -7,6 +7,7 @@
 #include "desktop_screens/dashboard_screen/suppliers/widgets/supplier_return_dialog.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/local_supplier_ledger_service.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 #include "support/toast_texts.h"
@@ -108,9 +109,9 @@ private slots:
         QCOMPARE(note.result().has_value(), accepted);
         QCOMPARE(note.amountErrorLabel()->isHidden(), accepted);
         if (accepted) {
-            QCOMPARE(payment.result()->amount, amount);
+            QCOMPARE(payment.result()->amount, Money::fromDouble(amount));
             QCOMPARE(payment.result()->supplierId, 4);
-            QCOMPARE(note.result()->amount, amount);
+            QCOMPARE(note.result()->amount, Money::fromDouble(amount));
         }
     }
 
@@ -146,7 +147,7 @@ private slots:
         dialog.noteField()->setPlainText(QStringLiteral("  "));
         dialog.submit();
         QCOMPARE(dialog.result()->purchaseId, 12);
-        QCOMPARE(dialog.result()->amount, 1600.0);
+        QCOMPARE(dialog.result()->amount, Money::fromWhole(1600));
         QCOMPARE(dialog.result()->method, QStringLiteral("Bank"));
         QVERIFY(!dialog.result()->note);
         QVERIFY(dialog.result()->reference->startsWith(QLatin1String("SP-")));
@@ -213,7 +214,7 @@ private slots:
         QCOMPARE(dialog.amountField()->text(), shown);
         dialog.submit();
         QVERIFY(dialog.result());
-        QCOMPARE(Money::fromDouble(dialog.result()->amount).toString(), Money::parse(shown)->toString());
+        QCOMPARE(dialog.result()->amount.toString(), Money::parse(shown)->toString());
         QCOMPARE(dialog.result()->purchaseId,
                  bills.last() == 0 ? std::nullopt : std::optional<qint64>(11 + bills.last()));
     }
@@ -227,7 +228,7 @@ private slots:
         QCOMPARE(dialog.dateField()->text(), QStringLiteral("03/03/2025"));
         dialog.submit();
         const SupplierCreditNote note = *dialog.result();
-        QCOMPARE(note.amount, 40.0);
+        QCOMPARE(note.amount, Money::fromWhole(40));
         QVERIFY(!note.reason);
         QCOMPARE(note.reference, reference);
         QCOMPARE(note.status, QStringLiteral("Open"));
@@ -285,7 +286,7 @@ private slots:
         dialog->unitCostField()->setText(QStringLiteral("none"));
         dialog->addLine();
         QCOMPARE(dialog->lines().size(), 3);
-        QCOMPARE(dialog->lines().at(2).unitCost, 12.5);
+        QCOMPARE(dialog->lines().at(2).unitCost, Money::fromDouble(12.5));
         QCOMPARE(dialog->totalLabel()->text(), QStringLiteral("72.50"));
         QCOMPARE(dialog->linesTable()->item(2, 3)->text(), QStringLiteral("12.50"));
         dialog->removeLine(0);
@@ -296,10 +297,58 @@ private slots:
         const SupplierReturn back = *dialog->result();
         QCOMPARE(back.items.size(), 2);
         QCOMPARE(back.items.at(0).productId, tea);
-        QCOMPARE(back.totalAmount, 42.5);
+        QCOMPARE(back.totalAmount, Money::fromDouble(42.5));
         QCOMPARE(back.settlement, ReturnSettlement::refund);
         QCOMPARE(back.supplierId, 4);
         QVERIFY(back.reference->startsWith(QLatin1String("SR-")));
+    }
+
+    // Costs typed with cents that are no exact binary fraction: the lines, the total on screen, the
+    // return and the credit note it raises agree to the paisa. As doubles, 0.10 + 0.20 is
+    // 0.30000000000000004 and 3 × 1.01 is 3.0300000000000002; a cost of 1.005 is read as 1.01.
+    void returnTotalAndItsCreditAgreeToThePaisa_data() {
+        QTest::addColumn<QStringList>("lines"); // quantity@cost, one product each
+        QTest::addColumn<QString>("total");
+        QTest::newRow("0.10 and 0.20") << QStringList{"1@0.10", "1@0.20"} << "0.30";
+        QTest::newRow("3 at 1.005") << QStringList{"3@1.005"} << "3.03";
+        QTest::newRow("3 at 0.10 and 6 at 0.05") << QStringList{"3@0.10", "6@0.05"} << "0.60";
+        QTest::newRow("0.29, 1.15 and 4.35") << QStringList{"1@0.29", "1@1.15", "1@4.35"} << "5.79";
+    }
+
+    void returnTotalAndItsCreditAgreeToThePaisa() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, total);
+        const QStringList names{QStringLiteral("Tea"), QStringLiteral("Soap"), QStringLiteral("Rice")};
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            addProduct(names.at(i), 10);
+        }
+        auto dialog = returnDialog();
+        QVERIFY(dialog);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QStringList parts = lines.at(i).split(QLatin1Char('@'));
+            pick(*dialog, names.at(i));
+            dialog->quantityField()->setText(parts.at(0));
+            dialog->unitCostField()->setText(parts.at(1));
+            dialog->addLine();
+        }
+        QCOMPARE(dialog->lines().size(), lines.size());
+        QCOMPARE(dialog->totalLabel()->text(), total);
+        dialog->submit();
+        const Money expected = *Money::parse(total);
+        QCOMPARE(dialog->result()->totalAmount, expected);
+
+        LocalSupplierLedgerService& ledger = LocalSupplierLedgerService::instance();
+        ledger.init();
+        ledger.addReturn(*dialog->result());
+        const SupplierReturn stored = ledger.getReturns(4).value(0);
+        QCOMPARE(stored.totalAmount, expected);
+        Money lineSum;
+        for (const SupplierReturnItem& item : stored.items) {
+            lineSum += item.totalCost();
+        }
+        QCOMPARE(lineSum, expected);
+        QCOMPARE(ledger.getCreditNotes(4).value(0).amount, expected);
+        QCOMPARE(ledger.getBalance(4).credit, expected);
     }
 
     void aBillReplacesTheLines() {

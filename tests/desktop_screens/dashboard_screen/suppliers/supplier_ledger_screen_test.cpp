@@ -163,7 +163,7 @@ private slots:
             screenBill(5, QStringLiteral("PUR-1"), bill, QDate(2025, 3, 1));
             SupplierPayment payment;
             payment.supplierId = 5;
-            payment.amount = paid;
+            payment.amount = Money::fromDouble(paid);
             payment.paymentDate = QDateTime(QDate(2025, 3, 2), QTime());
             LocalSupplierLedgerService::instance().addPayment(payment);
         }
@@ -183,12 +183,12 @@ private slots:
         screenBill(5, QStringLiteral("PUR-1"), 100, QDate(2025, 3, 1));
         SupplierPayment payment;
         payment.supplierId = 5;
-        payment.amount = 30;
+        payment.amount = Money::fromWhole(30);
         payment.paymentDate = QDateTime(QDate(2025, 3, 2), QTime());
         LocalSupplierLedgerService::instance().addPayment(payment);
         SupplierCreditNote closed;
         closed.supplierId = 5;
-        closed.amount = 10;
+        closed.amount = Money::fromWhole(10);
         closed.status = QStringLiteral("Closed");
         closed.noteDate = QDateTime(QDate(2025, 3, 3), QTime());
         LocalSupplierLedgerService::instance().addCreditNote(closed);
@@ -218,7 +218,7 @@ private slots:
         const auto pay = [](double amount, const QDate& day) {
             SupplierPayment payment;
             payment.supplierId = 5;
-            payment.amount = amount;
+            payment.amount = Money::fromDouble(amount);
             payment.paymentDate = QDateTime(day, QTime(9, 0));
             LocalSupplierLedgerService::instance().addPayment(payment);
         };

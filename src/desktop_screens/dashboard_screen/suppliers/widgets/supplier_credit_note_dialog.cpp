@@ -52,7 +52,7 @@ void SupplierCreditNoteDialog::submit() {
     }
     SupplierCreditNote note;
     note.supplierId = _supplierId;
-    note.amount = amount->toDouble();
+    note.amount = *amount;
     note.noteDate = _date;
     note.reason = LedgerDialogFields::trimmedOrNothing(_reason->toPlainText());
     note.reference = LedgerDialogFields::trimmedOrNothing(_reference->text());

@@ -104,7 +104,7 @@ void SupplierPaymentDialog::submit() {
     SupplierPayment payment;
     payment.supplierId = _supplierId;
     payment.purchaseId = _chosenBill;
-    payment.amount = amount->toDouble();
+    payment.amount = *amount;
     payment.paymentDate = _date;
     payment.method = _method->currentText();
     payment.reference = LedgerDialogFields::trimmedOrNothing(_reference->text());

@@ -43,10 +43,6 @@ QString settlementExplanationOf(ReturnSettlement settlement) {
     return QStringLiteral("A credit note is raised — your balance with this supplier drops.");
 }
 
-Money returnLineTotal(const SupplierReturnItem& line) {
-    return Money::fromDouble(line.unitCost).times(static_cast<qint64>(line.quantity));
-}
-
 constexpr int returnDeleteColumn = 4;
 
 // "Only 5 in stock", translated.
@@ -247,7 +243,7 @@ void SupplierReturnDialog::chooseBill(int index) {
         line.productId = item.productId;
         line.productName = item.productName;
         line.quantity = item.quantity;
-        line.unitCost = item.purchasePrice.toDouble();
+        line.unitCost = item.purchasePrice;
         _lines.append(line);
     }
     showLines();
@@ -285,7 +281,7 @@ void SupplierReturnDialog::addLine() {
     line.productId = product.id.value_or(0);
     line.productName = product.name;
     line.quantity = quantity;
-    line.unitCost = cost.value_or(product.purchasePrice).toDouble();
+    line.unitCost = cost.value_or(product.purchasePrice);
     _lines.append(line);
     _shortfalls.clear();
     _chosenProduct.reset();
@@ -307,7 +303,7 @@ void SupplierReturnDialog::removeLine(int row) {
 Money SupplierReturnDialog::total() const {
     Money sum;
     for (const SupplierReturnItem& line : _lines) {
-        sum += returnLineTotal(line);
+        sum += line.totalCost();
     }
     return sum;
 }
@@ -316,8 +312,8 @@ void SupplierReturnDialog::showLines() {
     _table->setRowCount(static_cast<int>(_lines.size()));
     for (int row = 0; row < _lines.size(); ++row) {
         const SupplierReturnItem& line = _lines.at(row);
-        const QStringList cells{line.productName, QString::number(line.quantity),
-                                Money::fromDouble(line.unitCost).toString(), returnLineTotal(line).toString()};
+        const QStringList cells{line.productName, QString::number(line.quantity), line.unitCost.toString(),
+                                line.totalCost().toString()};
         for (int cell = 0; cell < cells.size(); ++cell) {
             _table->setItem(row, cell, new QTableWidgetItem(cells.at(cell)));
         }
@@ -366,7 +362,7 @@ void SupplierReturnDialog::submit() {
     back.purchaseId = _chosenBill;
     back.reference = LedgerDialogFields::trimmedOrNothing(_reference->text());
     back.returnDate = _date;
-    back.totalAmount = total().toDouble();
+    back.totalAmount = total();
     back.settlement = _settlement;
     back.note = LedgerDialogFields::trimmedOrNothing(_note->toPlainText());
     back.items = _lines;
