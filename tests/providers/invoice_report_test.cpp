@@ -3,8 +3,8 @@
 #include "providers/reports_provider.h"
 #include "support/local_zone_override.h"
 #include "support/report_shop.h"
+#include "support/ready_report.h"
 #include "support/report_texts.h"
-#include "support/run_task.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -24,14 +24,7 @@ class InvoiceReportTest : public QObject {
     std::optional<LocalZoneOverride> zone;
     std::unique_ptr<ReportsProvider> engine;
 
-    ReportsProvider& ready(ReportType type) {
-        engine = std::make_unique<ReportsProvider>();
-        engine->setDateRange(invoiceWeeks);
-        engine->watch(type);
-        runTask(engine->loadAll());
-        runTask(engine->prepare(type));
-        return *engine;
-    }
+    ReportsProvider& ready(ReportType type) { return readyReport(engine, type, invoiceWeeks); }
 
     // After a change of the search or the sort the shown rows follow off the interface thread.
     void settle(ReportType type) { QTRY_VERIFY(engine->isReady(type)); }

@@ -16,6 +16,7 @@
 #include "support/local_zone_override.h"
 #include "support/log_capture.h"
 #include "support/report_shop.h"
+#include "support/ready_report.h"
 #include "support/report_texts.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -50,14 +51,7 @@ class ReportsProviderTest : public QObject {
     std::unique_ptr<ReportsProvider> engine;
 
     ReportsProvider& ready(ReportType type, const std::optional<DateRange>& range = marchFirstWeeks) {
-        engine = std::make_unique<ReportsProvider>();
-        if (range) {
-            engine->setDateRange(*range);
-        }
-        engine->watch(type);
-        runTask(engine->loadAll());
-        runTask(engine->prepare(type));
-        return *engine;
+        return readyReport(engine, type, range);
     }
 
     // After a change of the search, the sort or the category: the shown rows follow off the
