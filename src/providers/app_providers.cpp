@@ -48,12 +48,6 @@ QString attendanceUserKey(const std::optional<User>& user) {
     return QString::number(user->id.value_or(-1)) + QLatin1Char('|') + user->email;
 }
 
-// Every set alive, newest last: the newest is the running root's.
-QList<AppProviders*>& liveSets() {
-    static QList<AppProviders*> sets;
-    return sets;
-}
-
 // The signed-in account's permission test, as the till's holders ask it (nobody signed in: no right).
 TillRights::PermissionTest permissionTestOf(UserProvider& users) {
     QPointer<UserProvider> held(&users);
@@ -77,17 +71,9 @@ std::function<std::optional<qint64>()> signedInUserIdOf(UserProvider& users) {
 
 AppProviders::AppProviders(SettingsProvider* settings, QObject* parent)
     : QObject(parent)
-    , _settings(settings) {
-    liveSets().append(this);
-}
+    , _settings(settings) {}
 
-AppProviders::~AppProviders() {
-    liveSets().removeAll(this);
-}
-
-AppProviders* AppProviders::current() {
-    return liveSets().isEmpty() ? nullptr : liveSets().constLast();
-}
+AppProviders::~AppProviders() = default;
 
 template <typename T, typename Make> T& AppProviders::lazy(T*& slot, const char* name, Make make) {
     if (slot == nullptr) {

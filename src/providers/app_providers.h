@@ -44,9 +44,6 @@ public:
     explicit AppProviders(SettingsProvider* settings, QObject* parent = nullptr);
     ~AppProviders() override;
 
-    // The holders of the running root (the most recently created set still alive), or nothing.
-    static AppProviders* current();
-
     LocaleProvider& locale();
     SettingsProvider& settings();
     CategoryProvider& category();

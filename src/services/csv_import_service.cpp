@@ -390,8 +390,8 @@ QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
             product.purchasePrice = *purchasePrice;
             product.salePrice = *salePrice;
             const QString margin = columns.value(row, QStringLiteral("margin"));
-            product.margin = margin.isEmpty() ? *salePrice - *purchasePrice
-                                              : Money::fromDouble(csvImportAmount(margin, 0));
+            product.margin =
+                margin.isEmpty() ? *salePrice - *purchasePrice : csvImportMoney(margin).value_or(Money());
             product.unit = columns.textOr(row, QStringLiteral("unit"), QStringLiteral("Pc"));
             product.quantity = *stock;
             product.createdBy = columns.value(row, QStringLiteral("createdby"), QStringLiteral("admin"));
@@ -400,7 +400,7 @@ QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
                 product.description = description;
             }
             product.discountValue =
-                Money::fromDouble(csvImportAmount(columns.value(row, QStringLiteral("discountvalue")), 0));
+                csvImportMoney(columns.value(row, QStringLiteral("discountvalue"))).value_or(Money());
             product.quantityAlert = parseInt(columns.value(row, QStringLiteral("quantityalert")), 0);
             product.productType =
                 columns.value(row, QStringLiteral("producttype"), QStringLiteral("product"));
