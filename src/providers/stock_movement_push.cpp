@@ -25,14 +25,16 @@ CreateRule movementRule(const StockMovement& movement) {
     return CreateRule(movementTable, movement.id.value_or(0), movement.createdOn);
 }
 
+} // namespace
+
 // The server ids a round's movements name, read once for the round.
-struct ServerIdsOfRound {
+struct StockMovementServerIds {
     QHash<qint64, qint64> products;
     QHash<qint64, qint64> purchases;
     QHash<qint64, qint64> returns;
 
-    static ServerIdsOfRound read() {
-        ServerIdsOfRound ids;
+    static StockMovementServerIds read() {
+        StockMovementServerIds ids;
         ids.products = LocalProductService::instance().productServerIdsByLocalId();
         LocalPurchaseService::instance().init();
         ids.purchases = LocalPurchaseService::instance().purchaseServerIdsByLocalId();
@@ -42,9 +44,11 @@ struct ServerIdsOfRound {
     }
 };
 
+namespace {
+
 // The movement's element of the batch; nothing while its product (or the purchase or return it
 // names) is not on the server yet.
-std::optional<QJsonObject> movementElement(const StockMovement& movement, const ServerIdsOfRound& ids) {
+std::optional<QJsonObject> movementElement(const StockMovement& movement, const StockMovementServerIds& ids) {
     const QVariantMap& row = movement.columns;
     const std::optional<qint64> productId =
         ValueReader::lenientOptionalInt(row.value(QStringLiteral("productId")));
@@ -96,6 +100,9 @@ StockMovementPush::StockMovementPush(QObject* parent)
                                 parent) {}
 
 QList<StockMovement> StockMovementPush::readUnsentAfter(qint64 afterId, int limit) {
+    if (afterId == 0) {
+        _roundIds.reset();
+    }
     LocalProductService::instance().init();
     QList<StockMovement> rows;
     for (const RowMap& row : LocalProductService::instance().getUnsyncedStockMovementsAfter(afterId, limit)) {
@@ -120,7 +127,11 @@ bool StockMovementPush::markSent(const StockMovement& sent, std::optional<qint64
 
 QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString token, QList<qint64>* sent) {
     QPointer<SyncedListBase> self(this);
-    const ServerIdsOfRound ids = ServerIdsOfRound::read();
+    if (!_roundIds) {
+        _roundIds = std::make_shared<const StockMovementServerIds>(StockMovementServerIds::read());
+    }
+    const std::shared_ptr<const StockMovementServerIds> held = _roundIds;
+    const StockMovementServerIds& ids = *held;
     QJsonArray movements;
     QList<StockMovement> going;
     std::vector<std::unique_ptr<Flight>> flights;

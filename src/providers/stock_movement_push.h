@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // The push of the stock journal. The journal is written by the till, the purchases and the supplier
@@ -13,6 +14,8 @@
 // purchase's or return's (those the server does not have yet wait), with its key as the element's
 // "clientKey". The server answers the positions it stored with their ids: those rows are marked
 // sent, the rest wait. A batch that fails ends the push; a refusal gives each of its rows a new key.
+struct StockMovementServerIds;
+
 class StockMovementPush final : public PushedRows<StockMovement> {
 public:
     explicit StockMovementPush(QObject* parent);
@@ -24,4 +27,9 @@ protected:
     QCoro::Task<void> sendRows(QList<StockMovement> rows, QString token, QList<qint64>* sent) override;
     // Movements go in batches only (sendRows).
     QCoro::Task<QJsonObject> createOnServer(StockMovement row, QString token) override;
+
+private:
+    // The server ids the round's movements name: read for its first batch, kept to its end (a round
+    // reads its pages from the first id on).
+    std::shared_ptr<const StockMovementServerIds> _roundIds;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "providers/sync/synced_list.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
+#include "services/store_errors.h"
 
 #include <QList>
 #include <optional>
@@ -32,6 +35,16 @@ protected:
             all.append(page);
         }
         return all;
+    }
+
+    // Counted in the table rather than read: a long backlog is not loaded to be counted.
+    int countUnsent() override {
+        const QString table = this->words().table;
+        return StoreErrors::wrap({}, [&table] {
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table) +
+                                QStringLiteral(" WHERE isSynced = 0");
+            return static_cast<int>(SqlRows::scalar(DatabaseService::db(), sql));
+        });
     }
 
     bool tableEmpty() override { return false; }
