@@ -242,13 +242,13 @@ private slots:
         const auto* note = shown.findChild<QLabel*>(QStringLiteral("reportTableNote"));
         QVERIFY(note != nullptr && note->isVisible());
         QCOMPARE(note->text(), QStringLiteral("Period Purchases (info): 500.00"));
+        QCOMPARE(shown.cards().at(2)->colour(), ReportColours::green);
 
         // Tea now costs more than it sold for.
         SqlRows::execute(DatabaseService::db(),
                          QStringLiteral("UPDATE products SET purchasePrice = 200 WHERE sku = 'T1'"), {});
         QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("reportRefreshButton")),
                           Qt::LeftButton);
-        QCOMPARE(shown.cards().at(2)->colour(), ReportColours::green);
         QTRY_COMPARE(shown.cards().at(2)->value(), QStringLiteral("-120.00"));
         QCOMPARE(shown.cards().at(2)->colour(), ReportColours::red);
     }
