@@ -219,12 +219,23 @@ private slots:
         DevFault slow;
         slow.delayMs = 300;
         server.faults().set(QStringLiteral("POST"), QStringLiteral("/settings/security"), slow);
+        // Saved again once the last section reached the server, while its answer is held back.
+        QTimer meanwhile;
         if (savedMeanwhile) {
-            QTimer::singleShot(150, [] {
+            meanwhile.setInterval(5);
+            QObject::connect(&meanwhile, &QTimer::timeout, [this, &meanwhile] {
+                const QList<DevRecordedRequest> sent = server.requests();
+                if (std::none_of(sent.cbegin(), sent.cend(), [](const DevRecordedRequest& request) {
+                        return request.path == QLatin1String("/settings/security");
+                    })) {
+                    return;
+                }
+                meanwhile.stop();
                 Settings later = *LocalSettingsService::instance().getSettings();
                 later.companyName = QStringLiteral("Second Name");
                 LocalSettingsService::instance().saveBusiness(later);
             });
+            meanwhile.start();
         }
         QSignalSpy changed(&settings, &SettingsProvider::changed);
         runTask(settings.syncUnsyncedSettings());

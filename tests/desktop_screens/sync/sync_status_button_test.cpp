@@ -10,11 +10,11 @@
 #include "services/local_pending_delete_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_step.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/test_environment.h"
 
-#include <QCoroTimer>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,12 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
-
-namespace {
-QCoro::Task<void> slowPush() {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-}
-} // namespace
 
 // The header's sync button shows the manager's state; a tap starts a run; it cannot be tapped while
 // one runs.
@@ -75,13 +69,15 @@ private slots:
         SettingsProvider settings;
         AppProviders providers(&settings);
         runTask(TokenStore::setToken(QStringLiteral("token")));
-        providers.syncManager().addPushStep(QStringLiteral("products"), [] { return slowPush(); });
+        HeldStep push;
+        providers.syncManager().addPushStep(QStringLiteral("products"), [&push] { return push.run(); });
         SyncStatusButton button(providers.syncStatus(), providers.user(), providers.syncManager());
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
         QTRY_COMPARE(button.caption(), QStringLiteral("Syncing"));
         QVERIFY(!button.isEnabled());
         QCOMPARE(button.toolTip(), QStringLiteral("Syncing…"));
+        push.open();
         QTRY_VERIFY_WITH_TIMEOUT(button.isEnabled(), 3000);
         QCOMPARE(button.caption(), QStringLiteral("Synced"));
         runTask(TokenStore::clear());

@@ -14,13 +14,13 @@
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/held_step.h"
 #include "support/log_capture.h"
 #include "support/manual_run_alarm.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
-#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -29,10 +29,6 @@
 namespace {
 QCoro::Task<void> finishedStep() {
     co_return;
-}
-
-QCoro::Task<void> slowStep() {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
 }
 
 QCoro::Task<void> failingStep() {
@@ -203,11 +199,8 @@ private slots:
 
     void aRunAskedForWhileOneRunsIsSkipped() {
         SyncManager manager;
-        int pushes = 0;
-        manager.addPushStep(QStringLiteral("products"), [&pushes] {
-            ++pushes;
-            return slowStep();
-        });
+        HeldStep push;
+        manager.addPushStep(QStringLiteral("products"), [&push] { return push.run(); });
         bool firstRan = false;
         auto first = [](SyncManager* m, bool* ran) -> QCoro::Task<void> {
             *ran = co_await m->flush();
@@ -215,12 +208,14 @@ private slots:
         QCoro::Task<void> running = first(&manager, &firstRan);
         // Still testing the network and the token, or already pushing: either way skipped.
         QVERIFY(!runTask(manager.flush()));
-        QTRY_VERIFY(manager.isSyncing());
+        QTRY_COMPARE(push.entered(), 1);
+        QVERIFY(manager.isSyncing());
         QVERIFY(!runTask(manager.flush()));
         QVERIFY(manager.isSyncing());
+        push.open();
         runTask(std::move(running));
         QVERIFY(firstRan);
-        QCOMPARE(pushes, 1);
+        QCOMPARE(push.entered(), 1);
         QVERIFY(!manager.isSyncing());
     }
 
@@ -284,20 +279,19 @@ private slots:
         manager.setClock([&now] { return now; });
         auto* alarm = new ManualRunAlarm;
         manager.setAlarm(std::unique_ptr<RunAlarm>(alarm));
-        int pushes = 0;
-        manager.addPushStep(QStringLiteral("orders"), [&pushes] {
-            ++pushes;
-            return slowStep();
-        });
+        HeldStep push;
+        manager.addPushStep(QStringLiteral("orders"), [&push] { return push.run(); });
         auto first = [](SyncManager* m) -> QCoro::Task<void> {
             co_await m->flush();
         };
         QCoro::Task<void> running = first(&manager);
-        QTRY_VERIFY(manager.isSyncing());
+        QTRY_COMPARE(push.entered(), 1);
+        QVERIFY(manager.isSyncing());
         QVERIFY(!runTask(manager.flush(true)));
         QVERIFY(!runTask(manager.flush(true)));
         QVERIFY(!alarm->isArmed());
         QVERIFY(manager.hasHeldBackRun());
+        push.open();
         runTask(std::move(running));
         QVERIFY(alarm->isArmed());
         QCOMPARE(alarm->armings(), 1);
@@ -306,12 +300,12 @@ private slots:
             now += std::chrono::seconds(10);
             QVERIFY(runTask(manager.flush()));
             QVERIFY(!alarm->isArmed());
-            QCOMPARE(pushes, 2);
+            QCOMPARE(push.entered(), 2);
             return;
         }
         now += std::chrono::seconds(60);
         QVERIFY(alarm->ring());
-        QTRY_COMPARE(pushes, 2);
+        QTRY_COMPARE(push.entered(), 2);
         QTRY_VERIFY(!manager.isRunning());
     }
 

@@ -14,21 +14,18 @@
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/forced_failure.h"
+#include "support/held_step.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
-#include <QCoroTimer>
+#include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
 namespace {
-QCoro::Task<void> slowRestorePush() {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(200));
-}
-
 qint64 localCount(const QString& table) {
     return SqlRows::scalar(DatabaseService::db(), QStringLiteral("SELECT COUNT(*) FROM ") + table);
 }
@@ -361,15 +358,23 @@ private slots:
     void aRestoreWaitsForARunningPush() {
         seedCategories(1);
         SyncManager manager;
-        manager.addPushStep(QStringLiteral("products"), [] { return slowRestorePush(); });
+        HeldStep push;
+        manager.addPushStep(QStringLiteral("products"), [&push] { return push.run(); });
         SyncProvider restore(&manager, users.get());
         QCoro::Task<bool> running = manager.flush();
-        QTRY_VERIFY(manager.isSyncing());
+        QTRY_COMPARE(push.entered(), 1);
+        QVERIFY(manager.isSyncing());
         bool restored = false;
         auto restoring = [](SyncProvider* holder, bool* done) -> QCoro::Task<void> {
             *done = co_await holder->restoreFromCloud();
         };
         QCoro::Task<void> both = restoring(&restore, &restored);
+        // The restore waits for the push: nothing of it is held or done before the push ends.
+        QTest::qWait(20);
+        QVERIFY(!manager.isHeld());
+        QVERIFY(!restored);
+        QVERIFY(manager.isSyncing());
+        push.open();
         QTRY_VERIFY(manager.isHeld() || restored);
         if (manager.isHeld()) {
             QVERIFY(!manager.isSyncing());
