@@ -4,6 +4,7 @@
 // application object, the test object, qExec), but instead of defining main() they register the
 // test class with the program's runner under the test file's path, so that several test files
 // can share one program.
+#include "support/network_end.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -15,7 +16,9 @@
         __VA_ARGS__                                                                                \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        const int failures = QTest::qExec(&tc, argc, argv);                                        \
+        test_support::endNetworkWork();                                                            \
+        return failures;                                                                           \
     }                                                                                              \
     static const bool testClassRegistered_##TestObject =                                           \
         TestRegistry::add(__FILE__, &runTestClass_##TestObject);
