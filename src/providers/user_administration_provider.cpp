@@ -348,6 +348,9 @@ QCoro::Task<bool> UserAdministrationProvider::deleteUser(qint64 id) {
                     if (failure) {
                         qWarning().noquote() << "The rights of " + UserPush::userLabel(*stored) +
                                                     " could not be removed on the server: " + *failure;
+                        // The server may have taken them all the same (its answer lost): the rights
+                        // the account keeps here go again with the next push.
+                        store.markUnsent(id);
                         refusal = offlineRemovalRefusal;
                     }
                 }

@@ -428,6 +428,11 @@ void LocalUserService::markSynced(qint64 id, std::optional<qint64> serverId) {
     syncedUsers.markSynced(id, serverId);
 }
 
+void LocalUserService::markUnsent(qint64 id) {
+    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET isSynced = 0 WHERE id = ?"),
+                     {idValue(id)});
+}
+
 QCoro::Task<void> LocalUserService::holdPendingPassword(QString email, QString password) {
     co_await holdPassword(email, password);
 }

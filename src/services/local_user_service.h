@@ -103,6 +103,9 @@ public:
     QCoro::Task<void> storeRegistration(qint64 id, qint64 serverId, QString username);
     // The row is on the server as stored: marked synced, with the server id when one is given.
     void markSynced(qint64 id, std::optional<qint64> serverId = std::nullopt);
+    // The server may hold other rights for the account than the ones stored (a change of them went
+    // without an answer): the row waits for the next push, which sends them again.
+    void markUnsent(qint64 id);
 
     // A typed password held for the registration of a sub-user the server does not know yet; a
     // failing secure store raises. Forgetting it never raises (a failure is logged).

@@ -1,3 +1,4 @@
+#include "core/network/api_client.h"
 #include "core/security/memory_secure_store.h"
 #include "core/security/password_hasher.h"
 #include "core/security/token_store.h"
@@ -431,6 +432,8 @@ private slots:
             << "registered" << false << false << "Connect to the internet to remove this user's access.";
         QTest::newRow("known to the server, server refuses")
             << "refused" << true << false << "Connect to the internet to remove this user's access.";
+        QTest::newRow("known to the server, its answer lost")
+            << "late" << true << false << "Connect to the internet to remove this user's access.";
         QTest::newRow("an unknown id") << "unknown" << true << true << "";
     }
 
@@ -475,17 +478,34 @@ private slots:
             DevFault refusal;
             refusal.status = 500;
             server.faults().set(QStringLiteral("POST"), QStringLiteral("/permissions"), refusal);
+        } else if (target == QLatin1String("late")) {
+            // The server takes the rights away after this computer gave up waiting for its answer.
+            ApiClient::setTimeLimit(std::chrono::milliseconds(150));
+            DevFault late;
+            late.delayMs = 400;
+            server.faults().set(QStringLiteral("POST"), QStringLiteral("/permissions"), late);
         }
         const bool known = sana.serverId.has_value();
         monitor->setConnected(online);
         server.clearRequests();
         const qint64 rightsBefore = rightsCount();
         const bool answered = runTask(users->deleteUser(id));
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         QCOMPARE(answered, deleted);
         if (!deleted) {
             QCOMPARE(users->errorMessage(), std::optional<QString>(error));
             QVERIFY(LocalUserService::instance().getUserById(id).has_value());
             QCOMPARE(rightsCount(), rightsBefore);
+            if (target == QLatin1String("late")) {
+                // The account keeps its rights here; the next push gives them back to it there.
+                server.faults().clear();
+                QTRY_VERIFY(!server.requests().isEmpty());
+                server.finishReceived();
+                QCOMPARE(grantedOf(serverRightsOf(*sana.serverId)), QStringList());
+                QCOMPARE(LocalUserService::instance().getUserById(id)->isSynced, 0);
+                runTask(users->syncUnsyncedUsers());
+                QCOMPARE(LocalUserService::instance().getUserById(id)->isSynced, 1);
+            }
             if (known && target != QLatin1String("refused")) {
                 QCOMPARE(grantedOf(serverRightsOf(*sana.serverId)),
                          (QStringList{"products:view", "users:view"}));

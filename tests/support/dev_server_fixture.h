@@ -25,6 +25,11 @@ public:
 
     // Runs work against the server's own objects on the server's thread and waits for it.
     void inServer(const std::function<void(DevAccountServer&)>& work);
+    // Waits until the server has carried out the requests it received: it answers one at a time, so
+    // work given to its thread runs after theirs (an answer held back is then written, to nobody).
+    void finishReceived() {
+        inServerThread([] {});
+    }
 
     // The rows of a shop's collection as the server keeps them.
     QJsonArray inServerRows(qint64 ownerId, const QString& collection);
