@@ -423,7 +423,8 @@ private slots:
                 runTask(holder.syncUnsyncedCustomers());
             }
             ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
-            QTest::qWait(timesOut ? 450 : 0); // let the held answer go by
+            server.finishReceived(); // the held answer goes by
+            QTest::qWait(0);
             const Customer row = *customerRows().getCustomerById(*customer.id);
             if (serverId.isValid()) {
                 QCOMPARE(row.serverId.value_or(-1), serverId.toLongLong());

@@ -49,6 +49,7 @@ void FaultRunShop::failRandomly(quint32 seed, double share) {
 
 void FaultRunShop::recover(SyncManager& manager) {
     QTest::qWait(lateAnswer().delayMs * 3);
+    _server.finishReceived();
     _server.faults().clear();
     ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
     runTask(manager.flush());

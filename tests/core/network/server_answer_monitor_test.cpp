@@ -34,7 +34,7 @@ bool request(DevServerFixture& server, Outcome outcome) {
     }
     if (outcome == Outcome::timedOut) {
         // The server answers one request at a time: let it finish the late one.
-        QTest::qWait(fault.delayMs);
+        server.finishReceived();
     }
     return answered;
 }

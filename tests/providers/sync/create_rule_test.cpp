@@ -343,7 +343,7 @@ private:
     }
     // The late answer is written (to nobody) and the client waits as long as it usually does.
     void answersComeAgain() {
-        QTest::qWait(lateBy);
+        server.finishReceived();
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
     }
 

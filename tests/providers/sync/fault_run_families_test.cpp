@@ -73,7 +73,7 @@ private slots:
         late.times = 1;
         shop.server().faults().set(QStringLiteral("POST"), rows.createRoute, late);
         rows.add(providers, 0);
-        QTest::qWait(late.delayMs);
+        shop.server().finishReceived();
         const qint64 first = lowestId(rows);
         if (rows.edit) {
             rows.edit(providers, first);

@@ -349,7 +349,7 @@ private slots:
         server.faults().set(QStringLiteral("POST"), test.family.rows.createRoute, late);
         runTask(test.push().push());
         QCOMPARE(unsent(test.family.rows), 1);
-        QTest::qWait(late.delayMs);
+        server.finishReceived();
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         const qint64 id = lowestId(test.family.rows);
         if (test.family.changeHere) {

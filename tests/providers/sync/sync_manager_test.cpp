@@ -453,7 +453,7 @@ private slots:
         }
         QCOMPARE(deleteSent, requested);
         if (failure < 0) {
-            QTest::qWait(300); // the server finishes the late answer before the next case
+            server.finishReceived(); // the late answer, before the next case
         }
     }
 };
