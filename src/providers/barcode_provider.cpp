@@ -4,6 +4,8 @@
 #include "core/values/iso_date_time.h"
 #include "core/values/server_id.h"
 #include "providers/settings_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/local_barcode_service.h"
 #include "services/local_pending_delete_service.h"
 #include "services/server_side_services/remote_barcode_service.h"
@@ -120,6 +122,21 @@ private:
         return CreateRule(QString::fromLatin1(labelTable), *label.id, label.generatedAt);
     }
 
+    // A chunk the server refused: each of its rows goes under a new key next, in one commit. A commit
+    // that fails keeps the keys (logged): the same request goes again and is refused again.
+    static void renewKeysAfter(const QList<BarcodeUpload>& chunk, const std::exception& error) {
+        try {
+            NestedTransaction unit(DatabaseService::db());
+            for (const BarcodeUpload& upload : chunk) {
+                ruleOf(upload.barcode).failed(error);
+            }
+            unit.commit();
+        } catch (const std::exception& storeError) {
+            qWarning().noquote() << QStringLiteral("Barcode labels keep their keys: ") +
+                                        AppError::messageOf(storeError);
+        }
+    }
+
     // Sends the rows whose product the server knows, chunk by chunk, and stores each answer by
     // position (a row deleted here meanwhile has its new server copy queued for deletion). Raises at the
     // first chunk that fails or is answered with fewer ids than rows; the chunks before it stay synced.
@@ -129,18 +146,23 @@ private:
         QPointer<SyncedListBase> self(this);
         QList<BarcodeUpload> ready;
         std::vector<std::unique_ptr<Flight>> flights;
-        for (const UnsentBarcode& row : rows) {
-            if (row.productExists && !row.productServerId) {
-                continue; // its product is not on the server yet
+        // What goes under each key kept in one commit for all the rows.
+        {
+            NestedTransaction noted(DatabaseService::db());
+            for (const UnsentBarcode& row : rows) {
+                if (row.productExists && !row.productServerId) {
+                    continue; // its product is not on the server yet
+                }
+                ready.append({row.barcode, row.productExists ? row.productServerId : std::nullopt});
+                // Kept while its answer is not in: a label deleted before it is withdrawn from the server.
+                QJsonObject sent = QJsonObject::fromVariantMap(row.barcode.toMap());
+                sent.insert(sentProductKey, ready.last().serverProductId
+                                                ? QJsonValue(*ready.last().serverProductId)
+                                                : QJsonValue(QJsonValue::Null));
+                ruleOf(row.barcode).content(sent);
+                flights.push_back(std::make_unique<Flight>(this, *row.barcode.id));
             }
-            ready.append({row.barcode, row.productExists ? row.productServerId : std::nullopt});
-            // Kept while its answer is not in: a label deleted before it is withdrawn from the server.
-            QJsonObject sent = QJsonObject::fromVariantMap(row.barcode.toMap());
-            sent.insert(sentProductKey, ready.last().serverProductId
-                                            ? QJsonValue(*ready.last().serverProductId)
-                                            : QJsonValue(QJsonValue::Null));
-            ruleOf(row.barcode).content(sent);
-            flights.push_back(std::make_unique<Flight>(this, *row.barcode.id));
+            noted.commit();
         }
         for (qsizetype start = 0; start < ready.size(); start += BarcodeProvider::pushChunkSize) {
             const QList<BarcodeUpload> chunk = ready.mid(start, BarcodeProvider::pushChunkSize);
@@ -149,20 +171,23 @@ private:
                 ids = co_await RemoteBarcodeService::bulkCreateBarcodes(chunk, token);
             } catch (const std::exception& error) {
                 if (self) {
-                    for (const BarcodeUpload& upload : chunk) {
-                        ruleOf(upload.barcode).failed(error);
-                    }
+                    renewKeysAfter(chunk, error);
                 }
                 throw;
             }
+            // The chunk's rows marked, their keys let go and the orphans queued in one commit.
             QList<std::pair<qint64, qint64>> answered;
-            for (qsizetype i = 0; i < chunk.size() && i < ids.size(); ++i) {
-                answered.append({*chunk.at(i).barcode.id, ids.at(i)});
-                ruleOf(chunk.at(i).barcode).confirmed();
-            }
-            for (const qint64 orphan : labelStore().markSynced(answered)) {
-                LocalPendingDeleteService::instance().add(
-                    QString::fromLatin1(BarcodeProvider::pendingDeleteEntity), orphan);
+            {
+                NestedTransaction marked(DatabaseService::db());
+                for (qsizetype i = 0; i < chunk.size() && i < ids.size(); ++i) {
+                    answered.append({*chunk.at(i).barcode.id, ids.at(i)});
+                    ruleOf(chunk.at(i).barcode).confirmed();
+                }
+                for (const qint64 orphan : labelStore().markSynced(answered)) {
+                    LocalPendingDeleteService::instance().add(
+                        QString::fromLatin1(BarcodeProvider::pendingDeleteEntity), orphan);
+                }
+                marked.commit();
             }
             for (const std::pair<qint64, qint64>& stored : answered) {
                 sent->append(stored.first);

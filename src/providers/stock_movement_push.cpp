@@ -3,6 +3,8 @@
 #include "core/shell/app_error.h"
 #include "core/values/value_reader.h"
 #include "providers/sync/create_rule.h"
+#include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
 #include "services/local_supplier_ledger_service.h"
@@ -152,27 +154,43 @@ QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString
     try {
         answer = co_await RemoteStockMovementService::createBatch(movements, token);
     } catch (const std::exception& error) {
-        // A batch refused as a whole made nothing: each of its rows goes under a new key next.
-        for (const StockMovement& row : going) {
-            movementRule(row).failed(error);
-        }
         failure = AppError::messageOf(error);
+        // A batch refused as a whole made nothing: each of its rows goes under a new key next, all in
+        // one commit.
+        try {
+            NestedTransaction unit(DatabaseService::db());
+            for (const StockMovement& row : going) {
+                movementRule(row).failed(error);
+            }
+            unit.commit();
+        } catch (const std::exception& storeError) {
+            qWarning().noquote() << "Stock movements keep their keys: " + AppError::messageOf(storeError);
+        }
     }
     if (failure) {
         qWarning().noquote() << "Stock movement sync failed: " + *failure;
         throw PushEnded();
     }
-    const qsizetype pairs = std::min(answer.indexes.size(), answer.ids.size());
-    for (qsizetype i = 0; i < pairs; ++i) {
-        const qint64 position = answer.indexes.at(i);
-        if (position >= 0 && position < going.size()) {
-            const StockMovement& row = going.at(position);
-            markSent(row, answer.ids.at(i));
-            movementRule(row).confirmed();
-            if (self) {
-                sent->append(*row.id);
+    // Every row the answer stored marked, and its key let go, in one commit: the interface thread waits
+    // for the disk once a batch, not twice a row. A commit that fails keeps none of them marked (they go
+    // again under the same keys, and the server answers them as before).
+    QList<qint64> stored;
+    {
+        NestedTransaction unit(DatabaseService::db());
+        const qsizetype pairs = std::min(answer.indexes.size(), answer.ids.size());
+        for (qsizetype i = 0; i < pairs; ++i) {
+            const qint64 position = answer.indexes.at(i);
+            if (position >= 0 && position < going.size()) {
+                const StockMovement& row = going.at(position);
+                markSent(row, answer.ids.at(i));
+                movementRule(row).confirmed();
+                stored.append(*row.id);
             }
         }
+        unit.commit();
+    }
+    if (self) {
+        sent->append(stored);
     }
     qInfo().noquote() << "Stock movements synced: " + QString::number(answer.indexes.size()) + "/" +
                              QString::number(going.size());

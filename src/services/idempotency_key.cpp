@@ -41,10 +41,15 @@ QString madeOfRow(const QString& installation, const QString& table, qint64 loca
 
 QString IdempotencyKey::installationId() {
     SQLite::Database& db = DatabaseService::db();
-    SqlRows::execute(db, QStringLiteral("INSERT OR IGNORE INTO app_meta (name, value) VALUES (?, ?)"),
-                     {installationName, QUuid::createUuid().toString(QUuid::WithoutBraces)});
-    const auto row = SqlRows::queryOne(db, QStringLiteral("SELECT value FROM app_meta WHERE name = ?"),
-                                       {installationName});
+    const QString read = QStringLiteral("SELECT value FROM app_meta WHERE name = ?");
+    // Read first: every key of a push asks, and a write (even one that changes nothing) would be a
+    // commit of its own each time.
+    std::optional<RowMap> row = SqlRows::queryOne(db, read, {installationName});
+    if (!row) {
+        SqlRows::execute(db, QStringLiteral("INSERT OR IGNORE INTO app_meta (name, value) VALUES (?, ?)"),
+                         {installationName, QUuid::createUuid().toString(QUuid::WithoutBraces)});
+        row = SqlRows::queryOne(db, read, {installationName});
+    }
     return row ? row->value(QStringLiteral("value")).toString() : QString();
 }
 

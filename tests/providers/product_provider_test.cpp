@@ -23,11 +23,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 
 LocalProductService& catalogueStore() {
     return LocalProductService::instance();
+}
+
+int countStockPushCommit(void* count) {
+    ++*static_cast<int*>(count);
+    return 0;
 }
 
 SQLite::Database& catalogueDb() {
@@ -698,6 +704,33 @@ private slots:
         QCOMPARE(catalogueStore().getUnsyncedStockMovements().size(), 4 - static_cast<int>(std::count_if(
                                                                               marked.cbegin(), marked.cend(),
                                                                               [](qint64 id) { return id != 0; })));
+    }
+
+    // The rows a batch answer stored are marked in one commit however many they are: the push waits
+    // for the disk once a batch, on the interface thread, not once a row.
+    void stockPushMarksItsAnswerInOneCommit_data() {
+        QTest::addColumn<int>("movements");
+        QTest::newRow("one") << 1;
+        QTest::newRow("eight") << 8;
+    }
+
+    void stockPushMarksItsAnswerInOneCommit() {
+        QFETCH(int, movements);
+        signIn();
+        const Product tea =
+            keptProduct(QStringLiteral("Tea"), QStringLiteral("General"), createOnServer(QStringLiteral("Tea")));
+        for (int n = 0; n < movements; ++n) {
+            catalogueStore().logStockMovement(*tea.id, -1, QStringLiteral("adjustment"), 0, QString());
+        }
+        ProductProvider holder(nullptr);
+        int commits = 0;
+        sqlite3_commit_hook(catalogueDb().getHandle(), &countStockPushCommit, &commits);
+        const auto unhook = qScopeGuard([] { sqlite3_commit_hook(catalogueDb().getHandle(), nullptr, nullptr); });
+        runTask(holder.syncUnsyncedStockMovements());
+        QVERIFY(catalogueStore().getUnsyncedStockMovements().isEmpty());
+        // The round's look for withdrawn creates, this file's installation id made for the first key,
+        // and the answer's marks.
+        QCOMPARE(commits, 3);
     }
 
     void stockHistoryRefreshesFromTheServer() {

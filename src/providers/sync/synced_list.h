@@ -8,6 +8,7 @@
 #include "providers/sync/synced_rows.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 #include "services/pending_delete_rule.h"
@@ -244,6 +245,16 @@ protected:
     QCoro::Task<SendOutcome> sendCreate(Row row, QString token);
     // The update of a row the server knows.
     QCoro::Task<SendOutcome> sendUpdate(Row row, QString token);
+    // The server's confirmation of a create kept: the row marked (markSent) and its key let go in one
+    // commit, so that a push costs the disk one sync a row rather than two. Answers whether the row is
+    // marked; raises what the marking raises, and then neither is kept.
+    bool markConfirmed(const Row& sent, std::optional<qint64> serverId, const CreateRule& rule) {
+        NestedTransaction unit(DatabaseService::db());
+        const bool marked = markSent(sent, serverId);
+        rule.confirmed();
+        unit.commit();
+        return marked;
+    }
 
     // ---- how the rows are shown ----
     // Reads one row again into the rows; the common way keeps the rows' order by placeOf.
@@ -833,8 +844,7 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
         }
         if (!serverId) {
             // Taken without an id: the row is the server's, which names it no other way.
-            markSent(sending, std::nullopt);
-            rule.confirmed();
+            markConfirmed(sending, std::nullopt, rule);
             co_return SendOutcome::sent;
         }
         const CreateRule::Adoption adoption = co_await CreateRule::adopt(_words.entity, *serverId, token);
@@ -853,16 +863,17 @@ QCoro::Task<typename SyncedList<Row, List>::SendOutcome> SyncedList<Row, List>::
     }
     if (!readOne(id)) {
         // Deleted here while it was on its way: the server's copy goes too.
+        NestedTransaction unit(DatabaseService::db());
         LocalPendingDeleteService::instance().add(_words.entity, *serverId);
         rule.confirmed();
+        unit.commit();
         qInfo().noquote() << QStringLiteral("%1 %2 was deleted while sent: server id %3 queued for deletion")
                                  .arg(_words.noun)
                                  .arg(id)
                                  .arg(*serverId);
         co_return SendOutcome::unsent;
     }
-    const bool marked = markSent(sending, serverId);
-    rule.confirmed();
+    const bool marked = markConfirmed(sending, serverId, rule);
     qInfo().noquote() << QStringLiteral("%1 %2 created on the server as %3 (isSynced %4)")
                              .arg(_words.noun)
                              .arg(id)
