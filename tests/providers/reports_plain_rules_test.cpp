@@ -663,8 +663,10 @@ private slots:
             if (!engine.categories().contains(state.category)) {
                 state.category = QStringLiteral("All");
             }
+            // Every report of the round is read on the worker; a machine busy with other builds took
+            // longer than the default five seconds for them.
             for (const ReportType type : ReportTypes::all()) {
-                QTRY_VERIFY2(engine.isReady(type), qPrintable(ReportTypes::title(type)));
+                QTRY_VERIFY2_WITH_TIMEOUT(engine.isReady(type), qPrintable(ReportTypes::title(type)), 30000);
             }
             const QString what =
                 QStringLiteral("%1, search \"%2\", sort %3 %4, category %5")
