@@ -122,21 +122,6 @@ private:
         return CreateRule(QString::fromLatin1(labelTable), *label.id, label.generatedAt);
     }
 
-    // A chunk the server refused: each of its rows goes under a new key next, in one commit. A commit
-    // that fails keeps the keys (logged): the same request goes again and is refused again.
-    static void renewKeysAfter(const QList<BarcodeUpload>& chunk, const std::exception& error) {
-        try {
-            NestedTransaction unit(DatabaseService::db());
-            for (const BarcodeUpload& upload : chunk) {
-                ruleOf(upload.barcode).failed(error);
-            }
-            unit.commit();
-        } catch (const std::exception& storeError) {
-            qWarning().noquote() << QStringLiteral("Barcode labels keep their keys: ") +
-                                        AppError::messageOf(storeError);
-        }
-    }
-
     // Sends the rows whose product the server knows, chunk by chunk, and stores each answer by
     // position (a row deleted here meanwhile has its new server copy queued for deletion). Raises at the
     // first chunk that fails or is answered with fewer ids than rows; the chunks before it stay synced.
@@ -171,7 +156,12 @@ private:
                 ids = co_await RemoteBarcodeService::bulkCreateBarcodes(chunk, token);
             } catch (const std::exception& error) {
                 if (self) {
-                    renewKeysAfter(chunk, error);
+                    // A refused chunk: each of its rows goes under a new key next.
+                    QList<CreateRule> rules;
+                    for (const BarcodeUpload& upload : chunk) {
+                        rules.append(ruleOf(upload.barcode));
+                    }
+                    CreateRule::failedTogether(rules, error);
                 }
                 throw;
             }

@@ -155,17 +155,12 @@ QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString
         answer = co_await RemoteStockMovementService::createBatch(movements, token);
     } catch (const std::exception& error) {
         failure = AppError::messageOf(error);
-        // A batch refused as a whole made nothing: each of its rows goes under a new key next, all in
-        // one commit.
-        try {
-            NestedTransaction unit(DatabaseService::db());
-            for (const StockMovement& row : going) {
-                movementRule(row).failed(error);
-            }
-            unit.commit();
-        } catch (const std::exception& storeError) {
-            qWarning().noquote() << "Stock movements keep their keys: " + AppError::messageOf(storeError);
+        // A batch refused as a whole made nothing: each of its rows goes under a new key next.
+        QList<CreateRule> rules;
+        for (const StockMovement& row : going) {
+            rules.append(movementRule(row));
         }
+        CreateRule::failedTogether(rules, error);
     }
     if (failure) {
         qWarning().noquote() << "Stock movement sync failed: " + *failure;

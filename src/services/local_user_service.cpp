@@ -429,8 +429,7 @@ void LocalUserService::markSynced(qint64 id, std::optional<qint64> serverId) {
 }
 
 void LocalUserService::markUnsent(qint64 id) {
-    SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET isSynced = 0 WHERE id = ?"),
-                     {idValue(id)});
+    syncedUsers.updateUnsent(id, {});
 }
 
 QCoro::Task<void> LocalUserService::holdPendingPassword(QString email, QString password) {

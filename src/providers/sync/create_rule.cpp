@@ -3,6 +3,8 @@
 #include "core/shell/app_error.h"
 #include "core/values/iso_date_time.h"
 #include "providers/sync/queued_deletion.h"
+#include "services/database/database_service.h"
+#include "services/database/nested_transaction.h"
 #include "services/idempotency_key.h"
 #include "services/local_pending_delete_service.h"
 
@@ -33,6 +35,19 @@ QJsonObject CreateRule::content(const QJsonObject& now) const {
                    AppError::messageOf(error);
     }
     return now;
+}
+
+void CreateRule::failedTogether(const QList<CreateRule>& rules, const std::exception& error) {
+    try {
+        NestedTransaction unit(DatabaseService::db());
+        for (const CreateRule& rule : rules) {
+            rule.failed(error);
+        }
+        unit.commit();
+    } catch (const std::exception& storeError) {
+        qWarning().noquote() << QStringLiteral("%1 rows keep their keys: ").arg(rules.size()) +
+                                    AppError::messageOf(storeError);
+    }
 }
 
 void CreateRule::failed(const std::exception& error) const {

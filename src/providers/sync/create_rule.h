@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <exception>
 
@@ -34,6 +35,9 @@ public:
     void failed(const std::exception& error) const;
     // The server gave the row its id: its key is done with. Raises nothing.
     void confirmed() const;
+    // A batch of creates failed with this error: each row as failed() would have it, in one commit. A
+    // commit that fails keeps the keys as they were (logged): the same request goes again. Raises nothing.
+    static void failedTogether(const QList<CreateRule>& rules, const std::exception& error);
 
     enum class Adoption {
         take,        // the id is the row's
