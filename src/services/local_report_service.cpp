@@ -243,15 +243,21 @@ QList<LocalReportService::ProductFacts> LocalReportService::products(SQLite::Dat
     return StoreErrors::wrap(QStringLiteral("Get all products failed: "), [&db] {
         QList<ProductFacts> products;
         products.reserve(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM products")));
-        // The few categories and brands kept once each: a report's rows then share their texts.
-        QSet<QString> texts;
-        const auto shared = [&texts](QString& text) {
-            const auto found = texts.constFind(text);
-            if (found == texts.cend()) {
-                texts.insert(text);
-            } else {
-                text = *found;
+        // The few categories and brands kept once each, found by their stored bytes: a report's rows
+        // then share their texts, and a repeated one makes no new string.
+        ReportBytesMap<QString> texts;
+        const auto shared = [&texts](std::string_view bytes) -> QString {
+            // Written before category and brand could be empty: "null" stood for none.
+            if (bytes == "null") {
+                bytes = {};
             }
+            auto found = texts.find(bytes);
+            if (found == texts.end()) {
+                const QString text = bytes.empty() ? QStringLiteral("")
+                                                   : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+                found = texts.emplace(std::string(bytes), text).first;
+            }
+            return found->second;
         };
         forEachRowOf(db, QStringLiteral("products"),
                      QStringLiteral(
@@ -262,17 +268,8 @@ QList<LocalReportService::ProductFacts> LocalReportService::products(SQLite::Dat
                          product.serverId = row.optionalInteger(8);
                          product.name = textOrEmpty(row, 0);
                          product.sku = textOrEmpty(row, 1);
-                         product.category = textOrEmpty(row, 2);
-                         product.brand = textOrEmpty(row, 3);
-                         // Written before category and brand could be empty: "null" stood for none.
-                         if (product.category == QLatin1String("null")) {
-                             product.category.clear();
-                         }
-                         if (product.brand == QLatin1String("null")) {
-                             product.brand.clear();
-                         }
-                         shared(product.category);
-                         shared(product.brand);
+                         product.category = shared(textOfColumn(row.statement(), 2));
+                         product.brand = shared(textOfColumn(row.statement(), 3));
                          product.purchasePrice = moneyOfReal(row.real(4));
                          product.quantity = row.integer(5);
                          product.quantityAlert = row.integer(6);

@@ -1,5 +1,6 @@
 #include "services/product_places.h"
 
+#include <QStringEncoder>
 #include <algorithm>
 
 namespace {
@@ -51,6 +52,7 @@ ProductPlaces::ProductPlaces(const QList<LocalReportService::ProductFacts>& prod
     localIds.reserve(static_cast<size_t>(products.size()));
     _names.reserve(products.size());
     _nameStarts.reserve(static_cast<size_t>(products.size()) + 1);
+    QStringEncoder encoder(QStringEncoder::Utf8);
     for (qsizetype i = 0; i < products.size(); ++i) {
         const LocalReportService::ProductFacts& product = products.at(i);
         const auto place = static_cast<qint32>(i);
@@ -59,7 +61,11 @@ ProductPlaces::ProductPlaces(const QList<LocalReportService::ProductFacts>& prod
             serverIds.emplace_back(*product.serverId, place);
         }
         _names.append(product.name);
-        _utf8Names += product.name.toStdString();
+        // Encoded straight onto the end: no string made per name.
+        const size_t end = _utf8Names.size();
+        _utf8Names.resize(end + static_cast<size_t>(encoder.requiredSpace(product.name.size())));
+        char* written = encoder.appendToBuffer(_utf8Names.data() + end, product.name);
+        _utf8Names.resize(static_cast<size_t>(written - _utf8Names.data()));
         _nameStarts.push_back(_utf8Names.size());
     }
     _byServerId.build(serverIds);

@@ -385,6 +385,27 @@ private slots:
         QCOMPARE(reports.rows(InventoryReport::rows).size(), 4);
     }
 
+    // Categories and brands are read once per distinct text: the word "null" older builds stored
+    // still reads as none, and a text outside ASCII reads back whole.
+    void categoryAndBrandTexts() {
+        storeReportProduct(QStringLiteral("Old"), QStringLiteral("S1"), QStringLiteral("null"),
+                           QStringLiteral("null"), 1, 1, 0);
+        storeReportProduct(QStringLiteral("Chai"), QStringLiteral("S2"), QStringLiteral("مشروبات"),
+                           QStringLiteral("Tapal"), 1, 1, 0);
+        storeReportProduct(QStringLiteral("Doodh Patti"), QStringLiteral("S3"), QStringLiteral("مشروبات"),
+                           QStringLiteral("null brand"), 1, 1, 0);
+        storeReportProduct(QStringLiteral("Rusk"), QStringLiteral("S4"), QStringLiteral("Snacks"),
+                           QStringLiteral("Tapal"), 1, 1, 0);
+        ReportsProvider& reports = ready(ReportType::inventory);
+        const QList<QStringList> rows = reportTexts(reports, ReportType::inventory);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0).mid(0, 4), (QStringList{"S1", "Old", "", ""}));
+        QCOMPARE(rows.at(1).mid(0, 4), (QStringList{"S2", "Chai", "مشروبات", "Tapal"}));
+        QCOMPARE(rows.at(2).mid(0, 4), (QStringList{"S3", "Doodh Patti", "مشروبات", "null brand"}));
+        QCOMPARE(rows.at(3).mid(0, 4), (QStringList{"S4", "Rusk", "Snacks", "Tapal"}));
+        QCOMPARE(reports.categories(), (QStringList{"All", "مشروبات", "Snacks"}));
+    }
+
     void profitLossRows() {
         storeReportProduct(QStringLiteral("Cola"), QStringLiteral("C"), QStringLiteral("Drinks"),
                            QStringLiteral("B"), 2, 10);

@@ -51,7 +51,10 @@ QString ColumnReader::text(int column, const QString& fallback) {
     const int size = _statement.textSize(column);
     LastText& last = _last[column];
     if (last.bytes.size() != size || std::memcmp(last.bytes.constData(), bytes, static_cast<size_t>(size)) != 0) {
-        last.bytes = QByteArray(bytes, size);
+        // Copied into the buffer the column already has: a list of 100,000 rows makes no new one
+        // per row.
+        last.bytes.resize(size);
+        std::memcpy(last.bytes.data(), bytes, static_cast<size_t>(size));
         last.text = QString::fromUtf8(bytes, size);
     }
     return last.text;
