@@ -7,9 +7,10 @@
 //  - Invoice, Daily Sales and Customers over a year and a month, against the period's orders read
 //    from the orders table and added up (the invoice rows kept, the days and the customer names
 //    summed);
-//  - SalesMonthFirstOpen: the Sales report's first open, as the window does it: a new engine loads
-//    the lists (products, purchases, suppliers, customers) and makes the default 31 days, against the
-//    month's floor;
+//  - SalesMonthFirstOpen: the Sales report's first open, as the window does it: a new engine reads
+//    the products and makes the default 31 days, once, in a process nothing warmed before, against
+//    the products read into plain strings and the 31 days summed; "faults" counts the pages of
+//    memory each touched for the first time;
 // And cases without a floor, whose counters are the goal:
 //  - a keystroke in the search of a year's invoices: the engine's search and sort of the rows
 //    already made, with the longest time the interface thread was held ("maxBlockMs", goal <= 16)
@@ -39,6 +40,7 @@
 #include <cmath>
 #include <cstdint>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,9 +81,19 @@ void reportStore(benchmark::State& state, ReportType type, int days) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-// A new engine each time: its load and the default period's report.
+// The minor page faults of the whole process so far: each is a page of memory touched for the first
+// time, which costs far more on some machines (a virtual one) than on others.
+long minorPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// A new engine: its load and the default period's report, once, before any other case has warmed
+// the process (this case is registered first), as the window's first open does it.
 void reportFirstOpen(benchmark::State& state) {
     qsizetype rows = 0;
+    const long faultsBefore = minorPageFaults();
     for (auto _ : state) {
         auto engine = std::make_unique<ReportsProvider>();
         QCoro::waitFor(engine->prepare(ReportType::sales));
@@ -93,6 +105,7 @@ void reportFirstOpen(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(rows);
+    state.counters["faults"] = static_cast<double>(minorPageFaults() - faultsBefore);
 }
 
 std::string plainDay(const QDate& day) {
@@ -113,64 +126,112 @@ int64_t minorUnits(double amount) {
     return std::llround(amount * 100.0);
 }
 
-// The period's lines summed per product, as the reports find a line's product: by its server id,
-// else by its local id; the lines of no product (deleted since) per name. Products are looked up in
-// maps made before the timed loop, sums go into arrays indexed by the product's place.
-void linesRaw(benchmark::State& state, int days) {
-    bench::RawStatement products("SELECT id, serverId, purchasePrice FROM products");
+// The products as a floor finds an order line's product: its place by server id and by local id,
+// and each place's unit cost.
+struct PlainProductIndex {
     std::unordered_map<int64_t, size_t> byServerId;
     std::unordered_map<int64_t, size_t> byLocalId;
     std::vector<int64_t> unitCost;
-    while (products.step()) {
+
+    // Takes the current row of a statement whose first three columns are id, serverId, purchasePrice.
+    void add(const bench::RawStatement& row) {
         const size_t at = unitCost.size();
-        byLocalId.emplace(products.integer(0), at);
-        if (!products.isNull(1)) {
-            byServerId.emplace(products.integer(1), at);
+        byLocalId.emplace(row.integer(0), at);
+        if (!row.isNull(1)) {
+            byServerId.emplace(row.integer(1), at);
         }
-        unitCost.push_back(minorUnits(products.real(2)));
+        unitCost.push_back(minorUnits(row.real(2)));
     }
-    bench::RawStatement lines("SELECT productId, localProductId, productName, quantity, lineTotal FROM order_lines "
-                              "WHERE createdOn >= ?1 AND createdOn < ?2");
+};
+
+const char* const plainLinesSql = "SELECT productId, localProductId, productName, quantity, lineTotal FROM order_lines "
+                                  "WHERE createdOn >= ?1 AND createdOn < ?2";
+
+// The period's lines summed per product, as the reports find a line's product: by its server id,
+// else by its local id; the lines of no product (deleted since) per name. Sums go into arrays indexed
+// by the product's place. Answers the number of rows a report would show.
+size_t sumPlainLines(bench::RawStatement& lines, const PlainProductIndex& products, int days) {
+    const PlainBounds bounds = plainBounds(days, ++reportShift % 60);
+    const size_t count = products.unitCost.size();
+    std::vector<int64_t> units(count, 0), amount(count, 0), cost(count, 0);
+    struct Unknown {
+        int64_t units = 0, amount = 0;
+    };
+    std::unordered_map<std::string, Unknown> byName;
+    lines.reset();
+    lines.bind(1, bounds.start);
+    lines.bind(2, bounds.end);
+    const auto placeOf = [](const std::unordered_map<int64_t, size_t>& index, int64_t id) {
+        const auto found = index.find(id);
+        return found == index.end() ? SIZE_MAX : found->second;
+    };
+    while (lines.step()) {
+        const int64_t quantity = lines.integer(3);
+        const int64_t total = minorUnits(lines.real(4));
+        size_t at = lines.isNull(0) ? SIZE_MAX : placeOf(products.byServerId, lines.integer(0));
+        if (at == SIZE_MAX && !lines.isNull(1)) {
+            at = placeOf(products.byLocalId, lines.integer(1));
+        }
+        if (at == SIZE_MAX) {
+            Unknown& unknown = byName[lines.text(2)];
+            unknown.units += quantity;
+            unknown.amount += total;
+            continue;
+        }
+        units[at] += quantity;
+        amount[at] += total;
+        cost[at] += products.unitCost[at] * quantity;
+    }
+    size_t shown = byName.size();
+    for (const int64_t sold : units) {
+        shown += sold != 0 ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(amount.data());
+    benchmark::DoNotOptimize(cost.data());
+    return shown;
+}
+
+// The period's lines summed per product, the products looked up in maps made before the timed loop.
+void linesRaw(benchmark::State& state, int days) {
+    bench::RawStatement products("SELECT id, serverId, purchasePrice FROM products");
+    PlainProductIndex index;
+    while (products.step()) {
+        index.add(products);
+    }
+    bench::RawStatement lines(plainLinesSql);
     size_t shown = 0;
     for (auto _ : state) {
-        const PlainBounds bounds = plainBounds(days, ++reportShift % 60);
-        std::vector<int64_t> units(unitCost.size(), 0), amount(unitCost.size(), 0), cost(unitCost.size(), 0);
-        struct Unknown {
-            int64_t units = 0, amount = 0;
-        };
-        std::unordered_map<std::string, Unknown> byName;
-        lines.reset();
-        lines.bind(1, bounds.start);
-        lines.bind(2, bounds.end);
-        while (lines.step()) {
-            const int64_t quantity = lines.integer(3);
-            const int64_t total = minorUnits(lines.real(4));
-            const auto placeOf = [](const std::unordered_map<int64_t, size_t>& index, int64_t id) {
-                const auto found = index.find(id);
-                return found == index.end() ? SIZE_MAX : found->second;
-            };
-            size_t at = lines.isNull(0) ? SIZE_MAX : placeOf(byServerId, lines.integer(0));
-            if (at == SIZE_MAX && !lines.isNull(1)) {
-                at = placeOf(byLocalId, lines.integer(1));
-            }
-            if (at == SIZE_MAX) {
-                Unknown& unknown = byName[lines.text(2)];
-                unknown.units += quantity;
-                unknown.amount += total;
-                continue;
-            }
-            units[at] += quantity;
-            amount[at] += total;
-            cost[at] += unitCost[at] * quantity;
-        }
-        shown = byName.size();
-        for (const int64_t sold : units) {
-            shown += sold != 0 ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(amount.data());
-        benchmark::DoNotOptimize(cost.data());
+        shown = sumPlainLines(lines, index, days);
     }
     state.counters["rows"] = static_cast<double>(shown);
+}
+
+// The first open's floor: what the report shows of each product read into plain strings and the
+// lookup maps made, then the default 31 days summed.
+void firstOpenRaw(benchmark::State& state) {
+    struct PlainProduct {
+        std::optional<int64_t> serverId;
+        std::string name, sku, category, brand;
+        int64_t quantity = 0;
+    };
+    bench::RawStatement products("SELECT id, serverId, purchasePrice, name, sku, category, brand, quantity FROM products");
+    bench::RawStatement lines(plainLinesSql);
+    size_t shown = 0;
+    const long faultsBefore = minorPageFaults();
+    for (auto _ : state) {
+        std::vector<PlainProduct> list;
+        PlainProductIndex index;
+        products.reset();
+        while (products.step()) {
+            index.add(products);
+            list.push_back({products.optionalInteger(1), products.text(3), products.text(4), products.text(5),
+                            products.text(6), products.integer(7)});
+        }
+        shown = sumPlainLines(lines, index, 31);
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["rows"] = static_cast<double>(shown);
+    state.counters["faults"] = static_cast<double>(minorPageFaults() - faultsBefore);
 }
 
 struct PlainInvoice {
@@ -476,6 +537,9 @@ const int reportMonth = 30;
 
 } // namespace
 
+// One iteration each: later ones would find the memory and the file's pages the first one brought in.
+BENCHMARK(reportFirstOpen)->Name("SalesMonthFirstOpen/store")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(firstOpenRaw)->Name("SalesMonthFirstOpen/raw")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(reportStore, year, ReportType::sales, reportYear)
     ->Name("SalesYear/store")
     ->Unit(benchmark::kMillisecond);
@@ -484,10 +548,6 @@ BENCHMARK_CAPTURE(reportStore, month, ReportType::sales, reportMonth)
     ->Name("SalesMonth/store")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(linesRaw, month, reportMonth)->Name("SalesMonth/raw")->Unit(benchmark::kMillisecond);
-BENCHMARK(reportFirstOpen)->Name("SalesMonthFirstOpen/store")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(linesRaw, firstOpen, 31)
-    ->Name("SalesMonthFirstOpen/raw")
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(reportStore, plYear, ReportType::profitLoss, reportYear)
     ->Name("ProfitLossYear/store")
     ->Unit(benchmark::kMillisecond);
