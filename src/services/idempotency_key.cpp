@@ -141,7 +141,7 @@ QList<IdempotencyKey::Unanswered> IdempotencyKey::unansweredOfDeleted(const QStr
     return creates;
 }
 
-qint64 IdempotencyKey::countUnansweredOfDeleted(const QStringList& tables) {
+qint64 IdempotencyKey::countUnansweredOfDeleted(SQLite::Database& db, const QStringList& tables) {
     if (tables.isEmpty()) {
         return 0;
     }
@@ -152,7 +152,7 @@ qint64 IdempotencyKey::countUnansweredOfDeleted(const QStringList& tables) {
                            .arg(SqlRows::identifier(table)));
         names.append(table);
     }
-    return SqlRows::scalar(DatabaseService::db(),
+    return SqlRows::scalar(db,
                            QStringLiteral("SELECT COUNT(*) FROM request_keys WHERE sentContent IS NOT NULL AND (") +
                                ofTable.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
                            names);

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <optional>
 
+namespace SQLite {
+class Database;
+}
+
 // The "Idempotency-Key" of a row's create (and the "clientKey" of a row sent in a batch): the same
 // for every send of the same row, different for every other row, also of another computer or of a
 // row that got the same local id after a wipe. Built from this installation's id, the table, the
@@ -49,7 +53,7 @@ public:
     static QList<Unanswered> unansweredOfDeleted(const QString& table);
     // How many unanswered creates of deleted rows these tables (each one this file has) hold, in one
     // query. Raises the database's errors.
-    static qint64 countUnansweredOfDeleted(const QStringList& tables);
+    static qint64 countUnansweredOfDeleted(SQLite::Database& db, const QStringList& tables);
 
     // This installation's id, kept in the database beside the rows whose keys it makes; made on
     // first use. Raises the database's errors.

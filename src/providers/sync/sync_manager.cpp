@@ -8,6 +8,8 @@
 #include "core/shell/detached_task.h"
 #include "providers/sync/family_pushes.h"
 #include "providers/sync/queued_deletion.h"
+#include "services/database/commit_signal.h"
+#include "services/database/database_reader.h"
 #include "services/database/database_service.h"
 #include "services/local_pending_delete_service.h"
 
@@ -23,8 +25,17 @@ const QStringList& SyncManager::familyOrder() {
 SyncManager::SyncManager(QObject* parent)
     : QObject(parent)
     , _clock([] { return std::chrono::steady_clock::now(); })
-    , _alarm(RunAlarm::timer()) {
+    , _alarm(RunAlarm::timer())
+    , _countTimer(new QTimer(this)) {
     connect(&TokenEvents::instance(), &TokenEvents::stored, this, [this] { setNeedsSignIn(false); });
+    _countTimer->setSingleShot(true);
+    _countTimer->setInterval(countAfterCommit);
+    connect(&CommitSignal::instance(), &CommitSignal::committed, _countTimer, qOverload<>(&QTimer::start));
+    connect(_countTimer, &QTimer::timeout, this, [this] {
+        if (!_inProgress) {
+            DetachedTask::start(countOnReader(), QStringLiteral("Sync count"));
+        }
+    });
 }
 
 void SyncManager::setNeedsSignIn(bool needed) {
@@ -222,11 +233,31 @@ QCoro::Task<void> SyncManager::drainPendingDeletes(QString token) {
 }
 
 void SyncManager::refreshPendingCount() {
+    ++_countsAsked;
     try {
         _pendingCount = DatabaseService::instance().pendingSyncCount();
     } catch (const std::exception& error) {
         // A count that failed says nothing about what is sent: the last one known stays shown.
         qWarning().noquote() << "Sync: cannot count the unsent changes: " + AppError::messageOf(error);
     }
+    emit changed();
+}
+
+QCoro::Task<void> SyncManager::countOnReader() {
+    QPointer<SyncManager> self(this);
+    const quint64 asked = ++_countsAsked;
+    std::optional<int> count;
+    try {
+        std::function<int(SQLite::Database&)> read = [](SQLite::Database& db) {
+            return DatabaseService::pendingSyncCountOn(db);
+        };
+        count = co_await DatabaseReader::read(std::move(read));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Sync: cannot count the unsent changes: " + AppError::messageOf(error);
+    }
+    if (!self || !count || asked != _countsAsked || *count == _pendingCount) {
+        co_return;
+    }
+    _pendingCount = *count;
     emit changed();
 }

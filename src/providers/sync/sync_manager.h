@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -52,8 +53,12 @@ public:
     // only when the database cannot be opened (the run then ends at once).
     QCoro::Task<bool> flush(bool automatic = false);
     // Counts the waiting changes again and notifies. A count that fails keeps the last one known, so
-    // that a failure never shows as "everything sent".
+    // that a failure never shows as "everything sent". Also done by itself, on the reader, a moment
+    // after any commit of the program's connection outside a run (a run counts at its end), so that a
+    // change saved anywhere shows as waiting at once.
     void refreshPendingCount();
+    // How long after a commit the count is made again: a burst of writes is counted once.
+    static constexpr std::chrono::milliseconds countAfterCommit{250};
 
     bool isSyncing() const { return _isSyncing; }
     // A run is between its start and its end (also while it tests the network and the token).
@@ -84,6 +89,8 @@ signals:
 
 private:
     QCoro::Task<void> safe(QString family, PushStep step);
+    // The count made on the reader's connection, off the interface thread.
+    QCoro::Task<void> countOnReader();
     // Arms the alarm for the end of the spacing after the last run.
     void holdBackForSpacing();
     QCoro::Task<void> drainPendingDeletes(QString token);
@@ -103,6 +110,9 @@ private:
     bool _isSyncing = false;
     bool _needsSignIn = false;
     int _pendingCount = 0;
+    // Counts asked so far: an answer of an older one than the last is dropped.
+    quint64 _countsAsked = 0;
+    QTimer* _countTimer = nullptr;
     std::optional<QDateTime> _lastSyncAt;
     std::optional<std::chrono::steady_clock::time_point> _lastEnded;
 };

@@ -2,6 +2,7 @@
 
 #include "core/shell/app_error.h"
 #include "services/database/busy_wait.h"
+#include "services/database/commit_signal.h"
 #include "services/database/database_reader.h"
 #include "services/database/database_schema.h"
 #include "services/database/family_tables.h"
@@ -147,6 +148,7 @@ std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
         BusyWait::installForWriter(db->getHandle(), busyTimeoutMs);
         // Configure, on every open.
         db->exec("PRAGMA foreign_keys = ON");
+        CommitSignal::watch(db->getHandle());
         // Write-ahead log: a sale's commit never waits for a report's read, and a read sees one
         // state of the file from its start to its end whatever is committed meanwhile. A file system
         // that cannot keep the log's shared memory (some network shares) stays on the rollback
@@ -174,9 +176,9 @@ std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
     }
 }
 
-bool DatabaseService::hasTable(const QString& table) {
+bool DatabaseService::hasTableOn(SQLite::Database& db, const QString& table) {
     return SqlRows::scalar(
-               database(),
+               db,
                QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
                {table}) > 0;
 }
@@ -212,13 +214,12 @@ bool DatabaseService::isEmptyOfBusinessData() {
     return true;
 }
 
-qint64 DatabaseService::countOf(const QString& table, const QString& where) {
+qint64 DatabaseService::countOn(SQLite::Database& db, const QString& table, const QString& where) {
     try {
-        return SqlRows::scalar(database(), QStringLiteral("SELECT COUNT(*) AS c FROM ") +
-                                               SqlRows::identifier(table) + where);
+        return SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) AS c FROM ") + SqlRows::identifier(table) + where);
     } catch (const std::exception&) {
         // A table this file does not have holds nothing; one that exists and cannot be counted raises.
-        if (hasTable(table)) {
+        if (hasTableOn(db, table)) {
             throw;
         }
         return 0;
@@ -236,17 +237,21 @@ bool DatabaseService::holdsShopRows() {
 }
 
 int DatabaseService::pendingSyncCount() {
+    return pendingSyncCountOn(database());
+}
+
+int DatabaseService::pendingSyncCountOn(SQLite::Database& db) {
     qint64 total = 0;
     QStringList present;
     for (const QString& table : FamilyTables::sentTables()) {
-        total += countOf(table, QStringLiteral(" WHERE isSynced = 0"));
-        if (hasTable(table)) {
+        total += countOn(db, table, QStringLiteral(" WHERE isSynced = 0"));
+        if (hasTableOn(db, table)) {
             present.append(table);
         }
     }
     // A row deleted here whose create went without an answer waits for its deletion there.
-    total += IdempotencyKey::countUnansweredOfDeleted(present);
-    total += countOf(QStringLiteral("pending_deletes"));
+    total += IdempotencyKey::countUnansweredOfDeleted(db, present);
+    total += countOn(db, QStringLiteral("pending_deletes"));
     return static_cast<int>(total);
 }
 

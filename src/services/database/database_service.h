@@ -57,6 +57,8 @@ public:
     // holds none; a table that exists but cannot be counted raises, as a count that is too low would
     // let the wipe go ahead.
     int pendingSyncCount();
+    // The same count on the given connection (the reader's, say).
+    static int pendingSyncCountOn(SQLite::Database& db);
     // What a wipe would lose that exists nowhere else: the unsent rows and queued deletions of
     // pendingSyncCount, and the held carts. Raises as pendingSyncCount does.
     int localWorkCount();
@@ -70,9 +72,13 @@ private:
     ~DatabaseService();
     static std::unique_ptr<QLockFile> lockBeside(const QString& path);
     static std::unique_ptr<SQLite::Database> open(const QString& path);
-    bool hasTable(const QString& table);
+    bool hasTable(const QString& table) { return hasTableOn(database(), table); }
+    static bool hasTableOn(SQLite::Database& db, const QString& table);
     // COUNT(*) of the table with the clause; 0 when the file has no such table.
-    qint64 countOf(const QString& table, const QString& where = QString());
+    qint64 countOf(const QString& table, const QString& where = QString()) {
+        return countOn(database(), table, where);
+    }
+    static qint64 countOn(SQLite::Database& db, const QString& table, const QString& where = QString());
 
     std::unique_ptr<QLockFile> _lock;
     std::unique_ptr<SQLite::Database> _db;

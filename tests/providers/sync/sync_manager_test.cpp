@@ -9,6 +9,8 @@
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_status.h"
 #include "providers/user_provider.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_service_module_service.h"
 #include "support/closed_origin.h"
@@ -138,6 +140,35 @@ private slots:
         runTask(providers.syncManager().flush());
         QCOMPARE(LocalPendingDeleteService::instance().getAll().size(), left);
         QCOMPARE(providers.syncManager().pendingCount(), left);
+    }
+
+    // A change written anywhere (here a queued deletion, with no holder of its own) shows as waiting
+    // without a run, and "Synced" comes back once nothing waits; a change made during a run is
+    // counted at its end.
+    void theCountFollowsEveryCommit() {
+        SyncManager manager;
+        SyncStatus status(manager, [] { return true; }, [] { return true; });
+        manager.refreshPendingCount();
+        QCOMPARE(status.face(), SyncStatus::Face::synced);
+
+        const qint64 queued = LocalPendingDeleteService::instance().add(QStringLiteral("sim"), 77);
+        QTRY_COMPARE(manager.pendingCount(), 1);
+        QCOMPARE(status.label(), QStringLiteral("Sync (1)"));
+        LocalPendingDeleteService::instance().remove(queued);
+        QTRY_COMPARE(status.face(), SyncStatus::Face::synced);
+
+        // The categories' own push is not in this run: the category saved meanwhile stays unsent.
+        HeldStep push;
+        manager.addPushStep(QStringLiteral("products"), [&push] { return push.run(); });
+        auto running = [](SyncManager* m) -> QCoro::Task<void> { co_await m->flush(); };
+        QCoro::Task<void> run = running(&manager);
+        QTRY_COMPARE(push.entered(), 1);
+        SqlRows::execute(DatabaseService::db(),
+                         QStringLiteral("INSERT INTO categories (name, status, createdOn) VALUES "
+                                        "('Snacks', 1, '2026-01-02T09:00:00.000')"));
+        push.open();
+        runTask(std::move(run));
+        QCOMPARE(manager.pendingCount(), 1);
     }
 
     // What a run does, by its kind, the time since the last run, the network and the token.
