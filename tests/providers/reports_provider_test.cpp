@@ -132,10 +132,10 @@ private slots:
                            item(QStringLiteral("Rice"), QStringLiteral("3.5"), 5)},
                           35};
         older.customerId = 7;
-        older.customerName = QStringLiteral("Anyone");
+        older.customerName.emplace(QStringLiteral("Anyone"));
         ReportOrder unnamed{
             QStringLiteral("O1"), at("2025-03-07T12:00:00.000"), {item(QJsonValue(), 1, 99)}, 99};
-        unnamed.customerName = QStringLiteral("Walk in Customer");
+        unnamed.customerName.emplace(QStringLiteral("Walk in Customer"));
         const ReportOrder nobody{
             QStringLiteral("O0"), at("2025-03-06T12:00:00.000"), {item(QStringLiteral("Ghost"), 1, 1)}, 1};
         const ReportOrder outside{
