@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -411,8 +412,11 @@ QCoro::Task<bool> ReportsProvider::ensureLists(unsigned lists) {
             // Another report may have read other lists of this state meanwhile: both are kept.
             d->base = now == before ? fresh : now->merged(*fresh);
         } else if (now == before) {
-            // The file changed since the last load: the lists read now are of its state now.
+            // The file changed since the last load: the lists read now are of its state now. The
+            // watched reports made for the state before follow it (a sale or the sync's marks
+            // landing while they load would otherwise leave them out of date until the next load).
             d->base = fresh;
+            QTimer::singleShot(0, this, [this] { DetachedTask::start(refreshWatched(), QStringLiteral("Reports")); });
         }
         if (!fresh->failed.isEmpty() && !d->loading) {
             composeError();

@@ -921,6 +921,33 @@ private slots:
         QCOMPARE(reports.figure(PurchaseReport::totalCount), 1);
         QCOMPARE(reports.figure(CustomersReport::totalCount), 1);
     }
+
+    // A write that lands while the watched reports are being made (a sale at the till, the sync's
+    // marks): a report made before it is made again for the file as it is now, without another load.
+    void watchedReportsFollowAWriteDuringTheirLoad() {
+        storeReportProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 2, 10);
+        storeReportOrder(
+            ReportOrder{QStringLiteral("O1"), at("2025-03-05T12:00:00.000"), {item(QStringLiteral("Tea"), 1, 5)}, 5});
+        engine = std::make_unique<ReportsProvider>();
+        engine->setDateRange(marchFirstWeeks);
+        engine->watch(ReportType::sales);
+        engine->watch(ReportType::purchase);
+        bool wrote = false;
+        connect(engine.get(), &ReportsProvider::changed, this, [this, &wrote] {
+            if (!wrote && engine->isReady(ReportType::sales) && !engine->isReady(ReportType::purchase)) {
+                wrote = true;
+                storeReportPurchase({QStringLiteral("PO-1"), 1, QStringLiteral("S"), at("2025-03-02T00:00:00.000"),
+                                     10, 0, 10, QStringLiteral("received"), at("2025-03-02T00:00:00.000")});
+            }
+        });
+        runTask(engine->loadAll());
+        QVERIFY(wrote);
+        QTRY_VERIFY(engine->isReady(ReportType::purchase));
+        QTRY_VERIFY(engine->isReady(ReportType::sales));
+        QCOMPARE(engine->figure(PurchaseReport::totalCount), 1);
+        QCOMPARE(engine->exportRowsOf(ReportType::sales).size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(ReportsProviderTest)
