@@ -87,6 +87,10 @@ struct ReportsProvider::Private {
     StopFlag stop = std::make_shared<std::atomic<bool>>(false);
     // The last period's lines and order figures, which the reports that add them up share.
     std::shared_ptr<ReportLineSumsCache> lineSums = std::make_shared<ReportLineSumsCache>();
+    // A pass that makes the watched reports again for a newer state is running, and another was asked
+    // for meanwhile.
+    bool following = false;
+    bool followAgain = false;
 
     Slot& slot(ReportType type) { return reportSlots[slotIndex(type)]; }
     const Slot& slot(ReportType type) const { return reportSlots[slotIndex(type)]; }
@@ -359,6 +363,28 @@ QCoro::Task<void> ReportsProvider::refreshWatched() {
     }
 }
 
+void ReportsProvider::followNewState() {
+    if (d->following) {
+        d->followAgain = true;
+        return;
+    }
+    d->following = true;
+    // After the read that found the new state has taken its lists.
+    QTimer::singleShot(0, this, [this] { DetachedTask::start(followWatched(), QStringLiteral("Reports")); });
+}
+
+QCoro::Task<void> ReportsProvider::followWatched() {
+    QPointer<ReportsProvider> self(this);
+    do {
+        d->followAgain = false;
+        co_await refreshWatched();
+        if (!self) {
+            co_return;
+        }
+    } while (d->followAgain);
+    d->following = false;
+}
+
 QCoro::Task<void> ReportsProvider::refreshViews() {
     QPointer<ReportsProvider> self(this);
     for (const ReportType type : ReportTypes::all()) {
@@ -416,7 +442,7 @@ QCoro::Task<bool> ReportsProvider::ensureLists(unsigned lists) {
             // watched reports made for the state before follow it (a sale or the sync's marks
             // landing while they load would otherwise leave them out of date until the next load).
             d->base = fresh;
-            QTimer::singleShot(0, this, [this] { DetachedTask::start(refreshWatched(), QStringLiteral("Reports")); });
+            followNewState();
         }
         if (!fresh->failed.isEmpty() && !d->loading) {
             composeError();

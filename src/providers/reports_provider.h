@@ -123,6 +123,10 @@ private:
 
     static const ReportDescriptor& descriptorOf(ReportType type);
     QCoro::Task<void> refreshWatched();
+    // The watched reports made again for a newer state of the file that a list read found: one pass
+    // at a time, and one more after it when the state moved on again meanwhile.
+    void followNewState();
+    QCoro::Task<void> followWatched();
     QCoro::Task<void> refreshViews();
     QCoro::Task<void> refresh(ReportType type);
     QCoro::Task<bool> ensureLists(unsigned lists);

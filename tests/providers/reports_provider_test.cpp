@@ -922,9 +922,17 @@ private slots:
         QCOMPARE(reports.figure(CustomersReport::totalCount), 1);
     }
 
-    // A write that lands while the watched reports are being made (a sale at the till, the sync's
-    // marks): a report made before it is made again for the file as it is now, without another load.
-    void watchedReportsFollowAWriteDuringTheirLoad() {
+    // Writes that land while the watched reports are being made (a sale at the till, the sync's
+    // marks): a report made before them is made again for the newer state a later read found,
+    // without another load, and once the writes stop every report ends ready.
+    void watchedReportsFollowWritesDuringTheirLoad_data() {
+        QTest::addColumn<int>("writes");
+        QTest::newRow("one write") << 1;
+        QTest::newRow("a write at every step") << 6;
+    }
+
+    void watchedReportsFollowWritesDuringTheirLoad() {
+        QFETCH(int, writes);
         storeReportProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), QStringLiteral("Drinks"),
                            QStringLiteral("B"), 2, 10);
         storeReportOrder(
@@ -933,20 +941,26 @@ private slots:
         engine->setDateRange(marchFirstWeeks);
         engine->watch(ReportType::sales);
         engine->watch(ReportType::purchase);
-        bool wrote = false;
-        connect(engine.get(), &ReportsProvider::changed, this, [this, &wrote] {
-            if (!wrote && engine->isReady(ReportType::sales) && !engine->isReady(ReportType::purchase)) {
-                wrote = true;
-                storeReportPurchase({QStringLiteral("PO-1"), 1, QStringLiteral("S"), at("2025-03-02T00:00:00.000"),
-                                     10, 0, 10, QStringLiteral("received"), at("2025-03-02T00:00:00.000")});
-            }
-        });
+        int written = 0;
+        const QMetaObject::Connection writer =
+            connect(engine.get(), &ReportsProvider::changed, this, [this, &written, writes] {
+                if (written < writes &&
+                    engine->isReady(ReportType::sales) != engine->isReady(ReportType::purchase)) {
+                    ++written;
+                    storeReportPurchase({QStringLiteral("PO-%1").arg(written), 1, QStringLiteral("S"),
+                                         at("2025-03-02T00:00:00.000"), 10, 0, 10, QStringLiteral("received"),
+                                         at("2025-03-02T00:00:00.000")});
+                }
+            });
         runTask(engine->loadAll());
-        QVERIFY(wrote);
-        QTRY_VERIFY(engine->isReady(ReportType::purchase));
-        QTRY_VERIFY(engine->isReady(ReportType::sales));
-        QCOMPARE(engine->figure(PurchaseReport::totalCount), 1);
+        QVERIFY(written > 0);
+        QTRY_VERIFY(engine->isReady(ReportType::purchase) && engine->isReady(ReportType::sales));
         QCOMPARE(engine->exportRowsOf(ReportType::sales).size(), 1);
+        // A write after the engine's last read is seen by the next load.
+        disconnect(writer);
+        runTask(engine->loadAll());
+        QTRY_VERIFY(engine->isReady(ReportType::purchase) && engine->isReady(ReportType::sales));
+        QCOMPARE(engine->figure(PurchaseReport::totalCount), written);
     }
 };
 
