@@ -377,9 +377,19 @@ QCoro::Task<void> ReportsProvider::followWatched() {
     QPointer<ReportsProvider> self(this);
     do {
         d->followAgain = false;
-        co_await refreshWatched();
+        QString failure;
+        try {
+            co_await refreshWatched();
+        } catch (const std::exception& error) {
+            failure = AppError::messageOf(error);
+        }
         if (!self) {
             co_return;
+        }
+        if (!failure.isNull()) {
+            // The next newer state starts a pass of its own.
+            qWarning().noquote() << "ReportsProvider could not follow the file's new state: " + failure;
+            break;
         }
     } while (d->followAgain);
     d->following = false;

@@ -148,7 +148,6 @@ std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
         BusyWait::installForWriter(db->getHandle(), busyTimeoutMs);
         // Configure, on every open.
         db->exec("PRAGMA foreign_keys = ON");
-        CommitSignal::watch(db->getHandle());
         // Write-ahead log: a sale's commit never waits for a report's read, and a read sees one
         // state of the file from its start to its end whatever is committed meanwhile. A file system
         // that cannot keep the log's shared memory (some network shares) stays on the rollback
@@ -168,6 +167,8 @@ std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
         db->exec("PRAGMA user_version = " + std::to_string(DatabaseSchema::version));
         transaction.commit();
         DatabaseSchema::createAdditiveTables(*db);
+        // From here on, every commit is a change of the shop's data: the open's own are not told.
+        CommitSignal::watch(db->getHandle());
         return db;
     } catch (const AppError&) {
         throw;
