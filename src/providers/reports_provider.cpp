@@ -444,14 +444,18 @@ QCoro::Task<bool> ReportsProvider::ensureLists(unsigned lists) {
             co_return false;
         }
         const std::shared_ptr<const ReportBase> now = d->base;
+        const QString categoryBefore = effectiveCategory();
         if (now->version == fresh->version) {
             // Another report may have read other lists of this state meanwhile: both are kept.
             d->base = now == before ? fresh : now->merged(*fresh);
         } else if (now == before) {
-            // The file changed since the last load: the lists read now are of its state now. The
-            // watched reports made for the state before follow it (a sale or the sync's marks
-            // landing while they load would otherwise leave them out of date until the next load).
+            // The file changed since the last load: the lists read now are of its state now.
             d->base = fresh;
+        }
+        // The watched reports made for the state before follow it: a sale or the sync's marks
+        // landing while they load, or a products list that brings the chosen category back, would
+        // otherwise leave them out of date until the next load.
+        if (d->base->version != now->version || effectiveCategory() != categoryBefore) {
             followNewState();
         }
         if (!fresh->failed.isEmpty() && !d->loading) {

@@ -962,6 +962,24 @@ private slots:
         QTRY_VERIFY(engine->isReady(ReportType::purchase) && engine->isReady(ReportType::sales));
         QCOMPARE(engine->figure(PurchaseReport::totalCount), written);
     }
+
+    // The chosen category is kept while no products list says it exists ("All" shows meanwhile); a
+    // products list read later for another report brings it back, and the watched reports follow.
+    void watchedReportsFollowTheCategoryTheProductsBringBack() {
+        storeReportProduct(QStringLiteral("Tea"), QStringLiteral("T-1"), QStringLiteral("Drinks"),
+                           QStringLiteral("B"), 2, 10);
+        storeReportPurchase({QStringLiteral("PO-1"), 1, QStringLiteral("S"), at("2025-03-02T00:00:00.000"), 10, 0,
+                             10, QStringLiteral("received"), at("2025-03-02T00:00:00.000")});
+        engine = std::make_unique<ReportsProvider>();
+        engine->setDateRange(marchFirstWeeks);
+        engine->setInventoryCategory(QStringLiteral("Drinks"));
+        engine->watch(ReportType::purchase);
+        runTask(engine->loadAll());
+        QTRY_VERIFY(engine->isReady(ReportType::purchase));
+        QVERIFY(runTask(engine->whenReady(ReportType::sales)));
+        QCOMPARE(engine->categories(), (QStringList{"All", "Drinks"}));
+        QTRY_VERIFY(engine->isReady(ReportType::purchase));
+    }
 };
 
 QTEST_GUILESS_MAIN(ReportsProviderTest)
