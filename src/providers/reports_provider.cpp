@@ -472,15 +472,23 @@ QCoro::Task<bool> ReportsProvider::ensureTable(ReportType type) {
         co_return false;
     }
     const ReportDescriptor& report = ReportRegistry::of(type);
+    ReportSources sources;
+    sources.period = report.followsRange ? d->range : std::nullopt;
+    sources.stop = d->stop;
+    sources.lineSums = d->lineSums;
+    if (report.readAhead && (d->base->read & report.lists) != report.lists) {
+        // The lists are read first: what the report can read without them is read meanwhile.
+        sources.base = d->base;
+        report.readAhead(sources);
+    }
     const bool listsRead = co_await ensureLists(report.lists);
     if (!self || !listsRead) {
         co_return false;
     }
-    ReportSources sources;
+    // The range and its stop flag are those of now: the range may have changed meanwhile.
     sources.base = d->base;
     sources.period = report.followsRange ? d->range : std::nullopt;
     sources.stop = d->stop;
-    sources.lineSums = d->lineSums;
     const ReportTableKey key = sources.key();
     Slot& slot = d->slot(type);
     if (slot.table && slot.tableKey == key) {

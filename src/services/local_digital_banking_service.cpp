@@ -1,6 +1,7 @@
 #include "services/local_digital_banking_service.h"
 
 #include "core/values/iso_date_time.h"
+#include "models/row_values.h"
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"

@@ -11,6 +11,7 @@
 #include "services/database/sql_rows.h"
 #include "services/database/statement_cache.h"
 #include "services/database/table_slices.h"
+#include "services/line_groups.h"
 #include "services/product_places.h"
 #include "services/store_errors.h"
 
@@ -355,67 +356,19 @@ QList<LocalReportService::ContactFacts> LocalReportService::customers(SQLite::Da
 std::vector<LocalReportService::LineTotal>
 LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRange>& period,
                                const ProductPlaces& places, const StopFlag& stop) {
+    return lineGroups(db, period, &places, stop).totalsWith(places);
+}
+
+LineGroups LocalReportService::lineGroups(SQLite::Database& db, const std::optional<DateRange>& period,
+                                          const ProductPlaces* places, const StopFlag& stop) {
     const ReportBounds bounds(period);
-    // Newest first: the first line met of a product is then the one whose name it shows, so a name
-    // is looked at once per product, not once per line.
+    // Newest first: the first line met of a group is then the one its newest order holds.
     const QString sql = QStringLiteral(
         "SELECT createdOn, orderId, lineIndex, productName, quantity, lineTotal, productId, localProductId "
         "FROM order_lines WHERE (createdOn, orderId, lineIndex) < (?, ?, ?) AND createdOn >= ? "
         "ORDER BY createdOn DESC, orderId DESC, lineIndex DESC LIMIT ?");
+    LineGroups groups(places);
     // The first slice starts below (end, lowest, lowest): every line before the period's end.
-    constexpr qint64 unmet = std::numeric_limits<qint64>::min();
-    // The lines of a product found by their ids, by the product's place: small, so that a year's
-    // lines touch little memory.
-    struct PlaceSlot {
-        qint64 quantity = 0;
-        Money amount;
-        qint64 newestOrder = unmet;
-        qint64 line = 0;
-        qint32 otherName = -1; // the name shown, when it is not the product's own: its index in otherNames
-    };
-    std::vector<PlaceSlot> placeSlots(static_cast<size_t>(places.size()));
-    std::vector<std::string> otherNames;
-    // The lines of no product found by their ids, by ids and name as written.
-    struct Slot {
-        std::optional<qint64> productId;
-        std::optional<qint64> localProductId;
-        std::string name;
-        qint64 quantity = 0;
-        Money amount;
-        qint64 newestOrder = unmet;
-        qint64 line = 0;
-    };
-    std::vector<Slot> lineSlots;
-    ReportBytesMap<size_t> slotOfKey;
-    std::string key;
-    const auto slotOf = [&](const std::optional<qint64>& productId,
-                            const std::optional<qint64>& localProductId, std::string_view name) -> size_t {
-        key.clear();
-        for (const std::optional<qint64>& id : {productId, localProductId}) {
-            key.push_back(id ? '1' : '0');
-            const qint64 value = id.value_or(0);
-            key.append(reinterpret_cast<const char*>(&value), sizeof value);
-        }
-        key.append(name);
-        auto found = slotOfKey.find(std::string_view(key));
-        if (found == slotOfKey.end()) {
-            found = slotOfKey.emplace(key, lineSlots.size()).first;
-            Slot made;
-            made.productId = productId;
-            made.localProductId = localProductId;
-            made.name.assign(name);
-            lineSlots.push_back(std::move(made));
-        }
-        return found->second;
-    };
-    // The name shown for a product's slot: the product's own (-1) or one of otherNames.
-    const auto nameOfSlot = [&](qint32 place, std::string_view name) -> qint32 {
-        if (places.isOwnName(place, name)) {
-            return -1;
-        }
-        otherNames.emplace_back(name);
-        return static_cast<qint32>(otherNames.size() - 1);
-    };
     QString beforeTime = bounds.bounded() ? QString::fromStdString(bounds.to) : bounds.searchTo;
     const QString from = bounds.bounded() ? QString::fromStdString(bounds.from) : QStringLiteral("");
     qint64 beforeOrder = std::numeric_limits<qint64>::min();
@@ -462,29 +415,7 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
                 const std::optional<qint64> localProductId =
                     localColumn.type() == SQLITE_INTEGER ? std::optional<qint64>(localColumn.integer())
                                                          : std::nullopt;
-                const qint32 place = places.placeOf(productId, localProductId);
-                if (place >= 0) {
-                    PlaceSlot& slot = placeSlots[static_cast<size_t>(place)];
-                    slot.quantity += quantity;
-                    slot.amount += amount;
-                    // The first line met, or an earlier line of the same order (lines come last first).
-                    if (slot.newestOrder == unmet) {
-                        slot.newestOrder = orderRank;
-                        slot.line = line;
-                        slot.otherName = nameOfSlot(place, nameText);
-                    } else if (slot.newestOrder == orderRank && line < slot.line) {
-                        slot.line = line;
-                        slot.otherName = nameOfSlot(place, nameText);
-                    }
-                } else {
-                    Slot& slot = lineSlots[slotOf(productId, localProductId, nameText)];
-                    slot.quantity += quantity;
-                    slot.amount += amount;
-                    if (slot.newestOrder == unmet || (slot.newestOrder == orderRank && line < slot.line)) {
-                        slot.newestOrder = orderRank;
-                        slot.line = line;
-                    }
-                }
+                groups.add(productId, localProductId, nameText, quantity, amount, orderRank, line);
             }
             if (budget.spent()) {
                 cut = true;
@@ -496,39 +427,7 @@ LocalReportService::lineTotals(SQLite::Database& db, const std::optional<DateRan
         }
         beforeTime = QString::fromStdString(lastTime);
     }
-    std::vector<LineTotal> totals;
-    totals.reserve(lineSlots.size() + otherNames.size() + static_cast<size_t>(places.size()) / 2);
-    for (qint32 place = 0; place < places.size(); ++place) {
-        const PlaceSlot& slot = placeSlots[static_cast<size_t>(place)];
-        if (slot.newestOrder == unmet) {
-            continue;
-        }
-        LineTotal total;
-        if (slot.otherName < 0) {
-            total.name = places.nameAt(place);
-        } else {
-            const std::string& other = otherNames[static_cast<size_t>(slot.otherName)];
-            total.name = QString::fromUtf8(other.data(), static_cast<qsizetype>(other.size()));
-        }
-        total.place = place;
-        total.quantity = slot.quantity;
-        total.amount = slot.amount;
-        total.newestOrder = slot.newestOrder;
-        total.line = slot.line;
-        totals.push_back(std::move(total));
-    }
-    for (Slot& slot : lineSlots) {
-        LineTotal total;
-        total.name = QString::fromUtf8(slot.name.data(), static_cast<qsizetype>(slot.name.size()));
-        total.productId = slot.productId;
-        total.localProductId = slot.localProductId;
-        total.quantity = slot.quantity;
-        total.amount = slot.amount;
-        total.newestOrder = slot.newestOrder;
-        total.line = slot.line;
-        totals.push_back(std::move(total));
-    }
-    return totals;
+    return groups;
 }
 
 LocalReportService::OrderFigures LocalReportService::orderFigures(SQLite::Database& db,

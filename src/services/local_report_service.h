@@ -15,6 +15,7 @@
 namespace SQLite {
 class Database;
 }
+class LineGroups;
 class ProductPlaces;
 
 // What the reports read from the database, on the connection they are given (the database reader's,
@@ -104,6 +105,11 @@ public:
     };
     static std::vector<LineTotal> lineTotals(SQLite::Database& db, const std::optional<DateRange>& period,
                                              const ProductPlaces& places, const StopFlag& stop = {});
+    // The same lines added up, before they are joined to a product list (LineGroups::totalsWith):
+    // with places, the lines of their products are added per product as they are read; without, every
+    // line is grouped by ids and name, so that they can be read while the products are.
+    static LineGroups lineGroups(SQLite::Database& db, const std::optional<DateRange>& period,
+                                 const ProductPlaces* places, const StopFlag& stop = {});
 
     // The number and the total of the period's orders, and how many customers placed them (an order's
     // customer is its customer id, else its stored name, else one walk-in customer).

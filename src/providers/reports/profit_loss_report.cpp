@@ -36,6 +36,7 @@ const ReportDescriptor& ProfitLossReport::descriptor() {
         .readsOrders = true,
         .headers = ProfitLossReportTable::build({}, {}, Money(), ReportBase())->headers(),
         .build = buildProfitLossReport,
+        .readAhead = ReportLineSumsCache::readAhead,
         .figures = {ReportFigureOf::ofTable(
                         salesTotal, +[](const ProfitLossReportTable& table) { return table.salesTotal; }),
                     ReportFigureOf::ofTable(

@@ -119,6 +119,8 @@ struct ReportDescriptor {
     QStringList headers;
     // Builds the report's table: reads on the database reader's thread, puts together on a worker.
     QCoro::Task<std::shared_ptr<const ReportTable>> (*build)(ReportSources sources) = nullptr;
+    // Starts the reads it can make before its lists are read (beside them), if any.
+    void (*readAhead)(const ReportSources& sources) = nullptr;
     // The figures its cards show.
     QList<ReportFigureOf> figures;
     // The one-line summary of the report builder, from the report as it stands.

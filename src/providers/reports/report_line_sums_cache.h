@@ -1,9 +1,12 @@
 #pragma once
 
 #include "providers/reports/report_descriptor.h"
+#include "services/database/database_reader.h"
+#include "services/line_groups.h"
 #include "services/local_report_service.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,13 +19,34 @@ struct ReportLineSums {
 };
 
 // The last period's line sums, kept for the next report that adds them up for the same state.
+//
+// A period's lines are read on the second database reader, grouped per ids and name, and only then
+// joined to the products: so a first open reads the lines while the first reader reads the products
+// list, instead of after it.
 class ReportLineSumsCache {
 public:
-    // The sums for the sources' state and period: those kept when they are of it, else read on the
-    // database reader's thread and kept.
+    // Starts reading the sources' period beside the lists, unless its sums are kept or being read.
+    static void readAhead(const ReportSources& sources);
+    // The sums for the sources' state and period: those kept when they are of it, else those read
+    // ahead for the same state and period, else read now; then joined to the sources' products on a
+    // worker and kept.
     static QCoro::Task<std::shared_ptr<const ReportLineSums>> of(ReportSources sources);
 
 private:
+    // A period's lines grouped, with its order figures: what a read gives before the join.
+    struct PeriodLines {
+        LineGroups groups;
+        LocalReportService::OrderFigures orders;
+    };
+    // A read of a period's lines under way (or ended) on the second reader.
+    struct Reading {
+        ReportTableKey key;
+        QFuture<DatabaseReader::Outcome> running;
+        std::shared_ptr<std::optional<PeriodLines>> lines;
+    };
+    static Reading startReading(const ReportSources& sources);
+
     std::optional<ReportTableKey> _key;
     std::shared_ptr<const ReportLineSums> _sums;
+    std::optional<Reading> _reading;
 };

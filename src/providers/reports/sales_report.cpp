@@ -24,6 +24,7 @@ const ReportDescriptor& SalesReport::descriptor() {
         .readsOrders = true,
         .headers = SalesReportTable::build({}, {}, ReportBase())->headers(),
         .build = buildSalesReport,
+        .readAhead = ReportLineSumsCache::readAhead,
         .figures = {ReportFigureOf::ofTable(
                         totalAmount, +[](const SalesReportTable& table) { return table.orders.total; }),
                     ReportFigureOf::ofTable(

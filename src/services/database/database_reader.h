@@ -52,6 +52,8 @@ public:
     // connection first when it is not open, which raises as DatabaseService::database does) and
     // answers what it returned.
     template <typename T> static QCoro::Task<T> read(std::function<T(SQLite::Database&)> work);
+    // The same on the second reader (DatabaseService::sideReader), which runs beside the first.
+    template <typename T> static QCoro::Task<T> readBeside(std::function<T(SQLite::Database&)> work);
 
     // Frees a value the interface thread is done with (the list a load replaced) on the reader's
     // thread, after the reads asked before: freeing 100,000 records takes longer than a frame. Freed
@@ -73,6 +75,8 @@ public:
     QFuture<Outcome> start(std::function<void(SQLite::Database&)> work);
 
 private:
+    template <typename T>
+    static QCoro::Task<T> readOn(DatabaseReader& (DatabaseService::*which)(), std::function<T(SQLite::Database&)> work);
     Outcome runHere(const std::function<void(SQLite::Database&)>& work);
     void openHere();
     void closeHere();
@@ -93,6 +97,16 @@ private:
 };
 
 template <typename T> QCoro::Task<T> DatabaseReader::read(std::function<T(SQLite::Database&)> work) {
+    return readOn(&DatabaseService::reader, std::move(work));
+}
+
+template <typename T> QCoro::Task<T> DatabaseReader::readBeside(std::function<T(SQLite::Database&)> work) {
+    return readOn(&DatabaseService::sideReader, std::move(work));
+}
+
+template <typename T>
+QCoro::Task<T> DatabaseReader::readOn(DatabaseReader& (DatabaseService::*which)(),
+                                      std::function<T(SQLite::Database&)> work) {
     // The value stays where the reader's thread put it until the interface thread takes it: a list
     // moved out whole, never copied (a copy shared with the future would cost a full copy at its
     // first change).
@@ -100,7 +114,7 @@ template <typename T> QCoro::Task<T> DatabaseReader::read(std::function<T(SQLite
     std::function<void(SQLite::Database&)> job = [work = std::move(work), result](SQLite::Database& db) {
         result->emplace(work(db));
     };
-    QFuture<Outcome> running = DatabaseService::instance().reader().start(std::move(job));
+    QFuture<Outcome> running = (DatabaseService::instance().*which)().start(std::move(job));
     const Outcome outcome = co_await running;
     if (outcome.failed) {
         throw AppError(outcome.error);

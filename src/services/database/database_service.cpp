@@ -95,8 +95,17 @@ DatabaseReader& DatabaseService::reader() {
     return *_reader;
 }
 
+DatabaseReader& DatabaseService::sideReader() {
+    database();
+    if (!_sideReader) {
+        _sideReader = std::make_unique<DatabaseReader>(databasePath());
+    }
+    return *_sideReader;
+}
+
 void DatabaseService::closeDatabase() {
-    // The reader first: it reads the same file, and a later read must open the file chosen then.
+    // The readers first: they read the same file, and a later read must open the file chosen then.
+    _sideReader.reset();
     _reader.reset();
     // Statements next: a connection with statements left open cannot close.
     _statements.reset();

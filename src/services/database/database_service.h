@@ -31,9 +31,12 @@ public:
     // The reader of long reads, on a thread and a read-only connection of its own (DatabaseReader),
     // made on first use for the file open now; the connection above is opened first when it is not.
     DatabaseReader& reader();
+    // A second reader like the first, for a read made at the same time as the first's (a period's
+    // order lines while the products are read).
+    DatabaseReader& sideReader();
     // The reader when one is open, else nothing.
     DatabaseReader* openReader() const { return _reader.get(); }
-    // Closes the reader (a read still running fails), then the connection, dropping the statements
+    // Closes the readers (a read still running fails), then the connection, dropping the statements
     // kept for it; the next access opens the file again.
     void closeDatabase();
 
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<QLockFile> _lock;
     std::unique_ptr<SQLite::Database> _db;
     std::unique_ptr<DatabaseReader> _reader;
+    std::unique_ptr<DatabaseReader> _sideReader;
     // The prepared statements of _db, dropped before it closes.
     std::unique_ptr<StatementCache> _statements;
     QString _pathOverride;

@@ -34,7 +34,8 @@ struct NotesRead {
     bool readOnly = false;
 };
 
-QCoro::Task<NotesRead> readNotes() {
+// On the reader, or on the one beside it.
+QCoro::Task<NotesRead> readNotes(bool beside = false) {
     std::function<NotesRead(SQLite::Database&)> read = [](SQLite::Database& db) {
         NotesRead seen;
         seen.thread = QThread::currentThreadId();
@@ -46,6 +47,9 @@ QCoro::Task<NotesRead> readNotes() {
         }
         return seen;
     };
+    if (beside) {
+        co_return co_await DatabaseReader::readBeside(std::move(read));
+    }
     co_return co_await DatabaseReader::read(std::move(read));
 }
 
@@ -94,6 +98,13 @@ private slots:
         const NotesRead again = runTask(readNotes());
         QCOMPARE(again.thread, seen.thread);
         QCOMPARE(again.connection, seen.connection);
+        // The reader beside it has a thread and a read-only connection of its own, so that both read
+        // at once.
+        const NotesRead beside = runTask(readNotes(true));
+        QCOMPARE(beside.texts, seen.texts);
+        QVERIFY(beside.thread != seen.thread && beside.thread != QThread::currentThreadId());
+        QVERIFY(beside.connection != seen.connection);
+        QVERIFY(beside.readOnly);
     }
 
     // A failure in the read is raised on the interface thread with the read's message, and the read
@@ -153,18 +164,25 @@ private slots:
         QCOMPARE(runTask(readNotes()).texts, QStringList{QStringLiteral("new")});
     }
 
-    // Closing the database (the end of the program, another file) while a read runs stops it: the
-    // close returns, the running read and the one waiting behind it fail on the interface thread, and
+    // Closing the database (the end of the program, another file) while a read runs on either reader
+    // stops it: the close returns, the running read and the one waiting behind it fail on the interface thread, and
     // a read after that opens the file again.
+    void closingStopsTheReads_data() {
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("the reader") << false;
+        QTest::newRow("the reader beside it") << true;
+    }
     void closingStopsTheReads() {
+        QFETCH(bool, beside);
         writeNotes({QStringLiteral("tea")});
         auto entered = std::make_shared<QSemaphore>();
         std::function<qint64(SQLite::Database&)> endless = [entered](SQLite::Database& db) {
             entered->release();
             return SqlRows::scalar(db, QString::fromLatin1(endlessQuery));
         };
-        QCoro::Task<qint64> running = DatabaseReader::read(std::move(endless));
-        QCoro::Task<NotesRead> waiting = readNotes();
+        QCoro::Task<qint64> running =
+            beside ? DatabaseReader::readBeside(std::move(endless)) : DatabaseReader::read(std::move(endless));
+        QCoro::Task<NotesRead> waiting = readNotes(beside);
         entered->acquire();
         DatabaseService::instance().closeDatabase();
         QVERIFY(!DatabaseService::instance().isOpen());

@@ -1,0 +1,207 @@
+#include "services/line_groups.h"
+
+#include "services/product_places.h"
+
+#include <QString>
+#include <utility>
+
+LineGroups::LineGroups(const ProductPlaces* places)
+    : _places(places) {
+    if (places) {
+        _byPlace.resize(static_cast<size_t>(places->size()));
+    }
+}
+
+void LineGroups::add(const std::optional<qint64>& productId, const std::optional<qint64>& localProductId,
+                     std::string_view name, qint64 quantity, Money amount, qint64 orderRank, qint64 line) {
+    if (_places) {
+        const qint32 place = _places->placeOf(productId, localProductId);
+        if (place >= 0) {
+            addToPlace(place, name, quantity, amount, orderRank, line);
+            return;
+        }
+    }
+    addToGroup(productId, localProductId, name, quantity, amount, orderRank, line);
+}
+
+void LineGroups::addToPlace(qint32 place, std::string_view name, qint64 quantity, Money amount,
+                            qint64 orderRank, qint64 line) {
+    PlaceSums& sums = _byPlace[static_cast<size_t>(place)];
+    sums.quantity += quantity;
+    sums.amount += amount;
+    if (sums.newerThanKept(orderRank, line)) {
+        sums.met = true;
+        sums.newestOrder = orderRank;
+        sums.line = line;
+        // A line under the product's own name keeps no text of its own.
+        sums.ownName = _places->isOwnName(place, name);
+        if (!sums.ownName) {
+            sums.nameStart = keepName(name);
+            sums.nameSize = static_cast<quint32>(name.size());
+        }
+    }
+}
+
+void LineGroups::addToGroup(const std::optional<qint64>& productId,
+                            const std::optional<qint64>& localProductId, std::string_view name,
+                            qint64 quantity, Money amount, qint64 orderRank, qint64 line) {
+    qint32 at = -1;
+    bool made = false;
+    if (!productId && !localProductId) {
+        const auto found = _byNameOnly.find(name);
+        if (found != _byNameOnly.end()) {
+            at = found->second;
+        } else {
+            at = newGroup(productId, localProductId, name);
+            made = true;
+            _byNameOnly.emplace(std::string(name), at);
+        }
+    } else {
+        const quint8 carried = static_cast<quint8>(1 | (productId ? 2 : 0) | (localProductId ? 4 : 0));
+        IdsSlot& slot = slotOf(carried, productId.value_or(0), localProductId.value_or(0));
+        at = slot.first;
+        while (at >= 0) {
+            const Group& group = _groups[static_cast<size_t>(at)];
+            if (nameAt(group.nameStart, group.nameSize) == name) {
+                break;
+            }
+            at = group.next;
+        }
+        if (at < 0) {
+            at = newGroup(productId, localProductId, name);
+            made = true;
+            _groups[static_cast<size_t>(at)].next = slot.first;
+            slot.first = at;
+        }
+    }
+    Group& group = _groups[static_cast<size_t>(at)];
+    group.quantity += quantity;
+    group.amount += amount;
+    if (made) {
+        // Met for the first time: this order is the newest holding such a line.
+        group.newestOrder = orderRank;
+        group.line = line;
+    } else if (group.newestOrder == orderRank && line < group.line) {
+        // An earlier line of the same order (an order's lines come last first).
+        group.line = line;
+    }
+}
+
+std::vector<LocalReportService::LineTotal> LineGroups::totalsWith(const ProductPlaces& places) const {
+    // Made with places, no group is of a product of them.
+    std::vector<qint32> others;
+    std::vector<PlaceSums> joined;
+    if (!_places) {
+        joined.resize(static_cast<size_t>(places.size()));
+    }
+    for (qint32 at = 0; at < static_cast<qint32>(_groups.size()); ++at) {
+        const Group& group = _groups[static_cast<size_t>(at)];
+        const qint32 place =
+            _places ? ProductPlaces::none : places.placeOf(group.productIdIfAny(), group.localIdIfAny());
+        if (place < 0) {
+            others.push_back(at);
+            continue;
+        }
+        PlaceSums& sums = joined[static_cast<size_t>(place)];
+        sums.quantity += group.quantity;
+        sums.amount += group.amount;
+        if (sums.newerThanKept(group.newestOrder, group.line)) {
+            sums.met = true;
+            sums.newestOrder = group.newestOrder;
+            sums.line = group.line;
+            sums.ownName = false;
+            sums.nameStart = group.nameStart;
+            sums.nameSize = group.nameSize;
+        }
+    }
+    const std::vector<PlaceSums>& byPlace = _places ? _byPlace : joined;
+    std::vector<LocalReportService::LineTotal> totals;
+    totals.reserve(others.size() + byPlace.size() / 2);
+    for (qint32 place = 0; place < places.size(); ++place) {
+        const PlaceSums& sums = byPlace[static_cast<size_t>(place)];
+        if (!sums.met) {
+            continue;
+        }
+        LocalReportService::LineTotal total;
+        const std::string_view name = nameAt(sums.nameStart, sums.nameSize);
+        total.name = sums.ownName || places.isOwnName(place, name)
+                         ? places.nameAt(place)
+                         : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        total.place = place;
+        total.quantity = sums.quantity;
+        total.amount = sums.amount;
+        total.newestOrder = sums.newestOrder;
+        total.line = sums.line;
+        totals.push_back(std::move(total));
+    }
+    for (const qint32 at : others) {
+        const Group& group = _groups[static_cast<size_t>(at)];
+        const std::string_view name = nameAt(group.nameStart, group.nameSize);
+        LocalReportService::LineTotal total;
+        total.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        total.productId = group.productIdIfAny();
+        total.localProductId = group.localIdIfAny();
+        total.quantity = group.quantity;
+        total.amount = group.amount;
+        total.newestOrder = group.newestOrder;
+        total.line = group.line;
+        totals.push_back(std::move(total));
+    }
+    return totals;
+}
+
+quint32 LineGroups::keepName(std::string_view name) {
+    const quint32 start = static_cast<quint32>(_names.size());
+    _names.append(name);
+    return start;
+}
+
+qint32 LineGroups::newGroup(const std::optional<qint64>& productId,
+                            const std::optional<qint64>& localProductId, std::string_view name) {
+    Group group;
+    group.productId = productId.value_or(0);
+    group.localProductId = localProductId.value_or(0);
+    group.carried = static_cast<quint8>((productId ? 2 : 0) | (localProductId ? 4 : 0));
+    group.nameStart = keepName(name);
+    group.nameSize = static_cast<quint32>(name.size());
+    _groups.push_back(group);
+    return static_cast<qint32>(_groups.size() - 1);
+}
+
+LineGroups::IdsSlot& LineGroups::slotOf(quint8 carried, qint64 productId, qint64 localProductId) {
+    // At most half the slots taken, so that a free one always ends a walk.
+    if (static_cast<size_t>(_taken + 1) * 2 > _slots.size()) {
+        grow();
+    }
+    const quint64 mixed = static_cast<quint64>(productId) * 0x9E3779B97F4A7C15ULL ^
+                          (static_cast<quint64>(localProductId) * 0xC2B2AE3D27D4EB4FULL + carried);
+    for (quint64 at = (mixed * 0x9E3779B97F4A7C15ULL) >> _shift;; at = (at + 1) & _mask) {
+        IdsSlot& slot = _slots[at];
+        if (slot.carried == 0) {
+            slot.carried = carried;
+            slot.productId = productId;
+            slot.localProductId = localProductId;
+            ++_taken;
+            return slot;
+        }
+        if (slot.carried == carried && slot.productId == productId && slot.localProductId == localProductId) {
+            return slot;
+        }
+    }
+}
+
+void LineGroups::grow() {
+    std::vector<IdsSlot> old =
+        std::exchange(_slots, std::vector<IdsSlot>(_slots.empty() ? 1024 : _slots.size() * 2));
+    _mask = _slots.size() - 1;
+    _shift = 64;
+    for (size_t size = _slots.size(); size > 1; size >>= 1) {
+        --_shift;
+    }
+    _taken = 0;
+    for (const IdsSlot& slot : old) {
+        if (slot.carried != 0) {
+            slotOf(slot.carried, slot.productId, slot.localProductId).first = slot.first;
+        }
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/values/money.h"
+#include "services/local_report_service.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class ProductPlaces;
+
+// A period's item lines added up: the lines of one product together, the others per ids and name as
+// written (the lines that carry the same "productId", the same "localProductId" and the same name).
+// totalsWith gives what LocalReportService::lineTotals describes.
+//
+// Made with a product list, each line whose ids find a product is added to that product's sums at
+// once. Made without one, every line is grouped by ids and name, so that the lines can be read while
+// the products are; the groups are joined to the product list afterwards, with the same result.
+//
+// Lines are added as a walk over the orders newest first meets them (each order's items last first):
+// a product or a group keeps the rank of the newest order holding one of its lines (the higher the
+// newer) and the first such line in that order, whose name a product's total shows.
+class LineGroups {
+public:
+    // places, when given, must outlive the groups.
+    explicit LineGroups(const ProductPlaces* places = nullptr);
+
+    // Adds a line of the order of the given rank; its name is never empty.
+    void add(const std::optional<qint64>& productId, const std::optional<qint64>& localProductId,
+             std::string_view name, qint64 quantity, Money amount, qint64 orderRank, qint64 line);
+
+    // The totals, with the lines whose ids find a product of places joined to it: one total per product
+    // (its place set), named as its newest line is (the product's own text when that line spells it);
+    // the other groups stay one total each, with their ids and name. The products' totals come first,
+    // in place order, then the others in the order the walk met them. places must be those the groups
+    // were made with, when they were made with some.
+    std::vector<LocalReportService::LineTotal> totalsWith(const ProductPlaces& places) const;
+
+private:
+    // Kept small: a month's lines make tens of thousands of groups.
+    struct Group {
+        qint64 productId = 0;
+        qint64 localProductId = 0;
+        qint64 quantity = 0;
+        Money amount;
+        qint64 newestOrder = 0;
+        qint64 line = 0;
+        quint32 nameStart = 0;
+        quint32 nameSize = 0;
+        // The next group of the same ids (another name), -1 for none.
+        qint32 next = -1;
+        // The ids the lines carry: 2 the product id, 4 the local id (as IdsSlot::carried, without 1).
+        quint8 carried = 0;
+
+        std::optional<qint64> productIdIfAny() const {
+            return (carried & 2) ? std::optional(productId) : std::nullopt;
+        }
+        std::optional<qint64> localIdIfAny() const {
+            return (carried & 4) ? std::optional(localProductId) : std::nullopt;
+        }
+    };
+    // A product's lines: their sums and the newest line's order, line and name.
+    struct PlaceSums {
+        qint64 quantity = 0;
+        Money amount;
+        qint64 newestOrder = 0;
+        qint64 line = 0;
+        quint32 nameStart = 0;
+        quint32 nameSize = 0;
+        bool met = false;
+        // The newest line spells the product's own name (nameStart and nameSize are then unset).
+        bool ownName = false;
+
+        // Whether a line of that order and place is newer than the one kept.
+        bool newerThanKept(qint64 order, qint64 lineInOrder) const {
+            return !met || order > newestOrder || (order == newestOrder && lineInOrder < line);
+        }
+    };
+    // Groups by their ids: open addressing over the ids' pair, to the first group of that pair.
+    struct IdsSlot {
+        qint64 productId = 0;
+        qint64 localProductId = 0;
+        // 0 for a free slot, else 1 with the ids the lines carry (2 the product id, 4 the local id).
+        quint8 carried = 0;
+        qint32 first = -1;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const noexcept {
+            return std::hash<std::string_view>{}(bytes);
+        }
+    };
+
+    std::string_view nameAt(quint32 start, quint32 size) const {
+        return std::string_view(_names).substr(start, size);
+    }
+    quint32 keepName(std::string_view name);
+    void addToPlace(qint32 place, std::string_view name, qint64 quantity, Money amount, qint64 orderRank,
+                    qint64 line);
+    void addToGroup(const std::optional<qint64>& productId, const std::optional<qint64>& localProductId,
+                    std::string_view name, qint64 quantity, Money amount, qint64 orderRank, qint64 line);
+    qint32 newGroup(const std::optional<qint64>& productId, const std::optional<qint64>& localProductId,
+                    std::string_view name);
+    IdsSlot& slotOf(quint8 carried, qint64 productId, qint64 localProductId);
+    void grow();
+
+    const ProductPlaces* _places = nullptr;
+    // By place, when made with places.
+    std::vector<PlaceSums> _byPlace;
+    std::vector<Group> _groups;
+    // The names kept, one after the other.
+    std::string _names;
+    std::vector<IdsSlot> _slots;
+    quint64 _mask = 0;
+    int _shift = 64;
+    qint32 _taken = 0;
+    // The groups of lines that carry no id (written by older builds), by name.
+    std::unordered_map<std::string, qint32, NameHash, std::equal_to<>> _byNameOnly;
+};
