@@ -7,6 +7,10 @@
 
 LineGroups::LineGroups(const ProductPlaces* places)
     : _places(places) {
+    // Room for a month's groups of a large shop without moving them as they come. Only the memory
+    // written is taken from the system, so a small period costs no more for it.
+    _groups.reserve(1 << 17);
+    _names.reserve(4 << 20);
     if (places) {
         _byPlace.resize(static_cast<size_t>(places->size()));
     }
@@ -57,9 +61,9 @@ void LineGroups::addToGroup(const std::optional<qint64>& productId,
             _byNameOnly.emplace(std::string(name), at);
         }
     } else {
-        const quint8 carried = static_cast<quint8>(1 | (productId ? 2 : 0) | (localProductId ? 4 : 0));
-        IdsSlot& slot = slotOf(carried, productId.value_or(0), localProductId.value_or(0));
-        at = slot.first;
+        const quint8 carried = static_cast<quint8>((productId ? 2 : 0) | (localProductId ? 4 : 0));
+        qint32& first = chainOf(carried, productId.value_or(0), localProductId.value_or(0));
+        at = first;
         while (at >= 0) {
             const Group& group = _groups[static_cast<size_t>(at)];
             if (nameAt(group.nameStart, group.nameSize) == name) {
@@ -70,8 +74,8 @@ void LineGroups::addToGroup(const std::optional<qint64>& productId,
         if (at < 0) {
             at = newGroup(productId, localProductId, name);
             made = true;
-            _groups[static_cast<size_t>(at)].next = slot.first;
-            slot.first = at;
+            _groups[static_cast<size_t>(at)].next = first;
+            first = at;
         }
     }
     Group& group = _groups[static_cast<size_t>(at)];
@@ -168,40 +172,51 @@ qint32 LineGroups::newGroup(const std::optional<qint64>& productId,
     return static_cast<qint32>(_groups.size() - 1);
 }
 
-LineGroups::IdsSlot& LineGroups::slotOf(quint8 carried, qint64 productId, qint64 localProductId) {
+qint32& LineGroups::chainOf(quint8 carried, qint64 productId, qint64 localProductId) {
     // At most half the slots taken, so that a free one always ends a walk.
     if (static_cast<size_t>(_taken + 1) * 2 > _slots.size()) {
         grow();
     }
-    const quint64 mixed = static_cast<quint64>(productId) * 0x9E3779B97F4A7C15ULL ^
-                          (static_cast<quint64>(localProductId) * 0xC2B2AE3D27D4EB4FULL + carried);
-    for (quint64 at = (mixed * 0x9E3779B97F4A7C15ULL) >> _shift;; at = (at + 1) & _mask) {
-        IdsSlot& slot = _slots[at];
-        if (slot.carried == 0) {
-            slot.carried = carried;
-            slot.productId = productId;
-            slot.localProductId = localProductId;
+    for (quint64 at = hashOf(carried, productId, localProductId) >> _shift;; at = (at + 1) & _mask) {
+        qint32& slot = _slots[at];
+        if (slot < 0) {
+            // Taken by the group the caller makes.
             ++_taken;
             return slot;
         }
-        if (slot.carried == carried && slot.productId == productId && slot.localProductId == localProductId) {
+        const Group& group = _groups[static_cast<size_t>(slot)];
+        if (group.carried == carried && group.productId == productId &&
+            group.localProductId == localProductId) {
             return slot;
         }
     }
 }
 
+quint64 LineGroups::hashOf(quint8 carried, qint64 productId, qint64 localProductId) {
+    const quint64 mixed = static_cast<quint64>(productId) * 0x9E3779B97F4A7C15ULL ^
+                          (static_cast<quint64>(localProductId) * 0xC2B2AE3D27D4EB4FULL + carried);
+    return mixed * 0x9E3779B97F4A7C15ULL;
+}
+
 void LineGroups::grow() {
-    std::vector<IdsSlot> old =
-        std::exchange(_slots, std::vector<IdsSlot>(_slots.empty() ? 1024 : _slots.size() * 2));
+    std::vector<qint32> old =
+        std::exchange(_slots, std::vector<qint32>(_slots.empty() ? 4096 : _slots.size() * 2, -1));
     _mask = _slots.size() - 1;
     _shift = 64;
     for (size_t size = _slots.size(); size > 1; size >>= 1) {
         --_shift;
     }
-    _taken = 0;
-    for (const IdsSlot& slot : old) {
-        if (slot.carried != 0) {
-            slotOf(slot.carried, slot.productId, slot.localProductId).first = slot.first;
+    for (const qint32 first : old) {
+        if (first < 0) {
+            continue;
+        }
+        const Group& group = _groups[static_cast<size_t>(first)];
+        for (quint64 at = hashOf(group.carried, group.productId, group.localProductId) >> _shift;;
+             at = (at + 1) & _mask) {
+            if (_slots[at] < 0) {
+                _slots[at] = first;
+                break;
+            }
         }
     }
 }

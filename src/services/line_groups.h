@@ -52,7 +52,7 @@ private:
         quint32 nameSize = 0;
         // The next group of the same ids (another name), -1 for none.
         qint32 next = -1;
-        // The ids the lines carry: 2 the product id, 4 the local id (as IdsSlot::carried, without 1).
+        // The ids the lines carry: 2 the product id, 4 the local id.
         quint8 carried = 0;
 
         std::optional<qint64> productIdIfAny() const {
@@ -79,14 +79,6 @@ private:
             return !met || order > newestOrder || (order == newestOrder && lineInOrder < line);
         }
     };
-    // Groups by their ids: open addressing over the ids' pair, to the first group of that pair.
-    struct IdsSlot {
-        qint64 productId = 0;
-        qint64 localProductId = 0;
-        // 0 for a free slot, else 1 with the ids the lines carry (2 the product id, 4 the local id).
-        quint8 carried = 0;
-        qint32 first = -1;
-    };
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view bytes) const noexcept {
@@ -104,7 +96,10 @@ private:
                     std::string_view name, qint64 quantity, Money amount, qint64 orderRank, qint64 line);
     qint32 newGroup(const std::optional<qint64>& productId, const std::optional<qint64>& localProductId,
                     std::string_view name);
-    IdsSlot& slotOf(quint8 carried, qint64 productId, qint64 localProductId);
+    // The first group of the lines that carry these ids (carried as in Group), -1 when none is made
+    // yet: the caller then makes one and puts it there.
+    qint32& chainOf(quint8 carried, qint64 productId, qint64 localProductId);
+    static quint64 hashOf(quint8 carried, qint64 productId, qint64 localProductId);
     void grow();
 
     const ProductPlaces* _places = nullptr;
@@ -113,7 +108,9 @@ private:
     std::vector<Group> _groups;
     // The names kept, one after the other.
     std::string _names;
-    std::vector<IdsSlot> _slots;
+    // The groups by their ids: open addressing over the ids, to the first group of those ids (-1 for a
+    // free slot), so that a slot takes four bytes.
+    std::vector<qint32> _slots;
     quint64 _mask = 0;
     int _shift = 64;
     qint32 _taken = 0;

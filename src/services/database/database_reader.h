@@ -29,8 +29,9 @@ class StatementCache;
 // (DatabaseService::db()), its statements or any QObject, and what it hands back must be values that
 // the interface thread alone uses from then on.
 //
-// DatabaseService owns the one reader and closes it before its own connection: at the end of the
-// program, when another file is chosen and when a test's database goes away. Closing stops a running
+// DatabaseService owns the reader, and a second one for a read made beside the first's (read and
+// readBeside), and closes them before its own connection: at the end of the program, when another
+// file is chosen and when a test's database goes away. Closing stops a running
 // read at its next step (it fails), fails the reads still waiting, closes the connection on the
 // reader's thread and ends that thread. The next read opens the file chosen then.
 //
