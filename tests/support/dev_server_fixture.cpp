@@ -4,10 +4,32 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <dlfcn.h>
 #include <stdexcept>
 
+namespace {
+
+// The TLS library that Qt's network code loads keeps state for each thread that used it, and frees it
+// as the thread ends, after QThread::wait() has returned. At the end of a test program that can come
+// after the library's own clean-up at exit, and the ending thread then crashes in it (under the
+// sanitizers the process hangs instead). Let go on the thread itself while the library is whole.
+void releaseTlsStateOfThisThread() {
+    void* library = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) {
+        return;
+    }
+    using Stop = void (*)();
+    if (const auto stop = reinterpret_cast<Stop>(dlsym(library, "OPENSSL_thread_stop"))) {
+        stop();
+    }
+    dlclose(library);
+}
+
+} // namespace
+
 DevServerFixture::DevServerFixture()
-    : _previousServerUrl(AppConfig::instance().serverUrl()), _thread(new QThread) {
+    : _previousServerUrl(AppConfig::instance().serverUrl())
+    , _thread(new QThread) {
     _thread->setObjectName(QStringLiteral("dev_account_server"));
     _context = new QObject;
     _context->moveToThread(_thread);
@@ -24,7 +46,10 @@ DevServerFixture::DevServerFixture()
 
 DevServerFixture::~DevServerFixture() {
     _server->stop();
-    inServerThread([this] { delete _server; });
+    inServerThread([this] {
+        delete _server;
+        releaseTlsStateOfThisThread();
+    });
     _thread->quit();
     _thread->wait();
     delete _context;
@@ -37,7 +62,8 @@ QString DevServerFixture::origin() const {
 }
 
 void DevServerFixture::inServerThread(const std::function<void()>& work) {
-    QMetaObject::invokeMethod(_context, [&work] { work(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _context, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
 void DevServerFixture::inServer(const std::function<void(DevAccountServer&)>& work) {
@@ -51,7 +77,8 @@ QJsonArray DevServerFixture::inServerRows(qint64 ownerId, const QString& collect
 }
 
 DevServerFixture::SignedIn DevServerFixture::createAccount(const QString& email, const QString& password,
-                                                           const QString& role, std::optional<qint64> parentId) {
+                                                           const QString& role,
+                                                           std::optional<qint64> parentId) {
     SignedIn result;
     inServer([&](DevAccountServer& server) {
         DevStore::NewAccount account;
