@@ -30,18 +30,18 @@ void LineGroups::add(const std::optional<qint64>& productId, const std::optional
 
 void LineGroups::addToPlace(qint32 place, std::string_view name, qint64 quantity, Money amount,
                             qint64 orderRank, qint64 line) {
-    PlaceSums& sums = _byPlace[static_cast<size_t>(place)];
-    sums.quantity += quantity;
-    sums.amount += amount;
-    if (sums.newerThanKept(orderRank, line)) {
-        sums.met = true;
-        sums.newestOrder = orderRank;
-        sums.line = line;
+    PlaceSums& product = _byPlace[static_cast<size_t>(place)];
+    product.sums.quantity += quantity;
+    product.sums.amount += amount;
+    if (product.newerThanKept(orderRank, line)) {
+        product.met = true;
+        product.sums.newestOrder = orderRank;
+        product.sums.line = line;
         // A line under the product's own name keeps no text of its own.
-        sums.ownName = _places->isOwnName(place, name);
-        if (!sums.ownName) {
-            sums.nameStart = keepName(name);
-            sums.nameSize = static_cast<quint32>(name.size());
+        product.ownName = _places->isOwnName(place, name);
+        if (!product.ownName) {
+            product.sums.nameStart = keepName(name);
+            product.sums.nameSize = static_cast<quint32>(name.size());
         }
     }
 }
@@ -66,7 +66,7 @@ void LineGroups::addToGroup(const std::optional<qint64>& productId,
         at = first;
         while (at >= 0) {
             const Group& group = _groups[static_cast<size_t>(at)];
-            if (nameAt(group.nameStart, group.nameSize) == name) {
+            if (nameAt(group.sums.nameStart, group.sums.nameSize) == name) {
                 break;
             }
             at = group.next;
@@ -78,16 +78,16 @@ void LineGroups::addToGroup(const std::optional<qint64>& productId,
             first = at;
         }
     }
-    Group& group = _groups[static_cast<size_t>(at)];
-    group.quantity += quantity;
-    group.amount += amount;
+    Sums& sums = _groups[static_cast<size_t>(at)].sums;
+    sums.quantity += quantity;
+    sums.amount += amount;
     if (made) {
         // Met for the first time: this order is the newest holding such a line.
-        group.newestOrder = orderRank;
-        group.line = line;
-    } else if (group.newestOrder == orderRank && line < group.line) {
+        sums.newestOrder = orderRank;
+        sums.line = line;
+    } else if (sums.newestOrder == orderRank && line < sums.line) {
         // An earlier line of the same order (an order's lines come last first).
-        group.line = line;
+        sums.line = line;
     }
 }
 
@@ -106,52 +106,49 @@ std::vector<LocalReportService::LineTotal> LineGroups::totalsWith(const ProductP
             others.push_back(at);
             continue;
         }
-        PlaceSums& sums = joined[static_cast<size_t>(place)];
-        sums.quantity += group.quantity;
-        sums.amount += group.amount;
-        if (sums.newerThanKept(group.newestOrder, group.line)) {
-            sums.met = true;
-            sums.newestOrder = group.newestOrder;
-            sums.line = group.line;
-            sums.ownName = false;
-            sums.nameStart = group.nameStart;
-            sums.nameSize = group.nameSize;
+        PlaceSums& product = joined[static_cast<size_t>(place)];
+        const qint64 quantity = product.sums.quantity + group.sums.quantity;
+        const Money amount = product.sums.amount + group.sums.amount;
+        if (product.newerThanKept(group.sums.newestOrder, group.sums.line)) {
+            product.met = true;
+            product.sums = group.sums;
         }
+        product.sums.quantity = quantity;
+        product.sums.amount = amount;
     }
     const std::vector<PlaceSums>& byPlace = _places ? _byPlace : joined;
     std::vector<LocalReportService::LineTotal> totals;
     totals.reserve(others.size() + byPlace.size() / 2);
     for (qint32 place = 0; place < places.size(); ++place) {
-        const PlaceSums& sums = byPlace[static_cast<size_t>(place)];
-        if (!sums.met) {
-            continue;
+        const PlaceSums& product = byPlace[static_cast<size_t>(place)];
+        if (product.met) {
+            const std::string_view name = nameAt(product.sums.nameStart, product.sums.nameSize);
+            totals.push_back(totalOf(
+                product.sums, product.ownName || places.isOwnName(place, name)
+                                  ? places.nameAt(place)
+                                  : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
+            totals.back().place = place;
         }
-        LocalReportService::LineTotal total;
-        const std::string_view name = nameAt(sums.nameStart, sums.nameSize);
-        total.name = sums.ownName || places.isOwnName(place, name)
-                         ? places.nameAt(place)
-                         : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-        total.place = place;
-        total.quantity = sums.quantity;
-        total.amount = sums.amount;
-        total.newestOrder = sums.newestOrder;
-        total.line = sums.line;
-        totals.push_back(std::move(total));
     }
     for (const qint32 at : others) {
         const Group& group = _groups[static_cast<size_t>(at)];
-        const std::string_view name = nameAt(group.nameStart, group.nameSize);
-        LocalReportService::LineTotal total;
-        total.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-        total.productId = group.productIdIfAny();
-        total.localProductId = group.localIdIfAny();
-        total.quantity = group.quantity;
-        total.amount = group.amount;
-        total.newestOrder = group.newestOrder;
-        total.line = group.line;
-        totals.push_back(std::move(total));
+        const std::string_view name = nameAt(group.sums.nameStart, group.sums.nameSize);
+        totals.push_back(
+            totalOf(group.sums, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
+        totals.back().productId = group.productIdIfAny();
+        totals.back().localProductId = group.localIdIfAny();
     }
     return totals;
+}
+
+LocalReportService::LineTotal LineGroups::totalOf(const Sums& sums, QString name) {
+    LocalReportService::LineTotal total;
+    total.name = std::move(name);
+    total.quantity = sums.quantity;
+    total.amount = sums.amount;
+    total.newestOrder = sums.newestOrder;
+    total.line = sums.line;
+    return total;
 }
 
 quint32 LineGroups::keepName(std::string_view name) {
@@ -166,8 +163,8 @@ qint32 LineGroups::newGroup(const std::optional<qint64>& productId,
     group.productId = productId.value_or(0);
     group.localProductId = localProductId.value_or(0);
     group.carried = static_cast<quint8>((productId ? 2 : 0) | (localProductId ? 4 : 0));
-    group.nameStart = keepName(name);
-    group.nameSize = static_cast<quint32>(name.size());
+    group.sums.nameStart = keepName(name);
+    group.sums.nameSize = static_cast<quint32>(name.size());
     _groups.push_back(group);
     return static_cast<qint32>(_groups.size() - 1);
 }

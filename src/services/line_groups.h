@@ -40,16 +40,21 @@ public:
     std::vector<LocalReportService::LineTotal> totalsWith(const ProductPlaces& places) const;
 
 private:
-    // Kept small: a month's lines make tens of thousands of groups.
-    struct Group {
-        qint64 productId = 0;
-        qint64 localProductId = 0;
+    // Lines added up: their quantity and amount, where the newest of them stands (its order's rank
+    // and its line in that order) and the name it was written under (in _names).
+    struct Sums {
         qint64 quantity = 0;
         Money amount;
         qint64 newestOrder = 0;
         qint64 line = 0;
         quint32 nameStart = 0;
         quint32 nameSize = 0;
+    };
+    // Kept small: a month's lines make tens of thousands of groups.
+    struct Group {
+        qint64 productId = 0;
+        qint64 localProductId = 0;
+        Sums sums;
         // The next group of the same ids (another name), -1 for none.
         qint32 next = -1;
         // The ids the lines carry: 2 the product id, 4 the local id.
@@ -62,21 +67,16 @@ private:
             return (carried & 4) ? std::optional(localProductId) : std::nullopt;
         }
     };
-    // A product's lines: their sums and the newest line's order, line and name.
+    // A product's lines.
     struct PlaceSums {
-        qint64 quantity = 0;
-        Money amount;
-        qint64 newestOrder = 0;
-        qint64 line = 0;
-        quint32 nameStart = 0;
-        quint32 nameSize = 0;
+        Sums sums;
         bool met = false;
-        // The newest line spells the product's own name (nameStart and nameSize are then unset).
+        // The newest line spells the product's own name (the sums keep no name then).
         bool ownName = false;
 
         // Whether a line of that order and place is newer than the one kept.
         bool newerThanKept(qint64 order, qint64 lineInOrder) const {
-            return !met || order > newestOrder || (order == newestOrder && lineInOrder < line);
+            return !met || order > sums.newestOrder || (order == sums.newestOrder && lineInOrder < sums.line);
         }
     };
     struct NameHash {
@@ -90,6 +90,7 @@ private:
         return std::string_view(_names).substr(start, size);
     }
     quint32 keepName(std::string_view name);
+    static LocalReportService::LineTotal totalOf(const Sums& sums, QString name);
     void addToPlace(qint32 place, std::string_view name, qint64 quantity, Money amount, qint64 orderRank,
                     qint64 line);
     void addToGroup(const std::optional<qint64>& productId, const std::optional<qint64>& localProductId,
