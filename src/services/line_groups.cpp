@@ -3,6 +3,7 @@
 #include "services/product_places.h"
 
 #include <QString>
+#include <algorithm>
 #include <utility>
 
 LineGroups::LineGroups(const ProductPlaces* places)
@@ -118,7 +119,10 @@ std::vector<LocalReportService::LineTotal> LineGroups::totalsWith(const ProductP
     }
     const std::vector<PlaceSums>& byPlace = _places ? _byPlace : joined;
     std::vector<LocalReportService::LineTotal> totals;
-    totals.reserve(others.size() + byPlace.size() / 2);
+    // Made once at its size: a month's totals take megabytes.
+    totals.reserve(others.size() +
+                   static_cast<size_t>(std::count_if(byPlace.begin(), byPlace.end(),
+                                                     [](const PlaceSums& product) { return product.met; })));
     for (qint32 place = 0; place < places.size(); ++place) {
         const PlaceSums& product = byPlace[static_cast<size_t>(place)];
         if (product.met) {
