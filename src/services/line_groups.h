@@ -2,12 +2,11 @@
 
 #include "core/values/money.h"
 #include "services/local_report_service.h"
+#include "services/report_bytes_map.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class ProductPlaces;
@@ -79,13 +78,6 @@ private:
             return !met || order > sums.newestOrder || (order == sums.newestOrder && lineInOrder < sums.line);
         }
     };
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view bytes) const noexcept {
-            return std::hash<std::string_view>{}(bytes);
-        }
-    };
-
     std::string_view nameAt(quint32 start, quint32 size) const {
         return std::string_view(_names).substr(start, size);
     }
@@ -116,5 +108,5 @@ private:
     int _shift = 64;
     qint32 _taken = 0;
     // The groups of lines that carry no id (written by older builds), by name.
-    std::unordered_map<std::string, qint32, NameHash, std::equal_to<>> _byNameOnly;
+    ReportBytesMap<qint32> _byNameOnly;
 };

@@ -13,6 +13,7 @@
 #include "services/database/table_slices.h"
 #include "services/line_groups.h"
 #include "services/product_places.h"
+#include "services/report_bytes_map.h"
 #include "services/store_errors.h"
 
 #include <QSet>
@@ -34,14 +35,6 @@ namespace {
 constexpr int reportOrdersPerSlice = 2000;
 constexpr int reportLinesPerSlice = 4000;
 constexpr int reportRowsPerTableSlice = 1000;
-
-struct ReportBytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view bytes) const noexcept { return std::hash<std::string_view>{}(bytes); }
-};
-// Maps keyed by a text's UTF-8 bytes, looked up without making a string per row.
-template <typename Value>
-using ReportBytesMap = std::unordered_map<std::string, Value, ReportBytesHash, std::equal_to<>>;
 
 std::string_view textOfColumn(const PreparedStatement& statement, int column) {
     const char* bytes = statement.textBytes(column);
