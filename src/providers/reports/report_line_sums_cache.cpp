@@ -18,10 +18,19 @@ void ReportLineSumsCache::readAhead(const ReportSources& sources) {
         return;
     }
     try {
+        cache->dropReading();
         cache->_reading = startReading(sources);
     } catch (const std::exception& error) {
         // The report reads its lines itself when it is made, and says then what went wrong.
         qWarning().noquote() << "ReportsProvider could not read ahead: " + AppError::messageOf(error);
+    }
+}
+
+void ReportLineSumsCache::dropReading() {
+    if (_reading) {
+        // A year's groups of lines without ids are many small blocks: freed off the interface thread.
+        DatabaseReader::disposeOf(std::move(_reading->lines));
+        _reading.reset();
     }
 }
 
@@ -46,7 +55,7 @@ QCoro::Task<std::shared_ptr<const ReportLineSums>> ReportLineSumsCache::of(Repor
     std::shared_ptr<const ReportLineSums> sums;
     if (cache && cache->_reading && cache->_reading->key == key) {
         // Read ahead beside the products: joined to them now.
-        const Reading reading = *cache->_reading;
+        Reading reading = *cache->_reading;
         const DatabaseReader::Outcome outcome = co_await reading.running;
         if (cache->_reading && cache->_reading->lines == reading.lines) {
             // Taken once: a failed read is made again by the next report that needs it.
@@ -63,10 +72,11 @@ QCoro::Task<std::shared_ptr<const ReportLineSums>> ReportLineSumsCache::of(Repor
             return std::shared_ptr<const ReportLineSums>(std::move(sums));
         };
         sums = co_await onReportWorker(std::move(join));
+        DatabaseReader::disposeOf(std::move(reading.lines));
     } else {
         if (cache) {
             // Read ahead for another state or period: no longer wanted.
-            cache->_reading.reset();
+            cache->dropReading();
         }
         std::function<std::shared_ptr<const ReportLineSums>(SQLite::Database&)> read =
             [period = sources.period, base = sources.base, stop = sources.stop](SQLite::Database& db) {

@@ -45,6 +45,8 @@ private:
         std::shared_ptr<std::optional<PeriodLines>> lines;
     };
     static Reading startReading(const ReportSources& sources);
+    // Forgets the read ahead; its lines are freed on the reader's thread.
+    void dropReading();
 
     std::optional<ReportTableKey> _key;
     std::shared_ptr<const ReportLineSums> _sums;
