@@ -29,6 +29,72 @@ void LineGroups::add(const std::optional<qint64>& productId, const std::optional
     addToGroup(productId, localProductId, name, quantity, amount, orderRank, line);
 }
 
+void LineGroups::addAll(const std::vector<Line>& lines, std::string_view names) {
+    if (!_places) {
+        prefetchGroupsOf(lines);
+        for (const Line& line : lines) {
+            addToGroup(line.productId, line.localProductId, names.substr(line.nameStart, line.nameSize),
+                       line.quantity, line.amount, line.orderRank, line.line);
+        }
+        return;
+    }
+    // Where each product's place is kept, then its sums.
+    for (const Line& line : lines) {
+        _places->prefetch(line.productId, line.localProductId);
+    }
+    _batchPlaces.resize(lines.size());
+    for (size_t at = 0; at < lines.size(); ++at) {
+        const qint32 place = _places->placeOf(lines[at].productId, lines[at].localProductId);
+        _batchPlaces[at] = place;
+        if (place >= 0) {
+            __builtin_prefetch(&_byPlace[static_cast<size_t>(place)]);
+        }
+    }
+    for (size_t at = 0; at < lines.size(); ++at) {
+        const Line& line = lines[at];
+        const std::string_view name = names.substr(line.nameStart, line.nameSize);
+        if (_batchPlaces[at] >= 0) {
+            addToPlace(_batchPlaces[at], name, line.quantity, line.amount, line.orderRank, line.line);
+        } else {
+            addToGroup(line.productId, line.localProductId, name, line.quantity, line.amount, line.orderRank,
+                       line.line);
+        }
+    }
+}
+
+void LineGroups::prefetchGroupsOf(const std::vector<Line>& lines) {
+    // The slot of each line's ids, then the group it leads to, then that group's name: each step
+    // started for the whole batch before the next reads what the last fetched. Only a hint: the
+    // adds that follow look everything up again.
+    if (_slots.empty()) {
+        return;
+    }
+    for (const Line& line : lines) {
+        if (line.productId || line.localProductId) {
+            __builtin_prefetch(&_slots[firstSlotOf(carriedOf(line), line.productId.value_or(0),
+                                                   line.localProductId.value_or(0))]);
+        }
+    }
+    for (const Line& line : lines) {
+        if (line.productId || line.localProductId) {
+            const qint32 first = _slots[firstSlotOf(carriedOf(line), line.productId.value_or(0),
+                                                    line.localProductId.value_or(0))];
+            if (first >= 0) {
+                __builtin_prefetch(&_groups[static_cast<size_t>(first)]);
+            }
+        }
+    }
+    for (const Line& line : lines) {
+        if (line.productId || line.localProductId) {
+            const qint32 first = _slots[firstSlotOf(carriedOf(line), line.productId.value_or(0),
+                                                    line.localProductId.value_or(0))];
+            if (first >= 0) {
+                __builtin_prefetch(_names.data() + _groups[static_cast<size_t>(first)].sums.nameStart);
+            }
+        }
+    }
+}
+
 void LineGroups::addToPlace(qint32 place, std::string_view name, qint64 quantity, Money amount,
                             qint64 orderRank, qint64 line) {
     PlaceSums& product = _byPlace[static_cast<size_t>(place)];

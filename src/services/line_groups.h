@@ -31,6 +31,22 @@ public:
     void add(const std::optional<qint64>& productId, const std::optional<qint64>& localProductId,
              std::string_view name, qint64 quantity, Money amount, qint64 orderRank, qint64 line);
 
+    // A line as read, for addAll: its name is the nameSize bytes at nameStart of the batch's names.
+    struct Line {
+        std::optional<qint64> productId;
+        std::optional<qint64> localProductId;
+        quint32 nameStart = 0;
+        quint32 nameSize = 0;
+        qint64 quantity = 0;
+        Money amount;
+        qint64 orderRank = 0;
+        qint64 line = 0;
+    };
+    // Adds the lines in turn, each as add does. Every line looks its product or group up in tables of
+    // megabytes: the lookups of the whole batch are started before the first line is added, so that
+    // their waits for memory overlap instead of coming one after another.
+    void addAll(const std::vector<Line>& lines, std::string_view names);
+
     // The totals, with the lines whose ids find a product of places joined to it: one total per product
     // (its place set), named as its newest line is (the product's own text when that line spells it);
     // the other groups stay one total each, with their ids and name. The products' totals come first,
@@ -93,6 +109,14 @@ private:
     // yet: the caller then makes one and puts it there.
     qint32& chainOf(quint8 carried, qint64 productId, qint64 localProductId);
     static quint64 hashOf(quint8 carried, qint64 productId, qint64 localProductId);
+    // The slot a walk for these ids starts at; the slots must not be empty.
+    quint64 firstSlotOf(quint8 carried, qint64 productId, qint64 localProductId) const {
+        return hashOf(carried, productId, localProductId) >> _shift;
+    }
+    static quint8 carriedOf(const Line& line) {
+        return static_cast<quint8>((line.productId ? 2 : 0) | (line.localProductId ? 4 : 0));
+    }
+    void prefetchGroupsOf(const std::vector<Line>& lines);
     void grow();
 
     const ProductPlaces* _places = nullptr;
@@ -109,4 +133,6 @@ private:
     qint32 _taken = 0;
     // The groups of lines that carry no id (written by older builds), by name.
     ReportBytesMap<qint32> _byNameOnly;
+    // addAll's places of its lines, kept for the next batch.
+    std::vector<qint32> _batchPlaces;
 };

@@ -35,6 +35,8 @@ namespace {
 constexpr int reportOrdersPerSlice = 2000;
 constexpr int reportLinesPerSlice = 4000;
 constexpr int reportRowsPerTableSlice = 1000;
+// Lines added to their groups together, their lookups overlapped (LineGroups::addAll).
+constexpr size_t linesPerBatch = 64;
 
 std::string_view textOfColumn(const PreparedStatement& statement, int column) {
     const char* bytes = statement.textBytes(column);
@@ -361,6 +363,15 @@ LineGroups LocalReportService::lineGroups(SQLite::Database& db, const std::optio
         "FROM order_lines WHERE (createdOn, orderId, lineIndex) < (?, ?, ?) AND createdOn >= ? "
         "ORDER BY createdOn DESC, orderId DESC, lineIndex DESC LIMIT ?");
     LineGroups groups(places);
+    // Lines are added a batch at a time (their names copied out of the statement's row).
+    std::vector<LineGroups::Line> batch;
+    batch.reserve(linesPerBatch);
+    std::string batchNames;
+    const auto addBatch = [&groups, &batch, &batchNames] {
+        groups.addAll(batch, batchNames);
+        batch.clear();
+        batchNames.clear();
+    };
     // The first slice starts below (end, lowest, lowest): every line before the period's end.
     QString beforeTime = bounds.bounded() ? QString::fromStdString(bounds.to) : bounds.searchTo;
     const QString from = bounds.bounded() ? QString::fromStdString(bounds.from) : QStringLiteral("");
@@ -408,7 +419,12 @@ LineGroups LocalReportService::lineGroups(SQLite::Database& db, const std::optio
                 const std::optional<qint64> localProductId =
                     localColumn.type() == SQLITE_INTEGER ? std::optional<qint64>(localColumn.integer())
                                                          : std::nullopt;
-                groups.add(productId, localProductId, nameText, quantity, amount, orderRank, line);
+                batch.push_back({productId, localProductId, static_cast<quint32>(batchNames.size()),
+                                 static_cast<quint32>(nameText.size()), quantity, amount, orderRank, line});
+                batchNames.append(nameText);
+                if (batch.size() == linesPerBatch) {
+                    addBatch();
+                }
             }
             if (budget.spent()) {
                 cut = true;
@@ -420,6 +436,7 @@ LineGroups LocalReportService::lineGroups(SQLite::Database& db, const std::optio
         }
         beforeTime = QString::fromStdString(lastTime);
     }
+    addBatch();
     return groups;
 }
 

@@ -39,6 +39,15 @@ public:
         }
         return productId ? none : byName;
     }
+    // Asks the processor to fetch where placeOf will look for these ids, so that a batch of lookups
+    // waits for memory once rather than once each.
+    void prefetch(const std::optional<qint64>& productId, const std::optional<qint64>& localProductId) const {
+        if (productId) {
+            _byServerId.prefetch(*productId);
+        } else if (localProductId) {
+            _byLocalId.prefetch(*localProductId);
+        }
+    }
     qint32 placeOfServerId(qint64 serverId) const { return _byServerId.find(serverId); }
     qint32 placeOfLocalId(qint64 id) const { return _byLocalId.find(id); }
     // Whether the bytes spell the product's own name.
@@ -69,6 +78,17 @@ private:
                 if (slot.place == none || slot.id == id) {
                     return slot.place;
                 }
+            }
+        }
+
+        void prefetch(qint64 id) const {
+            if (!_dense.empty()) {
+                const quint64 at = static_cast<quint64>(id) - static_cast<quint64>(_first);
+                if (at < _dense.size()) {
+                    __builtin_prefetch(&_dense[at]);
+                }
+            } else if (!_slots.empty()) {
+                __builtin_prefetch(&_slots[slotOf(id)]);
             }
         }
 

@@ -60,12 +60,32 @@ void addAll(LineGroups& groups, const QList<SoldLine>& lines) {
     }
 }
 
+// The same lines through addAll, size at a time.
+void addInBatches(LineGroups& groups, const QList<SoldLine>& lines, qsizetype size) {
+    std::vector<LineGroups::Line> batch;
+    std::string names;
+    for (qsizetype at = 0; at < lines.size(); ++at) {
+        const SoldLine& sold = lines.at(at);
+        const std::string name = sold.name.toStdString();
+        batch.push_back({sold.productId, sold.localProductId, static_cast<quint32>(names.size()),
+                         static_cast<quint32>(name.size()), sold.quantity,
+                         Money::fromMinorUnits(sold.amountMinor), sold.order, sold.line});
+        names += name;
+        if (static_cast<qsizetype>(batch.size()) == size || at + 1 == lines.size()) {
+            groups.addAll(batch, names);
+            batch.clear();
+            names.clear();
+        }
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<SoldLine>)
 
 // A period's lines added up per product, whether the products are known while the lines are read or
-// the lines are grouped first and joined to the products afterwards: both give the same totals.
+// the lines are grouped first and joined to the products afterwards, and whether the lines come one
+// by one or in batches: every way gives the same totals.
 class LineGroupsTest : public QObject {
     Q_OBJECT
 
@@ -129,6 +149,13 @@ private slots:
         addAll(grouped, lines);
         QCOMPARE(totalsOf(known.totalsWith(places)), totals);
         QCOMPARE(totalsOf(grouped.totalsWith(places)), totals);
+        // Batches of two split some orders' lines between batches.
+        LineGroups knownInBatches(&places);
+        addInBatches(knownInBatches, lines, 2);
+        LineGroups groupedInBatches;
+        addInBatches(groupedInBatches, lines, 2);
+        QCOMPARE(totalsOf(knownInBatches.totalsWith(places)), totals);
+        QCOMPARE(totalsOf(groupedInBatches.totalsWith(places)), totals);
     }
 
     // Enough ids and names to grow the groups' table many times over, each product sold under two
@@ -161,6 +188,13 @@ private slots:
         // The product's newest line is its first in its one order: the older name shows.
         QCOMPARE(expected.first(), QStringLiteral("Item 0 (old) 0 - - 3 1.50 0 0"));
         QCOMPARE(totalsOf(grouped.totalsWith(places)), expected);
+        // In batches as the reports read them, the table of groups grown within a batch.
+        LineGroups knownInBatches(&places);
+        addInBatches(knownInBatches, lines, 64);
+        LineGroups groupedInBatches;
+        addInBatches(groupedInBatches, lines, 64);
+        QCOMPARE(totalsOf(knownInBatches.totalsWith(places)), expected);
+        QCOMPARE(totalsOf(groupedInBatches.totalsWith(places)), expected);
     }
 };
 
