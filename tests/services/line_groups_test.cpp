@@ -79,6 +79,23 @@ void addInBatches(LineGroups& groups, const QList<SoldLine>& lines, qsizetype si
     }
 }
 
+// The totals of the lines added every way, each with its name: one by one and in batches of the
+// given size, with the products known while the lines are added or grouped first and joined after.
+QList<std::pair<QString, QStringList>> totalsEveryWay(const ProductPlaces& places,
+                                                      const QList<SoldLine>& lines, qsizetype batch) {
+    QList<std::pair<QString, QStringList>> totals;
+    for (const bool known : {true, false}) {
+        const QString products = known ? QStringLiteral("products known") : QStringLiteral("joined after");
+        LineGroups oneByOne(known ? &places : nullptr);
+        addAll(oneByOne, lines);
+        totals.append({QStringLiteral("one by one, ") + products, totalsOf(oneByOne.totalsWith(places))});
+        LineGroups inBatches(known ? &places : nullptr);
+        addInBatches(inBatches, lines, batch);
+        totals.append({QStringLiteral("in batches, ") + products, totalsOf(inBatches.totalsWith(places))});
+    }
+    return totals;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<SoldLine>)
@@ -90,7 +107,7 @@ class LineGroupsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void bothWaysGiveTheSameTotals_data() {
+    void everyWayGivesTheSameTotals_data() {
         QTest::addColumn<QList<SoldLine>>("lines");
         QTest::addColumn<QStringList>("totals");
 
@@ -139,23 +156,16 @@ private slots:
                                {502, std::nullopt, "Milk", 3, 27150, -1, 0}}
             << QStringList{"Milk 1 - - 2 181.00 0 0"};
     }
-    void bothWaysGiveTheSameTotals() {
+    void everyWayGivesTheSameTotals() {
         QFETCH(QList<SoldLine>, lines);
         QFETCH(QStringList, totals);
-        const ProductPlaces places(shopProducts());
-        LineGroups known(&places);
-        addAll(known, lines);
-        LineGroups grouped;
-        addAll(grouped, lines);
-        QCOMPARE(totalsOf(known.totalsWith(places)), totals);
-        QCOMPARE(totalsOf(grouped.totalsWith(places)), totals);
         // Batches of two split some orders' lines between batches.
-        LineGroups knownInBatches(&places);
-        addInBatches(knownInBatches, lines, 2);
-        LineGroups groupedInBatches;
-        addInBatches(groupedInBatches, lines, 2);
-        QCOMPARE(totalsOf(knownInBatches.totalsWith(places)), totals);
-        QCOMPARE(totalsOf(groupedInBatches.totalsWith(places)), totals);
+        for (const auto& [way, got] : totalsEveryWay(ProductPlaces(shopProducts()), lines, 2)) {
+            if (got != totals) {
+                qInfo().noquote() << "Added" << way;
+            }
+            QCOMPARE(got, totals);
+        }
     }
 
     // Enough ids and names to grow the groups' table many times over, each product sold under two
@@ -179,22 +189,18 @@ private slots:
             lines.append({serverId, i + 1, name + QStringLiteral(" (old)"), 2, 50, order, 0});
             --order;
         }
-        LineGroups known(&places);
-        addAll(known, lines);
-        LineGroups grouped;
-        addAll(grouped, lines);
-        const QStringList expected = totalsOf(known.totalsWith(places));
+        // In batches as the reports read them, the table of groups grown within a batch.
+        const QList<std::pair<QString, QStringList>> totals = totalsEveryWay(places, lines, 64);
+        const QStringList& expected = totals.first().second;
         QCOMPARE(expected.size(), 6000 + 2 * 3000);
         // The product's newest line is its first in its one order: the older name shows.
         QCOMPARE(expected.first(), QStringLiteral("Item 0 (old) 0 - - 3 1.50 0 0"));
-        QCOMPARE(totalsOf(grouped.totalsWith(places)), expected);
-        // In batches as the reports read them, the table of groups grown within a batch.
-        LineGroups knownInBatches(&places);
-        addInBatches(knownInBatches, lines, 64);
-        LineGroups groupedInBatches;
-        addInBatches(groupedInBatches, lines, 64);
-        QCOMPARE(totalsOf(knownInBatches.totalsWith(places)), expected);
-        QCOMPARE(totalsOf(groupedInBatches.totalsWith(places)), expected);
+        for (const auto& [way, got] : totals) {
+            if (got != expected) {
+                qInfo().noquote() << "Added" << way;
+            }
+            QCOMPARE(got, expected);
+        }
     }
 };
 
