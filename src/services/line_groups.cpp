@@ -42,10 +42,10 @@ void LineGroups::addAll(const std::vector<Line>& lines, std::string_view names) 
     for (const Line& line : lines) {
         _places->prefetch(line.productId, line.localProductId);
     }
-    _batchPlaces.resize(lines.size());
+    _batchAt.resize(lines.size());
     for (size_t at = 0; at < lines.size(); ++at) {
         const qint32 place = _places->placeOf(lines[at].productId, lines[at].localProductId);
-        _batchPlaces[at] = place;
+        _batchAt[at] = place;
         if (place >= 0) {
             __builtin_prefetch(&_byPlace[static_cast<size_t>(place)]);
         }
@@ -53,8 +53,9 @@ void LineGroups::addAll(const std::vector<Line>& lines, std::string_view names) 
     for (size_t at = 0; at < lines.size(); ++at) {
         const Line& line = lines[at];
         const std::string_view name = names.substr(line.nameStart, line.nameSize);
-        if (_batchPlaces[at] >= 0) {
-            addToPlace(_batchPlaces[at], name, line.quantity, line.amount, line.orderRank, line.line);
+        if (_batchAt[at] >= 0) {
+            addToPlace(static_cast<qint32>(_batchAt[at]), name, line.quantity, line.amount, line.orderRank,
+                       line.line);
         } else {
             addToGroup(line.productId, line.localProductId, name, line.quantity, line.amount, line.orderRank,
                        line.line);
@@ -69,28 +70,29 @@ void LineGroups::prefetchGroupsOf(const std::vector<Line>& lines) {
     if (_slots.empty()) {
         return;
     }
-    for (const Line& line : lines) {
+    _batchAt.resize(lines.size());
+    for (size_t at = 0; at < lines.size(); ++at) {
+        const Line& line = lines[at];
+        // Lines without ids are found by their name alone.
+        _batchAt[at] = -1;
         if (line.productId || line.localProductId) {
-            __builtin_prefetch(&_slots[firstSlotOf(carriedOf(line), line.productId.value_or(0),
-                                                   line.localProductId.value_or(0))]);
+            _batchAt[at] = static_cast<qint64>(
+                firstSlotOf(carriedOf(line), line.productId.value_or(0), line.localProductId.value_or(0)));
+            __builtin_prefetch(&_slots[static_cast<size_t>(_batchAt[at])]);
         }
     }
-    for (const Line& line : lines) {
-        if (line.productId || line.localProductId) {
-            const qint32 first = _slots[firstSlotOf(carriedOf(line), line.productId.value_or(0),
-                                                    line.localProductId.value_or(0))];
-            if (first >= 0) {
-                __builtin_prefetch(&_groups[static_cast<size_t>(first)]);
+    // From here on, the group each slot leads to.
+    for (qint64& at : _batchAt) {
+        if (at >= 0) {
+            at = _slots[static_cast<size_t>(at)];
+            if (at >= 0) {
+                __builtin_prefetch(&_groups[static_cast<size_t>(at)]);
             }
         }
     }
-    for (const Line& line : lines) {
-        if (line.productId || line.localProductId) {
-            const qint32 first = _slots[firstSlotOf(carriedOf(line), line.productId.value_or(0),
-                                                    line.localProductId.value_or(0))];
-            if (first >= 0) {
-                __builtin_prefetch(_names.data() + _groups[static_cast<size_t>(first)].sums.nameStart);
-            }
+    for (const qint64 group : _batchAt) {
+        if (group >= 0) {
+            __builtin_prefetch(_names.data() + _groups[static_cast<size_t>(group)].sums.nameStart);
         }
     }
 }

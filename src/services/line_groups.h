@@ -133,6 +133,6 @@ private:
     qint32 _taken = 0;
     // The groups of lines that carry no id (written by older builds), by name.
     ReportBytesMap<qint32> _byNameOnly;
-    // addAll's places of its lines, kept for the next batch.
-    std::vector<qint32> _batchPlaces;
+    // What addAll looked up for each line of its batch (a place, a slot or a group), kept for the next.
+    std::vector<qint64> _batchAt;
 };
