@@ -17,18 +17,6 @@ LineGroups::LineGroups(const ProductPlaces* places)
     }
 }
 
-void LineGroups::add(const std::optional<qint64>& productId, const std::optional<qint64>& localProductId,
-                     std::string_view name, qint64 quantity, Money amount, qint64 orderRank, qint64 line) {
-    if (_places) {
-        const qint32 place = _places->placeOf(productId, localProductId);
-        if (place >= 0) {
-            addToPlace(place, name, quantity, amount, orderRank, line);
-            return;
-        }
-    }
-    addToGroup(productId, localProductId, name, quantity, amount, orderRank, line);
-}
-
 void LineGroups::addAll(const std::vector<Line>& lines, std::string_view names) {
     if (!_places) {
         prefetchGroupsOf(lines);

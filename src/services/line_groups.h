@@ -27,11 +27,8 @@ public:
     // places, when given, must outlive the groups.
     explicit LineGroups(const ProductPlaces* places = nullptr);
 
-    // Adds a line of the order of the given rank; its name is never empty.
-    void add(const std::optional<qint64>& productId, const std::optional<qint64>& localProductId,
-             std::string_view name, qint64 quantity, Money amount, qint64 orderRank, qint64 line);
-
-    // A line as read, for addAll: its name is the nameSize bytes at nameStart of the batch's names.
+    // A line as read, of the order of the given rank: its name, never empty, is the nameSize bytes at
+    // nameStart of its batch's names.
     struct Line {
         std::optional<qint64> productId;
         std::optional<qint64> localProductId;
@@ -42,9 +39,10 @@ public:
         qint64 orderRank = 0;
         qint64 line = 0;
     };
-    // Adds the lines in turn, each as add does. Every line looks its product or group up in tables of
-    // megabytes: the lookups of the whole batch are started before the first line is added, so that
-    // their waits for memory overlap instead of coming one after another.
+    // Adds the lines in turn: a line whose ids find a product of the places to that product's sums,
+    // any other to its group. Every line looks its product or group up in tables of megabytes: the
+    // lookups of the whole batch are started before the first line is added, so that their waits for
+    // memory overlap instead of coming one after another.
     void addAll(const std::vector<Line>& lines, std::string_view names);
 
     // The totals, with the lines whose ids find a product of places joined to it: one total per product

@@ -52,15 +52,7 @@ QStringList totalsOf(const std::vector<LocalReportService::LineTotal>& totals) {
     return texts;
 }
 
-void addAll(LineGroups& groups, const QList<SoldLine>& lines) {
-    for (const SoldLine& sold : lines) {
-        const std::string name = sold.name.toStdString();
-        groups.add(sold.productId, sold.localProductId, name, sold.quantity,
-                   Money::fromMinorUnits(sold.amountMinor), sold.order, sold.line);
-    }
-}
-
-// The same lines through addAll, size at a time.
+// The lines added through addAll, size at a time.
 void addInBatches(LineGroups& groups, const QList<SoldLine>& lines, qsizetype size) {
     std::vector<LineGroups::Line> batch;
     std::string names;
@@ -87,7 +79,7 @@ QList<std::pair<QString, QStringList>> totalsEveryWay(const ProductPlaces& place
     for (const bool known : {true, false}) {
         const QString products = known ? QStringLiteral("products known") : QStringLiteral("joined after");
         LineGroups oneByOne(known ? &places : nullptr);
-        addAll(oneByOne, lines);
+        addInBatches(oneByOne, lines, 1);
         totals.append({QStringLiteral("one by one, ") + products, totalsOf(oneByOne.totalsWith(places))});
         LineGroups inBatches(known ? &places : nullptr);
         addInBatches(inBatches, lines, batch);
