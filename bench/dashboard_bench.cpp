@@ -15,7 +15,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,6 +88,52 @@ std::vector<PlainProduct> plainProducts(bench::RawStatement& read) {
     std::vector<PlainProduct> rows;
     while (read.step()) {
         rows.push_back({read.text(0), read.text(3), read.real(1), read.integer(2)});
+    }
+    return rows;
+}
+
+// This month's three best sellers: units per server id and per local id, joined to the products
+// that hold those ids, then the three with the most units read.
+std::vector<PlainProduct> plainBestSellers(bench::RawStatement& lines, bench::RawStatement& serverIds,
+                                           bench::RawStatement& product, const PlainWindow& month) {
+    lines.reset();
+    lines.bind(1, month.from);
+    lines.bind(2, month.to);
+    std::unordered_map<int64_t, int64_t> byServerId;
+    std::unordered_map<int64_t, int64_t> byLocalId;
+    while (lines.step()) {
+        if (!lines.isNull(0)) {
+            byServerId[lines.integer(0)] += lines.integer(2);
+        } else if (!lines.isNull(1)) {
+            byLocalId[lines.integer(1)] += lines.integer(2);
+        }
+    }
+    std::unordered_map<int64_t, int64_t> byProduct;
+    serverIds.reset();
+    while (serverIds.step()) {
+        const auto found = byServerId.find(serverIds.integer(1));
+        if (found != byServerId.end()) {
+            byProduct[serverIds.integer(0)] += found->second;
+            byServerId.erase(found);
+        }
+    }
+    for (const auto& [id, units] : byLocalId) {
+        byProduct[id] += units;
+    }
+    std::vector<std::pair<int64_t, int64_t>> ranked(byProduct.begin(), byProduct.end());
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    std::vector<PlainProduct> rows;
+    for (const auto& [id, units] : ranked) {
+        if (rows.size() == 3 || units <= 0) {
+            break;
+        }
+        product.reset();
+        product.bind(1, id);
+        if (product.step()) {
+            rows.push_back({product.text(0), product.text(3), product.real(1), units});
+        }
     }
     return rows;
 }
@@ -178,8 +228,10 @@ void dashboardRaw(benchmark::State& state) {
     bench::RawStatement customers("SELECT COUNT(*) FROM customers");
     bench::RawStatement lowCount(
         "SELECT COUNT(*) FROM products WHERE quantity <= quantityAlert AND quantity > 0");
-    bench::RawStatement top(
-        "SELECT name, salePrice, quantity, category FROM products ORDER BY quantity DESC LIMIT 3");
+    bench::RawStatement bestLines("SELECT productId, localProductId, quantity FROM order_lines "
+                                  "WHERE createdOn >= ? AND createdOn < ? AND productName <> ''");
+    bench::RawStatement serverIds("SELECT id, serverId FROM products WHERE serverId IS NOT NULL ORDER BY id DESC");
+    bench::RawStatement bestProduct("SELECT name, salePrice, quantity, category FROM products WHERE id = ?");
     bench::RawStatement low("SELECT name, salePrice, quantity, category FROM products "
                             "WHERE quantity <= quantityAlert AND quantity > 0 ORDER BY id LIMIT 3");
     bench::RawStatement newestCustomers(
@@ -194,7 +246,8 @@ void dashboardRaw(benchmark::State& state) {
         monthOrders = month.count;
         const int64_t counts =
             plainCount(orders) + plainCount(products) + plainCount(customers) + plainCount(lowCount);
-        const std::vector<PlainProduct> topRows = plainProducts(top);
+        const std::vector<PlainProduct> topRows =
+            plainBestSellers(bestLines, serverIds, bestProduct, windows.month);
         const std::vector<PlainProduct> lowRows = plainProducts(low);
         newestCustomers.reset();
         std::vector<std::string> names;

@@ -68,7 +68,8 @@ QCoro::Task<void> DashboardProvider::loadDashboardData() {
             figures.totalProducts = LocalDashboardService::productCount(db);
             figures.totalCustomers = LocalDashboardService::customerCount(db);
             figures.lowStockCount = LocalDashboardService::lowStockCount(db);
-            figures.topProducts = LocalDashboardService::mostStocked(db, 3);
+            figures.topProducts =
+                LocalDashboardService::bestSellers(db, windows.monthStart, windows.nextMonthStart, 3);
             figures.lowStockProducts = LocalDashboardService::lowStock(db, 3);
             figures.recentCustomers = LocalDashboardService::newestCustomers(db, 3);
             figures.recentOrders = LocalDashboardService::newestOrders(db, 5);

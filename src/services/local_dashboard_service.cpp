@@ -9,8 +9,12 @@
 #include "services/database/statement_cache.h"
 
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -107,12 +111,63 @@ qint64 LocalDashboardService::lowStockCount(SQLite::Database& db) {
         db, QStringLiteral("SELECT COUNT(*) FROM products WHERE quantity <= quantityAlert AND quantity > 0"));
 }
 
-QList<LocalDashboardService::ProductEntry> LocalDashboardService::mostStocked(SQLite::Database& db,
-                                                                              int limit) {
-    return productEntries(db,
-                          QStringLiteral("SELECT name, salePrice, quantity, category FROM products "
-                                         "ORDER BY quantity DESC LIMIT ?"),
-                          limit);
+QList<LocalDashboardService::ProductEntry> LocalDashboardService::bestSellers(SQLite::Database& db,
+                                                                              const QDateTime& from,
+                                                                              const QDateTime& to, int limit) {
+    // The lines' times are stored in the canonical form, so the span's bounds compare as text.
+    std::unordered_map<qint64, qint64> unitsByServerId;
+    std::unordered_map<qint64, qint64> unitsByLocalId;
+    {
+        ColumnReader line(db,
+                          QStringLiteral("SELECT productId, localProductId, quantity FROM order_lines "
+                                         "WHERE createdOn >= ? AND createdOn < ? AND productName <> ''"),
+                          {IsoDateTime::format(from), IsoDateTime::format(to)});
+        while (line.next()) {
+            const qint64 quantity = line.integer(2, 0);
+            if (const std::optional<qint64> serverId = line.optionalInteger(0)) {
+                unitsByServerId[*serverId] += quantity;
+            } else if (const std::optional<qint64> localId = line.optionalInteger(1)) {
+                unitsByLocalId[*localId] += quantity;
+            }
+        }
+    }
+    // Units per product: a server id names the latest product that holds it.
+    std::unordered_map<qint64, qint64> unitsByProduct;
+    if (!unitsByServerId.empty()) {
+        ColumnReader product(
+            db, QStringLiteral("SELECT id, serverId FROM products WHERE serverId IS NOT NULL ORDER BY id DESC"));
+        while (product.next() && !unitsByServerId.empty()) {
+            const auto found = unitsByServerId.find(product.integer(1, 0));
+            if (found != unitsByServerId.end()) {
+                unitsByProduct[product.integer(0, 0)] += found->second;
+                unitsByServerId.erase(found);
+            }
+        }
+    }
+    for (const auto& [localId, units] : unitsByLocalId) {
+        unitsByProduct[localId] += units;
+    }
+    // The most units first; of equal ones the older product.
+    std::vector<std::pair<qint64, qint64>> ranked(unitsByProduct.begin(), unitsByProduct.end());
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    QList<ProductEntry> entries;
+    for (const auto& [productId, units] : ranked) {
+        if (entries.size() >= limit || units <= 0) {
+            break;
+        }
+        // A local id of a product deleted since finds nothing and is passed over.
+        ColumnReader product(db,
+                             QStringLiteral("SELECT name, salePrice, quantity, category FROM products WHERE id = ?"),
+                             {productId});
+        if (product.next()) {
+            ProductEntry entry = productEntryOf(product);
+            entry.quantity = units;
+            entries.append(entry);
+        }
+    }
+    return entries;
 }
 
 QList<LocalDashboardService::ProductEntry> LocalDashboardService::lowStock(SQLite::Database& db, int limit) {

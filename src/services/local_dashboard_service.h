@@ -39,8 +39,12 @@ public:
         qint64 quantity = 0;
         QString category;
     };
-    // The products with the most units in stock, most first.
-    static QList<ProductEntry> mostStocked(SQLite::Database& db, int limit);
+    // The products of the catalogue that sold the most units in the orders stored from `from`
+    // (included) up to `to` (left out), most first; an entry's quantity is the units sold. A line
+    // finds its product by the server id it carries, else by the local id of a product sold before it
+    // had one; lines of products deleted since, and lines without a product's id, are left out.
+    static QList<ProductEntry> bestSellers(SQLite::Database& db, const QDateTime& from, const QDateTime& to,
+                                           int limit);
     // The first low-stock products in the table's order.
     static QList<ProductEntry> lowStock(SQLite::Database& db, int limit);
 

@@ -167,11 +167,8 @@ private slots:
             low << entry.name;
         }
         QCOMPARE(low, (QStringList{"At alert", "Last one"}));
-        QStringList top;
-        for (const auto& entry : dashboard.topProducts()) {
-            top << QStringLiteral("%1:%2").arg(entry.name).arg(entry.quantity);
-        }
-        QCOMPARE(top, (QStringList{"Plenty:90", "Some:40", "Few:20"}));
+        // Nothing was sold this month, whatever the stock.
+        QVERIFY(dashboard.topProducts().isEmpty());
         QStringList customers;
         for (const auto& entry : dashboard.recentCustomers()) {
             customers << entry.name + QLatin1Char('|') + entry.email;
@@ -183,6 +180,55 @@ private slots:
             orders << order.orderNumber;
         }
         QCOMPARE(orders, (QStringList{"ORD-6", "ORD-5", "ORD-4", "ORD-3", "ORD-2"}));
+    }
+
+    // This month's best sellers by units sold: a line finds its product by its server id, else by the
+    // local id of a product sold before it had one, and a product's units add up across both.
+    void bestSellers() {
+        const qint64 tea = storeReportProduct(QStringLiteral("Tea"), QStringLiteral("T"), QStringLiteral("Drinks"),
+                                              QString(), 1, 5, 2, 501);
+        storeReportProduct(QStringLiteral("Rice"), QStringLiteral("R"), QStringLiteral("Grains"),
+                                               QString(), 1, 80, 2, 502);
+        const qint64 soap = storeReportProduct(QStringLiteral("Soap"), QStringLiteral("S"), QStringLiteral("Home"),
+                                               QString(), 1, 30);
+        storeReportProduct(QStringLiteral("Salt"), QStringLiteral("A"), QStringLiteral("Grains"),
+                                               QString(), 1, 10, 2, 504);
+        storeReportProduct(QStringLiteral("Plenty"), QStringLiteral("P"), QStringLiteral("Misc"), QString(), 1, 900);
+        const qint64 gone = storeReportProduct(QStringLiteral("Gone"), QStringLiteral("G"), QStringLiteral("Misc"),
+                                               QString(), 1, 5);
+        const auto line = [](const QString& name, qint64 quantity, const QJsonValue& serverId,
+                             const QJsonValue& localId) {
+            return ReportItem{name, quantity, 10.0 * static_cast<double>(quantity), serverId, localId};
+        };
+        const QJsonValue none(QJsonValue::Undefined);
+        // Tea: 4 before it had a server id, 3 after: 7 in all.
+        storeReportOrder(ReportOrder{QStringLiteral("ORD-1"), QStringLiteral("2026-03-02T09:00:00.000"),
+                                     {line(QStringLiteral("Tea"), 4, none, tea), line(QStringLiteral("Rice"), 2, 502, none)},
+                                     60});
+        storeReportOrder(ReportOrder{QStringLiteral("ORD-2"), QStringLiteral("2026-03-10T09:00:00.000"),
+                                     {line(QStringLiteral("Tea"), 3, 501, none), line(QStringLiteral("Soap"), 5, none, soap),
+                                      line(QStringLiteral("Salt"), 1, 504, none)},
+                                     90});
+        // Last month's and next month's lines, a line of a product deleted since, a server id no
+        // product holds and a line without any id are left out.
+        storeReportOrder(ReportOrder{QStringLiteral("ORD-3"), QStringLiteral("2026-02-28T23:59:59.999"),
+                                     {line(QStringLiteral("Rice"), 50, 502, none)},
+                                     500});
+        storeReportOrder(ReportOrder{QStringLiteral("ORD-4"), QStringLiteral("2026-04-01T00:00:00.000"),
+                                     {line(QStringLiteral("Salt"), 50, 504, none)},
+                                     500});
+        storeReportOrder(ReportOrder{QStringLiteral("ORD-5"), QStringLiteral("2026-03-11T09:00:00.000"),
+                                     {line(QStringLiteral("Gone"), 20, none, gone), line(QStringLiteral("Lost"), 20, 999, none),
+                                      line(QStringLiteral("Plenty"), 20, none, none)},
+                                     600});
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM products WHERE id = ?"), {gone});
+        DashboardProvider dashboard;
+        loadAt(dashboard, homeMoment(QStringLiteral("2026-03-15T12:00:00.000")));
+        QStringList top;
+        for (const auto& entry : dashboard.topProducts()) {
+            top << QStringLiteral("%1:%2:%3").arg(entry.name).arg(entry.quantity).arg(entry.category);
+        }
+        QCOMPARE(top, (QStringList{"Tea:7:Drinks", "Soap:5:Home", "Rice:2:Grains"}));
     }
 
     void emptyShop() {

@@ -377,7 +377,7 @@ void DashboardScreen::showFigures() {
         return;
     }
     const DashboardProvider& figures = *_dashboard;
-    _welcomeLine->setText(QStringLiteral("You have %1+ orders today").arg(figures.totalOrders()));
+    _welcomeLine->setText(QStringLiteral("You have %1+ orders today").arg(figures.todayOrders()));
     _dateChip->setText(dateChipText(QDate::currentDate()));
     const qint64 low = figures.lowStockCount();
     _lowStockBanner->setVisible(low > 0);

@@ -123,15 +123,21 @@ private slots:
     void oneLowStockProduct() {
         storeReportProduct(QStringLiteral("Milk"), QStringLiteral("M"), QStringLiteral("Dairy"), QString(), 1,
                            2, 5);
-        storeReportProduct(QStringLiteral("Rice"), QStringLiteral("R"), QStringLiteral("Grains"), QString(),
-                           1, 50, 5);
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const qint64 rice = storeReportProduct(QStringLiteral("Rice"), QStringLiteral("R"),
+                                               QStringLiteral("Grains"), QString(), 1, 50, 5);
+        const QDate day = QDate::currentDate();
         ReportOrder walkIn{QStringLiteral("ORD-9"),
-                           today + QStringLiteral("T00:00:00.000"),
-                           {ReportItem{QStringLiteral("Rice"), 1, 120}},
+                           day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"),
+                           {ReportItem{QStringLiteral("Rice"), 3, 120, QJsonValue(QJsonValue::Undefined), rice}},
                            120};
         walkIn.status = QStringLiteral("pending");
         storeReportOrder(walkIn);
+        // An order of an earlier month counts neither today nor among this month's sales.
+        storeReportOrder(ReportOrder{QStringLiteral("ORD-1"),
+                                     QDate(day.year(), day.month(), 1).addDays(-1).toString(Qt::ISODate) +
+                                         QStringLiteral("T12:00:00.000"),
+                                     {ReportItem{QStringLiteral("Rice"), 7, 280, QJsonValue(QJsonValue::Undefined), rice}},
+                                     280});
         DashboardProvider dashboard;
         DashboardScreen screen(frame(), &dashboard, nullptr, nullptr, nullptr);
         screen.show();
@@ -144,7 +150,10 @@ private slots:
         QCOMPARE(homeText(screen, QStringLiteral("todaySalesCardValue")), QStringLiteral("Rs 120.00"));
         const QStringList shown = homeTexts(screen, QString());
         QVERIFY(shown.contains(QStringLiteral("Rs 0.0")));
-        QVERIFY(shown.contains(QStringLiteral("50 Sold")));
+        // The best seller shows the units sold this month, not its stock.
+        QVERIFY(shown.contains(QStringLiteral("3 Sold")));
+        QVERIFY(!shown.contains(QStringLiteral("50 Sold")));
+        QCOMPARE(homeText(screen, QStringLiteral("welcomeLine")), QStringLiteral("You have 1+ orders today"));
         QVERIFY(shown.contains(QStringLiteral("2 pcs")));
         QVERIFY(!screen.findChild<QLabel*>(QStringLiteral("noTransactionsText"))->isVisible());
     }
