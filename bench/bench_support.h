@@ -485,7 +485,7 @@ using ApplicationMaker = std::function<std::unique_ptr<QCoreApplication>(int&, c
 // The main of every benchmark executable. Benchmarks that draw (fonts, PDF pages) ask for a GUI
 // application, and those that show screens give their widget application; both on the offscreen
 // platform unless another is chosen.
-inline int run(int argc, char** argv, const ApplicationMaker& makeApplication) {
+inline int runIn(int argc, char** argv, const ApplicationMaker& makeApplication) {
     // As the program does at start.
     IsoDateTime::keepLocalZoneLoaded();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -504,7 +504,7 @@ inline int run(int argc, char** argv, const ApplicationMaker& makeApplication) {
 }
 
 inline int run(int argc, char** argv, bool drawing = false) {
-    return run(argc, argv, [drawing](int& count, char** arguments) -> std::unique_ptr<QCoreApplication> {
+    return runIn(argc, argv, [drawing](int& count, char** arguments) -> std::unique_ptr<QCoreApplication> {
         if (drawing) {
             return std::make_unique<QGuiApplication>(count, arguments);
         }

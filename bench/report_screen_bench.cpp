@@ -94,7 +94,7 @@ void salesYearOnScreen(benchmark::State& state) {
 BENCHMARK(salesYearOnScreen)->Name("SalesYearOnScreen")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-    return bench::run(argc, argv, [](int& count, char** arguments) -> std::unique_ptr<QCoreApplication> {
+    return bench::runIn(argc, argv, [](int& count, char** arguments) -> std::unique_ptr<QCoreApplication> {
         return std::make_unique<QApplication>(count, arguments);
     });
 }
