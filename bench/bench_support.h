@@ -479,20 +479,19 @@ private:
     QSet<QString> _medians;
 };
 
+// The application a benchmark runs in, made from main's arguments.
+using ApplicationMaker = std::function<std::unique_ptr<QCoreApplication>(int&, char**)>;
+
 // The main of every benchmark executable. Benchmarks that draw (fonts, PDF pages) ask for a GUI
-// application, on the offscreen platform unless another is chosen.
-inline int run(int argc, char** argv, bool drawing = false) {
+// application, and those that show screens give their widget application; both on the offscreen
+// platform unless another is chosen.
+inline int runIn(int argc, char** argv, const ApplicationMaker& makeApplication) {
     // As the program does at start.
     IsoDateTime::keepLocalZoneLoaded();
-    std::unique_ptr<QCoreApplication> app;
-    if (drawing) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
     benchmark::Initialize(&argc, argv);
     shop();
@@ -502,6 +501,15 @@ inline int run(int argc, char** argv, bool drawing = false) {
     benchmark::Shutdown();
     DatabaseService::instance().closeDatabase();
     return 0;
+}
+
+inline int run(int argc, char** argv, bool drawing = false) {
+    return runIn(argc, argv, [drawing](int& count, char** arguments) -> std::unique_ptr<QCoreApplication> {
+        if (drawing) {
+            return std::make_unique<QGuiApplication>(count, arguments);
+        }
+        return std::make_unique<QCoreApplication>(count, arguments);
+    });
 }
 
 } // namespace bench

@@ -2,11 +2,11 @@
 
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_shadow.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/progress_ring.h"
 
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,11 +30,9 @@ ReportStatCard::ReportStatCard(const QString& label, const QString& icon, const 
     }
     _labelText->setObjectName(QStringLiteral("reportStatLabel"));
     _valueText->setObjectName(QStringLiteral("reportStatValue"));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(15, 23, 42, 22));
-    setGraphicsEffect(shadow);
+    // Drawn once beside the card, not as an effect on it: the spinner turns on the card while a
+    // report loads, and an effect would blur the whole card again at each of its frames.
+    CardShadow::attach(this, CardShadow::Look{18, QPoint(0, 2), QColor(15, 23, 42, 22), 14});
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(_iconLabel);

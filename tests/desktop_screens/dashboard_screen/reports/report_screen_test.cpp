@@ -1,4 +1,5 @@
 #include "core/values/date_range.h"
+#include "core/widgets/card_shadow.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/date_range_filter.h"
 #include "core/widgets/list_cell.h"
@@ -233,6 +234,21 @@ private slots:
         QCOMPARE(headerTexts(shown), headers);
         QVERIFY(areaShows(shown, ReportScreen::tableArea));
         QCOMPARE(rowTexts(shown, 0), firstRow);
+    }
+
+    // The cards' spinners turn while a report loads: no card is drawn through a graphics effect (which
+    // would blur it again at each frame); its shadow stands beside it instead.
+    void cardsCastTheirShadowBeside() {
+        ReportScreen& shown = open(reportScreenMaker(QStringLiteral("sales")));
+        for (ReportStatCard* card : shown.cards()) {
+            QVERIFY(card->graphicsEffect() == nullptr);
+            bool shadowed = false;
+            for (const CardShadow* shadow : card->parentWidget()->findChildren<CardShadow*>(Qt::FindDirectChildrenOnly)) {
+                shadowed = shadowed || (shadow->isVisible() && shadow->geometry().contains(card->geometry()) &&
+                                        shadow->geometry().center() == card->geometry().center());
+            }
+            QVERIFY2(shadowed, qPrintable(card->label()));
+        }
     }
 
     // The profit and loss report: the period's purchases under the table's heading, and a gross
