@@ -14,6 +14,7 @@
 #include "services/database/database_lifecycle_observer.h"
 #include "services/database/database_service.h"
 #include "services/database/order_lines_table.h"
+#include "services/local_user_service.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -78,5 +79,10 @@ int main(int argc, char* argv[]) {
     // The reports' order lines and the index of the orders' figures, for a file of an earlier build:
     // made off the interface thread from the start, not when the first report opens.
     DetachedTask::start(OrderLinesTable::ensure(), QStringLiteral("Reports"));
+    // Once for the database: the pulled accounts still holding the initial password that earlier
+    // builds gave them lose it (its hashes are checked off the interface thread); until then the
+    // offline sign-in refuses that password to them.
+    DetachedTask::start(LocalUserService::instance().clearFormerInitialPasswords(),
+                        QStringLiteral("Initial password clean-up"));
     return QApplication::exec();
 }

@@ -21,6 +21,11 @@ bool sameAccount(const User& user, const QVariantMap& answered) {
     if (user.serverId && id.isValid() && !id.isNull()) {
         return id.toLongLong() == *user.serverId;
     }
+    // An account without an e-mail is its username: the empty e-mail is every such account's.
+    if (user.email.isEmpty()) {
+        const QString username = user.username.value_or(QString());
+        return !username.isEmpty() && answered.value(QStringLiteral("username")).toString() == username;
+    }
     return answered.value(QStringLiteral("email")).toString().compare(user.email, Qt::CaseInsensitive) == 0;
 }
 } // namespace

@@ -215,6 +215,9 @@ QCoro::Task<bool> UserAdministrationProvider::updateSubUserWithPermissions(Permi
 QCoro::Task<bool> UserAdministrationProvider::storeNewSubUser(PermissionMatrix permissions, User user) {
     QPointer<UserAdministrationProvider> self(this);
     LocalUserService& store = LocalUserService::instance();
+    if (user.username && user.username->isEmpty()) {
+        user.username.reset();
+    }
     std::optional<QString> refusal;
     if (!hasPermission(usersModule, QStringLiteral("add"))) {
         refusal = QStringLiteral("You don't have permission to add users.");
@@ -222,9 +225,13 @@ QCoro::Task<bool> UserAdministrationProvider::storeNewSubUser(PermissionMatrix p
         refusal = QStringLiteral("A user's role must be admin or staff.");
     } else if (user.password.trimmed().size() < 6) {
         refusal = QStringLiteral("Password must be at least 6 characters");
+    } else if (LocalUserService::pendingPasswordKeyOf(user).isEmpty()) {
+        // Neither an e-mail nor a username: nothing would name the account at its sign-in.
+        refusal = QStringLiteral("An email or a username is required");
     } else {
         refusal = grantRefusal(permissions, {}, user.role == QLatin1String("admin"));
     }
+    // An empty e-mail (an account known by its username alone) is no other account's.
     if (!refusal && store.emailExists(user.email)) {
         refusal = QStringLiteral("Email already exists");
     }
@@ -242,7 +249,7 @@ QCoro::Task<bool> UserAdministrationProvider::storeNewSubUser(PermissionMatrix p
     const QString typed = user.password;
     // The typed password waits in the secure store until the server has registered the user; the
     // row holds only its hash, made once, off the interface thread.
-    co_await store.holdPendingPassword(user.email, typed);
+    co_await store.holdPendingPassword(user, typed);
     if (!self) {
         co_return false;
     }
@@ -257,7 +264,7 @@ QCoro::Task<bool> UserAdministrationProvider::storeNewSubUser(PermissionMatrix p
         failure = AppError::messageOf(error);
     }
     if (failure) {
-        co_await store.forgetPendingPassword(user.email);
+        co_await store.forgetPendingPassword(user);
         throw AppError(*failure);
     }
     co_return true;

@@ -129,6 +129,28 @@ std::optional<User> userWithEmail(const QString& email) {
     }
     return std::nullopt;
 }
+
+// The row of an account without an e-mail that the server let sign in: the one with its server id,
+// else the one with the username it signed in with. The empty e-mail is every such account's.
+std::optional<User> userWithoutEmail(const std::optional<qint64>& serverId, const QString& identifier) {
+    const QList<User> all = LocalUserService::instance().getAllUsers();
+    for (const User& user : all) {
+        if (user.email.isEmpty() && serverId && user.serverId == serverId) {
+            return user;
+        }
+    }
+    for (const User& user : all) {
+        if (user.email.isEmpty() && !identifier.isEmpty() && user.username == identifier) {
+            return user;
+        }
+    }
+    return std::nullopt;
+}
+
+// The server could not be asked (no answer, or a failure of its own), as opposed to a refusal.
+bool serverDidNotAnswer(const QVariantMap& answer) {
+    return statusOf(answer) == 0 || statusOf(answer) >= 500;
+}
 } // namespace
 
 UserProvider::UserProvider(QObject* parent)
@@ -258,6 +280,11 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
             LocalUserService::instance().markRefusedByLogin(identifier);
         }
         _errorMessage = messageOf(answer, QStringLiteral("Invalid email or password"));
+        // An account pulled here has no password on this computer until its first sign-in on the server.
+        if (serverDidNotAnswer(answer) && LocalUserService::instance().awaitsFirstServerSignIn(identifier)) {
+            _errorMessage = QString::fromUtf8(firstSignInNeedsServerMessage) + QStringLiteral(" (") +
+                            *_errorMessage + QLatin1Char(')');
+        }
         co_return false;
     }
     const QString token = answer.value(QStringLiteral("token")).toString();
@@ -296,21 +323,39 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
     LocalUserService& users = LocalUserService::instance();
     // The row of this account is found by the address the server gave as much as by what was typed,
     // so a sign-in by username updates the row in place instead of replacing it (its local id carries
-    // the permissions and the remembered session).
-    const std::optional<User> existing = userWithEmail(record.email);
-    if (existing.has_value() || users.emailExists(identifier)) {
+    // the permissions and the remembered session). An account without an e-mail is found by its
+    // server id or its username, and its row is written by its local id: never another's.
+    const bool withoutEmail = record.email.isEmpty();
+    const std::optional<User> existing =
+        withoutEmail ? userWithoutEmail(record.serverId, identifier) : userWithEmail(record.email);
+    if (withoutEmail) {
+        const QVariant username = user.value(QStringLiteral("username"));
+        record.id = existing.has_value() ? existing->id : std::nullopt;
+        record.username = username.typeId() == QMetaType::QString && !username.toString().isEmpty()
+                              ? username.toString()
+                              : identifier;
+    }
+    std::optional<qint64> writtenId = record.id;
+    if (existing.has_value() || (!withoutEmail && users.emailExists(identifier))) {
         if (existing.has_value() && existing->username.has_value()) {
             record.username = existing->username;
         }
         co_await users.updateUserById(record);
     } else {
-        co_await users.registerUser(record);
+        writtenId = co_await users.registerUser(record);
     }
     if (!self) {
         co_return false;
     }
 
-    std::optional<User> stored = co_await users.loginUser(identifier, password);
+    // An account without an e-mail is read back from the row just written (its username as the
+    // server keeps it may differ in case from the one typed).
+    std::optional<User> stored;
+    if (withoutEmail && writtenId.has_value()) {
+        stored = users.getUserById(*writtenId);
+    } else {
+        stored = co_await users.loginUser(identifier, password);
+    }
     if (!self) {
         co_return false;
     }

@@ -77,6 +77,12 @@ public:
     static constexpr const char* boundOwnerKey = LocalShopBinding::preferenceKey;
     static constexpr const char* registeredKey = "is_registered";
 
+    // The failure of a sign-in by an account pulled onto this computer (no password here yet) while
+    // the account server does not answer; the cause follows in brackets.
+    static constexpr const char* firstSignInNeedsServerMessage =
+        "This account has not signed in on this computer yet: it must sign in once while the account "
+        "server answers before it can sign in here offline.";
+
     // The refusal of every sign-in while the database holds a shop's rows that belong to no known
     // account.
     static constexpr const char* unboundDataMessage =

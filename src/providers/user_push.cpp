@@ -111,7 +111,7 @@ QCoro::Task<UserPush::SendOutcome> UserPush::registerSubUser(User row, QString t
     QPointer<SyncedListBase> self(this);
     const qint64 id = *row.id;
     std::optional<QString> held;
-    held = co_await LocalUserService::instance().heldPassword(row.email);
+    held = co_await LocalUserService::instance().heldPassword(row);
     if (!self) {
         co_return SendOutcome::holderGone;
     }

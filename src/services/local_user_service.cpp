@@ -6,6 +6,7 @@
 #include "core/security/password_hasher.h"
 #include "core/security/secure_store.h"
 #include "core/values/value_reader.h"
+#include "services/app_meta_store.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/sql_rows.h"
@@ -48,35 +49,88 @@ bool awaitsRegistration(const User& user, const QString& password) {
     return !user.serverId && !user.isOwner() && isTyped(password);
 }
 
+QVariant textOrNull(const std::optional<QString>& text) {
+    return text && !text->isEmpty() ? QVariant(*text) : QVariant();
+}
+
 // The row a pulled user takes the place of: the first with its e-mail or its username. An empty
-// e-mail (a sub-user known by its username alone) names no account.
+// e-mail (a sub-user known by its username alone) names no account; an account with neither is
+// known by its server id.
 std::optional<RowMap> pulledUserMatch(SQLite::Database& database, const User& user) {
+    const QVariant username = textOrNull(user.username);
+    if (user.email.isEmpty() && username.isNull()) {
+        if (!user.serverId) {
+            return std::nullopt;
+        }
+        return SqlRows::queryOne(
+            database,
+            QStringLiteral("SELECT id, password, status FROM users WHERE serverId = ? AND email = '' "
+                           "ORDER BY id LIMIT 1"),
+            {idValue(*user.serverId)});
+    }
     return SqlRows::queryOne(
         database,
         QStringLiteral("SELECT id, password, status FROM users WHERE (email = ? AND email <> '') "
                        "OR username = ? ORDER BY id LIMIT 1"),
-        {user.email, user.username ? QVariant(*user.username) : QVariant()});
+        {user.email, username});
 }
 
-// This computer keeps one account without an e-mail (the e-mail is the table's key): a pulled one
-// that is not the account already kept would take that row's place, and is left out instead.
-bool noRoomWithoutEmail(SQLite::Database& database, const User& user, bool matched) {
-    return user.email.isEmpty() && !matched &&
-           SqlRows::queryOne(database, QStringLiteral("SELECT 1 FROM users WHERE email = '' LIMIT 1"))
-               .has_value();
+// How an account is named in the log: never by its password.
+QString accountLabel(const User& user) {
+    if (!user.email.isEmpty()) {
+        return user.email;
+    }
+    return user.username.value_or(QStringLiteral("#") + idText(user.id));
 }
 
-QCoro::Task<void> holdPassword(QString email, QString password) {
-    co_await SecureStore::instance().write(LocalUserService::pendingPasswordKey(email), password);
+// The account (its e-mail and username) of a stored row, for its held password.
+std::optional<User> accountOfRow(qint64 id) {
+    const auto row = SqlRows::queryOne(DatabaseService::db(),
+                                       QStringLiteral("SELECT id, email, username FROM users WHERE id = ?"),
+                                       {idValue(id)});
+    if (!row) {
+        return std::nullopt;
+    }
+    User account;
+    account.id = id;
+    account.email = row->value(QStringLiteral("email")).toString();
+    const QVariant username = row->value(QStringLiteral("username"));
+    if (username.isValid() && !username.isNull()) {
+        account.username = username.toString();
+    }
+    return account;
+}
+
+QCoro::Task<void> holdPassword(User user, QString password) {
+    const QString key = LocalUserService::pendingPasswordKeyOf(user);
+    if (key.isEmpty()) {
+        throw AppError(QStringLiteral("An account needs an e-mail or a username"));
+    }
+    co_await SecureStore::instance().write(key, password);
 }
 
 // Forgetting is tidying up: the row is already written, so a failing secure store is only logged.
-QCoro::Task<void> forgetPassword(QString email) {
+QCoro::Task<void> forgetPassword(User user) {
+    const QString key = LocalUserService::pendingPasswordKeyOf(user);
+    if (key.isEmpty()) {
+        co_return;
+    }
     try {
-        co_await SecureStore::instance().remove(LocalUserService::pendingPasswordKey(email));
+        co_await SecureStore::instance().remove(key);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Could not forget the held password of " + email + ": " +
+        qWarning().noquote() << "Could not forget the held password of " + accountLabel(user) + ": " +
                                     AppError::messageOf(error);
+    }
+}
+
+// Whether the clean-up of the initial password of earlier builds has run on this database; a
+// failing read counts as not yet.
+bool formerInitialPasswordsClearedHere() {
+    try {
+        return AppMetaStore::value(QString::fromLatin1(LocalUserService::formerInitialPasswordsCleared))
+            .has_value();
+    } catch (const std::exception&) {
+        return false;
     }
 }
 } // namespace
@@ -90,13 +144,24 @@ QString LocalUserService::pendingPasswordKey(const QString& email) {
     return QStringLiteral("pending_password_") + email.toLower();
 }
 
+QString LocalUserService::pendingPasswordKeyOf(const User& user) {
+    if (!user.email.isEmpty()) {
+        return pendingPasswordKey(user.email);
+    }
+    // A prefix no e-mail key has: an account without an e-mail never takes another's password.
+    if (user.username && !user.username->isEmpty()) {
+        return QStringLiteral("pending_username_password_") + *user.username;
+    }
+    return QString();
+}
+
 void LocalUserService::init() {
     DatabaseService::instance().database();
 }
 
 QCoro::Task<qint64> LocalUserService::registerUser(User user) {
     if (awaitsRegistration(user, user.password)) {
-        co_await holdPassword(user.email, user.password);
+        co_await holdPassword(user, user.password);
     }
     const QString stored = co_await storedForm(user.password);
     RowMap row = user.toMap();
@@ -104,13 +169,17 @@ QCoro::Task<qint64> LocalUserService::registerUser(User user) {
     const qint64 id = SqlRows::insert(DatabaseService::db(), usersTable, row, SqlRows::Conflict::Replace);
     qInfo().noquote() << "User saved to SQLite: " + user.email + ", id: " + QString::number(id);
     if (user.serverId) {
-        co_await forgetPassword(user.email);
+        co_await forgetPassword(user);
     }
     co_return id;
 }
 
 bool LocalUserService::emailExists(const QString& email) {
     return StoreErrors::wrap(QStringLiteral("Email check failed: "), [&] {
+        // An account without an e-mail has the empty text: it is no e-mail any account has.
+        if (email.isEmpty()) {
+            return false;
+        }
         return SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT 1 FROM users WHERE email = ? LIMIT 1"), {email})
             .has_value();
     });
@@ -136,6 +205,11 @@ bool LocalUserService::ownerExists() {
 }
 
 QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier, QString password) {
+    // The empty text is the e-mail of every account known by its username alone: it names none.
+    if (identifier.isEmpty()) {
+        qInfo().noquote() << "User not found in SQLite";
+        co_return std::nullopt;
+    }
     const QList<RowMap> rows = SqlRows::query(
         DatabaseService::db(), QStringLiteral("SELECT * FROM users WHERE email = ? OR username = ? ORDER BY id"),
         {identifier, identifier});
@@ -160,7 +234,7 @@ QCoro::Task<std::optional<User>> LocalUserService::loginUser(QString identifier,
             // A plain password of an earlier build: keep it for a pending registration, then
             // replace it by its hash.
             if (awaitsRegistration(user, password)) {
-                co_await holdPassword(user.email, password);
+                co_await holdPassword(user, password);
             }
             user.password = co_await PasswordHasher::hashInBackground(password);
             SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
@@ -183,7 +257,58 @@ QCoro::Task<std::optional<User>> LocalUserService::offlineSignIn(QString identif
         qWarning().noquote() << "The owner's account does not sign in offline with the initial password";
         co_return std::nullopt;
     }
+    // Until the clean-up has cleared it, a pulled account may still hold the initial password of
+    // earlier builds: it is no password of the account's own.
+    if (user && !user->isOwner() && user->serverId && password == QLatin1String(formerInitialPassword) &&
+        !formerInitialPasswordsClearedHere()) {
+        qWarning().noquote() << "A pulled account does not sign in offline with the initial password of "
+                                "earlier builds";
+        co_return std::nullopt;
+    }
     co_return user;
+}
+
+bool LocalUserService::awaitsFirstServerSignIn(const QString& identifier) {
+    if (identifier.isEmpty()) {
+        return false;
+    }
+    return SqlRows::queryOne(DatabaseService::db(),
+                             QStringLiteral("SELECT 1 FROM users WHERE (email = ? OR username = ?) AND "
+                                            "password = '' AND status = 1 LIMIT 1"),
+                             {identifier, identifier})
+        .has_value();
+}
+
+QCoro::Task<int> LocalUserService::clearFormerInitialPasswords() {
+    const QString doneName = QString::fromLatin1(formerInitialPasswordsCleared);
+    if (AppMetaStore::value(doneName).has_value()) {
+        co_return 0;
+    }
+    const QString former = QString::fromLatin1(formerInitialPassword);
+    const QList<RowMap> rows = SqlRows::query(
+        DatabaseService::db(),
+        QStringLiteral("SELECT id, password FROM users WHERE role <> 'owner' AND serverId IS NOT NULL AND "
+                       "password <> '' ORDER BY id"));
+    int cleared = 0;
+    for (const RowMap& row : rows) {
+        const QString stored = row.value(QStringLiteral("password")).toString();
+        bool matches = stored == former;
+        if (PasswordHasher::isHash(stored)) {
+            matches = co_await PasswordHasher::verifyInBackground(stored, former);
+        }
+        if (!matches) {
+            continue;
+        }
+        // Only while the row still holds what was checked: a sign-in meanwhile wrote the account's own.
+        cleared += SqlRows::execute(DatabaseService::db(),
+                                    QStringLiteral("UPDATE users SET password = '' WHERE id = ? AND password = ?"),
+                                    {row.value(QStringLiteral("id")), stored});
+    }
+    AppMetaStore::setValue(doneName, IsoDateTime::format(QDateTime::currentDateTime()));
+    qInfo().noquote() << QStringLiteral("Initial password of earlier builds cleared from %1 pulled account(s); "
+                                        "they sign in on the server next")
+                             .arg(cleared);
+    co_return cleared;
 }
 
 std::optional<User> LocalUserService::getUserById(qint64 id) {
@@ -204,18 +329,28 @@ QList<User> LocalUserService::getAllUsers() {
 }
 
 QCoro::Task<void> LocalUserService::updateUserById(User user) {
+    // An account without an e-mail is found by its local id alone, and only among the accounts
+    // without one: the empty e-mail names none of them.
+    const bool byEmail = !user.email.isEmpty();
+    if (!byEmail && !user.id) {
+        qInfo().noquote() << "User without an e-mail or a local id not updated: " + accountLabel(user);
+        co_return;
+    }
     const bool holds = awaitsRegistration(user, user.password);
     if (holds) {
-        co_await holdPassword(user.email, user.password);
+        co_await holdPassword(user, user.password);
     }
     const QString stored = co_await storedForm(user.password);
     RowMap row = user.toMap();
     row.remove(QStringLiteral("id"));
     row.insert(QStringLiteral("password"), stored);
-    const int changed = SqlRows::update(DatabaseService::db(), usersTable, row, QStringLiteral("email = ?"), {user.email});
+    const int changed =
+        byEmail ? SqlRows::update(DatabaseService::db(), usersTable, row, QStringLiteral("email = ?"), {user.email})
+                : SqlRows::update(DatabaseService::db(), usersTable, row, QStringLiteral("id = ? AND email = ''"),
+                                  {idValue(*user.id)});
     qInfo().noquote() << "User updated in SQLite: " + user.email + ", id: " + idText(user.id);
     if (user.serverId || (holds && changed == 0)) {
-        co_await forgetPassword(user.email);
+        co_await forgetPassword(user);
     }
 }
 
@@ -232,7 +367,7 @@ QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
         if (user.serverId) {
             continue;
         }
-        const std::optional<QString> held = co_await heldPassword(user.email);
+        const std::optional<QString> held = co_await heldPassword(user);
         if (held) {
             user.password = *held;
         }
@@ -240,8 +375,29 @@ QCoro::Task<QList<User>> LocalUserService::getUnsyncedUsers() {
     co_return users;
 }
 
-QCoro::Task<std::optional<QString>> LocalUserService::heldPassword(QString email) {
-    return SecureStore::instance().read(pendingPasswordKey(email));
+QCoro::Task<std::optional<QString>> LocalUserService::heldPassword(User user) {
+    const QString key = pendingPasswordKeyOf(user);
+    if (key.isEmpty()) {
+        co_return std::nullopt;
+    }
+    std::optional<QString> held = co_await SecureStore::instance().read(key);
+    if (held || !user.email.isEmpty()) {
+        co_return held;
+    }
+    // Earlier builds held the password of their one account without an e-mail under the empty
+    // e-mail's key: it moves to the account's own key the first time it is asked for.
+    const QString formerKey = pendingPasswordKey(QString());
+    held = co_await SecureStore::instance().read(formerKey);
+    if (held) {
+        co_await SecureStore::instance().write(key, *held);
+        try {
+            co_await SecureStore::instance().remove(formerKey);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "Could not forget the password held under the former key: " +
+                                        AppError::messageOf(error);
+        }
+    }
+    co_return held;
 }
 
 QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
@@ -278,12 +434,6 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
                 {QStringLiteral("isSynced"), 1},
             };
             const auto existing = pulledUserMatch(database, user);
-            if (noRoomWithoutEmail(database, user, existing.has_value())) {
-                qWarning().noquote()
-                    << "Pulled user " + user.username.value_or(QString()) +
-                           " has no e-mail, and this computer keeps another account without one";
-                continue;
-            }
             const QString keptPassword =
                 existing ? existing->value(QStringLiteral("password")).toString() : QString();
             // The server's word on the account, except that a user made inactive on this computer
@@ -312,28 +462,24 @@ QCoro::Task<void> LocalUserService::insertFullUsers(QList<User> users) {
     qInfo().noquote() << "Users inserted successfully";
     for (const User& user : users) {
         if (user.serverId) {
-            co_await forgetPassword(user.email);
+            co_await forgetPassword(user);
         }
     }
 }
 
 QCoro::Task<int> LocalUserService::deleteUser(qint64 id) {
     const QString protectedEmail = AppConfig::instance().protectedAdminEmail().trimmed();
-    std::optional<QString> email;
+    std::optional<User> account;
     const int deleted = StoreErrors::wrap(QStringLiteral("Delete user failed: "), [&] {
-        const auto row =
-            SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {idValue(id)});
-        if (row) {
-            email = User::fromMap(*row).email;
-            if (!protectedEmail.isEmpty() &&
-                email->trimmed().compare(protectedEmail, Qt::CaseInsensitive) == 0) {
-                throw AppError(QStringLiteral("Cannot delete default admin account"));
-            }
+        account = accountOfRow(id);
+        if (account && !protectedEmail.isEmpty() &&
+            account->email.trimmed().compare(protectedEmail, Qt::CaseInsensitive) == 0) {
+            throw AppError(QStringLiteral("Cannot delete default admin account"));
         }
         return SqlRows::execute(DatabaseService::db(), QStringLiteral("DELETE FROM users WHERE id = ?"), {idValue(id)});
     });
-    if (email && deleted > 0) {
-        co_await forgetPassword(*email);
+    if (account && deleted > 0) {
+        co_await forgetPassword(*account);
     }
     co_return deleted;
 }
@@ -381,16 +527,15 @@ bool LocalUserService::updateSubUser(qint64 id, const QString& name, const QStri
 
 QCoro::Task<int> LocalUserService::deleteSubUser(qint64 id) {
     const QString protectedEmail = AppConfig::instance().protectedAdminEmail().trimmed();
-    std::optional<QString> email;
+    std::optional<User> account;
     const int deleted = StoreErrors::wrap(QStringLiteral("Delete user failed: "), [&] {
         SQLite::Database& database = DatabaseService::db();
-        const auto row = SqlRows::queryOne(database, QStringLiteral("SELECT email FROM users WHERE id = ?"),
-                                           {idValue(id)});
-        if (!row) {
+        account = accountOfRow(id);
+        if (!account) {
             return 0;
         }
-        email = row->value(QStringLiteral("email")).toString();
-        if (!protectedEmail.isEmpty() && email->trimmed().compare(protectedEmail, Qt::CaseInsensitive) == 0) {
+        if (!protectedEmail.isEmpty() &&
+            account->email.trimmed().compare(protectedEmail, Qt::CaseInsensitive) == 0) {
             throw AppError(QStringLiteral("Cannot delete default admin account"));
         }
         NestedTransaction transaction(database);
@@ -400,15 +545,15 @@ QCoro::Task<int> LocalUserService::deleteSubUser(qint64 id) {
         transaction.commit();
         return count;
     });
-    if (email && deleted > 0) {
-        co_await forgetPassword(*email);
+    if (account && deleted > 0) {
+        co_await forgetPassword(*account);
     }
     co_return deleted;
 }
 
 QCoro::Task<void> LocalUserService::storeRegistration(qint64 id, qint64 serverId, QString username) {
-    const auto row = SqlRows::queryOne(DatabaseService::db(),
-                                       QStringLiteral("SELECT email FROM users WHERE id = ?"), {idValue(id)});
+    // The account as it was held for: its username may change below.
+    const std::optional<User> account = accountOfRow(id);
     syncedUsers.setServerId(id, serverId);
     // The server id first and alone: a username another row holds here must not cost the row the id
     // the server gave it (it would be registered twice).
@@ -419,8 +564,8 @@ QCoro::Task<void> LocalUserService::storeRegistration(qint64 id, qint64 serverId
         qWarning().noquote() << "Username " + username + " not stored for user " + QString::number(id) +
                                     ": " + AppError::messageOf(error);
     }
-    if (row) {
-        co_await forgetPassword(row->value(QStringLiteral("email")).toString());
+    if (account) {
+        co_await forgetPassword(*account);
     }
 }
 
@@ -432,12 +577,12 @@ void LocalUserService::markUnsent(qint64 id) {
     syncedUsers.updateUnsent(id, {});
 }
 
-QCoro::Task<void> LocalUserService::holdPendingPassword(QString email, QString password) {
-    co_await holdPassword(email, password);
+QCoro::Task<void> LocalUserService::holdPendingPassword(User user, QString password) {
+    co_await holdPassword(std::move(user), std::move(password));
 }
 
-QCoro::Task<void> LocalUserService::forgetPendingPassword(QString email) {
-    co_await forgetPassword(email);
+QCoro::Task<void> LocalUserService::forgetPendingPassword(User user) {
+    co_await forgetPassword(std::move(user));
 }
 
 void LocalUserService::markRefused(qint64 id) {
@@ -447,6 +592,10 @@ void LocalUserService::markRefused(qint64 id) {
 }
 
 void LocalUserService::markRefusedByLogin(const QString& identifier) {
+    // The empty text would name every account without an e-mail.
+    if (identifier.isEmpty()) {
+        return;
+    }
     const int changed = SqlRows::execute(
         DatabaseService::db(), QStringLiteral("UPDATE users SET status = 0 WHERE email = ? OR username = ?"),
         {identifier, identifier});
@@ -461,7 +610,7 @@ QCoro::Task<void> LocalUserService::updatePasswordLocal(QString password, qint64
     if (row) {
         const User user = User::fromMap(*row);
         if (awaitsRegistration(user, password)) {
-            co_await holdPassword(user.email, password);
+            co_await holdPassword(user, password);
         }
     }
     const QString stored = co_await storedForm(password);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/shell/app_config.h"
 #include "models/user.h"
 #include "models/user_permission.h"
 
@@ -13,9 +14,13 @@
 // (it matches no password), any other is hashed first.
 //
 // A sub-user created while the account server was unreachable still needs its typed password for
-// its later registration there; that password is held in the secure store under
-// "pending_password_" + its e-mail in lower case until a write gives the row a server id, or the
-// row is deleted. (The owner registers on the server before its row exists: nothing is held.) The operations
+// its later registration there; that password is held in the secure store under its account's key
+// (pendingPasswordKeyOf: its e-mail, or for an account without one its username) until a write gives
+// the row a server id, or the row is deleted.
+//
+// An account may have no e-mail (a sub-user known by its username alone): the empty e-mail names no
+// account, so any number of such accounts live side by side, and nothing that finds an account by
+// its e-mail takes one of them for another. (The owner registers on the server before its row exists: nothing is held.) The operations
 // that hash or check a password (on a worker thread) or touch the secure store are coroutines; the
 // others are plain synchronous calls on the shared connection.
 class LocalUserService {
@@ -29,7 +34,8 @@ public:
     // Logs "User saved to SQLite: <email>, id: <id>". Database and secure-store errors reach the
     // caller unchanged.
     QCoro::Task<qint64> registerUser(User user);
-    // Exact comparisons. Raise "Email check failed: " / "Username check failed: " + the cause.
+    // Exact comparisons; the empty text names no account (false). Raise "Email check failed: " /
+    // "Username check failed: " + the cause.
     bool emailExists(const QString& email);
     bool usernameExists(const QString& username);
     // Whether an owner or an admin exists. Raises "Owner check failed: " + the cause when the table
@@ -37,22 +43,38 @@ public:
     bool ownerExists();
     // The offline sign-in: the first active row, in stored order, whose e-mail or username equals the
     // identifier exactly and whose password matches. A plain password of an earlier build matches
-    // when equal and is then replaced by its hash. An inactive user never signs in here.
+    // when equal and is then replaced by its hash. An inactive user never signs in here, nor does an
+    // empty identifier (it is no account's e-mail).
     QCoro::Task<std::optional<User>> loginUser(QString identifier, QString password);
     // The check of the sign-in's offline road: loginUser, except that the owner's account never signs
     // in here with the initial password of pulled accounts (the configured one, or the one earlier
     // builds gave every pulled account): the owner's row pulled onto a computer where an admin signed
-    // in first may still hold its hash. Such a sign-in goes to the server instead.
+    // in first may still hold its hash. Nor does a pulled admin or staff account with the initial
+    // password of earlier builds while clearFormerInitialPasswords has not yet cleared it. Such a
+    // sign-in goes to the server instead.
     QCoro::Task<std::optional<User>> offlineSignIn(QString identifier, QString password);
-    // The initial password that earlier builds gave every pulled account when the configuration named
-    // none.
-    static constexpr const char* formerInitialPassword = "123456";
+    // The initial password that earlier builds gave every pulled account.
+    static constexpr const char* formerInitialPassword = AppConfig::formerInitialPassword;
+    // Whether the identifier names an active account of this computer that has no password here yet:
+    // pulled from the server, it must sign in there once before it signs in here offline.
+    bool awaitsFirstServerSignIn(const QString& identifier);
+    // Once for the database (recorded in "app_meta" under formerInitialPasswordsCleared): every
+    // pulled admin or staff row (one with a server id) whose password is still the initial password
+    // earlier builds gave pulled accounts loses it, so that its next sign-in goes to the server. The
+    // owner's row and rows holding any other password are left alone; a row whose password changed
+    // meanwhile too. The hashes are checked on a worker thread, one after the other. Answers the
+    // number of rows cleared (0 once it has run). Database errors are raised, and it runs again at
+    // the next start.
+    QCoro::Task<int> clearFormerInitialPasswords();
+    static constexpr const char* formerInitialPasswordsCleared = "former_initial_password_cleared";
     // Raises "Get user failed: " + the cause.
     std::optional<User> getUserById(qint64 id);
     // Raises "Get all users failed: " + the cause.
     QList<User> getAllUsers();
     // Writes every column but the id to the row whose e-mail equals the record's; a record whose
-    // e-mail is not stored changes nothing. Logs "User updated in SQLite: <email>, id: <id>".
+    // e-mail is not stored changes nothing. A record without an e-mail writes to the row of its local
+    // id, when that row has no e-mail either (never to another account without one). Logs
+    // "User updated in SQLite: <email>, id: <id>".
     QCoro::Task<void> updateUserById(User user);
     // At most `limit` rows not yet sent whose id is above `afterId`, by id (as stored: a row's held
     // typed password is read apart, by heldPassword).
@@ -107,15 +129,19 @@ public:
     // without an answer): the row waits for the next push, which sends them again.
     void markUnsent(qint64 id);
 
-    // A typed password held for the registration of a sub-user the server does not know yet; a
-    // failing secure store raises. Forgetting it never raises (a failure is logged).
-    QCoro::Task<void> holdPendingPassword(QString email, QString password);
-    QCoro::Task<void> forgetPendingPassword(QString email);
-    // The typed password held for the e-mail's registration, when there is one; a failing secure store
-    // raises.
-    QCoro::Task<std::optional<QString>> heldPassword(QString email);
+    // A typed password held for the registration of a sub-user the server does not know yet, under
+    // its account's key; a failing secure store raises, and so does an account with neither an e-mail
+    // nor a username. Forgetting it never raises (a failure is logged).
+    QCoro::Task<void> holdPendingPassword(User user, QString password);
+    QCoro::Task<void> forgetPendingPassword(User user);
+    // The typed password held for the account's registration, when there is one; a failing secure
+    // store raises.
+    QCoro::Task<std::optional<QString>> heldPassword(User user);
 
-    // The secure-store key of a held typed password.
+    // The secure-store key of the password held for an account: "pending_password_" + its e-mail in
+    // lower case (pendingPasswordKey), or, for an account without an e-mail,
+    // "pending_username_password_" + its username; empty for an account with neither.
+    static QString pendingPasswordKeyOf(const User& user);
     static QString pendingPasswordKey(const QString& email);
 
 private:

@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QtTest>
 #include <memory>
+#include <tuple>
 
 namespace {
 const QString ownerPassword = QStringLiteral("secret1");
@@ -89,6 +90,16 @@ QStringList grantedOf(const QList<UserPermission>& rows) {
 std::optional<User> userWithEmail(const QString& email) {
     for (const User& user : LocalUserService::instance().getAllUsers()) {
         if (user.email == email) {
+            return user;
+        }
+    }
+    return std::nullopt;
+}
+
+// The row of an e-mail or of a username.
+std::optional<User> userWithLogin(const QString& login) {
+    for (const User& user : LocalUserService::instance().getAllUsers()) {
+        if ((!user.email.isEmpty() && user.email == login) || user.username == std::optional<QString>(login)) {
             return user;
         }
     }
@@ -255,8 +266,11 @@ private slots:
                                        << "" << typedPassword << "Email already exists";
         QTest::newRow("username taken") << "sana_k" << true << "new@shop.test"
                                         << "sana_k" << typedPassword << "Username already taken";
+        // The empty e-mail of an account known by its username alone is no other account's.
         QTest::newRow("second username-only") << "kashif_1" << true << ""
-                                              << "sana_k" << typedPassword << "Email already exists";
+                                              << "sana_k" << typedPassword << "";
+        QTest::newRow("second username-only, offline") << "kashif_1" << false << ""
+                                                       << "sana_k" << typedPassword << "";
         QTest::newRow("rights refused by the database")
             << "rights fail" << true << "sana@shop.test"
             << "" << typedPassword << "Failed to create sub user: ";
@@ -308,7 +322,7 @@ private slots:
             matrixWith({QStringLiteral("products:view"), QStringLiteral("sales:delete")});
         const bool created = runTask(users->createSubUserWithPermissions(rights, user));
         QVERIFY(!users->isLoading());
-        const QString heldKey = LocalUserService::pendingPasswordKey(email);
+        const QString heldKey = LocalUserService::pendingPasswordKeyOf(user);
         if (!error.isEmpty()) {
             QVERIFY(!created);
             QVERIFY2(users->errorMessage().value_or(QString()).startsWith(error),
@@ -321,7 +335,8 @@ private slots:
         }
         QVERIFY2(created, qPrintable(users->errorMessage().value_or(QString())));
         QVERIFY(!users->errorMessage());
-        const std::optional<User> stored = userWithEmail(email);
+        QCOMPARE(userCount(), usersBefore + 1);
+        const std::optional<User> stored = userWithLogin(email.isEmpty() ? username : email);
         QVERIFY(stored);
         QCOMPARE(stored->parentId, std::optional<qint64>(ownerId));
         QVERIFY(PasswordHasher::isHash(stored->password));
@@ -672,6 +687,104 @@ private slots:
             QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/permissions")), 1);
             QCOMPARE(userWithEmail(email)->isSynced, 1);
         }
+    }
+
+    // Two accounts known by their username alone, made while the server could not be asked: each is
+    // stored, edited, sent and signed in as itself, never taken for the other.
+    void twoAccountsWithoutEmail() {
+        signInOwnerHere();
+        const QString first = unique(QStringLiteral("till_one"));
+        const QString second = unique(QStringLiteral("till_two"));
+        const QString firstPassword = QStringLiteral("first-pass1");
+        const QString secondPassword = QStringLiteral("second-pass2");
+        monitor->setConnected(false);
+        QVERIFY(runTask(users->createSubUserWithPermissions(
+            matrixWith({QStringLiteral("products:view")}),
+            newSubUser(QString(), QStringLiteral("staff"), firstPassword, first))));
+        QVERIFY2(runTask(users->createSubUserWithPermissions(
+                     matrixWith({QStringLiteral("sales:view")}),
+                     newSubUser(QString(), QStringLiteral("staff"), secondPassword, second))),
+                 qPrintable(users->errorMessage().value_or(QString())));
+        User one = *userWithLogin(first);
+        User two = *userWithLogin(second);
+        QVERIFY(one.id != two.id);
+        QCOMPARE(one.email, QString());
+        QCOMPARE(two.email, QString());
+        QCOMPARE(runTask(SecureStore::instance().read(LocalUserService::pendingPasswordKeyOf(one))),
+                 std::optional<QString>(firstPassword));
+        QCOMPARE(runTask(SecureStore::instance().read(LocalUserService::pendingPasswordKeyOf(two))),
+                 std::optional<QString>(secondPassword));
+
+        // Edited: the second's name, role and rights change; the first's stay.
+        two.name = QStringLiteral("Till Two");
+        two.role = QStringLiteral("admin");
+        QVERIFY(runTask(users->updateSubUserWithPermissions(
+            matrixWith({QStringLiteral("sales:view"), QStringLiteral("customers:view")}), two)));
+        QCOMPARE(LocalUserService::instance().getUserById(*two.id)->name, QStringLiteral("Till Two"));
+        QCOMPARE(LocalUserService::instance().getUserById(*one.id)->name, one.name);
+        QCOMPARE(LocalUserService::instance().getUserById(*one.id)->role, QStringLiteral("staff"));
+        QCOMPARE(grantedOf(LocalPermissionService::instance().getPermissionsBySubUser(*one.id)),
+                 QStringList{"products:view"});
+
+        // Sent: each registered under its own username with its own password, then its own rights.
+        monitor->setConnected(true);
+        server.clearRequests();
+        runTask(users->syncUnsyncedUsers());
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/auth/register")), 2);
+        one = *LocalUserService::instance().getUserById(*one.id);
+        two = *LocalUserService::instance().getUserById(*two.id);
+        QVERIFY(one.serverId && two.serverId);
+        QVERIFY(*one.serverId != *two.serverId);
+        QCOMPARE(one.isSynced, 1);
+        QCOMPARE(two.isSynced, 1);
+        QCOMPARE(one.username, std::optional<QString>(first));
+        QCOMPARE(two.username, std::optional<QString>(second));
+        QCOMPARE(grantedOf(serverRightsOf(*one.serverId)), QStringList{"products:view"});
+        QCOMPARE(grantedOf(serverRightsOf(*two.serverId)), (QStringList{"sales:view", "customers:view"}));
+        QVERIFY(!env.secureStore().contains(LocalUserService::pendingPasswordKeyOf(one)));
+        QVERIFY(!env.secureStore().contains(LocalUserService::pendingPasswordKeyOf(two)));
+        for (const auto& [login, password, serverId] :
+             {std::tuple{first, firstPassword, *one.serverId}, std::tuple{second, secondPassword, *two.serverId}}) {
+            const ApiResponse answer = test_support::postJson(
+                QStringLiteral("/auth/login"),
+                {{QStringLiteral("email"), login}, {QStringLiteral("password"), password}});
+            QCOMPARE(answer.status, 200);
+            QCOMPARE(answer.jsonObject().value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toInteger(),
+                     serverId);
+        }
+        expectNoHashSent();
+
+        // Signed in on this computer, each as itself with its own rights.
+        runTask(session->logout());
+        QVERIFY(runTask(session->loginUser(first, firstPassword, false)));
+        QCOMPARE(session->currentUser()->id, one.id);
+        QVERIFY(session->hasPermission(QStringLiteral("products"), QStringLiteral("view")));
+        QVERIFY(!session->hasPermission(QStringLiteral("sales"), QStringLiteral("view")));
+        runTask(session->logout());
+        QVERIFY(runTask(session->loginUser(second, secondPassword, false)));
+        QCOMPARE(session->currentUser()->id, two.id);
+        QVERIFY(session->hasPermission(QStringLiteral("customers"), QStringLiteral("view")));
+        runTask(session->logout());
+
+        // Signed in on the server (no password here): the answer goes to the second's own row.
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = '' WHERE id = ?"),
+                         {*two.id});
+        // The background sign-ins of the local ones are over first.
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+        server.clearRequests();
+        QVERIFY2(runTask(session->loginUser(second, secondPassword, false)),
+                 qPrintable(session->errorMessage().value_or(QString())));
+        QCOMPARE(requestsTo(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
+        QCOMPARE(session->currentUser()->id, two.id);
+        QCOMPARE(userCount(), 3);
+        const User firstAfter = *LocalUserService::instance().getUserById(*one.id);
+        QCOMPARE(firstAfter.serverId, one.serverId);
+        QCOMPARE(firstAfter.username, std::optional<QString>(first));
+        QCOMPARE(firstAfter.name, one.name);
+        QVERIFY(PasswordHasher::verify(firstAfter.password, firstPassword));
+        const User secondAfter = *LocalUserService::instance().getUserById(*two.id);
+        QCOMPARE(secondAfter.username, std::optional<QString>(second));
+        QVERIFY(PasswordHasher::verify(secondAfter.password, secondPassword));
     }
 
     void ownerRowsAreMarkedWithoutARequest() {

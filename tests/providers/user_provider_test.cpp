@@ -192,6 +192,99 @@ private slots:
         QVERIFY(users.errorMessage().value_or(QString()).startsWith(QLatin1String("Network error: ")));
     }
 
+    // An account pulled onto this computer has no password here until it signs in on the server: while
+    // the server does not answer, the sign-in says so (and why the server could not be asked). An
+    // account whose password here does not match, or one this computer does not know, gets the
+    // network error alone.
+    void firstSignInOfAPulledAccountNeedsTheServer_data() {
+        QTest::addColumn<QString>("stored"); // the password stored here; "-" for no row at all
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<bool>("explained");
+        QTest::newRow("pulled, by e-mail") << "" << "pulled@shop.test" << true;
+        QTest::newRow("pulled, by username") << "" << "pulled_one" << true;
+        QTest::newRow("password here, another typed") << "Own-pass-1" << "pulled@shop.test" << false;
+        QTest::newRow("unknown here") << "-" << "pulled@shop.test" << false;
+    }
+
+    void firstSignInOfAPulledAccountNeedsTheServer() {
+        QFETCH(QString, stored);
+        QFETCH(QString, identifier);
+        QFETCH(bool, explained);
+        bindShop(1);
+        if (stored != QLatin1String("-")) {
+            const qint64 id = addLocalUser(QStringLiteral("pulled@shop.test"), stored, QStringLiteral("staff"), 1, true,
+                                           QStringLiteral("pulled_one"));
+            giveServerId(id, 31);
+        }
+        AppConfig::instance().setServerUrl(closedOrigin());
+        UserProvider users;
+        const bool signedIn = runTask(users.loginUser(identifier, QStringLiteral("Typed-pass-2"), false));
+        AppConfig::instance().setServerUrl(server.origin());
+        QVERIFY(!signedIn);
+        const QString message = users.errorMessage().value_or(QString());
+        QCOMPARE(message.startsWith(QString::fromUtf8(UserProvider::firstSignInNeedsServerMessage)), explained);
+        QVERIFY2(message.contains(QLatin1String("Network error: ")), qPrintable(message));
+        if (!explained) {
+            QVERIFY(message.startsWith(QLatin1String("Network error: ")));
+        }
+        QVERIFY(!message.contains(QLatin1String("Typed-pass-2")));
+    }
+
+    // A server sign-in of an account known by its username alone writes that account's own row, not
+    // another's without an e-mail, and a first one here gets a row of its own.
+    void serverSignInOfAnAccountWithoutEmail() {
+        qint64 owner = 0;
+        qint64 tillOne = 0;
+        qint64 tillTwo = 0;
+        qint64 tillThree = 0;
+        server.inServer([&](DevAccountServer& dev) {
+            DevStore::NewAccount account;
+            account.name = QStringLiteral("Boss");
+            account.email = QStringLiteral("boss-nomail@shop.test");
+            account.password = QStringLiteral("secret1");
+            account.role = QStringLiteral("owner");
+            owner = dev.store().createAccount(account).id;
+            account.email.clear();
+            account.parentId = owner;
+            account.role = QStringLiteral("staff");
+            for (auto [name, id] : {std::pair{QStringLiteral("till_one"), &tillOne},
+                                    std::pair{QStringLiteral("till_two"), &tillTwo},
+                                    std::pair{QStringLiteral("till_three"), &tillThree}}) {
+                account.name = name;
+                account.username = name;
+                account.password = name + QStringLiteral("-pass");
+                *id = dev.store().createAccount(account).id;
+            }
+        });
+        bindShop(owner);
+        const qint64 one = addLocalUser(QString(), QStringLiteral("till_one-pass"), QStringLiteral("staff"), 1, true,
+                                        QStringLiteral("till_one"));
+        giveServerId(one, tillOne);
+        // Pulled here: no password yet.
+        const qint64 two = addLocalUser(QString(), QString(), QStringLiteral("staff"), 1, true, QStringLiteral("till_two"));
+        giveServerId(two, tillTwo);
+
+        UserProvider users;
+        QVERIFY2(runTask(users.loginUser(QStringLiteral("till_two"), QStringLiteral("till_two-pass"), false)),
+                 qPrintable(users.errorMessage().value_or(QString())));
+        QCOMPARE(users.currentUser()->id, std::optional<qint64>(two));
+        QCOMPARE(LocalUserService::instance().getAllUsers().size(), 2);
+        QVERIFY(runTask(LocalUserService::instance().loginUser(QStringLiteral("till_one"), QStringLiteral("till_one-pass"))));
+        QCOMPARE(LocalUserService::instance().getUserById(one)->serverId, std::optional<qint64>(tillOne));
+        QCOMPARE(LocalUserService::instance().getUserById(two)->serverId, std::optional<qint64>(tillTwo));
+        QVERIFY(runTask(LocalUserService::instance().loginUser(QStringLiteral("till_two"), QStringLiteral("till_two-pass"))));
+        runTask(users.logout());
+
+        // An account this computer has not seen yet.
+        QVERIFY2(runTask(users.loginUser(QStringLiteral("till_three"), QStringLiteral("till_three-pass"), false)),
+                 qPrintable(users.errorMessage().value_or(QString())));
+        QCOMPARE(users.currentUser()->serverId, std::optional<qint64>(tillThree));
+        QCOMPARE(users.currentUser()->username, std::optional<QString>(QStringLiteral("till_three")));
+        QCOMPARE(LocalUserService::instance().getAllUsers().size(), 3);
+        QCOMPARE(LocalUserService::instance().getUserById(one)->username, std::optional<QString>(QStringLiteral("till_one")));
+        QCOMPARE(LocalUserService::instance().getUserById(two)->username, std::optional<QString>(QStringLiteral("till_two")));
+    }
+
     void differentOwnerWipesOnlyWhenNothingIsLocal_data() {
         QTest::addColumn<int>("productSynced");
         QTest::addColumn<QString>("alsoOnThisComputer"); // statements run before the sign-in

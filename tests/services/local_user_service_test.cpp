@@ -2,6 +2,7 @@
 #include "core/shell/app_error.h"
 #include "core/security/memory_secure_store.h"
 #include "core/security/password_hasher.h"
+#include "core/security/secure_store.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_permission_service.h"
@@ -10,6 +11,9 @@
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -64,6 +68,23 @@ User pulledUser(const QString& email, qint64 serverId, std::optional<QString> us
 
 QString heldKey(const QString& email) {
     return LocalUserService::pendingPasswordKey(email);
+}
+
+// A sub-user known by its username alone, as the add screen makes it: the empty e-mail.
+User usernameOnly(const QString& username, const QString& password, std::optional<qint64> serverId = std::nullopt) {
+    User user = typedUser(QString(), password, serverId);
+    user.name = username;
+    user.username = username;
+    return user;
+}
+
+QString heldKeyOfUsername(const QString& username) {
+    return LocalUserService::pendingPasswordKeyOf(usernameOnly(username, QString()));
+}
+
+void recordCleanUpDone() {
+    SqlRows::execute(DatabaseService::db(), QStringLiteral("INSERT OR REPLACE INTO app_meta (name, value) VALUES (?, 'x')"),
+                     {QString::fromLatin1(LocalUserService::formerInitialPasswordsCleared)});
 }
 } // namespace
 
@@ -356,6 +377,9 @@ private slots:
                                                      << "staff" << true;
         QTest::newRow("initial password set, owner") << "first-day-7"
                                                      << "owner" << false;
+        // The one earlier builds wrote into every configuration file counts as unset.
+        QTest::newRow("initial password of earlier builds, admin") << "123456"
+                                                                   << "admin" << false;
     }
 
     void pulledUsersAreStoredAsSynced() {
@@ -388,6 +412,32 @@ private slots:
         }
     }
 
+    // An installation of an earlier build keeps the configuration file that build wrote, with its
+    // "initial_password=123456": accounts pulled now get no password from it.
+    void theConfigurationFileOfAnEarlierBuildGivesPulledAccountsNoPassword() {
+        const QString path = AppConfig::configFilePath();
+        const QString serverUrl = AppConfig::instance().serverUrl();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[server]\nurl=https://api.vazurir.com\n[accounts]\ninitial_password=123456\n"
+                       "protected_admin_email=admin@vazurir.com\n");
+        }
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(path);
+            AppConfig::instance().setServerUrl(serverUrl);
+            AppConfig::instance().setInitialPasswordForPulledAccounts(QString());
+        });
+        AppConfig::instance().load();
+        runTask(users().insertFullUsers({pulledUser(QStringLiteral("p1@shop.test"), 31, QStringLiteral("p1"))}));
+        QCOMPARE(users().getAllUsers().first().password, QString());
+        const QString former = QString::fromLatin1(LocalUserService::formerInitialPassword);
+        QVERIFY(!runTask(users().offlineSignIn(QStringLiteral("p1@shop.test"), former)));
+        QVERIFY(!runTask(users().offlineSignIn(QStringLiteral("p1"), former)));
+        QVERIFY(users().awaitsFirstServerSignIn(QStringLiteral("p1")));
+    }
+
     // The owner's row pulled by an earlier build holds the hash of its initial password: the offline
     // road does not open the owner's account with it, while another password of the owner's and the
     // initial password of an admin still match (and the row itself is left as it is, for the check
@@ -397,24 +447,30 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("role");
         QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("cleanedUp"); // the clean-up of the former initial password has run
         QTest::newRow("owner, former built-in password") << ""
                                                          << "123456"
-                                                         << "owner" << false;
+                                                         << "owner" << false << false;
         QTest::newRow("owner, configured password") << "Welcome-2027"
                                                     << "Welcome-2027"
-                                                    << "owner" << false;
+                                                    << "owner" << false << false;
         QTest::newRow("owner, former one still refused when another is set") << "Welcome-2027"
                                                                              << "123456"
-                                                                             << "owner" << false;
+                                                                             << "owner" << false << true;
         QTest::newRow("owner, own password") << ""
                                              << "Owner-pass-9"
-                                             << "owner" << true;
+                                             << "owner" << true << false;
         QTest::newRow("admin, configured password") << "Welcome-2027"
                                                     << "Welcome-2027"
-                                                    << "admin" << true;
-        QTest::newRow("admin, former built-in password") << ""
-                                                         << "123456"
-                                                         << "admin" << true;
+                                                    << "admin" << true << false;
+        // A pulled admin's row that still holds the former built-in password before the clean-up
+        // clears it; once it has run, such a hash is the account's own (written by a server sign-in).
+        QTest::newRow("admin, former built-in password, before the clean-up") << ""
+                                                                              << "123456"
+                                                                              << "admin" << false << false;
+        QTest::newRow("admin, own password 123456, after the clean-up") << ""
+                                                                         << "123456"
+                                                                         << "admin" << true << true;
     }
 
     void theOwnerNeverSignsInOfflineWithAnInitialPassword() {
@@ -422,6 +478,10 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, role);
         QFETCH(bool, opens);
+        QFETCH(bool, cleanedUp);
+        if (cleanedUp) {
+            recordCleanUpDone();
+        }
         AppConfig::instance().setInitialPasswordForPulledAccounts(configured);
         const auto reset =
             qScopeGuard([] { AppConfig::instance().setInitialPasswordForPulledAccounts(QString()); });
@@ -476,7 +536,7 @@ private slots:
     }
 
     // Accounts known by their username alone all have an empty e-mail: it matches none of them, and
-    // as the e-mail is the table's key only the one kept here stays.
+    // each pulled one keeps or gets a row of its own.
     void pulledAccountsWithoutEmailKeepTheirOwnRows_data() {
         QTest::addColumn<bool>("keptFirst");
         QTest::newRow("the kept account first") << true;
@@ -492,11 +552,194 @@ private slots:
                            pulledUser(QStringLiteral("owner@shop.test"), 1)};
         pulled.insert(keptFirst ? 0 : 2, pulledUser(QString(), 8, QStringLiteral("till_one")));
         runTask(users().insertFullUsers(pulled));
-        QCOMPARE(users().getAllUsers().size(), 2);
+        QCOMPARE(users().getAllUsers().size(), 3);
         const User row = *users().getUserById(id);
         QCOMPARE(row.username, std::optional<QString>(QStringLiteral("till_one")));
         QCOMPARE(row.serverId, std::optional<qint64>(8));
         QVERIFY(PasswordHasher::verify(row.password, QStringLiteral("keep-me")));
+        std::optional<User> second;
+        for (const User& user : users().getAllUsers()) {
+            if (user.username == std::optional<QString>(QStringLiteral("till_two"))) {
+                second = user;
+            }
+        }
+        QVERIFY(second.has_value());
+        QCOMPARE(second->serverId, std::optional<qint64>(9));
+        QCOMPARE(second->email, QString());
+        QCOMPARE(second->password, QString());
+        // Pulled again: each takes its own row's place.
+        runTask(users().insertFullUsers(pulled));
+        QCOMPARE(users().getAllUsers().size(), 3);
+        QCOMPARE(users().getUserById(*second->id)->serverId, std::optional<qint64>(9));
+    }
+
+    // Two accounts known by their username alone: stored side by side, each signing in, held,
+    // updated and deleted as itself. The empty e-mail names neither.
+    void accountsWithoutEmailAreEachTheirOwn() {
+        const qint64 one = runTask(users().registerUser(usernameOnly(QStringLiteral("till_one"), QStringLiteral("one-pass"))));
+        const qint64 two = runTask(users().registerUser(usernameOnly(QStringLiteral("till_two"), QStringLiteral("two-pass"))));
+        QVERIFY(one != two);
+        QCOMPARE(users().getAllUsers().size(), 2);
+        QVERIFY(!users().emailExists(QString()));
+
+        // Each typed password is held under its own account's key, none under the empty e-mail's.
+        QCOMPARE(heldKeyOfUsername(QStringLiteral("till_one")), QStringLiteral("pending_username_password_till_one"));
+        QCOMPARE(runTask(SecureStore::instance().read(heldKeyOfUsername(QStringLiteral("till_one")))),
+                 std::optional<QString>(QStringLiteral("one-pass")));
+        QCOMPARE(runTask(SecureStore::instance().read(heldKeyOfUsername(QStringLiteral("till_two")))),
+                 std::optional<QString>(QStringLiteral("two-pass")));
+        QVERIFY(!env.secureStore().contains(heldKey(QString())));
+        const QList<User> unsynced = runTask(users().getUnsyncedUsers());
+        QCOMPARE(unsynced.size(), 2);
+        QCOMPARE(unsynced.at(0).password, QStringLiteral("one-pass"));
+        QCOMPARE(unsynced.at(1).password, QStringLiteral("two-pass"));
+
+        // Each signs in by its username; the empty identifier signs in nobody.
+        QCOMPARE(runTask(users().loginUser(QStringLiteral("till_one"), QStringLiteral("one-pass")))->id,
+                 std::optional<qint64>(one));
+        QCOMPARE(runTask(users().loginUser(QStringLiteral("till_two"), QStringLiteral("two-pass")))->id,
+                 std::optional<qint64>(two));
+        QVERIFY(!runTask(users().loginUser(QStringLiteral("till_one"), QStringLiteral("two-pass"))));
+        QVERIFY(!runTask(users().loginUser(QString(), QStringLiteral("one-pass"))));
+        QVERIFY(!runTask(users().offlineSignIn(QString(), QStringLiteral("two-pass"))));
+
+        // The registration of the second writes its row alone, found by its local id, and forgets its
+        // held password alone.
+        User registered = *users().getUserById(two);
+        registered.name = QStringLiteral("Till Two");
+        registered.serverId = 42;
+        registered.isSynced = 1;
+        runTask(users().updateUserById(registered));
+        QCOMPARE(users().getUserById(two)->name, QStringLiteral("Till Two"));
+        QCOMPARE(users().getUserById(two)->serverId, std::optional<qint64>(42));
+        QCOMPARE(users().getUserById(one)->name, QStringLiteral("till_one"));
+        QVERIFY(!users().getUserById(one)->serverId);
+        QVERIFY(PasswordHasher::verify(users().getUserById(one)->password, QStringLiteral("one-pass")));
+        QVERIFY(!env.secureStore().contains(heldKeyOfUsername(QStringLiteral("till_two"))));
+        QVERIFY(env.secureStore().contains(heldKeyOfUsername(QStringLiteral("till_one"))));
+
+        // A record without an e-mail never writes to an account that has one, nor without a local id.
+        const qint64 mailed = runTask(users().registerUser(typedUser(QStringLiteral("a@shop.test"), QStringLiteral("secret12"), 5)));
+        User stray = usernameOnly(QStringLiteral("till_three"), QStringLiteral("x-pass-1"), 7);
+        stray.id = mailed;
+        runTask(users().updateUserById(stray));
+        stray.id.reset();
+        runTask(users().updateUserById(stray));
+        QCOMPARE(users().getUserById(mailed)->email, QStringLiteral("a@shop.test"));
+        QCOMPARE(users().getAllUsers().size(), 3);
+
+        // Refusing the empty identifier would refuse every account without an e-mail: it refuses none.
+        users().markRefusedByLogin(QString());
+        QVERIFY(users().getUserById(one)->status && users().getUserById(two)->status);
+
+        // Deleting the first forgets its held password only.
+        QCOMPARE(runTask(users().deleteUser(one)), 1);
+        QVERIFY(!env.secureStore().contains(heldKeyOfUsername(QStringLiteral("till_one"))));
+        QVERIFY(users().getUserById(two).has_value());
+    }
+
+    // Earlier builds held the typed password of their one account without an e-mail under the empty
+    // e-mail's key: that account still finds it, under its own key from then on.
+    void aPasswordHeldByAnEarlierBuildIsFoundAgain() {
+        storeRow(QString(), QStringLiteral("till_old"), PasswordHasher::hash(QStringLiteral("old-pass1")));
+        runTask(SecureStore::instance().write(heldKey(QString()), QStringLiteral("old-pass1")));
+        const QList<User> unsynced = runTask(users().getUnsyncedUsers());
+        QCOMPARE(unsynced.size(), 1);
+        QCOMPARE(unsynced.first().password, QStringLiteral("old-pass1"));
+        QVERIFY(!env.secureStore().contains(heldKey(QString())));
+        QCOMPARE(runTask(SecureStore::instance().read(heldKeyOfUsername(QStringLiteral("till_old")))),
+                 std::optional<QString>(QStringLiteral("old-pass1")));
+    }
+
+    // An account pulled here has no password on this computer: it must sign in on the server first.
+    void awaitingTheFirstServerSignIn() {
+        storeRow(QStringLiteral("pulled@shop.test"), QStringLiteral("pulled_one"), QString(), 1, 12);
+        storeRow(QStringLiteral("known@shop.test"), QVariant(), PasswordHasher::hash(QStringLiteral("secret12")), 1, 13);
+        storeRow(QStringLiteral("gone@shop.test"), QVariant(), QString(), 0, 14);
+        QVERIFY(users().awaitsFirstServerSignIn(QStringLiteral("pulled@shop.test")));
+        QVERIFY(users().awaitsFirstServerSignIn(QStringLiteral("pulled_one")));
+        QVERIFY(!users().awaitsFirstServerSignIn(QStringLiteral("known@shop.test")));
+        QVERIFY(!users().awaitsFirstServerSignIn(QStringLiteral("gone@shop.test")));
+        QVERIFY(!users().awaitsFirstServerSignIn(QStringLiteral("nobody@shop.test")));
+        QVERIFY(!users().awaitsFirstServerSignIn(QString()));
+    }
+
+    // Earlier builds gave every pulled account the password "123456": once for the database, every
+    // pulled admin or staff row still holding it (as a hash or as the plain text of older builds)
+    // loses it, and nothing else changes.
+    void theFormerInitialPasswordIsClearedOnce() {
+        const QString former = QString::fromLatin1(LocalUserService::formerInitialPassword);
+        const qint64 owner = storeRow(QStringLiteral("owner@shop.test"), QVariant(), PasswordHasher::hash(former), 1, 1,
+                                      QStringLiteral("owner"));
+        const qint64 admin = storeRow(QStringLiteral("admin@shop.test"), QVariant(), PasswordHasher::hash(former), 1, 2,
+                                      QStringLiteral("admin"));
+        const qint64 staff = storeRow(QStringLiteral("legacy-staff@shop.test"), QVariant(), former, 1, 3);
+        const qint64 byUsername = storeRow(QString(), QStringLiteral("till_one"), PasswordHasher::hash(former), 1, 4);
+        const qint64 ownPassword =
+            storeRow(QStringLiteral("own@shop.test"), QVariant(), PasswordHasher::hash(QStringLiteral("Own-pass-1")), 1, 5);
+        const qint64 madeHere = storeRow(QStringLiteral("here@shop.test"), QVariant(), PasswordHasher::hash(former));
+        const qint64 neverSignedIn = storeRow(QStringLiteral("new@shop.test"), QVariant(), QString(), 1, 6);
+        const QString ownerHash = storedPassword(owner);
+        const QString ownHash = storedPassword(ownPassword);
+        const QString hereHash = storedPassword(madeHere);
+
+        // Until the clean-up has run, the offline road does not take that password from a pulled account.
+        QVERIFY(runTask(users().loginUser(QStringLiteral("admin@shop.test"), former)).has_value());
+        QVERIFY(!runTask(users().offlineSignIn(QStringLiteral("admin@shop.test"), former)).has_value());
+        QVERIFY(runTask(users().offlineSignIn(QStringLiteral("here@shop.test"), former)).has_value());
+
+        LogCapture log;
+        QCOMPARE(runTask(users().clearFormerInitialPasswords()), 3);
+        QVERIFY(!log.mentions(former));
+        QCOMPARE(storedPassword(admin), QString());
+        QCOMPARE(storedPassword(staff), QString());
+        QCOMPARE(storedPassword(byUsername), QString());
+        QCOMPARE(storedPassword(owner), ownerHash);
+        QCOMPARE(storedPassword(ownPassword), ownHash);
+        QCOMPARE(storedPassword(madeHere), hereHash);
+        QCOMPARE(storedPassword(neverSignedIn), QString());
+        QVERIFY(users().awaitsFirstServerSignIn(QStringLiteral("admin@shop.test")));
+        QVERIFY(!runTask(users().offlineSignIn(QStringLiteral("admin@shop.test"), former)).has_value());
+        QVERIFY(runTask(users().offlineSignIn(QStringLiteral("own@shop.test"), QStringLiteral("Own-pass-1"))));
+        QVERIFY(SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT 1 FROM app_meta WHERE name = ?"),
+                                  {QString::fromLatin1(LocalUserService::formerInitialPasswordsCleared)})
+                    .has_value());
+
+        // Once: a row that holds the password afterwards (the account's own, stored by a sign-in on the
+        // server) keeps it, and signs in with it offline.
+        SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
+                         {PasswordHasher::hash(former), admin});
+        QCOMPARE(runTask(users().clearFormerInitialPasswords()), 0);
+        QVERIFY(!storedPassword(admin).isEmpty());
+        QVERIFY(runTask(users().offlineSignIn(QStringLiteral("admin@shop.test"), former)).has_value());
+    }
+
+    // The clean-up checks many hashes: it runs on a worker thread while the window keeps drawing,
+    // and a row whose password changed meanwhile keeps the new one.
+    void theCleanUpKeepsTheEventLoopTurning() {
+        const QString former = QString::fromLatin1(LocalUserService::formerInitialPassword);
+        QList<qint64> pulled;
+        for (int index = 0; index < 4; ++index) {
+            pulled.append(storeRow(QStringLiteral("pulled%1@shop.test").arg(index), QVariant(),
+                                   PasswordHasher::hash(former), 1, 10 + index));
+        }
+        int ticks = 0;
+        QString changedMeanwhile;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (++ticks == 1) {
+                changedMeanwhile = PasswordHasher::hash(QStringLiteral("Real-pass-3"));
+                SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
+                                 {changedMeanwhile, pulled.last()});
+            }
+        });
+        ticker.start();
+        const int cleared = runTask(users().clearFormerInitialPasswords());
+        ticker.stop();
+        QVERIFY2(ticks > 0, "the event loop stood still while the hashes were checked");
+        QCOMPARE(cleared, 3);
+        QCOMPARE(storedPassword(pulled.last()), changedMeanwhile);
     }
 
     // A pulled user takes the server's status, but never lets a user made inactive here back in.

@@ -144,8 +144,9 @@ void AppConfig::load() {
     if (file.status() != QSettings::NoError && QFileInfo::exists(path)) {
         throw unusableFile(path, QStringLiteral("it cannot be read as settings"));
     }
-    // No built-in password: only a file that sets one (as those written by earlier builds do) gives it.
-    _initialPassword = file.value(initialPasswordKey, QString()).toString();
+    // No built-in password: only a file that sets one gives it, and the one earlier builds wrote into
+    // every file is no setting of the shop's.
+    setInitialPasswordForPulledAccounts(file.value(initialPasswordKey, QString()).toString());
     _protectedAdminEmail =
         file.value(protectedAdminKey, QString::fromLatin1(defaultProtectedAdminEmail)).toString();
     _trustedUpdateHosts =
@@ -157,6 +158,16 @@ void AppConfig::load() {
     setServerUrl(fromEnvironment.isEmpty()
                      ? file.value(serverKey, QString::fromLatin1(defaultServerUrl)).toString()
                      : fromEnvironment);
+}
+
+void AppConfig::setInitialPasswordForPulledAccounts(const QString& password) {
+    if (password == QLatin1String(formerInitialPassword)) {
+        qInfo().noquote() << "The initial password for pulled accounts is the one earlier builds wrote: "
+                             "ignored, pulled accounts sign in on the server first";
+        _initialPassword.clear();
+        return;
+    }
+    _initialPassword = password;
 }
 
 void AppConfig::setServerUrl(const QString& url) {

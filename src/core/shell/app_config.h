@@ -11,7 +11,8 @@
 //   url=https://api.vazurir.com
 //   [accounts]
 //   initial_password=...        opt-in, no default: given to the admin and staff accounts pulled from
-//                               the server until they sign in there (never to the owner's)
+//                               the server until they sign in there (never to the owner's); the
+//                               value earlier builds wrote into every file counts as unset
 //   protected_admin_email=...   the default administrator account that can never be deleted
 //   [update]
 //   trusted_hosts=a, b, c       the only hosts an update is downloaded from (https)
@@ -34,9 +35,13 @@ public:
     void setServerUrl(const QString& url);
 
     // Empty unless the file sets one: a pulled account then has no password on this computer until
-    // its first sign-in there, which goes to the server.
+    // its first sign-in there, which goes to the server. The value that earlier builds wrote into
+    // every new file (formerInitialPassword) is not the shop's choice, and counts as unset.
     const QString& initialPasswordForPulledAccounts() const { return _initialPassword; }
-    void setInitialPasswordForPulledAccounts(const QString& password) { _initialPassword = password; }
+    void setInitialPasswordForPulledAccounts(const QString& password);
+    // The initial password that earlier builds wrote into every new configuration file and gave every
+    // pulled account.
+    static constexpr const char* formerInitialPassword = "123456";
 
     const QString& protectedAdminEmail() const { return _protectedAdminEmail; }
     void setProtectedAdminEmail(const QString& email) { _protectedAdminEmail = email; }

@@ -9,17 +9,21 @@
 #include <QHash>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <optional>
 
 namespace {
 const QHash<QString, QString>& columnDefinitions() {
     static const QHash<QString, QString> definitions{
+        // The e-mail is unique among the accounts that have one (usersEmailIndex): a sub-user known by
+        // its username alone has the empty text, and a shop may have any number of them.
         {QStringLiteral("users"), QStringLiteral(R"(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   serverId INTEGER,
   parentId INTEGER,
   name TEXT NOT NULL,
   username TEXT UNIQUE,
-  email TEXT UNIQUE NOT NULL,
+  email TEXT NOT NULL,
   password TEXT NOT NULL,
   role TEXT NOT NULL DEFAULT 'staff',
   status INTEGER NOT NULL DEFAULT 1,
@@ -427,6 +431,80 @@ const QStringList& supplierLedgerTables() {
 void run(SQLite::Database& db, const QString& sql) {
     db.exec(sql.toStdString());
 }
+
+// The e-mail's uniqueness, for the accounts that have one.
+const QString usersEmailIndex =
+    QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_users_email ON users(email) WHERE email <> ''");
+
+// Whether the users table itself makes every e-mail unique, the empty one too (files of earlier
+// builds): a second account known by its username alone cannot be stored there.
+bool usersTableKeysTheEmail(SQLite::Database& db) {
+    SQLite::Statement indexes(db, "PRAGMA index_list(users)");
+    while (indexes.executeStep()) {
+        if (indexes.getColumn("unique").getInt() != 1 || indexes.getColumn("origin").getString() != "u") {
+            continue;
+        }
+        SQLite::Statement columns(db, "PRAGMA index_info(\"" + indexes.getColumn("name").getString() + "\")");
+        QStringList names;
+        while (columns.executeStep()) {
+            names.append(QString::fromStdString(columns.getColumn("name").getString()));
+        }
+        if (names == QStringList{QStringLiteral("email")}) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList columnNames(SQLite::Database& db, const QString& table) {
+    QStringList names;
+    SQLite::Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(table).toStdString());
+    while (info.executeStep()) {
+        names.append(QString::fromStdString(info.getColumn("name").getString()));
+    }
+    return names;
+}
+
+// A users table of an earlier build is rebuilt without the table-wide uniqueness of the e-mail, in
+// one transaction, keeping every row, its local id and the table's next id (ids of deleted accounts
+// are not given again). The e-mail stays unique among the accounts that have one.
+void allowUsersWithoutEmail(SQLite::Database& db) {
+    if (!usersTableKeysTheEmail(db)) {
+        return;
+    }
+    SQLite::Transaction transaction(db);
+    std::optional<qint64> sequence;
+    {
+        SQLite::Statement query(db, "SELECT seq FROM sqlite_sequence WHERE name = 'users'");
+        if (query.executeStep()) {
+            sequence = query.getColumn(0).getInt64();
+        }
+    }
+    run(db, QStringLiteral("CREATE TABLE users_rebuilt (%1)").arg(columnDefinitions().value(QStringLiteral("users"))));
+    QStringList kept;
+    const QStringList old = columnNames(db, QStringLiteral("users"));
+    for (const QString& column : columnNames(db, QStringLiteral("users_rebuilt"))) {
+        if (old.contains(column)) {
+            kept.append(QLatin1Char('"') + column + QLatin1Char('"'));
+        }
+    }
+    const QString list = kept.join(QStringLiteral(", "));
+    run(db, QStringLiteral("INSERT INTO users_rebuilt (%1) SELECT %1 FROM users ORDER BY id").arg(list));
+    run(db, QStringLiteral("DROP TABLE users"));
+    run(db, QStringLiteral("ALTER TABLE users_rebuilt RENAME TO users"));
+    if (sequence) {
+        SQLite::Statement update(db, "UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = 'users'");
+        update.bind(1, static_cast<int64_t>(*sequence));
+        if (update.exec() == 0) {
+            SQLite::Statement insert(db, "INSERT INTO sqlite_sequence (name, seq) VALUES ('users', ?)");
+            insert.bind(1, static_cast<int64_t>(*sequence));
+            insert.exec();
+        }
+    }
+    run(db, usersEmailIndex);
+    transaction.commit();
+    qInfo().noquote() << "Users table rebuilt: accounts without an e-mail may now be more than one";
+}
 } // namespace
 
 const QStringList& DatabaseSchema::createdTables() {
@@ -510,6 +588,16 @@ void DatabaseSchema::createTables(SQLite::Database& db) {
 }
 
 void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
+    // First: the rebuild drops the table's indexes, which the statements below make again. A failure
+    // leaves the table as it was (only a second account without an e-mail is refused there).
+    try {
+        if (!columnNames(db, QStringLiteral("users")).isEmpty()) {
+            allowUsersWithoutEmail(db);
+            run(db, usersEmailIndex);
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("The users table keeps its earlier form: ") + QString::fromUtf8(error.what());
+    }
     run(db, createIfNotExistsStatement(QStringLiteral("held_carts")));
     run(db, createIfNotExistsStatement(QStringLiteral("pending_deletes")));
     run(db, createIfNotExistsStatement(QStringLiteral("stock_movements")));

@@ -62,6 +62,28 @@ private slots:
         AppConfig::instance().setServerUrl(QString::fromLatin1(AppConfig::defaultServerUrl));
     }
 
+    // Earlier builds wrote "initial_password=123456" into every new file: that value is theirs, not the
+    // shop's, and counts as unset (the file itself stays as it is).
+    void theInitialPasswordOfEarlierBuildsCountsAsUnset() {
+        qunsetenv("VAZURIR_SERVER");
+        const QString path = AppConfig::configFilePath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QByteArray contents("[server]\nurl=https://api.vazurir.com\n[accounts]\ninitial_password=123456\n"
+                                  "protected_admin_email=admin@vazurir.com\n");
+        writeFile(path, contents);
+        AppConfig::instance().setInitialPasswordForPulledAccounts(QStringLiteral("Welcome-2027"));
+        AppConfig::instance().load();
+        QCOMPARE(AppConfig::instance().initialPasswordForPulledAccounts(), QString());
+        QCOMPARE(readFile(path), contents);
+        AppConfig::instance().setInitialPasswordForPulledAccounts(QString::fromLatin1(AppConfig::formerInitialPassword));
+        QCOMPARE(AppConfig::instance().initialPasswordForPulledAccounts(), QString());
+        // Another value is the shop's own choice.
+        AppConfig::instance().setInitialPasswordForPulledAccounts(QStringLiteral("1234567"));
+        QCOMPARE(AppConfig::instance().initialPasswordForPulledAccounts(), QStringLiteral("1234567"));
+        AppConfig::instance().setInitialPasswordForPulledAccounts(QString());
+        QFile::remove(path);
+    }
+
     void malformedFileIsKeptAndNamed_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("fault");

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -111,7 +112,9 @@ const QStringList expectedIndexes = [] {
                     QStringLiteral("idx_purchases_supplier purchases"),
                     QStringLiteral("idx_purchases_supplier_server purchases"),
                     QStringLiteral("idx_order_lines_order order_lines"),
-                    QStringLiteral("idx_orders_figures orders")};
+                    QStringLiteral("idx_orders_figures orders"),
+                    // The e-mail, unique among the accounts that have one.
+                    QStringLiteral("idx_users_email users")};
     // The rows still to send, on every table that is sent.
     for (const char* table :
          {"customers", "suppliers", "employees", "categories", "purchases", "shifts", "settings", "sims",
@@ -237,6 +240,56 @@ private slots:
         QCOMPARE(indexes(db()), expectedIndexes);
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM categories WHERE name = 'Snacks'")), 1);
         QCOMPARE(reportedSchema(db()), expectedSchema());
+    }
+
+    // A users table of an earlier build made every e-mail unique, the empty one too: it is rebuilt so
+    // that any number of accounts known by their username alone fit, with every row and local id
+    // kept, and no id of a deleted account given again. A non-empty e-mail stays unique.
+    void earlierUsersTableTakesAccountsWithoutEmail() {
+        {
+            SQLite::Database file(env.databasePath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            for (const QString& table : DatabaseSchema::createdTables()) {
+                if (table != QLatin1String("users")) {
+                    file.exec(DatabaseSchema::createStatement(table).toStdString());
+                }
+            }
+            file.exec("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, serverId INTEGER, parentId INTEGER, "
+                      "name TEXT NOT NULL, username TEXT UNIQUE, email TEXT UNIQUE NOT NULL, password TEXT NOT NULL, "
+                      "role TEXT NOT NULL DEFAULT 'staff', status INTEGER NOT NULL DEFAULT 1, createdOn TEXT NOT NULL, "
+                      "isSynced INTEGER NOT NULL DEFAULT 0)");
+            file.exec("INSERT INTO users (name, username, email, password, role, createdOn, isSynced) VALUES "
+                      "('Owner', NULL, 'owner@shop.test', 'h1', 'owner', 'x', 1), "
+                      "('Till', 'till_one', '', 'h2', 'staff', 'x', 0), "
+                      "('Gone', NULL, 'gone@shop.test', 'h3', 'staff', 'x', 1)");
+            file.exec("DELETE FROM users WHERE email = 'gone@shop.test'");
+            file.exec("PRAGMA user_version = 1");
+        }
+        const auto usersLines = [](const QStringList& lines) {
+            return lines.filter(QRegularExpression(QStringLiteral("^users ")));
+        };
+        QCOMPARE(usersLines(reportedSchema(db())), usersLines(expectedSchema()));
+        QVERIFY(indexes(db()).contains(QStringLiteral("idx_users_email users")));
+        QVERIFY(indexes(db()).contains(QStringLiteral("idx_users_unsynced users")));
+        const QList<RowMap> kept =
+            SqlRows::query(db(), QStringLiteral("SELECT id, email, username, password, isSynced FROM users ORDER BY id"));
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.at(0).value(QStringLiteral("id")).toLongLong(), 1);
+        QCOMPARE(kept.at(0).value(QStringLiteral("email")).toString(), QStringLiteral("owner@shop.test"));
+        QCOMPARE(kept.at(1).value(QStringLiteral("id")).toLongLong(), 2);
+        QCOMPARE(kept.at(1).value(QStringLiteral("username")).toString(), QStringLiteral("till_one"));
+        QCOMPARE(kept.at(1).value(QStringLiteral("password")).toString(), QStringLiteral("h2"));
+        QCOMPARE(kept.at(1).value(QStringLiteral("isSynced")).toInt(), 0);
+
+        insertUser(QString(), QStringLiteral("till_two"));
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT id FROM users WHERE username = 'till_two'")), 4);
+        QVERIFY_THROWS_EXCEPTION(std::exception, insertUser(QStringLiteral("owner@shop.test")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, insertUser(QString(), QStringLiteral("till_one")));
+
+        // The next open finds nothing to rebuild.
+        DatabaseService::instance().closeDatabase();
+        QCOMPARE(rowsOf(QStringLiteral("users")), 3);
+        insertUser(QString(), QStringLiteral("till_three"));
+        QCOMPARE(rowsOf(QStringLiteral("users")), 4);
     }
 
     void oldStockJournalGainsItsSyncColumns() {

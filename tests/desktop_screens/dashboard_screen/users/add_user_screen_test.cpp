@@ -202,7 +202,8 @@ private slots:
         QCOMPARE(rights.at(1).module, QStringLiteral("products"));
         QVERIFY(rights.at(1).canDelete && !rights.at(1).canView && !rights.at(1).canAdd &&
                 !rights.at(1).canEdit);
-        // A second user known by its username alone is refused like the first had the empty e-mail.
+        // A second user known by its username alone is registered beside the first: the empty e-mail is
+        // no other account's.
         QVERIFY(shell->navigator().pushNamed(AppRoutes::addUser) != nullptr);
         fill(QStringLiteral("Till"), QStringLiteral("till_one"), QStringLiteral("secret12"),
              QStringLiteral("secret12"));
@@ -210,10 +211,23 @@ private slots:
         QTRY_COMPARE(lastToast()->message, QStringLiteral("User registered successfully!"));
         QTRY_COMPARE(shell->routeName(), AppRoutes::users);
         QVERIFY(shell->navigator().pushNamed(AppRoutes::addUser) != nullptr);
+        const auto usernamesWithoutEmail = [] {
+            QStringList usernames;
+            for (const User& user : LocalUserService::instance().getAllUsers()) {
+                if (user.email.isEmpty()) {
+                    usernames << user.username.value_or(QString());
+                }
+            }
+            return usernames;
+        };
+        QCOMPARE(usernamesWithoutEmail(), QStringList{"till_one"});
         fill(QStringLiteral("Till"), QStringLiteral("till_two"), QStringLiteral("secret12"),
              QStringLiteral("secret12"));
         QTest::mouseClick(registerButton(), Qt::LeftButton);
-        QTRY_COMPARE(lastToast()->message, QStringLiteral("Email already exists"));
+        QTRY_COMPARE(usernamesWithoutEmail(), (QStringList{"till_one", "till_two"}));
+        QTRY_COMPARE(lastToast()->message, QStringLiteral("User registered successfully!"));
+        QCOMPARE(lastToast()->type, AppNotifType::success);
+        QTRY_COMPARE(shell->routeName(), AppRoutes::users);
     }
 
     void anAdminTicksOnlyWhatItHolds() {
