@@ -29,11 +29,10 @@ bool present(const std::optional<QString>& text) {
 QList<SettingsProvider::RequiredField> requiredFieldsMissing(const Settings& settings) {
     using Field = SettingsProvider::RequiredField;
     QList<Field> missing;
-    for (const auto& [field, value] : {std::pair{Field::companyName, &settings.companyName},
-                                       std::pair{Field::phone, &settings.phone},
-                                       std::pair{Field::address, &settings.address},
-                                       std::pair{Field::printerType, &settings.printerType},
-                                       std::pair{Field::posPin, &settings.posPin}}) {
+    for (const auto& [field, value] :
+         {std::pair{Field::companyName, &settings.companyName}, std::pair{Field::phone, &settings.phone},
+          std::pair{Field::address, &settings.address}, std::pair{Field::printerType, &settings.printerType},
+          std::pair{Field::posPin, &settings.posPin}}) {
         if (!filled(*value)) {
             missing.append(field);
         }

@@ -358,7 +358,8 @@ QCoro::Task<UpdateInstall> UpdateService::downloadAndInstall(QString url) {
     } catch (const ServerRefusal& error) {
         qWarning().noquote() << "Update failed: " + error.message();
         // An installer the server has no signature for cannot be checked.
-        failure = installerFetched && error.refusesTheRequest() ? UpdateInstall::untrusted : UpdateInstall::failed;
+        failure =
+            installerFetched && error.refusesTheRequest() ? UpdateInstall::untrusted : UpdateInstall::failed;
     } catch (const std::exception& error) {
         qWarning().noquote() << "Update failed: " + AppError::messageOf(error);
         failure = UpdateInstall::failed;

@@ -99,7 +99,8 @@ public:
     static constexpr qint64 defaultSizeLimit = 512LL * 1024 * 1024;
     static void setSizeLimit(qint64 bytes);
     static constexpr const char* failedMessage = "Update failed. Please try again later.";
-    static constexpr const char* untrustedMessage = "Update not installed: the download could not be trusted.";
+    static constexpr const char* untrustedMessage =
+        "Update not installed: the download could not be trusted.";
     // The text a failed attempt is reported with.
     static const char* messageOf(UpdateInstall failure);
 };

@@ -112,12 +112,17 @@ private slots:
         QTest::addColumn<QString>("pin");
         QTest::addColumn<QList<int>>("missing");
         using Field = SettingsProvider::RequiredField;
-        QTest::newRow("all there") << "Corner Shop" << "80mm Thermal" << "1234" << QList<int>{};
+        QTest::newRow("all there") << "Corner Shop"
+                                   << "80mm Thermal"
+                                   << "1234" << QList<int>{};
         QTest::newRow("no printer stored: the one shown counts")
             << "Corner Shop" << QString() << "1234" << QList<int>{};
-        QTest::newRow("blank printer") << "Corner Shop" << " " << "1234" << QList<int>{int(Field::printerType)};
+        QTest::newRow("blank printer") << "Corner Shop"
+                                       << " "
+                                       << "1234" << QList<int>{int(Field::printerType)};
         QTest::newRow("blank name, no PIN")
-            << "  " << "80mm Thermal" << QString() << QList<int>{int(Field::companyName), int(Field::posPin)};
+            << "  "
+            << "80mm Thermal" << QString() << QList<int>{int(Field::companyName), int(Field::posPin)};
     }
 
     void missingRequired() {
@@ -151,8 +156,9 @@ private slots:
                                        << QList<int>{int(Option::printer), int(Option::logo),
                                                      int(Option::phoneAndAddress), int(Option::taxBreakdown)};
         QTest::newRow("phone without address")
-            << "phone" << QList<int>{int(Option::printer), int(Option::logo), int(Option::phoneAndAddress),
-                                     int(Option::taxBreakdown)};
+            << "phone"
+            << QList<int>{int(Option::printer), int(Option::logo), int(Option::phoneAndAddress),
+                          int(Option::taxBreakdown)};
         QTest::newRow("tax without a currency saved")
             << "tax, no currency"
             << QList<int>{int(Option::printer), int(Option::logo), int(Option::phoneAndAddress),
@@ -208,7 +214,8 @@ private slots:
         QCOMPARE(stored.sectionColumns(), settings.shownCopy().sectionColumns());
         QCOMPARE(stored.printerType, std::optional<QString>(QStringLiteral("80mm Thermal")));
         QCOMPARE(stored.showLogo, std::optional<bool>(true));
-        QCOMPARE(stored.footerMessage, std::optional<QString>(QStringLiteral("Thank you for shopping with us!")));
+        QCOMPARE(stored.footerMessage,
+                 std::optional<QString>(QStringLiteral("Thank you for shopping with us!")));
         QCOMPARE(stored.currency, std::optional<QString>(QStringLiteral("PKR")));
         QCOMPARE(stored.taxPercent, std::optional<double>(0));
         QCOMPARE(stored.enableTax, std::optional<bool>(false));

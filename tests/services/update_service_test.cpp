@@ -240,7 +240,8 @@ private slots:
         publish(installer, signatureOf(installer, key), 0, redirector.url(QStringLiteral("/setup.exe")));
         QCOMPARE(runTask(UpdateService::checkForUpdate()), starts);
         QCOMPARE(started.size(), starts ? 1 : 0);
-        QCOMPARE(failures, starts ? QStringList{} : QStringList{QString::fromLatin1(UpdateService::untrustedMessage)});
+        QCOMPARE(failures,
+                 starts ? QStringList{} : QStringList{QString::fromLatin1(UpdateService::untrustedMessage)});
     }
 
     void anUntrustedAddressIsNotDownloaded() {
@@ -324,7 +325,9 @@ private:
             offeredAs.append(offer);
             return answerNow(answer);
         };
-        prompts.failed = [this](const QString& message) { failures.append(message); };
+        prompts.failed = [this](const QString& message) {
+            failures.append(message);
+        };
         return prompts;
     }
 

@@ -122,7 +122,8 @@ private slots:
         QVERIFY(!openDialog<QDialog>());
         const bool good = signature == QLatin1String("good");
         QCOMPARE(started, good ? QList<QByteArray>{installer} : QList<QByteArray>{});
-        expectToast(good ? QString() : QStringLiteral("Update not installed: the download could not be trusted."));
+        expectToast(good ? QString()
+                         : QStringLiteral("Update not installed: the download could not be trusted."));
         QCOMPARE(find<QPushButton>(QStringLiteral("checkForUpdatesButton"))->isEnabled(), true);
     }
 

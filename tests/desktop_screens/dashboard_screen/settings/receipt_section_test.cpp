@@ -43,15 +43,15 @@ private slots:
         const QList<bool> allOn{true, true, true, true};
         QTest::newRow("nothing entered") << "none" << QList<bool>{false, false, false, false} << allOn;
         QTest::newRow("phone and address") << "contact" << QList<bool>{false, true, true, false} << allOn;
-        QTest::newRow("phone printed off") << "phone off" << QList<bool>{false, false, true, false}
-                                           << QList<bool>{true, true, false, true};
-        QTest::newRow("logo printed off, no logo") << "logo off" << QList<bool>{false, false, false, false}
-                                                   << QList<bool>{false, true, true, true};
+        QTest::newRow("phone printed off")
+            << "phone off" << QList<bool>{false, false, true, false} << QList<bool>{true, true, false, true};
+        QTest::newRow("logo printed off, no logo")
+            << "logo off" << QList<bool>{false, false, false, false} << QList<bool>{false, true, true, true};
         QTest::newRow("a logo") << "logo" << QList<bool>{true, false, false, false} << allOn;
         QTest::newRow("tax set up") << "tax" << QList<bool>{false, false, false, true} << allOn;
         QTest::newRow("tax at 0 %") << "tax 0" << QList<bool>{false, false, false, false} << allOn;
-        QTest::newRow("tax without a currency") << "no currency" << QList<bool>{false, false, false, false}
-                                                << allOn;
+        QTest::newRow("tax without a currency")
+            << "no currency" << QList<bool>{false, false, false, false} << allOn;
     }
 
     void switchesFollowTheirData() {

@@ -3,8 +3,8 @@
 #include "core/shell/preferences.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"
-#include "desktop_screens/auth_screens/splash_screen.h"
 #include "core/widgets/toggle_switch.h"
+#include "desktop_screens/auth_screens/splash_screen.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/software_update_section.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/tax_section.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
@@ -65,9 +65,10 @@ CardControl word(std::optional<QString> Settings::*field, const char* saveButton
 }
 
 CardControl flag(std::optional<bool> Settings::*field, const char* saveButton, const char* other) {
-    return CardControl{QString::fromLatin1(saveButton), [field](const Settings& row) { return flagOf(row.*field); },
-                       [field](Settings& row, const QString& value) { row.*field = value == QLatin1String("on"); },
-                       QString::fromLatin1(other), false};
+    return CardControl{
+        QString::fromLatin1(saveButton), [field](const Settings& row) { return flagOf(row.*field); },
+        [field](Settings& row, const QString& value) { row.*field = value == QLatin1String("on"); },
+        QString::fromLatin1(other), false};
 }
 
 // Every control of the business, receipt and tax cards, by its widget's name.
@@ -91,7 +92,8 @@ const QHash<QString, CardControl>& cardControls() {
         {QStringLiteral("showTaxBreakdownRowSwitch"), flag(&Settings::showTaxBreakdown, receipt, "off")},
         {QStringLiteral("footerField"), word(&Settings::footerMessage, receipt, "Come again!", true)},
         {QStringLiteral("currencyBox"), word(&Settings::currency, tax, "USD", false)},
-        {QStringLiteral("currencyPositionBox"), word(&Settings::currencyPosition, tax, "After Amount", false)},
+        {QStringLiteral("currencyPositionBox"),
+         word(&Settings::currencyPosition, tax, "After Amount", false)},
         {QStringLiteral("taxPercentField"),
          CardControl{QString::fromLatin1(tax),
                      [](const Settings& row) -> std::optional<QString> {
@@ -162,11 +164,13 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("nothing yet") << false << false
-                                     << "Fill Company Name, Phone & Address and set a POS PIN to finish." << false;
+                                     << "Fill Company Name, Phone & Address and set a POS PIN to finish."
+                                     << false;
         QTest::newRow("no PIN") << true << false << "Set a POS PIN to finish." << false;
-        QTest::newRow("only the PIN") << false << true << "Fill Company Name, Phone & Address to finish." << false;
-        QTest::newRow("all five") << true << true << "All required info is filled — click Save to finish setup."
-                                  << true;
+        QTest::newRow("only the PIN")
+            << false << true << "Fill Company Name, Phone & Address to finish." << false;
+        QTest::newRow("all five") << true << true
+                                  << "All required info is filled — click Save to finish setup." << true;
     }
 
     // The footer names the required fields still missing from what the page shows; the printer type
@@ -204,15 +208,18 @@ private slots:
         QVERIFY(openSettings());
         const auto note = [this] {
             auto* text = find<QLabel>(QStringLiteral("dependencyNoteText"));
-            return text && find(QStringLiteral("dependencyNote"))->isVisibleTo(screen()) ? text->text() : QString();
+            return text && find(QStringLiteral("dependencyNote"))->isVisibleTo(screen()) ? text->text()
+                                                                                         : QString();
         };
         const QString printer = QStringLiteral("• Printer → Select printer type first");
         const QString logo = QStringLiteral("• Logo → Upload in Business Settings");
         const QString contact = QStringLiteral("• Phone & Address → Add in Business Settings");
-        const QString tax = QStringLiteral("• Tax Breakdown → Configure Tax Settings (currency, tax %, enable tax)");
+        const QString tax =
+            QStringLiteral("• Tax Breakdown → Configure Tax Settings (currency, tax %, enable tax)");
         const QString allFour = QStringList{printer, logo, contact, tax}.join(QLatin1Char('\n'));
         QCOMPARE(note(), QStringLiteral("Some options are disabled because required data is missing.\n\n") +
-                             allFour + QStringLiteral("\n\nThese options will automatically unlock once configured."));
+                             allFour +
+                             QStringLiteral("\n\nThese options will automatically unlock once configured."));
         typeRequiredBusiness();
         QVERIFY(note().contains(contact));
 
@@ -227,7 +234,8 @@ private slots:
         QVERIFY(note().contains(tax));
         click(QStringLiteral("saveTaxButton"));
         QTRY_VERIFY(!note().contains(tax));
-        QCOMPARE(note(), QStringLiteral("Some options are disabled because required data is missing.\n\n") + logo +
+        QCOMPARE(note(), QStringLiteral("Some options are disabled because required data is missing.\n\n") +
+                             logo +
                              QStringLiteral("\n\nThese options will automatically unlock once configured."));
         Settings logoRow = *storedSettings();
         logoRow.logoPath = QStringLiteral("/tmp/logo_1.jpg");
@@ -235,7 +243,8 @@ private slots:
         runTask(settings().loadSettings(true));
         QTRY_COMPARE(note(), QString());
 
-        QCOMPARE(find<QLabel>(QStringLiteral("setupFooterHint"))->text(), QStringLiteral("Set a POS PIN to finish."));
+        QCOMPARE(find<QLabel>(QStringLiteral("setupFooterHint"))->text(),
+                 QStringLiteral("Set a POS PIN to finish."));
         shell->providers().locale().setLanguage(AppLanguage::ur);
         QTRY_COMPARE(find<QLabel>(QStringLiteral("setupFooterHint"))->text(),
                      QStringLiteral("مکمل کرنے کے لیے پی او ایس پن مقرر کریں۔"));
@@ -271,7 +280,8 @@ private slots:
         signInOwner(false);
         if (start != QLatin1String("fresh")) {
             // The business card's required fields, so that its save is not refused.
-            Settings row = card.saveButton == QLatin1String("saveBusinessButton") ? businessSettings() : Settings();
+            Settings row =
+                card.saveButton == QLatin1String("saveBusinessButton") ? businessSettings() : Settings();
             if (start == QLatin1String("stored")) {
                 card.write(row, card.other);
             } else if (start == QLatin1String("empty")) {

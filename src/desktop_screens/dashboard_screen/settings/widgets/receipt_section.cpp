@@ -85,7 +85,8 @@ void ReceiptSection::refresh() {
         return;
     }
     const Settings shown = settings->shownCopy();
-    SettingsControls::showChoice(_printer, SettingsChoices::printerTypes(), shown.printerType.value_or(QString()));
+    SettingsControls::showChoice(_printer, SettingsChoices::printerTypes(),
+                                 shown.printerType.value_or(QString()));
     _showLogo->showValue(shown.printsLogo(), settings->canShowLogo());
     _showAddress->showValue(shown.printsAddress(), settings->canShowAddress());
     _showPhone->showValue(shown.printsPhone(), settings->canShowPhone());

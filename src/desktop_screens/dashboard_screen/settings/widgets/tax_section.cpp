@@ -100,7 +100,8 @@ void TaxSection::refresh() {
         return;
     }
     const Settings shown = settings->shownCopy();
-    SettingsControls::showChoice(_currency, SettingsChoices::currencies(), shown.currency.value_or(QString()));
+    SettingsControls::showChoice(_currency, SettingsChoices::currencies(),
+                                 shown.currency.value_or(QString()));
     SettingsControls::showChoice(_position, SettingsChoices::currencyPositions(),
                                  shown.currencyPosition.value_or(QString()));
     SettingsControls::showChoice(_rounding, SettingsChoices::roundings(), shown.rounding.value_or(QString()));
