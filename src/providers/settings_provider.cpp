@@ -5,6 +5,7 @@
 #include "core/shell/app_error.h"
 #include "core/shell/preferences.h"
 #include "core/values/currency_format.h"
+#include "providers/settings_choices.h"
 #include "services/local_settings_service.h"
 #include "services/server_side_services/remote_settings_service.h"
 
@@ -25,9 +26,23 @@ bool present(const std::optional<QString>& text) {
 }
 
 // The five fields without which the shop cannot sell: name, phone, address, printer and POS PIN.
-bool requiredFieldsFilled(const Settings& settings) {
-    return filled(settings.companyName) && filled(settings.phone) && filled(settings.address) &&
-           filled(settings.printerType) && filled(settings.posPin);
+QList<SettingsProvider::RequiredField> requiredFieldsMissing(const Settings& settings) {
+    using Field = SettingsProvider::RequiredField;
+    QList<Field> missing;
+    for (const auto& [field, value] :
+         {std::pair{Field::companyName, &settings.companyName}, std::pair{Field::phone, &settings.phone},
+          std::pair{Field::address, &settings.address}, std::pair{Field::printerType, &settings.printerType},
+          std::pair{Field::posPin, &settings.posPin}}) {
+        if (!filled(*value)) {
+            missing.append(field);
+        }
+    }
+    return missing;
+}
+
+bool taxSystemUsable(const Settings& settings) {
+    return present(settings.currency) && present(settings.currencyPosition) &&
+           settings.taxPercent.value_or(0.0) > 0.0 && settings.enableTax.value_or(false);
 }
 
 template <typename T> void take(std::optional<T>& field, const std::optional<T>& value) {
@@ -81,9 +96,6 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool silent) {
         }
         keepSaved(*loaded);
         _editCopy = *loaded;
-        if (!_editCopy.showLogo.has_value()) {
-            _editCopy.showLogo = true;
-        }
     } catch (const std::exception& error) {
         if (!self) {
             co_return;
@@ -130,11 +142,37 @@ QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
 }
 
 bool SettingsProvider::isSetupComplete() const {
-    return _settings.has_value() && requiredFieldsFilled(*_settings);
+    return _settings.has_value() && requiredFieldsMissing(*_settings).isEmpty();
 }
 
 bool SettingsProvider::isRequiredComplete() const {
-    return requiredFieldsFilled(_editCopy);
+    return missingRequired().isEmpty();
+}
+
+QList<SettingsProvider::RequiredField> SettingsProvider::missingRequired() const {
+    return requiredFieldsMissing(shownCopy());
+}
+
+QList<SettingsProvider::LockedOption> SettingsProvider::lockedOptions() const {
+    const Settings saved = _settings.value_or(Settings());
+    QList<LockedOption> locked;
+    if (!filled(saved.printerType)) {
+        locked.append(LockedOption::printer);
+    }
+    if (!present(saved.logoPath)) {
+        locked.append(LockedOption::logo);
+    }
+    if (!present(saved.phone) || !present(saved.address)) {
+        locked.append(LockedOption::phoneAndAddress);
+    }
+    if (!taxSystemUsable(saved)) {
+        locked.append(LockedOption::taxBreakdown);
+    }
+    return locked;
+}
+
+Settings SettingsProvider::shownCopy() const {
+    return SettingsChoices::shown(_editCopy);
 }
 
 bool SettingsProvider::canShowLogo() const {
@@ -150,8 +188,7 @@ bool SettingsProvider::canShowAddress() const {
 }
 
 bool SettingsProvider::canUseTaxSystem() const {
-    return present(_editCopy.currency) && present(_editCopy.currencyPosition) &&
-           _editCopy.taxPercent.value_or(0.0) > 0.0 && _editCopy.enableTax.value_or(false);
+    return taxSystemUsable(shownCopy());
 }
 
 void SettingsProvider::replaceEditCopy(const Settings& copy, bool notify) {
@@ -242,7 +279,9 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     emit changed();
     bool writtenHere = false;
     try {
-        const Settings edited = _editCopy;
+        // A card copies what it shows into the edit copy before its save; the first-setup save stores
+        // all four cards as the page shows them, a value shown for a field never stored included.
+        const Settings edited = section ? _editCopy : shownCopy();
         const bool writesTax = !section || *section == Section::tax;
         if (writesTax && edited.taxPercent && !isAcceptedTaxPercent(*edited.taxPercent)) {
             throw AppError(QString::fromUtf8(taxPercentRefusal));
@@ -289,10 +328,7 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
                 }
             }
         }
-        co_await loadSettings(true);
-        if (!self) {
-            co_return false;
-        }
+        reloadAfterSave(section);
     } catch (const std::exception& error) {
         if (!self) {
             co_return false;
@@ -310,6 +346,44 @@ QCoro::Task<bool> SettingsProvider::saveSection(std::optional<Section> section, 
     _isSaving = false;
     emit changed();
     co_return true;
+}
+
+void SettingsProvider::reloadAfterSave(std::optional<Section> saved) {
+    const Settings waiting = _editCopy;
+    try {
+        const Settings stored = store().getSettings().value_or(Settings());
+        keepSaved(stored);
+        if (!saved) {
+            _editCopy = stored;
+            return;
+        }
+        // The cards not saved keep what was typed into them and not yet saved: their fields still
+        // show it, and their own save or the first-setup save stores it. The PIN is saved the moment
+        // it is set, so it is always the stored one.
+        QVariantMap typed;
+        for (Section other : {Section::business, Section::receipt, Section::tax}) {
+            if (other != *saved) {
+                typed.insert(columnsOf(other, waiting));
+            }
+        }
+        _editCopy = stored.copyWith(Settings::fromMap(typed));
+    } catch (const std::exception& error) {
+        _errorMessage = QStringLiteral("Failed to load settings: ") + AppError::messageOf(error);
+    }
+}
+
+QVariantMap SettingsProvider::columnsOf(Section section, const Settings& settings) {
+    switch (section) {
+    case Section::business:
+        return settings.businessColumns();
+    case Section::receipt:
+        return settings.receiptColumns();
+    case Section::tax:
+        return settings.taxColumns();
+    case Section::security:
+        return settings.securityColumns();
+    }
+    return {};
 }
 
 void SettingsProvider::keepSaved(const Settings& saved) {

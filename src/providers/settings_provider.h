@@ -5,6 +5,7 @@
 #include "services/update_service.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -30,7 +31,16 @@ public:
     QCoro::Task<void> syncUnsyncedSettings();
 
     bool isSetupComplete() const;
+    // The edit copy, as the page shows it, holds the five required fields.
     bool isRequiredComplete() const;
+    enum class RequiredField { companyName, phone, address, printerType, posPin };
+    // The required fields the edit copy, as the page shows it, does not hold yet, in this order.
+    QList<RequiredField> missingRequired() const;
+    // The receipt options that the saved settings leave locked: no printer type, no logo, no phone or
+    // address, tax not set up (a currency and its position, a percentage above 0 and tax switched on).
+    enum class LockedOption { printer, logo, phoneAndAddress, taxBreakdown };
+    QList<LockedOption> lockedOptions() const;
+    // Whether the receipt card's switches can be used, from the edit copy as the page shows it.
     bool canShowLogo() const;
     bool canShowPhone() const;
     bool canShowAddress() const;
@@ -55,14 +65,16 @@ public:
     // Sets the edit copy's PIN and remembers the one it replaces for the next security save.
     void updateSecurity(const QString& pin);
 
-    // Saves one section locally, then on the server when online and signed in. False with the error
-    // text "Save failed: ..." when the local write or the server's request failed; after a local
-    // write the saved copy is then the stored row again, while the edit copy stays.
+    // Saves one section of the edit copy locally, then on the server when online and signed in. The
+    // saved copy is then the stored row, and so is the edit copy, but for what was typed into the
+    // other cards and not yet saved. False with the error text "Save failed: ..." when the local
+    // write or the server's request failed; after a local write the saved copy is then the stored
+    // row again, while the edit copy stays.
     QCoro::Task<bool> saveBusiness();
     QCoro::Task<bool> saveReceipt();
     QCoro::Task<bool> saveTax();
     QCoro::Task<bool> saveSecurity();
-    // The first-setup save of all four sections.
+    // The first-setup save of all four sections, as the page shows them (shownCopy).
     QCoro::Task<bool> saveAll();
     // The tax and first-setup saves store no percentage outside 0 to 100 (the server refuses one, so
     // the row could never be sent): they fail with "Save failed: " and taxPercentRefusal, writing
@@ -79,6 +91,9 @@ public:
 
     const std::optional<Settings>& settings() const { return _settings; }
     const Settings& editCopy() const { return _editCopy; }
+    // The edit copy as the page shows it (SettingsChoices::shown): what its cards and the first-setup
+    // save store. The required test and the receipt switches' tests read it too.
+    Settings shownCopy() const;
     bool financeEnabled() const { return _financeEnabled; }
     bool isLoading() const { return _isLoading; }
     bool isSaving() const { return _isSaving; }
@@ -102,6 +117,10 @@ private:
     QCoro::Task<bool> saveSection(std::optional<Section> section, std::optional<QString> currentPin);
     // Takes the saved copy, and its currency for every amount shown (CurrencyFormat::saved).
     void keepSaved(const Settings& saved);
+    // After a save: the saved copy and the edit copy are the stored row again, the edit copy keeping
+    // the unsaved edits of the cards other than the one saved (none after the save of all four).
+    void reloadAfterSave(std::optional<Section> saved);
+    static QVariantMap columnsOf(Section section, const Settings& settings);
     // Reads the saved copy again from the store (after a save that wrote here but failed later).
     void refreshSavedCopy();
     // Sends the four sections of a row; true only when the server accepted all four.

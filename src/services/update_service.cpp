@@ -61,6 +61,12 @@ bool startInstaller(const QString& path) {
     return true;
 }
 
+// An address, or the target of a redirect, that is not on a trusted host.
+class UntrustedAddress : public AppError {
+public:
+    using AppError::AppError;
+};
+
 struct UpdateReplyDeleter {
     void operator()(QNetworkReply* reply) const {
         if (reply != nullptr) {
@@ -83,7 +89,7 @@ QCoro::Task<void> fetchChecked(QUrl url, QIODevice* sink, qint64 limit,
                                std::function<void(qint64, qint64)> progress) {
     for (int hop = 0; hop <= updateRedirectLimit; ++hop) {
         if (!UpdateService::isTrustedDownloadUrl(url)) {
-            throw AppError(QStringLiteral("the address is not on a trusted host: ") + url.host());
+            throw UntrustedAddress(QStringLiteral("the address is not on a trusted host: ") + url.host());
         }
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -155,7 +161,7 @@ QCoro::Task<void> fetchChecked(QUrl url, QIODevice* sink, qint64 limit,
             continue;
         }
         if (code != 200) {
-            throw AppError(QStringLiteral("the server answered %1").arg(code));
+            throw ServerRefusal(code, QStringLiteral("the server answered %1").arg(code));
         }
         co_return;
     }
@@ -296,23 +302,27 @@ bool UpdateService::verifySignature(const QString& path, const QByteArray& signa
                                     reinterpret_cast<const unsigned char*>(key.constData())) == 0;
 }
 
-QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
+const char* UpdateService::messageOf(UpdateInstall failure) {
+    return failure == UpdateInstall::untrusted ? untrustedMessage : failedMessage;
+}
+
+QCoro::Task<UpdateInstall> UpdateService::downloadAndInstall(QString url) {
     const QUrl address(url);
     if (!isTrustedDownloadUrl(address)) {
         qWarning().noquote() << "Untrusted update URL rejected";
-        co_return false;
+        co_return UpdateInstall::untrusted;
     }
     const QByteArray key = AppConfig::instance().updatePublicKey().toLatin1();
     if (key.isEmpty()) {
         qWarning().noquote() << "Update not installed: no key to check installers is configured";
-        co_return false;
+        co_return UpdateInstall::failed;
     }
     // A folder of its own that only this user may read or write.
     auto folder =
         std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vazurir-update-XXXXXX")));
     if (!folder->isValid()) {
         qWarning().noquote() << "Update failed: no private folder for the download";
-        co_return false;
+        co_return UpdateInstall::failed;
     }
     folder->setAutoRemove(false);
     const QString path = folder->filePath(installerName);
@@ -321,7 +331,8 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
         prompts.downloadStarted();
     }
     QByteArray signature;
-    bool downloaded = false;
+    std::optional<UpdateInstall> failure;
+    bool installerFetched = false;
     try {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -335,27 +346,36 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
         };
         co_await fetchChecked(address, &file, updateState().sizeLimit, onProgress);
         file.close();
+        installerFetched = true;
         QBuffer signatureBuffer(&signature);
         signatureBuffer.open(QIODevice::WriteOnly);
         const QUrl signatureUrl(url + QStringLiteral(".sig"));
         const std::function<void(qint64, qint64)> noProgress;
         co_await fetchChecked(signatureUrl, &signatureBuffer, signatureSizeLimit, noProgress);
-        downloaded = true;
+    } catch (const UntrustedAddress& error) {
+        qWarning().noquote() << "Update failed: " + error.message();
+        failure = UpdateInstall::untrusted;
+    } catch (const ServerRefusal& error) {
+        qWarning().noquote() << "Update failed: " + error.message();
+        // An installer the server has no signature for cannot be checked.
+        failure =
+            installerFetched && error.refusesTheRequest() ? UpdateInstall::untrusted : UpdateInstall::failed;
     } catch (const std::exception& error) {
         qWarning().noquote() << "Update failed: " + AppError::messageOf(error);
+        failure = UpdateInstall::failed;
     }
     if (prompts.downloadEnded) {
         prompts.downloadEnded();
     }
-    if (!downloaded) {
+    if (failure) {
         removeDownload(folder.get());
-        co_return false;
+        co_return *failure;
     }
     qInfo().noquote() << "Download completed";
     if (!verifySignature(path, signature, key)) {
         qWarning().noquote() << "Update failed: the installer's signature does not verify; it was deleted";
         removeDownload(folder.get());
-        co_return false;
+        co_return UpdateInstall::untrusted;
     }
     qInfo().noquote() << "File exists, starting installer...";
     qInfo().noquote() << "Launching installer...";
@@ -363,9 +383,9 @@ QCoro::Task<bool> UpdateService::downloadAndInstall(QString url) {
     if (!start(path)) {
         qWarning().noquote() << "Update failed: the installer did not start";
         removeDownload(folder.get());
-        co_return false;
+        co_return UpdateInstall::failed;
     }
-    co_return true;
+    co_return UpdateInstall::started;
 }
 
 QCoro::Task<bool> UpdateService::checkForUpdate() {
@@ -386,7 +406,7 @@ QCoro::Task<bool> UpdateService::checkForUpdate() {
             co_return false;
         }
         state.dialogShown = true;
-        UpdateOffer offer{release->forced, false};
+        UpdateOffer offer{release->version, release->forced, false};
         for (;;) {
             const auto ask = state.prompts.offer;
             const bool accepted = co_await ask(offer);
@@ -394,12 +414,12 @@ QCoro::Task<bool> UpdateService::checkForUpdate() {
                 state.dialogShown = false;
                 co_return false;
             }
-            const bool started = co_await downloadAndInstall(release->downloadUrl);
-            if (started) {
+            const UpdateInstall installed = co_await downloadAndInstall(release->downloadUrl);
+            if (installed == UpdateInstall::started) {
                 co_return true;
             }
             if (state.prompts.failed) {
-                state.prompts.failed();
+                state.prompts.failed(QString::fromLatin1(messageOf(installed)));
             }
             if (!release->forced) {
                 state.dialogShown = false;
@@ -440,11 +460,11 @@ QCoro::Task<UpdateCheckResult> UpdateService::checkForUpdateManual(QWidget* cont
         }
         state.dialogShown = true;
         const auto ask = state.prompts.offer;
-        const bool accepted = co_await ask(UpdateOffer{release->forced, false});
+        const bool accepted = co_await ask(UpdateOffer{release->version, release->forced, false});
         if (accepted) {
-            const bool started = co_await downloadAndInstall(release->downloadUrl);
-            if (!started && state.prompts.failed) {
-                state.prompts.failed();
+            const UpdateInstall installed = co_await downloadAndInstall(release->downloadUrl);
+            if (installed != UpdateInstall::started && state.prompts.failed) {
+                state.prompts.failed(QString::fromLatin1(messageOf(installed)));
             }
         }
         state.dialogShown = false;

@@ -13,12 +13,19 @@ class QWidget;
 // installer with (nothing is offered then).
 enum class UpdateCheckResult { updateAvailable, upToDate, failed, notSetUp };
 
-// How an update is offered. A forced one cannot be declined, until an attempt to install it has
-// failed: then the offer warns and lets the owner go on with this version.
+// How an update is offered: the version offered, and whether it is forced. A forced one cannot be
+// declined, until an attempt to install it has failed: then the offer warns and lets the owner go on
+// with this version.
 struct UpdateOffer {
+    QString version;
     bool forced = false;
     bool afterFailure = false;
 };
+
+// How an attempt to install ended: the installer started, it failed on the way (the network, the
+// disk, its size), or it was refused because its download could not be trusted (an address off the
+// trusted hosts, a signature missing or not verifying).
+enum class UpdateInstall { started, failed, untrusted };
 
 // The latest release as the account server names it.
 struct UpdateRelease {
@@ -47,8 +54,9 @@ public:
         std::function<void()> downloadStarted;
         std::function<void(double)> progress;
         std::function<void()> downloadEnded;
-        // "Update failed. Please try again later."
-        std::function<void()> failed;
+        // An attempt that did not start the installer: failedMessage, or untrustedMessage when the
+        // download could not be trusted (English; the screens translate it).
+        std::function<void(const QString& message)> failed;
     };
     static void setPrompts(Prompts prompts);
 
@@ -78,9 +86,8 @@ public:
     static bool isUpdateAvailable(const QString& current, const QString& latest);
     // https on a trusted host exactly (no user name or password in it), or http on this computer.
     static bool isTrustedDownloadUrl(const QUrl& url);
-    // Downloads, checks and starts the installer; true when it started. Failures are logged, the
-    // file deleted, and false answered.
-    static QCoro::Task<bool> downloadAndInstall(QString url);
+    // Downloads, checks and starts the installer. Failures are logged and the file deleted.
+    static QCoro::Task<UpdateInstall> downloadAndInstall(QString url);
     // Whether the file's detached Ed25519ph signature (base64) verifies with the key (base64); the
     // file is read in pieces.
     static bool verifySignature(const QString& path, const QByteArray& signatureBase64,
@@ -92,4 +99,8 @@ public:
     static constexpr qint64 defaultSizeLimit = 512LL * 1024 * 1024;
     static void setSizeLimit(qint64 bytes);
     static constexpr const char* failedMessage = "Update failed. Please try again later.";
+    static constexpr const char* untrustedMessage =
+        "Update not installed: the download could not be trusted.";
+    // The text a failed attempt is reported with.
+    static const char* messageOf(UpdateInstall failure);
 };

@@ -54,7 +54,7 @@ private slots:
         QVERIFY(settings.settings()->isEmpty());
         QVERIFY(!storedRow().has_value());
         QVERIFY(!settings.isSetupComplete());
-        QCOMPARE(settings.editCopy().showLogo, std::optional<bool>(true));
+        QVERIFY(settings.editCopy().isEmpty());
         QVERIFY(!settings.isLoading());
     }
 
@@ -72,7 +72,8 @@ private slots:
         runTask(settings.loadSettings());
         QCOMPARE(settings.settings()->companyName, std::optional<QString>(QStringLiteral("Corner Shop")));
         QCOMPARE(storedRow()->isSynced, std::optional<qint64>(1));
-        QCOMPARE(settings.editCopy().showLogo, std::optional<bool>(true));
+        QVERIFY(!settings.editCopy().showLogo.has_value());
+        QCOMPARE(settings.shownCopy().showLogo, std::optional<bool>(true));
         QVERIFY(!settings.settings()->showLogo.has_value());
     }
 
@@ -103,6 +104,156 @@ private slots:
         QCOMPARE(settings.isRequiredComplete(), complete);
         QVERIFY(runTask(settings.saveAll()));
         QCOMPARE(settings.isSetupComplete(), complete);
+    }
+
+    void missingRequired_data() {
+        QTest::addColumn<QString>("companyName");
+        QTest::addColumn<QString>("printerType");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QList<int>>("missing");
+        using Field = SettingsProvider::RequiredField;
+        QTest::newRow("all there") << "Corner Shop"
+                                   << "80mm Thermal"
+                                   << "1234" << QList<int>{};
+        QTest::newRow("no printer stored: the one shown counts")
+            << "Corner Shop" << QString() << "1234" << QList<int>{};
+        QTest::newRow("blank printer") << "Corner Shop"
+                                       << " "
+                                       << "1234" << QList<int>{int(Field::printerType)};
+        QTest::newRow("blank name, no PIN")
+            << "  "
+            << "80mm Thermal" << QString() << QList<int>{int(Field::companyName), int(Field::posPin)};
+    }
+
+    void missingRequired() {
+        QFETCH(QString, companyName);
+        QFETCH(QString, printerType);
+        QFETCH(QString, pin);
+        QFETCH(QList<int>, missing);
+        SettingsProvider settings;
+        settings.updateBusiness(business(companyName));
+        if (!printerType.isNull()) {
+            SettingsProvider::ReceiptEdit receipt;
+            receipt.printerType = printerType;
+            settings.updateReceipt(receipt);
+        }
+        if (!pin.isEmpty()) {
+            settings.updateSecurity(pin);
+        }
+        QList<int> found;
+        for (SettingsProvider::RequiredField field : settings.missingRequired()) {
+            found.append(int(field));
+        }
+        QCOMPARE(found, missing);
+        QCOMPARE(settings.isRequiredComplete(), missing.isEmpty());
+    }
+
+    void lockedOptions_data() {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QList<int>>("locked");
+        using Option = SettingsProvider::LockedOption;
+        QTest::newRow("nothing saved") << "none"
+                                       << QList<int>{int(Option::printer), int(Option::logo),
+                                                     int(Option::phoneAndAddress), int(Option::taxBreakdown)};
+        QTest::newRow("phone without address")
+            << "phone"
+            << QList<int>{int(Option::printer), int(Option::logo), int(Option::phoneAndAddress),
+                          int(Option::taxBreakdown)};
+        QTest::newRow("tax without a currency saved")
+            << "tax, no currency"
+            << QList<int>{int(Option::printer), int(Option::logo), int(Option::phoneAndAddress),
+                          int(Option::taxBreakdown)};
+        QTest::newRow("everything") << "all" << QList<int>{};
+    }
+
+    // The options locked by the saved settings; what is only in the edit copy unlocks none.
+    void lockedOptions() {
+        QFETCH(QString, saved);
+        QFETCH(QList<int>, locked);
+        monitor->setConnected(false);
+        Settings row;
+        if (saved == QLatin1String("phone")) {
+            row.phone = QStringLiteral("042-1234567");
+        } else if (saved != QLatin1String("none")) {
+            row.currencyPosition = QStringLiteral("Before Amount");
+            row.taxPercent = 5;
+            row.enableTax = true;
+        }
+        if (saved == QLatin1String("all")) {
+            row.phone = QStringLiteral("042-1234567");
+            row.address = QStringLiteral("12 Mall Road");
+            row.printerType = QStringLiteral("A4 Printer");
+            row.logoPath = QStringLiteral("/tmp/logo_1.jpg");
+            row.currency = QStringLiteral("SAR");
+        }
+        if (saved != QLatin1String("none")) {
+            LocalSettingsService::instance().init();
+            LocalSettingsService::instance().saveAllSections(row);
+        }
+        SettingsProvider settings;
+        settings.init();
+        runTask(settings.loadSettings());
+        settings.updateBusiness(business(QStringLiteral("Corner Shop")));
+        QList<int> found;
+        for (SettingsProvider::LockedOption option : settings.lockedOptions()) {
+            found.append(int(option));
+        }
+        QCOMPARE(found, locked);
+    }
+
+    // The first-setup save stores what the page shows for every field never stored.
+    void theFirstSetupSaveStoresWhatThePageShows() {
+        monitor->setConnected(false);
+        SettingsProvider settings;
+        settings.init();
+        runTask(settings.loadSettings());
+        settings.updateBusiness(business(QStringLiteral("Corner Shop")));
+        settings.updateSecurity(QStringLiteral("1234"));
+        QVERIFY(runTask(settings.saveAll()));
+        const Settings stored = *storedRow();
+        QCOMPARE(stored.sectionColumns(), settings.shownCopy().sectionColumns());
+        QCOMPARE(stored.printerType, std::optional<QString>(QStringLiteral("80mm Thermal")));
+        QCOMPARE(stored.showLogo, std::optional<bool>(true));
+        QCOMPARE(stored.footerMessage,
+                 std::optional<QString>(QStringLiteral("Thank you for shopping with us!")));
+        QCOMPARE(stored.currency, std::optional<QString>(QStringLiteral("PKR")));
+        QCOMPARE(stored.taxPercent, std::optional<double>(0));
+        QCOMPARE(stored.enableTax, std::optional<bool>(false));
+        QCOMPARE(stored.rounding, std::optional<QString>(QStringLiteral("No Rounding")));
+    }
+
+    // A card's save leaves what was typed into the other cards in the edit copy, unsaved; the saved
+    // card's fields are the stored ones.
+    void aCardsSaveKeepsWhatTheOtherCardsHold() {
+        monitor->setConnected(false);
+        SettingsProvider settings;
+        settings.init();
+        runTask(settings.loadSettings());
+        settings.updateBusiness(business(QStringLiteral("Corner Shop")), false);
+        SettingsProvider::TaxEdit tax;
+        tax.taxPercent = 7.5;
+        settings.updateTax(tax, false);
+        SettingsProvider::ReceiptEdit receipt;
+        receipt.footerMessage = QString();
+        receipt.printerType = QStringLiteral("A4 Printer");
+        settings.updateReceipt(receipt);
+        QVERIFY(runTask(settings.saveReceipt()));
+        const Settings stored = *storedRow();
+        QCOMPARE(stored.footerMessage, std::optional<QString>(QString()));
+        QVERIFY(!stored.companyName && !stored.taxPercent);
+        QCOMPARE(settings.editCopy().companyName, std::optional<QString>(QStringLiteral("Corner Shop")));
+        QCOMPARE(settings.editCopy().taxPercent, std::optional<double>(7.5));
+        QCOMPARE(settings.editCopy().printerType, std::optional<QString>(QStringLiteral("A4 Printer")));
+        QCOMPARE(settings.editCopy().id, stored.id);
+        QCOMPARE(*settings.settings(), stored);
+
+        settings.updateSecurity(QStringLiteral("1234"));
+        QVERIFY(runTask(settings.saveSecurity()));
+        QCOMPARE(settings.editCopy().companyName, std::optional<QString>(QStringLiteral("Corner Shop")));
+        QVERIFY(runTask(settings.saveBusiness()));
+        QCOMPARE(storedRow()->companyName, std::optional<QString>(QStringLiteral("Corner Shop")));
+        QCOMPARE(settings.editCopy().taxPercent, std::optional<double>(7.5));
+        QVERIFY(!storedRow()->taxPercent);
     }
 
     void editsKeepWhatTheyDoNotName() {

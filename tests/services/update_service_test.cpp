@@ -77,7 +77,7 @@ private slots:
         started.clear();
         offers.clear();
         offeredAs.clear();
-        failures = 0;
+        failures.clear();
         UpdateService::setInstallerStart([this](const QString& path) {
             QFile file(path);
             file.open(QIODevice::ReadOnly);
@@ -162,6 +162,8 @@ private slots:
         QCOMPARE(release->forced, forced);
     }
 
+    // An installer whose signature is missing or does not verify is refused as a download that could
+    // not be trusted.
     void theInstallerStartsOnlyWhenItsSignatureVerifies_data() {
         QTest::addColumn<QByteArray>("served");
         QTest::addColumn<QByteArray>("signature");
@@ -192,7 +194,7 @@ private slots:
             QCOMPARE(started.first(), served);
         } else {
             QCOMPARE(updateFolders(), before); // the download is deleted
-            QCOMPARE(failures, 1);
+            QCOMPARE(failures, QStringList{QString::fromLatin1(UpdateService::untrustedMessage)});
         }
     }
 
@@ -218,6 +220,7 @@ private slots:
         QVERIFY(!runTask(UpdateService::checkForUpdate()));
         QVERIFY(started.isEmpty());
         QCOMPARE(updateFolders(), before);
+        QCOMPARE(failures, QStringList{QString::fromLatin1(UpdateService::failedMessage)});
     }
 
     void redirectsAreCheckedAgain_data() {
@@ -237,6 +240,8 @@ private slots:
         publish(installer, signatureOf(installer, key), 0, redirector.url(QStringLiteral("/setup.exe")));
         QCOMPARE(runTask(UpdateService::checkForUpdate()), starts);
         QCOMPARE(started.size(), starts ? 1 : 0);
+        QCOMPARE(failures,
+                 starts ? QStringList{} : QStringList{QString::fromLatin1(UpdateService::untrustedMessage)});
     }
 
     void anUntrustedAddressIsNotDownloaded() {
@@ -244,7 +249,7 @@ private slots:
         server.clearRequests();
         QVERIFY(!runTask(UpdateService::checkForUpdate()));
         QCOMPARE(server.requests().size(), 1);
-        QCOMPARE(failures, 1);
+        QCOMPARE(failures, QStringList{QString::fromLatin1(UpdateService::untrustedMessage)});
     }
 
     // A forced update that fails is offered again, now with a warning and a way on: taken, start-up
@@ -266,7 +271,8 @@ private slots:
         QCOMPARE(offeredAs.size(), 2);
         QVERIFY(offeredAs.at(0).forced && !offeredAs.at(0).afterFailure);
         QVERIFY(offeredAs.at(1).forced && offeredAs.at(1).afterFailure);
-        QCOMPARE(failures, 1);
+        QCOMPARE(offeredAs.at(0).version, QStringLiteral("1.0.5"));
+        QCOMPARE(failures, QStringList{QString::fromLatin1(UpdateService::untrustedMessage)});
         QCOMPARE(started, tryAgain ? QList<QByteArray>{installer} : QList<QByteArray>{});
     }
 
@@ -319,8 +325,8 @@ private:
             offeredAs.append(offer);
             return answerNow(answer);
         };
-        prompts.failed = [this] {
-            ++failures;
+        prompts.failed = [this](const QString& message) {
+            failures.append(message);
         };
         return prompts;
     }
@@ -333,7 +339,8 @@ private:
     QList<QByteArray> started;
     QList<bool> offers;
     QList<UpdateOffer> offeredAs;
-    int failures = 0;
+    // The texts the failed attempts were reported with.
+    QStringList failures;
 };
 
 QTEST_MAIN(UpdateServiceTest)

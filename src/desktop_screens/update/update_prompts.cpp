@@ -72,9 +72,9 @@ UpdatePrompts::UpdatePrompts(QWidget* window)
             self->downloadEnded();
         }
     };
-    prompts.failed = [self] {
+    prompts.failed = [self](const QString& message) {
         if (self) {
-            self->failed();
+            self->failed(message);
         }
     };
     UpdateProvider::setPrompts(std::move(prompts));
@@ -113,8 +113,13 @@ QCoro::Task<bool> UpdatePrompts::offer(UpdateOffer offer) {
     }
     column->addLayout(header);
     column->addWidget(centredLabel(updateText("New Update Available"), 18, true, dialog));
-    column->addWidget(centredLabel(updateText("A new version is available.\nPlease update to continue."), 14,
-                                   false, dialog));
+    // Only an update that cannot be declined asks to be installed before going on.
+    QLabel* body = forced ? centredLabel(updateText(forcedText), 14, false, dialog)
+                          : centredLabel(updateText(optionalText).arg(offer.version), 14, false, dialog);
+    body->setObjectName(QStringLiteral("updateBody"));
+    // The version comes from the server: shown as it is, never as markup.
+    body->setTextFormat(Qt::PlainText);
+    column->addWidget(body);
     if (offer.afterFailure) {
         QLabel* warning = centredLabel(updateText(warningText), 13, false, dialog);
         warning->setObjectName(QStringLiteral("updateWarning"));
@@ -186,6 +191,6 @@ void UpdatePrompts::downloadEnded() {
     }
 }
 
-void UpdatePrompts::failed() {
-    AppNotifier::error(_window, Lang::translate(UpdateProvider::failedMessage()));
+void UpdatePrompts::failed(const QString& message) {
+    AppNotifier::error(_window, Lang::translate(message));
 }

@@ -18,16 +18,20 @@ public:
     explicit UpdatePrompts(QWidget* window);
     ~UpdatePrompts() override;
 
-    // The offer; true for "Update Now". A forced offer has neither "Later" nor a close button, and
-    // Escape does nothing; after a failed attempt it warns and offers "Continue Without Updating"
-    // (false). Every text is translated.
+    // The offer; true for "Update Now". An optional offer names the version and has "Later" and a
+    // close button. A forced offer asks to update to continue, has neither, and Escape does nothing;
+    // after a failed attempt it warns and offers "Continue Without Updating" (false). Every text is
+    // translated.
     QCoro::Task<bool> offer(UpdateOffer offer);
     void downloadStarted();
     void progress(double value);
     void downloadEnded();
-    void failed();
+    // The error toast of a failed attempt (message: English, translated here).
+    void failed(const QString& message);
 
     static constexpr const char* offerName = "updateOffer";
+    static constexpr const char* optionalText = "Version %1 is available.\nYou can update now or later.";
+    static constexpr const char* forcedText = "A new version is available.\nPlease update to continue.";
     static constexpr const char* warningText =
         "The update could not be installed. You can keep working with this version and try again later.";
     static constexpr const char* downloadName = "updateDownload";

@@ -49,10 +49,10 @@ QPushButton* offerButton(const char* name) {
 }
 } // namespace
 
-// The self-update as the owner meets it in the window, driven by clicks: the offer, the download
-// window and its progress, an installer refused when its signature does not check (wrong or
-// missing) with "Update failed. Please try again later.", and a good one started; from the settings
-// page, and at start-up, where a forced update that cannot install lets the owner go on.
+// The self-update as the owner meets it in the window, driven by clicks: the offer and its words,
+// the download window and its progress, an installer refused when its signature does not check
+// (wrong or missing) as a download that could not be trusted, and a good one started; from the
+// settings page, and at start-up, where a forced update that cannot install lets the owner go on.
 class UpdatePromptsTest : public QObject, private SettingsPageCase {
     Q_OBJECT
 
@@ -122,8 +122,38 @@ private slots:
         QVERIFY(!openDialog<QDialog>());
         const bool good = signature == QLatin1String("good");
         QCOMPARE(started, good ? QList<QByteArray>{installer} : QList<QByteArray>{});
-        expectToast(good ? QString() : QStringLiteral("Update failed. Please try again later."));
+        expectToast(good ? QString()
+                         : QStringLiteral("Update not installed: the download could not be trusted."));
         QCOMPARE(find<QPushButton>(QStringLiteral("checkForUpdatesButton"))->isEnabled(), true);
+    }
+
+    void theOfferSaysWhetherItMayWait_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("force");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("optional") << "en" << 0 << "Version 1.0.5 is available.\nYou can update now or later.";
+        QTest::newRow("optional, in Urdu")
+            << "ur" << 0 << "ورژن 1.0.5 دستیاب ہے۔\nآپ ابھی یا بعد میں اپ ڈیٹ کر سکتے ہیں۔";
+        QTest::newRow("forced") << "en" << 1 << "A new version is available.\nPlease update to continue.";
+        QTest::newRow("forced, in Urdu")
+            << "ur" << 1 << "نیا ورژن دستیاب ہے۔\nجاری رکھنے کے لیے براہِ کرم اپ ڈیٹ کریں۔";
+    }
+
+    // An offer that may be declined names the version beside "Later"; only a forced one, which cannot
+    // be declined, asks to update to continue.
+    void theOfferSaysWhetherItMayWait() {
+        QFETCH(QString, language);
+        QFETCH(int, force);
+        QFETCH(QString, body);
+        Lang::setCurrent(Lang::fromCode(language));
+        publishSigned("#!/bin/sh\n", QStringLiteral("good"), force);
+        shell->open(AppRoutes::splash);
+        QTRY_VERIFY(offerButton("updateNow"));
+        QCOMPARE(shownUpdateOffer()->findChild<QLabel*>(QStringLiteral("updateBody"))->text(), body);
+        QCOMPARE(offerButton("updateLater") != nullptr, force == 0);
+        QTest::mouseClick(offerButton(force == 0 ? "updateLater" : "updateNow"), Qt::LeftButton);
+        QTRY_VERIFY(!shownUpdateOffer());
+        QTRY_COMPARE(started.size(), force);
     }
 
     // "Later" closes the offer: nothing is downloaded and the button comes back.
@@ -182,7 +212,7 @@ private slots:
         QTRY_VERIFY(offerButton("updateContinue"));
         QVERIFY(started.isEmpty());
         QTRY_VERIFY(ShellFixture::toastMessages().contains(
-            Lang::translate(QStringLiteral("Update failed. Please try again later."))));
+            Lang::translate(QStringLiteral("Update not installed: the download could not be trusted."))));
         auto* warning = shownUpdateOffer()->findChild<QLabel*>(QStringLiteral("updateWarning"));
         QVERIFY(warning);
         QCOMPARE(warning->text(), Lang::translate(QString::fromLatin1(UpdatePrompts::warningText)));

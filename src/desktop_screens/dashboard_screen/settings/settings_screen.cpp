@@ -68,21 +68,15 @@ void discardSettingsWidget(QWidget* widget) {
     widget->deleteLater();
 }
 
-// The orange note of the wizard on the options that stay locked until their data is there.
+// The orange note of the wizard on the options that stay locked until their data is saved; its text
+// is set by SettingsScreen::refreshState.
 QWidget* dependencyNote() {
     auto* note = new QFrame;
     note->setObjectName(QStringLiteral("dependencyNote"));
     note->setAttribute(Qt::WA_StyledBackground, true);
     auto* row = new QHBoxLayout(note);
     auto* icon = new QLabel(note);
-    auto* text = new QLabel(
-        SettingsControls::text("Some options are disabled because required data is missing.\n\n"
-                               "• Printer → Select printer type first\n"
-                               "• Logo → Upload in Business Settings\n"
-                               "• Phone & Address → Add in Business Settings\n"
-                               "• Tax Breakdown → Configure Tax Settings (currency, tax %, enable tax)\n\n"
-                               "These options will automatically unlock once configured."),
-        note);
+    auto* text = new QLabel(note);
     text->setObjectName(QStringLiteral("dependencyNoteText"));
     text->setWordWrap(true);
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -97,6 +91,74 @@ QWidget* dependencyNote() {
                 .arg(scale.r(12)));
     });
     return note;
+}
+
+const char* lockedOptionLine(SettingsProvider::LockedOption option) {
+    switch (option) {
+    case SettingsProvider::LockedOption::printer:
+        return "• Printer → Select printer type first";
+    case SettingsProvider::LockedOption::logo:
+        return "• Logo → Upload in Business Settings";
+    case SettingsProvider::LockedOption::phoneAndAddress:
+        return "• Phone & Address → Add in Business Settings";
+    case SettingsProvider::LockedOption::taxBreakdown:
+        return "• Tax Breakdown → Configure Tax Settings (currency, tax %, enable tax)";
+    }
+    return "";
+}
+
+// The note's text: a line for each option the saved settings still lock; empty when none is.
+QString dependencyNoteText(const QList<SettingsProvider::LockedOption>& locked) {
+    if (locked.isEmpty()) {
+        return QString();
+    }
+    QStringList lines{SettingsControls::text("Some options are disabled because required data is missing."),
+                      QString()};
+    for (SettingsProvider::LockedOption option : locked) {
+        lines << SettingsControls::text(lockedOptionLine(option));
+    }
+    lines << QString() << SettingsControls::text("These options will automatically unlock once configured.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+const char* requiredFieldName(SettingsProvider::RequiredField field) {
+    switch (field) {
+    case SettingsProvider::RequiredField::companyName:
+        return "Company Name";
+    case SettingsProvider::RequiredField::phone:
+        return "Phone";
+    case SettingsProvider::RequiredField::address:
+        return "Address";
+    case SettingsProvider::RequiredField::printerType:
+        return "Printer Type";
+    case SettingsProvider::RequiredField::posPin:
+        return "POS PIN";
+    }
+    return "";
+}
+
+// The footer's hint while the setup cannot be completed: the required fields still missing, by name
+// ("Fill Company Name, Phone & Address to finish."), and the POS PIN when it is not set.
+QString missingFieldsHint(const QList<SettingsProvider::RequiredField>& missing) {
+    QStringList names;
+    bool pinMissing = false;
+    for (SettingsProvider::RequiredField field : missing) {
+        if (field == SettingsProvider::RequiredField::posPin) {
+            pinMissing = true;
+        } else {
+            names << SettingsControls::text(requiredFieldName(field));
+        }
+    }
+    QString list = names.value(0);
+    for (qsizetype index = 1; index < names.size(); ++index) {
+        list += SettingsControls::text(index + 1 == names.size() ? " & " : ", ") + names.at(index);
+    }
+    if (names.isEmpty()) {
+        return SettingsControls::text("Set a POS PIN to finish.");
+    }
+    return (pinMissing ? SettingsControls::text("Fill %1 and set a POS PIN to finish.")
+                       : SettingsControls::text("Fill %1 to finish."))
+        .arg(list);
 }
 
 // A column of cards with a large gap after each.
@@ -201,6 +263,7 @@ void SettingsScreen::rebuild() {
     _syncState = nullptr;
     _footerHint = nullptr;
     _footerButton = nullptr;
+    _dependencyNote = nullptr;
     _updateSection = nullptr;
     const bool withHeading = _face == Face::wizard || _face == Face::full;
     _page = new ManagementPage(
@@ -252,7 +315,9 @@ void SettingsScreen::buildLoading() {
 }
 
 void SettingsScreen::buildWizard() {
-    _page->body()->insertWidget(0, dependencyNote());
+    QWidget* note = dependencyNote();
+    _dependencyNote = note;
+    _page->body()->insertWidget(0, note);
     QVBoxLayout* column = cardColumn(_page->body());
     for (const QString& key : wizardKeys) {
         auto* slot = new QWidget;
@@ -394,11 +459,17 @@ void SettingsScreen::refreshState() {
                              synced ? SettingsControls::text("Synced") : SettingsControls::text("Not Synced"),
                              synced);
     }
+    if (_dependencyNote) {
+        const QString text = dependencyNoteText(_settings->lockedOptions());
+        _dependencyNote->findChild<QLabel*>(QStringLiteral("dependencyNoteText"))->setText(text);
+        _dependencyNote->setVisible(!text.isEmpty());
+    }
     if (_footerHint && _footerButton) {
-        const bool complete = _settings->isRequiredComplete();
+        const QList<SettingsProvider::RequiredField> missing = _settings->missingRequired();
+        const bool complete = missing.isEmpty();
         _footerHint->setText(
             complete ? SettingsControls::text("All required info is filled — click Save to finish setup.")
-                     : SettingsControls::text("Fill Company Name, Phone, Address & Printer Type to finish."));
+                     : missingFieldsHint(missing));
         _footerHint->setStyleSheet(
             QStringLiteral("color: %1; font-weight: 600;")
                 .arg(complete ? AppTheme::success().name() : AppTheme::warning().name()));

@@ -21,7 +21,8 @@ class UserProvider;
 // The one page on which the shop is set up and administered. Until the saved settings hold the five
 // required fields it is the first-setup wizard, without the side menu: the business, receipt, tax and
 // security cards (each folding into a "— Saved" tile with "Edit" once saved during this visit), a note
-// on the options still locked and a footer with "Save & Complete Setup". Then it is the full page:
+// on the options the saved settings still lock, and a footer naming the required fields still missing
+// with "Save & Complete Setup"; both follow every change and save. Then it is the full page:
 // the four cards, the language, the cloud backup, the software update, the finance module switch and
 // the password. It turns from one into the other in place as soon as the saved settings pass the setup
 // test. A user without the "settings" edit right sees "Access Denied".
@@ -89,6 +90,7 @@ private:
     QPointer<StatusChip> _syncState;
     QPointer<QLabel> _footerHint;
     QPointer<BusyButton> _footerButton;
+    QPointer<QWidget> _dependencyNote;
     QPointer<SoftwareUpdateSection> _updateSection;
     bool _checkingForUpdates = false;
 };

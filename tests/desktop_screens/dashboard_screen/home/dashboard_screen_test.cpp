@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 #include "core/security/token_store.h"
+#include "core/values/currency_format.h"
 #include "desktop_screens/dashboard_screen/home/dashboard_screen.h"
 #include "desktop_screens/dashboard_screen/widgets/frame_holders.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
@@ -71,6 +72,9 @@ private slots:
         environment.emplace();
         monitor->setConnected(false);
         runTask(TokenStore::clear());
+        // The currency a settings save of an earlier case stored is the whole program's: each case
+        // starts with none saved.
+        CurrencyFormat::setSaved(CurrencyFormat());
         holders = std::make_unique<AppProviders>(nullptr);
     }
 

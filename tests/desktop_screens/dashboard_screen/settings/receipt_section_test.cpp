@@ -13,8 +13,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
-// The receipt card: which switches its data allows, the printer type given once, and the footer's
-// default text.
+// The receipt card: which switches its data allows, the printer type shown while none is stored, and
+// the footer's default text.
 class ReceiptSectionTest : public QObject, private SettingsPageCase {
     Q_OBJECT
 
@@ -33,25 +33,25 @@ private slots:
     }
     void cleanup() { endCase(); }
 
+    // A switch whose data is missing is greyed and shows its flag as stored (one never stored shows
+    // on, as it prints once the data is there).
     void switchesFollowTheirData_data() {
         QTest::addColumn<QString>("data");
         // logo, address, phone, tax breakdown: available, and shown on
         QTest::addColumn<QList<bool>>("available");
         QTest::addColumn<QList<bool>>("on");
-        QTest::newRow("nothing entered")
-            << "none" << QList<bool>{false, false, false, false} << QList<bool>{false, false, false, false};
-        QTest::newRow("phone and address")
-            << "contact" << QList<bool>{false, true, true, false} << QList<bool>{false, true, true, false};
-        QTest::newRow("phone printed off") << "phone off" << QList<bool>{false, false, true, false}
-                                           << QList<bool>{false, false, false, false};
-        QTest::newRow("a logo") << "logo" << QList<bool>{true, false, false, false}
-                                << QList<bool>{true, false, false, false};
-        QTest::newRow("tax set up") << "tax" << QList<bool>{false, false, false, true}
-                                    << QList<bool>{false, false, false, true};
-        QTest::newRow("tax at 0 %") << "tax 0" << QList<bool>{false, false, false, false}
-                                    << QList<bool>{false, false, false, false};
-        QTest::newRow("tax without a currency") << "no currency" << QList<bool>{false, false, false, false}
-                                                << QList<bool>{false, false, false, false};
+        const QList<bool> allOn{true, true, true, true};
+        QTest::newRow("nothing entered") << "none" << QList<bool>{false, false, false, false} << allOn;
+        QTest::newRow("phone and address") << "contact" << QList<bool>{false, true, true, false} << allOn;
+        QTest::newRow("phone printed off")
+            << "phone off" << QList<bool>{false, false, true, false} << QList<bool>{true, true, false, true};
+        QTest::newRow("logo printed off, no logo")
+            << "logo off" << QList<bool>{false, false, false, false} << QList<bool>{false, true, true, true};
+        QTest::newRow("a logo") << "logo" << QList<bool>{true, false, false, false} << allOn;
+        QTest::newRow("tax set up") << "tax" << QList<bool>{false, false, false, true} << allOn;
+        QTest::newRow("tax at 0 %") << "tax 0" << QList<bool>{false, false, false, false} << allOn;
+        QTest::newRow("tax without a currency")
+            << "no currency" << QList<bool>{false, false, false, false} << allOn;
     }
 
     void switchesFollowTheirData() {
@@ -65,6 +65,8 @@ private slots:
         } else if (data == QLatin1String("phone off")) {
             stored.phone = QStringLiteral("042-1234567");
             stored.showPhone = false;
+        } else if (data == QLatin1String("logo off")) {
+            stored.showLogo = false;
         } else if (data == QLatin1String("logo")) {
             stored.logoPath = QDir(LogoValidator::logosFolder()).filePath(QStringLiteral("logo_1.jpg"));
         } else if (data.startsWith(QLatin1String("tax")) || data == QLatin1String("no currency")) {
@@ -93,7 +95,7 @@ private slots:
         QVERIFY(!row("showPhoneRow")->isAvailable());
         QTest::mouseClick(find<ToggleSwitch>(QStringLiteral("showPhoneRowSwitch")), Qt::LeftButton);
         QVERIFY(!settings().editCopy().showPhone.has_value());
-        QVERIFY(!row("showPhoneRow")->isOn());
+        QVERIFY(row("showPhoneRow")->isOn());
         type(QStringLiteral("phoneField"), QStringLiteral("042-1234567"));
         QVERIFY(row("showPhoneRow")->isAvailable());
         QVERIFY(row("showPhoneRow")->isOn());
@@ -102,8 +104,8 @@ private slots:
         QVERIFY(!row("showPhoneRow")->isOn());
     }
 
-    // "Save Section" stores what each usable switch shows: a flag never stored shows on and is stored
-    // on, one turned off is stored off; a greyed switch (no logo, no tax) keeps the flag as it was.
+    // "Save Section" stores what each switch shows: a flag never stored shows on and is stored on, one
+    // turned off is stored off; a greyed switch (no logo, no tax) too.
     void switchesStoreWhatTheyShow_data() {
         QTest::addColumn<bool>("phoneTurnedOff");
         QTest::newRow("untouched") << false;
@@ -126,7 +128,9 @@ private slots:
         const Settings stored = *storedSettings();
         QCOMPARE(stored.showAddress, std::optional<bool>(true));
         QCOMPARE(stored.showPhone, std::optional<bool>(!phoneTurnedOff));
-        QVERIFY(!stored.showTaxBreakdown.has_value());
+        QVERIFY(!row("showLogoRow")->isAvailable() && !row("showTaxBreakdownRow")->isAvailable());
+        QCOMPARE(stored.showLogo, std::optional<bool>(true));
+        QCOMPARE(stored.showTaxBreakdown, std::optional<bool>(true));
         QCOMPARE(stored.printsAddress(), row("showAddressRow")->isOn());
         QCOMPARE(stored.printsPhone(), row("showPhoneRow")->isOn());
     }
@@ -179,28 +183,29 @@ private slots:
         QCOMPARE(box->hasFocus(), clickedIntoEarlier);
     }
 
-    // Without a printer type the card gives the edit copy "80mm Thermal" once; when another card's
-    // save reloads a row still without one, the drop-down shows it but the copy stays without.
-    void printerTypeGivenOnce() {
+    // With no printer type stored the drop-down shows "80mm Thermal", also after another card's save
+    // has reloaded the settings; the footer does not ask for a printer, and the first-setup save
+    // stores the one shown.
+    void printerTypeShownIsStored() {
+        Settings pin;
+        pin.posPin = QStringLiteral("1234");
+        storeSettings(pin);
         QVERIFY(openSettings());
-        QVERIFY(!settings().editCopy().printerType.has_value() ||
-                settings().editCopy().printerType == QStringLiteral("80mm Thermal"));
-        QTRY_COMPARE(settings().editCopy().printerType,
-                     std::optional<QString>(QStringLiteral("80mm Thermal")));
         typeRequiredBusiness();
         click(QStringLiteral("saveBusinessButton"));
-        QTRY_VERIFY(storedSettings().has_value());
-        QTRY_VERIFY(!settings().isSaving());
-        QTest::qWait(20);
-        QVERIFY(!settings().editCopy().printerType.has_value());
+        QTRY_VERIFY(storedSettings()->companyName.has_value() && !settings().isSaving());
+        QVERIFY(!storedSettings()->printerType.has_value());
         QCOMPARE(find<QComboBox>(QStringLiteral("printerTypeBox"))->currentText(),
                  QStringLiteral("80mm Thermal"));
-        QVERIFY(!settings().isRequiredComplete());
+        QVERIFY(settings().isRequiredComplete());
+        click(QStringLiteral("completeSetupButton"));
+        QTRY_COMPARE(shell->routeName(), AppRoutes::dashboard);
+        QCOMPARE(storedSettings()->printerType, std::optional<QString>(QStringLiteral("80mm Thermal")));
     }
 
-    // The footer shows the default text while none is stored: the card's own save stores the text
-    // shown (in the language of the moment), the first-setup save leaves it unset, and a cleared
-    // field is stored empty and shown empty.
+    // The footer shows the default text while none is stored: the card's own save and the first-setup
+    // save store the text shown (in the language of the moment), and a cleared field is stored empty
+    // and shown empty.
     void footerDefault_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("how");
@@ -212,7 +217,10 @@ private slots:
             << "ur"
             << "save" << std::optional<QString>(Lang::urduTable().value(english));
         QTest::newRow("first-setup save") << "en"
-                                          << "complete" << std::optional<QString>();
+                                          << "complete" << std::optional<QString>(english);
+        QTest::newRow("first-setup save in Urdu")
+            << "ur"
+            << "complete" << std::optional<QString>(Lang::urduTable().value(english));
         QTest::newRow("cleared") << "en"
                                  << "clear" << std::optional<QString>(QString());
     }

@@ -3,8 +3,10 @@
 #include "core/shell/preferences.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/toggle_switch.h"
 #include "desktop_screens/auth_screens/splash_screen.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/software_update_section.h"
+#include "desktop_screens/dashboard_screen/settings/widgets/tax_section.h"
 #include "desktop_screens/dashboard_screen/widgets/management_page.h"
 #include "desktop_screens/dashboard_screen/widgets/side_menu.h"
 #include "providers/locale_provider.h"
@@ -15,6 +17,7 @@
 #include "support/scripted_pin_pad.h"
 #include "support/settings_page_case.h"
 
+#include <QComboBox>
 #include <QCoroTimer>
 #include <QtTest>
 
@@ -33,6 +36,95 @@ QCoro::Task<UpdateCheckResult> heldUpdateCheck(QWidget*) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
     co_return HeldUpdateCheck::answer;
+}
+
+// One control of a settings card: the field it stands for, read from a stored row as the control
+// writes it (nothing when the field is unset), and written into a row.
+struct CardControl {
+    QString saveButton;
+    std::function<std::optional<QString>(const Settings&)> read;
+    std::function<void(Settings&, const QString&)> write;
+    // A value to store that differs from what the control shows for an unset field.
+    QString other;
+    // A text field, which may also be stored empty.
+    bool text = false;
+};
+
+std::optional<QString> flagOf(const std::optional<bool>& flag) {
+    if (!flag) {
+        return std::nullopt;
+    }
+    return *flag ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+CardControl word(std::optional<QString> Settings::*field, const char* saveButton, const char* other,
+                 bool text) {
+    return CardControl{QString::fromLatin1(saveButton), [field](const Settings& row) { return row.*field; },
+                       [field](Settings& row, const QString& value) { row.*field = value; },
+                       QString::fromUtf8(other), text};
+}
+
+CardControl flag(std::optional<bool> Settings::*field, const char* saveButton, const char* other) {
+    return CardControl{
+        QString::fromLatin1(saveButton), [field](const Settings& row) { return flagOf(row.*field); },
+        [field](Settings& row, const QString& value) { row.*field = value == QLatin1String("on"); },
+        QString::fromLatin1(other), false};
+}
+
+// Every control of the business, receipt and tax cards, by its widget's name.
+const QHash<QString, CardControl>& cardControls() {
+    const char* business = "saveBusinessButton";
+    const char* receipt = "saveReceiptButton";
+    const char* tax = "saveTaxButton";
+    static const QHash<QString, CardControl> controls{
+        {QStringLiteral("companyNameField"), word(&Settings::companyName, business, "Bazaar", true)},
+        {QStringLiteral("taglineField"), word(&Settings::tagline, business, "Fresh daily", true)},
+        {QStringLiteral("phoneField"), word(&Settings::phone, business, "0300-7654321", true)},
+        {QStringLiteral("whatsappField"), word(&Settings::whatsapp, business, "0300-1111111", true)},
+        {QStringLiteral("emailField"), word(&Settings::email, business, "shop@example.test", true)},
+        {QStringLiteral("websiteField"), word(&Settings::website, business, "shop.example.test", true)},
+        {QStringLiteral("addressField"), word(&Settings::address, business, "7 Canal Road", true)},
+        {QStringLiteral("ntnField"), word(&Settings::ntn, business, "1234567-8", true)},
+        {QStringLiteral("printerTypeBox"), word(&Settings::printerType, receipt, "58mm Thermal", false)},
+        {QStringLiteral("showLogoRowSwitch"), flag(&Settings::showLogo, receipt, "off")},
+        {QStringLiteral("showAddressRowSwitch"), flag(&Settings::showAddress, receipt, "off")},
+        {QStringLiteral("showPhoneRowSwitch"), flag(&Settings::showPhone, receipt, "off")},
+        {QStringLiteral("showTaxBreakdownRowSwitch"), flag(&Settings::showTaxBreakdown, receipt, "off")},
+        {QStringLiteral("footerField"), word(&Settings::footerMessage, receipt, "Come again!", true)},
+        {QStringLiteral("currencyBox"), word(&Settings::currency, tax, "USD", false)},
+        {QStringLiteral("currencyPositionBox"),
+         word(&Settings::currencyPosition, tax, "After Amount", false)},
+        {QStringLiteral("taxPercentField"),
+         CardControl{QString::fromLatin1(tax),
+                     [](const Settings& row) -> std::optional<QString> {
+                         if (!row.taxPercent) {
+                             return std::nullopt;
+                         }
+                         return TaxSection::percentText(*row.taxPercent);
+                     },
+                     [](Settings& row, const QString& value) { row.taxPercent = value.toDouble(); },
+                     QStringLiteral("12.5"), false}},
+        {QStringLiteral("enableTaxRowSwitch"), flag(&Settings::enableTax, tax, "on")},
+        {QStringLiteral("roundingBox"), word(&Settings::rounding, tax, "Round to nearest 5", false)},
+    };
+    return controls;
+}
+
+// What a control shows, in the words CardControl reads a row with.
+QString shownBy(QWidget* control) {
+    if (auto* box = qobject_cast<QComboBox*>(control)) {
+        return box->currentText();
+    }
+    if (auto* toggle = qobject_cast<ToggleSwitch*>(control)) {
+        return toggle->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        return line->text();
+    }
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(control)) {
+        return lines->toPlainText();
+    }
+    return QStringLiteral("(not a control)");
 }
 
 const char* savedToastOf(const QString& section) {
@@ -66,18 +158,25 @@ private slots:
         endCase();
     }
 
-    void footerFollowsTheRequiredFields_data() {
+    void footerNamesWhatIsMissing_data() {
+        QTest::addColumn<bool>("businessTyped");
         QTest::addColumn<bool>("pinStored");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("four fields, no PIN")
-            << false << "Fill Company Name, Phone, Address & Printer Type to finish." << false;
-        QTest::newRow("all five") << true << "All required info is filled — click Save to finish setup."
-                                  << true;
+        QTest::newRow("nothing yet") << false << false
+                                     << "Fill Company Name, Phone & Address and set a POS PIN to finish."
+                                     << false;
+        QTest::newRow("no PIN") << true << false << "Set a POS PIN to finish." << false;
+        QTest::newRow("only the PIN")
+            << false << true << "Fill Company Name, Phone & Address to finish." << false;
+        QTest::newRow("all five") << true << true
+                                  << "All required info is filled — click Save to finish setup." << true;
     }
 
-    // The name, phone and address typed; the printer type is the receipt card's default.
-    void footerFollowsTheRequiredFields() {
+    // The footer names the required fields still missing from what the page shows; the printer type
+    // is the receipt card's "80mm Thermal", which the first-setup save stores.
+    void footerNamesWhatIsMissing() {
+        QFETCH(bool, businessTyped);
         QFETCH(bool, pinStored);
         QFETCH(QString, hint);
         QFETCH(bool, enabled);
@@ -91,14 +190,128 @@ private slots:
         QCOMPARE(screen()->face(), SettingsScreen::Face::wizard);
         QVERIFY(!sideMenuShown());
         QVERIFY(find(QStringLiteral("dependencyNote")));
-        typeRequiredBusiness();
-        QTRY_COMPARE(settings().editCopy().printerType,
-                     std::optional<QString>(QStringLiteral("80mm Thermal")));
+        if (businessTyped) {
+            typeRequiredBusiness();
+        }
         auto* label = find<QLabel>(QStringLiteral("setupFooterHint"));
         QCOMPARE(label->text(), hint);
         QVERIFY(
             label->styleSheet().contains(enabled ? AppTheme::success().name() : AppTheme::warning().name()));
         QCOMPARE(completeButton()->isEnabled(), enabled);
+    }
+
+    // The orange note lists the options the saved settings still lock, and each line goes once what
+    // it asks for is saved; a phone typed but not saved leaves its line. The footer then names only the
+    // POS PIN, and in Urdu too.
+    void hintsFollowTheSavedSettings() {
+        signInOwner(false);
+        QVERIFY(openSettings());
+        const auto note = [this] {
+            auto* text = find<QLabel>(QStringLiteral("dependencyNoteText"));
+            return text && find(QStringLiteral("dependencyNote"))->isVisibleTo(screen()) ? text->text()
+                                                                                         : QString();
+        };
+        const QString printer = QStringLiteral("• Printer → Select printer type first");
+        const QString logo = QStringLiteral("• Logo → Upload in Business Settings");
+        const QString contact = QStringLiteral("• Phone & Address → Add in Business Settings");
+        const QString tax =
+            QStringLiteral("• Tax Breakdown → Configure Tax Settings (currency, tax %, enable tax)");
+        const QString allFour = QStringList{printer, logo, contact, tax}.join(QLatin1Char('\n'));
+        QCOMPARE(note(), QStringLiteral("Some options are disabled because required data is missing.\n\n") +
+                             allFour +
+                             QStringLiteral("\n\nThese options will automatically unlock once configured."));
+        typeRequiredBusiness();
+        QVERIFY(note().contains(contact));
+
+        click(QStringLiteral("saveBusinessButton"));
+        QTRY_VERIFY(!note().contains(contact));
+        QVERIFY(note().contains(printer) && note().contains(logo) && note().contains(tax));
+        QTRY_VERIFY(find(QStringLiteral("saveReceiptButton")));
+        click(QStringLiteral("saveReceiptButton"));
+        QTRY_VERIFY(!note().contains(printer));
+        type(QStringLiteral("taxPercentField"), QStringLiteral("5"));
+        click(QStringLiteral("enableTaxRowSwitch"));
+        QVERIFY(note().contains(tax));
+        click(QStringLiteral("saveTaxButton"));
+        QTRY_VERIFY(!note().contains(tax));
+        QCOMPARE(note(), QStringLiteral("Some options are disabled because required data is missing.\n\n") +
+                             logo +
+                             QStringLiteral("\n\nThese options will automatically unlock once configured."));
+        Settings logoRow = *storedSettings();
+        logoRow.logoPath = QStringLiteral("/tmp/logo_1.jpg");
+        storeSettings(logoRow);
+        runTask(settings().loadSettings(true));
+        QTRY_COMPARE(note(), QString());
+
+        QCOMPARE(find<QLabel>(QStringLiteral("setupFooterHint"))->text(),
+                 QStringLiteral("Set a POS PIN to finish."));
+        shell->providers().locale().setLanguage(AppLanguage::ur);
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("setupFooterHint"))->text(),
+                     QStringLiteral("مکمل کرنے کے لیے پی او ایس پن مقرر کریں۔"));
+        shell->providers().locale().setLanguage(AppLanguage::en);
+    }
+
+    void everyControlShowsWhatIsStoredAndStoresWhatItShows_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("start");
+        const QStringList required{QStringLiteral("companyNameField"), QStringLiteral("phoneField"),
+                                   QStringLiteral("addressField")};
+        for (auto it = cardControls().begin(); it != cardControls().end(); ++it) {
+            const QByteArray name = it.key().toUtf8();
+            // The business card refuses to save without its three required fields.
+            if (!required.contains(it.key())) {
+                QTest::addRow("%s, fresh shop", name.constData()) << it.key() << "fresh";
+                QTest::addRow("%s, unset column", name.constData()) << it.key() << "unset";
+            }
+            QTest::addRow("%s, stored", name.constData()) << it.key() << "stored";
+            if (it->text && !required.contains(it.key())) {
+                QTest::addRow("%s, stored empty", name.constData()) << it.key() << "empty";
+            }
+        }
+    }
+
+    // Each control, on a shop without a settings row, over a row whose column is unset, and over a
+    // stored value: it shows the stored value, its card's "Save Section" stores what it shows, and the
+    // page opened again shows that.
+    void everyControlShowsWhatIsStoredAndStoresWhatItShows() {
+        QFETCH(QString, control);
+        QFETCH(QString, start);
+        const CardControl& card = cardControls().value(control);
+        signInOwner(false);
+        if (start != QLatin1String("fresh")) {
+            // The business card's required fields, so that its save is not refused.
+            Settings row =
+                card.saveButton == QLatin1String("saveBusinessButton") ? businessSettings() : Settings();
+            if (start == QLatin1String("stored")) {
+                card.write(row, card.other);
+            } else if (start == QLatin1String("empty")) {
+                card.write(row, QString());
+            }
+            storeSettings(row);
+        } else if (card.saveButton == QLatin1String("saveBusinessButton")) {
+            QVERIFY(openSettings());
+            typeRequiredBusiness();
+        }
+        if (!screen()) {
+            QVERIFY(openSettings());
+        }
+        QWidget* widget = find(control);
+        QVERIFY(widget);
+        const QString shown = shownBy(widget);
+        const std::optional<QString> before = card.read(storedSettings().value_or(Settings()));
+        if (before) {
+            QCOMPARE(shown, *before);
+        }
+
+        AppNotifier::reset();
+        click(card.saveButton);
+        QTRY_VERIFY(lastToast().has_value());
+        QCOMPARE(lastToast()->type, AppNotifType::success);
+        QTRY_VERIFY(!settings().isSaving());
+        QCOMPARE(card.read(*storedSettings()), std::optional<QString>(shown));
+
+        QVERIFY(openSettings());
+        QCOMPARE(shownBy(find(control)), shown);
     }
 
     // Online, with the server slow to answer: the button turns while the four cards are stored, then
@@ -169,9 +382,6 @@ private slots:
         storeSettings(businessSettings(), true);
         QVERIFY(openSettings());
         QCOMPARE(syncState(), QStringLiteral("Synced"));
-        if (section == QLatin1String("receipt")) {
-            QTRY_VERIFY(settings().editCopy().printerType.has_value());
-        }
 
         const QString route = QStringLiteral("/settings/") + section;
         if (outcome == QLatin1String("500")) {

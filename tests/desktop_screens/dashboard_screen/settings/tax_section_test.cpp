@@ -48,7 +48,7 @@ private slots:
         QFETCH(QString, shown);
         signInOwner(false);
         QVERIFY(openSettings());
-        QCOMPARE(percentField()->text(), QStringLiteral("0"));
+        QCOMPARE(percentField()->text(), QStringLiteral("0.0"));
         type(QStringLiteral("taxPercentField"), typed);
         AppNotifier::reset();
         click(QStringLiteral("saveTaxButton"));
@@ -66,8 +66,9 @@ private slots:
     }
 
     // Untouched, the controls show PKR, Before Amount, No Rounding and tax off, and the save stores
-    // none of the four; chosen, they are stored as the English words shown.
-    void choicesAreStoredOnlyOnceChosen() {
+    // these; chosen, they are stored as the English words shown. With tax on at 17 %, the receipt's
+    // tax breakdown can be used.
+    void choicesAreStoredAsShown() {
         signInOwner(false);
         QVERIFY(openSettings());
         QCOMPARE(find<QComboBox>(QStringLiteral("currencyBox"))->currentText(), QStringLiteral("PKR"));
@@ -79,16 +80,17 @@ private slots:
         type(QStringLiteral("taxPercentField"), QStringLiteral("17"));
         click(QStringLiteral("saveTaxButton"));
         QTRY_VERIFY(storedSettings().has_value());
-        QVERIFY(!storedSettings()->currency && !storedSettings()->currencyPosition &&
-                !storedSettings()->rounding);
-        QVERIFY(!storedSettings()->enableTax);
+        QCOMPARE(storedSettings()->currency, std::optional<QString>(QStringLiteral("PKR")));
+        QCOMPARE(storedSettings()->currencyPosition, std::optional<QString>(QStringLiteral("Before Amount")));
+        QCOMPARE(storedSettings()->rounding, std::optional<QString>(QStringLiteral("No Rounding")));
+        QCOMPARE(storedSettings()->enableTax, std::optional<bool>(false));
         QVERIFY(!settings().canUseTaxSystem());
+        QTRY_VERIFY(!settings().isSaving());
 
-        find<QComboBox>(QStringLiteral("currencyBox"))->activated(1);
-        find<QComboBox>(QStringLiteral("currencyPositionBox"))->activated(1);
         click(QStringLiteral("enableTaxRowSwitch"));
         QVERIFY(settings().canUseTaxSystem());
-        QTRY_VERIFY(find<BusyButton>(QStringLiteral("saveTaxButton"))->isEnabled());
+        find<QComboBox>(QStringLiteral("currencyBox"))->activated(1);
+        find<QComboBox>(QStringLiteral("currencyPositionBox"))->activated(1);
         click(QStringLiteral("saveTaxButton"));
         QTRY_COMPARE(storedSettings()->currency, std::optional<QString>(QStringLiteral("USD")));
         QCOMPARE(storedSettings()->currencyPosition, std::optional<QString>(QStringLiteral("After Amount")));
@@ -116,8 +118,9 @@ private slots:
         QCOMPARE(sent, 1);
     }
 
-    // 17 % saved with "Enable Tax" untouched: the switch shows off and the till shows no tax; switched
-    // on and saved, the till shows "Tax (17%)" and charges it.
+    // 17 % saved with "Enable Tax" untouched: the switch shows off, tax is stored off and the till
+    // shows no tax, its amounts in the currency shown and stored (PKR); switched on and saved, the
+    // till shows "Tax (17%)" and charges it.
     void seventeenPercentReachesTheTillWithTheSwitchOn() {
         signInOwner(false);
         storeSettings(completeSettings());
@@ -127,7 +130,7 @@ private slots:
         type(QStringLiteral("taxPercentField"), QStringLiteral("17"));
         click(QStringLiteral("saveTaxButton"));
         QTRY_COMPARE(storedSettings()->taxPercent, std::optional<double>(17));
-        QVERIFY(!storedSettings()->enableTax.has_value());
+        QCOMPARE(storedSettings()->enableTax, std::optional<bool>(false));
         QVERIFY(!enableTax()->isChecked());
 
         auto* till = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
@@ -136,7 +139,7 @@ private slots:
         PosProvider& pos = shell->providers().pos();
         pos.addToCart(LocalProductService::instance().getAllProducts().first());
         PosOrderList* panel = till->orderList();
-        QTRY_COMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 100.00"));
+        QTRY_COMPARE(panel->totalLabel()->text(), QStringLiteral("PKR 100.00"));
         QVERIFY(!panel->taxCaption()->isVisibleTo(panel));
         QCOMPARE(pos.totalPayable(), Money::fromMinorUnits(10000));
 
@@ -150,8 +153,8 @@ private slots:
         panel = till->orderList();
         QTRY_VERIFY(panel->taxCaption()->isVisibleTo(panel));
         QCOMPARE(panel->taxCaption()->text(), QStringLiteral("Tax (17%)"));
-        QCOMPARE(panel->taxLabel()->text(), QStringLiteral("Rs 17.00"));
-        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("Rs 117.00"));
+        QCOMPARE(panel->taxLabel()->text(), QStringLiteral("PKR 17.00"));
+        QCOMPARE(panel->totalLabel()->text(), QStringLiteral("PKR 117.00"));
         QCOMPARE(pos.totalPayable(), Money::fromMinorUnits(11700));
     }
 

@@ -4,6 +4,7 @@
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/switch_row.h"
+#include "providers/settings_choices.h"
 #include "providers/settings_provider.h"
 
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,19 +29,7 @@ SwitchRow* receiptSwitch(const char* title, const QString& objectName, SettingsP
     });
     return row;
 }
-
-// What a switch stores: the value it shows. A greyed switch (its data is missing) shows off without
-// meaning it, so it keeps the edit copy's flag; the address typed later then prints.
-std::optional<bool> shownFlag(const SwitchRow* row, const std::optional<bool>& draft) {
-    return row->isAvailable() ? std::optional<bool>(row->isOn()) : draft;
-}
 } // namespace
-
-const QStringList& ReceiptSection::printerTypes() {
-    static const QStringList types{QStringLiteral("80mm Thermal"), QStringLiteral("58mm Thermal"),
-                                   QStringLiteral("A4 Printer")};
-    return types;
-}
 
 ReceiptSection::ReceiptSection(SettingsProvider& settings, std::function<void()> onSaved, QWidget* parent)
     : QWidget(parent)
@@ -51,7 +39,7 @@ ReceiptSection::ReceiptSection(SettingsProvider& settings, std::function<void()>
                                                     "Receipt & Printing Settings", QStringLiteral("printer"));
 
     content->addWidget(SettingsControls::choices("Printer Type", QStringLiteral("printerTypeBox"),
-                                                 printerTypes(), &_printer));
+                                                 SettingsChoices::printerTypes(), &_printer));
     _showLogo = receiptSwitch("Show Logo on Receipt", QStringLiteral("showLogoRow"), &settings,
                               &ReceiptChange::showLogo);
     _showAddress = receiptSwitch("Show Address on Receipt", QStringLiteral("showAddressRow"), &settings,
@@ -96,31 +84,19 @@ void ReceiptSection::refresh() {
     if (!settings) {
         return;
     }
-    const Settings& draft = settings->editCopy();
-    SettingsControls::showChoice(_printer, printerTypes(), draft.printerType, printerTypes().first());
-    _showLogo->showValue(draft.printsLogo(), settings->canShowLogo());
-    _showAddress->showValue(draft.printsAddress(), settings->canShowAddress());
-    _showPhone->showValue(draft.printsPhone(), settings->canShowPhone());
-    _showTaxBreakdown->showValue(draft.printsTaxBreakdown(), settings->canUseTaxSystem());
-    const QString footer =
-        draft.footerMessage.value_or(SettingsControls::text("Thank you for shopping with us!"));
+    const Settings shown = settings->shownCopy();
+    SettingsControls::showChoice(_printer, SettingsChoices::printerTypes(),
+                                 shown.printerType.value_or(QString()));
+    _showLogo->showValue(shown.printsLogo(), settings->canShowLogo());
+    _showAddress->showValue(shown.printsAddress(), settings->canShowAddress());
+    _showPhone->showValue(shown.printsPhone(), settings->canShowPhone());
+    _showTaxBreakdown->showValue(shown.printsTaxBreakdown(), settings->canUseTaxSystem());
+    const QString footer = shown.footerMessage.value_or(QString());
     if (_footer->toPlainText() != footer) {
-        // Shown, not typed: the edit copy keeps an unset footer unset.
         const QSignalBlocker quiet(_footer);
         _footer->setPlainText(footer);
     }
     SettingsControls::followSaving(_save, *settings);
-
-    if (!_printerDefaultApplied && draft.printerType.value_or(QString()).trimmed().isEmpty()) {
-        _printerDefaultApplied = true;
-        QTimer::singleShot(0, this, [this] {
-            if (_settings) {
-                ReceiptChange change;
-                change.printerType = printerTypes().first();
-                _settings->updateReceipt(change);
-            }
-        });
-    }
 }
 
 QCoro::Task<void> ReceiptSection::save() {
@@ -129,13 +105,13 @@ QCoro::Task<void> ReceiptSection::save() {
     if (!settings) {
         co_return;
     }
-    const Settings& draft = settings->editCopy();
+    // What the card shows, a greyed switch too: its flag waits for its data, which then prints.
     ReceiptChange change;
-    change.printerType = draft.printerType.value_or(printerTypes().first());
-    change.showLogo = shownFlag(_showLogo, draft.showLogo);
-    change.showAddress = shownFlag(_showAddress, draft.showAddress);
-    change.showPhone = shownFlag(_showPhone, draft.showPhone);
-    change.showTaxBreakdown = shownFlag(_showTaxBreakdown, draft.showTaxBreakdown);
+    change.printerType = _printer->currentText();
+    change.showLogo = _showLogo->isOn();
+    change.showAddress = _showAddress->isOn();
+    change.showPhone = _showPhone->isOn();
+    change.showTaxBreakdown = _showTaxBreakdown->isOn();
     change.footerMessage = _footer->toPlainText();
     settings->updateReceipt(change);
     const bool saved = co_await settings->saveReceipt();

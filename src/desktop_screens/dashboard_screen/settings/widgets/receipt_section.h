@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -13,12 +12,11 @@ class SettingsProvider;
 class SwitchRow;
 
 // The card of receipts and printing: the printer type (which chooses the receipt's layout), what the
-// receipt prints (logo, address, phone, tax breakdown; a switch whose data is missing is greyed and
-// off; a flag never stored shows on, as it prints) and the footer message. It follows the edit copy whenever
-// the holder notifies. When the edit copy has no printer type yet, the card gives it "80mm Thermal" once,
-// after the frame it was shown in, so the wizard counts a printer without the drop-down being touched. "Save
-// Section" stores the card, each usable switch as it shows; the success toast and the saved callback follow a
-// successful save only.
+// receipt prints (logo, address, phone, tax breakdown; a switch whose data is missing shows its flag
+// greyed and takes no clicks) and the footer message. It shows the edit copy as the page shows it
+// (SettingsChoices::shown: "80mm Thermal", the switches on and the thank-you line while none is
+// stored) whenever the holder notifies. "Save Section" stores what the card shows; the success toast
+// and the saved callback follow a successful save only.
 class ReceiptSection : public QWidget {
     Q_OBJECT
 public:
@@ -26,9 +24,6 @@ public:
                             QWidget* parent = nullptr);
 
     QCoro::Task<void> save();
-
-    // The drop-down's words, stored and shown as they are.
-    static const QStringList& printerTypes();
 
 private:
     void refresh();
@@ -42,5 +37,4 @@ private:
     SwitchRow* _showTaxBreakdown = nullptr;
     QPlainTextEdit* _footer = nullptr;
     BusyButton* _save = nullptr;
-    bool _printerDefaultApplied = false;
 };

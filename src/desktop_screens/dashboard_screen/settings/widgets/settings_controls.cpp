@@ -56,13 +56,11 @@ QWidget* SettingsControls::choices(const char* label, const QString& objectName,
     return FormSection::labelled(text(label), *box);
 }
 
-void SettingsControls::showChoice(QComboBox* box, const QStringList& words,
-                                  const std::optional<QString>& stored, const QString& whenUnset) {
+void SettingsControls::showChoice(QComboBox* box, const QStringList& words, const QString& shown) {
     const QSignalBlocker quiet(box);
     while (box->count() > words.size()) {
         box->removeItem(box->count() - 1);
     }
-    const QString shown = stored.value_or(whenUnset);
     int index = static_cast<int>(words.indexOf(shown));
     if (index < 0) {
         box->addItem(shown);

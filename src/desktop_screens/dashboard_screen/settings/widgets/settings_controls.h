@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 class BusyButton;
 class QComboBox;
@@ -33,10 +32,9 @@ public:
     // A labelled drop-down of words shown and stored as they are (never translated).
     static QWidget* choices(const char* label, const QString& objectName, const QStringList& words,
                             QComboBox** box);
-    // Shows the stored word, or whenUnset when there is none; a stored word that is none of the
-    // choices is shown as it is, as an extra entry at the end, so nothing is changed by showing it.
-    static void showChoice(QComboBox* box, const QStringList& words, const std::optional<QString>& stored,
-                           const QString& whenUnset);
+    // Shows the word; one that is none of the choices (an empty one too) is shown as it is, as an
+    // extra entry at the end, so nothing is changed by showing it.
+    static void showChoice(QComboBox* box, const QStringList& words, const QString& shown);
 
     // "Save Section", disabled and turning while any settings save runs.
     static BusyButton* saveButton(const QString& objectName, QWidget* parent);

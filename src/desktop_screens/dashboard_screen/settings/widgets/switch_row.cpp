@@ -51,7 +51,7 @@ SwitchRow::SwitchRow(const QString& objectName, const QString& title, const QStr
 void SwitchRow::showValue(bool on, bool available) {
     _available = available;
     const QSignalBlocker quiet(_toggle);
-    _toggle->setChecked(available && on);
+    _toggle->setChecked(on);
     _toggle->setEnabled(available);
     restyle();
 }

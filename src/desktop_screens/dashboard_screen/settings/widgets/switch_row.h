@@ -6,8 +6,8 @@ class QLabel;
 class ToggleSwitch;
 
 // A settings line with a switch at its right: an optional icon, the title and an optional line under
-// it. A row that is not available (its data is missing) shows its switch off and greyed on a light
-// grey ground and takes no clicks.
+// it. A row that is not available (its data is missing) shows its value greyed on a light grey
+// ground and takes no clicks.
 class SwitchRow : public QFrame {
     Q_OBJECT
 public:
@@ -16,7 +16,7 @@ public:
               const QString& icon = QString(), QWidget* parent = nullptr);
 
     ToggleSwitch* toggle() const { return _toggle; }
-    // Shows the value without reporting it as a change.
+    // Shows the value without reporting it as a change; an unavailable row shows it greyed.
     void showValue(bool on, bool available = true);
     bool isOn() const;
     bool isAvailable() const { return _available; }

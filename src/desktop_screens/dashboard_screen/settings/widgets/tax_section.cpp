@@ -6,6 +6,7 @@
 #include "desktop_screens/dashboard_screen/settings/widgets/settings_controls.h"
 #include "desktop_screens/dashboard_screen/settings/widgets/switch_row.h"
 #include "desktop_screens/dashboard_screen/widgets/form_section.h"
+#include "providers/settings_choices.h"
 #include "providers/settings_provider.h"
 
 #include <QComboBox>
@@ -31,22 +32,6 @@ void copyChoice(QComboBox* box, SettingsProvider* settings, TaxWord member) {
 }
 } // namespace
 
-const QStringList& TaxSection::currencies() {
-    static const QStringList words{QStringLiteral("PKR"), QStringLiteral("USD"), QStringLiteral("SAR")};
-    return words;
-}
-
-const QStringList& TaxSection::currencyPositions() {
-    static const QStringList words{QStringLiteral("Before Amount"), QStringLiteral("After Amount")};
-    return words;
-}
-
-const QStringList& TaxSection::roundings() {
-    static const QStringList words{QStringLiteral("No Rounding"), QStringLiteral("Round to nearest 1"),
-                                   QStringLiteral("Round to nearest 5")};
-    return words;
-}
-
 double TaxSection::percentOf(const QString& text) {
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
@@ -68,15 +53,15 @@ TaxSection::TaxSection(SettingsProvider& settings, std::function<void()> onSaved
     QVBoxLayout* content = SettingsControls::cardOf(this, QStringLiteral("taxSection"),
                                                     "Tax & Currency Settings", QStringLiteral("payments"));
 
-    QWidget* currency =
-        SettingsControls::choices("Currency Symbol", QStringLiteral("currencyBox"), currencies(), &_currency);
+    QWidget* currency = SettingsControls::choices("Currency Symbol", QStringLiteral("currencyBox"),
+                                                  SettingsChoices::currencies(), &_currency);
     QWidget* position = SettingsControls::choices("Currency Position", QStringLiteral("currencyPositionBox"),
-                                                  currencyPositions(), &_position);
+                                                  SettingsChoices::currencyPositions(), &_position);
     QWidget* percent = SettingsControls::field("Default Tax %", QStringLiteral("taxPercentField"), &_percent);
     _percent->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _enableTax = new SwitchRow(QStringLiteral("enableTaxRow"), SettingsControls::text("Enable Tax"));
     QWidget* rounding = SettingsControls::choices("Round Off Setting", QStringLiteral("roundingBox"),
-                                                  roundings(), &_rounding);
+                                                  SettingsChoices::roundings(), &_rounding);
     content->addWidget(FormSection::row({currency, position}, 2));
     content->addWidget(FormSection::row({percent, _enableTax}, 2));
     content->addWidget(rounding);
@@ -114,13 +99,14 @@ void TaxSection::refresh() {
     if (!settings) {
         return;
     }
-    const Settings& draft = settings->editCopy();
-    SettingsControls::showChoice(_currency, currencies(), draft.currency, currencies().first());
-    SettingsControls::showChoice(_position, currencyPositions(), draft.currencyPosition,
-                                 currencyPositions().first());
-    SettingsControls::showChoice(_rounding, roundings(), draft.rounding, roundings().first());
-    _enableTax->showValue(draft.enableTax.value_or(false));
-    const QString percent = draft.taxPercent ? percentText(*draft.taxPercent) : QStringLiteral("0");
+    const Settings shown = settings->shownCopy();
+    SettingsControls::showChoice(_currency, SettingsChoices::currencies(),
+                                 shown.currency.value_or(QString()));
+    SettingsControls::showChoice(_position, SettingsChoices::currencyPositions(),
+                                 shown.currencyPosition.value_or(QString()));
+    SettingsControls::showChoice(_rounding, SettingsChoices::roundings(), shown.rounding.value_or(QString()));
+    _enableTax->showValue(shown.enableTax.value_or(false));
+    const QString percent = percentText(shown.taxPercent.value_or(0.0));
     if (_percent->text() != percent) {
         const QSignalBlocker quiet(_percent);
         _percent->setText(percent);
@@ -139,12 +125,12 @@ QCoro::Task<void> TaxSection::save() {
         AppNotifier::warning(this, SettingsControls::text("Tax % must be between 0 and 100"));
         co_return;
     }
-    const Settings& draft = settings->editCopy();
+    // What the card shows.
     TaxChange change;
-    change.currency = draft.currency;
-    change.currencyPosition = draft.currencyPosition;
-    change.enableTax = draft.enableTax;
-    change.rounding = draft.rounding;
+    change.currency = _currency->currentText();
+    change.currencyPosition = _position->currentText();
+    change.enableTax = _enableTax->isOn();
+    change.rounding = _rounding->currentText();
     change.taxPercent = percent;
     settings->updateTax(change);
     const bool saved = co_await settings->saveTax();

@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
-#include <QStringList>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -14,11 +14,12 @@ class SettingsProvider;
 class SwitchRow;
 
 // The card of money and tax: currency, where its symbol stands, the default tax percentage, whether
-// tax is charged and how totals are rounded. The words are stored in English as shown. An unset
-// choice stays unset until picked; "Enable Tax" shows off while unset, as the till reads it. The
-// percentage field shows the edit copy's value whenever the holder notifies ("5.0", "12.5"; "0" when
-// unset). "Save Section" (off while any settings save runs) warns of a percentage outside 0 to 100
-// instead of saving it. The success toast and the saved callback follow a successful save only.
+// tax is charged and how totals are rounded. The words are stored in English as shown. The card shows
+// the edit copy as the page shows it (SettingsChoices::shown: "PKR", "Before Amount", "0.0", tax off
+// and "No Rounding" while none is stored) whenever the holder notifies; the percentage as "5.0" or
+// "12.5". "Save Section" (off while any settings save runs) stores what the card shows, and warns of a
+// percentage outside 0 to 100 instead of saving it. The success toast and the saved callback follow a
+// successful save only.
 class TaxSection : public QWidget {
     Q_OBJECT
 public:
@@ -27,9 +28,6 @@ public:
 
     QCoro::Task<void> save();
 
-    static const QStringList& currencies();
-    static const QStringList& currencyPositions();
-    static const QStringList& roundings();
     // Typed text as a percentage: text that is not a number (an empty field too) counts as 0.
     static double percentOf(const QString& text);
     // A percentage with at least one digit after the point: 5 gives "5.0", 12.5 "12.5".
