@@ -19,8 +19,8 @@ class StatusChip;
 // The bar across the top of the till: the shop's brand, today's date, whether the cashier has a shift
 // open and whether the computer is online; "Cash In / Out", "Start Shift" (also Ctrl+S), "Attendance",
 // "Dashboard" (owners, or users with the dashboard's view right), the pop-up calculator (also Ctrl+K)
-// and the profile menu with the shortcut guide and Logout, which first closes the open shift with its
-// expected cash. At start it opens the shift, settings and cash stores, finds the user's open shift and
+// and the profile menu with the shortcut guide and Logout, which first closes the open shift, as not
+// counted. At start it opens the shift, settings and cash stores, finds the user's open shift and
 // only then shows the user's role and name ("staff" and "User" until then, or when that fails).
 class PosHeader : public QWidget, public PosHeaderTarget {
     Q_OBJECT

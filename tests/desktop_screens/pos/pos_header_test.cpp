@@ -278,8 +278,9 @@ private slots:
         QCOMPARE(shell.navigator().depth(), depth + 1);
     }
 
-    // Logout closes the open shift first, counting the expected cash, then shows the login alone;
-    // online, the close reaches the server before the user is signed out.
+    // Logout closes the open shift first, then shows the login alone. Nothing was counted: the shift
+    // is stored as not counted, and the server is sent the expected cash with that word; online, the
+    // close reaches the server before the user is signed out.
     void logoutClosesTheShift_data() {
         QTest::addColumn<bool>("withShift");
         QTest::addColumn<bool>("online");
@@ -319,8 +320,7 @@ private slots:
         QCOMPARE(stored.size(), withShift ? 1 : 0);
         if (withShift) {
             QCOMPARE(stored.first().status, QStringLiteral("closed"));
-            QVERIFY(stored.first().closingCash.has_value());
-            QCOMPARE(*stored.first().closingCash, Money::fromDouble(250));
+            QVERIFY(!stored.first().closingCash.has_value());
             QCOMPARE(stored.first().isSynced, online ? 1 : 0);
         }
         if (online) {
@@ -329,6 +329,7 @@ private slots:
             QCOMPARE(there.size(), 1);
             QCOMPARE(there.first().toObject().value(QStringLiteral("status")).toString(), QStringLiteral("closed"));
             QCOMPARE(there.first().toObject().value(QStringLiteral("closing_cash")).toDouble(), 250.0);
+            QCOMPARE(there.first().toObject().value(QStringLiteral("cash_counted")), QJsonValue(false));
         }
     }
 
