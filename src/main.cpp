@@ -59,7 +59,6 @@ int main(int argc, char* argv[]) {
     }
 
     MyApp root(&settings);
-    root.setMinimumSize(800, 600);
     // Centred first, then maximised and focused once the window exists.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

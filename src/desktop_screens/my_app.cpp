@@ -60,6 +60,9 @@ MyApp::MyApp(SettingsProvider* settingsProvider, QWidget* parent)
     , _providers(new AppProviders(settingsProvider, this)) {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QString::fromLatin1(title));
+    // The window keeps the size it is given down to this: a page that needs more is laid out in it
+    // (and shows what does not fit) rather than growing the window past the screen.
+    setMinimumSize(minimumWidth, minimumHeight);
     // What shows before the first page is drawn: an opaque black window.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);

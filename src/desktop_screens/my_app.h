@@ -16,6 +16,9 @@ class MyApp : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* title = "Vazurir POS";
+    // The smallest window the program can be made.
+    static constexpr int minimumWidth = 800;
+    static constexpr int minimumHeight = 600;
 
     // The settings holder is the one start-up made; the root lends it to the screens.
     explicit MyApp(SettingsProvider* settingsProvider, QWidget* parent = nullptr);

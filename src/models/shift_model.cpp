@@ -79,6 +79,10 @@ ShiftModel ShiftModel::fromJson(const QJsonObject& object) {
     shift.status = ValueReader::requiredText(value("status"), QStringLiteral("status"));
     shift.createdOn = ValueReader::requiredDateTime(value("created_at"), QStringLiteral("created_at"));
     shift.closingCash = shiftAmount(value("closing_cash"), QStringLiteral("closing_cash"));
+    // A close without a count carries the expected cash there, and says it was not counted.
+    if (ValueReader::optionalFlag(value("cash_counted")) == false) {
+        shift.closingCash.reset();
+    }
     shift.isSynced = 1;
     return shift;
 }

@@ -36,7 +36,7 @@ struct ShiftModel {
     static ShiftModel fromMap(const QVariantMap& map);
     static ShiftModel fromSource(const ValueSource& source);
     // Reads one shift of the server's history (snake-case keys, the counted cash under
-    // "closing_cash"); times with a zone are turned into local time. The server's "id" becomes the
+    // "closing_cash", none when "cash_counted" is false); times with a zone are turned into local time. The server's "id" becomes the
     // server id; the shift counts as synced.
     static ShiftModel fromJson(const QJsonObject& object);
 

@@ -171,7 +171,7 @@ PosProvider& AppProviders::pos() {
         // A sale asks the signed-in account's rights first.
         holder->setPermissionTest(permissionTestOf(user()));
         // A sale's SIM and account debits show at once in the lists already read; a holder made later
-        // reads them anyway.
+        // reads them anyway. The transfers it recorded go to the server at once, as the order does.
         connect(holder, &PosProvider::serviceBalancesChanged, this,
                 [this](const QList<qint64>& simIds, const QList<qint64>& accountIds) {
                     if (_serviceModule != nullptr) {
@@ -179,6 +179,9 @@ PosProvider& AppProviders::pos() {
                     }
                     if (_digitalBanking != nullptr) {
                         _digitalBanking->refreshAccounts(accountIds);
+                    }
+                    if (!accountIds.isEmpty()) {
+                        digitalBanking().sendRecordedTransfers();
                     }
                 });
         return holder;

@@ -1,6 +1,7 @@
 #include "providers/digital_banking_provider.h"
 
 #include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/values/iso_date_time.h"
 #include "core/values/server_id.h"
 #include "core/security/log_redaction.h"
@@ -258,6 +259,10 @@ QCoro::Task<void> DigitalBankingProvider::syncTransactions() {
     } catch (const std::exception& error) {
         qWarning().noquote() << "TX sync error: " + LogRedaction::failureForLog(error);
     }
+}
+
+void DigitalBankingProvider::sendRecordedTransfers() {
+    DetachedTask::start(syncTransactions(), QStringLiteral("Transfer sync"));
 }
 
 SyncedListBase& DigitalBankingProvider::transactionRows() const {

@@ -67,6 +67,9 @@ public:
     // Posts every unsynced transfer under its account's server id, the account read from the store.
     // A transfer whose account is missing or not yet on the server is skipped, the rest are sent.
     QCoro::Task<void> syncTransactions();
+    // The till recorded transfers: they are pushed now, behind the sale, which does not wait for the
+    // server; a push already running takes them on its next round.
+    void sendRecordedTransfers();
     // The transfers' push, for the synchronisation.
     SyncedListBase& transactionRows() const;
 

@@ -1,6 +1,7 @@
 #include "providers/purchase_provider.h"
 
 #include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "services/csv_import_service.h"
 #include "services/idempotency_key.h"
 #include "services/local_purchase_service.h"
@@ -255,6 +256,11 @@ QList<Purchase> PurchaseProvider::filteredPurchases() const {
 
 void PurchaseProvider::refreshPurchase(qint64 id) {
     _rows->patch(id);
+}
+
+void PurchaseProvider::purchaseSaved(qint64 id) {
+    refreshPurchase(id);
+    DetachedTask::start(syncUnsyncedPurchases(), QStringLiteral("Purchase sync"));
 }
 
 QCoro::Task<bool> PurchaseProvider::deletePurchase(qint64 id) {

@@ -50,6 +50,9 @@ public:
     // Reads one purchase again after it was saved and puts it in its place in the lists (first when
     // it is new, out when it is gone), without reading the others.
     void refreshPurchase(qint64 id);
+    // A purchase the purchase dialog stored: its row is put in place, and the purchases are pushed
+    // behind it (nothing waits for the server; a push already running takes it on its next round).
+    void purchaseSaved(qint64 id);
     // By local id: deleted on the server at once when possible, else queued there; then locally with
     // its lines (the stock it raised stays). False with errorMessage() on a failure.
     QCoro::Task<bool> deletePurchase(qint64 id);

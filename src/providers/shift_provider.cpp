@@ -63,7 +63,8 @@ protected:
         const QString key = RemoteShiftService::openKey(row);
         return RemoteShiftService::openShift(row.cashInHand.toDouble(), token, key, row.startTime);
     }
-    // A closed shift is closed on the server with what was counted (or what the drawer should hold).
+    // A closed shift is closed on the server with what was counted, or with what the drawer should hold
+    // and the word that nothing was counted.
     QCoro::Task<bool> updateOnServer(ShiftModel row, QString token) override {
         const ShiftSummary summary = shiftStore().getShiftSummary(row.startTime, row.userId, row.endTime);
         const Money closingCash = row.closingCash.value_or(summary.expectedCash(row.cashInHand));
@@ -73,6 +74,7 @@ protected:
         totals.endTime = row.endTime.value_or(QDateTime());
         totals.totalSales = summary.totalSales.toDouble();
         totals.totalOrders = summary.totalOrders;
+        totals.cashCounted = row.closingCash.has_value();
         co_await RemoteShiftService::closeShift(*row.serverId, closingCash.toDouble(), summary.cashSales.toDouble(),
                                                 token, key, totals);
         co_return true;
@@ -296,9 +298,10 @@ QCoro::Task<bool> ShiftProvider::closeShift(std::optional<Money> countedCash) {
     _isLoading = true;
     emit changed();
     refreshSummary();
-    const Money closingCash = countedCash.value_or(expectedCash());
+    // Only a count is stored: a close without one (the logout's) stays "not counted"; the server is
+    // sent the expected cash for it.
     try {
-        shiftStore().closeShift(*_activeShift->id, _summary.totalSales, _summary.totalOrders, closingCash);
+        shiftStore().closeShift(*_activeShift->id, _summary.totalSales, _summary.totalOrders, countedCash);
     } catch (const std::exception& error) {
         _error = QStringLiteral("Failed to close shift: ") + AppError::messageOf(error);
         _isLoading = false;

@@ -50,10 +50,11 @@ public:
     // "Invalid amount" for a negative opening cash, or "Failed to start shift: " and the cause when it
     // cannot be stored.
     QCoro::Task<bool> startShift(qint64 userId, QString userName, Money cashInHand);
-    // Closes the active shift with the counted cash (the expected cash when nothing was counted) and
-    // starts its push without waiting for the server (isPushing() until it ends). False without an
-    // active shift, with the refusal when the account may not close it, with "Invalid amount" for a
-    // negative count, or with "Failed to close shift: " and the cause when it cannot be stored.
+    // Closes the active shift with the counted cash (stored as not counted when none is given; the
+    // server is then sent the expected cash) and starts its push without waiting for the server
+    // (isPushing() until it ends). False without an active shift, with the refusal when the account
+    // may not close it, with "Invalid amount" for a negative count, or with "Failed to close shift: "
+    // and the cause when it cannot be stored.
     QCoro::Task<bool> closeShift(std::optional<Money> countedCash = std::nullopt);
     // Sends the signed-in user's unsynced shifts. Never raises.
     QCoro::Task<void> syncUnsyncedShifts();

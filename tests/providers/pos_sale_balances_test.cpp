@@ -122,8 +122,10 @@ private slots:
         QCOMPARE(accountsChanged.size(), 0);
     }
 
-    // Holders nobody has opened yet are not made for a sale: they read the store when they are.
-    void aSaleMakesNoHolder() {
+    // Holders nobody has opened yet read nothing for a sale: they read the store when they are. The
+    // SIMs' holder is not made; the accounts' holder is made only for the push of the transfer the
+    // sale recorded, and its list stays unread.
+    void aSaleReadsNoUnopenedList() {
         const qint64 jazz = storeBalanceSim(QStringLiteral("Jazz"), 500);
         const qint64 wallet = storeBalanceAccount(QStringLiteral("Easypaisa"), 1000);
         AppProviders providers(nullptr);
@@ -132,8 +134,10 @@ private slots:
         cartOfServices(till, jazz, "120", wallet, "300");
         QVERIFY(till.placeOrder(1));
         QVERIFY(!providers.createdHolders().contains(QStringLiteral("ServiceModuleProvider")));
-        QVERIFY(!providers.createdHolders().contains(QStringLiteral("DigitalBankingProvider")));
+        QVERIFY(providers.createdHolders().contains(QStringLiteral("DigitalBankingProvider")));
+        QVERIFY(providers.digitalBanking().accounts().isEmpty());
         QTRY_VERIFY(!till.isPushing());
+        QTRY_VERIFY(!providers.digitalBanking().transactionRows().isPushing());
     }
 
     // A row gone from the store leaves the list; a row the list never held makes it read whole.

@@ -3,6 +3,7 @@
 #include "services/local_cash_transaction_service.h"
 #include "services/local_shift_service.h"
 #include "services/order_service.h"
+#include "services/server_side_services/remote_shift_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/remote_failures.h"
@@ -183,6 +184,43 @@ private slots:
         if (closedOffline) {
             QCOMPARE(shift.value("closing_cash").toDouble(), 612.25);
         }
+    }
+
+    // A close without a count (the logout's) stores none; the server is sent the expected cash with
+    // the word that nothing was counted, and its history (which a first run or a restore takes)
+    // gives the shift back as not counted.
+    void aCloseWithoutACount_data() {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline, sent later") << false;
+    }
+
+    void aCloseWithoutACount() {
+        QFETCH(bool, online);
+        monitor->setConnected(online);
+        ShiftProvider provider;
+        attach(provider);
+        QVERIFY(runTask(provider.startShift(cashier, QStringLiteral("Ali"), Money::fromWhole(500))));
+        const qint64 id = *provider.activeShift()->id;
+        sellInShift(cashier, 120, QStringLiteral("Cash"));
+        QVERIFY(runTask(provider.closeShift()));
+        QVERIFY(!shiftRows().getShiftById(id)->closingCash);
+
+        monitor->setConnected(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!provider.isPushing(), 20000);
+        runTask(provider.syncUnsyncedShifts());
+        const ShiftModel stored = *shiftRows().getShiftById(id);
+        QCOMPARE(stored.isSynced, 1);
+        QVERIFY(!stored.closingCash);
+        const QJsonArray there = serverShifts();
+        QCOMPARE(there.size(), 1);
+        QCOMPARE(there.first().toObject().value("status").toString(), QStringLiteral("closed"));
+        QCOMPARE(there.first().toObject().value("closing_cash").toDouble(), 620.0);
+        QCOMPARE(there.first().toObject().value("cash_counted"), QJsonValue(false));
+        const QList<ShiftModel> history = runTask(RemoteShiftService::getShiftHistory(account.token));
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().serverId, stored.serverId);
+        QVERIFY(!history.first().closingCash);
     }
 
     // Only the signed-in user's shifts are sent, and an older shift never opened on the server waits

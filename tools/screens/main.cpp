@@ -1,6 +1,8 @@
-// Opens every named route at 1440 x 1024 on the offscreen platform and writes one PNG per route and
-// language:
-//   screens --out DIR [--db FILE] [--role owner|admin|staff] [--lang en|ur]
+// Opens every named route at 1440 x 1024 (or the size given) on the offscreen platform and writes one
+// PNG per route and language:
+//   screens --out DIR [--db FILE] [--role owner|admin|staff] [--lang en|ur] [--size WIDTHxHEIGHT]
+// The window keeps that size whatever a page asks for, as the program's window does on a screen of
+// that size: a page that needs more room shows it (parts that cover others, or cut off).
 // The database given is copied first, so it is never changed; without one, a small synthetic shop is
 // made. A user of the chosen role is created in the copy and signed in locally (no server needed).
 // The settings route shows the full settings page (a POS PIN is added to the copy when it has none);
@@ -51,6 +53,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
 #include <SQLiteCpp/Database.h>
@@ -79,6 +82,18 @@ void settleProductLists(AppProviders& providers) {
         timer.elapsed() < 10000) {
         settle(20);
     }
+}
+
+// "1366x768" as a size; an invalid size for anything else or for a window smaller than the program's.
+QSize windowSizeOf(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    bool wide = false;
+    bool high = false;
+    const QSize size = parts.size() == 2 ? QSize(parts.at(0).toInt(&wide), parts.at(1).toInt(&high)) : QSize();
+    if (!wide || !high || size.width() < MyApp::minimumWidth || size.height() < MyApp::minimumHeight) {
+        return {};
+    }
+    return size;
 }
 
 QString fileNameOf(const QString& route) {
@@ -168,8 +183,17 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("role"), QStringLiteral("owner"));
     const QCommandLineOption langOption(
         QStringLiteral("lang"), QStringLiteral("en or ur; both when not given."), QStringLiteral("lang"));
-    parser.addOptions({outOption, dbOption, roleOption, langOption});
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        QStringLiteral("Window size, such as 1366x768; 1440x1024 when not given."),
+                                        QStringLiteral("size"), QStringLiteral("1440x1024"));
+    parser.addOptions({outOption, dbOption, roleOption, langOption, sizeOption});
     parser.process(app);
+    const QSize window = windowSizeOf(parser.value(sizeOption));
+    if (!window.isValid()) {
+        std::fprintf(stderr, "screens: --size is WIDTHxHEIGHT, at least %dx%d\n", MyApp::minimumWidth,
+                     MyApp::minimumHeight);
+        return 2;
+    }
 
     const QString role = parser.value(roleOption);
     if (!parser.isSet(outOption) || !QStringList{"owner", "admin", "staff"}.contains(role)) {
@@ -232,8 +256,13 @@ int main(int argc, char* argv[]) {
         QCoro::waitFor(settings.loadSettings());
         settings.setFinanceEnabled(true);
         MyApp root(&settings);
-        root.resize(1440, 1024);
+        root.resize(window);
         root.show();
+        if (root.size() != window) {
+            std::fprintf(stderr, "screens: the window is %dx%d, not the size asked for\n", root.width(),
+                         root.height());
+            return 1;
+        }
         QCoro::waitFor(root.providers().user().restoreLocalSessionForPin());
         // Attendance lives on the server: the pictures show a made-up week instead.
         root.providers().attendance().setGateway(

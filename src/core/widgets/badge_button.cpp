@@ -67,8 +67,22 @@ void BadgeButton::setBusy(bool busy, const QString& busyText) {
     setEnabled(!busy);
     _icon->setVisible(!busy);
     _ring->setVisible(busy);
-    _badge->setVisible(!busy && !_badge->text().isEmpty());
     _label->setText(busy ? busyText : _text);
+    _showBadge();
+}
+
+void BadgeButton::setBadgeShown(bool shown) {
+    if (shown == _badgeShown) {
+        return;
+    }
+    _badgeShown = shown;
+    _showBadge();
+}
+
+void BadgeButton::_showBadge() {
+    _badge->setVisible(!_busy && _badgeShown && !_badge->text().isEmpty());
+    // The size it asks for follows at once, for a layout that measures it right away.
+    layout()->invalidate();
     updateGeometry();
 }
 

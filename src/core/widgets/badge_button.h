@@ -20,6 +20,8 @@ public:
     // Sizes in pixels (callers scale them): icon edge, label and badge font sizes.
     void setSizes(int iconSize, int textPixels, int badgePixels);
     void setBusy(bool busy, const QString& busyText = QString());
+    // Whether the key badge shows (a narrow bar leaves it out); a busy button never shows it.
+    void setBadgeShown(bool shown);
     bool isBusy() const { return _busy; }
 
     QString labelText() const;
@@ -32,6 +34,7 @@ public:
 
 private:
     void _paintIcon();
+    void _showBadge();
     void _restyle();
 
     QString _iconName;
@@ -48,4 +51,5 @@ private:
     int _textPixels = 14;
     int _badgePixels = 10;
     bool _busy = false;
+    bool _badgeShown = true;
 };

@@ -30,9 +30,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <utility>
 
 namespace {
 
@@ -99,13 +101,16 @@ PosHeader::PosHeader(const TillHolders& holders, QWidget* parent)
     _profileButton->setToolTip(Lang::translate(QStringLiteral("Profile")));
 
     auto* row = new QHBoxLayout(this);
+    _row = row;
     row->addWidget(_brand);
     row->addWidget(_date);
     row->addWidget(_shiftChip);
     row->addWidget(_networkChip);
-    // Only when the session cannot send: says so, and signs in again.
-    row->addWidget(new SyncStatusButton(holders.syncStatus, holders.user, holders.syncManager, this,
-                                        SyncStatusButton::Shown::onlyWhenSignInNeeded));
+    // Only when the session cannot send: says so, and signs in again. The bar makes room for it.
+    _signInButton = new SyncStatusButton(holders.syncStatus, holders.user, holders.syncManager, this,
+                                         SyncStatusButton::Shown::onlyWhenSignInNeeded);
+    _signInButton->installEventFilter(this);
+    row->addWidget(_signInButton);
     row->addWidget(_cashButton);
     row->addWidget(_shiftButton);
     row->addStretch(1);
@@ -122,6 +127,8 @@ PosHeader::PosHeader(const TillHolders& holders, QWidget* parent)
     connect(_profileButton, &QPushButton::clicked, this, &PosHeader::openProfileMenu);
     connect(&holders.shift, &ShiftProvider::changed, this, &PosHeader::_refreshShift);
     connect(&holders.network, &NetworkProvider::changed, this, &PosHeader::_refreshNetwork);
+    // A new company name changes the brand's width.
+    connect(&holders.settings, &SettingsProvider::changed, this, &PosHeader::_fitToWidth);
 
     DesignScale::bind(this, [this, row](const DesignScale& scale) {
         setFixedHeight(scale.h(posHeaderHeight));
@@ -147,6 +154,7 @@ PosHeader::PosHeader(const TillHolders& holders, QWidget* parent)
         for (StatusChip* chip : {_shiftChip, _networkChip}) {
             chip->setSizes(scale.h(34), scale.r(16), scale.font(12), scale.w(10));
         }
+        _fitToWidth();
     });
     _refreshShift();
     _refreshNetwork();
@@ -185,12 +193,60 @@ QCoro::Task<void> PosHeader::_loadUserInfo() {
 
 void PosHeader::_refreshShift() {
     showShiftState(_shiftChip, _holders.shift.activeShift().has_value(), true);
+    _fitToWidth();
 }
 
 void PosHeader::_refreshNetwork() {
     const bool online = _holders.network.isOnline();
     _networkChip->setState(online ? QStringLiteral("wifi") : QStringLiteral("wifi_off"),
                            Lang::translate(online ? QStringLiteral("Online") : QStringLiteral("Offline")), online);
+    _fitToWidth();
+}
+
+void PosHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        _fitToWidth();
+    }
+}
+
+// "Sign in again to send changes" comes and goes: the bar makes room for it, and takes it back.
+bool PosHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _signInButton &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        _fitToWidth();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Measured on the row itself: the parts' own sizes in this language, scale and state. When even the
+// fewest words do not fit, the fewest stay.
+void PosHeader::_fitToWidth() {
+    if (_row == nullptr) {
+        return;
+    }
+    for (const Wording wording : {Wording::full, Wording::withoutBadges, Wording::iconsOnly}) {
+        _showWording(wording);
+        _row->invalidate();
+        if (_row->minimumSize().width() <= width()) {
+            return;
+        }
+    }
+}
+
+// The badges are hints only (the shortcut guide lists the keys); a name left out stays the button's
+// tooltip and accessible name.
+void PosHeader::_showWording(Wording wording) {
+    _wording = wording;
+    _cashButton->setBadgeShown(wording == Wording::full);
+    _shiftButton->setBadgeShown(wording == Wording::full);
+    const bool named = wording != Wording::iconsOnly;
+    for (const auto& [button, text] : {std::pair{_attendance, "Attendance"}, std::pair{_dashboard, "Dashboard"}}) {
+        const QString name = Lang::translate(QString::fromLatin1(text));
+        button->setText(named ? name : QString());
+        button->setToolTip(named ? QString() : name);
+        button->setAccessibleName(name);
+    }
 }
 
 // The dialog itself says when nobody is signed in ("Unknown", and "User not found" on a start).

@@ -12,6 +12,7 @@
 
 class BadgeButton;
 class PosHeaderBrand;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class StatusChip;
@@ -19,9 +20,11 @@ class StatusChip;
 // The bar across the top of the till: the shop's brand, today's date, whether the cashier has a shift
 // open and whether the computer is online; "Cash In / Out", "Start Shift" (also Ctrl+S), "Attendance",
 // "Dashboard" (owners, or users with the dashboard's view right), the pop-up calculator (also Ctrl+K)
-// and the profile menu with the shortcut guide and Logout, which first closes the open shift with its
-// expected cash. At start it opens the shift, settings and cash stores, finds the user's open shift and
+// and the profile menu with the shortcut guide and Logout, which first closes the open shift, as not
+// counted. At start it opens the shift, settings and cash stores, finds the user's open shift and
 // only then shows the user's role and name ("staff" and "User" until then, or when that fails).
+// On a narrow window (or with "Sign in again to send changes" raised) the bar gives up wording until
+// it fits: first the key badges, then the names of "Attendance" and "Dashboard" (kept as tooltips).
 class PosHeader : public QWidget, public PosHeaderTarget {
     Q_OBJECT
 public:
@@ -31,6 +34,10 @@ public:
     // from "Start Shift".
     void openCalculatorShortcut() override;
     void openShiftDialogShortcut() override;
+
+    // How much wording the bar shows, the most that fits its width.
+    enum class Wording { full, withoutBadges, iconsOnly };
+    Wording wording() const { return _wording; }
 
     const QString& userRole() const { return _userRole; }
     const QString& userName() const { return _userName; }
@@ -56,7 +63,14 @@ signals:
     // The start-up sequence ended, whether or not every step succeeded.
     void started();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Takes the most wording with which every part of the bar gets its room.
+    void _fitToWidth();
+    void _showWording(Wording wording);
     QCoro::Task<void> _loadUserInfo();
     void _refreshShift();
     void _refreshNetwork();
@@ -71,6 +85,7 @@ private:
     QString _userName = QStringLiteral("User");
     bool _started = false;
     HeaderCalculator _calculator;
+    Wording _wording = Wording::full;
     PosHeaderBrand* _brand;
     QLabel* _date;
     StatusChip* _shiftChip;
@@ -81,5 +96,7 @@ private:
     QPushButton* _dashboard;
     QPushButton* _calculatorButton;
     QPushButton* _profileButton;
+    QWidget* _signInButton = nullptr;
+    QHBoxLayout* _row = nullptr;
     QPointer<QMenu> _profileMenu;
 };

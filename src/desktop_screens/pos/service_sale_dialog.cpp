@@ -326,8 +326,18 @@ QWidget* ServiceSaleDialog::_buildTransferForm() {
         _transactionType = QString::fromLatin1(cashOut);
         _refresh();
     });
+    // Without any account the list would open empty: it says where accounts are made instead.
+    _noAccountsNote = new QLabel(Lang::translate(QString::fromLatin1(noAccountsText)), page);
+    _noAccountsNote->setObjectName(QStringLiteral("serviceNoAccountsNote"));
+    _noAccountsNote->setWordWrap(true);
+    _noAccountsNote->setStyleSheet(QStringLiteral("QLabel { background: #FFFBEB; color: #92400E; border: 1px solid #FDE68A;"
+                                                  " border-radius: 8px; padding: 8px; }"));
+    _accountBox->setVisible(!_offer.accounts.isEmpty());
+    _noAccountsNote->setVisible(_offer.accounts.isEmpty());
     auto* choices = new QHBoxLayout;
-    choices->addLayout(serviceLabelled("Select Digital Account *", _accountBox, page), 1);
+    QVBoxLayout* accountColumn = serviceLabelled("Select Digital Account *", _accountBox, page);
+    accountColumn->addWidget(_noAccountsNote);
+    choices->addLayout(accountColumn, 1);
     choices->addLayout(serviceLabelled("Transaction Type *", serviceToggle(_cashIn, _cashOut, page), page), 1);
     column->addLayout(choices);
 

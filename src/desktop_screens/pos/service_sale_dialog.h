@@ -48,6 +48,8 @@ public:
     static constexpr const char* cashOut = "Cash Out";
     static constexpr const char* viaCash = "Cash";
     static constexpr const char* viaAccount = "Account";
+    static constexpr const char* noAccountsText =
+        "No digital accounts yet. Add them under Mobile Load > Digital Accounts (turn Mobile Load on in Settings).";
 
     ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* parent = nullptr);
     ~ServiceSaleDialog() override;
@@ -73,6 +75,8 @@ public:
     QComboBox* simBox() const { return _simBox; }
     QComboBox* packageBox() const { return _packageBox; }
     QComboBox* accountBox() const { return _accountBox; }
+    // Shown instead of the account list while the shop has no digital account: where they are made.
+    QLabel* noAccountsNote() const { return _noAccountsNote; }
     QPushButton* cashInButton() const { return _cashIn; }
     QPushButton* cashOutButton() const { return _cashOut; }
     QPushButton* feeByCashButton() const { return _feeByCash; }
@@ -138,6 +142,7 @@ private:
     QComboBox* _simBox = nullptr;
     QComboBox* _packageBox = nullptr;
     QComboBox* _accountBox = nullptr;
+    QLabel* _noAccountsNote = nullptr;
     QPushButton* _cashIn = nullptr;
     QPushButton* _cashOut = nullptr;
     QPushButton* _feeByCash = nullptr;

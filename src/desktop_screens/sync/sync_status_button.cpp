@@ -98,9 +98,6 @@ void SyncStatusButton::redraw() {
     } else if (face == SyncStatus::Face::signInNeeded) {
         _icon->setPixmap(AppIcons::pixmap(QStringLiteral("lock"), AppTheme::warning(), scale.r(20)));
     }
-    if (_when == Shown::onlyWhenSignInNeeded) {
-        setVisible(face == SyncStatus::Face::signInNeeded);
-    }
     if (!_status) {
         _text->setText(Lang::translate(QStringLiteral("Synced")));
         setToolTip(Lang::translate(QStringLiteral("All synced")));
@@ -113,4 +110,8 @@ void SyncStatusButton::redraw() {
         setToolTip(_status->tooltip());
     }
     setMinimumWidth(layout()->sizeHint().width());
+    // Shown with its caption and width already set: the bar it appears in makes room for that.
+    if (_when == Shown::onlyWhenSignInNeeded) {
+        setVisible(face == SyncStatus::Face::signInNeeded);
+    }
 }

@@ -46,6 +46,7 @@ QCoro::Task<QJsonObject> RemoteShiftService::closeShift(qint64 shiftServerId, do
         }
         body.insert(QStringLiteral("totalSales"), totals->totalSales);
         body.insert(QStringLiteral("totalOrders"), totals->totalOrders);
+        body.insert(QStringLiteral("cashCounted"), totals->cashCounted);
     }
     const ApiResponse response =
         co_await ApiClient::send(ApiRequest::post(ApiConstants::url(QStringLiteral("/shifts/close")))

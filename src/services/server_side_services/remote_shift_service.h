@@ -22,9 +22,11 @@ public:
         QDateTime endTime;
         double totalSales = 0;
         qint64 totalOrders = 0;
+        // False when the closing cash is the expected cash, nothing having been counted.
+        bool cashCounted = true;
     };
     // Closes the shift with that server id ("shiftId"), and that one only, with its totals when given
-    // ("endTime" in UTC, "totalSales", "totalOrders"). A shift the server has closed already (409)
+    // ("endTime" in UTC, "totalSales", "totalOrders", "cashCounted"). A shift the server has closed already (409)
     // counts as closed. Raises ServerRefusal "Failed to close shift".
     static QCoro::Task<QJsonObject> closeShift(qint64 shiftServerId, double closingCash, double cashSales,
                                                QString token, QString idempotencyKey = {},

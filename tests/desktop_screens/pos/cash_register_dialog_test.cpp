@@ -323,15 +323,15 @@ private slots:
         QVERIFY(!dialog->varianceRow()->isVisible());
     }
 
-    // "Close Shift", confirmed, closes with the count, or with the expected cash when the count is
-    // empty or not an amount; a negative count is refused and the shift stays.
+    // "Close Shift", confirmed, closes with the count, or as not counted when the count is empty or
+    // not an amount; a negative count is refused and the shift stays.
     void closeTheShift_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("closingCash"); // empty: refused
+        QTest::addColumn<QString>("closingCash"); // empty: refused; not an amount: none stored
         QTest::newRow("nothing counted") << ""
-                                         << "1450";
+                                         << "not counted";
         QTest::newRow("letters") << "abc"
-                                 << "1450";
+                                 << "not counted";
         QTest::newRow("a count") << "1440.25"
                                  << "1440.25";
         QTest::newRow("an empty drawer") << "0"

@@ -1,6 +1,8 @@
+#include "core/localization/app_language.h"
 #include "core/shell/app_routes.h"
 #include "core/network/logo_validator.h"
 #include "core/security/token_store.h"
+#include "core/shell/preferences.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/header_calculator_dialog.h"
 #include "core/widgets/app_navigator.h"
@@ -12,9 +14,12 @@
 #include "desktop_screens/pos/pos_header.h"
 #include "desktop_screens/pos/pos_header_brand.h"
 #include "desktop_screens/pos/pos_screen.h"
+#include "desktop_screens/sync/sync_status_button.h"
 #include "providers/app_providers.h"
+#include "providers/locale_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
+#include "providers/sync/sync_manager.h"
 #include "providers/user_provider.h"
 #include "services/local_shift_service.h"
 #include "support/dev_server_fixture.h"
@@ -33,6 +38,7 @@
 #include <QJsonObject>
 #include <QDate>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -109,6 +115,11 @@ private slots:
     void init() {
         env.resetDatabase();
         monitor->setConnected(false);
+    }
+
+    void cleanup() {
+        Preferences::instance().remove(QString::fromLatin1(LocaleProvider::preferenceKey));
+        Lang::setCurrent(AppLanguage::en);
     }
 
     // An earlier calculation is gone when the calculator opens again; keys typed on the keyboard
@@ -238,6 +249,11 @@ private slots:
         QCOMPARE(header->dateLabel()->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         QCOMPARE(header->cashButton()->badgeText(), QStringLiteral("Ctrl+3 / Ctrl+4"));
         QCOMPARE(header->shiftButton()->badgeText(), QStringLiteral("Ctrl+S"));
+        // The window of 1440 x 1024 has room for every word of the bar.
+        QCOMPARE(header->wording(), PosHeader::Wording::full);
+        QVERIFY(header->cashButton()->showsBadge());
+        QVERIFY(header->shiftButton()->showsBadge());
+        QCOMPARE(header->attendanceButton()->text(), QStringLiteral("Attendance"));
 
         QCOMPARE(header->shiftChip()->text(), QStringLiteral("No Active Shift"));
         QVERIFY(!header->shiftChip()->isGood());
@@ -278,8 +294,9 @@ private slots:
         QCOMPARE(shell.navigator().depth(), depth + 1);
     }
 
-    // Logout closes the open shift first, counting the expected cash, then shows the login alone;
-    // online, the close reaches the server before the user is signed out.
+    // Logout closes the open shift first, then shows the login alone. Nothing was counted: the shift
+    // is stored as not counted, and the server is sent the expected cash with that word; online, the
+    // close reaches the server before the user is signed out.
     void logoutClosesTheShift_data() {
         QTest::addColumn<bool>("withShift");
         QTest::addColumn<bool>("online");
@@ -319,8 +336,7 @@ private slots:
         QCOMPARE(stored.size(), withShift ? 1 : 0);
         if (withShift) {
             QCOMPARE(stored.first().status, QStringLiteral("closed"));
-            QVERIFY(stored.first().closingCash.has_value());
-            QCOMPARE(*stored.first().closingCash, Money::fromDouble(250));
+            QVERIFY(!stored.first().closingCash.has_value());
             QCOMPARE(stored.first().isSynced, online ? 1 : 0);
         }
         if (online) {
@@ -329,6 +345,77 @@ private slots:
             QCOMPARE(there.size(), 1);
             QCOMPARE(there.first().toObject().value(QStringLiteral("status")).toString(), QStringLiteral("closed"));
             QCOMPARE(there.first().toObject().value(QStringLiteral("closing_cash")).toDouble(), 250.0);
+            QCOMPARE(there.first().toObject().value(QStringLiteral("cash_counted")), QJsonValue(false));
+        }
+    }
+
+    // On the smaller screens the bar is shown on, with "Sign in again to send changes" raised (the
+    // session has no token), every part of the bar keeps its whole width beside the next: none covers
+    // another, none is squeezed, none runs past the edge. Urdu's texts are the longer.
+    void theBarFitsTheWindowWithTheSignInButton_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("urdu");
+        for (const QSize window : {QSize(1366, 768), QSize(1440, 900)}) {
+            for (const bool urdu : {false, true}) {
+                QTest::addRow("%dx%d %s", window.width(), window.height(), urdu ? "Urdu" : "English")
+                    << window << urdu;
+            }
+        }
+    }
+
+    void theBarFitsTheWindowWithTheSignInButton() {
+        QFETCH(QSize, window);
+        QFETCH(bool, urdu);
+        Preferences::instance().setValue(QString::fromLatin1(LocaleProvider::preferenceKey),
+                                         urdu ? QStringLiteral("ur") : QStringLiteral("en"));
+        ShellFixture shell;
+        QCOMPARE(Lang::current(), urdu ? AppLanguage::ur : AppLanguage::en);
+        signInOwner(shell);
+        shell.root().resize(window);
+        shell.root().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.root()));
+        QCOMPARE(shell.root().size(), window);
+        PosHeader* header = openTillHeader(shell);
+        QVERIFY(header);
+        auto* signIn = header->findChild<SyncStatusButton*>();
+        QVERIFY(signIn);
+        QVERIFY(!signIn->isVisible());
+        // The till is on screen when a push finds that the session cannot send.
+        monitor->setConnected(true);
+        QVERIFY(!runTask(shell.providers().syncManager().flush(false)));
+        QVERIFY(shell.providers().syncManager().needsSignIn());
+        QTRY_VERIFY(signIn->isVisible());
+        QCOMPARE(signIn->caption(), Lang::translate(QStringLiteral("Sign in again to send changes")));
+        QCOMPARE(header->width(), window.width());
+        // The bar as laid out once the button came.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        QList<QWidget*> parts;
+        for (int i = 0; i < header->layout()->count(); ++i) {
+            QWidget* part = header->layout()->itemAt(i)->widget();
+            if (part != nullptr && part->isVisible()) {
+                parts << part;
+            }
+        }
+        QVERIFY(parts.contains(signIn));
+        QVERIFY(parts.contains(header->cashButton()));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QWidget* part = parts.at(i);
+            const QString name = part->objectName();
+            // The least width the layout must give it: its own minimum, else its hint's.
+            const int least = part->minimumWidth() > 0 ? part->minimumWidth() : part->minimumSizeHint().width();
+            QVERIFY2(part->width() >= least, qPrintable(name + " is squeezed"));
+            QVERIFY2(part->geometry().right() < header->width(), qPrintable(name + " runs past the edge"));
+            if (i > 0) {
+                const QWidget* before = parts.at(i - 1);
+                QVERIFY2(before->geometry().right() < part->geometry().left(),
+                         qPrintable(before->objectName() + " covers " + name));
+            }
+        }
+        // A name the bar left out is still the button's tooltip.
+        for (QPushButton* named : {header->attendanceButton(), header->dashboardButton()}) {
+            QCOMPARE(named->text().isEmpty(), header->wording() == PosHeader::Wording::iconsOnly);
+            QVERIFY(!named->text().isEmpty() || !named->toolTip().isEmpty());
         }
     }
 

@@ -210,6 +210,14 @@ private slots:
         // The drop-downs show what is chosen.
         QCOMPARE(dialog->simBox()->currentIndex() >= 0, !sim.isEmpty());
         QCOMPARE(dialog->accountBox()->currentIndex() >= 0, !account.isEmpty());
+        // Without any account the list would open empty: in its place the form says where accounts
+        // are made.
+        const bool transfer = kind == QLatin1String("Digital Transfer");
+        QCOMPARE(dialog->accountBox()->isVisible(), transfer && stocked);
+        QCOMPARE(dialog->noAccountsNote()->isVisible(), transfer && !stocked);
+        QCOMPARE(dialog->noAccountsNote()->text(),
+                 QStringLiteral("No digital accounts yet. Add them under Mobile Load > Digital Accounts "
+                                "(turn Mobile Load on in Settings)."));
         if (!sim.isEmpty()) {
             QVERIFY(dialog->simBox()->currentText().startsWith(sim));
         }

@@ -382,6 +382,9 @@ private:
         QVERIFY(till.placeOrder(owner.id).has_value());
         QTRY_VERIFY(!till.isPushing());
         QVERIFY(runTask(providers.shift().closeShift(Money::fromMinorUnits(110000))));
+        // And one closed without a count, as a logout closes it: it comes back not counted.
+        QVERIFY(runTask(providers.shift().startShift(*owner.id, owner.name, Money::fromWhole(200))));
+        QVERIFY(runTask(providers.shift().closeShift()));
 
         runTask(providers.barcode().generateForProduct(
             *LocalProductService::instance().getProductById(colaId), QStringLiteral("8964000000017")));

@@ -57,6 +57,11 @@ QJsonObject closedAs(const QJsonObject& fields) {
             shift.insert(QLatin1String(stored), value);
         }
     }
+    // Whether the closing cash was counted or is what the drawer should hold.
+    const QJsonValue counted = fields.value(QStringLiteral("cashCounted"));
+    if (counted.isBool()) {
+        shift.insert(QStringLiteral("cash_counted"), counted);
+    }
     return shift;
 }
 

@@ -148,7 +148,7 @@ CashRegisterScreen::CashRegisterScreen(const FrameHolders& frame, ShiftProvider&
     detailColumn->addWidget(new QLabel(registerText("Financial Summary")));
     auto* money = new QFormLayout;
     for (const char* caption : {"Opening Cash", "Cash Sales", "Cash In", "Cash Out", "Transfers Paid Out",
-                                "Total Orders", "Total Sales", "Total Cash Amount"}) {
+                                "Total Orders", "Total Sales", "Total Cash Amount", "Counted Cash"}) {
         addFigure(money, caption);
     }
     detailColumn->addLayout(money);
@@ -292,5 +292,8 @@ void CashRegisterScreen::showSelection() {
     figure(QStringLiteral("Total Sales"))->setText(registerRupees(totalSales));
     figure(QStringLiteral("Total Cash Amount"))
         ->setText(MoneyText::shown(figures.expectedCash(shift.cashInHand)));
+    // A shift closed without a count (at logout) has none: the expected cash above stands for it.
+    figure(QStringLiteral("Counted Cash"))
+        ->setText(shift.closingCash ? registerRupees(*shift.closingCash) : registerText("Not counted"));
     _side->setCurrentIndex(detailPage);
 }

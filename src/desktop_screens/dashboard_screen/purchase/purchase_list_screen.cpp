@@ -210,12 +210,12 @@ void PurchaseListScreen::editPurchase(const Purchase& purchase) {
 }
 
 void PurchaseListScreen::openPurchaseDialog(const std::optional<Purchase>& purchase) {
-    // The saved bill is patched into the holder's list.
+    // The saved bill is patched into the holder's list and sent.
     QPointer<PurchaseProvider> purchases(_purchases);
     auto* dialog = new AddPurchaseDialog(
         [purchases](qint64 id) {
             if (purchases) {
-                purchases->refreshPurchase(id);
+                purchases->purchaseSaved(id);
             }
         },
         purchase, window());

@@ -155,6 +155,33 @@ private slots:
         QCOMPARE(screen.figure("card:Total Shifts")->text(), QStringLiteral("2"));
     }
 
+    // What was counted at the close shows beside the expected cash; a shift closed without a count
+    // (at logout) says so, as does one still open.
+    void theCountedCash_data() {
+        QTest::addColumn<QString>("closedWith"); // "open", "no count" or the amount counted
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("counted") << "980" << "Rs 980.00";
+        QTest::newRow("an empty drawer counted") << "0" << "Rs 0.00";
+        QTest::newRow("closed without a count") << "no count" << "Not counted";
+        QTest::newRow("still open") << "open" << "Not counted";
+    }
+
+    void theCountedCash() {
+        QFETCH(QString, closedWith);
+        QFETCH(QString, shown);
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
+        const qint64 id =
+            LocalShiftService::instance().startShift(registerShift(7, QStringLiteral("Sana"), start, std::nullopt));
+        if (closedWith != QLatin1String("open")) {
+            LocalShiftService::instance().closeShift(id, Money(), 0, Money::parse(closedWith));
+        }
+        AppProviders providers(nullptr);
+        CashRegisterScreen screen(FrameHolders::of(providers), providers.shift());
+        screen.selectShift(*LocalShiftService::instance().getShiftById(id));
+        QCOMPARE(screen.figure("Total Cash Amount")->text(), QStringLiteral("Rs 1000.00"));
+        QCOMPARE(screen.figure("Counted Cash")->text(), shown);
+    }
+
 private:
     std::optional<TestEnvironment> environment;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;

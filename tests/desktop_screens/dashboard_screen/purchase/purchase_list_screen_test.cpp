@@ -14,6 +14,7 @@
 #include "desktop_screens/dashboard_screen/widgets/list_footer.h"
 #include "providers/app_providers.h"
 #include "providers/purchase_provider.h"
+#include "providers/sync/sync_manager.h"
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
@@ -229,12 +230,9 @@ private slots:
         QCOMPARE(items.first()->text(), QStringLiteral("• Tea - Qty: 4, Total: 10.00"));
     }
 
-    // Offline, a bill for a supplier typed in raises the stock and is listed as pending; Sync online
-    // sends the supplier, then the bill, and the row shows it synced.
-    void aNewSuppliersBillFromTheDialogToTheServer() {
-        signIn(QStringLiteral("owner"), {});
-        const qint64 tea = addProduct(QStringLiteral("Tea"), 3);
-        openScreen();
+private:
+    // The bill of 5 Tea from a supplier typed in, entered in the purchase dialog and saved.
+    void enterTeaBill() {
         QTest::mouseClick(button("addPurchaseButton"), Qt::LeftButton);
         AddPurchaseDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog<AddPurchaseDialog>()) != nullptr);
@@ -253,6 +251,23 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("purchaseAddLine")), Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("purchaseSave")), Qt::LeftButton);
         QTRY_VERIFY(openDialog<AddPurchaseDialog>() == nullptr);
+    }
+
+    // The owner's rows of a collection on the server.
+    QJsonArray serverRowsOf(qint64 ownerId, const QString& collection) {
+        QJsonArray rows;
+        server.inServer([&](DevAccountServer& dev) { rows = dev.store().list(ownerId, collection); });
+        return rows;
+    }
+
+private slots:
+    // Offline, a bill for a supplier typed in raises the stock and is listed as pending; Sync online
+    // sends the supplier, then the bill, and the row shows it synced.
+    void aNewSuppliersBillFromTheDialogToTheServer() {
+        signIn(QStringLiteral("owner"), {});
+        const qint64 tea = addProduct(QStringLiteral("Tea"), 3);
+        openScreen();
+        enterTeaBill();
         QCOMPARE(quantityOf(tea), 8);
         QCOMPARE(screen()->table()->model()->rowCount(), 1);
         QCOMPARE(cell(0, PurchaseTableModel::supplier), QStringLiteral("Noor Mills"));
@@ -267,16 +282,31 @@ private slots:
         QTest::mouseClick(button("syncPurchasesButton"), Qt::LeftButton);
         QTRY_VERIFY(ShellFixture::toastMessages().contains(QStringLiteral("Sync completed")));
         QTRY_COMPARE(cell(0, PurchaseTableModel::sync), QStringLiteral("Synced"));
-        QJsonArray onServer;
-        QJsonArray supplierRows;
-        server.inServer([&](DevAccountServer& dev) {
-            onServer = dev.store().list(account.id, QStringLiteral("purchases"));
-            supplierRows = dev.store().list(account.id, QStringLiteral("suppliers"));
-        });
+        const QJsonArray onServer = serverRowsOf(account.id, QStringLiteral("purchases"));
+        const QJsonArray supplierRows = serverRowsOf(account.id, QStringLiteral("suppliers"));
         QCOMPARE(onServer.size(), 1);
         QCOMPARE(supplierRows.size(), 1);
         QCOMPARE(onServer.first().toObject().value(QStringLiteral("supplierId")).toInteger(),
                  supplierRows.first().toObject().value(QStringLiteral("id")).toInteger());
+        runTask(TokenStore::clear());
+    }
+
+    // Online and signed in, a saved bill goes to the server as it is saved: no Sync is pressed.
+    void aSavedBillIsSentAtOnce() {
+        signIn(QStringLiteral("owner"), {});
+        addProduct(QStringLiteral("Tea"), 3);
+        const DevServerFixture::SignedIn account =
+            server.createAccount(QStringLiteral("sent@shop.pk"), QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(account.token));
+        monitor->setConnected(true);
+        openScreen();
+        // No synchronisation run sends it.
+        shell->providers().syncManager().setHeld(true);
+        enterTeaBill();
+        QTRY_COMPARE(cell(0, PurchaseTableModel::sync), QStringLiteral("Synced"));
+        QCOMPARE(serverRowsOf(account.id, QStringLiteral("purchases")).size(), 1);
+        QCOMPARE(serverRowsOf(account.id, QStringLiteral("suppliers")).size(), 1);
+        shell->providers().syncManager().setHeld(false);
         runTask(TokenStore::clear());
     }
 
