@@ -17,6 +17,9 @@ class CashCalculatorDialog : public QDialog {
 public:
     explicit CashCalculatorDialog(Money totalAmount, QWidget* parent = nullptr);
 
+    // Shown modal over its parent's window; the cash typed before it has come up reaches it.
+    void open() override;
+
     Money totalAmount() const { return _total; }
     // The typed amount; 0 when the field is empty or holds no amount ("1,000" and letters included).
     Money cashReceived() const { return _received; }

@@ -9,11 +9,15 @@ class QLineEdit;
 class QPushButton;
 
 // "Cash In / Out": records cash put into or taken out of the drawer with an amount and a note. It
-// opens with Cash In chosen and both fields empty; a failed save keeps it open with what was typed.
+// opens with Cash In chosen, both fields empty and the amount taking the keyboard; Enter saves. A
+// failed save keeps it open with what was typed.
 class CashTransactionDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CashTransactionDialog(CashTransactionProvider& cash, QWidget* parent = nullptr);
+
+    // Shown modal over its parent's window; an amount typed before it has come up reaches it.
+    void open() override;
 
     const QString& type() const { return _type; }
     void setType(const QString& type);

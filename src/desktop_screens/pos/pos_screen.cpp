@@ -7,6 +7,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/type_ahead_modal.h"
 #include "desktop_screens/pos/marked_products.h"
 #include "desktop_screens/pos/pos_footer.h"
 #include "desktop_screens/pos/pos_header.h"
@@ -73,7 +74,8 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
             [this, settings = &holders.settings](const Order& order, const QList<CartItem>& lines) {
                 auto* receipt = new ReceiptDialog(order, lines, settings, this);
                 receipt->setAttribute(Qt::WA_DeleteOnClose);
-                receipt->open();
+                // An Esc typed right after the sale's Enter closes the receipt, not nothing.
+                TypeAheadModal::open(receipt);
             });
     _orderList->setMinimumWidth(380);
     body->addLayout(products, 3);

@@ -277,8 +277,9 @@ private slots:
         QCOMPARE(screen->orderList()->subTotalLabel()->text(), QStringLiteral("Rs 520.50"));
     }
 
-    // While the calculator is over the till, the till's keys leave the cart alone, and Enter in the
-    // calculator does not confirm a shortfall.
+    // While the calculator is over the till, the till's keys leave the cart alone (keys that still
+    // reach the till's window go to the calculator), and Enter in the calculator does not confirm a
+    // shortfall.
     void keysUnderTheCalculator() {
         tillShelfProduct(QStringLiteral("Tea"), 250, 5);
         PosScreen* screen = openTill(true);
@@ -290,16 +291,17 @@ private slots:
         QTest::keyClick(screen, Qt::Key_F10);
         CashCalculatorDialog* calculator = openCalculator(screen);
         QVERIFY(calculator);
-        for (const Qt::Key key : {Qt::Key_F1, Qt::Key_Escape, Qt::Key_Delete, Qt::Key_F10}) {
+        for (const Qt::Key key : {Qt::Key_F1, Qt::Key_Delete, Qt::Key_F10}) {
             QTest::keyClick(screen, key);
         }
         QCOMPARE(shell->providers().pos().itemCount(), 1);
+        QCOMPARE(screen->findChildren<CashCalculatorDialog*>().size(), 1);
         QTest::keyClicks(calculator->cashField(), QStringLiteral("100"));
         QTest::keyClick(calculator->cashField(), Qt::Key_Return);
         QVERIFY(calculator->isVisible());
         QCOMPARE(shell->providers().pos().itemCount(), 1);
         QVERIFY(OrderService::instance().getAllOrders().isEmpty());
-        QTest::keyClick(calculator->cashField(), Qt::Key_Escape); // closes the calculator only
+        QTest::keyClick(screen, Qt::Key_Escape); // closes the calculator only
         QTRY_VERIFY(!screen->findChild<CashCalculatorDialog*>());
         QCOMPARE(shell->providers().pos().itemCount(), 1);
         QVERIFY(!screen->orderList()->isCheckoutRunning());
