@@ -3,7 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/values/money_text.h"
 #include "core/widgets/app_theme.h"
-#include "core/widgets/type_ahead_modal.h"
+#include "core/widgets/in_window_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,7 +89,7 @@ CashCalculatorDialog::CashCalculatorDialog(Money totalAmount, QWidget* parent)
 }
 
 void CashCalculatorDialog::open() {
-    TypeAheadModal::open(this);
+    InWindowDialog::open(this);
 }
 
 void CashCalculatorDialog::_calculateChange() {

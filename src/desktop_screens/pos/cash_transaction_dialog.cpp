@@ -7,7 +7,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
-#include "core/widgets/type_ahead_modal.h"
+#include "core/widgets/in_window_dialog.h"
 #include "providers/cash_transaction_provider.h"
 
 #include <QDateTime>
@@ -111,7 +111,7 @@ CashTransactionDialog::CashTransactionDialog(CashTransactionProvider& cash, QWid
 }
 
 void CashTransactionDialog::open() {
-    TypeAheadModal::open(this);
+    InWindowDialog::open(this);
 }
 
 void CashTransactionDialog::setType(const QString& type) {

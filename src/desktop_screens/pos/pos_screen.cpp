@@ -6,8 +6,8 @@
 #include "core/shell/shortcut_context_manager.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
-#include "core/widgets/type_ahead_modal.h"
 #include "desktop_screens/pos/marked_products.h"
 #include "desktop_screens/pos/pos_footer.h"
 #include "desktop_screens/pos/pos_header.h"
@@ -75,7 +75,7 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
                 auto* receipt = new ReceiptDialog(order, lines, settings, this);
                 receipt->setAttribute(Qt::WA_DeleteOnClose);
                 // An Esc typed right after the sale's Enter closes the receipt, not nothing.
-                TypeAheadModal::open(receipt);
+                InWindowDialog::open(receipt);
             });
     _orderList->setMinimumWidth(380);
     body->addLayout(products, 3);

@@ -1,5 +1,4 @@
 #include "core/shell/app_routes.h"
-#include "core/values/iso_date_time.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/cash_transaction_dialog.h"
@@ -10,9 +9,9 @@
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 #include "services/local_cash_transaction_service.h"
-#include "services/local_product_service.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/product_rows.h"
 #include "support/run_task.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
@@ -25,24 +24,6 @@
 #include <memory>
 
 namespace {
-
-void shelveTea() {
-    Product product;
-    product.name = QStringLiteral("Tea");
-    product.sku = QStringLiteral("SKU-Tea");
-    product.category = QStringLiteral("Drinks");
-    product.brand = QStringLiteral("House");
-    product.purchasePrice = Money::fromWhole(1);
-    product.salePrice = Money::fromWhole(120);
-    product.unit = QStringLiteral("Pc");
-    product.quantity = 50;
-    product.quantityAlert = 0;
-    product.createdBy = QStringLiteral("owner");
-    product.productType = QStringLiteral("standard");
-    product.status = 1;
-    product.createdOn = IsoDateTime::now();
-    LocalProductService::instance().addProduct(product);
-}
 
 // Keys as the window system hands them over when the cashier (or a scanner) is quicker than the
 // till: each goes to the window that held the keyboard when it was typed, here the till's, and none
@@ -79,7 +60,7 @@ class TillTypedAheadTest : public QObject {
 
     // The till in a window that has the keyboard, its products read and a shift open.
     PosScreen* openTill() {
-        shelveTea();
+        storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Drinks"), 50);
         auto* screen = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
         if (screen == nullptr) {
             return nullptr;
@@ -136,7 +117,7 @@ private slots:
             QCOMPARE(orders.at(i).cashReceived, *Money::parse(cash.at(i)));
         }
         QCOMPARE(till().itemCount(), 0);
-        const CashCalculatorDialog* calculator = screen->findChild<CashCalculatorDialog*>();
+        const CashCalculatorDialog* calculator = screen->window()->findChild<CashCalculatorDialog*>();
         QVERIFY(calculator == nullptr || !calculator->isVisible());
     }
 
@@ -157,7 +138,7 @@ private slots:
 
         QTest::mouseClick(screen->header()->cashButton(), Qt::LeftButton);
         if (cashOut) {
-            auto* dialog = screen->header()->findChild<CashTransactionDialog*>();
+            auto* dialog = screen->window()->findChild<CashTransactionDialog*>();
             QVERIFY(dialog);
             QTest::mouseClick(dialog->cashOutButton(), Qt::LeftButton);
         }
@@ -167,7 +148,7 @@ private slots:
         const CashTransaction entry = LocalCashTransactionService::instance().getAll().first();
         QCOMPARE(entry.type, type);
         QCOMPARE(entry.amount, Money::fromWhole(250));
-        QTRY_VERIFY(!screen->header()->findChild<CashTransactionDialog*>());
+        QTRY_VERIFY(!screen->window()->findChild<CashTransactionDialog*>());
     }
 };
 
