@@ -17,7 +17,8 @@ class CashCalculatorDialog : public QDialog {
 public:
     explicit CashCalculatorDialog(Money totalAmount, QWidget* parent = nullptr);
 
-    // Shown modal over its parent's window; the cash typed before it has come up reaches it.
+    // Shown inside its parent's window (InWindowDialog): the cash typed right after the pay key
+    // reaches it, and the keys typed right after it closes reach the till.
     void open() override;
 
     Money totalAmount() const { return _total; }

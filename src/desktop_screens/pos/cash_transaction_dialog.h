@@ -16,7 +16,8 @@ class CashTransactionDialog : public QDialog {
 public:
     explicit CashTransactionDialog(CashTransactionProvider& cash, QWidget* parent = nullptr);
 
-    // Shown modal over its parent's window; an amount typed before it has come up reaches it.
+    // Shown inside its parent's window (InWindowDialog): an amount typed right after the click that
+    // opened it reaches it.
     void open() override;
 
     const QString& type() const { return _type; }

@@ -74,7 +74,8 @@ PosScreen::PosScreen(const TillHolders& holders, QWidget* parent)
             [this, settings = &holders.settings](const Order& order, const QList<CartItem>& lines) {
                 auto* receipt = new ReceiptDialog(order, lines, settings, this);
                 receipt->setAttribute(Qt::WA_DeleteOnClose);
-                // An Esc typed right after the sale's Enter closes the receipt, not nothing.
+                // Inside the till's window: an Esc typed right after the sale's Enter closes it, and
+                // the next sale's keys reach the till.
                 InWindowDialog::open(receipt);
             });
     _orderList->setMinimumWidth(380);
