@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/values/money_text.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/in_window_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,6 +86,10 @@ CashCalculatorDialog::CashCalculatorDialog(Money totalAmount, QWidget* parent)
     _changeValue->setText(rupees(Money()));
     _changeValue->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::success().name()));
     _field->setFocus();
+}
+
+void CashCalculatorDialog::open() {
+    InWindowDialog::open(this);
 }
 
 void CashCalculatorDialog::_calculateChange() {

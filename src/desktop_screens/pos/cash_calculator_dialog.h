@@ -17,6 +17,10 @@ class CashCalculatorDialog : public QDialog {
 public:
     explicit CashCalculatorDialog(Money totalAmount, QWidget* parent = nullptr);
 
+    // Shown inside its parent's window (InWindowDialog): the cash typed right after the pay key
+    // reaches it, and the keys typed right after it closes reach the till.
+    void open() override;
+
     Money totalAmount() const { return _total; }
     // The typed amount; 0 when the field is empty or holds no amount ("1,000" and letters included).
     Money cashReceived() const { return _received; }

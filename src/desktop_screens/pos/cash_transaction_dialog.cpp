@@ -7,6 +7,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/in_window_dialog.h"
 #include "providers/cash_transaction_provider.h"
 
 #include <QDateTime>
@@ -58,6 +59,7 @@ CashTransactionDialog::CashTransactionDialog(CashTransactionProvider& cash, QWid
     close->setObjectName(QStringLiteral("cashCloseButton"));
     close->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #C62828; border-radius: 12px;"
                                         " min-width: 24px; min-height: 24px; }"));
+    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(title, 1);
     titleRow->addWidget(close);
@@ -74,6 +76,11 @@ CashTransactionDialog::CashTransactionDialog(CashTransactionProvider& cash, QWid
             [this] { setType(QString::fromLatin1(CashTransactionProvider::cashIn)); });
     connect(_cashOut, &QPushButton::clicked, this,
             [this] { setType(QString::fromLatin1(CashTransactionProvider::cashOut)); });
+    // A click on a choice leaves the keyboard where it was (the amount, say); Tab still reaches them.
+    for (QPushButton* choice : {_cashIn, _cashOut}) {
+        choice->setFocusPolicy(Qt::TabFocus);
+        choice->setAutoDefault(false);
+    }
     choices->addWidget(_cashIn, 1);
     choices->addWidget(_cashOut, 1);
     column->addLayout(choices);
@@ -85,10 +92,13 @@ CashTransactionDialog::CashTransactionDialog(CashTransactionProvider& cash, QWid
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(Lang::translate(QStringLiteral("Cancel")), this);
     cancel->setObjectName(QStringLiteral("cashCancelButton"));
+    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     _save = new BusyButton(Lang::translate(QStringLiteral("Save")), this);
     _save->setObjectName(QStringLiteral("cashSaveButton"));
     _save->setProperty("variant", "primary");
+    // Enter in a field saves, rather than pressing the first button the dialog holds (the close one).
+    _save->setDefault(true);
     connect(_save, &QPushButton::clicked, this, [this] { DetachedTask::start(save(), QStringLiteral("Cash entry")); });
     buttons->addStretch();
     buttons->addWidget(cancel);
@@ -97,6 +107,11 @@ CashTransactionDialog::CashTransactionDialog(CashTransactionProvider& cash, QWid
     column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(16));
     setFixedWidth(scale.w(500));
     paintChoices();
+    _amount->setFocus();
+}
+
+void CashTransactionDialog::open() {
+    InWindowDialog::open(this);
 }
 
 void CashTransactionDialog::setType(const QString& type) {

@@ -9,11 +9,16 @@ class QLineEdit;
 class QPushButton;
 
 // "Cash In / Out": records cash put into or taken out of the drawer with an amount and a note. It
-// opens with Cash In chosen and both fields empty; a failed save keeps it open with what was typed.
+// opens with Cash In chosen, both fields empty and the amount taking the keyboard; Enter saves. A
+// failed save keeps it open with what was typed.
 class CashTransactionDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CashTransactionDialog(CashTransactionProvider& cash, QWidget* parent = nullptr);
+
+    // Shown inside its parent's window (InWindowDialog): an amount typed right after the click that
+    // opened it reaches it.
+    void open() override;
 
     const QString& type() const { return _type; }
     void setType(const QString& type);

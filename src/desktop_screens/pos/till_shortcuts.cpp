@@ -4,6 +4,7 @@
 #include "core/shell/pos_shortcut_targets.h"
 #include "core/shell/shortcut_context_manager.h"
 #include "core/widgets/app_navigator.h"
+#include "core/widgets/in_window_dialog.h"
 #include "providers/pos_provider.h"
 
 #include <QApplication>
@@ -12,12 +13,18 @@
 
 namespace {
 
-// The dialogs shown over the till (modal or not), newest last.
+// The dialogs shown over the till (modal or not): windows of their own, or inside a window.
 QList<QWidget*> dialogsOverTill() {
     QList<QWidget*> dialogs;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && qobject_cast<QDialog*>(window) != nullptr) {
+        if (!window->isVisible()) {
+            continue;
+        }
+        if (qobject_cast<QDialog*>(window) != nullptr) {
             dialogs.append(window);
+        }
+        for (QDialog* inside : InWindowDialog::dialogsIn(window)) {
+            dialogs.append(inside);
         }
     }
     return dialogs;

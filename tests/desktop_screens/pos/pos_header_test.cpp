@@ -277,8 +277,8 @@ private slots:
         monitor->report(false);
 
         QTest::mouseClick(header->cashButton(), Qt::LeftButton);
-        QTRY_VERIFY(header->findChild<CashTransactionDialog*>());
-        header->findChild<CashTransactionDialog*>()->reject();
+        QTRY_VERIFY(header->window()->findChild<CashTransactionDialog*>());
+        header->window()->findChild<CashTransactionDialog*>()->reject();
         QTest::mouseClick(header->shiftButton(), Qt::LeftButton);
         QTRY_VERIFY(header->findChild<CashRegisterDialog*>());
         header->findChild<CashRegisterDialog*>()->reject();

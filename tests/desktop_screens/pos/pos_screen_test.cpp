@@ -80,7 +80,7 @@ void labelTea(qint64 tea) {
 CashCalculatorDialog* openCalculator(QWidget* screen) {
     CashCalculatorDialog* found = nullptr;
     (void)QTest::qWaitFor([&] {
-        found = screen->findChild<CashCalculatorDialog*>();
+        found = screen->window()->findChild<CashCalculatorDialog*>();
         return found != nullptr && found->isVisible();
     });
     return found;
@@ -178,7 +178,7 @@ private slots:
         // Without a shift the sale is refused.
         screen->orderList()->placeOrder();
         QCOMPARE(lastToast()->message, QStringLiteral("Please start a shift first from Cash Register"));
-        QVERIFY(!screen->findChild<CashCalculatorDialog*>());
+        QVERIFY(!screen->window()->findChild<CashCalculatorDialog*>());
 
         const qint64 userId = *shell->providers().user().currentUser()->id;
         QVERIFY(runTask(shell->providers().shift().startShift(userId, QStringLiteral("Owner"), Money::fromWhole(1000))));
@@ -242,7 +242,7 @@ private slots:
         QTest::keyClick(screen, Qt::Key_F10);
         QCOMPARE(lastToast()->message,
                  QStringLiteral("You don't have permission to make sales. Missing right: sales (add)."));
-        QVERIFY(!screen->findChild<CashCalculatorDialog*>());
+        QVERIFY(!screen->window()->findChild<CashCalculatorDialog*>());
         // Nor does the till state take the sale from another caller.
         QVERIFY(!shell->providers().pos().placeOrder(adminId));
         QCOMPARE(shell->providers().pos().itemCount(), 1);
@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(shell->providers().pos().itemCount(), 1);
         QVERIFY(OrderService::instance().getAllOrders().isEmpty());
         QTest::keyClick(calculator->cashField(), Qt::Key_Escape); // closes the calculator only
-        QTRY_VERIFY(!screen->findChild<CashCalculatorDialog*>());
+        QTRY_VERIFY(!screen->window()->findChild<CashCalculatorDialog*>());
         QCOMPARE(shell->providers().pos().itemCount(), 1);
         QVERIFY(!screen->orderList()->isCheckoutRunning());
         QVERIFY(OrderService::instance().getAllOrders().isEmpty());

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QDialog;
+
+// Shows a dialog inside the window of its parent, over a backdrop that covers that window, instead
+// of as a window of its own.
+//
+// The window system moves the keyboard to a new window, and back when it closes, only after a round
+// trip (longer on a busy computer, longer still under a window manager). Keys typed meanwhile still
+// went to the window that was losing the keyboard, and were lost: the toolkit throws away those that
+// reach a window a modal dialog blocks, and those addressed to a dialog's window that has closed and
+// gone. A cashier typing the cash right after the pay key, or Esc right after the Enter that brings
+// up the receipt, lost them. Inside the window the keyboard never moves: the dialog's field takes the
+// focus at once, and the focus goes back where it was as soon as the dialog closes.
+//
+// While the dialog is shown the backdrop takes the window's clicks and wheel, as the toolkit's
+// modality would, and Tab stays within the dialog; Esc and Enter work as in any dialog. When it
+// closes the dialog goes back to its parent (and is deleted, with WA_DeleteOnClose); a dialog deleted
+// while shown, or whose parent is deleted, takes the backdrop with it.
+class InWindowDialog : public QWidget {
+    Q_OBJECT
+public:
+    // Shows the dialog (with no result yet, as QDialog::open() does). A dialog without a parent is
+    // shown as a modal window of its own.
+    static void open(QDialog* dialog);
+    // The dialogs shown this way inside the window.
+    static QList<QDialog*> dialogsIn(const QWidget* window);
+
+    ~InWindowDialog() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    InWindowDialog(QDialog* dialog, QWidget* window);
+    void finish();
+    void giveDialogBack();
+
+    // What the dialog had as a window of its own, given back with it.
+    struct AsWindow {
+        QPointer<QWidget> parent;
+        Qt::WindowFlags flags;
+        Qt::WindowModality modality;
+        bool moved;
+        bool showWithoutActivating;
+        bool autoFillBackground;
+    };
+
+    QPointer<QDialog> _dialog;
+    AsWindow _asWindow;
+    QPointer<QWidget> _previous; // the widget that had the focus before
+    bool _finished = false;
+};
