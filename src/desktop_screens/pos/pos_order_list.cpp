@@ -555,6 +555,9 @@ void PosOrderList::_saveOrder(Money cashReceived) {
     _discount->setText(QStringLiteral("0"));
     _endCheckout();
     AppNotifier::success(this, Lang::translate(QStringLiteral("Order placed successfully!")));
+    if (const std::optional<QString>& stock = _pos.stockNotLowered()) {
+        AppNotifier::warning(this, *stock);
+    }
     emit orderPlaced(*order);
     emit receiptRequested(*order, lines);
 }
