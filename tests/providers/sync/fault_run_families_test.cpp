@@ -65,15 +65,10 @@ private slots:
             QCOMPARE(manager.pendingCount(), 0);
         }
 
-        // The first create is carried out after the client gave up waiting for its answer; the row
-        // is edited after it. (A connection closed before the answer is sent again at once by the
-        // network layer, so that its answer is not lost.)
-        ApiClient::setTimeLimit(std::chrono::milliseconds(250));
-        DevFault late = FaultRunShop::lateAnswer();
-        late.times = 1;
-        shop.server().faults().set(QStringLiteral("POST"), rows.createRoute, late);
+        // The first create's answer is lost; the row is edited after it.
+        loseTheAnswerOfTheNextCreate(rows.createRoute);
         rows.add(providers, 0);
-        shop.server().finishReceived();
+        answersComeAgain();
         const qint64 first = lowestId(rows);
         if (rows.edit) {
             rows.edit(providers, first);
@@ -95,7 +90,58 @@ private slots:
         compareWithServer(rows);
     }
 
+    // A row edited here while the answer to its create was lost goes in the next run as it is now:
+    // the create is sent again under its key, and the edit follows it in the same run.
+    void anEditAfterALostAnswerGoesInOneRun_data() {
+        QTest::addColumn<QString>("family");
+        for (const QString& family : FaultFamily::names()) {
+            if (FaultFamily::named(family).edit) {
+                QTest::addRow("%s", qPrintable(family)) << family;
+            }
+        }
+    }
+
+    void anEditAfterALostAnswerGoesInOneRun() {
+        QFETCH(QString, family);
+        const FaultFamily rows = FaultFamily::named(family);
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        SyncManager& manager = providers.syncManager();
+        if (rows.signIn) {
+            rows.signIn(providers, shop.server(), shop.owner().id);
+        }
+        if (rows.prepare) {
+            rows.prepare(providers);
+            runTask(manager.flush());
+        }
+        loseTheAnswerOfTheNextCreate(rows.createRoute);
+        rows.add(providers, 0);
+        answersComeAgain();
+        rows.edit(providers, lowestId(rows));
+
+        runTask(manager.flush());
+        QCOMPARE(manager.pendingCount(), 0);
+        compareWithServer(rows);
+    }
+
 private:
+    // The create on the route is carried out after the client gave up waiting for its answer. (A
+    // connection closed before the answer is sent again at once by the network layer, so that its
+    // answer is not lost.)
+    void loseTheAnswerOfTheNextCreate(const QString& route) {
+        ApiClient::setTimeLimit(std::chrono::milliseconds(250));
+        DevFault late = FaultRunShop::lateAnswer();
+        late.times = 1;
+        shop.server().faults().set(QStringLiteral("POST"), route, late);
+    }
+
+    // The late answer is written to nobody, and the server answers in time again.
+    void answersComeAgain() {
+        shop.server().finishReceived();
+        shop.server().faults().clear();
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+    }
+
     // Every local row once on the server under its server id with the compared field as here, and
     // nothing else there.
     void compareWithServer(const FaultFamily& family) {
