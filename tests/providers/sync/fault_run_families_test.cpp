@@ -1,5 +1,7 @@
 #include "core/network/api_client.h"
 #include "providers/app_providers.h"
+#include "providers/barcode_provider.h"
+#include "providers/product_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "services/database/database_service.h"
@@ -122,6 +124,27 @@ private slots:
         runTask(manager.flush());
         QCOMPARE(manager.pendingCount(), 0);
         compareWithServer(rows);
+    }
+
+    // A product deleted here after the answer to its create was lost: the next run withdraws the
+    // server's copy, and the product's label, which waited for the product, is never sent.
+    void aDeletedProductsLabelIsNotSent() {
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        SyncManager& manager = providers.syncManager();
+        const FaultFamily products = FaultFamily::named(QStringLiteral("products"));
+        loseTheAnswerOfTheNextCreate(products.createRoute);
+        products.add(providers, 0);
+        answersComeAgain();
+        const qint64 tea = lowestId(products);
+        runTask(providers.barcode().generateForProduct(*providers.product().productWithId(tea),
+                                                       QStringLiteral("8900001")));
+        QVERIFY(runTask(providers.product().deleteProduct(tea)));
+
+        runTask(manager.flush());
+        QCOMPARE(manager.pendingCount(), 0);
+        QCOMPARE(shop.server().inServerRows(shop.owner().id, QStringLiteral("products")).size(), 0);
+        QCOMPARE(shop.server().inServerRows(shop.owner().id, QStringLiteral("generated_barcodes")).size(), 0);
     }
 
 private:
