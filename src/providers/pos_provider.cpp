@@ -457,12 +457,12 @@ void PosProvider::refreshTax() {
     emit changed();
 }
 
-void PosProvider::updateShipping() {
+void PosProvider::clearShipping() {
     _shipping = Money();
     emit changed();
 }
 
-void PosProvider::toggleRoundoff() {
+void PosProvider::turnRoundoffOff() {
     _roundoffEnabled = false;
     emit changed();
 }

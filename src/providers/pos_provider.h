@@ -147,9 +147,9 @@ public:
     // The tax by the settings again (recalculateTax), then notifies.
     void refreshTax();
     // Shipping 0.
-    void updateShipping();
+    void clearShipping();
     // Round-off off.
-    void toggleRoundoff();
+    void turnRoundoffOff();
     // Cash received and the change against totalPayable.
     void setCashReceived(Money amount);
 

@@ -170,8 +170,8 @@ private slots:
 
         // The checkout's own figures: no tax, no shipping, no round-off; the rest stays.
         till.updateTax(Money());
-        till.updateShipping();
-        till.toggleRoundoff();
+        till.clearShipping();
+        till.turnRoundoffOff();
         QCOMPARE(till.totalPayable(), till.subTotal() - till.discount());
         till.setCashReceived(till.totalPayable() + tillAmount("50"));
         QCOMPARE(till.change(), tillAmount("50"));
@@ -529,7 +529,7 @@ private slots:
             }
         }
         till.addServiceToCart(line);
-        till.toggleRoundoff(); // as the order panel has it
+        till.turnRoundoffOff(); // as the order panel has it
 
         const std::optional<Order> order = till.placeOrder(1);
         QCOMPARE(order.has_value(), error.isEmpty());
