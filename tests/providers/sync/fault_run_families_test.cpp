@@ -58,20 +58,11 @@ private slots:
         SettingsProvider settings;
         AppProviders providers(&settings);
         SyncManager& manager = providers.syncManager();
-        if (rows.signIn) {
-            rows.signIn(providers, shop.server(), shop.owner().id);
-        }
-        if (rows.prepare) {
-            rows.prepare(providers);
-            runTask(manager.flush());
-            QCOMPARE(manager.pendingCount(), 0);
-        }
+        prepareFamily(rows, providers);
+        QVERIFY(!QTest::currentTestFailed());
 
         // The first create's answer is lost; the row is edited after it.
-        loseTheAnswerOfTheNextCreate(rows.createRoute);
-        rows.add(providers, 0);
-        answersComeAgain();
-        const qint64 first = lowestId(rows);
+        const qint64 first = addWithItsAnswerLost(rows, providers);
         if (rows.edit) {
             rows.edit(providers, first);
         }
@@ -109,17 +100,9 @@ private slots:
         SettingsProvider settings;
         AppProviders providers(&settings);
         SyncManager& manager = providers.syncManager();
-        if (rows.signIn) {
-            rows.signIn(providers, shop.server(), shop.owner().id);
-        }
-        if (rows.prepare) {
-            rows.prepare(providers);
-            runTask(manager.flush());
-        }
-        loseTheAnswerOfTheNextCreate(rows.createRoute);
-        rows.add(providers, 0);
-        answersComeAgain();
-        rows.edit(providers, lowestId(rows));
+        prepareFamily(rows, providers);
+        QVERIFY(!QTest::currentTestFailed());
+        rows.edit(providers, addWithItsAnswerLost(rows, providers));
 
         runTask(manager.flush());
         QCOMPARE(manager.pendingCount(), 0);
@@ -133,10 +116,7 @@ private slots:
         AppProviders providers(&settings);
         SyncManager& manager = providers.syncManager();
         const FaultFamily products = FaultFamily::named(QStringLiteral("products"));
-        loseTheAnswerOfTheNextCreate(products.createRoute);
-        products.add(providers, 0);
-        answersComeAgain();
-        const qint64 tea = lowestId(products);
+        const qint64 tea = addWithItsAnswerLost(products, providers);
         runTask(providers.barcode().generateForProduct(*providers.product().productWithId(tea),
                                                        QStringLiteral("8900001")));
         QVERIFY(runTask(providers.product().deleteProduct(tea)));
@@ -148,21 +128,32 @@ private slots:
     }
 
 private:
-    // The create on the route is carried out after the client gave up waiting for its answer. (A
-    // connection closed before the answer is sent again at once by the network layer, so that its
-    // answer is not lost.)
-    void loseTheAnswerOfTheNextCreate(const QString& route) {
+    // Signs the family's user in and stores what its rows need first, all sent while the server is
+    // whole.
+    void prepareFamily(const FaultFamily& rows, AppProviders& providers) {
+        if (rows.signIn) {
+            rows.signIn(providers, shop.server(), shop.owner().id);
+        }
+        if (rows.prepare) {
+            rows.prepare(providers);
+            runTask(providers.syncManager().flush());
+            QCOMPARE(providers.syncManager().pendingCount(), 0);
+        }
+    }
+
+    // Adds the family's first row, whose create is carried out after the client gave up waiting for
+    // its answer (a connection closed before the answer is sent again at once by the network layer,
+    // so that its answer is not lost); then the server answers in time again. Answers the row's id.
+    qint64 addWithItsAnswerLost(const FaultFamily& rows, AppProviders& providers) {
         ApiClient::setTimeLimit(std::chrono::milliseconds(250));
         DevFault late = FaultRunShop::lateAnswer();
         late.times = 1;
-        shop.server().faults().set(QStringLiteral("POST"), route, late);
-    }
-
-    // The late answer is written to nobody, and the server answers in time again.
-    void answersComeAgain() {
+        shop.server().faults().set(QStringLiteral("POST"), rows.createRoute, late);
+        rows.add(providers, 0);
         shop.server().finishReceived();
         shop.server().faults().clear();
         ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+        return lowestId(rows);
     }
 
     // Every local row once on the server under its server id with the compared field as here, and
