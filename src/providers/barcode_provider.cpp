@@ -31,8 +31,8 @@ constexpr const char* labelTable = "generated_barcodes";
 const QString sentProductKey = QStringLiteral("serverProductId");
 
 // The label rows as a synchronised list. Labels are only created on the server, in bulk, each filed
-// under the server's id of its product: a row waits while its product has none, and a row of a
-// product that is gone goes with a null product. They are never pulled or changed; a deleted one goes
+// under the server's id of its product: a row waits while its product has none, and an unsent row of
+// a product deleted here is dropped, never sent. They are never pulled or changed; a deleted one goes
 // through the queue of deletions when the server cannot take it at once. A new label, a deletion and
 // the labels a push sent patch their own rows; a load reads the table on the database reader's thread.
 class LabelRows final : public SyncedList<GeneratedBarcode> {
@@ -122,23 +122,49 @@ private:
         return CreateRule(QString::fromLatin1(labelTable), *label.id, label.generatedAt);
     }
 
+    // The unsent rows of products deleted here: never sent, they are deleted here in one commit and
+    // leave the list. (One whose create went without an answer before is withdrawn from the server
+    // through its key by the next push.) Answers the rows that are left.
+    QList<UnsentBarcode> dropRowsOfDeletedProducts(const QList<UnsentBarcode>& rows) {
+        QList<UnsentBarcode> kept;
+        QList<qint64> dropped;
+        {
+            NestedTransaction unit(DatabaseService::db());
+            for (const UnsentBarcode& row : rows) {
+                if (row.productExists) {
+                    kept.append(row);
+                } else {
+                    labelStore().deleteBarcode(*row.barcode.id);
+                    dropped.append(*row.barcode.id);
+                }
+            }
+            unit.commit();
+        }
+        for (const qint64 id : dropped) {
+            qInfo().noquote() << QStringLiteral("Barcode %1 not sent: its product was deleted here").arg(id);
+            patch(id);
+        }
+        return kept;
+    }
+
     // Sends the rows whose product the server knows, chunk by chunk, and stores each answer by
-    // position (a row deleted here meanwhile has its new server copy queued for deletion). Raises at the
-    // first chunk that fails or is answered with fewer ids than rows; the chunks before it stay synced.
-    // The rows each chunk stored as synced are appended to sent at once, so that their badges show
-    // even when a later chunk fails.
+    // position (a row deleted here meanwhile has its new server copy queued for deletion); the rows of
+    // products deleted here are dropped. Raises at the first chunk that fails or is answered with
+    // fewer ids than rows; the chunks before it stay synced. The rows each chunk stored as synced are
+    // appended to sent at once, so that their badges show even when a later chunk fails.
     QCoro::Task<void> sendLabels(QList<UnsentBarcode> rows, QString token, QList<qint64>* sent) {
         QPointer<SyncedListBase> self(this);
         QList<BarcodeUpload> ready;
         std::vector<std::unique_ptr<Flight>> flights;
+        const QList<UnsentBarcode> kept = dropRowsOfDeletedProducts(rows);
         // What goes under each key kept in one commit for all the rows.
         {
             NestedTransaction noted(DatabaseService::db());
-            for (const UnsentBarcode& row : rows) {
-                if (row.productExists && !row.productServerId) {
+            for (const UnsentBarcode& row : kept) {
+                if (!row.productServerId) {
                     continue; // its product is not on the server yet
                 }
-                ready.append({row.barcode, row.productExists ? row.productServerId : std::nullopt});
+                ready.append({row.barcode, row.productServerId});
                 // Kept while its answer is not in: a label deleted before it is withdrawn from the server.
                 QJsonObject sent = QJsonObject::fromVariantMap(row.barcode.toMap());
                 sent.insert(sentProductKey, ready.last().serverProductId

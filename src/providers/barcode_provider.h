@@ -53,7 +53,8 @@ public:
     // queue of deletions for the next synchronisation. The row leaves barcodes() in place. False when
     // no row has the id or the store fails.
     QCoro::Task<bool> deleteBarcode(qint64 id);
-    // Sends every unsent row whose product the server knows; the rows sent show their new badges.
+    // Sends every unsent row whose product the server knows; the rows sent show their new badges. An
+    // unsent row of a product deleted here is dropped from the table and the list, never sent.
     QCoro::Task<void> syncUnsyncedBarcodes();
 
     // The product's newest label; nothing when it has none. Raises the store's failure.

@@ -66,6 +66,28 @@ QString customerNameOf(const std::optional<Customer>& customer) {
     return customer ? customer->fullName() : QStringLiteral("Walk in Customer");
 }
 
+// What the cashier is told of the products of the sale's lines that a stored sale left at their
+// stock; nothing when none.
+std::optional<QString> stockNotLoweredText(const QList<OrderPlacementService::StockNotLowered>& lines,
+                                           const QList<CartItem>& sold) {
+    if (lines.isEmpty()) {
+        return std::nullopt;
+    }
+    QStringList products;
+    for (const OrderPlacementService::StockNotLowered& line : lines) {
+        QString name = QStringLiteral("#%1").arg(line.productId);
+        for (const CartItem& item : sold) {
+            if (item.product.id == line.productId) {
+                name = item.product.name;
+                break;
+            }
+        }
+        products.append(QStringLiteral("%1 (%2)").arg(name, line.cause));
+    }
+    return QStringLiteral("The sale is stored, but the stock was not lowered for: ") +
+           products.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 PosProvider::PosProvider(QObject* parent)
@@ -435,12 +457,12 @@ void PosProvider::refreshTax() {
     emit changed();
 }
 
-void PosProvider::updateShipping() {
+void PosProvider::clearShipping() {
     _shipping = Money();
     emit changed();
 }
 
-void PosProvider::toggleRoundoff() {
+void PosProvider::turnRoundoffOff() {
     _roundoffEnabled = false;
     emit changed();
 }
@@ -549,8 +571,11 @@ std::optional<Order> PosProvider::placeOrder(std::optional<qint64> userId) {
         }
     }
 
+    _stockNotLowered.reset();
     try {
-        order.id = OrderPlacementService::place(sale);
+        const OrderPlacementService::Placed placed = OrderPlacementService::place(sale);
+        order.id = placed.orderId;
+        _stockNotLowered = stockNotLoweredText(placed.stockNotLowered, _items);
     } catch (const std::exception& error) {
         _error = AppError::messageOf(error);
         qWarning().noquote() << "Order not placed: " + *_error;

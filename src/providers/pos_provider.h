@@ -147,9 +147,9 @@ public:
     // The tax by the settings again (recalculateTax), then notifies.
     void refreshTax();
     // Shipping 0.
-    void updateShipping();
+    void clearShipping();
     // Round-off off.
-    void toggleRoundoff();
+    void turnRoundoffOff();
     // Cash received and the change against totalPayable.
     void setCashReceived(Money amount);
 
@@ -173,6 +173,9 @@ public:
     // user's (a "Cash In" is paid out of that user's drawer).
     std::optional<Order> placeOrder(std::optional<qint64> userId);
     bool isPlacingOrder() const { return _isPlacingOrder; }
+    // For the last sale stored: the products whose stock could not be lowered, each with its cause,
+    // in words for the cashier; nothing when every line's stock went down.
+    const std::optional<QString>& stockNotLowered() const { return _stockNotLowered; }
 
     // Sends every unsynced order while online and signed in; an order counts as sent when the server
     // answers 200 with "success" true, and the "id" it answers (a whole number) is stored with the
@@ -228,6 +231,7 @@ private:
     QSet<qint64> _changedWhileLoading;
     bool _isPlacingOrder = false;
     std::optional<QString> _error;
+    std::optional<QString> _stockNotLowered;
     qint64 _lastOrderStamp = 0;
 
     OrderPush* _orders;

@@ -34,12 +34,14 @@ bool ContactTable::confirmSent(qint64 id, std::optional<qint64> serverId, const 
     }
     unchanged += QStringLiteral("(status = 1) IS ?");
     const QString sql = QStringLiteral("UPDATE %1 SET serverId = COALESCE(?, serverId), "
-                                       "isSynced = CASE WHEN %2 THEN 1 ELSE isSynced END WHERE id = ?")
+                                       "isSynced = CASE WHEN %2 THEN 1 ELSE isSynced END WHERE id = ? "
+                                       "RETURNING isSynced")
                             .arg(SqlRows::identifier(name()), unchanged);
-    return SqlRows::execute(DatabaseService::instance().database(), sql,
-                            {RowValues::orNull(serverId), sent.firstName, sent.lastName,
-                             sent.email.value_or(QString()), sent.phone, sent.address, sent.city, sent.state,
-                             sent.country, sent.postalCode, sent.status ? 1 : 0, id}) > 0;
+    const std::optional<RowMap> written = SqlRows::queryOne(
+        DatabaseService::instance().database(), sql,
+        {RowValues::orNull(serverId), sent.firstName, sent.lastName, sent.email.value_or(QString()), sent.phone,
+         sent.address, sent.city, sent.state, sent.country, sent.postalCode, sent.status ? 1 : 0, id});
+    return written && written->value(QStringLiteral("isSynced")).toInt() == 1;
 }
 
 bool ContactTable::isEmpty() const {

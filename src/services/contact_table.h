@@ -18,9 +18,9 @@ public:
     int update(const Contact& contact, const std::optional<Contact>& stored) const;
 
     // The server confirmed the contact as it was sent: in one write, the server id it answered (when
-    // given) is stored, and the row is marked synced only when it still holds what was sent (a row
-    // edited while the send was on its way stays unsent for the next push). False when no row has the
-    // id any more (deleted meanwhile).
+    // given) is stored, and the row is marked synced only when it still holds what was sent. Answers
+    // whether it is marked: false for a row edited meanwhile (it stays unsent, and its edit is sent as
+    // an update) and when no row has the id any more (deleted meanwhile).
     bool confirmSent(qint64 id, std::optional<qint64> serverId, const Contact& sent) const;
     bool isEmpty() const;
 

@@ -36,8 +36,8 @@ public:
     // The database's error passes unchanged.
     void updateServerId(qint64 id, qint64 serverId);
     // The server accepted the customer as sent: stores the server id it answered (when given) and,
-    // in the same write, marks the row synced unless it was changed meanwhile. False when the row is
-    // gone (deleted while it was being sent).
+    // in the same write, marks the row synced unless it was changed meanwhile. Answers whether it is
+    // marked: false when it was changed meanwhile or is gone (deleted while it was being sent).
     bool confirmSent(qint64 id, std::optional<qint64> serverId, const Customer& sent);
     // Whether the table holds no customer.
     bool isEmpty();

@@ -19,12 +19,14 @@
 #include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -476,13 +478,12 @@ LocalReportService::OrderFigures LocalReportService::orderFigures(SQLite::Databa
                             std::all_of(name.begin() + (name[0] == '-' ? 1 : 0), name.end(),
                                         [](char c) { return c >= '0' && c <= '9'; });
         if (digits && name != "-") {
-            try {
-                const qint64 id = std::stoll(name);
-                if (std::to_string(id) == name && ids.count(id) > 0) {
-                    --customers;
-                }
-            } catch (const std::exception&) {
-                // Out of range: no id reads as it.
+            // A text out of range reads as no id.
+            qint64 id = 0;
+            const char* end = name.data() + name.size();
+            const std::from_chars_result read = std::from_chars(name.data(), end, id);
+            if (read.ec == std::errc() && read.ptr == end && std::to_string(id) == name && ids.count(id) > 0) {
+                --customers;
             }
         }
     }

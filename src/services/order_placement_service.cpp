@@ -45,20 +45,24 @@ void recordTransferForSale(const OrderPlacementService::Transfer& transfer) {
     banking.processTransaction(transfer.record);
 }
 
-// One product's stock, in a savepoint: a failure undoes only this line and is logged.
-void lowerStockForSale(SQLite::Database& db, const OrderPlacementService::StockLine& line) {
+// One product's stock, in a savepoint: a failure undoes only this line, is logged and is answered.
+std::optional<OrderPlacementService::StockNotLowered> lowerStockForSale(SQLite::Database& db,
+                                                                        const OrderPlacementService::StockLine& line) {
     try {
         NestedTransaction unit(db);
         LocalProductService::instance().decreaseForSale(line.productId, line.quantity);
         unit.commit();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Qty update failed: " + AppError::messageOf(error);
+        const QString cause = AppError::messageOf(error);
+        qWarning().noquote() << "Qty update failed: " + cause;
+        return OrderPlacementService::StockNotLowered{line.productId, cause};
     }
+    return std::nullopt;
 }
 
 } // namespace
 
-qint64 OrderPlacementService::place(const Sale& sale) {
+OrderPlacementService::Placed OrderPlacementService::place(const Sale& sale) {
     std::optional<SQLite::Transaction> transaction;
     SQLite::Database* db = nullptr;
     try {
@@ -69,9 +73,9 @@ qint64 OrderPlacementService::place(const Sale& sale) {
     } catch (const std::exception& error) {
         failSale(error);
     }
-    qint64 orderId = 0;
+    Placed placed;
     try {
-        orderId = OrderService::instance().addOrder(sale.order);
+        placed.orderId = OrderService::instance().addOrder(sale.order);
     } catch (const std::exception& error) {
         failSale(error);
     }
@@ -84,12 +88,14 @@ qint64 OrderPlacementService::place(const Sale& sale) {
         recordTransferForSale(transfer);
     }
     for (const StockLine& line : sale.stock) {
-        lowerStockForSale(*db, line);
+        if (std::optional<StockNotLowered> failed = lowerStockForSale(*db, line)) {
+            placed.stockNotLowered.append(std::move(*failed));
+        }
     }
     try {
         transaction->commit();
     } catch (const std::exception& error) {
         failSale(error);
     }
-    return orderId;
+    return placed;
 }

@@ -11,7 +11,7 @@
 // Writes one sale of the till in a single immediate transaction: the order row, then the SIM debits
 // and the digital transfers of its service lines, then the stock of its product lines. The order
 // and the service effects stand or fall together; the stock of each line is lowered in a savepoint of
-// its own, so a line whose stock cannot be written is only logged and the sale stands.
+// its own, so a line whose stock cannot be written is logged, named in the answer, and the sale stands.
 class OrderPlacementService {
 public:
     // A load sold from a SIM: the SIM is debited by the amount only when its balance covers it.
@@ -29,6 +29,15 @@ public:
         qint64 productId = 0;
         qint64 quantity = 0;
     };
+    // A product line whose stock stayed as it was, and why.
+    struct StockNotLowered {
+        qint64 productId = 0;
+        QString cause;
+    };
+    struct Placed {
+        qint64 orderId = 0;
+        QList<StockNotLowered> stockNotLowered;
+    };
     struct Sale {
         Order order;
         QList<SimDebit> simDebits;
@@ -36,10 +45,11 @@ public:
         QList<StockLine> stock;
     };
 
-    // Stores the sale; answers the order's local id. Nothing of the order and its service effects
+    // Stores the sale; answers the order's local id and the product lines whose stock could not be
+    // lowered (the sale stands without them). Nothing of the order and its service effects
     // stays when it raises. The refusals raise with their own text ("SIM not found", "Insufficient SIM
     // balance for …", "Digital account not found", "Insufficient … balance..."), a store failure while
     // a service line is written with the store's text, and any other failure (the order row, the
     // commit) with "Order failed: " and the cause.
-    static qint64 place(const Sale& sale);
+    static Placed place(const Sale& sale);
 };

@@ -277,7 +277,8 @@ private slots:
         QCOMPARE(sentRows(server.requests().first()).first().value(QStringLiteral("productId")).toInteger(), 9400);
     }
 
-    // A row waits while its product is not on the server; a row whose product is gone goes with none.
+    // A row waits while its product is not on the server; an unsent row of a product deleted here is
+    // never sent: it is dropped, and leaves the list.
     void rowsFollowTheirProduct() {
         signIn(QStringLiteral("follow@shop.test"));
         Product tea = storedProduct(QStringLiteral("Tea"));
@@ -286,11 +287,12 @@ private slots:
         server.clearRequests();
         BarcodeProvider holder(nullptr);
         runTask(holder.loadBarcodesFromDB());
+        QCOMPARE(holder.barcodes().size(), 2);
         runTask(holder.syncUnsyncedBarcodes());
-        QCOMPARE(server.requests().size(), 1);
-        const QList<QJsonObject> sent = sentRows(server.requests().first());
-        QCOMPARE(sent.size(), 1);
-        QVERIFY(sent.first().value(QStringLiteral("productId")).isNull());
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(labels().getAllBarcodes().size(), 1);
+        QCOMPARE(holder.barcodes().size(), 1);
+        QCOMPARE(holder.barcodes().first().productId, *tea.id);
         QCOMPARE(holder.unsyncedCount(), 1);
 
         // Once the product has its server id, its label follows.

@@ -480,9 +480,9 @@ private slots:
         QCOMPARE(customerRows().getCustomerById(*customer.id)->isSynced, 1);
     }
 
-    // A row edited while its create was on its way keeps the server id but stays unsynced, and the
-    // next push sends the edit as an update.
-    void rowEditedDuringItsSendStaysUnsynced() {
+    // A row edited while its create was on its way: the create's answer is followed by an update with
+    // the edit in the same push, and the row counts as synced only then.
+    void rowEditedDuringItsCreateIsUpdatedAfterIt() {
         const qint64 owner = signIn().id;
         monitor->setConnected(false);
         CustomerProvider holder;
@@ -496,13 +496,10 @@ private slots:
         edited.phone = QStringLiteral("0300 1112223");
         QVERIFY(runTask(holder.updateCustomer(edited)));
         runTask(std::move(push));
-        Customer row = *customerRows().getCustomerById(*customer.id);
+        const Customer row = *customerRows().getCustomerById(*customer.id);
         QVERIFY(row.serverId.has_value());
-        QCOMPARE(row.isSynced, 0);
-
-        runTask(holder.syncUnsyncedCustomers());
-        row = *customerRows().getCustomerById(*customer.id);
         QCOMPARE(row.isSynced, 1);
+        QCOMPARE(customerRequests(server.requests(), "POST").size(), 1);
         QCOMPARE(customerRequests(server.requests(), "PUT").size(), 1);
         const QJsonArray onServer = customersOnServer(owner);
         QCOMPARE(onServer.size(), 1);

@@ -170,8 +170,8 @@ private slots:
 
         // The checkout's own figures: no tax, no shipping, no round-off; the rest stays.
         till.updateTax(Money());
-        till.updateShipping();
-        till.toggleRoundoff();
+        till.clearShipping();
+        till.turnRoundoffOff();
         QCOMPARE(till.totalPayable(), till.subTotal() - till.discount());
         till.setCashReceived(till.totalPayable() + tillAmount("50"));
         QCOMPARE(till.change(), tillAmount("50"));
@@ -291,7 +291,8 @@ private slots:
     }
 
     // A sale of two products, a SIM load and a digital cash out is stored whole, or nothing of the
-    // order and its service lines stays; a stock line that cannot be written is only left out.
+    // order and its service lines stays; a stock line that cannot be written is left out, and the
+    // cashier is told which product kept its stock and why.
     void placementAllOrNothing_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("placed");
@@ -382,6 +383,11 @@ private slots:
         QCOMPARE(LocalDigitalBankingService::instance().getAccountById(walletId)->balance, tillAmount("700"));
         QCOMPARE(storedTillProduct(tea).quantity, 3);
         QCOMPARE(storedTillProduct(milk).quantity, fault == QLatin1String("stock") ? 1 : 0);
+        QCOMPARE(till.stockNotLowered().value_or(QString()),
+                 fault == QLatin1String("stock") ? QStringLiteral("The sale is stored, but the stock was not "
+                                                                  "lowered for: Item MILK (Update product "
+                                                                  "failed: forced failure)")
+                                                 : QString());
     }
 
     // A service line is a product made up for the line: each add is a line of its own at the exact
@@ -523,7 +529,7 @@ private slots:
             }
         }
         till.addServiceToCart(line);
-        till.toggleRoundoff(); // as the order panel has it
+        till.turnRoundoffOff(); // as the order panel has it
 
         const std::optional<Order> order = till.placeOrder(1);
         QCOMPARE(order.has_value(), error.isEmpty());

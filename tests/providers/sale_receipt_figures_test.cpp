@@ -123,7 +123,7 @@ private slots:
         fillTillCart(till, lines, storeFiguresProduct);
         till.updateDiscount(figuresAmount(orderDiscount));
         if (!roundoff) {
-            till.toggleRoundoff();
+            till.turnRoundoffOff();
         }
         till.setCashReceived(figuresAmount(cash));
         // The till's lines as it charged them, before the placement empties the cart.

@@ -73,7 +73,7 @@ private slots:
         LocalCashTransactionService::instance().addTransaction(entry);
 
         PosProvider till;
-        till.toggleRoundoff(); // as the order panel has it
+        till.turnRoundoffOff(); // as the order panel has it
         PosProvider::ServiceLine line;
         line.title = type + QStringLiteral(" - EasyPaisa");
         line.transferAmount = Money::fromWhole(1000);

@@ -3,6 +3,7 @@
 #include "core/shell/permission_modules.h"
 #include "core/shell/preferences.h"
 #include "dev_account_server.h"
+#include "models/customer.h"
 #include "models/digital_account.h"
 #include "models/digital_transaction.h"
 #include "models/employee.h"
@@ -13,6 +14,7 @@
 #include "models/supplier_return.h"
 #include "models/user.h"
 #include "providers/barcode_provider.h"
+#include "providers/customer_provider.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/product_provider.h"
@@ -25,6 +27,7 @@
 #include "providers/user_provider.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/local_customer_service.h"
 #include "services/local_digital_banking_service.h"
 #include "services/local_permission_service.h"
 #include "services/local_shop_binding.h"
@@ -180,6 +183,29 @@ FaultFamily familyOf(const QString& name) {
                   },
                   [](AppProviders& p, qint64 id) {
                       runTask(p.product().deleteProduct(id));
+                  }};
+    } else if (name == QLatin1String("customers")) {
+        family = {QStringLiteral("customers"),
+                  QStringLiteral("customers"),
+                  QStringLiteral("/customers"),
+                  QStringLiteral("firstName"),
+                  {},
+                  [](AppProviders& p, int i) {
+                      Customer customer;
+                      customer.firstName = QStringLiteral("Customer%1").arg(i);
+                      customer.lastName = QStringLiteral("Ali");
+                      customer.phone = QStringLiteral("0321%1").arg(i);
+                      customer.status = true;
+                      customer.createdOn = QDateTime::currentDateTime();
+                      runTask(p.customer().addCustomer(customer));
+                  },
+                  [](AppProviders& p, qint64 id) {
+                      Customer customer = *LocalCustomerService::instance().getCustomerById(id);
+                      customer.firstName = QStringLiteral("Renamed");
+                      runTask(p.customer().updateCustomer(customer));
+                  },
+                  [](AppProviders& p, qint64 id) {
+                      runTask(p.customer().deleteCustomer(id));
                   }};
     } else if (name == QLatin1String("suppliers")) {
         family = {QStringLiteral("suppliers"),
@@ -423,6 +449,7 @@ FaultFamily FaultFamily::named(const QString& name) {
 
 const QStringList& FaultFamily::names() {
     static const QStringList every{QStringLiteral("products"),
+                                   QStringLiteral("customers"),
                                    QStringLiteral("suppliers"),
                                    QStringLiteral("employees"),
                                    QStringLiteral("digital accounts"),

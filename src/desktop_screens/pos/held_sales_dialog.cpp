@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -56,8 +57,8 @@ HeldSalesDialog::HeldSalesDialog(HeldSalesProvider& held, QWidget* parent)
     _table->setIconSize(QSize(scale.w(22), scale.w(22)));
     connect(_table, &QTableWidget::cellClicked, this, &HeldSalesDialog::onCellClicked);
     _empty->setObjectName(QStringLiteral("heldSalesEmpty"));
-    _empty->setText(Lang::translate(QStringLiteral("No held sales.")));
     _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
     _busy->setText(QStringLiteral("…"));
     _busy->setAlignment(Qt::AlignCenter);
     auto* buttons = new QDialogButtonBox(this);
@@ -88,17 +89,19 @@ QString HeldSalesDialog::titleOf(const QVariantMap& row) {
 
 void HeldSalesDialog::reload() {
     QList<QVariantMap> rows;
-    bool readable = true;
+    std::optional<QString> failure;
     try {
         rows = _held.getHeldCarts();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Held sales not read: " + AppError::messageOf(error);
-        readable = false;
+        failure = AppError::messageOf(error);
+        qWarning().noquote() << "Held sales not read: " + *failure;
     }
-    // An unreadable list keeps the progress mark, as while it is read.
-    _busy->setVisible(!readable);
-    _empty->setVisible(readable && rows.isEmpty());
-    _table->setVisible(readable && !rows.isEmpty());
+    // The list is read: the progress mark goes, and an unreadable list says why in its place.
+    _busy->setVisible(false);
+    _empty->setText(failure ? QStringLiteral("The held sales could not be read: ") + *failure
+                            : Lang::translate(QStringLiteral("No held sales.")));
+    _empty->setVisible(failure || rows.isEmpty());
+    _table->setVisible(!failure && !rows.isEmpty());
     _table->setRowCount(static_cast<int>(rows.size()));
     const DesignScale& scale = DesignScale::instance();
     for (int row = 0; row < rows.size(); ++row) {

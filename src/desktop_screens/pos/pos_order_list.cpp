@@ -206,9 +206,9 @@ PosOrderList::PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvi
         if (_checkoutRunning || _pos.isPlacingOrder()) {
             return;
         }
-        _pos.updateShipping();
+        _pos.clearShipping();
         _pos.refreshTax();
-        _pos.toggleRoundoff();
+        _pos.turnRoundoffOff();
     });
 
     // "+" past the stock is refused as a card click is.
@@ -515,8 +515,8 @@ void PosOrderList::placeOrder() {
     _checkoutRunning = true;
     _pay->setEnabled(false);
     // The sale is charged the total shown: the tax shown, without shipping and round-off.
-    _pos.updateShipping();
-    _pos.toggleRoundoff();
+    _pos.clearShipping();
+    _pos.turnRoundoffOff();
     if (_pos.paymentMethod() != QLatin1String(PosProvider::cashMethod)) {
         _saveOrder(_pos.totalPayable());
         return;
@@ -535,8 +535,8 @@ void PosOrderList::placeOrder() {
 
 void PosOrderList::_saveOrder(Money cashReceived) {
     _pos.setCashReceived(cashReceived);
-    _pos.updateShipping();
-    _pos.toggleRoundoff();
+    _pos.clearShipping();
+    _pos.turnRoundoffOff();
     std::optional<qint64> userId;
     if (_users && _users->currentUser()) {
         userId = _users->currentUser()->id;
@@ -555,6 +555,9 @@ void PosOrderList::_saveOrder(Money cashReceived) {
     _discount->setText(QStringLiteral("0"));
     _endCheckout();
     AppNotifier::success(this, Lang::translate(QStringLiteral("Order placed successfully!")));
+    if (const std::optional<QString>& stock = _pos.stockNotLowered()) {
+        AppNotifier::warning(this, *stock);
+    }
     emit orderPlaced(*order);
     emit receiptRequested(*order, lines);
 }
@@ -572,7 +575,7 @@ void PosOrderList::_endCheckout() {
 // total it shows is the one the checkout charges.
 void PosOrderList::_followTill() {
     if (_pos.roundoffEnabled() && !_checkoutRunning && !_pos.isPlacingOrder()) {
-        _pos.toggleRoundoff(); // notifies again, and the panel redraws then
+        _pos.turnRoundoffOff(); // notifies again, and the panel redraws then
         return;
     }
     _refresh();

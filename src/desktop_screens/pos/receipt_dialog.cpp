@@ -69,7 +69,8 @@ ReceiptDialog::ReceiptDialog(const Order& order, std::optional<QList<CartItem>> 
     try {
         stored = ReceiptFigures::itemsOf(_order.items);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Order lines not shown: " + AppError::messageOf(error);
+        _unreadableLines = AppError::messageOf(error);
+        qWarning().noquote() << "Order lines not shown: " + *_unreadableLines;
     }
     const auto noteOf = [&stored](qsizetype row) {
         if (row >= stored.size() || !stored.at(row).transfer) {
@@ -157,6 +158,18 @@ QWidget* ReceiptDialog::buildItemsList() {
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
+    if (_unreadableLines) {
+        // The receipt is made of the stored lines: it can be neither printed nor saved.
+        auto* unreadable = new QLabel(
+            QStringLiteral("The lines of this order cannot be read (%1). The receipt cannot be printed or saved.")
+                .arg(*_unreadableLines),
+            content);
+        unreadable->setObjectName(QStringLiteral("receiptLinesUnreadable"));
+        unreadable->setWordWrap(true);
+        unreadable->setStyleSheet(QStringLiteral("color: #C62828;"));
+        grid->addWidget(unreadable, 0, 0, 1, 3);
+    }
+    const int firstRow = _unreadableLines ? 1 : 0;
     for (int row = 0; row < _lines.size(); ++row) {
         const Line& line = _lines.at(row);
         QString name = line.name.toHtmlEscaped();
@@ -175,9 +188,9 @@ QWidget* ReceiptDialog::buildItemsList() {
         quantity->setAlignment(Qt::AlignCenter);
         auto* total = new QLabel(MoneyText::shown(line.total), content);
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(nameLabel, row, 0);
-        grid->addWidget(quantity, row, 1);
-        grid->addWidget(total, row, 2);
+        grid->addWidget(nameLabel, firstRow + row, 0);
+        grid->addWidget(quantity, firstRow + row, 1);
+        grid->addWidget(total, firstRow + row, 2);
     }
     area->setWidget(content);
     return area;
@@ -237,9 +250,10 @@ QWidget* ReceiptDialog::buildActions() {
 
 void ReceiptDialog::refreshActions() {
     const bool busy = _receipts->isLoading();
-    _download->setEnabled(!busy);
+    const bool printable = !_unreadableLines.has_value();
+    _download->setEnabled(!busy && printable);
     _print->setBusy(busy);
-    _print->setEnabled(!busy);
+    _print->setEnabled(!busy && printable);
 }
 
 QCoro::Task<void> ReceiptDialog::print() {

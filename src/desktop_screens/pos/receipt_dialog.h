@@ -56,6 +56,9 @@ private:
     ReceiptFigures _figures;
     std::optional<QList<CartItem>> _cartItems;
     QList<Line> _lines;
+    // Why the order's stored lines cannot be read, when they cannot: the dialog says so, and its
+    // receipt can be neither printed nor saved.
+    std::optional<QString> _unreadableLines;
     ReceiptProvider* _receipts;
     QPushButton* _download = nullptr;
     BusyButton* _print = nullptr;

@@ -9,6 +9,7 @@
 #include "providers/user_provider.h"
 #include "services/backup_rebuild.h"
 #include "services/database/database_service.h"
+#include "services/database/family_tables.h"
 #include "services/server_side_services/remote_sync_service.h"
 #include "services/update_service.h"
 
@@ -17,11 +18,6 @@
 #include <QPointer>
 
 namespace {
-const QStringList backupBusinessTables{QStringLiteral("products"),  QStringLiteral("customers"),
-                                       QStringLiteral("suppliers"), QStringLiteral("orders"),
-                                       QStringLiteral("purchases"), QStringLiteral("employees"),
-                                       QStringLiteral("categories")};
-
 QString withoutExceptionWord(QString text) {
     const qsizetype at = text.indexOf(QLatin1String("Exception: "));
     if (at >= 0) {
@@ -200,7 +196,7 @@ QCoro::Task<bool> SyncProvider::backupHoldsBusinessRows() {
     try {
         const QJsonObject backup = co_await RemoteSyncService::fullSync(*token);
         const QJsonObject data = backup.value(QStringLiteral("data")).toObject();
-        for (const QString& table : backupBusinessTables) {
+        for (const QString& table : FamilyTables::businessTables()) {
             if (!data.value(table).toArray().isEmpty()) {
                 co_return true;
             }

@@ -428,6 +428,16 @@ const QStringList& supplierLedgerTables() {
     return tables;
 }
 
+// An index only speeds reads up: one that cannot be made is logged with its statement and cause (a
+// read it serves scans its table meanwhile), and the open goes on.
+void makeIndex(SQLite::Database& db, const QString& statement) {
+    try {
+        db.exec(statement.toStdString());
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Index not made (%1): %2").arg(statement, AppError::messageOf(error));
+    }
+}
+
 void run(SQLite::Database& db, const QString& sql) {
     db.exec(sql.toStdString());
 }
@@ -631,8 +641,8 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     // Lookups of the till and the sync button on a large shop: the scanner's barcode value, a product's
     // labels, a user's orders within a shift, the orders of a period, the few rows still to send
     // among many sent ones, a bill's lines and a supplier's bills, the products with the most stock
-    // and those running low (the home dashboard). They only speed reads up, so one
-    // whose table a file lacks (a file of a later version) is simply not made.
+    // and those running low (the home dashboard). They only speed reads up, so one that cannot be
+    // made (its table lacking in a file of a later version) is logged and the open goes on.
     for (const char* index :
          {"CREATE INDEX IF NOT EXISTS idx_generated_barcodes_value ON generated_barcodes(barcodeValue)",
           "CREATE INDEX IF NOT EXISTS idx_generated_barcodes_product ON generated_barcodes(productId)",
@@ -643,20 +653,13 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
           "CREATE INDEX IF NOT EXISTS idx_purchases_supplier ON purchases(supplierId)",
           "CREATE INDEX IF NOT EXISTS idx_purchases_supplier_server ON purchases(supplierServerId) "
           "WHERE supplierServerId IS NOT NULL"}) {
-        try {
-            db.exec(index);
-        } catch (const std::exception&) {
-        }
+        makeIndex(db, QString::fromLatin1(index));
     }
     // The count of rows still to send reads only those rows, on every table that is sent.
     for (const QString& table : FamilyTables::sentTables()) {
-        try {
-            db.exec(QStringLiteral(
-                        "CREATE INDEX IF NOT EXISTS idx_%1_unsynced ON %1(isSynced) WHERE isSynced = 0")
-                        .arg(table)
-                        .toStdString());
-        } catch (const std::exception&) {
-        }
+        makeIndex(db,
+                  QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_unsynced ON %1(isSynced) WHERE isSynced = 0")
+                      .arg(table));
     }
 }
 
@@ -680,7 +683,9 @@ void DatabaseSchema::addColumnIfMissing(SQLite::Database& db, const QString& tab
             }
         }
         run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, definition));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A failed addition leaves the table as it is; the stores work with what is there.
+        qWarning().noquote() << QStringLiteral("Column %1.%2 not added: %3")
+                                    .arg(table, column, AppError::messageOf(error));
     }
 }

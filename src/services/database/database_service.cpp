@@ -10,6 +10,7 @@
 #include "services/database/statement_cache.h"
 #include "services/idempotency_key.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -19,11 +20,6 @@
 #include <sqlite3.h>
 
 namespace {
-const QStringList businessTables{QStringLiteral("products"),  QStringLiteral("customers"),
-                                 QStringLiteral("suppliers"), QStringLiteral("orders"),
-                                 QStringLiteral("purchases"), QStringLiteral("employees"),
-                                 QStringLiteral("categories")};
-
 // Why a file cannot be used, in words for the shopkeeper, from the failure of the open.
 QString openFailure(const QString& path, const std::exception& error) {
     const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&error);
@@ -212,13 +208,15 @@ void DatabaseService::clearAllData() {
 
 bool DatabaseService::isEmptyOfBusinessData() {
     SQLite::Database& db = database();
-    for (const QString& table : businessTables) {
+    for (const QString& table : FamilyTables::businessTables()) {
         try {
             if (SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) AS c FROM ") + table) > 0) {
                 return false;
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // A table that cannot be counted counts as empty.
+            qWarning().noquote() << QStringLiteral("Rows of %1 not counted (taken as none): %2")
+                                        .arg(table, AppError::messageOf(error));
         }
     }
     return true;

@@ -86,6 +86,13 @@ FamilyTables::Table sentTable(const char* name, int backupPosition, FamilyTables
     return FamilyTables::Table{QString::fromLatin1(name), true, backupPosition, std::move(read)};
 }
 
+// A sent table whose rows are the shop's business.
+FamilyTables::Table businessTable(const char* name, int backupPosition, FamilyTables::RestoreRead read) {
+    FamilyTables::Table table = sentTable(name, backupPosition, std::move(read));
+    table.business = true;
+    return table;
+}
+
 // A table whose rows travel inside another's, or come from the server only.
 FamilyTables::Table carriedTable(const char* name, int backupPosition, FamilyTables::RestoreRead read) {
     return FamilyTables::Table{QString::fromLatin1(name), false, backupPosition, std::move(read)};
@@ -95,15 +102,15 @@ FamilyTables::Table carriedTable(const char* name, int backupPosition, FamilyTab
 
 const QList<FamilyTables::Family>& FamilyTables::all() {
     static const QList<Family> families{
-        {QStringLiteral("products"), {sentTable("products", 2, asServerJson<Product>())}},
-        {QStringLiteral("categories"), {sentTable("categories", 1, asServerJson<Category>())}},
-        {QStringLiteral("customers"), {sentTable("customers", 3, asServerJson<Customer>())}},
-        {QStringLiteral("suppliers"), {sentTable("suppliers", 4, asServerJson<Supplier>())}},
-        {QStringLiteral("employees"), {sentTable("employees", 5, asListRow<Employee>())}},
+        {QStringLiteral("products"), {businessTable("products", 2, asServerJson<Product>())}},
+        {QStringLiteral("categories"), {businessTable("categories", 1, asServerJson<Category>())}},
+        {QStringLiteral("customers"), {businessTable("customers", 3, asServerJson<Customer>())}},
+        {QStringLiteral("suppliers"), {businessTable("suppliers", 4, asServerJson<Supplier>())}},
+        {QStringLiteral("employees"), {businessTable("employees", 5, asListRow<Employee>())}},
         {QStringLiteral("purchases"),
-         {sentTable("purchases", 6, asServerJson<Purchase>()),
+         {businessTable("purchases", 6, asServerJson<Purchase>()),
           carriedTable("purchase_items", 7, asListRow<PurchaseItem>())}},
-        {QStringLiteral("orders"), {sentTable("orders", 8, asServerJson<Order>())}},
+        {QStringLiteral("orders"), {businessTable("orders", 8, asServerJson<Order>())}},
         {QStringLiteral("shifts"), {sentTable("shifts", 10, shiftRow)}},
         {QStringLiteral("barcodes"), {sentTable("generated_barcodes", 12, asListRow<GeneratedBarcode>())}},
         {QStringLiteral("cash"), {sentTable("cash_transactions", 17, asServerJson<CashTransaction>())}},
@@ -133,16 +140,20 @@ QStringList FamilyTables::familyNames() {
     return names;
 }
 
-QStringList FamilyTables::sentTables() {
+QStringList FamilyTables::tablesWhere(bool Table::*flag) {
     QStringList tables;
     for (const Family& family : all()) {
         for (const Table& table : family.tables) {
-            if (table.sent) {
+            if (table.*flag) {
                 tables.append(table.name);
             }
         }
     }
     return tables;
+}
+
+QStringList FamilyTables::sentTables() {
+    return tablesWhere(&Table::sent);
 }
 
 QStringList FamilyTables::tablesOf(const QString& family) {
@@ -155,6 +166,10 @@ QStringList FamilyTables::tablesOf(const QString& family) {
         }
     }
     return tables;
+}
+
+QStringList FamilyTables::businessTables() {
+    return tablesWhere(&Table::business);
 }
 
 QList<FamilyTables::Table> FamilyTables::backupTables() {

@@ -28,6 +28,9 @@ public:
         // backup does not carry it under "data".
         int backupPosition = 0;
         RestoreRead restoreRow;
+        // Whether a row of it is the shop's business (a product, a contact, an employee, a bill, a
+        // sale): a file or a backup with such a row holds the shop's data.
+        bool business = false;
     };
 
     struct Family {
@@ -42,8 +45,14 @@ public:
     static QStringList sentTables();
     // The tables of one family; none for a name outside the list.
     static QStringList tablesOf(const QString& family);
+    // The tables whose rows are the shop's business, family by family.
+    static QStringList businessTables();
     // The tables the backup carries under "data", in the order a restore fills them.
     static QList<Table> backupTables();
     // The shop's accounts: the backup carries them apart from "data".
     static const Table& users();
+
+private:
+    // The tables, family by family, whose flag is set.
+    static QStringList tablesWhere(bool Table::*flag);
 };

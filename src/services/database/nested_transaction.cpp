@@ -1,9 +1,11 @@
 #include "services/database/nested_transaction.h"
 
+#include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/prepared_statement.h"
 #include "services/database/statement_cache.h"
 
+#include <QDebug>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <unordered_map>
@@ -34,8 +36,14 @@ NestedTransaction::~NestedTransaction() {
     if (!_done) {
         try {
             rollback();
+        } catch (const std::exception& error) {
+            // A destructor cannot raise: the failure is logged, and the enclosing unit (or the next
+            // statement) sees the state.
+            qWarning().noquote() << QStringLiteral("Savepoint %1 not rolled back: %2")
+                                        .arg(QString::fromStdString(_name), AppError::messageOf(error));
         } catch (...) {
-            // A destructor cannot report; the enclosing unit (or the next statement) sees the state.
+            qWarning().noquote() << QStringLiteral("Savepoint %1 not rolled back: unknown failure")
+                                        .arg(QString::fromStdString(_name));
         }
     }
     if (--openUnits()[&_db] == 0) {

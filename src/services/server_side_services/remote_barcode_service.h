@@ -7,8 +7,8 @@
 #include <QString>
 #include <optional>
 
-// One label row as the server receives it: the server files it under the server's id of its product,
-// null when the product no longer exists.
+// One label row as the server receives it: the server files it under the server's id of its product
+// (null when none is given).
 struct BarcodeUpload {
     GeneratedBarcode barcode;
     std::optional<qint64> serverProductId;

@@ -14,7 +14,8 @@ namespace {
 void checkSession(const ApiResponse& response) {
     try {
         SessionManager::instance().inspect(response.status, response.json());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Refused order answer not read for the session: " + AppError::messageOf(error);
     }
 }
 } // namespace

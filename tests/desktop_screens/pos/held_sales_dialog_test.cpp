@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 #include <QLabel>
+#include <SQLiteCpp/Database.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -102,7 +103,24 @@ private slots:
         emit dialog.table()->cellClicked(0, HeldSalesDialog::deleteColumn);
         QVERIFY(dialog.table()->isHidden());
         QVERIFY(!dialog.emptyText()->isHidden());
+        QCOMPARE(dialog.emptyText()->text(), QStringLiteral("No held sales."));
         QCOMPARE(LocalHeldCartService::instance().count(), 0);
+    }
+
+    // A list that cannot be read says so and why, in place of the progress mark.
+    void unreadableListSaysWhy() {
+        PosProvider pos;
+        HeldSalesProvider held(pos);
+        DatabaseService::db().exec("DROP TABLE held_carts");
+        HeldSalesDialog dialog(held);
+        dialog.show();
+        QVERIFY(dialog.table()->isHidden());
+        QVERIFY(dialog.emptyText()->isVisible());
+        QCOMPARE(dialog.emptyText()->text(),
+                 QStringLiteral("The held sales could not be read: no such table: held_carts"));
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            QVERIFY2(label->isHidden() || label->text() != QStringLiteral("…"), "the progress mark stays");
+        }
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "core/network/connectivity_monitor.h"
+#include "core/values/iso_date_time.h"
 #include "core/widgets/app_notifier.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
 #include "desktop_screens/pos/pos_cart_model.h"
@@ -11,9 +12,11 @@
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_digital_banking_service.h"
+#include "services/local_product_service.h"
 #include "services/order_service.h"
 #include "services/receipt_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/forced_failure.h"
 #include "support/pdf_pages.h"
 #include "support/run_task.h"
 #include "support/shop_wallet.h"
@@ -734,6 +737,29 @@ private slots:
         QVERIFY(pay->showsBadge());
         QVERIFY(!pay->showsSpinner());
         QVERIFY(pay->isEnabled());
+    }
+
+    // A sale whose stock cannot be lowered for one product stands, and the cashier is told which
+    // product kept its stock and why.
+    void aSaleTellsWhichStockWasNotLowered() {
+        Product tea = panelShelfProduct(0, QStringLiteral("Tea"), 40, 5);
+        tea.id.reset();
+        tea.createdOn = IsoDateTime::now();
+        tea.id = LocalProductService::instance().addProduct(tea);
+        failUpdatesOf(DatabaseService::db(), QStringLiteral("products"), QStringLiteral("quantity"));
+        shifts->init();
+        QVERIFY(runTask(shifts->startShift(1, QStringLiteral("Owner"), Money())));
+        pos->addToCart(tea);
+        pos->setPaymentMethod(QStringLiteral("Card"));
+        QTest::mouseClick(panel->paymentButton(), Qt::LeftButton);
+        DatabaseService::db().exec("DROP TRIGGER forced_update_failure_products");
+
+        QCOMPARE(OrderService::instance().getAllOrders().size(), 1);
+        QCOMPARE(LocalProductService::instance().getProductById(*tea.id)->quantity, 5);
+        QCOMPARE(toastTexts(), (QStringList{QStringLiteral("Order placed successfully!"),
+                                            QStringLiteral("The sale is stored, but the stock was not lowered "
+                                                           "for: Tea (Update product failed: forced failure)")}));
+        QCOMPARE(AppNotifier::queue().toasts().last().type, AppNotifType::warning);
     }
 
     // After a hold or a sale the till starts afresh with round-off on; the panel switches it off

@@ -161,6 +161,29 @@ private slots:
                  !picker->files.isEmpty());
     }
 
+    // A stored order whose lines cannot be read says so when it opens, with its totals, and offers
+    // neither print nor save, which would fail.
+    void unreadableLinesAreSaidAtOnce() {
+        Order order = dialogOrder(0);
+        order.items = {OrderLine::fromJson(QJsonObject{{"productName", "Tea"}, {"quantity", "three"}})};
+        ReceiptDialog dialog(order, std::nullopt, nullptr);
+        dialog.show();
+        const QLabel* note = dialog.findChild<QLabel*>(QStringLiteral("receiptLinesUnreadable"));
+        QVERIFY(note);
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().startsWith(QStringLiteral("The lines of this order cannot be read (")) &&
+                     note->text().contains(QStringLiteral("quantity")) &&
+                     note->text().endsWith(QStringLiteral("). The receipt cannot be printed or saved.")),
+                 qPrintable(note->text()));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("receiptTotal"))->text(), QStringLiteral("Rs 45.00"));
+        QVERIFY(!dialog.printButton()->isEnabled());
+        QVERIFY(!dialog.downloadButton()->isEnabled());
+
+        ReceiptDialog readable(dialogOrder(0), std::nullopt, nullptr);
+        QVERIFY(!readable.findChild<QLabel*>(QStringLiteral("receiptLinesUnreadable")));
+        QVERIFY(readable.printButton()->isEnabled());
+    }
+
     // A saved file is named in the toast.
     void save() {
         ReceiptDialog dialog(dialogOrder(0), QList<CartItem>{dialogLine({})}, nullptr);

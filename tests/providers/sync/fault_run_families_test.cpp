@@ -1,5 +1,7 @@
 #include "core/network/api_client.h"
 #include "providers/app_providers.h"
+#include "providers/barcode_provider.h"
+#include "providers/product_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "services/database/database_service.h"
@@ -56,25 +58,11 @@ private slots:
         SettingsProvider settings;
         AppProviders providers(&settings);
         SyncManager& manager = providers.syncManager();
-        if (rows.signIn) {
-            rows.signIn(providers, shop.server(), shop.owner().id);
-        }
-        if (rows.prepare) {
-            rows.prepare(providers);
-            runTask(manager.flush());
-            QCOMPARE(manager.pendingCount(), 0);
-        }
+        prepareFamily(rows, providers);
+        QVERIFY(!QTest::currentTestFailed());
 
-        // The first create is carried out after the client gave up waiting for its answer; the row
-        // is edited after it. (A connection closed before the answer is sent again at once by the
-        // network layer, so that its answer is not lost.)
-        ApiClient::setTimeLimit(std::chrono::milliseconds(250));
-        DevFault late = FaultRunShop::lateAnswer();
-        late.times = 1;
-        shop.server().faults().set(QStringLiteral("POST"), rows.createRoute, late);
-        rows.add(providers, 0);
-        shop.server().finishReceived();
-        const qint64 first = lowestId(rows);
+        // The first create's answer is lost; the row is edited after it.
+        const qint64 first = addWithItsAnswerLost(rows, providers);
         if (rows.edit) {
             rows.edit(providers, first);
         }
@@ -95,7 +83,79 @@ private slots:
         compareWithServer(rows);
     }
 
+    // A row edited here while the answer to its create was lost goes in the next run as it is now:
+    // the create is sent again under its key, and the edit follows it in the same run.
+    void anEditAfterALostAnswerGoesInOneRun_data() {
+        QTest::addColumn<QString>("family");
+        for (const QString& family : FaultFamily::names()) {
+            if (FaultFamily::named(family).edit) {
+                QTest::addRow("%s", qPrintable(family)) << family;
+            }
+        }
+    }
+
+    void anEditAfterALostAnswerGoesInOneRun() {
+        QFETCH(QString, family);
+        const FaultFamily rows = FaultFamily::named(family);
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        SyncManager& manager = providers.syncManager();
+        prepareFamily(rows, providers);
+        QVERIFY(!QTest::currentTestFailed());
+        rows.edit(providers, addWithItsAnswerLost(rows, providers));
+
+        runTask(manager.flush());
+        QCOMPARE(manager.pendingCount(), 0);
+        compareWithServer(rows);
+    }
+
+    // A product deleted here after the answer to its create was lost: the next run withdraws the
+    // server's copy, and the product's label, which waited for the product, is never sent.
+    void aDeletedProductsLabelIsNotSent() {
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        SyncManager& manager = providers.syncManager();
+        const FaultFamily products = FaultFamily::named(QStringLiteral("products"));
+        const qint64 tea = addWithItsAnswerLost(products, providers);
+        runTask(providers.barcode().generateForProduct(*providers.product().productWithId(tea),
+                                                       QStringLiteral("8900001")));
+        QVERIFY(runTask(providers.product().deleteProduct(tea)));
+
+        runTask(manager.flush());
+        QCOMPARE(manager.pendingCount(), 0);
+        QCOMPARE(shop.server().inServerRows(shop.owner().id, QStringLiteral("products")).size(), 0);
+        QCOMPARE(shop.server().inServerRows(shop.owner().id, QStringLiteral("generated_barcodes")).size(), 0);
+    }
+
 private:
+    // Signs the family's user in and stores what its rows need first, all sent while the server is
+    // whole.
+    void prepareFamily(const FaultFamily& rows, AppProviders& providers) {
+        if (rows.signIn) {
+            rows.signIn(providers, shop.server(), shop.owner().id);
+        }
+        if (rows.prepare) {
+            rows.prepare(providers);
+            runTask(providers.syncManager().flush());
+            QCOMPARE(providers.syncManager().pendingCount(), 0);
+        }
+    }
+
+    // Adds the family's first row, whose create is carried out after the client gave up waiting for
+    // its answer (a connection closed before the answer is sent again at once by the network layer,
+    // so that its answer is not lost); then the server answers in time again. Answers the row's id.
+    qint64 addWithItsAnswerLost(const FaultFamily& rows, AppProviders& providers) {
+        ApiClient::setTimeLimit(std::chrono::milliseconds(250));
+        DevFault late = FaultRunShop::lateAnswer();
+        late.times = 1;
+        shop.server().faults().set(QStringLiteral("POST"), rows.createRoute, late);
+        rows.add(providers, 0);
+        shop.server().finishReceived();
+        shop.server().faults().clear();
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+        return lowestId(rows);
+    }
+
     // Every local row once on the server under its server id with the compared field as here, and
     // nothing else there.
     void compareWithServer(const FaultFamily& family) {

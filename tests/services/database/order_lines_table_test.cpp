@@ -271,7 +271,7 @@ private slots:
         sale.order.totalAmount = Money::fromWhole(240);
         sale.order.status = QStringLiteral("completed");
         sale.order.createdOn = QDateTime(QDate(2025, 3, 9), QTime(23, 59, 59, 600));
-        const qint64 id = OrderPlacementService::place(sale);
+        const qint64 id = OrderPlacementService::place(sale).orderId;
         QCOMPARE(storedOrderLines(linesDb()), QStringList{QStringLiteral("%1|2025-03-09T23:59:59.600|0|null|Tea|2|240|0").arg(id)});
 
         OrderPlacementService::Sale refused = sale;
