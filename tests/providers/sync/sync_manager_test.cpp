@@ -1,4 +1,5 @@
 #include "core/network/api_client.h"
+#include "core/security/memory_secure_store.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
@@ -13,6 +14,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_service_module_service.h"
+#include "services/order_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
@@ -21,6 +23,7 @@
 #include "support/manual_run_alarm.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
+#include "support/tea_sale.h"
 #include "support/test_environment.h"
 
 #include <QJsonArray>
@@ -397,6 +400,83 @@ private slots:
         QCOMPARE(status.automaticStarts(), 1);
         QTRY_COMPARE(serverRows(QStringLiteral("sims")).size(), 1);
         QTRY_VERIFY(!providers.syncManager().isRunning());
+    }
+
+    // A token stored while changes wait (the server half of a sign-in, after the sign-in's own run
+    // found no token) sends them at once, also within the minute after the last run; with nothing
+    // waiting it starts nothing.
+    void aTokenStoredSendsWhatWaits_data() {
+        QTest::addColumn<bool>("changeWaits");
+        QTest::newRow("a change waits") << true;
+        QTest::newRow("nothing waits") << false;
+    }
+
+    void aTokenStoredSendsWhatWaits() {
+        QFETCH(bool, changeWaits);
+        SyncManager manager;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        manager.setClock([&now] { return now; });
+        auto* alarm = new ManualRunAlarm;
+        manager.setAlarm(std::unique_ptr<RunAlarm>(alarm));
+        int pushes = 0;
+        manager.addPushStep(QStringLiteral("orders"), [&pushes] {
+            ++pushes;
+            return finishedStep();
+        });
+        QVERIFY(runTask(manager.flush(true)));
+        now += std::chrono::seconds(20);
+        runTask(TokenStore::clear());
+        if (changeWaits) {
+            LocalPendingDeleteService::instance().add(QStringLiteral("widget"), 5);
+        }
+        // The sign-in's run, before the server gave the token.
+        QVERIFY(!runTask(manager.flush()));
+        QVERIFY(manager.needsSignIn());
+
+        now += std::chrono::seconds(5);
+        runTask(TokenStore::setToken(owner.token));
+        QVERIFY(!manager.needsSignIn());
+        if (changeWaits) {
+            QTRY_COMPARE(pushes, 2);
+            QTRY_VERIFY(!manager.isRunning());
+            QVERIFY(LocalPendingDeleteService::instance().getAll().isEmpty());
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(pushes, 1);
+        }
+        QVERIFY(!alarm->isArmed());
+    }
+
+    // After a restart on a computer without a keychain the session has no token. The password
+    // sign-in signs in here at once and on the server behind it; the sales the program left unsent
+    // go as soon as that token is stored, not at the five-minute timer.
+    void unsentSalesGoWhenThePasswordSignInGetsItsToken() {
+        {
+            // The program before it was killed: signed in, two sales made while the server was away.
+            SettingsProvider settings;
+            AppProviders providers(&settings);
+            QVERIFY(runTask(providers.user().loginUser(ownerEmail, QStringLiteral("secret1"), false)));
+            QTRY_VERIFY(!providers.syncManager().isRunning());
+            monitor->setConnected(false);
+            OrderService::instance().init();
+            OrderService::instance().addOrder(teaSale(1));
+            OrderService::instance().addOrder(teaSale(2));
+        }
+        monitor->setConnected(true);
+        // The restart: the token lived in this process's memory only.
+        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        TokenStore::resetForTesting();
+
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        SyncManager& manager = providers.syncManager();
+        QVERIFY(runTask(providers.user().loginUser(ownerEmail, QStringLiteral("secret1"), false)));
+        // The login screen's run, which may come before the server's answer.
+        runTask(manager.flush());
+        QTRY_COMPARE(serverRows(QStringLiteral("orders")).size(), 2);
+        QTRY_VERIFY(!manager.isRunning());
+        QVERIFY(!manager.needsSignIn());
+        QCOMPARE(manager.pendingCount(), 0);
     }
 
     void aFailingStepLeavesTheOthersRunning() {
