@@ -40,6 +40,23 @@ QCoro::Task<void> failingStep() {
     throw AppError(QStringLiteral("the till broke"));
     co_return;
 }
+
+// A manager on a clock the test moves, with an alarm the test rings and one push that counts its runs.
+struct CountedManager {
+    SyncManager manager;
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    ManualRunAlarm* alarm = new ManualRunAlarm;
+    int pushes = 0;
+
+    CountedManager() {
+        manager.setClock([this] { return now; });
+        manager.setAlarm(std::unique_ptr<RunAlarm>(alarm));
+        manager.addPushStep(QStringLiteral("orders"), [this] {
+            ++pushes;
+            return finishedStep();
+        });
+    }
+};
 } // namespace
 
 // The push of the synchronisation manager, with the steps and deletion senders the finance holders
@@ -263,16 +280,11 @@ private slots:
 
     void aRunHeldBackBySpacingRunsWhenItEnds() {
         QFETCH(bool, onlineAtTheAlarm);
-        SyncManager manager;
-        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-        manager.setClock([&now] { return now; });
-        auto* alarm = new ManualRunAlarm;
-        manager.setAlarm(std::unique_ptr<RunAlarm>(alarm));
-        int pushes = 0;
-        manager.addPushStep(QStringLiteral("orders"), [&pushes] {
-            ++pushes;
-            return finishedStep();
-        });
+        CountedManager counted;
+        SyncManager& manager = counted.manager;
+        auto& now = counted.now;
+        ManualRunAlarm* alarm = counted.alarm;
+        const int& pushes = counted.pushes;
         QVERIFY(runTask(manager.flush(true)));
         QVERIFY(!alarm->isArmed());
         now += std::chrono::seconds(20);
@@ -413,16 +425,10 @@ private slots:
 
     void aTokenStoredSendsWhatWaits() {
         QFETCH(bool, changeWaits);
-        SyncManager manager;
-        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-        manager.setClock([&now] { return now; });
-        auto* alarm = new ManualRunAlarm;
-        manager.setAlarm(std::unique_ptr<RunAlarm>(alarm));
-        int pushes = 0;
-        manager.addPushStep(QStringLiteral("orders"), [&pushes] {
-            ++pushes;
-            return finishedStep();
-        });
+        CountedManager counted;
+        SyncManager& manager = counted.manager;
+        auto& now = counted.now;
+        const int& pushes = counted.pushes;
         QVERIFY(runTask(manager.flush(true)));
         now += std::chrono::seconds(20);
         runTask(TokenStore::clear());
@@ -444,7 +450,7 @@ private slots:
             QTest::qWait(200);
             QCOMPARE(pushes, 1);
         }
-        QVERIFY(!alarm->isArmed());
+        QVERIFY(!counted.alarm->isArmed());
     }
 
     // After a restart on a computer without a keychain the session has no token. The password
