@@ -1,4 +1,5 @@
 #include "core/network/api_client.h"
+#include "core/security/keychain_secure_store.h"
 #include "core/security/memory_secure_store.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_config.h"
@@ -29,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -39,6 +41,22 @@ QCoro::Task<void> finishedStep() {
 QCoro::Task<void> failingStep() {
     throw AppError(QStringLiteral("the till broke"));
     co_return;
+}
+
+// A keychain that answers nothing but failures, each after a moment, a write's later than a read's
+// (a plain X server without a session bus): the token lives in memory for the run, from the moment
+// its write has failed.
+int keychainJobsOpen = 0;
+
+KeychainJob* failingKeychainJob(KeychainJob::Operation operation, const QString&, const QString&) {
+    auto* job = new KeychainJob;
+    ++keychainJobsOpen;
+    QObject::connect(job, &QObject::destroyed, [] { --keychainJobsOpen; });
+    job->outcome = KeychainJob::Outcome::OtherError;
+    job->message = QStringLiteral("no session bus");
+    QTimer::singleShot(operation == KeychainJob::Operation::Write ? 300 : 100, job,
+                       [job] { emit job->finished(); });
+    return job;
 }
 
 // A manager on a clock the test moves, with an alarm the test rings and one push that counts its runs.
@@ -455,8 +473,16 @@ private slots:
 
     // After a restart on a computer without a keychain the session has no token. The password
     // sign-in signs in here at once and on the server behind it; the sales the program left unsent
-    // go as soon as that token is stored, not at the five-minute timer.
+    // go as soon as that token is stored, not at the five-minute timer: whether the server answers
+    // after the sign-in's run has ended without a token, or while that run still asks the keychain.
+    void unsentSalesGoWhenThePasswordSignInGetsItsToken_data() {
+        QTest::addColumn<int>("answerDelayMs"); // of the server's sign-in
+        QTest::newRow("the server answers after the sign-in's run") << 800;
+        QTest::newRow("the server answers while the run asks the keychain") << 0;
+    }
+
     void unsentSalesGoWhenThePasswordSignInGetsItsToken() {
+        QFETCH(int, answerDelayMs);
         {
             // The program before it was killed: signed in, two sales made while the server was away.
             SettingsProvider settings;
@@ -469,15 +495,26 @@ private slots:
             OrderService::instance().addOrder(teaSale(2));
         }
         monitor->setConnected(true);
-        // The restart: the token lived in this process's memory only.
-        SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+        // The restart, on a computer whose keychain fails: the token lived in the memory of the last
+        // run only.
+        SecureStore::setInstance(
+            std::make_unique<KeychainSecureStore>(&failingKeychainJob, std::chrono::seconds(5)));
         TokenStore::resetForTesting();
+        const auto keychainBack = qScopeGuard([] {
+            // The keychain's jobs still under way (the token's write) end before it goes.
+            if (!QTest::qWaitFor([] { return keychainJobsOpen == 0; }, 5000)) {
+                qFatal("the keychain's jobs did not end");
+            }
+            SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+            TokenStore::resetForTesting();
+        });
 
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"), fault(0, {}, answerDelayMs));
         SettingsProvider settings;
         AppProviders providers(&settings);
         SyncManager& manager = providers.syncManager();
         QVERIFY(runTask(providers.user().loginUser(ownerEmail, QStringLiteral("secret1"), false)));
-        // The login screen's run, which may come before the server's answer.
+        // The login screen's run.
         runTask(manager.flush());
         QTRY_COMPARE(serverRows(QStringLiteral("orders")).size(), 2);
         QTRY_VERIFY(!manager.isRunning());
