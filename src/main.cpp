@@ -36,7 +36,8 @@ int main(int argc, char* argv[]) {
     // written to them.
     QStringList unprotected;
     for (const QString& file : {AppConfig::configFilePath(), DatabaseService::defaultDatabasePath()}) {
-        if (const std::optional<QString> problem = PrivateFiles::keepFolderPrivate(QFileInfo(file).absolutePath())) {
+        if (const std::optional<QString> problem =
+                PrivateFiles::keepFolderPrivate(QFileInfo(file).absolutePath())) {
             unprotected.append(*problem);
         }
     }

@@ -85,8 +85,9 @@ void LocalSettingsService::saveAllSections(const Settings& settings) {
 
 void LocalSettingsService::insertFullSettings(const Settings& settings) {
     NestedTransaction transaction(DatabaseService::db());
-    const auto existing = SqlRows::queryOne(
-        DatabaseService::db(), QStringLiteral("SELECT id, logoPath, posPin FROM settings ORDER BY id LIMIT 1"));
+    const auto existing =
+        SqlRows::queryOne(DatabaseService::db(),
+                          QStringLiteral("SELECT id, logoPath, posPin FROM settings ORDER BY id LIMIT 1"));
     RowMap values = settings.sectionColumns();
     // What the server's copy leaves out stays as this computer has it: the logo (the picture never
     // leaves this computer) and the till's PIN (an account that may not view the settings gets none).

@@ -352,8 +352,9 @@ private slots:
         elsewhere.companyName = QStringLiteral("Corner Shop & Sons");
         QVERIFY(runTask(RemoteSettingsService::saveBusiness(elsewhere, owner.token)));
 
-        const DevServerFixture::SignedIn clerk = server.createAccount(
-            QStringLiteral("pin-clerk@shop.test"), QStringLiteral("secret1"), QStringLiteral("staff"), owner.id);
+        const DevServerFixture::SignedIn clerk =
+            server.createAccount(QStringLiteral("pin-clerk@shop.test"), QStringLiteral("secret1"),
+                                 QStringLiteral("staff"), owner.id);
         runTask(TokenStore::setToken(clerk.token));
         QVERIFY(runTask(settings.refreshSettingsFromServer()));
         const std::optional<QString> pin(QStringLiteral("1111"));

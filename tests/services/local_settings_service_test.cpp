@@ -141,10 +141,12 @@ private slots:
         const std::optional<QString> server(QStringLiteral("/pictures/server.png"));
         const std::optional<QString> localPin(QStringLiteral("loca"));
         const std::optional<QString> serverPin(QStringLiteral("4321"));
-        QTest::newRow("no logo or PIN from the server keeps ours") << true << none << local << none << localPin;
+        QTest::newRow("no logo or PIN from the server keeps ours")
+            << true << none << local << none << localPin;
         QTest::newRow("empty logo and PIN from the server keep ours")
             << true << empty << local << empty << localPin;
-        QTest::newRow("the server's logo and PIN replace ours") << true << server << server << serverPin << serverPin;
+        QTest::newRow("the server's logo and PIN replace ours")
+            << true << server << server << serverPin << serverPin;
         QTest::newRow("first copy, no logo or PIN") << false << none << none << none << none;
         QTest::newRow("first copy with a PIN") << false << none << none << serverPin << serverPin;
     }

@@ -335,8 +335,9 @@ private slots:
         QFETCH(bool, seesPin);
         QFETCH(bool, edits);
         const QJsonObject pin{{QStringLiteral("posPin"), QStringLiteral("4821")}};
-        QCOMPARE(requestAs(QStringLiteral("POST"), QStringLiteral("/settings/security"), pin, shopA.token).status,
-                 200);
+        QCOMPARE(
+            requestAs(QStringLiteral("POST"), QStringLiteral("/settings/security"), pin, shopA.token).status,
+            200);
         QCOMPARE(requestAs(QStringLiteral("POST"), QStringLiteral("/settings/tax"),
                            {{QStringLiteral("currency"), QStringLiteral("Rs")}}, shopA.token)
                      .status,
@@ -356,8 +357,10 @@ private slots:
             const ApiResponse saved = requestAs(QStringLiteral("POST"), QStringLiteral("/settings/tax"),
                                                 {{QStringLiteral("currency"), QStringLiteral("Rs")}}, token);
             QCOMPARE(saved.status, 200);
-            QCOMPARE(saved.jsonObject().value(QStringLiteral("settings")).toObject().contains(
-                         QStringLiteral("posPin")),
+            QCOMPARE(saved.jsonObject()
+                         .value(QStringLiteral("settings"))
+                         .toObject()
+                         .contains(QStringLiteral("posPin")),
                      seesPin);
         }
     }
@@ -425,8 +428,9 @@ private slots:
                                {QStringLiteral("canEdit"), granted},
                                {QStringLiteral("canDelete"), granted}};
         };
-        QTest::newRow("a module named twice") << "a"
-                                              << "staff" << QJsonArray{settings(false), settings(true)} << 422;
+        QTest::newRow("a module named twice")
+            << "a"
+            << "staff" << QJsonArray{settings(false), settings(true)} << 422;
     }
 
     void changingRights() {

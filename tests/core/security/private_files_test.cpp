@@ -72,7 +72,8 @@ private slots:
         QTemporaryDir home;
         const QString file = home.filePath(QStringLiteral("a-file"));
         writeFile(file, 0644);
-        const std::optional<QString> problem = PrivateFiles::keepFolderPrivate(file + QStringLiteral("/vazurir"));
+        const std::optional<QString> problem =
+            PrivateFiles::keepFolderPrivate(file + QStringLiteral("/vazurir"));
         QVERIFY(problem.has_value());
         QVERIFY2(problem->contains(file + QStringLiteral("/vazurir")), qPrintable(*problem));
     }

@@ -62,7 +62,8 @@ KeychainJob* failingKeychainJob(KeychainJob::Operation operation, const QString&
 // A manager on a clock the test moves, with an alarm the test rings and one push that counts its runs.
 struct CountedManager {
     SyncManager manager;
-    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    std::chrono::steady_clock::time_point now =
+        std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     ManualRunAlarm* alarm = new ManualRunAlarm;
     int pushes = 0;
 
@@ -509,7 +510,8 @@ private slots:
             TokenStore::resetForTesting();
         });
 
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"), fault(0, {}, answerDelayMs));
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                            fault(0, {}, answerDelayMs));
         SettingsProvider settings;
         AppProviders providers(&settings);
         SyncManager& manager = providers.syncManager();

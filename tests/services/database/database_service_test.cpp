@@ -533,8 +533,8 @@ private slots:
             insertProduct(QStringLiteral("A"));
             DatabaseService::instance().closeDatabase();
             // The lock goes with the copy that held it; the logs may stay behind.
-            for (const QString& companion : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                             QStringLiteral("-journal")}) {
+            for (const QString& companion :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
                 QFile file(path + companion);
                 QVERIFY(file.open(QIODevice::Append));
                 file.close();
@@ -548,7 +548,8 @@ private slots:
         QCOMPARE(fileMode(path + QStringLiteral(".lock")), 0600);
         const int journal = fileMode(path + QStringLiteral("-journal"));
         QVERIFY2(journal == -1 || journal == 0600, qPrintable(QString::number(journal, 8)));
-        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM products")), earlierFiles ? 2 : 1);
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM products")),
+                 earlierFiles ? 2 : 1);
     }
 
     void readOnlyFileIsRefused() {

@@ -95,7 +95,8 @@ void registerSettingsRoutes(DevAccountServer& server) {
                     [&server](DevRequest& request) {
                         const DevAccount& account = *request.account;
                         // The row's key stays on the server: the program keeps its own local id.
-                        QJsonObject settings = shownTo(server, account, shopSettings(server, account.ownerId()));
+                        QJsonObject settings =
+                            shownTo(server, account, shopSettings(server, account.ownerId()));
                         settings.remove(QStringLiteral("id"));
                         return DevResponse::json(200, settings);
                     });
