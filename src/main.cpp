@@ -1,3 +1,4 @@
+#include "core/security/private_files.h"
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
 #include "core/shell/app_version.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -31,6 +33,22 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString::fromLatin1(MyApp::title));
     QApplication::setApplicationVersion(AppVersion::text());
 
+    // The program's own folders are the user's alone, an earlier build's too, before anything is
+    // written to them.
+    QStringList unprotected;
+    for (const QString& file : {AppConfig::configFilePath(), DatabaseService::defaultDatabasePath()}) {
+        if (const std::optional<QString> problem =
+                PrivateFiles::keepFolderPrivate(QFileInfo(file).absolutePath())) {
+            unprotected.append(*problem);
+        }
+    }
+    if (!unprotected.isEmpty()) {
+        const QString message =
+            QStringLiteral("Other users of this computer may be able to read the shop's data: %1.")
+                .arg(unprotected.join(QStringLiteral("; ")));
+        qWarning().noquote() << message;
+        QMessageBox::warning(nullptr, QStringLiteral("Vazurir"), message);
+    }
     try {
         AppConfig::instance().load();
         // A database that cannot be opened stops the program here, with the reason, rather than

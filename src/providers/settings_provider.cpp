@@ -131,8 +131,10 @@ QCoro::Task<bool> SettingsProvider::refreshSettingsFromServer() {
             co_return false;
         }
         store().insertFullSettings(*fromServer);
-        keepSaved(*fromServer);
-        _editCopy = *fromServer;
+        // As stored: what the server's copy left out (the logo, the PIN) is kept.
+        const Settings stored = store().getSettings().value_or(*fromServer);
+        keepSaved(stored);
+        _editCopy = stored;
         emit changed();
         co_return true;
     } catch (const std::exception& error) {

@@ -86,13 +86,18 @@ void LocalSettingsService::saveAllSections(const Settings& settings) {
 void LocalSettingsService::insertFullSettings(const Settings& settings) {
     NestedTransaction transaction(DatabaseService::db());
     const auto existing =
-        SqlRows::queryOne(DatabaseService::db(), QStringLiteral("SELECT id, logoPath FROM settings ORDER BY id LIMIT 1"));
+        SqlRows::queryOne(DatabaseService::db(),
+                          QStringLiteral("SELECT id, logoPath, posPin FROM settings ORDER BY id LIMIT 1"));
     RowMap values = settings.sectionColumns();
-    const QString serverLogo = settings.logoPath.value_or(QString());
-    if (serverLogo.isEmpty()) {
-        values.insert(QStringLiteral("logoPath"),
-                      existing ? existing->value(QStringLiteral("logoPath")) : QVariant());
-    }
+    // What the server's copy leaves out stays as this computer has it: the logo (the picture never
+    // leaves this computer) and the till's PIN (an account that may not view the settings gets none).
+    const auto keepOursWhenEmpty = [&](const QString& column, const std::optional<QString>& fromServer) {
+        if (fromServer.value_or(QString()).isEmpty()) {
+            values.insert(column, existing ? existing->value(column) : QVariant());
+        }
+    };
+    keepOursWhenEmpty(QStringLiteral("logoPath"), settings.logoPath);
+    keepOursWhenEmpty(QStringLiteral("posPin"), settings.posPin);
     values.insert(QStringLiteral("updatedOn"), IsoDateTime::now());
     values.insert(QStringLiteral("isSynced"), 1);
     if (existing) {

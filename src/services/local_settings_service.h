@@ -28,8 +28,9 @@ public:
     // The four sections at once, in one write: all of them are stored, or none.
     void saveAllSections(const Settings& settings);
 
-    // Stores the server's copy as the single row, marked synced. The logo path stays this
-    // computer's when the server's copy has none (the picture never leaves this computer).
+    // Stores the server's copy as the single row, marked synced. The logo path and the till's PIN
+    // stay this computer's when the server's copy has none (the picture never leaves this computer;
+    // the server gives the PIN only to accounts that may view the settings).
     void insertFullSettings(const Settings& settings);
 
 private:

@@ -485,6 +485,36 @@ private slots:
         QCOMPARE(storedRow()->isSynced, std::optional<qint64>(changedHereOffline ? 0 : 1));
     }
 
+    // A staff account that may not view the settings reads them without the till's PIN: the PIN this
+    // computer holds stays, stored and shown, and the rest of the server's copy comes in.
+    void aRefreshWithoutThePinKeepsOurs() {
+        const DevServerFixture::SignedIn owner =
+            server.createAccount(QStringLiteral("pin-owner@shop.test"), QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(owner.token));
+        SettingsProvider settings;
+        settings.init();
+        settings.updateBusiness(business(QStringLiteral("Corner Shop")));
+        QVERIFY(runTask(settings.saveBusiness()));
+        settings.updateSecurity(QStringLiteral("1111"));
+        QVERIFY(runTask(settings.saveSecurity()));
+        runTask(settings.syncUnsyncedSettings());
+        QCOMPARE(storedRow()->isSynced, std::optional<qint64>(1));
+        Settings elsewhere = *storedRow();
+        elsewhere.companyName = QStringLiteral("Corner Shop & Sons");
+        QVERIFY(runTask(RemoteSettingsService::saveBusiness(elsewhere, owner.token)));
+
+        const DevServerFixture::SignedIn clerk =
+            server.createAccount(QStringLiteral("pin-clerk@shop.test"), QStringLiteral("secret1"),
+                                 QStringLiteral("staff"), owner.id);
+        runTask(TokenStore::setToken(clerk.token));
+        QVERIFY(runTask(settings.refreshSettingsFromServer()));
+        const std::optional<QString> pin(QStringLiteral("1111"));
+        QCOMPARE(storedRow()->companyName, elsewhere.companyName);
+        QCOMPARE(storedRow()->posPin, pin);
+        QCOMPARE(settings.settings()->posPin, pin);
+        QCOMPARE(settings.editCopy().posPin, pin);
+    }
+
     // The first-setup save fails between its sections: locally, nothing of it is kept; on the way
     // to the server, everything is kept and waits unsent.
     void saveAllFailingBetweenSections_data() {

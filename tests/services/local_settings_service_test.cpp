@@ -127,24 +127,36 @@ private slots:
         QVERIFY(!stored.logoPath.has_value());
     }
 
+    // The server's copy replaces ours, but for what it leaves out: the logo (the picture never leaves
+    // this computer) and the till's PIN (given only to accounts that may view the settings).
     void serverCopy_data() {
         QTest::addColumn<bool>("rowBefore");
         QTest::addColumn<std::optional<QString>>("serverLogo");
         QTest::addColumn<std::optional<QString>>("storedLogo");
+        QTest::addColumn<std::optional<QString>>("serverPin");
+        QTest::addColumn<std::optional<QString>>("storedPin");
+        const std::optional<QString> none;
+        const std::optional<QString> empty{QString()};
         const std::optional<QString> local(QStringLiteral("/pictures/local.png"));
-        QTest::newRow("no logo from the server keeps ours") << true << std::optional<QString>() << local;
-        QTest::newRow("empty logo from the server keeps ours")
-            << true << std::optional<QString>(QString()) << local;
-        QTest::newRow("the server's logo replaces ours")
-            << true << std::optional<QString>(QStringLiteral("/pictures/server.png"))
-            << std::optional<QString>(QStringLiteral("/pictures/server.png"));
-        QTest::newRow("first copy, no logo") << false << std::optional<QString>() << std::optional<QString>();
+        const std::optional<QString> server(QStringLiteral("/pictures/server.png"));
+        const std::optional<QString> localPin(QStringLiteral("loca"));
+        const std::optional<QString> serverPin(QStringLiteral("4321"));
+        QTest::newRow("no logo or PIN from the server keeps ours")
+            << true << none << local << none << localPin;
+        QTest::newRow("empty logo and PIN from the server keep ours")
+            << true << empty << local << empty << localPin;
+        QTest::newRow("the server's logo and PIN replace ours")
+            << true << server << server << serverPin << serverPin;
+        QTest::newRow("first copy, no logo or PIN") << false << none << none << none << none;
+        QTest::newRow("first copy with a PIN") << false << none << none << serverPin << serverPin;
     }
 
     void serverCopy() {
         QFETCH(bool, rowBefore);
         QFETCH(std::optional<QString>, serverLogo);
         QFETCH(std::optional<QString>, storedLogo);
+        QFETCH(std::optional<QString>, serverPin);
+        QFETCH(std::optional<QString>, storedPin);
         if (rowBefore) {
             Settings local = filled(QStringLiteral("local"));
             local.logoPath = QStringLiteral("/pictures/local.png");
@@ -153,18 +165,20 @@ private slots:
         }
         Settings server = sectionsOnly(filled(QStringLiteral("server")));
         server.logoPath = serverLogo;
-        server.posPin.reset();
+        server.posPin = serverPin;
+        server.whatsapp.reset();
         settingsStore().insertFullSettings(server);
 
         QCOMPARE(rowCount(), 1);
         const Settings stored = *settingsStore().getSettings();
         QCOMPARE(stored.isSynced, std::optional<qint64>(1));
         QCOMPARE(stored.logoPath, storedLogo);
+        QCOMPARE(stored.posPin, storedPin);
         QCOMPARE(stored.companyName, server.companyName);
         QCOMPARE(stored.taxPercent, server.taxPercent);
         QCOMPARE(stored.showLogo, server.showLogo);
-        // The server's copy is the copy: a field it lacks is empty afterwards.
-        QVERIFY(!stored.posPin.has_value());
+        // The server's copy is the copy: any other field it lacks is empty afterwards.
+        QVERIFY(!stored.whatsapp.has_value());
     }
 
     void databaseErrorsReachTheCaller() {

@@ -314,6 +314,57 @@ private slots:
         }
     }
 
+    // The till's PIN goes only to an account that may view the settings, in the settings read and in
+    // a section save's answer; every account still reads the rest.
+    void theTillsPinGoesOnlyToWhoMayViewTheSettings_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QJsonArray>("clerkRights"); // for the clerk
+        QTest::addColumn<bool>("seesPin");
+        QTest::addColumn<bool>("edits"); // may save a section
+        QTest::newRow("the owner") << "a" << QJsonArray() << true << true;
+        QTest::newRow("staff with no rights") << "clerk" << QJsonArray() << false << false;
+        QTest::newRow("staff with every right but viewing the settings")
+            << "clerk" << everyRightBut({QStringLiteral("settings:view")}) << false << true;
+        QTest::newRow("staff that may view the settings")
+            << "clerk" << onlyTheRight(QStringLiteral("settings"), QStringLiteral("view")) << true << false;
+    }
+
+    void theTillsPinGoesOnlyToWhoMayViewTheSettings() {
+        QFETCH(QString, caller);
+        QFETCH(QJsonArray, clerkRights);
+        QFETCH(bool, seesPin);
+        QFETCH(bool, edits);
+        const QJsonObject pin{{QStringLiteral("posPin"), QStringLiteral("4821")}};
+        QCOMPARE(
+            requestAs(QStringLiteral("POST"), QStringLiteral("/settings/security"), pin, shopA.token).status,
+            200);
+        QCOMPARE(requestAs(QStringLiteral("POST"), QStringLiteral("/settings/tax"),
+                           {{QStringLiteral("currency"), QStringLiteral("Rs")}}, shopA.token)
+                     .status,
+                 200);
+        grantClerk(clerkRights);
+        const QString token = caller == QLatin1String("clerk") ? clerkA.token : tokenOf(caller);
+
+        const ApiResponse read = requestAs(QStringLiteral("GET"), QStringLiteral("/settings"), {}, token);
+        QCOMPARE(read.status, 200);
+        const QJsonObject settings = read.jsonObject();
+        QCOMPARE(settings.value(QStringLiteral("currency")).toString(), QStringLiteral("Rs"));
+        QCOMPARE(settings.contains(QStringLiteral("posPin")), seesPin);
+        if (seesPin) {
+            QCOMPARE(settings.value(QStringLiteral("posPin")).toString(), QStringLiteral("4821"));
+        }
+        if (edits) {
+            const ApiResponse saved = requestAs(QStringLiteral("POST"), QStringLiteral("/settings/tax"),
+                                                {{QStringLiteral("currency"), QStringLiteral("Rs")}}, token);
+            QCOMPARE(saved.status, 200);
+            QCOMPARE(saved.jsonObject()
+                         .value(QStringLiteral("settings"))
+                         .toObject()
+                         .contains(QStringLiteral("posPin")),
+                     seesPin);
+        }
+    }
+
     void registeringSubUsers_data() {
         QTest::addColumn<QString>("caller");
         QTest::addColumn<QString>("parent");
@@ -351,30 +402,51 @@ private slots:
         }
     }
 
+    // Who may upload a sub-user's rights, and what an upload may hold; a refused one changes nothing.
     void changingRights_data() {
         QTest::addColumn<QString>("caller");
         QTest::addColumn<QString>("target");
+        QTest::addColumn<QJsonArray>("rights");
         QTest::addColumn<int>("status");
+        const QJsonArray products = onlyTheRight(QStringLiteral("products"), QStringLiteral("view"));
         QTest::newRow("another shop's owner") << "b"
-                                              << "staff" << 404;
+                                              << "staff" << products << 404;
         QTest::newRow("staff without the right") << "staff"
-                                                 << "staff" << 403;
+                                                 << "staff" << products << 403;
         QTest::newRow("the admin on itself") << "admin"
-                                             << "admin" << 403;
+                                             << "admin" << products << 403;
         QTest::newRow("the owner's own account") << "a"
-                                                 << "a" << 404;
+                                                 << "a" << products << 404;
         QTest::newRow("the owner") << "a"
-                                   << "staff" << 201;
+                                   << "staff" << products << 201;
+        // Both rows would be stored and only the first judged: the second's rights would show granted
+        // in a list and never apply.
+        const auto settings = [](bool granted) {
+            return QJsonObject{{QStringLiteral("module"), QStringLiteral("settings")},
+                               {QStringLiteral("canView"), granted},
+                               {QStringLiteral("canAdd"), granted},
+                               {QStringLiteral("canEdit"), granted},
+                               {QStringLiteral("canDelete"), granted}};
+        };
+        QTest::newRow("a module named twice")
+            << "a"
+            << "staff" << QJsonArray{settings(false), settings(true)} << 422;
     }
 
     void changingRights() {
         QFETCH(QString, caller);
         QFETCH(QString, target);
+        QFETCH(QJsonArray, rights);
         QFETCH(int, status);
+        const QStringList before = shopRows();
         const ApiResponse response = test_support::postJson(
-            QStringLiteral("/permissions"), rightsOf(idOf(target), QStringLiteral("products"), false),
+            QStringLiteral("/permissions"),
+            {{QStringLiteral("userId"), idOf(target)}, {QStringLiteral("permissions"), rights}},
             tokenOf(caller));
-        QCOMPARE(response.status, status);
+        QVERIFY2(response.status == status, response.body.constData());
+        if (status != 201) {
+            QCOMPARE(shopRows(), before);
+        }
     }
 
     // Nobody hands out more than they hold: a right that changes from what the account holds must be

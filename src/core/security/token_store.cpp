@@ -18,6 +18,9 @@ std::optional<QString> cachedCopy() {
     return cachedToken;
 }
 bool movedOnce = false;
+// Grows with every token stored or forgotten: a read of the secure store that a store or a clear
+// overtook must not put back what the store held before.
+quint64 changes = 0;
 
 QString storeKey() {
     return QString::fromLatin1(TokenStore::tokenKey);
@@ -40,24 +43,34 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
     if (cachedToken.has_value()) {
         co_return cachedCopy();
     }
+    const quint64 changesBefore = changes;
     if (!movedOnce) {
         movedOnce = true;
         try {
             if (const std::optional<QString> legacy = moveLegacyToken()) {
                 co_await SecureStore::instance().write(storeKey(), *legacy);
                 Preferences::instance().remove(storeKey());
-                cachedToken = legacy;
+                if (changes == changesBefore) {
+                    cachedToken = legacy;
+                }
                 co_return cachedCopy();
             }
         } catch (const std::exception&) {
             // The secure read below decides.
         }
     }
+    std::optional<QString> read;
     try {
-        cachedToken = co_await SecureStore::instance().read(storeKey());
+        read = co_await SecureStore::instance().read(storeKey());
     } catch (const std::exception&) {
-        cachedToken.reset();
+        read.reset();
     }
+    // A sign-in that stored its token, or a sign-out, while the store was read (a keychain may take
+    // seconds to answer, or to fail) has the last word.
+    if (changes != changesBefore) {
+        co_return cachedCopy();
+    }
+    cachedToken = read;
     if (cachedToken.has_value() && isExpired(*cachedToken)) {
         co_await clear();
         co_return std::nullopt;
@@ -66,12 +79,14 @@ QCoro::Task<std::optional<QString>> TokenStore::getToken() {
 }
 
 QCoro::Task<void> TokenStore::setToken(QString token) {
+    ++changes;
     cachedToken = token;
     TokenEvents::instance().noteStored();
     co_await SecureStore::instance().write(storeKey(), token);
 }
 
 QCoro::Task<void> TokenStore::clear() {
+    ++changes;
     cachedToken.reset();
     TokenEvents::instance().noteCleared();
     try {

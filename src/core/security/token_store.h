@@ -9,7 +9,8 @@
 // seconds of validity left is thrown away.
 class TokenStore {
 public:
-    // The token, or nothing when signed out or expired. Never raises.
+    // The token, or nothing when signed out or expired. Never raises. A token stored, or forgotten,
+    // while the secure store is being read wins over what that read finds.
     static QCoro::Task<std::optional<QString>> getToken();
     // Caches the token and writes it to the secure store. Raises what the secure store raises.
     static QCoro::Task<void> setToken(QString token);

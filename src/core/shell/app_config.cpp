@@ -1,5 +1,6 @@
 #include "core/shell/app_config.h"
 
+#include "core/security/private_files.h"
 #include "core/shell/app_error.h"
 
 #include <QDebug>
@@ -138,6 +139,7 @@ void AppConfig::load() {
         if (defaults.status() != QSettings::NoError) {
             qWarning().noquote() << "Cannot write the default configuration to " + path;
         }
+        PrivateFiles::keepFilePrivate(path);
     }
     // An existing file is only read, never rewritten: a setting it leaves out takes its default.
     const QSettings file(path, QSettings::IniFormat);

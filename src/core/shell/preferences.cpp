@@ -1,5 +1,7 @@
 #include "core/shell/preferences.h"
 
+#include "core/security/private_files.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -38,19 +40,21 @@ bool Preferences::contains(const QString& key) const {
 
 void Preferences::setValue(const QString& key, const QVariant& value) {
     settings().setValue(key, value);
-    settings().sync();
+    sync();
 }
 
 void Preferences::remove(const QString& key) {
     settings().remove(key);
-    settings().sync();
+    sync();
 }
 
 void Preferences::clear() {
     settings().clear();
-    settings().sync();
+    sync();
 }
 
 void Preferences::sync() {
     settings().sync();
+    // A new file, or one rewritten by replacement, is the user's alone like the one before.
+    PrivateFiles::keepFilePrivate(settings().fileName());
 }

@@ -27,7 +27,7 @@ SyncManager::SyncManager(QObject* parent)
     , _clock([] { return std::chrono::steady_clock::now(); })
     , _alarm(RunAlarm::timer())
     , _countTimer(new QTimer(this)) {
-    connect(&TokenEvents::instance(), &TokenEvents::stored, this, [this] { setNeedsSignIn(false); });
+    connect(&TokenEvents::instance(), &TokenEvents::stored, this, &SyncManager::tokenStored);
     _countTimer->setSingleShot(true);
     _countTimer->setInterval(countAfterCommit);
     connect(&CommitSignal::instance(), &CommitSignal::committed, _countTimer, qOverload<>(&QTimer::start));
@@ -44,6 +44,36 @@ void SyncManager::setNeedsSignIn(bool needed) {
     }
     _needsSignIn = needed;
     emit signInNeededChanged();
+}
+
+void SyncManager::tokenStored() {
+    setNeedsSignIn(false);
+    // A run testing the token now sees the token came meanwhile and sends after it (flush); one past
+    // the test sends with the token it has.
+    if (_inProgress || _sendsForToken) {
+        return;
+    }
+    _sendsForToken = true;
+    DetachedTask::start(sendWhatWaitsForToken(), QStringLiteral("Sync after sign-in"));
+}
+
+QCoro::Task<void> SyncManager::sendWhatWaitsForToken() {
+    QPointer<SyncManager> self(this);
+    const quint64 runsBefore = _runsWithToken;
+    // A count that fails says nothing about what waits: the run finds out.
+    const std::optional<int> waiting = co_await waitingOnReader();
+    if (!self) {
+        co_return;
+    }
+    _sendsForToken = false;
+    // A run with a token since (the sign-in's own) sent what waited.
+    if (_runsWithToken != runsBefore || waiting == 0) {
+        co_return;
+    }
+    // The sign-in's run, finished now that the token is here: not an automatic one, so the spacing
+    // after the last run does not hold it back.
+    qInfo().noquote() << "Sync: a token was stored while changes wait";
+    co_await flush(false);
 }
 
 void SyncManager::addPushStep(const QString& family, PushStep step) {
@@ -122,14 +152,18 @@ QCoro::Task<bool> SyncManager::flush(bool automatic) {
         _inProgress = false;
         // Offline or signed out: a run held back behind this one would find the same.
         _waitsForRun = false;
-        // Online, and no token to send with (one stored meanwhile does not count as missing): the run
-        // says why it sends nothing.
-        if (NetworkHelper::isConnected() && TokenEvents::instance().storedCount() == tokensBefore) {
+        if (TokenEvents::instance().storedCount() != tokensBefore) {
+            // A token stored while this run tested (a sign-in finishing on the server): what waits
+            // goes now, not at the next trigger.
+            tokenStored();
+        } else if (NetworkHelper::isConnected()) {
+            // Online, and no token to send with: the run says why it sends nothing.
             qWarning().noquote() << "Sync: this session has no sign-in token; sign in again to send changes";
             setNeedsSignIn(true);
         }
         co_return false;
     }
+    ++_runsWithToken;
     setNeedsSignIn(false);
     _isSyncing = true;
     // This run sends what a held-back one would have.
@@ -243,18 +277,22 @@ void SyncManager::refreshPendingCount() {
     emit changed();
 }
 
-QCoro::Task<void> SyncManager::countOnReader() {
-    QPointer<SyncManager> self(this);
-    const quint64 asked = ++_countsAsked;
-    std::optional<int> count;
+QCoro::Task<std::optional<int>> SyncManager::waitingOnReader() {
     try {
         std::function<int(SQLite::Database&)> read = [](SQLite::Database& db) {
             return DatabaseService::pendingSyncCountOn(db);
         };
-        count = co_await DatabaseReader::read(std::move(read));
+        co_return co_await DatabaseReader::read(std::move(read));
     } catch (const std::exception& error) {
         qWarning().noquote() << "Sync: cannot count the unsent changes: " + AppError::messageOf(error);
     }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> SyncManager::countOnReader() {
+    QPointer<SyncManager> self(this);
+    const quint64 asked = ++_countsAsked;
+    const std::optional<int> count = co_await waitingOnReader();
     if (!self || !count || asked != _countsAsked || *count == _pendingCount) {
         co_return;
     }

@@ -22,8 +22,10 @@
 // runs when that minute ends: one alarm, however many were held back, cancelled by any run that
 // starts meanwhile. A run starts only online with a token. Offline it does nothing; online without
 // a token (no keychain kept it past a restart, or the sign-in happened offline) it says so:
-// needsSignIn() holds until a token is stored. A family whose push fails is logged and the run goes
-// on; after three requests in a row got no answer, the rest of the run sends nothing.
+// needsSignIn() holds until a token is stored. A token stored while changes wait (a sign-in whose
+// server half ended after its run found no token) starts a run at once, spacing or not. A family
+// whose push fails is logged and the run goes on; after three requests in a row got no answer, the
+// rest of the run sends nothing.
 class SyncManager : public QObject {
     Q_OBJECT
 public:
@@ -91,10 +93,15 @@ private:
     QCoro::Task<void> safe(QString family, PushStep step);
     // The count made on the reader's connection, off the interface thread.
     QCoro::Task<void> countOnReader();
+    // The count of the waiting changes on the reader; nothing when it fails (logged).
+    static QCoro::Task<std::optional<int>> waitingOnReader();
     // Arms the alarm for the end of the spacing after the last run.
     void holdBackForSpacing();
     QCoro::Task<void> drainPendingDeletes(QString token);
     void setNeedsSignIn(bool needed);
+    // A token was stored: sends what waits, unless a run with a token does.
+    void tokenStored();
+    QCoro::Task<void> sendWhatWaitsForToken();
 
     struct Step {
         QString family;
@@ -109,6 +116,10 @@ private:
     bool _held = false;
     bool _isSyncing = false;
     bool _needsSignIn = false;
+    // A token stored is being answered (its count is under way).
+    bool _sendsForToken = false;
+    // Runs that passed their token test so far.
+    quint64 _runsWithToken = 0;
     int _pendingCount = 0;
     // Counts asked so far: an answer of an older one than the last is dropped.
     quint64 _countsAsked = 0;

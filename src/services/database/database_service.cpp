@@ -1,5 +1,6 @@
 #include "services/database/database_service.h"
 
+#include "core/security/private_files.h"
 #include "core/shell/app_error.h"
 #include "services/database/busy_wait.h"
 #include "services/database/commit_signal.h"
@@ -119,6 +120,7 @@ std::unique_ptr<QLockFile> DatabaseService::lockBeside(const QString& path) {
     // Held for as long as the program runs: only a lock whose process has ended is stale.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
+        PrivateFiles::keepFilePrivate(lock->fileName());
         return lock;
     }
     if (lock->error() == QLockFile::LockFailedError) {
@@ -140,10 +142,17 @@ std::unique_ptr<QLockFile> DatabaseService::lockBeside(const QString& path) {
 }
 
 std::unique_ptr<SQLite::Database> DatabaseService::open(const QString& path) {
+    // The file and its companions are the user's alone: those an earlier build left readable to
+    // everyone, and the file made now. SQLite gives the logs it makes later (-wal, -shm, -journal)
+    // the file's own permissions.
+    for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+        PrivateFiles::keepFilePrivate(path + QLatin1String(companion));
+    }
     try {
         // The busy wait first, so that no statement of the open fails on a brief lock by another process.
         auto db = std::make_unique<SQLite::Database>(
             path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyTimeoutMs);
+        PrivateFiles::keepFilePrivate(path);
         // A file the system does not let us write opens read-only: refuse it now rather than at the
         // first sale.
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1) {

@@ -1,5 +1,6 @@
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
+#include "support/file_mode.h"
 #include "support/test_environment.h"
 
 #include <QScopeGuard>
@@ -41,6 +42,8 @@ private slots:
         qunsetenv("VAZURIR_SERVER");
         AppConfig::instance().load();
         QCOMPARE(AppConfig::instance().serverUrl(), QString::fromLatin1(AppConfig::defaultServerUrl));
+        // The file is the user's alone.
+        QCOMPARE(fileMode(AppConfig::configFilePath()), 0600);
         QSettings file(AppConfig::configFilePath(), QSettings::IniFormat);
         QCOMPARE(file.value(QStringLiteral("accounts/protected_admin_email")).toString(),
                  QString::fromLatin1(AppConfig::defaultProtectedAdminEmail));

@@ -1,4 +1,6 @@
 #include "core/network/api_client.h"
+#include "core/security/keychain_secure_store.h"
+#include "core/security/memory_secure_store.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_config.h"
 #include "core/shell/app_error.h"
@@ -13,6 +15,7 @@
 #include "services/database/sql_rows.h"
 #include "services/local_pending_delete_service.h"
 #include "services/local_service_module_service.h"
+#include "services/order_service.h"
 #include "support/closed_origin.h"
 #include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
@@ -21,11 +24,13 @@
 #include "support/manual_run_alarm.h"
 #include "support/remote_failures.h"
 #include "support/run_task.h"
+#include "support/tea_sale.h"
 #include "support/test_environment.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -37,6 +42,40 @@ QCoro::Task<void> failingStep() {
     throw AppError(QStringLiteral("the till broke"));
     co_return;
 }
+
+// A keychain that answers nothing but failures, each after a moment, a write's later than a read's
+// (a plain X server without a session bus): the token lives in memory for the run, from the moment
+// its write has failed.
+int keychainJobsOpen = 0;
+
+KeychainJob* failingKeychainJob(KeychainJob::Operation operation, const QString&, const QString&) {
+    auto* job = new KeychainJob;
+    ++keychainJobsOpen;
+    QObject::connect(job, &QObject::destroyed, [] { --keychainJobsOpen; });
+    job->outcome = KeychainJob::Outcome::OtherError;
+    job->message = QStringLiteral("no session bus");
+    QTimer::singleShot(operation == KeychainJob::Operation::Write ? 300 : 100, job,
+                       [job] { emit job->finished(); });
+    return job;
+}
+
+// A manager on a clock the test moves, with an alarm the test rings and one push that counts its runs.
+struct CountedManager {
+    SyncManager manager;
+    std::chrono::steady_clock::time_point now =
+        std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    ManualRunAlarm* alarm = new ManualRunAlarm;
+    int pushes = 0;
+
+    CountedManager() {
+        manager.setClock([this] { return now; });
+        manager.setAlarm(std::unique_ptr<RunAlarm>(alarm));
+        manager.addPushStep(QStringLiteral("orders"), [this] {
+            ++pushes;
+            return finishedStep();
+        });
+    }
+};
 } // namespace
 
 // The push of the synchronisation manager, with the steps and deletion senders the finance holders
@@ -260,16 +299,11 @@ private slots:
 
     void aRunHeldBackBySpacingRunsWhenItEnds() {
         QFETCH(bool, onlineAtTheAlarm);
-        SyncManager manager;
-        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-        manager.setClock([&now] { return now; });
-        auto* alarm = new ManualRunAlarm;
-        manager.setAlarm(std::unique_ptr<RunAlarm>(alarm));
-        int pushes = 0;
-        manager.addPushStep(QStringLiteral("orders"), [&pushes] {
-            ++pushes;
-            return finishedStep();
-        });
+        CountedManager counted;
+        SyncManager& manager = counted.manager;
+        auto& now = counted.now;
+        ManualRunAlarm* alarm = counted.alarm;
+        const int& pushes = counted.pushes;
         QVERIFY(runTask(manager.flush(true)));
         QVERIFY(!alarm->isArmed());
         now += std::chrono::seconds(20);
@@ -397,6 +431,97 @@ private slots:
         QCOMPARE(status.automaticStarts(), 1);
         QTRY_COMPARE(serverRows(QStringLiteral("sims")).size(), 1);
         QTRY_VERIFY(!providers.syncManager().isRunning());
+    }
+
+    // A token stored while changes wait (the server half of a sign-in, after the sign-in's own run
+    // found no token) sends them at once, also within the minute after the last run; with nothing
+    // waiting it starts nothing.
+    void aTokenStoredSendsWhatWaits_data() {
+        QTest::addColumn<bool>("changeWaits");
+        QTest::newRow("a change waits") << true;
+        QTest::newRow("nothing waits") << false;
+    }
+
+    void aTokenStoredSendsWhatWaits() {
+        QFETCH(bool, changeWaits);
+        CountedManager counted;
+        SyncManager& manager = counted.manager;
+        auto& now = counted.now;
+        const int& pushes = counted.pushes;
+        QVERIFY(runTask(manager.flush(true)));
+        now += std::chrono::seconds(20);
+        runTask(TokenStore::clear());
+        if (changeWaits) {
+            LocalPendingDeleteService::instance().add(QStringLiteral("widget"), 5);
+        }
+        // The sign-in's run, before the server gave the token.
+        QVERIFY(!runTask(manager.flush()));
+        QVERIFY(manager.needsSignIn());
+
+        now += std::chrono::seconds(5);
+        runTask(TokenStore::setToken(owner.token));
+        QVERIFY(!manager.needsSignIn());
+        if (changeWaits) {
+            QTRY_COMPARE(pushes, 2);
+            QTRY_VERIFY(!manager.isRunning());
+            QVERIFY(LocalPendingDeleteService::instance().getAll().isEmpty());
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(pushes, 1);
+        }
+        QVERIFY(!counted.alarm->isArmed());
+    }
+
+    // After a restart on a computer without a keychain the session has no token. The password
+    // sign-in signs in here at once and on the server behind it; the sales the program left unsent
+    // go as soon as that token is stored, not at the five-minute timer: whether the server answers
+    // after the sign-in's run has ended without a token, or while that run still asks the keychain.
+    void unsentSalesGoWhenThePasswordSignInGetsItsToken_data() {
+        QTest::addColumn<int>("answerDelayMs"); // of the server's sign-in
+        QTest::newRow("the server answers after the sign-in's run") << 800;
+        QTest::newRow("the server answers while the run asks the keychain") << 0;
+    }
+
+    void unsentSalesGoWhenThePasswordSignInGetsItsToken() {
+        QFETCH(int, answerDelayMs);
+        {
+            // The program before it was killed: signed in, two sales made while the server was away.
+            SettingsProvider settings;
+            AppProviders providers(&settings);
+            QVERIFY(runTask(providers.user().loginUser(ownerEmail, QStringLiteral("secret1"), false)));
+            QTRY_VERIFY(!providers.syncManager().isRunning());
+            monitor->setConnected(false);
+            OrderService::instance().init();
+            OrderService::instance().addOrder(teaSale(1));
+            OrderService::instance().addOrder(teaSale(2));
+        }
+        monitor->setConnected(true);
+        // The restart, on a computer whose keychain fails: the token lived in the memory of the last
+        // run only.
+        SecureStore::setInstance(
+            std::make_unique<KeychainSecureStore>(&failingKeychainJob, std::chrono::seconds(5)));
+        TokenStore::resetForTesting();
+        const auto keychainBack = qScopeGuard([] {
+            // The keychain's jobs still under way (the token's write) end before it goes.
+            if (!QTest::qWaitFor([] { return keychainJobsOpen == 0; }, 5000)) {
+                qFatal("the keychain's jobs did not end");
+            }
+            SecureStore::setInstance(std::make_unique<MemorySecureStore>());
+            TokenStore::resetForTesting();
+        });
+
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                            fault(0, {}, answerDelayMs));
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        SyncManager& manager = providers.syncManager();
+        QVERIFY(runTask(providers.user().loginUser(ownerEmail, QStringLiteral("secret1"), false)));
+        // The login screen's run.
+        runTask(manager.flush());
+        QTRY_COMPARE(serverRows(QStringLiteral("orders")).size(), 2);
+        QTRY_VERIFY(!manager.isRunning());
+        QVERIFY(!manager.needsSignIn());
+        QCOMPARE(manager.pendingCount(), 0);
     }
 
     void aFailingStepLeavesTheOthersRunning() {

@@ -3,6 +3,7 @@
 #include "services/database/database_service.h"
 #include "services/database/order_lines_table.h"
 #include "services/database/sql_rows.h"
+#include "support/file_mode.h"
 #include "support/forced_failure.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
@@ -568,6 +569,40 @@ private slots:
         file.close();
 
         QCOMPARE(SqlRows::scalar(db(), QStringLiteral("PRAGMA user_version")), 1);
+    }
+
+    // The file, its logs and its lock are the user's alone: a new file, and an earlier build's left
+    // readable by everyone; the logs SQLite makes later come out the same.
+    void theFileItsLogsAndItsLockAreTheUsersAlone_data() {
+        QTest::addColumn<bool>("earlierFiles");
+        QTest::newRow("a new file") << false;
+        QTest::newRow("an earlier build's files") << true;
+    }
+
+    void theFileItsLogsAndItsLockAreTheUsersAlone() {
+        QFETCH(bool, earlierFiles);
+        const QString path = env.databasePath();
+        if (earlierFiles) {
+            insertProduct(QStringLiteral("A"));
+            DatabaseService::instance().closeDatabase();
+            // The lock goes with the copy that held it; the logs may stay behind.
+            for (const QString& companion :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+                QFile file(path + companion);
+                QVERIFY(file.open(QIODevice::Append));
+                file.close();
+                QVERIFY(setFileMode(path + companion, 0644));
+            }
+        }
+        insertProduct(QStringLiteral("B"));
+        QCOMPARE(fileMode(path), 0600);
+        QCOMPARE(fileMode(path + QStringLiteral("-wal")), 0600);
+        QCOMPARE(fileMode(path + QStringLiteral("-shm")), 0600);
+        QCOMPARE(fileMode(path + QStringLiteral(".lock")), 0600);
+        const int journal = fileMode(path + QStringLiteral("-journal"));
+        QVERIFY2(journal == -1 || journal == 0600, qPrintable(QString::number(journal, 8)));
+        QCOMPARE(SqlRows::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM products")),
+                 earlierFiles ? 2 : 1);
     }
 
     void readOnlyFileIsRefused() {

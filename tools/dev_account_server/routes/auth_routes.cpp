@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 const QStringList roles{QStringLiteral("owner"), QStringLiteral("admin"), QStringLiteral("staff")};
@@ -163,12 +164,18 @@ DevResponse savePermissions(DevAccountServer& server, DevRequest& request) {
         return DevResponse::failure(403, QStringLiteral("You cannot change your own rights."));
     }
     QList<QJsonObject> rows;
+    QSet<QString> modules;
     for (const QJsonValue& value : body.value(QStringLiteral("permissions")).toArray()) {
         const QJsonObject entry = value.toObject();
         const QString module = entry.value(QStringLiteral("module")).toString().trimmed();
         if (module.isEmpty()) {
             return DevResponse::failure(422, QStringLiteral("Every permission needs a module."));
         }
+        // One row per module: a second would be stored beside the first and never judged.
+        if (modules.contains(module)) {
+            return DevResponse::failure(422, QStringLiteral("The module %1 is named twice.").arg(module));
+        }
+        modules.insert(module);
         rows.append(QJsonObject{
             {QStringLiteral("userId"), account.id},
             {QStringLiteral("subUserId"), target->id},

@@ -1,5 +1,6 @@
 #include "dev_account_server.h"
 #include "routes/dev_routes.h"
+#include "routes/shop_access.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,6 +27,15 @@ const QStringList flagKeys{QStringLiteral("showLogo"), QStringLiteral("showAddre
 QJsonObject shopSettings(DevAccountServer& server, qint64 ownerId) {
     const QJsonArray rows = server.store().list(ownerId, collection);
     return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+}
+
+// The settings as the account may see them: the till's PIN only to an account that may view the
+// settings (every other account reads what the till prints and taxes with).
+QJsonObject shownTo(DevAccountServer& server, const DevAccount& account, QJsonObject settings) {
+    if (!ShopAccess::allows(server, account, QStringLiteral("settings"), QStringLiteral("view"))) {
+        settings.remove(QStringLiteral("posPin"));
+    }
+    return settings;
 }
 
 // Checks the kinds of the given members: flags are truth values, 0/1 or null; taxPercent a number
@@ -74,17 +84,19 @@ DevResponse saveSection(DevAccountServer& server, DevRequest& request, const QSt
     return DevResponse::json(
         200, QJsonObject{{QStringLiteral("success"), true},
                          {QStringLiteral("message"), label + QStringLiteral(" settings saved")},
-                         {QStringLiteral("settings"), saved}});
+                         {QStringLiteral("settings"), shownTo(server, account, saved)}});
 }
 } // namespace
 
 void registerSettingsRoutes(DevAccountServer& server) {
-    // Every account of the shop reads the settings (the till prints with them); writes need the
-    // settings module's edit right (ShopAccess).
+    // Every account of the shop reads the settings (the till prints with them), the PIN aside;
+    // writes need the settings module's edit right (ShopAccess).
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/settings"), DevRouter::Access::SignedIn,
                     [&server](DevRequest& request) {
+                        const DevAccount& account = *request.account;
                         // The row's key stays on the server: the program keeps its own local id.
-                        QJsonObject settings = shopSettings(server, request.account->ownerId());
+                        QJsonObject settings =
+                            shownTo(server, account, shopSettings(server, account.ownerId()));
                         settings.remove(QStringLiteral("id"));
                         return DevResponse::json(200, settings);
                     });

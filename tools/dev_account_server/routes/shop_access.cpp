@@ -92,8 +92,8 @@ QHash<QString, Rule> buildRules() {
     put("POST", QStringLiteral("/attendance/check-in"), anyAccount);
     put("POST", QStringLiteral("/attendance/check-out"), anyAccount);
 
-    // The settings: read by every account (the till prints and taxes with them, the PIN lock checks
-    // the PIN against the server's copy), changed under the settings module.
+    // The settings: read by every account (the till prints and taxes with them; the till's PIN only
+    // with the settings module's view right), changed under the settings module.
     put("GET", QStringLiteral("/settings"), anyAccount);
     for (const char* section : {"business", "receipt", "tax", "security"}) {
         put("POST", QStringLiteral("/settings/") + QLatin1String(section),

@@ -321,7 +321,14 @@ private slots:
             QCOMPARE(screen->tableModel()->index(row, BarcodeTableModel::syncColumn).data(BarcodeTableModel::syncedRole),
                      QVariant(synced));
         }
-        QCOMPARE(server.requests().size(), synced ? 1 : 0);
+        // The labels went in one upload (the run the stored token started joins the screen's push).
+        int uploads = 0;
+        for (const DevRecordedRequest& request : server.requests()) {
+            const bool upload =
+                request.method == QLatin1String("POST") && request.path == QLatin1String("/barcodes/bulk");
+            uploads += upload ? 1 : 0;
+        }
+        QCOMPARE(uploads, synced ? 1 : 0);
     }
 
     void openingPushesUnsentRows() {
