@@ -139,7 +139,11 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
     } catch (const std::exception& error) {
         if (self) {
             release();
-            fail(withoutExceptionWord(AppError::messageOf(error)));
+            QString message = withoutExceptionWord(AppError::messageOf(error));
+            if (dynamic_cast<const AnswerTooLargeError*>(&error) != nullptr) {
+                message += QLatin1Char(' ') + QString::fromUtf8(notRestoredMessage);
+            }
+            fail(message);
         }
         co_return false;
     }

@@ -60,6 +60,9 @@ public:
     static constexpr const char* noBackupMessage = "The server did not return a backup.";
     static constexpr const char* notYourShopMessage =
         "The backup does not hold the signed-in account. Nothing was changed.";
+    // Follows the reason of a download that was given up (an answer too large to read).
+    static constexpr const char* notRestoredMessage =
+        "Nothing was restored: the data on this device is as it was.";
     static constexpr const char* uncountedMessage =
         "The changes on this device could not be counted. Back up first, then restore.";
 

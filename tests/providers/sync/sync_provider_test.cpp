@@ -141,6 +141,10 @@ private slots:
         QTest::newRow("changes not yet sent")
             << "pending"
             << "2 change(s) on this device have not reached the server yet. Back up first, then restore.";
+        QTest::newRow("an answer too large to read")
+            << "too large"
+            << "The server's answer was too large (over 2048 MB), so it was not read. Nothing was restored: "
+               "the data on this device is as it was.";
         QTest::newRow("the database fails midway") << "database failure"
                                                    << "no such table";
         QTest::newRow("a table that cannot be cleared")
@@ -171,6 +175,11 @@ private slots:
             runTask(TokenStore::clear());
         } else if (situation == QLatin1String("403")) {
             server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault(403));
+        } else if (situation == QLatin1String("too large")) {
+            DevFault tooLarge;
+            tooLarge.oversizedBody = ApiRequest::historyAnswerLimit + 1;
+            tooLarge.announceOnly = true;
+            server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), tooLarge);
         } else if (situation == QLatin1String("pending")) {
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 1);
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 2);
