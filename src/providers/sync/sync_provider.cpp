@@ -235,11 +235,14 @@ std::optional<QString> SyncProvider::refusalOf(const QJsonObject& backup) const 
         if ((!email.isEmpty() && account.value(QStringLiteral("email")).toString().toLower() == email) ||
             (serverId && serverId == signedIn->serverId)) {
             // The session is bound to that row afterwards: a row that would be skipped locks it out.
+            std::optional<QString> unreadable;
             try {
-                BackupFamilies::users().read(account);
+                unreadable = BackupRebuild::refusalOf(BackupFamilies::users(), account);
             } catch (const std::exception& error) {
-                qWarning().noquote() << "Restore: the signed-in account's entry cannot be read: " +
-                                            AppError::messageOf(error);
+                unreadable = AppError::messageOf(error);
+            }
+            if (unreadable) {
+                qWarning().noquote() << "Restore: the signed-in account's entry cannot be read: " + *unreadable;
                 return QString::fromUtf8(notYourShopMessage);
             }
             return std::nullopt;

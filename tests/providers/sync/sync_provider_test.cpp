@@ -158,6 +158,9 @@ private slots:
         QTest::newRow("the signed-in account's entry cannot be read")
             << "unreadable account"
             << "The backup does not hold the signed-in account. Nothing was changed.";
+        QTest::newRow("the signed-in account's status is an object")
+            << "account status object"
+            << "The backup does not hold the signed-in account. Nothing was changed.";
     }
 
     // Each refusal leaves the local tables exactly as they were.
@@ -199,6 +202,10 @@ private slots:
         } else if (situation == QLatin1String("unreadable account")) {
             QJsonObject unreadable = ownerAccount();
             unreadable.remove(QStringLiteral("createdOn"));
+            serveBackup(QJsonObject{{"categories", QJsonArray{}}}, QJsonArray{unreadable});
+        } else if (situation == QLatin1String("account status object")) {
+            QJsonObject unreadable = ownerAccount();
+            unreadable.insert(QStringLiteral("status"), QJsonObject{{"active", true}});
             serveBackup(QJsonObject{{"categories", QJsonArray{}}}, QJsonArray{unreadable});
         }
         SyncProvider restore(nullptr, users.get());
@@ -274,6 +281,64 @@ private slots:
         QCOMPARE(localCount(QStringLiteral("sims WHERE id = 31")), 1);
         QCOMPARE(localCount(QStringLiteral("cash_transactions WHERE id = 42 AND amount = 250.5")), 1);
         QCOMPARE(localCount(QStringLiteral("cash_transactions")), 1);
+    }
+
+    // An object or a list where a column holds a number or a text refuses its row, as a price of
+    // "abc" does, under whatever key the backup gives the column; a key that fills no column may hold
+    // anything.
+    void valuesOfTheWrongKindRefuseTheirRow_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("taken");
+        const QJsonValue object(QJsonObject{{"code", 1}});
+        const QJsonValue list(QJsonArray{1});
+        QTest::newRow("a customer's status as an object") << "customers" << "status" << object << false;
+        QTest::newRow("a customer's status as a list") << "customers" << "status" << list << false;
+        QTest::newRow("a customer's picture (\"image\") as an object")
+            << "customers" << "image" << object << false;
+        QTest::newRow("a customer's name as a list") << "customers" << "firstName" << list << false;
+        QTest::newRow("a shift's cash in hand (\"cash_in_hand\") as an object")
+            << "shifts" << "cash_in_hand" << object << false;
+        QTest::newRow("a movement's time (\"movedAt\") as an object")
+            << "stock_movements" << "movedAt" << object << false;
+        QTest::newRow("a movement's note as an object") << "stock_movements" << "note" << object << false;
+        QTest::newRow("a price as text") << "sims" << "balance" << QJsonValue("abc") << false;
+        QTest::newRow("a key of no column") << "customers" << "loyalty" << object << true;
+    }
+
+    void valuesOfTheWrongKindRefuseTheirRow() {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, taken);
+        const QHash<QString, QJsonObject> rows{
+            {"customers", QJsonObject{{"firstName", "Amna"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}}},
+            {"shifts", QJsonObject{{"user_id", owner.id},
+                                   {"user_name", "Owner"},
+                                   {"cash_in_hand", 500},
+                                   {"start_time", "2026-02-03T09:00:00.000"},
+                                   {"status", "active"},
+                                   {"created_at", "2026-02-03T09:00:00.000"}}},
+            {"stock_movements", QJsonObject{{"productId", 3},
+                                            {"change", -2},
+                                            {"reason", "sale"},
+                                            {"note", "shelf"},
+                                            {"movedAt", "2026-02-03T10:00:00.000"}}},
+            {"sims", QJsonObject{{"name", "Jazz"}, {"balance", 10}, {"createdOn", "2026-01-02T09:00:00.000"}}},
+        };
+        QJsonObject wrong = rows.value(table);
+        wrong.insert(QStringLiteral("id"), 51);
+        wrong.insert(key, value);
+        QJsonObject right = rows.value(table);
+        right.insert(QStringLiteral("id"), 52);
+        serveBackup(QJsonObject{{table, QJsonArray{wrong, right}}}, QJsonArray{ownerAccount()});
+        SyncProvider restore(nullptr, users.get());
+        QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+        QCOMPARE(localCount(table + QStringLiteral(" WHERE id = 52")), 1);
+        QCOMPARE(localCount(table + QStringLiteral(" WHERE id = 51")), taken ? 1 : 0);
+        QCOMPARE(restore.lastSkipped().value(table), taken ? 0 : 1);
+        QCOMPARE(restore.lastCounts().value(table), taken ? 2 : 1);
     }
 
     // Only the tables the backup carries are replaced; the mobile load's service records never reach
