@@ -4,10 +4,12 @@
 #include "core/values/server_id.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/idempotency_key.h"
 
 #include <QDebug>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -251,10 +253,8 @@ int insertRows(SQLite::Database& db, const BackupFamily& family, const QJsonArra
 
 // Refuses the rebuild while anything here could be lost by it.
 void refuseWhileWorkWaits(SQLite::Database& db, const BackupRebuild::WriteMark& since) {
-    const int pending = DatabaseService::instance().pendingSyncCount();
-    if (pending > 0) {
-        throw AppError(QString::number(pending) + QLatin1Char(' ') +
-                       QString::fromUtf8(BackupRebuild::pendingMessage));
+    if (const std::optional<QString> waiting = BackupRebuild::waitingWork(db)) {
+        throw AppError(*waiting);
     }
     if (since.connection != &db || db.getTotalChanges() != since.changes) {
         throw AppError(QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage));
@@ -274,6 +274,29 @@ std::optional<QString> BackupRebuild::refusalOf(const BackupFamily& family, cons
         return refusal.reason;
     }
     return std::nullopt;
+}
+
+std::optional<QString> BackupRebuild::waitingWork(SQLite::Database& db) {
+    const QList<std::pair<QString, qint64>> waiting = DatabaseService::pendingSyncCountsOn(db);
+    if (waiting.isEmpty()) {
+        return std::nullopt;
+    }
+    qint64 total = 0;
+    QStringList tables;
+    QStringList refusals;
+    for (const auto& [table, count] : waiting) {
+        total += count;
+        tables.append(table + QLatin1Char(' ') + QString::number(count));
+        if (table == QLatin1String("pending_deletes")) {
+            continue;
+        }
+        if (const std::optional<QString> reason = IdempotencyKey::refusalOfUnsent(db, table)) {
+            refusals.append(QStringLiteral(" The server refused a change of %1: %2.").arg(table, *reason));
+        }
+    }
+    return QStringLiteral("%1 change(s) on this device have not reached the server yet (%2).%3 Back up "
+                          "first, then restore.")
+        .arg(QString::number(total), tables.join(QStringLiteral(", ")), refusals.join(QString()));
 }
 
 BackupRebuild::WriteMark BackupRebuild::markWrites() {

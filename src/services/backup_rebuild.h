@@ -63,9 +63,13 @@ public:
     static constexpr const char* writtenMeanwhileMessage =
         "Something was saved on this device while the backup downloaded, so nothing was replaced. "
         "Back up, then restore again.";
-    // "<n> change(s) on this device …"
-    static constexpr const char* pendingMessage =
-        "change(s) on this device have not reached the server yet. Back up first, then restore.";
+
+    // Why the tables must not be replaced yet: "2 change(s) on this device have not reached the
+    // server yet (categories 1, pending_deletes 1). The server refused a change of categories:
+    // <its reason>. Back up first, then restore." (the reason where the server refused the create of
+    // one of them: IdempotencyKey::refusalOfUnsent); nothing when nothing waits. Raises the database's
+    // errors.
+    static std::optional<QString> waitingWork(SQLite::Database& db);
 
     // Why the rebuild would skip this element of the family's table (the database's own checks
     // aside); nothing when it takes it. Raises the database's errors.

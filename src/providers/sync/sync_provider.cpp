@@ -110,13 +110,13 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
             _manager->setHeld(false);
         }
     };
-    int pending = 0;
+    std::optional<QString> waiting;
     // Whatever is written here from now on (a sale rung up during the download) makes the rebuild
     // refuse, since the backup would not hold it.
     BackupRebuild::WriteMark unwritten;
     try {
         SyncManager::prepareStores();
-        pending = DatabaseService::instance().pendingSyncCount();
+        waiting = BackupRebuild::waitingWork(DatabaseService::db());
         unwritten = BackupRebuild::markWrites();
     } catch (const std::exception& error) {
         qWarning().noquote() << "Restore: the waiting changes cannot be counted: " +
@@ -125,9 +125,9 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         fail(QString::fromUtf8(uncountedMessage));
         co_return false;
     }
-    if (pending > 0) {
+    if (waiting) {
         release();
-        fail(QString::number(pending) + QLatin1Char(' ') + QString::fromUtf8(BackupRebuild::pendingMessage));
+        fail(*waiting);
         co_return false;
     }
     setProgress("Downloading backup…");

@@ -1,7 +1,11 @@
 #include "core/network/api_client.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_config.h"
+#include "models/category.h"
 #include "models/order.h"
+#include "providers/app_providers.h"
+#include "providers/category_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
@@ -140,7 +144,8 @@ private slots:
                                              << "SubUser not allowed to perform full sync";
         QTest::newRow("changes not yet sent")
             << "pending"
-            << "2 change(s) on this device have not reached the server yet. Back up first, then restore.";
+            << "2 change(s) on this device have not reached the server yet (pending_deletes 2). Back up first, "
+               "then restore.";
         QTest::newRow("an answer too large to read")
             << "too large"
             << "The server's answer was too large (over 2048 MB), so it was not read. Nothing was restored: "
@@ -366,7 +371,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("still waiting to be sent")
             << false
-            << "1 change(s) on this device have not reached the server yet. Back up first, then restore.";
+            << "1 change(s) on this device have not reached the server yet (orders 1). Back up first, then "
+               "restore.";
         QTest::newRow("sent at once, after the backup was taken")
             << true << QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage);
     }
@@ -403,6 +409,53 @@ private slots:
         QCOMPARE(restore.errorText().value_or(QString()), error);
         QCOMPARE(localCount(QStringLiteral("orders WHERE orderNumber = 'DURING-1'")), 1);
         QCOMPARE(localCount(QStringLiteral("categories")), 0);
+    }
+
+    // A change the server will not take blocks the restore: the refusal names the tables whose
+    // changes wait and the server's reason where it refused one (a create of an earlier version whose
+    // key the server took with another request waits for good).
+    void theRefusalNamesWhatWaitsAndWhy_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("serverMessage");
+        QTest::addColumn<QString>("error");
+        const QString lead = QStringLiteral(
+            "2 change(s) on this device have not reached the server yet (categories 1, pending_deletes 1).");
+        const QString tail = QStringLiteral(" Back up first, then restore.");
+        QTest::newRow("its key taken by another request")
+            << 422 << "Idempotency-Key reused with another request"
+            << lead +
+                   " The server refused a change of categories: Idempotency-Key reused with another request (422)." +
+                   tail;
+        QTest::newRow("refused for its content") << 422 << "The name has already been taken."
+                                                 << lead +
+                                                        " The server refused a change of categories: The name has "
+                                                        "already been taken (422)." +
+                                                        tail;
+        QTest::newRow("the server failed, nothing refused") << 503 << "Try again later" << lead + tail;
+    }
+
+    void theRefusalNamesWhatWaitsAndWhy() {
+        QFETCH(int, status);
+        QFETCH(QString, serverMessage);
+        QFETCH(QString, error);
+        const QJsonObject refused{{"success", false}, {"message", serverMessage}};
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/categories"),
+                            fault(status, QJsonDocument(refused).toJson(QJsonDocument::Compact)));
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        Category tea;
+        tea.name = QStringLiteral("Tea");
+        tea.status = true;
+        QVERIFY(runTask(providers.category().addCategory(tea)));
+        LocalPendingDeleteService::instance().add(QStringLiteral("product"), 7);
+        server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/products/{id}"), fault(500));
+        SyncManager* manager = &providers.syncManager();
+        const auto preflight = [manager]() -> QCoro::Task<void> {
+            return flushOnce(manager);
+        };
+        QVERIFY(!runTask(providers.sync().restoreFromCloud(preflight)));
+        QCOMPARE(providers.sync().errorText().value_or(QString()), error);
+        QCOMPARE(localCount(QStringLiteral("categories WHERE name = 'Tea' AND isSynced = 0")), 1);
     }
 
     // The holder binds the session to the restored account itself: no screen needs to be there.
