@@ -4,10 +4,12 @@
 #include "core/values/server_id.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
+#include "services/idempotency_key.h"
 
 #include <QDebug>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -50,20 +52,87 @@ private:
     QHash<QString, Kind> _kinds;
 };
 
-// The backup's own amounts and prices: text there is refused before a lenient reader could read it
-// as 0. (Whole-number columns such as flags may come as words their family's reader knows.)
-void checkBackupValues(const QJsonObject& element, const TableColumns& columns) {
+// "cash_in_hand" → "cashInHand".
+QString camelCase(const QString& key) {
+    QString camel;
+    camel.reserve(key.size());
+    bool upper = false;
+    for (const QChar c : key) {
+        if (c == QLatin1Char('_')) {
+            upper = !camel.isEmpty();
+            continue;
+        }
+        camel.append(upper ? c.toUpper() : c);
+        upper = false;
+    }
+    return camel;
+}
+
+// The local column a key of the backup's row fills; empty when none.
+QString columnOfKey(const QString& key, const TableColumns& columns, const BackupFamily& family) {
+    const auto renamed = family.renamedKeys.constFind(key);
+    if (renamed != family.renamedKeys.cend()) {
+        return *renamed;
+    }
+    if (columns.has(key)) {
+        return key;
+    }
+    const QString camel = camelCase(key);
+    return columns.has(camel) ? camel : QString();
+}
+
+// The backup's values as they come, before a lenient reader could read them as 0, nothing or now:
+// an object or a list is refused in any column, text in an amount column. (Whole-number columns such
+// as flags may come as words their family's reader knows.)
+void checkBackupValues(const QJsonObject& element, const TableColumns& columns, const BackupFamily& family) {
     for (auto it = element.constBegin(); it != element.constEnd(); ++it) {
-        if (columns.isReal(it.key()) && it.value().isString()) {
-            throw RowRefused{QStringLiteral("text in the amount column %1").arg(it.key())};
+        const QJsonValue& value = it.value();
+        if (!value.isObject() && !value.isArray() && !value.isString()) {
+            continue;
+        }
+        const QString column = columnOfKey(it.key(), columns, family);
+        if (column.isEmpty()) {
+            continue;
+        }
+        if (value.isObject() || value.isArray()) {
+            throw RowRefused{QStringLiteral("%1 where the column %2 holds a number or a text")
+                                 .arg(value.isObject() ? QStringLiteral("an object") : QStringLiteral("a list"),
+                                      column)};
+        }
+        if (columns.isReal(column)) {
+            throw RowRefused{QStringLiteral("text in the amount column %1").arg(column)};
         }
     }
 }
 
-// The row as it would be stored: only numbers (finite), truth values or nothing in a number column.
+// What a reader passes on as it came (an object, a list) in any column.
+bool isStructured(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+    case QMetaType::QJsonObject:
+    case QMetaType::QJsonArray:
+    case QMetaType::QJsonDocument:
+        return true;
+    case QMetaType::QJsonValue: {
+        const QJsonValue json = value.toJsonValue();
+        return json.isObject() || json.isArray();
+    }
+    default:
+        return false;
+    }
+}
+
+// The row as it would be stored: no object or list in any column; only numbers (finite), truth
+// values or nothing in a number column.
 void checkRowValues(const RowMap& row, const TableColumns& columns) {
     for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
         const QVariant& value = it.value();
+        if (isStructured(value)) {
+            throw RowRefused{QStringLiteral("a value that is no number nor text in %1").arg(it.key())};
+        }
         if (!columns.isNumeric(it.key()) || !value.isValid() || value.isNull()) {
             continue;
         }
@@ -113,50 +182,57 @@ QString idText(const QJsonValue& id) {
     return id.isDouble() ? QString::number(id.toDouble(), 'g', 17) : id.toVariant().toString();
 }
 
+// The row stored for one element of the backup, under the server's id and marked sent. Raises
+// RowRefused when the element cannot be taken (the database's own checks aside).
+RowMap rowToStore(const BackupFamily& family, const QJsonValue& element, const TableColumns& columns,
+                  const std::function<void(RowMap&)>& transform) {
+    if (!element.isObject()) {
+        throw RowRefused{QStringLiteral("not an object")};
+    }
+    if (columns.isEmpty()) {
+        throw RowRefused{QStringLiteral("the table is not on this device")};
+    }
+    const std::optional<qint64> serverId = ServerId::read(element.toObject().value(idColumn));
+    if (!serverId) {
+        throw RowRefused{QStringLiteral("no server id")};
+    }
+    checkBackupValues(element.toObject(), columns, family);
+    RowMap read;
+    try {
+        read = family.read(element.toObject());
+    } catch (const std::exception& error) {
+        throw RowRefused{AppError::messageOf(error)};
+    }
+    if (transform) {
+        transform(read);
+    }
+    RowMap row;
+    for (auto it = read.constBegin(); it != read.constEnd(); ++it) {
+        if (columns.has(it.key())) {
+            row.insert(it.key(), it.value());
+        }
+    }
+    const QVariant serverIdValue = QVariant::fromValue<qlonglong>(*serverId);
+    for (const QString& column : {idColumn, serverIdColumn}) {
+        if (columns.has(column)) {
+            row.insert(column, serverIdValue);
+        }
+    }
+    if (columns.has(syncedColumn)) {
+        row.insert(syncedColumn, 1);
+    }
+    checkRowValues(row, columns);
+    return row;
+}
+
 // Fills one table from the backup's rows; answers how many were skipped.
 int insertRows(SQLite::Database& db, const BackupFamily& family, const QJsonArray& rows,
                const std::function<void(RowMap&)>& transform) {
     const TableColumns columns(db, family.table);
     int skipped = 0;
     for (const QJsonValue& element : rows) {
-        const QJsonValue id = element.toObject().value(idColumn);
         try {
-            if (!element.isObject()) {
-                throw RowRefused{QStringLiteral("not an object")};
-            }
-            if (columns.isEmpty()) {
-                throw RowRefused{QStringLiteral("the table is not on this device")};
-            }
-            const std::optional<qint64> serverId = ServerId::read(id);
-            if (!serverId) {
-                throw RowRefused{QStringLiteral("no server id")};
-            }
-            checkBackupValues(element.toObject(), columns);
-            RowMap read;
-            try {
-                read = family.read(element.toObject());
-            } catch (const std::exception& error) {
-                throw RowRefused{AppError::messageOf(error)};
-            }
-            if (transform) {
-                transform(read);
-            }
-            RowMap row;
-            for (auto it = read.constBegin(); it != read.constEnd(); ++it) {
-                if (columns.has(it.key())) {
-                    row.insert(it.key(), it.value());
-                }
-            }
-            const QVariant serverIdValue = QVariant::fromValue<qlonglong>(*serverId);
-            for (const QString& column : {idColumn, serverIdColumn}) {
-                if (columns.has(column)) {
-                    row.insert(column, serverIdValue);
-                }
-            }
-            if (columns.has(syncedColumn)) {
-                row.insert(syncedColumn, 1);
-            }
-            checkRowValues(row, columns);
+            const RowMap row = rowToStore(family, element, columns, transform);
             try {
                 SqlRows::insert(db, family.table, row, SqlRows::Conflict::Replace);
             } catch (const SQLite::Exception& error) {
@@ -168,7 +244,8 @@ int insertRows(SQLite::Database& db, const BackupFamily& family, const QJsonArra
         } catch (const RowRefused& refusal) {
             ++skipped;
             qWarning().noquote() << QStringLiteral("Restore: skipped a %1 row (id %2) — %3")
-                                        .arg(family.table, idText(id), refusal.reason);
+                                        .arg(family.table, idText(element.toObject().value(idColumn)),
+                                             refusal.reason);
         }
     }
     return skipped;
@@ -176,10 +253,8 @@ int insertRows(SQLite::Database& db, const BackupFamily& family, const QJsonArra
 
 // Refuses the rebuild while anything here could be lost by it.
 void refuseWhileWorkWaits(SQLite::Database& db, const BackupRebuild::WriteMark& since) {
-    const int pending = DatabaseService::instance().pendingSyncCount();
-    if (pending > 0) {
-        throw AppError(QString::number(pending) + QLatin1Char(' ') +
-                       QString::fromUtf8(BackupRebuild::pendingMessage));
+    if (const std::optional<QString> waiting = BackupRebuild::waitingWork(db)) {
+        throw AppError(*waiting);
     }
     if (since.connection != &db || db.getTotalChanges() != since.changes) {
         throw AppError(QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage));
@@ -191,6 +266,38 @@ int rowCount(SQLite::Database& db, const QString& table) {
         SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + SqlRows::identifier(table)));
 }
 } // namespace
+
+std::optional<QString> BackupRebuild::refusalOf(const BackupFamily& family, const QJsonValue& element) {
+    try {
+        rowToStore(family, element, TableColumns(DatabaseService::db(), family.table), {});
+    } catch (const RowRefused& refusal) {
+        return refusal.reason;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> BackupRebuild::waitingWork(SQLite::Database& db) {
+    const QList<std::pair<QString, qint64>> waiting = DatabaseService::pendingSyncCountsOn(db);
+    if (waiting.isEmpty()) {
+        return std::nullopt;
+    }
+    qint64 total = 0;
+    QStringList tables;
+    QStringList refusals;
+    for (const auto& [table, count] : waiting) {
+        total += count;
+        tables.append(table + QLatin1Char(' ') + QString::number(count));
+        if (table == QLatin1String("pending_deletes")) {
+            continue;
+        }
+        if (const std::optional<QString> reason = IdempotencyKey::refusalOfUnsent(db, table)) {
+            refusals.append(QStringLiteral(" The server refused a change of %1: %2.").arg(table, *reason));
+        }
+    }
+    return QStringLiteral("%1 change(s) on this device have not reached the server yet (%2).%3 Back up "
+                          "first, then restore.")
+        .arg(QString::number(total), tables.join(QStringLiteral(", ")), refusals.join(QString()));
+}
 
 BackupRebuild::WriteMark BackupRebuild::markWrites() {
     SQLite::Database& db = DatabaseService::db();

@@ -2,12 +2,14 @@
 
 #include "services/database/sql_rows.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace SQLite {
 class Database;
@@ -19,6 +21,10 @@ class Database;
 struct BackupFamily {
     QString table;
     std::function<RowMap(const QJsonObject& element)> read;
+    // The backup's keys that the reader puts in a column of another name (key → column), or in
+    // none (key → empty). Every other key fills the column of its name, or of its camel-case form
+    // (the server's snake case: "cash_in_hand" fills cashInHand), when the table has one.
+    QHash<QString, QString> renamedKeys;
 };
 
 // Replaces local tables with the account server's full backup in one transaction. Only the tables
@@ -28,7 +34,9 @@ struct BackupFamily {
 //
 // A row that cannot be taken is skipped and counted for its table: one that is not an object or has
 // no server id, one whose family's reader refuses it, one with a value that does not fit its column
-// (text in a number column, a number that is not finite), one the database refuses (a constraint).
+// (an object or a list where a column holds a number or a text, text in an amount column or in a
+// number column, a number that is not finite), one the database refuses (a constraint). A lenient
+// reader would have stored such a value as 0, nothing or now.
 // A failure of the database itself (or a table that cannot be cleared) undoes everything and is
 // raised.
 //
@@ -55,9 +63,17 @@ public:
     static constexpr const char* writtenMeanwhileMessage =
         "Something was saved on this device while the backup downloaded, so nothing was replaced. "
         "Back up, then restore again.";
-    // "<n> change(s) on this device …"
-    static constexpr const char* pendingMessage =
-        "change(s) on this device have not reached the server yet. Back up first, then restore.";
+
+    // Why the tables must not be replaced yet: "2 change(s) on this device have not reached the
+    // server yet (categories 1, pending_deletes 1). The server refused a change of categories:
+    // <its reason>. Back up first, then restore." (the reason where the server refused the create of
+    // one of them: IdempotencyKey::refusalOfUnsent); nothing when nothing waits. Raises the database's
+    // errors.
+    static std::optional<QString> waitingWork(SQLite::Database& db);
+
+    // Why the rebuild would skip this element of the family's table (the database's own checks
+    // aside); nothing when it takes it. Raises the database's errors.
+    static std::optional<QString> refusalOf(const BackupFamily& family, const QJsonValue& element);
 
     // users: the reader of the backup's "users" (each keeps the local sign-in password of the account
     // with the same e-mail, in any letter case; the backup's own passwords are never stored).

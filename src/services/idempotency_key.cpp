@@ -126,6 +126,25 @@ void IdempotencyKey::forget(const QString& table, qint64 localId) {
                      {table, SqlRows::id(localId)});
 }
 
+void IdempotencyKey::noteRefusal(const QString& table, qint64 localId, const QString& reason) {
+    SqlRows::execute(DatabaseService::db(),
+                     QStringLiteral("UPDATE request_keys SET refusal = ? WHERE tableName = ? AND localId = ?"),
+                     {reason, table, SqlRows::id(localId)});
+}
+
+std::optional<QString> IdempotencyKey::refusalOfUnsent(SQLite::Database& db, const QString& table) {
+    const std::optional<RowMap> latest = SqlRows::queryOne(
+        db,
+        QStringLiteral("SELECT k.refusal FROM request_keys k JOIN %1 r ON r.id = k.localId WHERE k.tableName = ? "
+                       "AND k.refusal IS NOT NULL AND r.isSynced = 0 ORDER BY k.rowid DESC LIMIT 1")
+            .arg(SqlRows::identifier(table)),
+        {table});
+    if (!latest) {
+        return std::nullopt;
+    }
+    return latest->value(QStringLiteral("refusal")).toString();
+}
+
 QList<IdempotencyKey::Unanswered> IdempotencyKey::unansweredOfDeleted(const QString& table) {
     SQLite::Database& db = DatabaseService::db();
     SqlRows::execute(db, QStringLiteral("DELETE ") + deletedRowsEntries(table, false), {table});
@@ -141,9 +160,10 @@ QList<IdempotencyKey::Unanswered> IdempotencyKey::unansweredOfDeleted(const QStr
     return creates;
 }
 
-qint64 IdempotencyKey::countUnansweredOfDeleted(SQLite::Database& db, const QStringList& tables) {
+QHash<QString, qint64> IdempotencyKey::countUnansweredOfDeleted(SQLite::Database& db, const QStringList& tables) {
+    QHash<QString, qint64> counts;
     if (tables.isEmpty()) {
-        return 0;
+        return counts;
     }
     QStringList ofTable;
     QVariantList names;
@@ -152,9 +172,15 @@ qint64 IdempotencyKey::countUnansweredOfDeleted(SQLite::Database& db, const QStr
                            .arg(SqlRows::identifier(table)));
         names.append(table);
     }
-    return SqlRows::scalar(db,
-                           QStringLiteral("SELECT COUNT(*) FROM request_keys WHERE sentContent IS NOT NULL AND (") +
-                               ofTable.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
-                           names);
+    for (const RowMap& row : SqlRows::query(
+             db,
+             QStringLiteral("SELECT tableName, COUNT(*) AS waiting FROM request_keys WHERE sentContent IS NOT "
+                            "NULL AND (") +
+                 ofTable.join(QStringLiteral(" OR ")) + QStringLiteral(") GROUP BY tableName"),
+             names)) {
+        counts.insert(row.value(QStringLiteral("tableName")).toString(),
+                      row.value(QStringLiteral("waiting")).toLongLong());
+    }
+    return counts;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -20,7 +21,9 @@ class Database;
 //
 // A create the server refused made nothing: its row gets a new key (renew), kept in request_keys
 // beside what the create sent under it (noteSent), so that a create whose answer was lost goes again
-// as it first went. Once the server gave the row its id, the row's entry goes (forget). A row deleted
+// as it first went. The server's reason for refusing a create is kept there too (noteRefusal), so
+// that a row that waits because of it can say why. Once the server gave the row its id, the row's
+// entry goes (forget). A row deleted
 // here while its create had no answer keeps its entry: the push sends that create again, so that the
 // server answers the id it made, and deletes it there (unansweredOfDeleted).
 class IdempotencyKey {
@@ -42,6 +45,13 @@ public:
     // The server gave the row its id: its key and what went under it are done with.
     static void forget(const QString& table, qint64 localId);
 
+    // The server refused the row's create for this reason: kept beside its key until the server takes
+    // the row (forget). Nothing is kept for a row without an entry. Raises the database's errors.
+    static void noteRefusal(const QString& table, qint64 localId, const QString& reason);
+    // The reason of the latest refusal kept for a row of the table that is still unsent; nothing when
+    // there is none. Raises the database's errors.
+    static std::optional<QString> refusalOfUnsent(SQLite::Database& db, const QString& table);
+
     // A create that went without an answer, of a row deleted here since: the server may hold the row.
     struct Unanswered {
         qint64 localId = 0;
@@ -51,9 +61,9 @@ public:
     // The unanswered creates of the table's deleted rows; the entries of deleted rows with nothing
     // sent under their key go. Raises the database's errors.
     static QList<Unanswered> unansweredOfDeleted(const QString& table);
-    // How many unanswered creates of deleted rows these tables (each one this file has) hold, in one
-    // query. Raises the database's errors.
-    static qint64 countUnansweredOfDeleted(SQLite::Database& db, const QStringList& tables);
+    // How many unanswered creates of deleted rows these tables (each one this file has) hold, per
+    // table (only tables with some), in one query. Raises the database's errors.
+    static QHash<QString, qint64> countUnansweredOfDeleted(SQLite::Database& db, const QStringList& tables);
 
     // This installation's id, kept in the database beside the rows whose keys it makes; made on
     // first use. Raises the database's errors.

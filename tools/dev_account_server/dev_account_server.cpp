@@ -12,6 +12,7 @@
 #include <QMetaEnum>
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -153,6 +154,12 @@ void DevAccountServer::handle(const QHttpServerRequest& httpRequest, QHttpServer
     if (fault && fault->delayMs > 0) {
         wait(fault->delayMs);
     }
+    if (fault && fault->oversizedBody > 0) {
+        if (!_stopping) {
+            answerOversized(responder, *fault);
+        }
+        return;
+    }
     if (fault && fault->status > 0) {
         response.status = fault->status;
         response.body = fault->body.isNull() ? QByteArray(R"({"success":false,"message":"Injected failure"})")
@@ -177,6 +184,28 @@ void DevAccountServer::handle(const QHttpServerRequest& httpRequest, QHttpServer
     }
     responder.write(response.body, response.contentType,
                     static_cast<QHttpServerResponder::StatusCode>(response.status));
+}
+
+void DevAccountServer::answerOversized(QHttpServerResponder& responder, const DevFault& fault) const {
+    responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+    responder.writeHeader("Content-Type", fault.contentType);
+    if (fault.announceOnly) {
+        responder.writeHeader("Content-Length", QByteArray::number(fault.oversizedBody));
+    } else {
+        responder.writeHeader("Connection", "close");
+    }
+    const QByteArray blanks(64 * 1024, ' ');
+    const qint64 toSend = fault.announceOnly ? std::min<qint64>(blanks.size(), fault.oversizedBody)
+                                             : fault.oversizedBody;
+    responder.writeBody("[", 1);
+    for (qint64 sent = 1; sent < toSend && !_stopping;) {
+        const qint64 part = std::min<qint64>(blanks.size(), toSend - sent);
+        responder.writeBody(blanks.constData(), part);
+        sent += part;
+    }
+    if (QTcpSocket* socket = responder.socket()) {
+        socket->disconnectFromHost();
+    }
 }
 
 DevResponse DevAccountServer::dispatch(DevRequest& request, const DevRouter::Route& route) {

@@ -44,6 +44,7 @@ struct DevRelease {
 // carries an "Idempotency-Key" and is carried out (2xx) is carried out once: its repeats get the
 // first answer, and the key sent again with another request is refused with 422 "Idempotency-Key
 // reused with another request". A refusal (4xx) or a failure of the server (5xx) is not kept.
+// A fault may also answer a body larger than a client takes (DevFault::oversizedBody).
 class DevAccountServer : public QObject {
     Q_OBJECT
 public:
@@ -98,6 +99,8 @@ private:
     // (or the refusal of a key reused with another request).
     DevResponse answerOnce(DevRequest& request, const DevRouter::Route& route);
     void wait(int milliseconds) const;
+    // Acts out a fault's oversized answer (DevFault::oversizedBody).
+    void answerOversized(QHttpServerResponder& responder, const DevFault& fault) const;
 
     std::unique_ptr<DevStore> _store;
     std::unique_ptr<QHttpServer> _http;

@@ -19,6 +19,13 @@ struct DevFault {
     // With status 0: the route acts (and writes) as usual, then the connection is closed without an
     // answer, as when a connection breaks after the server's work.
     bool dropAfterWrite = false;
+    // Answers 200 with a body of this many bytes instead (a JSON array that never ends, of blanks),
+    // sent without a Content-Length and ended by closing the connection, as a server that runs away
+    // does. The body is held in memory on its way out: keep it to a test's size.
+    qint64 oversizedBody = 0;
+    // With oversizedBody: the answer announces that size (Content-Length) and sends only its first
+    // bytes before the connection is closed.
+    bool announceOnly = false;
 };
 
 // Faults per route, set by tests from any thread.

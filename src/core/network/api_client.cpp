@@ -62,6 +62,27 @@ struct ReplyDeleter {
     }
 };
 
+// The answer's body as it arrives, cut off at the request's limit.
+struct AnswerReading {
+    QByteArray body;
+    bool tooLarge = false;
+};
+
+// Takes what arrived into the body; false (and the reply aborted) once it is past the limit.
+bool takeArrived(QNetworkReply* reply, AnswerReading& answer, qint64 limit) {
+    if (answer.tooLarge) {
+        return false;
+    }
+    const qint64 arrived = reply->bytesAvailable();
+    if (answer.body.size() + arrived > limit) {
+        answer.tooLarge = true;
+        reply->abort();
+        return false;
+    }
+    answer.body += reply->readAll();
+    return true;
+}
+
 QString secondsText(std::chrono::milliseconds limit) {
     const double seconds = static_cast<double>(limit.count()) / 1000.0;
     return QString::number(seconds, 'g', 6);
@@ -147,6 +168,23 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
             }
         });
     }
+    // The answer is read as it arrives and given up as soon as it is, or announces to be, larger
+    // than its limit: a runaway answer costs at most the limit's bytes.
+    const qint64 answerLimit = request.answerLimit();
+    auto answer = std::make_shared<AnswerReading>();
+    QObject::connect(rawReply, &QNetworkReply::metaDataChanged, rawReply, [rawReply, answer, answerLimit] {
+        const QVariant announced = rawReply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > answerLimit) {
+            answer->tooLarge = true;
+            rawReply->abort();
+        } else if (announced.isValid() && answer->body.isEmpty()) {
+            answer->body.reserve(announced.toLongLong());
+        }
+    });
+    QObject::connect(rawReply, &QNetworkReply::readyRead, rawReply,
+                     [rawReply, answer, answerLimit] { takeArrived(rawReply, *answer, answerLimit); });
+    // A redirect's own body is not the answer.
+    QObject::connect(rawReply, &QNetworkReply::redirected, rawReply, [answer] { answer->body.clear(); });
     if (request.limitsSilenceOnly()) {
         QObject::connect(rawReply, &QNetworkReply::downloadProgress, timer,
                          [timer, limit] { timer->start(limit); });
@@ -156,6 +194,15 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     co_await rawReply;
     timer->stop();
 
+    if (!answer->tooLarge) {
+        takeArrived(rawReply, *answer, answerLimit);
+    }
+    if (answer->tooLarge) {
+        ServerReachability::instance().recordAnswer();
+        throw AnswerTooLargeError(
+            QStringLiteral("The server's answer was too large (over %1 MB), so it was not read.")
+                .arg(answerLimit / ApiRequest::megabyte));
+    }
     if (*timedOut) {
         ServerReachability::instance().recordNoAnswer();
         throw TimeoutError(QStringLiteral("The server did not answer within %1 seconds.").arg(secondsText(limit)));
@@ -168,6 +215,6 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     ServerReachability::instance().recordAnswer();
     ApiResponse response;
     response.status = status.toInt();
-    response.body = rawReply->readAll();
+    response.body = std::move(answer->body);
     co_return response;
 }

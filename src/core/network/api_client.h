@@ -15,7 +15,9 @@ class QNetworkAccessManager;
 // Nothing is retried.
 //
 // Any HTTP answer, whatever its status, is returned; a request that gets no answer raises
-// TransportError, one that runs out of time raises TimeoutError. Each outcome is reported to
+// TransportError, one that runs out of time raises TimeoutError. The answer is read as it arrives, up
+// to the request's answer limit: an answer that announces more (Content-Length) or sends more is cut
+// off there and raises AnswerTooLargeError. Each outcome is reported to
 // ServerReachability; inside a push run that has given up on the server, a request raises
 // TransportError without being sent.
 class ApiClient {

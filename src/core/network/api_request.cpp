@@ -39,3 +39,8 @@ ApiRequest& ApiRequest::limitSilenceOnly() {
     _silenceOnly = true;
     return *this;
 }
+
+ApiRequest& ApiRequest::answerLimit(qint64 bytes) {
+    _answerLimit = bytes;
+    return *this;
+}

@@ -33,6 +33,12 @@ public:
     using AppError::AppError;
 };
 
+// An answer larger than its request's limit (announced so, or sent so): it was not read.
+class AnswerTooLargeError : public AppError {
+public:
+    using AppError::AppError;
+};
+
 // An answer of the server that refused a request or failed it, with its status.
 class ServerRefusal : public AppError {
 public:

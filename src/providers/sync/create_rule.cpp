@@ -60,6 +60,7 @@ void CreateRule::failed(const std::exception& error) const {
                                                "it stays unsent rather than made twice")
                                     .arg(_table)
                                     .arg(_localId);
+        keepReason(*refusal);
         return;
     }
     if (refusal == nullptr || !refusal->refusesTheRequest()) {
@@ -67,12 +68,26 @@ void CreateRule::failed(const std::exception& error) const {
     }
     try {
         IdempotencyKey::renew(_table, _localId, _createdOn);
+        keepReason(*refusal);
         qInfo().noquote() << QStringLiteral("Create of %1 %2 refused (%3): it goes under a new key next")
                                  .arg(_table)
                                  .arg(_localId)
                                  .arg(refusal->status());
     } catch (const std::exception& storeError) {
         qWarning().noquote() << QStringLiteral("No new key for %1 %2: ").arg(_table).arg(_localId) +
+                                    AppError::messageOf(storeError);
+    }
+}
+
+void CreateRule::keepReason(const ServerRefusal& refusal) const {
+    QString said = refusal.serverMessage().isEmpty() ? refusal.message() : refusal.serverMessage();
+    while (said.endsWith(QLatin1Char('.'))) {
+        said.chop(1);
+    }
+    try {
+        IdempotencyKey::noteRefusal(_table, _localId, QStringLiteral("%1 (%2)").arg(said).arg(refusal.status()));
+    } catch (const std::exception& storeError) {
+        qWarning().noquote() << QStringLiteral("The server's reason for %1 %2 is not kept: ").arg(_table).arg(_localId) +
                                     AppError::messageOf(storeError);
     }
 }

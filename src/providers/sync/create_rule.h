@@ -7,6 +7,8 @@
 #include <QString>
 #include <exception>
 
+class ServerRefusal;
+
 // What every push does with the create of one row, whatever its family: the key the create goes
 // under, what it sends, and what follows the server's answer or refusal.
 //  - The create goes under the row's key (IdempotencyKey). What it sends is what went under that key
@@ -19,6 +21,8 @@
 //    under it, so that the same request goes again. So does the server's refusal of the key with
 //    another request (a create sent by an earlier version, which kept nothing of what went, and the
 //    row edited since): the server made the row under that key, and a new key would make it twice.
+//  - The server's reason for a refusal (4xx, the key taken by another request included) is kept
+//    beside the key until the server takes the row, so that what waits can say why.
 //  - A server id the answer gives is the row's only when its deletion is not queued here (a row
 //    adopted by its name or SKU whose deletion waits): that deletion goes first, then the create.
 class CreateRule {
@@ -48,6 +52,8 @@ public:
     static QCoro::Task<Adoption> adopt(QString entity, qint64 serverId, QString token);
 
 private:
+    void keepReason(const ServerRefusal& refusal) const;
+
     QString _table;
     qint64 _localId;
     QString _createdOn;

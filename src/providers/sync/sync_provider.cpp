@@ -106,13 +106,13 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
             _manager->setHeld(false);
         }
     };
-    int pending = 0;
+    std::optional<QString> waiting;
     // Whatever is written here from now on (a sale rung up during the download) makes the rebuild
     // refuse, since the backup would not hold it.
     BackupRebuild::WriteMark unwritten;
     try {
         SyncManager::prepareStores();
-        pending = DatabaseService::instance().pendingSyncCount();
+        waiting = BackupRebuild::waitingWork(DatabaseService::db());
         unwritten = BackupRebuild::markWrites();
     } catch (const std::exception& error) {
         qWarning().noquote() << "Restore: the waiting changes cannot be counted: " +
@@ -121,9 +121,9 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
         fail(QString::fromUtf8(uncountedMessage));
         co_return false;
     }
-    if (pending > 0) {
+    if (waiting) {
         release();
-        fail(QString::number(pending) + QLatin1Char(' ') + QString::fromUtf8(BackupRebuild::pendingMessage));
+        fail(*waiting);
         co_return false;
     }
     setProgress("Downloading backup…");
@@ -135,7 +135,11 @@ QCoro::Task<bool> SyncProvider::restoreFromCloud(PreflightPush preflight) {
     } catch (const std::exception& error) {
         if (self) {
             release();
-            fail(withoutExceptionWord(AppError::messageOf(error)));
+            QString message = withoutExceptionWord(AppError::messageOf(error));
+            if (dynamic_cast<const AnswerTooLargeError*>(&error) != nullptr) {
+                message += QLatin1Char(' ') + QString::fromUtf8(notRestoredMessage);
+            }
+            fail(message);
         }
         co_return false;
     }
@@ -227,11 +231,14 @@ std::optional<QString> SyncProvider::refusalOf(const QJsonObject& backup) const 
         if ((!email.isEmpty() && account.value(QStringLiteral("email")).toString().toLower() == email) ||
             (serverId && serverId == signedIn->serverId)) {
             // The session is bound to that row afterwards: a row that would be skipped locks it out.
+            std::optional<QString> unreadable;
             try {
-                BackupFamilies::users().read(account);
+                unreadable = BackupRebuild::refusalOf(BackupFamilies::users(), account);
             } catch (const std::exception& error) {
-                qWarning().noquote() << "Restore: the signed-in account's entry cannot be read: " +
-                                            AppError::messageOf(error);
+                unreadable = AppError::messageOf(error);
+            }
+            if (unreadable) {
+                qWarning().noquote() << "Restore: the signed-in account's entry cannot be read: " + *unreadable;
                 return QString::fromUtf8(notYourShopMessage);
             }
             return std::nullopt;

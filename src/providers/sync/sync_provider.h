@@ -17,7 +17,8 @@ class UserProvider;
 // A restore first lets a running push end and runs the preflight push it is given (the backup card
 // pushes this device's changes); while it downloads and rebuilds no run of the manager starts. It
 // then counts the changes still waiting: when any is left, or they cannot be counted, it refuses and
-// changes nothing, since the backup would overwrite them. An answer that is no backup of the
+// changes nothing, since the backup would overwrite them, naming the tables they wait in and the
+// server's reason where it refused one (BackupRebuild::waitingWork). An answer that is no backup of the
 // signed-in shop (no "data" object, no account of the signed-in user among its users) is refused
 // before anything is cleared. The rebuild (BackupRebuild) counts again inside its transaction and
 // refuses when anything was written here during the download; rows of the backup it cannot take are
@@ -60,6 +61,9 @@ public:
     static constexpr const char* noBackupMessage = "The server did not return a backup.";
     static constexpr const char* notYourShopMessage =
         "The backup does not hold the signed-in account. Nothing was changed.";
+    // Follows the reason of a download that was given up (an answer too large to read).
+    static constexpr const char* notRestoredMessage =
+        "Nothing was restored: the data on this device is as it was.";
     static constexpr const char* uncountedMessage =
         "The changes on this device could not be counted. Back up first, then restore.";
 

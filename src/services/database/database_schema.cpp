@@ -404,13 +404,14 @@ const QHash<QString, QString>& columnDefinitions() {
 )")},
         // The key a row's create goes under when it is not the one made of the row itself (a new one
         // after the server refused the create), and what the create sent under it, so that a create
-        // whose answer was lost goes again as it went.
+        // whose answer was lost goes again as it went; the server's reason when it refused the create.
         {QStringLiteral("request_keys"), QStringLiteral(R"(
   tableName TEXT NOT NULL,
   localId INTEGER NOT NULL,
   createdOn TEXT NOT NULL,
   requestKey TEXT NOT NULL,
   sentContent TEXT,
+  refusal TEXT,
   PRIMARY KEY (tableName, localId)
 )")},
         // The program's own facts about this file, one value per name (the shop it belongs to).
@@ -638,6 +639,9 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sup_ret_items_return ON supplier_return_items(returnId)"));
     run(db, createIfNotExistsStatement(QStringLiteral("app_meta")));
     run(db, createIfNotExistsStatement(QStringLiteral("request_keys")));
+    // The server's reason when it refused a row's create, kept until it takes the row; files made
+    // before it was kept lack it.
+    addColumnIfMissing(db, QStringLiteral("request_keys"), QStringLiteral("refusal"), QStringLiteral("TEXT"));
     // Lookups of the till and the sync button on a large shop: the scanner's barcode value, a product's
     // labels, a user's orders within a shift, the orders of a period, the few rows still to send
     // among many sent ones, a bill's lines and a supplier's bills, the products with the most stock

@@ -259,17 +259,29 @@ int DatabaseService::pendingSyncCount() {
 
 int DatabaseService::pendingSyncCountOn(SQLite::Database& db) {
     qint64 total = 0;
+    for (const auto& [table, count] : pendingSyncCountsOn(db)) {
+        total += count;
+    }
+    return static_cast<int>(total);
+}
+
+QList<std::pair<QString, qint64>> DatabaseService::pendingSyncCountsOn(SQLite::Database& db) {
+    QList<std::pair<QString, qint64>> counts;
     QStringList present;
     for (const QString& table : FamilyTables::sentTables()) {
-        total += countOn(db, table, QStringLiteral(" WHERE isSynced = 0"));
+        counts.append({table, countOn(db, table, QStringLiteral(" WHERE isSynced = 0"))});
         if (hasTableOn(db, table)) {
             present.append(table);
         }
     }
     // A row deleted here whose create went without an answer waits for its deletion there.
-    total += IdempotencyKey::countUnansweredOfDeleted(db, present);
-    total += countOn(db, QStringLiteral("pending_deletes"));
-    return static_cast<int>(total);
+    const QHash<QString, qint64> unanswered = IdempotencyKey::countUnansweredOfDeleted(db, present);
+    for (auto& [table, count] : counts) {
+        count += unanswered.value(table);
+    }
+    counts.append({QStringLiteral("pending_deletes"), countOn(db, QStringLiteral("pending_deletes"))});
+    counts.removeIf([](const std::pair<QString, qint64>& table) { return table.second == 0; });
+    return counts;
 }
 
 int DatabaseService::localWorkCount() {

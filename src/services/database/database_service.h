@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 class QLockFile;
 
@@ -62,6 +64,10 @@ public:
     int pendingSyncCount();
     // The same count on the given connection (the reader's, say).
     static int pendingSyncCountOn(SQLite::Database& db);
+    // The same, table by table: the unsent rows of each table that is sent (a row deleted here whose
+    // create went unanswered counts for its table), then the queued deletions under
+    // "pending_deletes"; only tables with some, in the families' order. Raises as pendingSyncCount.
+    static QList<std::pair<QString, qint64>> pendingSyncCountsOn(SQLite::Database& db);
     // What a wipe would lose that exists nowhere else: the unsent rows and queued deletions of
     // pendingSyncCount, and the held carts. Raises as pendingSyncCount does.
     int localWorkCount();

@@ -22,7 +22,10 @@ void checkSession(const ApiResponse& response) {
 
 QCoro::Task<QJsonArray> RemoteOrderService::getOrders(QString token) {
     const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::get(ApiConstants::url(QStringLiteral("/orders"))).bearer(token).jsonContentType());
+        ApiRequest::get(ApiConstants::url(QStringLiteral("/orders")))
+            .bearer(token)
+            .jsonContentType()
+            .answerLimit(ApiRequest::historyAnswerLimit));
     if (response.status != 200) {
         checkSession(response);
         throw AppError(QStringLiteral("Failed to fetch orders"));

@@ -10,7 +10,8 @@
 // it was taken over or the account locked; the operation fails all the same.
 class RemoteOrderService {
 public:
-    // Raises "Failed to fetch orders".
+    // Every order of the shop, read up to the answer limit of the whole histories. Raises "Failed to
+    // fetch orders".
     static QCoro::Task<QJsonArray> getOrders(QString token);
     // Sends the order map built by the till. Raises "Failed to create order".
     static QCoro::Task<QJsonObject> createOrder(QJsonObject order, QString token,

@@ -8,7 +8,10 @@
 
 QCoro::Task<QJsonObject> RemoteSyncService::fullSync(QString token) {
     const ApiResponse response = co_await ApiClient::send(
-        ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full"))).bearer(token).limitSilenceOnly());
+        ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full")))
+            .bearer(token)
+            .limitSilenceOnly()
+            .answerLimit(ApiRequest::historyAnswerLimit));
     qInfo().noquote() << "Sync status: " + QString::number(response.status);
     if (response.status == 200) {
         co_return response.jsonObject();

@@ -296,6 +296,54 @@ private slots:
         }
     }
 
+    // An answer is read up to its request's limit: one sent or announced past it is given up, and
+    // says so.
+    void answersPastTheirLimitAreGivenUp_data() {
+        QTest::addColumn<qint64>("limit"); // 0: the request's own (standard)
+        QTest::addColumn<qint64>("bodyBytes");
+        QTest::addColumn<bool>("announceOnly");
+        QTest::addColumn<QString>("failure"); // empty: the answer is read
+        const qint64 mb = ApiRequest::megabyte;
+        const QString tooLarge = QStringLiteral("The server's answer was too large (over %1 MB), so it was not read.");
+        QTest::newRow("sent past the limit, unannounced") << mb << 3 * mb << false << tooLarge.arg(1);
+        QTest::newRow("announced past the standard limit")
+            << qint64(0) << ApiRequest::standardAnswerLimit + 1 << true << tooLarge.arg(256);
+        QTest::newRow("announced past the history limit")
+            << ApiRequest::historyAnswerLimit << 5 * 1024 * mb << true << tooLarge.arg(2048);
+        QTest::newRow("within the limit") << mb << mb / 2 << false << QString();
+    }
+
+    void answersPastTheirLimitAreGivenUp() {
+        QFETCH(qint64, limit);
+        QFETCH(qint64, bodyBytes);
+        QFETCH(bool, announceOnly);
+        QFETCH(QString, failure);
+        DevFault fault;
+        fault.oversizedBody = bodyBytes;
+        fault.announceOnly = announceOnly;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
+        ApiRequest request = ApiRequest::get(ApiConstants::url(QStringLiteral("/sync/full")));
+        if (limit > 0) {
+            request.answerLimit(limit);
+        }
+        if (failure.isEmpty()) {
+            const ApiResponse response = runTask(ApiClient::send(request));
+            QCOMPARE(response.status, 200);
+            QCOMPARE(response.body.size(), bodyBytes);
+            return;
+        }
+        try {
+            runTask(ApiClient::send(request));
+            QFAIL("the answer must be given up");
+        } catch (const AnswerTooLargeError& error) {
+            QCOMPARE(error.message(), failure);
+        }
+        // The client is ready for the next answer.
+        server.faults().clear();
+        QCOMPARE(runTask(ApiClient::send(ApiRequest::get(ApiConstants::url(QStringLiteral("/no-such-thing"))))).status,
+                 404);
+    }
+
     void serverDownIsATransportError() {
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));

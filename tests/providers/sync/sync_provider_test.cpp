@@ -1,7 +1,11 @@
 #include "core/network/api_client.h"
 #include "core/security/token_store.h"
 #include "core/shell/app_config.h"
+#include "models/category.h"
 #include "models/order.h"
+#include "providers/app_providers.h"
+#include "providers/category_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "providers/sync/sync_provider.h"
 #include "providers/user_provider.h"
@@ -140,7 +144,12 @@ private slots:
                                              << "SubUser not allowed to perform full sync";
         QTest::newRow("changes not yet sent")
             << "pending"
-            << "2 change(s) on this device have not reached the server yet. Back up first, then restore.";
+            << "2 change(s) on this device have not reached the server yet (pending_deletes 2). Back up first, "
+               "then restore.";
+        QTest::newRow("an answer too large to read")
+            << "too large"
+            << "The server's answer was too large (over 2048 MB), so it was not read. Nothing was restored: "
+               "the data on this device is as it was.";
         QTest::newRow("the database fails midway") << "database failure"
                                                    << "no such table";
         QTest::newRow("a table that cannot be cleared")
@@ -153,6 +162,9 @@ private slots:
             << "The backup does not hold the signed-in account. Nothing was changed.";
         QTest::newRow("the signed-in account's entry cannot be read")
             << "unreadable account"
+            << "The backup does not hold the signed-in account. Nothing was changed.";
+        QTest::newRow("the signed-in account's status is an object")
+            << "account status object"
             << "The backup does not hold the signed-in account. Nothing was changed.";
     }
 
@@ -171,6 +183,11 @@ private slots:
             runTask(TokenStore::clear());
         } else if (situation == QLatin1String("403")) {
             server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault(403));
+        } else if (situation == QLatin1String("too large")) {
+            DevFault tooLarge;
+            tooLarge.oversizedBody = ApiRequest::historyAnswerLimit + 1;
+            tooLarge.announceOnly = true;
+            server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), tooLarge);
         } else if (situation == QLatin1String("pending")) {
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 1);
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 2);
@@ -190,6 +207,10 @@ private slots:
         } else if (situation == QLatin1String("unreadable account")) {
             QJsonObject unreadable = ownerAccount();
             unreadable.remove(QStringLiteral("createdOn"));
+            serveBackup(QJsonObject{{"categories", QJsonArray{}}}, QJsonArray{unreadable});
+        } else if (situation == QLatin1String("account status object")) {
+            QJsonObject unreadable = ownerAccount();
+            unreadable.insert(QStringLiteral("status"), QJsonObject{{"active", true}});
             serveBackup(QJsonObject{{"categories", QJsonArray{}}}, QJsonArray{unreadable});
         }
         SyncProvider restore(nullptr, users.get());
@@ -267,6 +288,64 @@ private slots:
         QCOMPARE(localCount(QStringLiteral("cash_transactions")), 1);
     }
 
+    // An object or a list where a column holds a number or a text refuses its row, as a price of
+    // "abc" does, under whatever key the backup gives the column; a key that fills no column may hold
+    // anything.
+    void valuesOfTheWrongKindRefuseTheirRow_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("taken");
+        const QJsonValue object(QJsonObject{{"code", 1}});
+        const QJsonValue list(QJsonArray{1});
+        QTest::newRow("a customer's status as an object") << "customers" << "status" << object << false;
+        QTest::newRow("a customer's status as a list") << "customers" << "status" << list << false;
+        QTest::newRow("a customer's picture (\"image\") as an object")
+            << "customers" << "image" << object << false;
+        QTest::newRow("a customer's name as a list") << "customers" << "firstName" << list << false;
+        QTest::newRow("a shift's cash in hand (\"cash_in_hand\") as an object")
+            << "shifts" << "cash_in_hand" << object << false;
+        QTest::newRow("a movement's time (\"movedAt\") as an object")
+            << "stock_movements" << "movedAt" << object << false;
+        QTest::newRow("a movement's note as an object") << "stock_movements" << "note" << object << false;
+        QTest::newRow("a price as text") << "sims" << "balance" << QJsonValue("abc") << false;
+        QTest::newRow("a key of no column") << "customers" << "loyalty" << object << true;
+    }
+
+    void valuesOfTheWrongKindRefuseTheirRow() {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, taken);
+        const QHash<QString, QJsonObject> rows{
+            {"customers", QJsonObject{{"firstName", "Amna"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}}},
+            {"shifts", QJsonObject{{"user_id", owner.id},
+                                   {"user_name", "Owner"},
+                                   {"cash_in_hand", 500},
+                                   {"start_time", "2026-02-03T09:00:00.000"},
+                                   {"status", "active"},
+                                   {"created_at", "2026-02-03T09:00:00.000"}}},
+            {"stock_movements", QJsonObject{{"productId", 3},
+                                            {"change", -2},
+                                            {"reason", "sale"},
+                                            {"note", "shelf"},
+                                            {"movedAt", "2026-02-03T10:00:00.000"}}},
+            {"sims", QJsonObject{{"name", "Jazz"}, {"balance", 10}, {"createdOn", "2026-01-02T09:00:00.000"}}},
+        };
+        QJsonObject wrong = rows.value(table);
+        wrong.insert(QStringLiteral("id"), 51);
+        wrong.insert(key, value);
+        QJsonObject right = rows.value(table);
+        right.insert(QStringLiteral("id"), 52);
+        serveBackup(QJsonObject{{table, QJsonArray{wrong, right}}}, QJsonArray{ownerAccount()});
+        SyncProvider restore(nullptr, users.get());
+        QVERIFY2(runTask(restore.restoreFromCloud()), qPrintable(restore.errorText().value_or(QString())));
+        QCOMPARE(localCount(table + QStringLiteral(" WHERE id = 52")), 1);
+        QCOMPARE(localCount(table + QStringLiteral(" WHERE id = 51")), taken ? 1 : 0);
+        QCOMPARE(restore.lastSkipped().value(table), taken ? 0 : 1);
+        QCOMPARE(restore.lastCounts().value(table), taken ? 2 : 1);
+    }
+
     // Only the tables the backup carries are replaced; the mobile load's service records never reach
     // the server and stay.
     void tablesTheBackupDoesNotCarryStay() {
@@ -292,7 +371,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("still waiting to be sent")
             << false
-            << "1 change(s) on this device have not reached the server yet. Back up first, then restore.";
+            << "1 change(s) on this device have not reached the server yet (orders 1). Back up first, then "
+               "restore.";
         QTest::newRow("sent at once, after the backup was taken")
             << true << QString::fromUtf8(BackupRebuild::writtenMeanwhileMessage);
     }
@@ -329,6 +409,53 @@ private slots:
         QCOMPARE(restore.errorText().value_or(QString()), error);
         QCOMPARE(localCount(QStringLiteral("orders WHERE orderNumber = 'DURING-1'")), 1);
         QCOMPARE(localCount(QStringLiteral("categories")), 0);
+    }
+
+    // A change the server will not take blocks the restore: the refusal names the tables whose
+    // changes wait and the server's reason where it refused one (a create of an earlier version whose
+    // key the server took with another request waits for good).
+    void theRefusalNamesWhatWaitsAndWhy_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("serverMessage");
+        QTest::addColumn<QString>("error");
+        const QString lead = QStringLiteral(
+            "2 change(s) on this device have not reached the server yet (categories 1, pending_deletes 1).");
+        const QString tail = QStringLiteral(" Back up first, then restore.");
+        QTest::newRow("its key taken by another request")
+            << 422 << "Idempotency-Key reused with another request"
+            << lead +
+                   " The server refused a change of categories: Idempotency-Key reused with another request (422)." +
+                   tail;
+        QTest::newRow("refused for its content") << 422 << "The name has already been taken."
+                                                 << lead +
+                                                        " The server refused a change of categories: The name has "
+                                                        "already been taken (422)." +
+                                                        tail;
+        QTest::newRow("the server failed, nothing refused") << 503 << "Try again later" << lead + tail;
+    }
+
+    void theRefusalNamesWhatWaitsAndWhy() {
+        QFETCH(int, status);
+        QFETCH(QString, serverMessage);
+        QFETCH(QString, error);
+        const QJsonObject refused{{"success", false}, {"message", serverMessage}};
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/categories"),
+                            fault(status, QJsonDocument(refused).toJson(QJsonDocument::Compact)));
+        SettingsProvider settings;
+        AppProviders providers(&settings);
+        Category tea;
+        tea.name = QStringLiteral("Tea");
+        tea.status = true;
+        QVERIFY(runTask(providers.category().addCategory(tea)));
+        LocalPendingDeleteService::instance().add(QStringLiteral("product"), 7);
+        server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/products/{id}"), fault(500));
+        SyncManager* manager = &providers.syncManager();
+        const auto preflight = [manager]() -> QCoro::Task<void> {
+            return flushOnce(manager);
+        };
+        QVERIFY(!runTask(providers.sync().restoreFromCloud(preflight)));
+        QCOMPARE(providers.sync().errorText().value_or(QString()), error);
+        QCOMPARE(localCount(QStringLiteral("categories WHERE name = 'Tea' AND isSynced = 0")), 1);
     }
 
     // The holder binds the session to the restored account itself: no screen needs to be there.

@@ -1,3 +1,4 @@
+#include "core/network/api_request.h"
 #include "core/shell/app_error.h"
 #include "services/server_side_services/remote_sync_service.h"
 #include "support/dev_server_fixture.h"
@@ -66,6 +67,37 @@ private slots:
         fault.body = "<html>maintenance</html>";
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
         QVERIFY_THROWS_EXCEPTION(AppError, runTask(RemoteSyncService::fullSync(owner.token)));
+    }
+
+    // The backup may be far larger than any other answer, up to its own limit; past it the download
+    // is given up before its body is read.
+    void theBackupHasALargerAnswerLimit_data() {
+        QTest::addColumn<qint64>("announcedBytes");
+        QTest::addColumn<bool>("givenUp");
+        QTest::newRow("1 GB, past every other answer's limit") << 1024 * ApiRequest::megabyte << false;
+        QTest::newRow("past the backup's limit") << ApiRequest::historyAnswerLimit + 1 << true;
+    }
+
+    void theBackupHasALargerAnswerLimit() {
+        QFETCH(qint64, announcedBytes);
+        QFETCH(bool, givenUp);
+        static int accounts = 0;
+        const auto owner =
+            server.createAccount(QStringLiteral("large%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
+        DevFault fault;
+        fault.oversizedBody = announcedBytes;
+        fault.announceOnly = true;
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"), fault);
+        try {
+            runTask(RemoteSyncService::fullSync(owner.token));
+            QFAIL("an answer cut short is no backup");
+        } catch (const AnswerTooLargeError& error) {
+            QVERIFY2(givenUp, qPrintable(error.message()));
+            QCOMPARE(error.message(),
+                     QStringLiteral("The server's answer was too large (over 2048 MB), so it was not read."));
+        } catch (const AppError& error) {
+            QVERIFY2(!givenUp, qPrintable(error.message()));
+        }
     }
 
 private:
