@@ -1,6 +1,7 @@
 // The sales history (its first page, a search page and the summary cards) beside floors running the
 // same SQL on the C API, and the rendering of a 5-line receipt on the roll and on A4.
 #include "bench_support.h"
+#include "core/values/money.h"
 #include "services/database/database_reader.h"
 #include "services/order_service.h"
 #include "services/receipt_service.h"
@@ -87,15 +88,22 @@ void historySummaryStore(benchmark::State& state) {
     }
 }
 
+// The same exact sum as the store's: each stored total read as a double and turned into whole minor
+// units by the program's one rule, the units added as integers. (SQLite's TOTAL of the doubles would
+// be less work, but it carries the binary error of every addition: not a total the screen may show.)
+// The query reads the index of the orders' figures, as the planner picks it for the one column.
 void historySummaryRaw(benchmark::State& state) {
-    bench::RawStatement query("SELECT COUNT(*), TOTAL(totalAmount) FROM orders");
+    bench::RawStatement query("SELECT totalAmount FROM orders");
     for (auto _ : state) {
-        std::pair<int64_t, double> summary;
-        if (query.step()) {
-            summary = {query.integer(0), query.real(1)};
+        int64_t count = 0;
+        int64_t minorUnits = 0;
+        while (query.step()) {
+            ++count;
+            minorUnits += Money::fromDouble(query.real(0)).minorUnits();
         }
         query.reset();
-        benchmark::DoNotOptimize(summary);
+        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(minorUnits);
     }
 }
 

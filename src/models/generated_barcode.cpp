@@ -6,11 +6,19 @@
 #include "models/row_values.h"
 
 namespace {
+// Each value is read from the source's cell (a row read straight from its statement); only a value of
+// the wrong kind is read again as a QVariant, for the error that names it.
 QString requiredText(const ValueSource& source, const QString& key) {
+    if (std::optional<QString> text = ValueReader::optionalText(source, key)) {
+        return std::move(*text);
+    }
     return ValueReader::requiredText(source.value(key), key);
 }
 
 qint64 requiredInt(const ValueSource& source, const QString& key) {
+    if (const std::optional<qint64> number = ValueReader::strictInt(source, key)) {
+        return *number;
+    }
     return ValueReader::requiredInt(source.value(key), key);
 }
 } // namespace
@@ -54,16 +62,14 @@ GeneratedBarcode GeneratedBarcode::fromMap(const QVariantMap& map) {
 
 GeneratedBarcode GeneratedBarcode::fromSource(const ValueSource& source) {
     GeneratedBarcode barcode;
-    barcode.id = ValueReader::strictInt(source.value(QStringLiteral("id")), QStringLiteral("id"));
-    barcode.serverId =
-        ValueReader::strictInt(source.value(QStringLiteral("serverId")), QStringLiteral("serverId"));
+    barcode.id = ValueReader::strictInt(source, QStringLiteral("id"));
+    barcode.serverId = ValueReader::strictInt(source, QStringLiteral("serverId"));
     barcode.productId = requiredInt(source, QStringLiteral("productId"));
     barcode.productName = requiredText(source, QStringLiteral("productName"));
     barcode.sku = requiredText(source, QStringLiteral("sku"));
     barcode.barcodeValue = requiredText(source, QStringLiteral("barcodeValue"));
     barcode.barcodeFormat = requiredText(source, QStringLiteral("barcodeFormat"));
-    const auto price =
-        ValueReader::strictDouble(source.value(QStringLiteral("price")), QStringLiteral("price"));
+    const auto price = ValueReader::strictDouble(source, QStringLiteral("price"));
     if (!price) {
         throw AppError(QStringLiteral("Field \"price\" holds nothing where a number was expected"));
     }

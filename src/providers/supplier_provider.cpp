@@ -10,6 +10,23 @@
 namespace {
 const QChar supplierKeySeparator(0x1F);
 
+// The text in lower case, changed in place: the letters A to Z by themselves, any text beyond ASCII
+// by QString::toLower. Lowering goes letter by letter, so a part lowered here and the rest there
+// come out as the whole lowered there.
+QString loweredInPlace(QString text) {
+    char16_t* letters = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t letter = letters[i];
+        if (letter >= 0x80) {
+            return std::move(text).toLower();
+        }
+        if (letter >= u'A' && letter <= u'Z') {
+            letters[i] = static_cast<char16_t>(letter + (u'a' - u'A'));
+        }
+    }
+    return text;
+}
+
 LocalSupplierService& supplierStore() {
     return LocalSupplierService::instance();
 }
@@ -85,14 +102,19 @@ void SupplierProvider::init() {
 }
 
 QString SupplierProvider::searchKeyOf(const Supplier& supplier) {
-    QString key = supplier.firstName.toLower();
+    // Made in one string and lowered in place: a load makes a key per supplier. Lowering goes letter
+    // by letter, so the whole comes out as its parts lowered and joined.
+    QString key;
+    key.reserve(supplier.firstName.size() + supplier.lastName.size() + 2 +
+                (supplier.email ? supplier.email->size() : 0));
+    key += supplier.firstName;
     key += supplierKeySeparator;
-    key += supplier.lastName.toLower();
+    key += supplier.lastName;
     if (supplier.email) {
         key += supplierKeySeparator;
-        key += supplier.email->toLower();
+        key += *supplier.email;
     }
-    return key;
+    return loweredInPlace(std::move(key));
 }
 
 QCoro::Task<void> SupplierProvider::loadSuppliers() {
@@ -111,6 +133,12 @@ void SupplierProvider::filterSuppliers() {
     const bool anyStatus = status == QLatin1String("All");
     const bool active = status == QLatin1String("Active");
     const bool knownStatus = anyStatus || active || status == QLatin1String("Inactive");
+    if (anyStatus && query.isEmpty()) {
+        // Every supplier passes: the list shares the rows, without a copy of each.
+        _filtered = everyone;
+        emit changed();
+        return;
+    }
     QList<Supplier> passing;
     if (knownStatus) {
         for (qsizetype i = 0; i < everyone.size(); ++i) {

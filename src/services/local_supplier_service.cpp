@@ -3,9 +3,11 @@
 #include "services/bill_suppliers.h"
 #include "services/contact_table.h"
 #include "services/database/column_reader.h"
+#include "services/database/database_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
 #include "services/database/ordered_slices.h"
+#include "services/database/sql_rows.h"
 #include "services/store_errors.h"
 
 #include <QDebug>
@@ -56,9 +58,22 @@ QList<Supplier> readSuppliers(const QString& where, const QVariantList& argument
     return list;
 }
 
-// Every supplier, the table read in slices, newest createdOn first as "ORDER BY createdOn DESC" gives
-// them.
-QList<Supplier> slicedSuppliers(SQLite::Database& db) {
+// Every supplier, newest createdOn first as "ORDER BY createdOn DESC" gives them. A read of the
+// database reader that runs in one read transaction holds up no write, so the query itself runs and
+// sorts; elsewhere (the file on its rollback journal, or the interface thread's connection) the table
+// is read in slices and put in the query's order here.
+QList<Supplier> orderedSuppliers(SQLite::Database& db) {
+    if (DatabaseReader::readsOneSnapshot()) {
+        ColumnReader row(db, QStringLiteral("SELECT %1 FROM suppliers ORDER BY createdOn DESC").arg(supplierColumns));
+        QList<Supplier> list;
+        // Room for every row at once (the count is of the same snapshot): a list grown step by step
+        // moves every supplier read so far at each step.
+        list.reserve(SqlRows::scalar(db, QStringLiteral("SELECT COUNT(*) FROM suppliers")));
+        while (row.next()) {
+            list.append(supplierOfRow(row));
+        }
+        return list;
+    }
     return OrderedSlices::sorted(OrderedSlices::readByPosition<Supplier>(db, QStringLiteral("suppliers"),
                                                                          supplierColumns, supplierCreatedOnColumn,
                                                                          &supplierOfRow),
@@ -90,7 +105,7 @@ QList<Supplier> LocalSupplierService::getAllSuppliers() {
 }
 
 QList<Supplier> LocalSupplierService::readAllSuppliers(SQLite::Database& db) {
-    return StoreErrors::wrap(QStringLiteral("Get suppliers failed: "), [&db] { return slicedSuppliers(db); });
+    return StoreErrors::wrap(QStringLiteral("Get suppliers failed: "), [&db] { return orderedSuppliers(db); });
 }
 
 std::optional<Supplier> LocalSupplierService::getSupplierById(qint64 id) {

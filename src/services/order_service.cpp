@@ -4,6 +4,7 @@
 #include "services/database/database_service.h"
 #include "services/database/money_totals.h"
 #include "services/database/nested_transaction.h"
+#include "services/database/order_figures_index.h"
 #include "services/database/prepared_statement.h"
 #include "services/database/row_cursor.h"
 #include "services/database/statement_cache.h"
@@ -182,24 +183,78 @@ QList<OrderService::HistoryRow> OrderService::getOrdersPage(const QString& searc
     });
 }
 
+namespace {
+
+// The count and the sum of every order the filter keeps, the orders table read in slices of rowids:
+// the filter looks at the order's number and its customer, which the figures index lacks.
+OrderService::Summary summaryAlongTable(SQLite::Database& db, const QString& filter, const QVariantList& arguments) {
+    const QString sql = QStringLiteral("SELECT totalAmount FROM orders WHERE rowid > ? AND rowid <= ?") +
+                        (filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter);
+    OrderService::Summary summary;
+    // A slice of orders takes about a millisecond to add up.
+    constexpr int ordersPerSlice = 2000;
+    TableSlices::forEachSlice(db, QStringLiteral("orders"), ordersPerSlice,
+                              [&](const QVariant& after, const QVariant& last) {
+                                  QVariantList bound{after, last};
+                                  bound.append(arguments);
+                                  const MoneyTotals part = MoneyTotals::of(db, sql, bound);
+                                  summary.count += part.rows;
+                                  summary.total += part.sums.value(0);
+                              });
+    return summary;
+}
+
+// The count and the sum of every order, read from the index of the orders' figures alone (it holds
+// each total beside the order's time and id, in a fraction of the table's pages) in slices of its
+// entries, in its order: each slice is one short statement that goes on after the last entry of
+// the slice before, so that a commit waits for one slice at most (see TableSlices).
+OrderService::Summary summaryAlongFiguresIndex(SQLite::Database& db) {
+    // Entries per slice: a few dozen pages of the index, well within a millisecond.
+    constexpr int entriesPerSlice = 2000;
+    const QString select =
+        QStringLiteral("SELECT totalAmount, createdOn, id FROM orders INDEXED BY %1 ").arg(OrderFiguresIndex::name);
+    const QString order = QStringLiteral(" ORDER BY createdOn, id LIMIT ?");
+    const QString firstSql = select + order;
+    const QString nextSql = select + QStringLiteral("WHERE (createdOn, id) > (?, ?)") + order;
+    OrderService::Summary summary;
+    // The last entry read: its time as stored, and its id.
+    PreparedStatement::KeptValue lastCreatedOn;
+    qint64 lastId = 0;
+    for (bool first = true;; first = false) {
+        const StatementCache::Lease lease = StatementCache::prepare(db, first ? firstSql : nextSql);
+        PreparedStatement& slice = lease.statement();
+        int limitIndex = 1;
+        if (!first) {
+            slice.bind(1, lastCreatedOn);
+            slice.bind(2, QVariant::fromValue<qlonglong>(lastId));
+            limitIndex = 3;
+        }
+        slice.bind(limitIndex, entriesPerSlice);
+        int entries = 0;
+        while (slice.step()) {
+            summary.total += MoneyTotals::amountAt(slice, 0);
+            if (++entries == entriesPerSlice) {
+                lastCreatedOn = slice.keptValue(1);
+                lastId = slice.integer(2);
+            }
+        }
+        summary.count += entries;
+        if (entries < entriesPerSlice) {
+            return summary;
+        }
+    }
+}
+
+} // namespace
+
 OrderService::Summary OrderService::getOrdersSummary(SQLite::Database& db, const QString& search) {
     return StoreErrors::wrap(QStringLiteral("Get orders failed: "), [&] {
-        const std::pair<QString, QVariantList> filtered = historyFilterOf(search);
-        const QString& filter = filtered.first;
-        const QVariantList& arguments = filtered.second;
-        const QString sql = QStringLiteral("SELECT totalAmount FROM orders WHERE rowid > ? AND rowid <= ?") +
-                            (filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter);
-        Summary summary;
-        // A slice of orders takes about a millisecond to add up.
-        constexpr int ordersPerSlice = 2000;
-        TableSlices::forEachSlice(db, QStringLiteral("orders"), ordersPerSlice,
-                                  [&](const QVariant& after, const QVariant& last) {
-                                      QVariantList bound{after, last};
-                                      bound.append(arguments);
-                                      const MoneyTotals part = MoneyTotals::of(db, sql, bound);
-                                      summary.count += part.rows;
-                                      summary.total += part.sums.value(0);
-                                  });
-        return summary;
+        const auto [filter, arguments] = historyFilterOf(search);
+        // A file of an earlier build gets the figures index later, off the interface thread: until
+        // then the table itself is read.
+        if (filter.isEmpty() && OrderFiguresIndex::exists(db)) {
+            return summaryAlongFiguresIndex(db);
+        }
+        return summaryAlongTable(db, filter, arguments);
     });
 }

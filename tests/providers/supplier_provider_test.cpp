@@ -130,6 +130,30 @@ private slots:
         QCOMPARE(suppliers.suppliers().size(), 4);
     }
 
+    // The search looks in names and e-mails lowered letter by letter, letters beyond ASCII included.
+    void searchLowersEveryLetter_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("a first name beyond ASCII") << "ömer" << QStringList{"ÖMER"};
+        QTest::newRow("a last name beyond ASCII") << "çel" << QStringList{"ÖMER"};
+        QTest::newRow("an e-mail beyond ASCII") << "satiş@çelik" << QStringList{"ÖMER"};
+        QTest::newRow("ASCII capitals") << "zara foods" << QStringList();
+        QTest::newRow("ASCII capitals in a name") << "zara" << QStringList{"ZARA"};
+        QTest::newRow("the separator is not a blank") << "r ç" << QStringList();
+    }
+    void searchLowersEveryLetter() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        storeRow(QStringLiteral("ZARA"), QStringLiteral("FOODS"), QVariant(), QStringLiteral("042-1"), 1, 2);
+        storeRow(QStringLiteral("ÖMER"), QStringLiteral("ÇELİK"), QStringLiteral("SATIŞ@Çelik.pk"),
+                 QStringLiteral("042-2"), 1, 1);
+        monitor->setConnected(false);
+        SupplierProvider suppliers;
+        runTask(suppliers.loadSuppliers());
+        suppliers.setSearchQuery(query);
+        QCOMPARE(firstNamesOf(suppliers.filteredSuppliers()), expected);
+    }
+
     void addChecksOnlyARealEmail_data() {
         QTest::addColumn<QString>("firstEmail");
         QTest::addColumn<QString>("secondEmail");

@@ -80,6 +80,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, barcodeStore().getUnsyncedBarcodes());
     }
 
+    // The list reads every value by its kind; one of another kind fails it, naming its column, and a
+    // real where an integer belongs is taken whole.
+    void valuesOfAnotherKind_data() {
+        QTest::addColumn<QString>("assignment");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a price in words") << "price = 'twelve'" << R"(Field "price" holds text "twelve")";
+        QTest::newRow("a product id in words") << "productId = 'seven'" << R"(Field "productId" holds text "seven")";
+        QTest::newRow("a server id in words") << "serverId = 'none'" << R"(Field "serverId" holds text "none")";
+        QTest::newRow("a name of bytes") << "productName = X'00FF'" << R"(Field "productName" holds)";
+        QTest::newRow("a price of nothing") << "price = NULL" << R"(Field "price" holds nothing)";
+        QTest::newRow("a quantity as a real") << "quantity = 3.9" << QString();
+        QTest::newRow("a price as an integer") << "price = 12" << QString();
+    }
+    void valuesOfAnotherKind() {
+        QFETCH(QString, assignment);
+        QFETCH(QString, failure);
+        barcodeStore().addBarcodes({label(1, QStringLiteral("111"), QStringLiteral("2026-01-01"))});
+        SqlRows::execute(DatabaseService::instance().database(),
+                         QStringLiteral("UPDATE generated_barcodes SET ") + assignment);
+        if (failure.isEmpty()) {
+            const GeneratedBarcode read = barcodeStore().getAllBarcodes().value(0);
+            QCOMPARE(read.quantity, assignment.startsWith(QLatin1String("quantity")) ? 3 : 1);
+            QCOMPARE(read.price, assignment.startsWith(QLatin1String("price")) ? Money::fromWhole(12)
+                                                                                : Money::fromDouble(12.5));
+            return;
+        }
+        try {
+            barcodeStore().getAllBarcodes();
+            QFAIL("the list was read");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().contains(failure), qPrintable(error.message()));
+        }
+    }
+
     void productByBarcodeValue() {
         barcodeStore().addBarcodes({label(7, QStringLiteral("200000000007"), QStringLiteral("2026-01-01")),
                              label(8, QStringLiteral("200000000007"), QStringLiteral("2026-01-02"))});

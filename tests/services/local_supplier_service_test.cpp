@@ -1,7 +1,9 @@
 #include "core/shell/app_error.h"
+#include "services/database/database_reader.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
 #include "services/local_supplier_service.h"
+#include "support/run_task.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -30,6 +32,41 @@ private slots:
     void init() {
         env.resetDatabase();
         supplierStore().init();
+    }
+
+    // The list in the order "ORDER BY createdOn DESC" gives, ties in the order the rows were stored:
+    // read by the database reader in one snapshot (one statement) and read on the interface thread's
+    // connection (the table in slices, put in order here) alike.
+    void listInTheOrderOfTheQuery() {
+        SQLite::Database& db = DatabaseService::instance().database();
+        const QStringList moments{QStringLiteral("2026-04-01T10:00:00.000"), QStringLiteral("2026-04-02T08:00:00.000"),
+                                  QStringLiteral("2026-04-01T10:00:00"), QStringLiteral("2025-12-31T23:59:59.999")};
+        // More suppliers than one slice holds, many made at the same moment.
+        for (int n = 0; n < 400; ++n) {
+            SqlRows::insert(db, QStringLiteral("suppliers"),
+                            {{QStringLiteral("firstName"), QStringLiteral("S%1").arg(n)},
+                             {QStringLiteral("lastName"), QStringLiteral("Traders")},
+                             {QStringLiteral("createdOn"), moments.at((n * 7) % moments.size())}});
+        }
+        QList<qint64> expected;
+        for (const RowMap& row : SqlRows::query(db, QStringLiteral("SELECT id FROM suppliers ORDER BY createdOn DESC"))) {
+            expected.append(row.value(QStringLiteral("id")).toLongLong());
+        }
+        const auto idsOf = [](const QList<Supplier>& suppliers) {
+            QList<qint64> ids;
+            for (const Supplier& supplier : suppliers) {
+                ids.append(supplier.id.value_or(0));
+            }
+            return ids;
+        };
+        std::function<std::pair<bool, QList<Supplier>>(SQLite::Database&)> read = [](SQLite::Database& reader) {
+            return std::pair(DatabaseReader::readsOneSnapshot(), supplierStore().readAllSuppliers(reader));
+        };
+        const auto [oneSnapshot, readThere] = runTask(DatabaseReader::read(std::move(read)));
+        QVERIFY(oneSnapshot);
+        QCOMPARE(idsOf(readThere), expected);
+        QCOMPARE(idsOf(supplierStore().getAllSuppliers()), expected);
+        QCOMPARE(readThere.first().createdOn, supplierStore().getAllSuppliers().first().createdOn);
     }
 
     void suppliersWithoutEmail_data() {

@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
 #include <QtTest>
 
 namespace {
@@ -144,6 +146,68 @@ private slots:
             store().getOrdersSummary(DatabaseService::instance().database(), search);
         QCOMPARE(summary.count, count);
         QCOMPARE(summary.total, Money::parse(total).value());
+    }
+
+    // Every order, or those of a search, over more orders than one slice reads, many of them made at
+    // the same moment (so slices end inside a run of equal times): totals of odd minor units, below
+    // zero, with a third decimal (read half away from zero), whatever the status, and without the
+    // orders deleted since. The same with a file that does not have the figures index yet.
+    void summaryOverManyOrders_data() {
+        QTest::addColumn<bool>("figuresIndex");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("every order, along the figures index") << true << QString();
+        QTest::newRow("every order, along the table") << false << QString();
+        QTest::newRow("a search") << true << QStringLiteral("odd");
+    }
+    void summaryOverManyOrders() {
+        QFETCH(bool, figuresIndex);
+        QFETCH(QString, search);
+        SQLite::Database& db = DatabaseService::instance().database();
+        if (!figuresIndex) {
+            db.exec("DROP INDEX idx_orders_figures");
+        }
+        const QStringList moments{QStringLiteral("2026-04-01T10:00:00.000"), QStringLiteral("2026-04-02T09:30:00.000"),
+                                  QStringLiteral("2026-03-31T18:15:00.000")};
+        constexpr int orders = 4321;
+        qint64 expectedCount = 0;
+        qint64 expectedUnits = 0;
+        SQLite::Transaction transaction(db);
+        for (int k = 1; k <= orders; ++k) {
+            // In minor units: from -200.00 to 799.99, most of them not a whole amount.
+            const qint64 units = (qint64(k) * 7919) % 100000 - 20000;
+            const bool odd = k % 3 == 0;
+            const bool deleted = k % 10 == 0;
+            SqlRows::execute(db,
+                             QStringLiteral("INSERT INTO orders (orderNumber, customerName, items, subtotal, shipping, "
+                                            "tax, discount, roundoff, totalAmount, paymentMethod, status, createdOn) "
+                                            "VALUES (?, ?, '[]', 0, 0, 0, 0, 0, ?, 'Cash', ?, ?)"),
+                             {QStringLiteral("N-%1").arg(k), odd ? QVariant(QStringLiteral("Odd Cents")) : QVariant(),
+                              static_cast<double>(units) / 100.0,
+                              k % 7 == 0 ? QStringLiteral("refunded") : QStringLiteral("completed"),
+                              moments.at(k % moments.size())});
+            if (deleted) {
+                SqlRows::execute(db, QStringLiteral("DELETE FROM orders WHERE orderNumber = ?"),
+                                 {QStringLiteral("N-%1").arg(k)});
+            } else if (search.isEmpty() || odd) {
+                ++expectedCount;
+                expectedUnits += units;
+            }
+        }
+        // Amounts with a third decimal: 2.675 is 2.68 and -0.005 is -0.01, as they were written.
+        for (const double amount : {2.675, -0.005}) {
+            SqlRows::execute(db,
+                             QStringLiteral("INSERT INTO orders (orderNumber, customerName, items, subtotal, shipping, "
+                                            "tax, discount, roundoff, totalAmount, paymentMethod, status, createdOn) "
+                                            "VALUES (?, 'Odd Cents', '[]', 0, 0, 0, 0, 0, ?, 'Cash', 'completed', ?)"),
+                             {QStringLiteral("THIRD-%1").arg(amount), amount, moments.first()});
+        }
+        transaction.commit();
+        expectedCount += 2;
+        expectedUnits += 268 - 1;
+
+        const OrderService::Summary summary = store().getOrdersSummary(db, search);
+        QCOMPARE(summary.count, expectedCount);
+        QCOMPARE(summary.total, Money::fromMinorUnits(expectedUnits));
     }
 
 private:

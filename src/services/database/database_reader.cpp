@@ -19,10 +19,16 @@ constexpr int readerBusyLimitMs = 60000;
 std::atomic<quint64> readerConnectionsOpened{0};
 // The number of the connection whose read runs on this thread.
 thread_local quint64 readingConnection = 0;
+// Whether the read on this thread runs in one read transaction.
+thread_local bool readingSnapshot = false;
 } // namespace
 
 quint64 DatabaseReader::connectionOfThisRead() {
     return readingConnection;
+}
+
+bool DatabaseReader::readsOneSnapshot() {
+    return readingSnapshot;
 }
 
 DatabaseReader::DatabaseReader(QString path)
@@ -67,7 +73,9 @@ DatabaseReader::Outcome DatabaseReader::runHere(const std::function<void(SQLite:
             // One read transaction for the whole read: every statement of it sees the file as it
             // stood at its first, and no write waits for it.
             _connection->exec("BEGIN");
+            readingSnapshot = true;
             work(*_connection);
+            readingSnapshot = false;
             _connection->exec("COMMIT");
         } else {
             work(*_connection);
@@ -81,6 +89,7 @@ DatabaseReader::Outcome DatabaseReader::runHere(const std::function<void(SQLite:
         outcome.error = QStringLiteral("the read failed");
     }
     readingConnection = 0;
+    readingSnapshot = false;
     if (outcome.failed) {
         // Whatever went wrong, the next read starts from a connection opened afresh.
         closeHere();

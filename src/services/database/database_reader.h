@@ -70,6 +70,9 @@ public:
     // reader opened in this process (a read-only connection's "PRAGMA data_version" only compares
     // within one connection). 0 outside a read.
     static quint64 connectionOfThisRead();
+    // Inside a read: whether it runs in one read transaction (the file keeps a write-ahead log), so
+    // that no write waits for any statement of it, however long. False outside a read.
+    static bool readsOneSnapshot();
 
     // Starts the work on this reader's thread; the future ends when it has run (or failed). Waiting
     // for it (waitForFinished) only waits: the work never runs on the waiting thread.

@@ -18,25 +18,26 @@ MoneyTotals MoneyTotals::of(SQLite::Database& db, const QString& sql, const QVar
     while (statement.step()) {
         ++totals.rows;
         for (int index = 0; index < columns; ++index) {
-            // One call into the connection per value.
-            const PreparedStatement::ColumnValue value = statement.columnValue(index);
-            switch (value.type()) {
-            case SQLITE_NULL:
-                break;
-            case SQLITE_INTEGER:
-                totals.sums[index] += Money::fromWhole(value.integer());
-                break;
-            case SQLITE_FLOAT:
-                totals.sums[index] += Money::fromDouble(value.real());
-                break;
-            default:
-                if (!textRefusal.isEmpty()) {
-                    throw AppError(textRefusal);
-                }
-                totals.sums[index] += Money::fromDouble(ValueReader::lenientDouble(statement.value(index)));
-                break;
-            }
+            totals.sums[index] += amountAt(statement, index, textRefusal);
         }
     }
     return totals;
+}
+
+Money MoneyTotals::amountAt(const PreparedStatement& statement, int column, const QString& textRefusal) {
+    // One call into the connection per value.
+    const PreparedStatement::ColumnValue value = statement.columnValue(column);
+    switch (value.type()) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return Money::fromWhole(value.integer());
+    case SQLITE_FLOAT:
+        return Money::fromDouble(value.real());
+    default:
+        if (!textRefusal.isEmpty()) {
+            throw AppError(textRefusal);
+        }
+        return Money::fromDouble(ValueReader::lenientDouble(statement.value(column)));
+    }
 }

@@ -9,6 +9,7 @@
 namespace SQLite {
 class Database;
 } // namespace SQLite
+class PreparedStatement;
 
 // The sums of the amount columns of one query. Each stored value is read as Money on its own, so a
 // total is exact to the minor unit however many rows it adds, where SQLite's SUM of REAL values
@@ -23,4 +24,6 @@ struct MoneyTotals {
     // whole sum instead, with an AppError of those words.
     static MoneyTotals of(SQLite::Database& db, const QString& sql, const QVariantList& arguments = {},
                           const QString& textRefusal = {});
+    // One value of the statement's current row, read as the sums above read it.
+    static Money amountAt(const PreparedStatement& statement, int column, const QString& textRefusal = {});
 };

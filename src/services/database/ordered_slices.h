@@ -66,6 +66,14 @@ public:
     static QList<Record> read(SQLite::Database& db, const TableSlices::Read& read, const QString& column,
                               bool descending, const std::function<Record(const RowCursor&)>& take) {
         std::vector<std::pair<Key, Record>> rows;
+        // Room for the rows the read selects now, made once: a list grown step by step moves every
+        // record read so far at each step.
+        rows.reserve(static_cast<size_t>(SqlRows::scalar(
+            db,
+            QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                .arg(SqlRows::identifier(read.table),
+                     read.where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + read.where + QLatin1Char(')')),
+            read.arguments)));
         TableSlices::forEach(db, read, [&rows, &column, &take](const RowCursor& row) {
             Key key = keyOf(row.statement(), row.column(column));
             rows.emplace_back(std::move(key), take(row));

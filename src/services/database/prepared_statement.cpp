@@ -173,6 +173,23 @@ QVariant PreparedStatement::value(int column) const {
     }
 }
 
+PreparedStatement::KeptValue PreparedStatement::keptValue(int column) const {
+    sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(_statement, column));
+    if (copy == nullptr) {
+        throw SQLite::Exception("Out of memory keeping a value", SQLITE_NOMEM);
+    }
+    return KeptValue(copy);
+}
+
+void PreparedStatement::bind(int index, const KeptValue& value) {
+    check(value._copy ? sqlite3_bind_value(_statement, index, value._copy.get())
+                      : sqlite3_bind_null(_statement, index));
+}
+
+void PreparedStatement::KeptValue::Free::operator()(sqlite3_value* value) const {
+    sqlite3_value_free(value);
+}
+
 PreparedStatement::ColumnValue PreparedStatement::columnValue(int column) const {
     return ColumnValue(sqlite3_column_value(_statement, column));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -75,6 +76,25 @@ public:
         sqlite3_value* _value;
     };
     ColumnValue columnValue(int column) const;
+
+    // A copy of a value of the current row, kept past the next step and bound again as it was stored
+    // (the same storage class and bytes): the key a read of many statements goes on from.
+    class KeptValue {
+    public:
+        KeptValue() = default;
+        explicit KeptValue(sqlite3_value* copy)
+            : _copy(copy) {}
+        bool isKept() const { return _copy != nullptr; }
+
+    private:
+        friend class PreparedStatement;
+        struct Free {
+            void operator()(sqlite3_value* value) const;
+        };
+        std::unique_ptr<sqlite3_value, Free> _copy;
+    };
+    KeptValue keptValue(int column) const;
+    void bind(int index, const KeptValue& value);
 
 private:
     [[noreturn]] void fail(int result) const;
