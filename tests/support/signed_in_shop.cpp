@@ -48,12 +48,12 @@ void signInStaff(ShellFixture& shell, const QList<ModuleRights>& rights) {
     resumeAs(shell, staff);
 }
 
-std::optional<ShownToast> lastToast() {
+LastToast lastToast() {
     const QList<ToastQueue::Toast>& toasts = AppNotifier::queue().toasts();
     if (toasts.isEmpty()) {
-        return std::nullopt;
+        return LastToast();
     }
-    return ShownToast{toasts.last().message, toasts.last().type};
+    return LastToast(ShownToast{toasts.last().message, toasts.last().type});
 }
 
 } // namespace test_support

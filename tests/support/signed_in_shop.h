@@ -4,7 +4,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
+#include <utility>
 
 class ShellFixture;
 
@@ -25,7 +25,27 @@ struct ShownToast {
     QString message;
     AppNotifType type = AppNotifType::info;
 };
-std::optional<ShownToast> lastToast();
+
+// What lastToast answers: like an optional ShownToast, except that reading through it when no toast
+// is shown gives an empty message, so that a comparison waiting for a toast that never came fails
+// instead of reading a toast that is not there.
+class LastToast {
+public:
+    LastToast() = default;
+    explicit LastToast(ShownToast toast)
+        : _toast(std::move(toast))
+        , _shown(true) {}
+
+    bool has_value() const { return _shown; }
+    explicit operator bool() const { return _shown; }
+    const ShownToast* operator->() const { return &_toast; }
+    const ShownToast& operator*() const { return _toast; }
+
+private:
+    ShownToast _toast;
+    bool _shown = false;
+};
+LastToast lastToast();
 
 } // namespace test_support
 

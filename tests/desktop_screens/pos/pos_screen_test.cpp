@@ -335,10 +335,7 @@ private slots:
         QVERIFY(screen);
         screen->searchBar()->setMode(barcodeMode ? SearchMode::barcode : SearchMode::title);
         QTest::keyClicks(screen->searchField(), typed);
-        const auto lastMessage = [] {
-            const std::optional<test_support::ShownToast> shown = lastToast();
-            return shown ? shown->message : QString();
-        };
+        const auto lastMessage = [] { return lastToast()->message; };
         const QString messageBefore = lastMessage();
         if (fromTheField) {
             QTest::keyClick(screen->searchField(), Qt::Key_Return);

@@ -217,7 +217,7 @@ QCoro::Task<void> EditUserDialog::save() {
             AppNotifier::success(parentWidget() != nullptr ? parentWidget() : this,
                                  editUserText("User updated successfully"));
         } else {
-            // No conditional operator here: g++ 12 mishandles the temporaries of one inside a coroutine.
+            // The holder's own words for the refusal, else the general one.
             QString shown = editUserText("Update failed");
             if (users) {
                 if (const std::optional<QString> message = users->errorMessage()) {
