@@ -340,6 +340,12 @@ struct ThreadUsage {
 struct InterfaceBlocks {
     double longestMs = 0;
     double longestOwnMs = 0;
+    // Every gap between two beats is a turn of the thread's loop: how many there were, how many took
+    // over 16 ms (a frame) and how long those took together, out of the whole work's time.
+    qint64 turns = 0;
+    qint64 slowTurns = 0;
+    double slowMs = 0;
+    double totalMs = 0;
 };
 
 inline double threadProcessorMs() {
@@ -358,20 +364,28 @@ inline InterfaceBlocks interfaceBlocks(const std::function<QCoro::Task<void>()>&
     InterfaceBlocks blocks;
     Clock::time_point last = Clock::now();
     double lastOwn = threadProcessorMs();
+    Clock::time_point began = last;
     QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
         const Clock::time_point now = Clock::now();
         const double own = threadProcessorMs();
-        blocks.longestMs =
-            std::max(blocks.longestMs, std::chrono::duration<double, std::milli>(now - last).count());
+        const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+        blocks.longestMs = std::max(blocks.longestMs, gap);
         blocks.longestOwnMs = std::max(blocks.longestOwnMs, own - lastOwn);
+        ++blocks.turns;
+        if (gap > 16.0) {
+            ++blocks.slowTurns;
+            blocks.slowMs += gap;
+        }
         last = now;
         lastOwn = own;
         if (ended) {
+            blocks.totalMs = std::chrono::duration<double, std::milli>(now - began).count();
             loop.quit();
         }
     });
     heartbeat.start();
     last = Clock::now();
+    began = last;
     lastOwn = threadProcessorMs();
     QCoro::connect(start(), &loop, [&ended] { ended = true; });
     loop.exec();

@@ -16,52 +16,9 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QEventLoop>
-#include <QTimer>
-#include <chrono>
 #include <memory>
 
 namespace {
-
-struct Turns {
-    double longestMs = 0;
-    qint64 count = 0;
-    qint64 slow = 0;
-    double slowMs = 0;
-    double totalMs = 0;
-};
-
-// The interface thread's turns while the task runs.
-Turns turnsWhile(const std::function<QCoro::Task<void>()>& start) {
-    using Clock = std::chrono::steady_clock;
-    QEventLoop loop;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    bool ended = false;
-    Turns turns;
-    const Clock::time_point began = Clock::now();
-    Clock::time_point last = began;
-    QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
-        const Clock::time_point now = Clock::now();
-        const double gap = std::chrono::duration<double, std::milli>(now - last).count();
-        last = now;
-        ++turns.count;
-        turns.longestMs = std::max(turns.longestMs, gap);
-        if (gap > 16.0) {
-            ++turns.slow;
-            turns.slowMs += gap;
-        }
-        if (ended) {
-            turns.totalMs = std::chrono::duration<double, std::milli>(now - began).count();
-            loop.quit();
-        }
-    });
-    heartbeat.start();
-    QCoro::connect(start(), &loop, [&ended] { ended = true; });
-    loop.exec();
-    return turns;
-}
 
 void salesYearOnScreen(benchmark::State& state) {
     AppProviders providers(nullptr);
@@ -71,21 +28,22 @@ void salesYearOnScreen(benchmark::State& state) {
     screen.show();
     // The screen's own first load (the default 31 days) is not measured.
     QCoro::waitFor(engine.whenReady(ReportType::sales));
-    Turns all;
+    bench::InterfaceBlocks all;
     int shift = 0;
     for (auto _ : state) {
         const QDate last = QDate::currentDate().addDays(-(++shift % 60));
         const DateRange year = DateRange::ofDays(last.addDays(-364), last);
-        const Turns turns = turnsWhile([&engine, year] { return engine.loadFor(year); });
+        const bench::InterfaceBlocks turns =
+            bench::interfaceBlocks([&engine, year] { return engine.loadFor(year); });
         all.longestMs = std::max(all.longestMs, turns.longestMs);
-        all.count += turns.count;
-        all.slow += turns.slow;
+        all.turns += turns.turns;
+        all.slowTurns += turns.slowTurns;
         all.slowMs += turns.slowMs;
         all.totalMs += turns.totalMs;
     }
     state.counters["longestTurnMs"] = all.longestMs;
-    state.counters["turns"] = static_cast<double>(all.count);
-    state.counters["slowTurns"] = static_cast<double>(all.slow);
+    state.counters["turns"] = static_cast<double>(all.turns);
+    state.counters["slowTurns"] = static_cast<double>(all.slowTurns);
     state.counters["slowShare"] = all.totalMs > 0 ? 100.0 * all.slowMs / all.totalMs : 0.0;
 }
 
