@@ -7,6 +7,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/in_window_dialog.h"
 #include "models/digital_transfer_terms.h"
 
 #include <QComboBox>
@@ -221,6 +222,10 @@ ServiceSaleDialog::ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* pare
 
 ServiceSaleDialog::~ServiceSaleDialog() {
     _releaseEnter();
+}
+
+void ServiceSaleDialog::open() {
+    InWindowDialog::open(this);
 }
 
 QWidget* ServiceSaleDialog::_buildHeader() {

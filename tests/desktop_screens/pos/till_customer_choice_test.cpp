@@ -219,7 +219,7 @@ private slots:
         // A second F2 or the button raises the same dialog.
         QTest::keyClick(till, Qt::Key_F2);
         QTest::mouseClick(section()->selectButton(), Qt::LeftButton);
-        QCOMPARE(till->findChildren<CustomerSelectionDialog*>().size(), 1);
+        QCOMPARE(till->window()->findChildren<CustomerSelectionDialog*>().size(), 1);
 
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!till->orderList()->customerDialog());
