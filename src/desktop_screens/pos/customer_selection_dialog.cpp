@@ -92,13 +92,17 @@ CustomerSelectionDialog::CustomerSelectionDialog(CustomerProvider* customers, Se
     // The empty text names what is typed as soon as it is typed.
     connect(_search, &QLineEdit::textChanged, this, &CustomerSelectionDialog::refresh);
 
-    resize(scale.w(500), scale.h(600));
     refresh();
     _search->setFocus();
 }
 
 void CustomerSelectionDialog::open() {
     InWindowDialog::open(this);
+}
+
+QSize CustomerSelectionDialog::sizeHint() const {
+    const DesignScale& scale = DesignScale::instance();
+    return {scale.w(500), scale.h(600)};
 }
 
 QWidget* CustomerSelectionDialog::shownArea() const {

@@ -209,7 +209,6 @@ ServiceSaleDialog::ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* pare
     buttons->addWidget(_add);
     outer->addLayout(buttons);
     setFixedWidth(scale.w(600));
-    resize(scale.w(600), scale.h(720));
 
     // Enter adds the line while the dialog is open; whoever had Enter gets it back afterwards.
     _previousEnter = ShortcutContextManager::save();
@@ -226,6 +225,11 @@ ServiceSaleDialog::~ServiceSaleDialog() {
 
 void ServiceSaleDialog::open() {
     InWindowDialog::open(this);
+}
+
+QSize ServiceSaleDialog::sizeHint() const {
+    const DesignScale& scale = DesignScale::instance();
+    return {scale.w(600), scale.h(720)};
 }
 
 QWidget* ServiceSaleDialog::_buildHeader() {

@@ -1,4 +1,5 @@
 #include "core/shell/app_routes.h"
+#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
@@ -28,6 +29,8 @@
 #include "support/test_environment.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
 #include <QListView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -40,26 +43,25 @@ namespace {
 
 // Keys as the window system hands them over when the cashier (or a scanner) is quicker than the
 // till: each goes to the window that held the keyboard when it was typed, here the till's, and none
-// waits for what the key before it opens. Words are named keys ("F10", "Return", "Ctrl+S", "Space");
-// any other word is typed letter by letter.
+// waits for what the key before it opens. Words are named keys ("F10", "Return", "Space"), maybe with
+// Ctrl ("Ctrl+S", "Ctrl+5"); any other word is typed letter by letter.
 void typeAhead(QWindow* window, const QString& keys) {
-    static const QHash<QString, QKeyCombination> named{
-        {QStringLiteral("F2"), Qt::Key_F2},
-        {QStringLiteral("F3"), Qt::Key_F3},
-        {QStringLiteral("F10"), Qt::Key_F10},
-        {QStringLiteral("Return"), Qt::Key_Return},
-        {QStringLiteral("Escape"), Qt::Key_Escape},
-        {QStringLiteral("Tab"), Qt::Key_Tab},
-        {QStringLiteral("Space"), Qt::Key_Space},
-        {QStringLiteral("Ctrl+S"), QKeyCombination(Qt::ControlModifier, Qt::Key_S)}};
+    static const QHash<QString, Qt::Key> named{
+        {QStringLiteral("F2"), Qt::Key_F2},         {QStringLiteral("F3"), Qt::Key_F3},
+        {QStringLiteral("F10"), Qt::Key_F10},       {QStringLiteral("Return"), Qt::Key_Return},
+        {QStringLiteral("Escape"), Qt::Key_Escape}, {QStringLiteral("Tab"), Qt::Key_Tab},
+        {QStringLiteral("Space"), Qt::Key_Space}};
+    static const QString ctrl = QStringLiteral("Ctrl+");
     for (const QString& word : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (named.contains(word)) {
-            const QKeyCombination key = named.value(word);
-            QTest::keyClick(window, key.key(), key.keyboardModifiers());
-            continue;
-        }
-        for (const QChar letter : word) {
-            QTest::keyClick(window, letter.toLatin1());
+        if (word.startsWith(ctrl)) {
+            const QString key = word.mid(ctrl.size());
+            QTest::keyClick(window, named.value(key, Qt::Key(key.at(0).toUpper().unicode())), Qt::ControlModifier);
+        } else if (named.contains(word)) {
+            QTest::keyClick(window, named.value(word));
+        } else {
+            for (const QChar letter : word) {
+                QTest::keyClick(window, letter.toLatin1());
+            }
         }
     }
 }
@@ -195,6 +197,50 @@ private slots:
         QCOMPARE(entry.type, type);
         QCOMPARE(entry.amount, Money::fromWhole(250));
         QTRY_VERIFY(!screen->window()->findChild<CashTransactionDialog*>());
+    }
+
+    // Each dialog the till opens from the keyboard (or its chips) during a sale, closed with an Esc
+    // typed right after the key that opens it, and the product typed again right after that: the
+    // dialog had the keyboard as soon as it was opened, Esc closed it and nothing else, and the
+    // product reaches the till's cart.
+    void eachDialogClosedByEscGivesTheKeysBack_data() {
+        QTest::addColumn<QString>("opening"); // the keys, or the chip clicked
+        QTest::addColumn<QString>("dialog");  // its object name
+        QTest::newRow("calculator") << "Ctrl+K" << "headerCalculatorDialog";
+        QTest::newRow("shift") << "Ctrl+S" << "cashRegisterDialog";
+        QTest::newRow("customer") << "F2" << "customerSelectionDialog";
+        QTest::newRow("bag service") << "Ctrl+5" << "serviceSaleDialog";
+        QTest::newRow("repair service") << "Ctrl+8" << "serviceSaleDialog";
+        QTest::newRow("hold") << "hold" << "holdSaleDialog";
+        QTest::newRow("held sales") << "held" << "heldSalesDialog";
+    }
+
+    void eachDialogClosedByEscGivesTheKeysBack() {
+        QFETCH(QString, opening);
+        QFETCH(QString, dialog);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        QWidget* window = screen->window();
+        typeAhead(window->windowHandle(), QStringLiteral("F3 tea Return"));
+
+        if (opening == QLatin1String("hold")) {
+            clickInWindow(screen->orderList()->holdButton());
+        } else if (opening == QLatin1String("held")) {
+            clickInWindow(screen->orderList()->heldButton());
+        } else {
+            typeAhead(window->windowHandle(), opening);
+        }
+        const QList<QDialog*> shown = InWindowDialog::dialogsIn(window);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->objectName(), dialog);
+        QVERIFY(shown.first()->isAncestorOf(QApplication::focusWidget()) || shown.first()->hasFocus());
+
+        typeAhead(window->windowHandle(), QStringLiteral("Escape F3 tea Return"));
+
+        QVERIFY(InWindowDialog::dialogsIn(window).isEmpty());
+        QCOMPARE(till().itemCount(), 1);
+        QCOMPARE(till().cartItems().first().quantity, 2);
+        QVERIFY(OrderService::instance().getAllOrders().isEmpty());
     }
 
     // Ctrl+S, the opening cash and Enter, Esc, and a sale at once: the shift starts with that cash,
