@@ -72,6 +72,7 @@ void HoldSaleDialog::holdSale(QWidget* panel, HeldSalesProvider& held) {
     auto* dialog = new HoldSaleDialog(panel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Through the panel: a "Hold" that comes after the panel has gone parks nothing.
-    connect(dialog, &QDialog::accepted, panel, [panel, dialog, &held] { parkCart(panel, held, dialog->label()); });
+    connect(dialog, &QDialog::accepted, panel,
+            [panel, dialog, &held] { parkCart(panel, held, dialog->label()); });
     dialog->open();
 }

@@ -55,7 +55,8 @@ void typeAhead(QWindow* window, const QString& keys) {
     for (const QString& word : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (word.startsWith(ctrl)) {
             const QString key = word.mid(ctrl.size());
-            QTest::keyClick(window, named.value(key, Qt::Key(key.at(0).toUpper().unicode())), Qt::ControlModifier);
+            const Qt::Key letter = Qt::Key(key.at(0).toUpper().unicode());
+            QTest::keyClick(window, named.value(key, letter), Qt::ControlModifier);
         } else if (named.contains(word)) {
             QTest::keyClick(window, named.value(word));
         } else {
@@ -68,7 +69,8 @@ void typeAhead(QWindow* window, const QString& keys) {
 
 // A click where the widget is, as the window system delivers it: to whatever lies on top there.
 void clickInWindow(QWidget* widget, QPoint at) {
-    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, widget->mapTo(widget->window(), at));
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
 }
 
 void clickInWindow(QWidget* widget) {
@@ -158,8 +160,7 @@ private slots:
 
         typeAhead(shell->root().windowHandle(), keys);
 
-        QList<Order> orders = OrderService::instance().getAllOrders();
-        std::sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) { return *a.id < *b.id; });
+        const QList<Order> orders = storedOrders();
         QCOMPARE(orders.size(), cash.size());
         for (qsizetype i = 0; i < cash.size(); ++i) {
             QCOMPARE(orders.at(i).cashReceived, *Money::parse(cash.at(i)));
@@ -249,7 +250,8 @@ private slots:
         PosScreen* screen = openTill(false);
         QVERIFY(screen);
 
-        typeAhead(shell->root().windowHandle(), QStringLiteral("Ctrl+S 1000 Return Escape F3 tea Return F10 500 Return"));
+        typeAhead(shell->root().windowHandle(),
+                  QStringLiteral("Ctrl+S 1000 Return Escape F3 tea Return F10 500 Return"));
 
         const std::optional<ShiftModel>& shift = shell->providers().shift().activeShift();
         QVERIFY(shift);
@@ -269,7 +271,8 @@ private slots:
         QVERIFY(screen);
         const qint64 shiftId = *shell->providers().shift().activeShift()->id;
 
-        typeAhead(shell->root().windowHandle(), QStringLiteral("Ctrl+S 1500 Tab Tab Space Tab Space F3 tea Return"));
+        typeAhead(shell->root().windowHandle(),
+                  QStringLiteral("Ctrl+S 1500 Tab Tab Space Tab Space F3 tea Return"));
 
         QVERIFY(!shell->providers().shift().activeShift());
         const std::optional<ShiftModel> closed = LocalShiftService::instance().getShiftById(shiftId);
@@ -302,7 +305,8 @@ private slots:
         QTRY_COMPARE(dialog->listView()->model()->rowCount(), 1);
         QTRY_VERIFY(!shell->providers().customer().isLoading());
 
-        typeAhead(shell->root().windowHandle(), QStringLiteral("Tab Tab Return F3 tea Return F10 500 Return"));
+        typeAhead(shell->root().windowHandle(),
+                  QStringLiteral("Tab Tab Return F3 tea Return F10 500 Return"));
 
         QTRY_VERIFY(!screen->orderList()->customerDialog());
         const QList<Order> orders = storedOrders();
@@ -314,8 +318,8 @@ private slots:
     }
 
     // A sale held with a click on "Hold" and its label typed at once with Enter, another product
-    // typed for the next customer; then the held sale resumed with clicks and paid by keys at once:
-    // the held sale is stored as the order, with its own product only.
+    // typed for the next customer; then the held sale resumed with clicks (in place of that cart) and
+    // paid by keys at once: the held sale is stored as the order, with its own product only.
     void aSaleHeldAndResumed() {
         storeShopProduct(QStringLiteral("Milk"), QStringLiteral("Drinks"), 50);
         PosScreen* screen = openTill();
@@ -327,13 +331,12 @@ private slots:
         typeAhead(shell->root().windowHandle(), QStringLiteral("Table Space 5 Return F3 milk Return"));
 
         QCOMPARE(shell->providers().heldSales().heldCount(), 1);
-        QCOMPARE(shell->providers().heldSales().getHeldCarts().first().value(QStringLiteral("label")).toString(),
-                 QStringLiteral("Table 5"));
+        const QVariantMap parked = shell->providers().heldSales().getHeldCarts().first();
+        QCOMPARE(parked.value(QStringLiteral("label")).toString(), QStringLiteral("Table 5"));
         QCOMPARE(till().itemCount(), 1);
         QCOMPARE(till().cartItems().first().product.name, QStringLiteral("Milk"));
         QTRY_VERIFY(!screen->window()->findChild<HoldSaleDialog*>());
 
-        typeAhead(shell->root().windowHandle(), QStringLiteral("Escape"));
         clickInWindow(panel->heldButton());
         auto* held = screen->window()->findChild<HeldSalesDialog*>();
         QVERIFY(held);
