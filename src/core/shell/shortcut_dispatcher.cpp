@@ -1,7 +1,26 @@
 #include "core/shell/shortcut_dispatcher.h"
 
 #include <QCoreApplication>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
+
+namespace {
+
+// A field that takes typed text, as the input method asks.
+bool takesText(QObject* object) {
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(object, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+// Ctrl with a letter or a digit (Ctrl+K, Ctrl+S, Ctrl+1): a command, never typing.
+bool isCommand(QKeyCombination keys) {
+    const int key = keys.key();
+    return keys.keyboardModifiers().testFlag(Qt::ControlModifier) &&
+           ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9));
+}
+
+} // namespace
 
 ShortcutDispatcher::ShortcutDispatcher(QObject* parent)
     : QObject(parent) {}
@@ -43,6 +62,14 @@ bool ShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
     const std::optional<AppIntent> intent = AppShortcuts::intentFor(key->keyCombination());
     if (!intent) {
         return false;
+    }
+    // A text field keeps its typing, not the shortcuts' commands: it would take some of them as
+    // editing keys of its own (with the X11 key bindings Ctrl+K deletes to the end of the line), and
+    // Ctrl+K would never open the calculator from the till's search, which has the focus most of the
+    // time.
+    if (isCommand(key->keyCombination()) && takesText(watched)) {
+        run(*intent);
+        return true;
     }
     // Only this event is skipped while it travels: a key pressed in a dialog that a handler opens
     // meanwhile gets its shortcuts as usual.

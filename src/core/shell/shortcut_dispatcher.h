@@ -8,7 +8,8 @@
 // Puts the shortcut keys above the whole application. Installed as an application event filter, it
 // lets every key press take its usual way first, so that the control nearest the focus keeps what it
 // handles (a text field its typing, Backspace and Delete; a dialog Esc and its default button), and
-// runs the key's action only when nobody took the key.
+// runs the key's action only when nobody took the key. The Ctrl keys with a letter or a digit are
+// commands: a focused text field does not keep them.
 class ShortcutDispatcher : public QObject {
     Q_OBJECT
 public:

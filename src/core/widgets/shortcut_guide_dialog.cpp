@@ -1,6 +1,7 @@
 #include "core/widgets/shortcut_guide_dialog.h"
 
 #include "core/shell/app_shortcuts.h"
+#include "core/widgets/in_window_dialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -100,4 +101,8 @@ ShortcutGuideDialog::ShortcutGuideDialog(QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);
+}
+
+void ShortcutGuideDialog::open() {
+    InWindowDialog::open(this);
 }

@@ -8,4 +8,7 @@ class ShortcutGuideDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ShortcutGuideDialog(QWidget* parent = nullptr);
+
+    // Shown inside its parent's window (InWindowDialog): the keyboard stays with the till's window.
+    void open() override;
 };

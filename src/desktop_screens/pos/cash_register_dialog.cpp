@@ -9,6 +9,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/dialog_title_row.h"
+#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/prefixed_line_edit.h"
 #include "models/user.h"
@@ -138,6 +139,10 @@ CashRegisterDialog::CashRegisterDialog(ShiftProvider& shifts, UserProvider& user
     connect(&_shifts, &ShiftProvider::changed, this, &CashRegisterDialog::_showState);
     connect(&_users, &UserProvider::changed, this, &CashRegisterDialog::_showState);
     _showState();
+}
+
+void CashRegisterDialog::open() {
+    InWindowDialog::open(this);
 }
 
 QWidget* CashRegisterDialog::_buildStartFace() {
@@ -377,7 +382,7 @@ void CashRegisterDialog::askToCloseShift() {
     cancel->setDefault(true);
     connect(confirm, &QDialog::accepted, this,
             [this] { DetachedTask::start(_closeWithCount(), QStringLiteral("Close shift")); });
-    confirm->open();
+    InWindowDialog::open(confirm);
 }
 
 // An empty or unreadable count closes with the expected cash.

@@ -23,6 +23,10 @@ class CashRegisterDialog : public QDialog {
 public:
     CashRegisterDialog(ShiftProvider& shifts, UserProvider& users, QWidget* parent = nullptr);
 
+    // Shown inside its parent's window (InWindowDialog), and so is the confirmation of the close: the
+    // cash typed right after Ctrl+S, and the keys typed right after the close, go where they were meant.
+    void open() override;
+
     // Whether the running shift is shown (else the start form).
     bool showsRunningShift() const;
 

@@ -5,6 +5,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/in_window_dialog.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/dashboard_screen/widgets/list_stack.h"
 #include "desktop_screens/pos/customer_picker_model.h"
@@ -91,8 +92,17 @@ CustomerSelectionDialog::CustomerSelectionDialog(CustomerProvider* customers, Se
     // The empty text names what is typed as soon as it is typed.
     connect(_search, &QLineEdit::textChanged, this, &CustomerSelectionDialog::refresh);
 
-    resize(scale.w(500), scale.h(600));
     refresh();
+    _search->setFocus();
+}
+
+void CustomerSelectionDialog::open() {
+    InWindowDialog::open(this);
+}
+
+QSize CustomerSelectionDialog::sizeHint() const {
+    const DesignScale& scale = DesignScale::instance();
+    return {scale.w(500), scale.h(600)};
 }
 
 QWidget* CustomerSelectionDialog::shownArea() const {

@@ -27,6 +27,12 @@ public:
 
     CustomerSelectionDialog(CustomerProvider* customers, SelectionAction onSelected, QWidget* parent = nullptr);
 
+    // Shown inside its parent's window (InWindowDialog), with the search taking the keyboard: a name
+    // typed right after F2 reaches the search, and the keys typed right after a pick reach the till.
+    void open() override;
+    // 500 by 600 (scaled): the size it opens with, inside the window as on its own.
+    QSize sizeHint() const override;
+
     SearchField* searchField() const { return _search; }
     QListView* listView() const { return _list; }
     QPushButton* addButton() const { return _add; }

@@ -1,6 +1,7 @@
 #include "desktop_screens/pos/header_calculator_dialog.h"
 
 #include "core/localization/app_language.h"
+#include "core/widgets/in_window_dialog.h"
 #include "desktop_screens/pos/header_calculator.h"
 
 #include <QGridLayout>
@@ -73,4 +74,8 @@ HeaderCalculatorDialog::HeaderCalculatorDialog(HeaderCalculator& calculator, QWi
 
 void HeaderCalculatorDialog::refresh() {
     _display->setText(_calculator.display());
+}
+
+void HeaderCalculatorDialog::open() {
+    InWindowDialog::open(this);
 }

@@ -15,6 +15,10 @@ class HeaderCalculatorDialog : public QDialog {
 public:
     HeaderCalculatorDialog(HeaderCalculator& calculator, QWidget* parent = nullptr);
 
+    // Shown inside its parent's window (InWindowDialog): an Esc typed right after Ctrl+K closes it,
+    // and the keys typed right after it closes reach the till.
+    void open() override;
+
     QLabel* displayLabel() const { return _display; }
     // The key with this label, or nothing.
     QPushButton* key(const QString& label) const { return _keys.value(label); }

@@ -6,6 +6,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/in_window_dialog.h"
 #include "providers/held_sales_provider.h"
 
 #include <QDialogButtonBox>
@@ -73,6 +74,10 @@ HeldSalesDialog::HeldSalesDialog(HeldSalesProvider& held, QWidget* parent)
     column->setContentsMargins(scale.w(24), scale.h(20), scale.w(24), scale.h(16));
     setFixedWidth(scale.w(460));
     reload();
+}
+
+void HeldSalesDialog::open() {
+    InWindowDialog::open(this);
 }
 
 QString HeldSalesDialog::titleOf(const QVariantMap& row) {

@@ -16,6 +16,10 @@ public:
 
     HeldSalesDialog(HeldSalesProvider& held, QWidget* parent = nullptr);
 
+    // Shown inside its parent's window (InWindowDialog): the keys typed right after a resume reach the
+    // till.
+    void open() override;
+
     // Reads the held sales again.
     void reload();
     QTableWidget* table() const { return _table; }

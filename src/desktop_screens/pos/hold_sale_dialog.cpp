@@ -4,14 +4,31 @@
 #include "core/shell/app_error.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/in_window_dialog.h"
 #include "providers/held_sales_provider.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+void parkCart(QWidget* panel, HeldSalesProvider& held, const QString& label) {
+    try {
+        if (held.holdCurrentCart(label)) {
+            AppNotifier::success(panel, Lang::translate(QStringLiteral("Sale held")));
+        } else {
+            AppNotifier::warning(panel, Lang::translate(QStringLiteral("Cart is empty")));
+        }
+    } catch (const std::exception& error) {
+        // The cart stays: the till is reset only after the row is stored.
+        AppNotifier::error(panel, QStringLiteral("Could not hold the sale: ") + AppError::messageOf(error));
+    }
+}
+
+} // namespace
 
 HoldSaleDialog::HoldSaleDialog(QWidget* parent)
     : QDialog(parent)
@@ -43,28 +60,19 @@ HoldSaleDialog::HoldSaleDialog(QWidget* parent)
     _label->setFocus();
 }
 
+void HoldSaleDialog::open() {
+    InWindowDialog::open(this);
+}
+
 QString HoldSaleDialog::label() const {
     return _label->text();
 }
 
 void HoldSaleDialog::holdSale(QWidget* panel, HeldSalesProvider& held) {
-    QPointer<QWidget> guard(panel);
-    QPointer<HoldSaleDialog> dialog = new HoldSaleDialog(panel);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    const int answer = dialog->exec();
-    const QString label = dialog ? dialog->label() : QString();
-    delete dialog;
-    if (answer != QDialog::Accepted || !guard) {
-        return;
-    }
-    try {
-        if (held.holdCurrentCart(label)) {
-            AppNotifier::success(panel, Lang::translate(QStringLiteral("Sale held")));
-        } else {
-            AppNotifier::warning(panel, Lang::translate(QStringLiteral("Cart is empty")));
-        }
-    } catch (const std::exception& error) {
-        // The cart stays: the till is reset only after the row is stored.
-        AppNotifier::error(panel, QStringLiteral("Could not hold the sale: ") + AppError::messageOf(error));
-    }
+    auto* dialog = new HoldSaleDialog(panel);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Through the panel: a "Hold" that comes after the panel has gone parks nothing.
+    connect(dialog, &QDialog::accepted, panel,
+            [panel, dialog, &held] { parkCart(panel, held, dialog->label()); });
+    dialog->open();
 }

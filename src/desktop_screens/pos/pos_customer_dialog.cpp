@@ -8,6 +8,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/in_window_dialog.h"
 #include "desktop_screens/dashboard_screen/widgets/contact_fields.h"
 #include "providers/customer_provider.h"
 
@@ -76,6 +77,11 @@ POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* paren
             [this] { DetachedTask::start(saveCustomer(), QStringLiteral("Save customer")); });
 
     setFixedWidth(scale.w(750));
+    firstNameField()->setFocus();
+}
+
+void POSCustomerDialog::open() {
+    InWindowDialog::open(this);
 }
 
 QLineEdit* POSCustomerDialog::firstNameField() const {

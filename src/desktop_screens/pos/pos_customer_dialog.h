@@ -20,6 +20,10 @@ class POSCustomerDialog : public QDialog {
 public:
     explicit POSCustomerDialog(CustomerProvider* customers, QWidget* parent = nullptr);
 
+    // Shown inside its parent's window (InWindowDialog), with the first name taking the keyboard: a
+    // name typed right after the click that opened it reaches it.
+    void open() override;
+
     QLineEdit* firstNameField() const;
     QLineEdit* lastNameField() const;
     QLineEdit* phoneField() const;

@@ -7,6 +7,7 @@
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/design_scale.h"
+#include "core/widgets/in_window_dialog.h"
 #include "models/digital_transfer_terms.h"
 
 #include <QComboBox>
@@ -208,7 +209,6 @@ ServiceSaleDialog::ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* pare
     buttons->addWidget(_add);
     outer->addLayout(buttons);
     setFixedWidth(scale.w(600));
-    resize(scale.w(600), scale.h(720));
 
     // Enter adds the line while the dialog is open; whoever had Enter gets it back afterwards.
     _previousEnter = ShortcutContextManager::save();
@@ -221,6 +221,15 @@ ServiceSaleDialog::ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* pare
 
 ServiceSaleDialog::~ServiceSaleDialog() {
     _releaseEnter();
+}
+
+void ServiceSaleDialog::open() {
+    InWindowDialog::open(this);
+}
+
+QSize ServiceSaleDialog::sizeHint() const {
+    const DesignScale& scale = DesignScale::instance();
+    return {scale.w(600), scale.h(720)};
 }
 
 QWidget* ServiceSaleDialog::_buildHeader() {

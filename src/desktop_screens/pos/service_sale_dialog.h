@@ -54,6 +54,13 @@ public:
     ServiceSaleDialog(Offer offer, AddAction onAdd, QWidget* parent = nullptr);
     ~ServiceSaleDialog() override;
 
+    // Shown inside its parent's window (InWindowDialog): what is typed right after Ctrl+1 to Ctrl+8
+    // reaches it, and the keys typed right after it closes reach the till.
+    void open() override;
+    // 600 wide and 720 high (scaled), the form scrolling below the header: the size it opens with,
+    // inside the window as on its own.
+    QSize sizeHint() const override;
+
     // The six kinds, in chip order.
     static const QStringList& kinds();
 

@@ -52,6 +52,24 @@ protected:
     }
 };
 
+// A text field with the X11 key bindings' Ctrl+K, delete to the end of the line (the test platform's
+// bindings have no Ctrl+K).
+class X11LineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_K)) {
+            end(true);
+            del();
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 class ShortcutDispatcherTest : public QObject {
@@ -115,6 +133,22 @@ private slots:
         // Keys the field does not use still reach the shortcuts.
         QTest::keyClick(search, Qt::Key_F1);
         QCOMPARE(pos->itemCount(), 0);
+    }
+
+    // The till's Ctrl keys are commands, also from a text field that has a binding of its own for one.
+    void aFocusedTextFieldLeavesTheCtrlKeys() {
+        FakeTillParts till;
+        auto* field = new X11LineEdit(window.get());
+        window->layout()->addWidget(field);
+        field->show();
+        field->setFocus();
+        field->setText(QStringLiteral("milk"));
+        field->setCursorPosition(0);
+        QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_5, Qt::ControlModifier);
+        QCOMPARE(till.calls, (QStringList{"calculator", "shift", "service:4"}));
+        QCOMPARE(field->text(), QStringLiteral("milk"));
     }
 
     void enterInTheSearchFieldRunsTheEnterHandler() {

@@ -77,7 +77,7 @@ class CashRegisterDialogTest : public QObject {
     // "Close Shift", and the question it asks.
     MessageDialog* askToClose() {
         QTest::mouseClick(dialog->closeShiftButton(), Qt::LeftButton);
-        auto* confirm = dialog->findChild<MessageDialog*>(QStringLiteral("closeShiftConfirm"));
+        auto* confirm = dialog->window()->findChild<MessageDialog*>(QStringLiteral("closeShiftConfirm"));
         return confirm != nullptr && confirm->isVisible() ? confirm : nullptr;
     }
 
@@ -423,8 +423,8 @@ private slots:
         QVERIFY(till);
         QTRY_VERIFY(till->header()->hasStarted());
         QTest::keyClick(till, Qt::Key_S, Qt::ControlModifier);
-        QTRY_VERIFY(till->header()->findChild<CashRegisterDialog*>());
-        dialog = till->header()->findChild<CashRegisterDialog*>();
+        QTRY_VERIFY(till->window()->findChild<CashRegisterDialog*>());
+        dialog = till->window()->findChild<CashRegisterDialog*>();
         QVERIFY(dialog->isVisible());
 
         QCOMPARE(dialog->focusWidget(), dialog->openingCashField());
@@ -438,7 +438,7 @@ private slots:
         const auto enterAsks = [this](QWidget* target) {
             QTest::keyClick(target, Qt::Key_Return);
             QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
-            return dialog->findChild<MessageDialog*>() != nullptr;
+            return dialog->window()->findChild<MessageDialog*>() != nullptr;
         };
         QCOMPARE(dialog->focusWidget(), dialog->countedCashField());
         QTest::keyClicks(dialog->countedCashField(), QStringLiteral("480"));
@@ -471,7 +471,7 @@ private slots:
         QTRY_COMPARE(shell->providers().pos().products().size(), 1);
 
         till->header()->openShiftDialogShortcut();
-        dialog = till->header()->findChild<CashRegisterDialog*>();
+        dialog = till->window()->findChild<CashRegisterDialog*>();
         QVERIFY(dialog);
         QTest::keyClicks(dialog->openingCashField(), QStringLiteral("1000"));
         QTest::mouseClick(dialog->startButton(), Qt::LeftButton);

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -59,20 +58,21 @@ private slots:
         HeldSalesProvider held(pos);
         pos.addToCart(heldDialogProduct(QStringLiteral("Tea")));
         QWidget panel;
-        QTimer::singleShot(0, [] {
-            auto* dialog = qobject_cast<HoldSaleDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            dialog->findChild<QPushButton*>(QStringLiteral("holdCancelButton"))->click();
-        });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
         HoldSaleDialog::holdSale(&panel, held);
+        auto* dialog = panel.findChild<HoldSaleDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->labelField()->hasFocus());
+        dialog->findChild<QPushButton*>(QStringLiteral("holdCancelButton"))->click();
         QCOMPARE(pos.itemCount(), 1);
-        QTimer::singleShot(0, [] {
-            auto* dialog = qobject_cast<HoldSaleDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            QTest::keyClicks(dialog->labelField(), QStringLiteral("Table 5"));
-            dialog->findChild<QPushButton*>(QStringLiteral("holdConfirmButton"))->click();
-        });
+        QTRY_VERIFY(!panel.findChild<HoldSaleDialog*>());
+
         HoldSaleDialog::holdSale(&panel, held);
+        dialog = panel.findChild<HoldSaleDialog*>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->labelField(), QStringLiteral("Table 5"));
+        dialog->findChild<QPushButton*>(QStringLiteral("holdConfirmButton"))->click();
         QCOMPARE(pos.itemCount(), 0);
         QCOMPARE(held.getHeldCarts().at(0).value("label").toString(), QStringLiteral("Table 5"));
     }

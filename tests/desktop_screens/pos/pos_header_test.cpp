@@ -68,7 +68,7 @@ QString writeHeaderFile(const QString& folder, const QByteArray& bytes) {
 HeaderCalculatorDialog* shownHeaderCalculator(QWidget* screen) {
     HeaderCalculatorDialog* found = nullptr;
     (void)QTest::qWaitFor([&] {
-        found = screen->findChild<HeaderCalculatorDialog*>();
+        found = screen->window()->findChild<HeaderCalculatorDialog*>();
         return found != nullptr && found->isVisible();
     });
     return found;
@@ -148,9 +148,9 @@ private slots:
         QCOMPARE(calculator->displayLabel()->text(), QStringLiteral("8"));
         // Ctrl+K again while it is open does not stack a second one.
         QTest::keyClick(calculator, Qt::Key_K, Qt::ControlModifier);
-        QCOMPARE(screen->findChildren<HeaderCalculatorDialog*>().size(), 1);
+        QCOMPARE(screen->window()->findChildren<HeaderCalculatorDialog*>().size(), 1);
         QTest::keyClick(calculator, Qt::Key_Escape);
-        QTRY_VERIFY(!screen->findChild<HeaderCalculatorDialog*>());
+        QTRY_VERIFY(!screen->window()->findChild<HeaderCalculatorDialog*>());
 
         QTest::keyClick(screen, Qt::Key_K, Qt::ControlModifier);
         calculator = shownHeaderCalculator(screen);
@@ -159,7 +159,7 @@ private slots:
         QTest::mouseClick(calculator->key(QStringLiteral("=")), Qt::LeftButton);
         QCOMPARE(calculator->displayLabel()->text(), QStringLiteral("0")); // nothing was pending
         calculator->reject();
-        QTRY_VERIFY(!screen->findChild<HeaderCalculatorDialog*>());
+        QTRY_VERIFY(!screen->window()->findChild<HeaderCalculatorDialog*>());
 
         // The header's icon does the same.
         auto* icon = screen->findChild<QPushButton*>(QStringLiteral("headerCalculatorButton"));
@@ -168,7 +168,7 @@ private slots:
         calculator = shownHeaderCalculator(screen);
         QVERIFY(calculator);
         calculator->reject();
-        QTRY_VERIFY(!screen->findChild<HeaderCalculatorDialog*>());
+        QTRY_VERIFY(!screen->window()->findChild<HeaderCalculatorDialog*>());
 
         // Away from the till the key does nothing.
         QWidget* dashboard = shell.open(AppRoutes::dashboard);
@@ -280,13 +280,13 @@ private slots:
         QTRY_VERIFY(header->window()->findChild<CashTransactionDialog*>());
         header->window()->findChild<CashTransactionDialog*>()->reject();
         QTest::mouseClick(header->shiftButton(), Qt::LeftButton);
-        QTRY_VERIFY(header->findChild<CashRegisterDialog*>());
-        header->findChild<CashRegisterDialog*>()->reject();
+        QTRY_VERIFY(header->window()->findChild<CashRegisterDialog*>());
+        header->window()->findChild<CashRegisterDialog*>()->reject();
 
         header->openProfileMenu();
         profileMenuAction(header, QStringLiteral("shortcuts"))->trigger();
-        QTRY_VERIFY(header->findChild<ShortcutGuideDialog*>());
-        header->findChild<ShortcutGuideDialog*>()->reject();
+        QTRY_VERIFY(header->window()->findChild<ShortcutGuideDialog*>());
+        header->window()->findChild<ShortcutGuideDialog*>()->reject();
 
         const int depth = shell.navigator().depth();
         QTest::mouseClick(header->attendanceButton(), Qt::LeftButton);

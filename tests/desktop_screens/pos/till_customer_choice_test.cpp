@@ -4,6 +4,7 @@
 #include "core/security/token_store.h"
 #include "core/shell/detached_task.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/design_scale.h"
 #include "core/widgets/search_field.h"
 #include "desktop_screens/pos/customer_picker_model.h"
 #include "desktop_screens/pos/customer_selection_dialog.h"
@@ -194,8 +195,9 @@ private slots:
 
     // ---- The choice ----
 
-    // F2 and the section's button open one choice, whether or not a customer is chosen. It reads the
-    // register afresh and opens on everyone, whatever the back office last searched or chose.
+    // F2 and the section's button open one choice (500 by 600), whether or not a customer is chosen.
+    // It reads the register afresh and opens on everyone, whatever the back office last searched or
+    // chose.
     void choiceOpensOnEveryoneReadAfresh() {
         storeTillCustomer(QStringLiteral("Sana"), 1);
         runTask(customers().loadCustomers());
@@ -206,6 +208,8 @@ private slots:
         CustomerSelectionDialog* dialog = pressF2();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->size(), QSize(DesignScale::instance().w(500), DesignScale::instance().h(600)));
+        QVERIFY(dialog->searchField()->hasFocus());
         QVERIFY(dialog->searchField()->text().isEmpty());
         QCOMPARE(pickerNames(dialog), (QStringList{"Omar Khan", "Sana Khan"}));
         QCOMPARE(dialog->shownArea(), dialog->listView());
@@ -219,7 +223,7 @@ private slots:
         // A second F2 or the button raises the same dialog.
         QTest::keyClick(till, Qt::Key_F2);
         QTest::mouseClick(section()->selectButton(), Qt::LeftButton);
-        QCOMPARE(till->findChildren<CustomerSelectionDialog*>().size(), 1);
+        QCOMPARE(till->window()->findChildren<CustomerSelectionDialog*>().size(), 1);
 
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!till->orderList()->customerDialog());
@@ -293,14 +297,16 @@ private slots:
 
     // ---- The quick add ----
 
-    // Blanks are no first name; a stored customer (trimmed, active, no e-mail) becomes the sale's
-    // with its local id, the choice stays open with it listed, and the next order records it.
+    // The quick add opens on the first name. Blanks are no first name; a stored customer (trimmed,
+    // active, no e-mail) becomes the sale's with its local id, the choice stays open with it listed,
+    // and the next order records it.
     void quickAddChoosesTheNewCustomer() {
         storeTillCustomer(QStringLiteral("Omar"), 2);
         CustomerSelectionDialog* dialog = pressF2();
         QVERIFY(dialog);
         POSCustomerDialog* quick = openQuickAdd(dialog);
         QVERIFY(quick);
+        QVERIFY(quick->firstNameField()->hasFocus());
         QCOMPARE(quick->firstNameField()->placeholderText(), QStringLiteral("Enter first name *"));
         QCOMPARE(quick->addressField()->placeholderText(), QStringLiteral("Enter address"));
 

@@ -1,14 +1,25 @@
 #include "core/shell/app_routes.h"
+#include "core/widgets/in_window_dialog.h"
+#include "core/widgets/search_field.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/cash_calculator_dialog.h"
+#include "desktop_screens/pos/cash_register_dialog.h"
 #include "desktop_screens/pos/cash_transaction_dialog.h"
+#include "desktop_screens/pos/customer_selection_dialog.h"
+#include "desktop_screens/pos/held_sales_dialog.h"
+#include "desktop_screens/pos/hold_sale_dialog.h"
 #include "desktop_screens/pos/pos_header.h"
+#include "desktop_screens/pos/pos_order_list.h"
 #include "desktop_screens/pos/pos_screen.h"
 #include "providers/app_providers.h"
+#include "providers/customer_provider.h"
+#include "providers/held_sales_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/user_provider.h"
 #include "services/local_cash_transaction_service.h"
+#include "services/local_customer_service.h"
+#include "services/local_shift_service.h"
 #include "services/order_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/product_rows.h"
@@ -17,7 +28,12 @@
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QListView>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QWindow>
 #include <QtTest>
 #include <algorithm>
@@ -27,22 +43,52 @@ namespace {
 
 // Keys as the window system hands them over when the cashier (or a scanner) is quicker than the
 // till: each goes to the window that held the keyboard when it was typed, here the till's, and none
-// waits for what the key before it opens. Words are named keys ("F10", "Return", "Escape"); any
-// other word is typed letter by letter.
+// waits for what the key before it opens. Words are named keys ("F10", "Return", "Space"), maybe with
+// Ctrl ("Ctrl+S", "Ctrl+5"); any other word is typed letter by letter.
 void typeAhead(QWindow* window, const QString& keys) {
-    static const QHash<QString, Qt::Key> named{{QStringLiteral("F3"), Qt::Key_F3},
-                                               {QStringLiteral("F10"), Qt::Key_F10},
-                                               {QStringLiteral("Return"), Qt::Key_Return},
-                                               {QStringLiteral("Escape"), Qt::Key_Escape}};
+    static const QHash<QString, Qt::Key> named{
+        {QStringLiteral("F2"), Qt::Key_F2},         {QStringLiteral("F3"), Qt::Key_F3},
+        {QStringLiteral("F10"), Qt::Key_F10},       {QStringLiteral("Return"), Qt::Key_Return},
+        {QStringLiteral("Escape"), Qt::Key_Escape}, {QStringLiteral("Tab"), Qt::Key_Tab},
+        {QStringLiteral("Space"), Qt::Key_Space}};
+    static const QString ctrl = QStringLiteral("Ctrl+");
     for (const QString& word : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (named.contains(word)) {
+        if (word.startsWith(ctrl)) {
+            const QString key = word.mid(ctrl.size());
+            const Qt::Key letter = Qt::Key(key.at(0).toUpper().unicode());
+            QTest::keyClick(window, named.value(key, letter), Qt::ControlModifier);
+        } else if (named.contains(word)) {
             QTest::keyClick(window, named.value(word));
-            continue;
-        }
-        for (const QChar letter : word) {
-            QTest::keyClick(window, letter.toLatin1());
+        } else {
+            for (const QChar letter : word) {
+                QTest::keyClick(window, letter.toLatin1());
+            }
         }
     }
+}
+
+// A click where the widget is, as the window system delivers it: to whatever lies on top there.
+void clickInWindow(QWidget* widget, QPoint at) {
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
+}
+
+void clickInWindow(QWidget* widget) {
+    clickInWindow(widget, widget->rect().center());
+}
+
+QList<Order> storedOrders() {
+    QList<Order> orders = OrderService::instance().getAllOrders();
+    std::sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) { return *a.id < *b.id; });
+    return orders;
+}
+
+qint64 unitsOf(const Order& order) {
+    qint64 units = 0;
+    for (const OrderLine& line : order.items) {
+        units += line.quantity();
+    }
+    return units;
 }
 
 } // namespace
@@ -58,8 +104,9 @@ class TillTypedAheadTest : public QObject {
 
     PosProvider& till() const { return shell->providers().pos(); }
 
-    // The till in a window that has the keyboard, its products read and a shift open.
-    PosScreen* openTill() {
+    // The till in a window that has the keyboard, its products read and (unless told otherwise) a
+    // shift open.
+    PosScreen* openTill(bool withShift = true) {
         storeShopProduct(QStringLiteral("Tea"), QStringLiteral("Drinks"), 50);
         auto* screen = qobject_cast<PosScreen*>(shell->open(AppRoutes::pos));
         if (screen == nullptr) {
@@ -69,6 +116,9 @@ class TillTypedAheadTest : public QObject {
         if (!QTest::qWaitForWindowActive(&shell->root()) ||
             !QTest::qWaitFor([this] { return !till().isLoading() && till().filteredCount() > 0; })) {
             return nullptr;
+        }
+        if (!withShift) {
+            return screen;
         }
         const qint64 userId = *shell->providers().user().currentUser()->id;
         if (!runTask(shell->providers().shift().startShift(userId, QStringLiteral("Owner"), Money()))) {
@@ -110,8 +160,7 @@ private slots:
 
         typeAhead(shell->root().windowHandle(), keys);
 
-        QList<Order> orders = OrderService::instance().getAllOrders();
-        std::sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) { return *a.id < *b.id; });
+        const QList<Order> orders = storedOrders();
         QCOMPARE(orders.size(), cash.size());
         for (qsizetype i = 0; i < cash.size(); ++i) {
             QCOMPARE(orders.at(i).cashReceived, *Money::parse(cash.at(i)));
@@ -149,6 +198,159 @@ private slots:
         QCOMPARE(entry.type, type);
         QCOMPARE(entry.amount, Money::fromWhole(250));
         QTRY_VERIFY(!screen->window()->findChild<CashTransactionDialog*>());
+    }
+
+    // Each dialog the till opens from the keyboard (or its chips) during a sale, closed with an Esc
+    // typed right after the key that opens it, and the product typed again right after that: the
+    // dialog had the keyboard as soon as it was opened, Esc closed it and nothing else, and the
+    // product reaches the till's cart.
+    void eachDialogClosedByEscGivesTheKeysBack_data() {
+        QTest::addColumn<QString>("opening"); // the keys, or the chip clicked
+        QTest::addColumn<QString>("dialog");  // its object name
+        QTest::newRow("calculator") << "Ctrl+K" << "headerCalculatorDialog";
+        QTest::newRow("shift") << "Ctrl+S" << "cashRegisterDialog";
+        QTest::newRow("customer") << "F2" << "customerSelectionDialog";
+        QTest::newRow("bag service") << "Ctrl+5" << "serviceSaleDialog";
+        QTest::newRow("repair service") << "Ctrl+8" << "serviceSaleDialog";
+        QTest::newRow("hold") << "hold" << "holdSaleDialog";
+        QTest::newRow("held sales") << "held" << "heldSalesDialog";
+    }
+
+    void eachDialogClosedByEscGivesTheKeysBack() {
+        QFETCH(QString, opening);
+        QFETCH(QString, dialog);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        QWidget* window = screen->window();
+        typeAhead(window->windowHandle(), QStringLiteral("F3 tea Return"));
+
+        if (opening == QLatin1String("hold")) {
+            clickInWindow(screen->orderList()->holdButton());
+        } else if (opening == QLatin1String("held")) {
+            clickInWindow(screen->orderList()->heldButton());
+        } else {
+            typeAhead(window->windowHandle(), opening);
+        }
+        const QList<QDialog*> shown = InWindowDialog::dialogsIn(window);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->objectName(), dialog);
+        QVERIFY(shown.first()->isAncestorOf(QApplication::focusWidget()) || shown.first()->hasFocus());
+
+        typeAhead(window->windowHandle(), QStringLiteral("Escape F3 tea Return"));
+
+        QVERIFY(InWindowDialog::dialogsIn(window).isEmpty());
+        QCOMPARE(till().itemCount(), 1);
+        QCOMPARE(till().cartItems().first().quantity, 2);
+        QVERIFY(OrderService::instance().getAllOrders().isEmpty());
+    }
+
+    // Ctrl+S, the opening cash and Enter, Esc, and a sale at once: the shift starts with that cash,
+    // the dialog closes, and the sale that follows is taken.
+    void aShiftOpenedByKeys() {
+        PosScreen* screen = openTill(false);
+        QVERIFY(screen);
+
+        typeAhead(shell->root().windowHandle(),
+                  QStringLiteral("Ctrl+S 1000 Return Escape F3 tea Return F10 500 Return"));
+
+        const std::optional<ShiftModel>& shift = shell->providers().shift().activeShift();
+        QVERIFY(shift);
+        QCOMPARE(shift->cashInHand, Money::fromWhole(1000));
+        QTRY_VERIFY(!screen->window()->findChild<CashRegisterDialog*>());
+        const QList<Order> orders = storedOrders();
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders.first().cashReceived, Money::fromWhole(500));
+        QCOMPARE(till().itemCount(), 0);
+    }
+
+    // Ctrl+S, the count, Tab to "Close Shift" and Space, Tab to the confirmation's "Close Shift" and
+    // Space, and the next sale's product at once: the shift closes with the count, and the product
+    // reaches the till's cart.
+    void aShiftClosedByKeys() {
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        const qint64 shiftId = *shell->providers().shift().activeShift()->id;
+
+        typeAhead(shell->root().windowHandle(),
+                  QStringLiteral("Ctrl+S 1500 Tab Tab Space Tab Space F3 tea Return"));
+
+        QVERIFY(!shell->providers().shift().activeShift());
+        const std::optional<ShiftModel> closed = LocalShiftService::instance().getShiftById(shiftId);
+        QVERIFY(closed);
+        QCOMPARE(closed->closingCash, std::optional<Money>(Money::fromWhole(1500)));
+        QTRY_VERIFY(!screen->window()->findChild<CashRegisterDialog*>());
+        QCOMPARE(till().itemCount(), 1);
+    }
+
+    // F2 and part of a name, then (once the list has found the customer) Tab to the list, Enter,
+    // and the sale: the customer is chosen, and the sale is stored for them with only what was typed
+    // into it.
+    void aCustomerChosenByKeysThenASale() {
+        Customer sana;
+        sana.firstName = QStringLiteral("Sana");
+        sana.lastName = QStringLiteral("Khan");
+        sana.status = true;
+        sana.createdOn = QDateTime::currentDateTime();
+        const qint64 sanaId = LocalCustomerService::instance().addCustomer(sana);
+        Customer omar = sana;
+        omar.firstName = QStringLiteral("Omar");
+        LocalCustomerService::instance().addCustomer(omar);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+
+        typeAhead(shell->root().windowHandle(), QStringLiteral("F2 sana"));
+        CustomerSelectionDialog* dialog = screen->orderList()->customerDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->searchField()->text(), QStringLiteral("sana"));
+        QTRY_COMPARE(dialog->listView()->model()->rowCount(), 1);
+        QTRY_VERIFY(!shell->providers().customer().isLoading());
+
+        typeAhead(shell->root().windowHandle(),
+                  QStringLiteral("Tab Tab Return F3 tea Return F10 500 Return"));
+
+        QTRY_VERIFY(!screen->orderList()->customerDialog());
+        const QList<Order> orders = storedOrders();
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders.first().customerId, std::optional<qint64>(sanaId));
+        QCOMPARE(unitsOf(orders.first()), 1);
+        QCOMPARE(orders.first().cashReceived, Money::fromWhole(500));
+        QCOMPARE(till().itemCount(), 0);
+    }
+
+    // A sale held with a click on "Hold" and its label typed at once with Enter, another product
+    // typed for the next customer; then the held sale resumed with clicks (in place of that cart) and
+    // paid by keys at once: the held sale is stored as the order, with its own product only.
+    void aSaleHeldAndResumed() {
+        storeShopProduct(QStringLiteral("Milk"), QStringLiteral("Drinks"), 50);
+        PosScreen* screen = openTill();
+        QVERIFY(screen);
+        PosOrderList* panel = screen->orderList();
+
+        typeAhead(shell->root().windowHandle(), QStringLiteral("F3 tea Return"));
+        clickInWindow(panel->holdButton());
+        typeAhead(shell->root().windowHandle(), QStringLiteral("Table Space 5 Return F3 milk Return"));
+
+        QCOMPARE(shell->providers().heldSales().heldCount(), 1);
+        const QVariantMap parked = shell->providers().heldSales().getHeldCarts().first();
+        QCOMPARE(parked.value(QStringLiteral("label")).toString(), QStringLiteral("Table 5"));
+        QCOMPARE(till().itemCount(), 1);
+        QCOMPARE(till().cartItems().first().product.name, QStringLiteral("Milk"));
+        QTRY_VERIFY(!screen->window()->findChild<HoldSaleDialog*>());
+
+        clickInWindow(panel->heldButton());
+        auto* held = screen->window()->findChild<HeldSalesDialog*>();
+        QVERIFY(held);
+        QTableWidget* table = held->table();
+        const QRect resume = table->visualItemRect(table->item(0, HeldSalesDialog::resumeColumn));
+        clickInWindow(table->viewport(), resume.center());
+        typeAhead(shell->root().windowHandle(), QStringLiteral("F10 500 Return"));
+
+        QCOMPARE(shell->providers().heldSales().heldCount(), 0);
+        const QList<Order> orders = storedOrders();
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders.first().items.size(), 1);
+        QCOMPARE(orders.first().items.first().productName(), QStringLiteral("Tea"));
+        QCOMPARE(till().itemCount(), 0);
     }
 };
 
