@@ -3,21 +3,27 @@
 #include "providers/app_providers.h"
 #include "providers/digital_banking_provider.h"
 #include "providers/pos_provider.h"
+#include "providers/product_provider.h"
 #include "providers/purchase_provider.h"
+#include "providers/supplier_ledger_provider.h"
 #include "providers/sync/sync_manager.h"
 #include "services/local_digital_banking_service.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
+#include "services/local_supplier_ledger_service.h"
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/holder_server_case.h"
 #include "support/purchase_bills.h"
 #include "support/stock_rows.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 
 #include <QtTest>
 
 // A sale's digital transfers and a purchase the purchase dialog stored go to the account server when
-// they are saved, as the sale's order does, without waiting for a synchronisation run; offline they
+// they are saved, as the sale's order does, without waiting for a synchronisation run; so do the
+// products whose stock a purchase or a supplier return changed, and its stock movements. Offline they
 // stay unsent for a later push.
 class SentWhenSavedTest : public QObject, private HolderServerCase {
     Q_OBJECT
@@ -64,12 +70,55 @@ private:
         if (!online) {
             goOffline();
         }
-        const qint64 flour = addProduct(QStringLiteral("Flour"), 3);
         const qint64 id = test_support::enterPurchase(
-            QStringLiteral("Noor Mills"), *LocalProductService::instance().getProductById(flour), 4,
+            QStringLiteral("Noor Mills"), *LocalProductService::instance().getProductById(flourOf()), 4,
             QStringLiteral("PUR-00000001"));
         providers.purchase().purchaseSaved(id);
         return id;
+    }
+
+    // The product the bills are of: 3 in stock, never sent to the server.
+    qint64 flourOf() {
+        if (_flour == 0) {
+            _flour = addProduct(QStringLiteral("Flour"), 3);
+            SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE products SET isSynced = 0 WHERE id = ?"),
+                             {_flour});
+        }
+        return _flour;
+    }
+    qint64 _flour = 0;
+
+    // Stock movements not yet confirmed by the server.
+    static qint64 unsentMovements() {
+        return SqlRows::scalar(DatabaseService::db(),
+                               QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE isSynced = 0"));
+    }
+
+    // The products' and the movements' pushes, and every request, have ended.
+    void waitForStockPushes(AppProviders& providers) {
+        QTRY_VERIFY(!providers.product().syncedRows().isPushing());
+        QTRY_VERIFY(!providers.product().stockMovementRows().isPushing());
+        QTRY_VERIFY(!providers.purchase().syncedRows().isPushing());
+        QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
+    }
+
+    // A return of 2 of the bill's product to its supplier, as the supplier's ledger records it.
+    void returnGoods(AppProviders& providers) {
+        const Purchase bill = LocalPurchaseService::instance().getAllPurchases().first();
+        SupplierReturnItem line;
+        line.productId = flourOf();
+        line.productName = QStringLiteral("Flour");
+        line.quantity = 2;
+        line.unitCost = Money::fromWhole(80);
+        SupplierReturn back;
+        back.supplierId = bill.supplierId;
+        back.reference = QStringLiteral("SR-000001");
+        back.settlement = ReturnSettlement::refund;
+        back.totalAmount = Money::fromWhole(160);
+        back.items = {line};
+        if (!runTask(providers.supplierLedger().addReturn(back))) {
+            qFatal("the return was not stored");
+        }
     }
 
 private slots:
@@ -79,6 +128,8 @@ private slots:
         startCase();
         monitor->setConnected(true);
         LocalPurchaseService::instance().init();
+        LocalSupplierLedgerService::instance().init();
+        _flour = 0;
     }
 
     void cleanup() { endCase(); }
@@ -119,6 +170,61 @@ private slots:
         QVERIFY(!providers.syncManager().lastSyncAt().has_value());
         QTRY_VERIFY(!push.isPushing());
         QTRY_VERIFY(!providers.pos().isPushing());
+    }
+
+    void stockChangesGoWithTheirWrite_data() {
+        QTest::addColumn<bool>("returned"); // the bill's goods partly returned to the supplier afterwards
+        QTest::addColumn<bool>("online");
+        QTest::newRow("purchase, online") << false << true;
+        QTest::newRow("purchase, offline") << false << false;
+        QTest::newRow("supplier return, online") << true << true;
+        QTest::newRow("supplier return, offline") << true << false;
+    }
+
+    // The product whose stock a saved purchase raised (and a return lowered) reaches the server with
+    // its new quantity when the write is saved, and so do the stock movements that name the write,
+    // without a synchronisation run. Offline they wait unsent.
+    void stockChangesGoWithTheirWrite() {
+        QFETCH(bool, returned);
+        QFETCH(bool, online);
+        signIn();
+        AppProviders providers(nullptr);
+        enterBill(providers, online || returned);
+        qint64 stock = 7;
+        int movements = 1;
+        if (returned) {
+            QTRY_COMPARE(unsentMovements(), 0);
+            waitForStockPushes(providers);
+            if (!online) {
+                goOffline();
+            }
+            returnGoods(providers);
+            stock = 5;
+            movements = 2;
+        }
+        QCOMPARE(quantityOf(flourOf()), stock);
+        if (online) {
+            QTRY_COMPARE(unsentMovements(), 0);
+            QTRY_COMPARE(LocalProductService::instance().getProductById(flourOf())->isSynced, 1);
+            waitForStockPushes(providers);
+            const QJsonArray products = serverRows(QStringLiteral("products"));
+            QCOMPARE(products.size(), 1);
+            QCOMPARE(products.first()[QStringLiteral("quantity")].toInteger(), stock);
+            QCOMPARE(serverRows(QStringLiteral("stock_movements")).size(), movements);
+        } else {
+            waitForStockPushes(providers);
+            QCOMPARE(unsentMovements(), 1);
+            QCOMPARE(LocalProductService::instance().getProductById(flourOf())->isSynced, 0);
+            AppConfig::instance().setServerUrl(server.origin());
+            // Only what went before the computer went offline: the bill's product and movement.
+            const QJsonArray products = serverRows(QStringLiteral("products"));
+            QCOMPARE(products.size(), returned ? 1 : 0);
+            if (returned) {
+                QCOMPARE(products.first()[QStringLiteral("quantity")].toInteger(), 7);
+            }
+            QCOMPARE(serverRows(QStringLiteral("stock_movements")).size(), movements - 1);
+        }
+        QVERIFY(!providers.syncManager().lastSyncAt().has_value());
     }
 };
 
