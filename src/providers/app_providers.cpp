@@ -186,7 +186,8 @@ PosProvider& AppProviders::pos() {
         // A sale asks the signed-in account's rights first.
         holder->setPermissionTest(permissionTestOf(user()));
         // A sale's SIM and account debits show at once in the lists already read; a holder made later
-        // reads them anyway. The transfers it recorded go to the server at once, as the order does.
+        // reads them anyway. The SIMs it debited and the transfers it recorded go to the server at
+        // once, as the order does.
         connect(holder, &PosProvider::serviceBalancesChanged, this,
                 [this](const QList<qint64>& simIds, const QList<qint64>& accountIds) {
                     if (_serviceModule != nullptr) {
@@ -194,6 +195,9 @@ PosProvider& AppProviders::pos() {
                     }
                     if (_digitalBanking != nullptr) {
                         _digitalBanking->refreshAccounts(accountIds);
+                    }
+                    if (!simIds.isEmpty()) {
+                        serviceModule().sendDebitedSims();
                     }
                     if (!accountIds.isEmpty()) {
                         digitalBanking().sendRecordedTransfers();

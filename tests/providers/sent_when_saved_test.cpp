@@ -5,24 +5,26 @@
 #include "providers/pos_provider.h"
 #include "providers/product_provider.h"
 #include "providers/purchase_provider.h"
+#include "providers/service_module_provider.h"
 #include "providers/supplier_ledger_provider.h"
 #include "providers/sync/sync_manager.h"
+#include "services/database/database_service.h"
+#include "services/database/sql_rows.h"
 #include "services/local_digital_banking_service.h"
 #include "services/local_product_service.h"
 #include "services/local_purchase_service.h"
+#include "services/local_service_module_service.h"
 #include "services/local_supplier_ledger_service.h"
 #include "support/closed_origin.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/holder_server_case.h"
 #include "support/purchase_bills.h"
 #include "support/stock_rows.h"
-#include "services/database/database_service.h"
-#include "services/database/sql_rows.h"
 
 #include <QtTest>
 
-// A sale's digital transfers and a purchase the purchase dialog stored go to the account server when
-// they are saved, as the sale's order does, without waiting for a synchronisation run; so do the
+// A sale's digital transfers and the SIMs it debited, and a purchase the purchase dialog stored go to
+// the account server when they are saved, as the sale's order does, without waiting for a synchronisation run; so do the
 // products whose stock a purchase or a supplier return changed, and its stock movements. Offline they
 // stay unsent for a later push.
 class SentWhenSavedTest : public QObject, private HolderServerCase {
@@ -63,6 +65,33 @@ private:
             qFatal("the sale was not stored");
         }
         return LocalDigitalBankingService::instance().getUnsyncedTransactions().value(0).id.value_or(0);
+    }
+
+    // A load of 120 sold at the till from a SIM the server already has.
+    qint64 sellLoad(AppProviders& providers, bool online) {
+        ServiceModuleProvider& loads = providers.serviceModule();
+        if (!runTask(loads.addSim(QStringLiteral("Jazz"), QStringLiteral("0300-1234567"), Money::fromWhole(500),
+                                  Money(), Money()))) {
+            qFatal("the SIM was not stored");
+        }
+        if (!QTest::qWaitFor([] { return LocalServiceModuleService::instance().getUnsyncedSims().isEmpty(); })) {
+            qFatal("the SIM was not sent");
+        }
+        const Sim sim = loads.sims().first();
+        if (!online) {
+            goOffline();
+        }
+        PosProvider& till = providers.pos();
+        till.setPermissionTest({});
+        PosProvider::ServiceLine load;
+        load.title = QStringLiteral("Load");
+        load.price = Money::fromWhole(120);
+        load.simId = sim.id;
+        till.addServiceToCart(load);
+        if (!till.placeOrder(1)) {
+            qFatal("the sale was not stored");
+        }
+        return sim.id.value_or(0);
     }
 
     // A bill of 4 of a product, stored as the dialog stores it and handed to the list.
@@ -137,7 +166,7 @@ private slots:
     void savedRowsAreSentAtOnce_data() {
         QTest::addColumn<QString>("family"); // its collection on the server
         QTest::addColumn<bool>("online");
-        for (const char* family : {"digital_transactions", "purchases"}) {
+        for (const char* family : {"digital_transactions", "sims", "purchases"}) {
             QTest::addRow("%s, online", family) << QString::fromLatin1(family) << true;
             QTest::addRow("%s, offline", family) << QString::fromLatin1(family) << false;
         }
@@ -149,23 +178,35 @@ private slots:
         signIn();
         AppProviders providers(nullptr);
         const bool transfer = family == QLatin1String("digital_transactions");
-        const qint64 id = transfer ? sellTransfer(providers, online) : enterBill(providers, online);
+        const bool load = family == QLatin1String("sims");
+        const qint64 id = transfer ? sellTransfer(providers, online)
+                          : load   ? sellLoad(providers, online)
+                                   : enterBill(providers, online);
         QVERIFY(id > 0);
         const auto synced = [&] {
             return transfer ? LocalDigitalBankingService::instance().getTransactionById(id)->isSynced
+                   : load   ? LocalServiceModuleService::instance().getSimById(id)->isSynced
                             : LocalPurchaseService::instance().getPurchaseById(id)->isSynced;
         };
-        SyncedListBase& push =
-            transfer ? providers.digitalBanking().transactionRows() : providers.purchase().syncedRows();
+        SyncedListBase& push = transfer ? providers.digitalBanking().transactionRows()
+                               : load   ? providers.serviceModule().simRows()
+                                        : providers.purchase().syncedRows();
         if (online) {
             QTRY_COMPARE(synced(), 1);
             QCOMPARE(serverRows(family).size(), 1);
+            if (load) {
+                QCOMPARE(serverRows(family).first()[QStringLiteral("balance")].toDouble(), 380.0);
+            }
         } else {
             QTRY_VERIFY(!push.isPushing());
             QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
             QCOMPARE(synced(), 0);
             AppConfig::instance().setServerUrl(server.origin());
-            QCOMPARE(serverRows(family).size(), 0);
+            if (load) {
+                QCOMPARE(serverRows(family).first()[QStringLiteral("balance")].toDouble(), 500.0);
+            } else {
+                QCOMPARE(serverRows(family).size(), 0);
+            }
         }
         QVERIFY(!providers.syncManager().lastSyncAt().has_value());
         QTRY_VERIFY(!push.isPushing());
