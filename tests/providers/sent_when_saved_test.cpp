@@ -53,17 +53,12 @@ private:
         if (!online) {
             goOffline();
         }
-        PosProvider& till = providers.pos();
-        till.setPermissionTest({});
         PosProvider::ServiceLine transfer;
         transfer.title = QStringLiteral("Cash Out - EasyPaisa");
         transfer.price = Money::fromWhole(500);
         transfer.accountId = account.id;
         transfer.digitalTxType = QStringLiteral("Cash Out");
-        till.addServiceToCart(transfer);
-        if (!till.placeOrder(1)) {
-            qFatal("the sale was not stored");
-        }
+        sellAtTheTill(providers, transfer);
         return LocalDigitalBankingService::instance().getUnsyncedTransactions().value(0).id.value_or(0);
     }
 
@@ -81,17 +76,22 @@ private:
         if (!online) {
             goOffline();
         }
-        PosProvider& till = providers.pos();
-        till.setPermissionTest({});
         PosProvider::ServiceLine load;
         load.title = QStringLiteral("Load");
         load.price = Money::fromWhole(120);
         load.simId = sim.id;
-        till.addServiceToCart(load);
+        sellAtTheTill(providers, load);
+        return sim.id.value_or(0);
+    }
+
+    // A sale of the one service line, stored by the till.
+    static void sellAtTheTill(AppProviders& providers, const PosProvider::ServiceLine& line) {
+        PosProvider& till = providers.pos();
+        till.setPermissionTest({});
+        till.addServiceToCart(line);
         if (!till.placeOrder(1)) {
             qFatal("the sale was not stored");
         }
-        return sim.id.value_or(0);
     }
 
     // A bill of 4 of a product, stored as the dialog stores it and handed to the list.

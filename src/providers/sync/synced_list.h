@@ -340,6 +340,8 @@ private:
     QCoro::Task<std::optional<List>> readForLoad();
     QCoro::Task<void> pullRound();
     QCoro::Task<void> pushRound();
+    // The checks and the write of an add: the new row's local id, or nothing with the error text set.
+    std::optional<qint64> storeAdded(Row& row);
     // The rows deleted here whose create went without an answer: each create goes again under its key
     // and the id answered is deleted there (queued); a refusal made nothing. Raises what ends the push.
     QCoro::Task<void> withdrawUnansweredCreates(QString token);
@@ -537,34 +539,32 @@ template <typename Row, typename List> void SyncedList<Row, List>::patchRow(qint
     }
 }
 
-template <typename Row, typename List>
-QCoro::Task<std::optional<qint64>> SyncedList<Row, List>::add(Row row) {
-    QPointer<SyncedListBase> self(this);
+template <typename Row, typename List> std::optional<qint64> SyncedList<Row, List>::storeAdded(Row& row) {
     clearError();
     emit changed();
-    qint64 id = 0;
     try {
-        id = storeNew(row);
+        return storeNew(row);
     } catch (const std::exception& error) {
         writeFailed("add", error);
-        co_return std::nullopt;
     }
-    co_await afterWrite(id, true);
+    return std::nullopt;
+}
+
+template <typename Row, typename List>
+QCoro::Task<std::optional<qint64>> SyncedList<Row, List>::add(Row row) {
+    const std::optional<qint64> id = storeAdded(row);
+    if (id) {
+        co_await afterWrite(*id, true);
+    }
     co_return id;
 }
 
 template <typename Row, typename List> std::optional<qint64> SyncedList<Row, List>::addBehind(Row row) {
-    clearError();
-    emit changed();
-    qint64 id = 0;
-    try {
-        id = storeNew(row);
-    } catch (const std::exception& error) {
-        writeFailed("add", error);
-        return std::nullopt;
+    const std::optional<qint64> id = storeAdded(row);
+    if (id) {
+        DetachedTask::start(showWrite(*id), QStringLiteral("%1 shown").arg(_words.noun));
+        DetachedTask::start(push(), QStringLiteral("%1 push").arg(_words.noun));
     }
-    DetachedTask::start(showWrite(id), QStringLiteral("%1 shown").arg(_words.noun));
-    DetachedTask::start(push(), QStringLiteral("%1 push").arg(_words.noun));
     return id;
 }
 
