@@ -67,6 +67,14 @@ std::function<std::optional<qint64>()> signedInUserIdOf(UserProvider& users) {
     };
 }
 
+// The pushes of the products and of the stock movements a purchase or a supplier return changed,
+// through the product holder of the set (made when first needed).
+StockChangePushes stockPushesOf(AppProviders& set) {
+    AppProviders* providers = &set;
+    return {[providers] { return providers->product().syncUnsyncedProducts(); },
+            [providers] { return providers->product().syncUnsyncedStockMovements(); }};
+}
+
 } // namespace
 
 AppProviders::AppProviders(SettingsProvider* settings, QObject* parent)
@@ -145,6 +153,8 @@ PurchaseProvider& AppProviders::purchase() {
         holder->setSupplierPush([this] { return supplier().syncUnsyncedSuppliers(); });
         // The suppliers are taken before the server's bills, so that the bills land under them.
         holder->setSupplierLoad([this] { return supplier().loadSuppliers(); });
+        // The stock a saved purchase raised goes with it: its products before it, its movements after.
+        holder->setStockPushes(stockPushesOf(*this));
         return holder;
     });
 }
@@ -162,7 +172,12 @@ SupplierProvider& AppProviders::supplier() {
 }
 
 SupplierLedgerProvider& AppProviders::supplierLedger() {
-    return lazy(_supplierLedger, "SupplierLedgerProvider", [] { return new SupplierLedgerProvider; });
+    return lazy(_supplierLedger, "SupplierLedgerProvider", [this] {
+        auto* holder = new SupplierLedgerProvider;
+        // The stock a return took goes with it: its products before it, its movements after.
+        holder->setStockPushes(stockPushesOf(*this));
+        return holder;
+    });
 }
 
 PosProvider& AppProviders::pos() {
@@ -171,7 +186,8 @@ PosProvider& AppProviders::pos() {
         // A sale asks the signed-in account's rights first.
         holder->setPermissionTest(permissionTestOf(user()));
         // A sale's SIM and account debits show at once in the lists already read; a holder made later
-        // reads them anyway. The transfers it recorded go to the server at once, as the order does.
+        // reads them anyway. The SIMs it debited and the transfers it recorded go to the server at
+        // once, as the order does.
         connect(holder, &PosProvider::serviceBalancesChanged, this,
                 [this](const QList<qint64>& simIds, const QList<qint64>& accountIds) {
                     if (_serviceModule != nullptr) {
@@ -179,6 +195,9 @@ PosProvider& AppProviders::pos() {
                     }
                     if (_digitalBanking != nullptr) {
                         _digitalBanking->refreshAccounts(accountIds);
+                    }
+                    if (!simIds.isEmpty()) {
+                        serviceModule().sendDebitedSims();
                     }
                     if (!accountIds.isEmpty()) {
                         digitalBanking().sendRecordedTransfers();

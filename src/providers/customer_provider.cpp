@@ -250,6 +250,14 @@ QCoro::Task<bool> CustomerProvider::addCustomer(Customer& customer) {
     co_return id.has_value();
 }
 
+bool CustomerProvider::addCustomerFromTill(Customer& customer) {
+    const std::optional<qint64> id = _rows->addBehind(customer);
+    if (id) {
+        customer.id = id;
+    }
+    return id.has_value();
+}
+
 QCoro::Task<bool> CustomerProvider::updateCustomer(Customer customer) {
     return _rows->update(customer);
 }

@@ -48,6 +48,9 @@ public:
     // Stores a new customer (and sends it when possible); on true the record carries its new local id.
     // The record must stay alive until the task ends.
     QCoro::Task<bool> addCustomer(Customer& customer);
+    // The till's quick add, which never waits for the server: stored and shown as addCustomer does,
+    // and sent by the push it starts behind it. On true the record carries its new local id.
+    bool addCustomerFromTill(Customer& customer);
     // Writes the edited customer over the stored row with its id, keeping the row's server id and
     // creation time; the row in the lists is replaced in place.
     QCoro::Task<bool> updateCustomer(Customer customer);

@@ -260,7 +260,12 @@ void PurchaseProvider::refreshPurchase(qint64 id) {
 
 void PurchaseProvider::purchaseSaved(qint64 id) {
     refreshPurchase(id);
-    DetachedTask::start(syncUnsyncedPurchases(), QStringLiteral("Purchase sync"));
+    const QString what = QStringLiteral("Purchase sync");
+    DetachedTask::start(StockChangePushes::around(_stockPushes, this, [this] { return pushPurchases(); }, what), what);
+}
+
+QCoro::Task<void> PurchaseProvider::pushPurchases() {
+    co_await _rows->push();
 }
 
 QCoro::Task<bool> PurchaseProvider::deletePurchase(qint64 id) {

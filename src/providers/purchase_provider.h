@@ -3,6 +3,7 @@
 #include "models/csv_import_result.h"
 #include "models/purchase.h"
 #include "providers/searchable_list_state.h"
+#include "providers/stock_change_pushes.h"
 #include "providers/sync/keyed_rows.h"
 #include "providers/sync/sync_report.h"
 #include "providers/sync/synced_list.h"
@@ -51,7 +52,8 @@ public:
     // it is new, out when it is gone), without reading the others.
     void refreshPurchase(qint64 id);
     // A purchase the purchase dialog stored: its row is put in place, and the purchases are pushed
-    // behind it (nothing waits for the server; a push already running takes it on its next round).
+    // behind it (nothing waits for the server; a push already running takes it on its next round),
+    // between the pushes of the products whose stock it changed and of its stock movements.
     void purchaseSaved(qint64 id);
     // By local id: deleted on the server at once when possible, else queued there; then locally with
     // its lines (the stock it raised stays). False with errorMessage() on a failure.
@@ -69,6 +71,9 @@ public:
     // load, which takes the server's suppliers into an empty table), so that the pulled bills land
     // under their suppliers.
     void setSupplierLoad(SupplierLoad load) { _supplierLoad = std::move(load); }
+    // How the products and the stock movements a saved purchase changed are pushed (the product
+    // holder's pushes).
+    void setStockPushes(StockChangePushes pushes) { _stockPushes = std::move(pushes); }
 
     const QList<Purchase>& purchases() const { return _rows->rows().rows(); }
     // The purchases that pass the search and the filter, in the order of purchases().
@@ -86,9 +91,12 @@ public:
 
 private:
     void applyFilters();
+    // The purchases' push, for the sends behind a saved purchase.
+    QCoro::Task<void> pushPurchases();
 
     SupplierPush _supplierPush;
     SupplierLoad _supplierLoad;
+    StockChangePushes _stockPushes;
     SyncedList<Purchase, Rows>* _rows;
     // Positions in purchases() of the purchases that pass.
     QList<qsizetype> _filtered;

@@ -1,6 +1,7 @@
 #include "providers/service_module_provider.h"
 
 #include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/values/iso_date_time.h"
 #include "core/values/server_id.h"
 #include "core/security/log_redaction.h"
@@ -458,6 +459,10 @@ QCoro::Task<void> ServiceModuleProvider::syncSims() {
     } catch (const std::exception& error) {
         qWarning().noquote() << "SIM sync error: " + LogRedaction::failureForLog(error);
     }
+}
+
+void ServiceModuleProvider::sendDebitedSims() {
+    DetachedTask::start(syncSims(), QStringLiteral("SIM sync"));
 }
 
 QCoro::Task<void> ServiceModuleProvider::syncPackages() {

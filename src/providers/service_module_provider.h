@@ -82,6 +82,9 @@ public:
     // request that gets no answer ends it. Never raises; sets no error text. When rows were marked,
     // the SIM list is read again and listeners told, so that the sync badges follow.
     QCoro::Task<void> syncSims();
+    // The till debited SIMs: they are pushed now, behind the sale, which does not wait for the
+    // server; a push already running takes them on its next round.
+    void sendDebitedSims();
     // The same for packages.
     QCoro::Task<void> syncPackages();
 

@@ -166,6 +166,11 @@ QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString
         qWarning().noquote() << "Stock movement sync failed: " + *failure;
         throw PushEnded();
     }
+    if (!self) {
+        // The holder went while the batch travelled: its rows stay unsent and go again under their
+        // keys, which the server answers as it did.
+        co_return;
+    }
     // Every row the answer stored marked, and its key let go, in one commit: the interface thread waits
     // for the disk once a batch, not twice a row. A commit that fails keeps none of them marked (they go
     // again under the same keys, and the server answers them as before).
@@ -184,9 +189,7 @@ QCoro::Task<void> StockMovementPush::sendRows(QList<StockMovement> rows, QString
         }
         unit.commit();
     }
-    if (self) {
-        sent->append(stored);
-    }
+    sent->append(stored);
     qInfo().noquote() << "Stock movements synced: " + QString::number(answer.indexes.size()) + "/" +
                              QString::number(going.size());
 }

@@ -132,12 +132,13 @@ QCoro::Task<bool> SupplierLedgerProvider::addReturn(SupplierReturn supplierRetur
         failWrite(QStringLiteral("Failed to record return: "), error);
         co_return false;
     }
-    co_return co_await afterWrite(supplierReturn.supplierId);
+    co_return co_await afterWrite(supplierReturn.supplierId, true);
 }
 
-// The written supplier's ledger is read again at once, then the row is sent. Another supplier's
-// ledger that the screen loaded meanwhile is never replaced by this one.
-QCoro::Task<bool> SupplierLedgerProvider::afterWrite(qint64 supplierId) {
+// The written supplier's ledger is read again at once, then the row is sent (a write that moved stock
+// between the pushes of its products and of its stock movements). Another supplier's ledger that the
+// screen loaded meanwhile is never replaced by this one.
+QCoro::Task<bool> SupplierLedgerProvider::afterWrite(qint64 supplierId, bool movedStock) {
     QPointer<SupplierLedgerProvider> self(this);
     if (!_supplierId || *_supplierId == supplierId) {
         co_await loadLedger(supplierId);
@@ -145,7 +146,12 @@ QCoro::Task<bool> SupplierLedgerProvider::afterWrite(qint64 supplierId) {
             co_return true;
         }
     }
-    co_await syncAllPending();
+    if (movedStock) {
+        co_await StockChangePushes::around(_stockPushes, this, [this] { return syncAllPending(); },
+                                           QStringLiteral("Supplier return sync"));
+    } else {
+        co_await syncAllPending();
+    }
     co_return true;
 }
 

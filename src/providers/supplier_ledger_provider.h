@@ -6,6 +6,7 @@
 #include "models/supplier_ledger_model.h"
 #include "models/supplier_payment.h"
 #include "models/supplier_return.h"
+#include "providers/stock_change_pushes.h"
 #include "services/local_supplier_ledger_service.h"
 #include "services/supplier_receipt_service.h"
 
@@ -65,7 +66,11 @@ public:
     // "Failed to record return: " and the cause) otherwise.
     QCoro::Task<bool> addPayment(SupplierPayment payment);
     QCoro::Task<bool> addCreditNote(SupplierCreditNote note);
+    // A return also sends the products whose stock it took (before it) and its stock movements
+    // (after it), through the product holder's pushes.
     QCoro::Task<bool> addReturn(SupplierReturn supplierReturn);
+    // How the products and the stock movements a return changed are pushed.
+    void setStockPushes(StockChangePushes pushes) { _stockPushes = std::move(pushes); }
 
     // Posts every unsynced ledger row of the suppliers the server knows. Never raises.
     QCoro::Task<void> syncAllPending();
@@ -91,7 +96,7 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<bool> afterWrite(qint64 supplierId);
+    QCoro::Task<bool> afterWrite(qint64 supplierId, bool movedStock = false);
     void failWrite(const QString& prefix, const std::exception& error);
 
     std::optional<qint64> _supplierId;
@@ -105,6 +110,7 @@ private:
     QList<SupplierReturn> _returns;
     QList<LedgerEntry> _history;
     QList<SyncedListBase*> _families;
+    StockChangePushes _stockPushes;
     // The suppliers of the rows the pushes marked sent since the last reload after a push.
     QSet<qint64> _changedSuppliers;
 };

@@ -123,8 +123,8 @@ private slots:
     }
 
     // Holders nobody has opened yet read nothing for a sale: they read the store when they are. The
-    // SIMs' holder is not made; the accounts' holder is made only for the push of the transfer the
-    // sale recorded, and its list stays unread.
+    // SIMs' and the accounts' holders are made only for the pushes of the SIM debited and of the
+    // transfer recorded, and their lists stay unread.
     void aSaleReadsNoUnopenedList() {
         const qint64 jazz = storeBalanceSim(QStringLiteral("Jazz"), 500);
         const qint64 wallet = storeBalanceAccount(QStringLiteral("Easypaisa"), 1000);
@@ -133,10 +133,12 @@ private slots:
         allowSales(till);
         cartOfServices(till, jazz, "120", wallet, "300");
         QVERIFY(till.placeOrder(1));
-        QVERIFY(!providers.createdHolders().contains(QStringLiteral("ServiceModuleProvider")));
+        QVERIFY(providers.createdHolders().contains(QStringLiteral("ServiceModuleProvider")));
+        QVERIFY(providers.serviceModule().sims().isEmpty());
         QVERIFY(providers.createdHolders().contains(QStringLiteral("DigitalBankingProvider")));
         QVERIFY(providers.digitalBanking().accounts().isEmpty());
         QTRY_VERIFY(!till.isPushing());
+        QTRY_VERIFY(!providers.serviceModule().simRows().isPushing());
         QTRY_VERIFY(!providers.digitalBanking().transactionRows().isPushing());
     }
 

@@ -1,8 +1,6 @@
 #include "desktop_screens/pos/pos_customer_dialog.h"
 
 #include "core/localization/app_language.h"
-#include "core/shell/app_error.h"
-#include "core/shell/detached_task.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/app_theme.h"
@@ -16,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -73,8 +70,7 @@ POSCustomerDialog::POSCustomerDialog(CustomerProvider* customers, QWidget* paren
 
     connect(_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_add, &QPushButton::clicked, this,
-            [this] { DetachedTask::start(saveCustomer(), QStringLiteral("Save customer")); });
+    connect(_add, &QPushButton::clicked, this, &POSCustomerDialog::saveCustomer);
 
     setFixedWidth(scale.w(750));
     firstNameField()->setFocus();
@@ -110,52 +106,23 @@ Customer POSCustomerDialog::typedCustomer() const {
     return customer;
 }
 
-void POSCustomerDialog::setSaving(bool saving) {
-    _saving = saving;
-    _add->setBusy(saving);
-}
-
-QCoro::Task<void> POSCustomerDialog::saveCustomer() {
-    if (!isVisible() || _saving) {
-        co_return;
+void POSCustomerDialog::saveCustomer() {
+    if (!isVisible()) {
+        return;
     }
     if (const QString missing = _fields->missingNames(); !missing.isEmpty()) {
         AppNotifier::error(this, missing);
-        co_return;
+        return;
     }
-    QPointer<POSCustomerDialog> self(this);
-    QPointer<CustomerProvider> customers(_customers);
-    setSaving(true);
+    if (!_customers) {
+        AppNotifier::error(this, QStringLiteral("Error: the customer register is not available"));
+        return;
+    }
     Customer customer = typedCustomer();
-    std::optional<QString> failure;
-    bool stored = false;
-    if (!customers) {
-        failure = QStringLiteral("the customer register is not available");
-    } else {
-        try {
-            stored = co_await customers->addCustomer(customer);
-        } catch (const std::exception& error) {
-            failure = AppError::messageOf(error);
-        }
-    }
-    if (!self) {
-        co_return;
-    }
-    setSaving(false);
-    if (!isVisible()) {
-        // Closed while saving: the customer stays stored, the sale keeps its customer.
-        co_return;
-    }
-    if (failure) {
-        AppNotifier::error(this, QStringLiteral("Error: ") + *failure);
-        co_return;
-    }
-    if (!stored) {
+    if (!_customers->addCustomerFromTill(customer)) {
         // The register keeps why the store refused it; the dialog stays for another try.
-        AppNotifier::error(this, customers && customers->errorMessage()
-                                     ? *customers->errorMessage()
-                                     : Lang::translate(QStringLiteral("Add failed")));
-        co_return;
+        AppNotifier::error(this, _customers->errorMessage().value_or(Lang::translate(QStringLiteral("Add failed"))));
+        return;
     }
     accept();
     emit customerAdded(customer);

@@ -2,7 +2,6 @@
 
 #include "models/customer.h"
 
-#include <QCoroTask>
 #include <QDialog>
 
 class BusyButton;
@@ -12,9 +11,9 @@ class QLineEdit;
 class QPushButton;
 
 // The till's quick add of a customer: first and last name, phone and address. "Add Customer" stores
-// the customer through the register (trimmed, active, without e-mail) and, once stored, closes and
-// hands it on with its new local id. Cancel and the close icon work during the save too: the
-// customer is then stored but handed to nobody.
+// the customer through the register (trimmed, active, without e-mail), closes at once and hands it on
+// with its new local id; the register sends it to the server behind the till, which never waits for
+// the server.
 class POSCustomerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -31,23 +30,19 @@ public:
     BusyButton* addButton() const { return _add; }
     QPushButton* cancelButton() const { return _cancel; }
     QPushButton* closeButton() const { return _close; }
-    bool isSaving() const { return _saving; }
 
     // The customer made of the fields as the quick add stores it.
     Customer typedCustomer() const;
-    QCoro::Task<void> saveCustomer();
+    void saveCustomer();
 
 signals:
     // Stored, with its local id; the dialog has closed.
     void customerAdded(const Customer& customer);
 
 private:
-    void setSaving(bool saving);
-
     CustomerProvider* _customers;
     ContactFields* _fields = nullptr;
     BusyButton* _add;
     QPushButton* _cancel;
     QPushButton* _close;
-    bool _saving = false;
 };

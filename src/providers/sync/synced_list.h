@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shell/app_error.h"
+#include "core/shell/detached_task.h"
 #include "core/values/server_id.h"
 #include "providers/sync/create_rule.h"
 #include "providers/sync/sync_report.h"
@@ -62,6 +63,7 @@ public:
 //  - add and update: the checks and the write here (the row unsynced); then the row's own send when a
 //    token is at hand (an update only of a row the server knows: a new row goes with the push); then
 //    the row is shown. A send that fails is logged: the write still succeeds and the row waits.
+//    addBehind (the till's writes) shows the row and leaves its send to the push it starts.
 //  - delete: through PendingDeleteRule, the row's server id read after the wait for the token.
 //  - push: one runner per family; rows whose own send is under way are left to it; each row is read
 //    again before it goes (a row sent or deleted meanwhile is skipped). A row is marked synced only when
@@ -106,6 +108,10 @@ public:
     QCoro::Task<std::optional<qint64>> add(Row row);
     QCoro::Task<bool> update(Row row);
     QCoro::Task<bool> remove(qint64 id);
+    // An add that never waits for the server (the till's): the row stored and shown, then the
+    // family's push started behind it through its runner (a push already running takes the row on its
+    // next round). Answers as add does, at once.
+    std::optional<qint64> addBehind(Row row);
     // A write's own send of one row when a token is at hand: a create only when mayCreate, else an
     // update of a row the server knows. A failure is logged after failureLead.
     QCoro::Task<void> sendNow(qint64 id, bool mayCreate, QString failureLead);
@@ -334,6 +340,8 @@ private:
     QCoro::Task<std::optional<List>> readForLoad();
     QCoro::Task<void> pullRound();
     QCoro::Task<void> pushRound();
+    // The checks and the write of an add: the new row's local id, or nothing with the error text set.
+    std::optional<qint64> storeAdded(Row& row);
     // The rows deleted here whose create went without an answer: each create goes again under its key
     // and the id answered is deleted there (queued); a refusal made nothing. Raises what ends the push.
     QCoro::Task<void> withdrawUnansweredCreates(QString token);
@@ -531,20 +539,33 @@ template <typename Row, typename List> void SyncedList<Row, List>::patchRow(qint
     }
 }
 
-template <typename Row, typename List>
-QCoro::Task<std::optional<qint64>> SyncedList<Row, List>::add(Row row) {
-    QPointer<SyncedListBase> self(this);
+template <typename Row, typename List> std::optional<qint64> SyncedList<Row, List>::storeAdded(Row& row) {
     clearError();
     emit changed();
-    qint64 id = 0;
     try {
-        id = storeNew(row);
+        return storeNew(row);
     } catch (const std::exception& error) {
         writeFailed("add", error);
-        co_return std::nullopt;
     }
-    co_await afterWrite(id, true);
+    return std::nullopt;
+}
+
+template <typename Row, typename List>
+QCoro::Task<std::optional<qint64>> SyncedList<Row, List>::add(Row row) {
+    const std::optional<qint64> id = storeAdded(row);
+    if (id) {
+        co_await afterWrite(*id, true);
+    }
     co_return id;
+}
+
+template <typename Row, typename List> std::optional<qint64> SyncedList<Row, List>::addBehind(Row row) {
+    const std::optional<qint64> id = storeAdded(row);
+    if (id) {
+        DetachedTask::start(showWrite(*id), QStringLiteral("%1 shown").arg(_words.noun));
+        DetachedTask::start(push(), QStringLiteral("%1 push").arg(_words.noun));
+    }
+    return id;
 }
 
 template <typename Row, typename List> QCoro::Task<bool> SyncedList<Row, List>::update(Row row) {

@@ -1,13 +1,18 @@
+#include "core/network/api_client.h"
 #include "core/security/token_store.h"
 #include "core/widgets/app_notifier.h"
 #include "core/widgets/busy_button.h"
 #include "desktop_screens/pos/cash_transaction_dialog.h"
 #include "providers/cash_transaction_provider.h"
 #include "services/local_cash_transaction_service.h"
+#include "support/dev_server_fixture.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/remote_failures.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -22,6 +27,9 @@ private slots:
         env.resetDatabase();
         runTask(TokenStore::clear());
         monitor->setConnected(false);
+        server.faults().clear();
+        server.clearRequests();
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
         AppNotifier::reset();
         LocalCashTransactionService::instance().init();
     }
@@ -92,8 +100,65 @@ private slots:
         QVERIFY(dialog.saveButton()->isEnabled());
     }
 
+    void cleanup() {
+        QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
+        ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+    }
+
+    void savedBeforeTheServerAnswers_data() {
+        QTest::addColumn<bool>("answered"); // the server's answer arrives, late, or never in time
+        QTest::newRow("slow server") << true;
+        QTest::newRow("unanswering server") << false;
+    }
+
+    // Online, the dialog closes as soon as the entry is stored, while the server has not answered;
+    // the entry is sent behind it and reaches the server once, also when its first send got no
+    // answer and the next push sends it again.
+    void savedBeforeTheServerAnswers() {
+        QFETCH(bool, answered);
+        const DevServerFixture::SignedIn owner =
+            server.createAccount(QStringLiteral("cash-dialog%1@shop.test").arg(++accounts), QStringLiteral("secret1"));
+        runTask(TokenStore::setToken(owner.token));
+        monitor->setConnected(true);
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/finance/cash"), fault(0, {}, 1500));
+        if (!answered) {
+            ApiClient::setTimeLimit(std::chrono::milliseconds(200));
+        }
+        CashTransactionProvider cash;
+        CashTransactionDialog dialog(cash);
+        dialog.show();
+        QTest::keyClicks(dialog.amountField(), QStringLiteral("250"));
+        runTask(dialog.save());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isSaving());
+        const QList<CashTransaction> stored = LocalCashTransactionService::instance().getAll();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().amount, Money::fromWhole(250));
+        QCOMPARE(stored.first().isSynced, 0);
+
+        if (!answered) {
+            QTRY_VERIFY_WITH_TIMEOUT(!cash.isPushing(), 10000);
+            QCOMPARE(LocalCashTransactionService::instance().getUnsynced().size(), 1);
+            server.finishReceived(); // the server stored what it got, and answered nobody
+            ApiClient::setTimeLimit(ApiClient::defaultTimeLimit);
+            server.faults().clear();
+            runTask(cash.syncUnsynced());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(LocalCashTransactionService::instance().getUnsynced().isEmpty(), 10000);
+        QVERIFY(LocalCashTransactionService::instance().getAll().first().serverId.has_value());
+        QJsonArray onServer;
+        server.inServer([&](DevAccountServer& dev) {
+            onServer = dev.store().list(owner.id, QStringLiteral("cash_transactions"));
+        });
+        QCOMPARE(onServer.size(), 1);
+        QCOMPARE(onServer.first().toObject().value(QStringLiteral("amount")).toDouble(), 250.0);
+    }
+
 private:
     TestEnvironment env;
+    DevServerFixture server;
+    int accounts = 0;
     FakeConnectivityMonitor* monitor = new FakeConnectivityMonitor;
 };
 

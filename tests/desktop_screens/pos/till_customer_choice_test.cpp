@@ -2,7 +2,6 @@
 #include "core/shell/app_routes.h"
 #include "core/values/iso_date_time.h"
 #include "core/security/token_store.h"
-#include "core/shell/detached_task.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/design_scale.h"
 #include "core/widgets/search_field.h"
@@ -62,7 +61,7 @@ QStringList pickerNames(const CustomerSelectionDialog* dialog) {
 } // namespace
 
 // The customer of a sale at the till: the order panel's section, the choice opened by its button or
-// F2, the search and the quick add, offline unless a case needs a save that takes its time.
+// F2, the search and the quick add, offline unless a case needs a server slow to answer.
 class TillCustomerChoiceTest : public QObject {
     Q_OBJECT
 
@@ -372,14 +371,15 @@ private slots:
         QTest::mouseClick(quick->addButton(), Qt::LeftButton);
         QTRY_VERIFY(lastToast() && lastToast()->message.startsWith(QStringLiteral("Failed to add customer: ")));
         QVERIFY(quick->isVisible());
-        QVERIFY(!quick->isSaving());
         QVERIFY(quick->addButton()->isEnabled());
         QCOMPARE(quick->firstNameField()->text(), QStringLiteral("Sana"));
         QVERIFY(!sale().customer());
     }
 
-    // While the save waits for the server the button is busy: a second press stores nothing more.
-    void quickAddPressedTwiceStoresOne() {
+    // With a slow server the quick add closes as soon as the customer is stored, and the sale has it,
+    // before the server answers; a press that still reaches the closed dialog stores nothing more. The
+    // customer reaches the server once, behind the till.
+    void quickAddClosesBeforeTheServerAnswers() {
         slowServer();
         CustomerSelectionDialog* dialog = pressF2();
         QVERIFY(dialog);
@@ -388,32 +388,24 @@ private slots:
         QPointer<POSCustomerDialog> watched(quick);
         test_support::retype(quick->firstNameField(), QStringLiteral("Sana"));
         QTest::mouseClick(quick->addButton(), Qt::LeftButton);
-        QVERIFY(quick->isSaving());
-        QVERIFY(!quick->addButton()->isEnabled());
-        QVERIFY(quick->cancelButton()->isEnabled());
-        DetachedTask::start(quick->saveCustomer(), QStringLiteral("Quick add")); // a press that would reach it anyway
-        QTest::mouseClick(quick->addButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!watched || !watched->isVisible(), 5000);
-        QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);
+        QVERIFY(!watched || !watched->isVisible());
         QVERIFY(sale().customer());
-    }
-
-    // Closing the quick add during its save keeps the stored customer but chooses nobody.
-    void quickAddClosedDuringItsSave() {
-        slowServer();
-        CustomerSelectionDialog* dialog = pressF2();
-        QVERIFY(dialog);
-        POSCustomerDialog* quick = openQuickAdd(dialog);
-        QVERIFY(quick);
-        test_support::retype(quick->firstNameField(), QStringLiteral("Sana"));
-        QTest::mouseClick(quick->addButton(), Qt::LeftButton);
-        QVERIFY(quick->isSaving());
-        QTest::mouseClick(quick->cancelButton(), Qt::LeftButton);
-        // The save goes on to the end: stored and sent.
-        QTRY_COMPARE_WITH_TIMEOUT(LocalCustomerService::instance().getAllCustomers().value(0).isSynced, 1, 5000);
         QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);
-        QVERIFY(!sale().customer());
+        QCOMPARE(LocalCustomerService::instance().getAllCustomers().first().isSynced, 0);
+        if (watched) {
+            watched->saveCustomer(); // a press that would reach it anyway
+        }
+        QCOMPARE(LocalCustomerService::instance().getAllCustomers().size(), 1);
         QVERIFY(dialog->isVisible());
+
+        QTRY_COMPARE_WITH_TIMEOUT(LocalCustomerService::instance().getAllCustomers().value(0).isSynced, 1, 5000);
+        QVERIFY(LocalCustomerService::instance().getAllCustomers().first().serverId.has_value());
+        int creates = 0;
+        for (const DevRecordedRequest& request : server.requests()) {
+            creates += request.method == QLatin1String("POST") && request.path.endsWith(QStringLiteral("/customers"));
+        }
+        QCOMPARE(creates, 1);
+        QTRY_VERIFY(!watched);
     }
 };
 

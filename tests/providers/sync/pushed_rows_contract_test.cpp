@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 #include "core/security/token_store.h"
+#include "core/shell/detached_task.h"
 #include "models/order.h"
 #include "models/user_permission.h"
 #include "providers/app_providers.h"
@@ -32,6 +33,7 @@
 #include <QtTest>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -427,6 +429,42 @@ private slots:
         server.faults().clear();
         runTask(test.push().push());
         QCOMPARE(unsent(test.family.rows), 0);
+    }
+
+    void theHolderGoesWhileARowTravels_data() { addFamilies(); }
+
+    // The holders go away (the program closing) while a create is on its way: its answer touches
+    // nothing of them, the row stays unsent, and the next holders' push sends it again under its key
+    // (or finds it), made once on the server.
+    void theHolderGoesWhileARowTravels() {
+        QFETCH(QString, family);
+        auto test = std::make_unique<Case>(pushOnlyFamily(family));
+        prepare(*test);
+        addUnsent(*test, 1);
+        server.faults().set(QStringLiteral("POST"), test->family.rows.createRoute, fault(0, {}, 300));
+        DetachedTask::start(test->push().push(), QStringLiteral("Push"));
+        QTRY_VERIFY(!creates(test->family).isEmpty());
+        test.reset();
+        server.finishReceived();
+        QTRY_COMPARE_WITH_TIMEOUT(ApiClient::requestsInFlight(), 0, 10000);
+        const PushOnlyFamily rows = pushOnlyFamily(family);
+        QCOMPARE(unsent(rows.rows), 1);
+
+        server.faults().clear();
+        Case again(rows);
+        if (again.family.rows.signIn) {
+            again.family.rows.signIn(again.providers, server, owner.id);
+        }
+        runTask(again.push().push());
+        QCOMPARE(unsent(again.family.rows), 0);
+        // A family that finds its row on the server otherwise (a sub-user by its e-mail) sends no
+        // second create.
+        const QList<DevRecordedRequest> sent = creates(again.family);
+        QVERIFY(!sent.isEmpty());
+        for (const DevRecordedRequest& request : sent) {
+            QCOMPARE(keyOf(again.family, request), keyOf(again.family, sent.first()));
+        }
+        QCOMPARE(serverRows(again.family.rows).size(), 1);
     }
 };
 
