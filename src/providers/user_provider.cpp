@@ -283,10 +283,10 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
         _errorMessage = messageOf(answer, QStringLiteral("Invalid email or password"));
         // An account pulled here has no password on this computer until its first sign-in on the server.
         // The sentence in the language of the moment (the screen's translation cannot find it with the
-        // cause behind it); the cause as the request gave it.
+        // cause behind it); the cause as the request gave it, kept left to right inside an Urdu line.
         if (serverDidNotAnswer(answer) && LocalUserService::instance().awaitsFirstServerSignIn(identifier)) {
             _errorMessage = Lang::translate(QString::fromUtf8(firstSignInNeedsServerMessage)) +
-                            QStringLiteral(" (") + *_errorMessage + QLatin1Char(')');
+                            QStringLiteral(" \u2066(") + *_errorMessage + QStringLiteral(")\u2069");
         }
         co_return false;
     }

@@ -235,8 +235,9 @@ private slots:
         const QString english = QString::fromUtf8(UserProvider::firstSignInNeedsServerMessage);
         const QString sentence = urdu ? Lang::urduTable().value(english) : english;
         QVERIFY(!sentence.isEmpty());
-        QVERIFY2(toast.startsWith(sentence + QStringLiteral(" (Network error: ")), qPrintable(toast));
-        QVERIFY2(toast.endsWith(QLatin1Char(')')), qPrintable(toast));
+        // The cause in brackets stays left to right inside an Urdu line (an isolate around it).
+        QVERIFY2(toast.startsWith(sentence + QStringLiteral(" \u2066(Network error: ")), qPrintable(toast));
+        QVERIFY2(toast.endsWith(QStringLiteral(")\u2069")), qPrintable(toast));
         QCOMPARE(shell->routeName(), AppRoutes::login);
         QVERIFY(!shell->providers().user().currentUser());
     }
