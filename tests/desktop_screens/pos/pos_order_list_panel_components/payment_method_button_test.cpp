@@ -1,7 +1,6 @@
 #include "core/localization/app_language.h"
 #include "core/shell/app_routes.h"
 #include "core/shell/preferences.h"
-#include "core/values/iso_date_time.h"
 #include "core/widgets/app_theme.h"
 #include "desktop_screens/my_app.h"
 #include "desktop_screens/pos/pos_order_list.h"
@@ -11,8 +10,8 @@
 #include "providers/held_sales_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/pos_provider.h"
-#include "services/local_product_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/product_rows.h"
 #include "support/shell_fixture.h"
 #include "support/signed_in_shop.h"
 #include "support/test_environment.h"
@@ -21,28 +20,8 @@
 #include <QScrollArea>
 #include <QtTest>
 
-namespace {
-Product heldProduct() {
-    Product product;
-    product.name = QStringLiteral("Tea");
-    product.sku = QStringLiteral("SKU-Tea");
-    product.category = QStringLiteral("Drinks");
-    product.brand = QStringLiteral("House");
-    product.purchasePrice = Money::fromWhole(1);
-    product.salePrice = Money::fromWhole(250);
-    product.unit = QStringLiteral("Pc");
-    product.quantity = 50;
-    product.createdBy = QStringLiteral("owner");
-    product.productType = QStringLiteral("standard");
-    product.status = 1;
-    product.createdOn = IsoDateTime::now();
-    product.id = LocalProductService::instance().addProduct(product);
-    return product;
-}
-} // namespace
-
-// The payment choices of the till's order panel in the program's own look, on the smallest window
-// the till is made for.
+// The payment choices of the till's order panel in the program's own look (its font and style sheet),
+// in a window of the sizes the till is made for.
 class PaymentMethodButtonTest : public QObject {
     Q_OBJECT
 
@@ -92,7 +71,7 @@ private slots:
         ShellFixture shell;
         QCOMPARE(Lang::current(), urdu ? AppLanguage::ur : AppLanguage::en);
         signInOwner(shell);
-        const Product tea = heldProduct();
+        const Product tea = storeShopProduct(QStringLiteral("Tea"));
         for (int i = 0; i < held; ++i) {
             shell.providers().pos().addToCart(tea);
             QVERIFY(shell.providers().heldSales().holdCurrentCart(QString()));
