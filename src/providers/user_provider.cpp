@@ -1,5 +1,6 @@
 #include "providers/user_provider.h"
 
+#include "core/localization/app_language.h"
 #include "core/network/network_helper.h"
 #include "core/security/password_hasher.h"
 #include "core/security/session_manager.h"
@@ -281,9 +282,11 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
         }
         _errorMessage = messageOf(answer, QStringLiteral("Invalid email or password"));
         // An account pulled here has no password on this computer until its first sign-in on the server.
+        // The sentence in the language of the moment (the screen's translation cannot find it with the
+        // cause behind it); the cause as the request gave it, kept left to right inside an Urdu line.
         if (serverDidNotAnswer(answer) && LocalUserService::instance().awaitsFirstServerSignIn(identifier)) {
-            _errorMessage = QString::fromUtf8(firstSignInNeedsServerMessage) + QStringLiteral(" (") +
-                            *_errorMessage + QLatin1Char(')');
+            _errorMessage = Lang::translate(QString::fromUtf8(firstSignInNeedsServerMessage)) +
+                            QStringLiteral(" \u2066(") + *_errorMessage + QStringLiteral(")\u2069");
         }
         co_return false;
     }

@@ -78,7 +78,8 @@ public:
     static constexpr const char* registeredKey = "is_registered";
 
     // The failure of a sign-in by an account pulled onto this computer (no password here yet) while
-    // the account server does not answer; the cause follows in brackets.
+    // the account server does not answer, in the language of the moment; the cause follows in
+    // brackets, as the request gave it (isolated left to right).
     static constexpr const char* firstSignInNeedsServerMessage =
         "This account has not signed in on this computer yet: it must sign in once while the account "
         "server answers before it can sign in here offline.";

@@ -151,17 +151,7 @@ PosOrderList::PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvi
     _customer = new PosCustomerSection(pos);
     connect(_customer, &PosCustomerSection::selectRequested, this, [this] { showCustomerSelectionDialog(); });
     _cart = new CartTableView(_model);
-    _empty = new QWidget;
-    _empty->setObjectName(QStringLiteral("emptyCartState"));
-    auto* emptyLines = new QVBoxLayout(_empty);
-    auto* emptyIcon = new QLabel(_empty);
-    emptyIcon->setObjectName(QStringLiteral("emptyCartIcon"));
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    auto* emptyText = orderPanelText(Lang::translate(QStringLiteral("No items in cart")),
-                                     QStringLiteral("emptyCartText"), _empty);
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyLines->addWidget(emptyIcon);
-    emptyLines->addWidget(emptyText);
+    _empty = new EmptyCartState;
 
     lines->addWidget(_buildHeader());
     lines->addWidget(orderPanelDivider(column));
@@ -185,15 +175,13 @@ PosOrderList::PosOrderList(PosProvider& pos, HeldSalesProvider& held, ShiftProvi
     layout->addWidget(_scroll, 1);
     layout->addWidget(_buildFooterButtons());
 
-    DesignScale::bind(this, [this, lines, layout, emptyIcon](const DesignScale& scale) {
+    DesignScale::bind(this, [this, lines, layout](const DesignScale& scale) {
         setStyleSheet(orderPanelSheet(scale));
         setMaximumWidth(scale.w(450));
         lines->setContentsMargins(scale.w(16), scale.h(14), scale.w(12), scale.h(8));
         lines->setSpacing(scale.h(10));
         layout->setContentsMargins(0, 0, 0, scale.h(12));
         layout->setSpacing(scale.h(8));
-        emptyIcon->setPixmap(AppIcons::pixmap(QStringLiteral("cart"), AppTheme::borderStrong(), scale.r(64)));
-        _empty->setContentsMargins(0, scale.h(24), 0, scale.h(24));
     });
 
     try {

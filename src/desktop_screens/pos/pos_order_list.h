@@ -5,6 +5,7 @@
 #include "core/widgets/badge_button.h"
 #include "core/widgets/message_dialog.h"
 #include "desktop_screens/pos/customer_selection_dialog.h"
+#include "desktop_screens/pos/pos_order_list_panel_components/empty_cart_state.h"
 #include "desktop_screens/pos/pos_order_list_panel_components/payment_method_button.h"
 #include "models/cart_item.h"
 #include "models/order.h"
@@ -77,7 +78,7 @@ public:
     BadgeButton* clearAllButton() const { return _clearAll; }
     QTableView* cartView() const;
     PosCartModel* cartModel() const { return _model; }
-    QWidget* emptyCartState() const { return _empty; }
+    EmptyCartState* emptyCartState() const { return _empty; }
     QLineEdit* discountField() const { return _discount; }
     QLabel* subTotalLabel() const { return _subTotal; }
     QLabel* taxCaption() const { return _taxCaption; }
@@ -132,7 +133,7 @@ private:
     QPushButton* _held = nullptr;
     BadgeButton* _clearAll = nullptr;
     CartTableView* _cart = nullptr;
-    QWidget* _empty = nullptr;
+    EmptyCartState* _empty = nullptr;
     QLineEdit* _discount = nullptr;
     QLabel* _subTotal = nullptr;
     QLabel* _taxCaption = nullptr;

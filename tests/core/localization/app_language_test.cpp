@@ -2,6 +2,7 @@
 #include "core/localization/app_language.h"
 #include "core/localization/sample_texts.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -24,6 +25,12 @@ private slots:
             QCOMPARE(it.value().endsWith(QLatin1Char(' ')), it.key().endsWith(QLatin1Char(' ')));
             QCOMPARE(it.value().count(QLatin1Char('\n')), it.key().count(QLatin1Char('\n')));
         }
+        // Each English text once (one pair a line): of two pairs with one key only the last counts, and
+        // the first is a translation nobody sees.
+        QFile file(QStringLiteral(":/core/translations_ur.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        static const QRegularExpression pairLine(QStringLiteral("^  \""), QRegularExpression::MultilineOption);
+        QCOMPARE(QString::fromUtf8(file.readAll()).count(pairLine), table.size());
     }
 
     void translate_data() {

@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "core/network/api_client.h"
 #include "core/shell/app_config.h"
 #include "core/shell/app_routes.h"
@@ -79,6 +80,7 @@ private slots:
     void cleanup() {
         QTRY_COMPARE(ApiClient::requestsInFlight(), 0);
         shell.reset();
+        Lang::setCurrent(AppLanguage::en);
     }
 
     // An owner's first sign-in on an empty computer whose backup holds the shop: the restore offer,
@@ -203,6 +205,40 @@ private slots:
         QCOMPARE(field("passwordField")->text(), QStringLiteral("wrong-one"));
         QVERIFY(shell->page()->findChild<QCheckBox*>(QStringLiteral("rememberMe"))->isChecked());
         QVERIFY(signIn()->isEnabled());
+        QVERIFY(!shell->providers().user().currentUser());
+    }
+
+    // The first sign-in of an account pulled onto this computer (no password here yet) while the
+    // server does not answer says why, in the language chosen; the cause follows in brackets as the
+    // request gave it.
+    void firstSignInOfAPulledAccountSaysWhy_data() {
+        QTest::addColumn<bool>("urdu");
+        QTest::newRow("English") << false;
+        QTest::newRow("Urdu") << true;
+    }
+
+    void firstSignInOfAPulledAccountSaysWhy() {
+        QFETCH(bool, urdu);
+        const qint64 owner = ShellFixture::addUser(QStringLiteral("owner@shop.test"), QStringLiteral("secret12"),
+                                                   QStringLiteral("owner"));
+        ShellFixture::bindShop(owner);
+        ShellFixture::addUser(QStringLiteral("pulled@shop.test"), QString(), QStringLiteral("staff"), owner);
+        AppConfig::instance().setServerUrl(QStringLiteral("http://127.0.0.1:1"));
+        Lang::setCurrent(urdu ? AppLanguage::ur : AppLanguage::en);
+        openForm();
+        type(QStringLiteral("pulled@shop.test"), QStringLiteral("secret12"));
+        QTest::mouseClick(signIn(), Qt::LeftButton);
+        QTRY_VERIFY(!ShellFixture::toastMessages().isEmpty());
+        const QString toast = ShellFixture::toastMessages().constLast();
+        AppConfig::instance().setServerUrl(server.origin());
+
+        const QString english = QString::fromUtf8(UserProvider::firstSignInNeedsServerMessage);
+        const QString sentence = urdu ? Lang::urduTable().value(english) : english;
+        QVERIFY(!sentence.isEmpty());
+        // The cause in brackets stays left to right inside an Urdu line (an isolate around it).
+        QVERIFY2(toast.startsWith(sentence + QStringLiteral(" \u2066(Network error: ")), qPrintable(toast));
+        QVERIFY2(toast.endsWith(QStringLiteral(")\u2069")), qPrintable(toast));
+        QCOMPARE(shell->routeName(), AppRoutes::login);
         QVERIFY(!shell->providers().user().currentUser());
     }
 
