@@ -11,7 +11,6 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QPointer>
-#include <algorithm>
 
 namespace {
 
@@ -33,18 +32,13 @@ public:
         , _permissions(permissions) {}
 
 protected:
-    bool tableEmpty() override { return cashStore().getAll().isEmpty(); }
+    bool tableEmpty() override { return cashStore().isEmpty(); }
     TableRead tableRead() const override {
         return [](SQLite::Database& db) {
             return cashStore().readAll(db);
         };
     }
-    std::optional<CashTransaction> readOne(qint64 id) override {
-        const QList<CashTransaction> all = cashStore().getAll();
-        const auto found = std::find_if(all.cbegin(), all.cend(),
-                                        [id](const CashTransaction& entry) { return entry.id == id; });
-        return found == all.cend() ? std::nullopt : std::optional<CashTransaction>(*found);
-    }
+    std::optional<CashTransaction> readOne(qint64 id) override { return cashStore().getById(id); }
     QList<CashTransaction> readUnsent() override { return cashStore().getUnsynced(); }
 
     // Why an entry may not be recorded now is the whole error text. The server would refuse an entry
@@ -89,12 +83,11 @@ protected:
             row.createdOn.isValid() ? IsoDateTime::format(row.createdOn) : QString());
     }
 
-    // The list shows the entry at once; the push (with every other entry still unsent) and the read
-    // after it run on without holding up the till.
+    // The list shows the entry at once (its row alone is read, as the newest); the push (with every
+    // other entry still unsent) and the read after it run on without holding up the till.
     QCoro::Task<void> afterWrite(qint64 id, bool added) override {
-        Q_UNUSED(id);
         Q_UNUSED(added);
-        reload();
+        patch(id);
         DetachedTask::start(pushThenRead(this), QStringLiteral("Cash entry sync"));
         co_return;
     }

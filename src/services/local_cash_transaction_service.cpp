@@ -7,6 +7,7 @@
 #include "services/database/nested_transaction.h"
 #include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
+#include "services/database/sql_rows.h"
 #include "services/database/synced_table.h"
 #include "services/store_errors.h"
 
@@ -66,6 +67,21 @@ CashMovementTotals LocalCashTransactionService::getTotals(const QDateTime& from,
 QList<CashTransaction> LocalCashTransactionService::getUnsynced() {
     return StoreErrors::wrap(
         {}, [] { return readEntries(QStringLiteral("SELECT * FROM cash_transactions WHERE isSynced = 0")); });
+}
+
+std::optional<CashTransaction> LocalCashTransactionService::getById(qint64 id) {
+    return StoreErrors::wrap({}, [id] {
+        return RowCursor::readOne<CashTransaction>(DatabaseService::db(),
+                                                   QStringLiteral("SELECT * FROM cash_transactions WHERE id = ?"),
+                                                   {SqlRows::id(id)}, &CashTransaction::fromSource);
+    });
+}
+
+bool LocalCashTransactionService::isEmpty() {
+    return StoreErrors::wrap({}, [] {
+        return SqlRows::scalar(DatabaseService::db(),
+                               QStringLiteral("SELECT EXISTS (SELECT 1 FROM cash_transactions)")) == 0;
+    });
 }
 
 void LocalCashTransactionService::updateSync(qint64 entryId) {

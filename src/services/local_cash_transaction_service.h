@@ -33,6 +33,9 @@ public:
     // The same on the connection given (the database reader's), read in slices of the table.
     QList<CashTransaction> readAll(SQLite::Database& db);
     QList<CashTransaction> getUnsynced();
+    // One entry by its local id; nothing when there is none.
+    std::optional<CashTransaction> getById(qint64 id);
+    bool isEmpty();
     void updateSync(qint64 id);
     void updateServerId(qint64 id, qint64 serverId);
     // The entries created from the start to the end (now when none is given), both ends included,
