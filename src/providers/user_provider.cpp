@@ -337,6 +337,12 @@ QCoro::Task<bool> UserProvider::acceptServerLogin(QVariantMap answer, QString id
         record.username = username.typeId() == QMetaType::QString && !username.toString().isEmpty()
                               ? username.toString()
                               : identifier;
+    } else if (const QVariant username = user.value(QStringLiteral("username"));
+               username.typeId() == QMetaType::QString && !username.toString().isEmpty() &&
+               !users.usernameExists(username.toString())) {
+        // The username the server keeps goes into the row as well: the read-back below, and every
+        // later sign-in here, may find the account by it (the first one on a new computer too).
+        record.username = username.toString();
     }
     std::optional<qint64> writtenId = record.id;
     if (existing.has_value() || (!withoutEmail && users.emailExists(identifier))) {

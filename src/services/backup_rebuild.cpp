@@ -81,9 +81,22 @@ QString columnOfKey(const QString& key, const TableColumns& columns, const Backu
     return columns.has(camel) ? camel : QString();
 }
 
+// Text a whole-number column may come as: digits ("12", " -3 ", "4.0"), or a truth word for a flag.
+// Any other word ("many" as a quantity) would be read as 0.
+bool wholeNumberText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    bool number = false;
+    const double value = trimmed.toDouble(&number);
+    return number && std::isfinite(value);
+}
+
 // The backup's values as they come, before a lenient reader could read them as 0, nothing or now:
-// an object or a list is refused in any column, text in an amount column. (Whole-number columns such
-// as flags may come as words their family's reader knows.)
+// an object or a list is refused in any column, text in an amount column, and in a whole-number
+// column text that holds no number (flags may come as true or false).
 void checkBackupValues(const QJsonObject& element, const TableColumns& columns, const BackupFamily& family) {
     for (auto it = element.constBegin(); it != element.constEnd(); ++it) {
         const QJsonValue& value = it.value();
@@ -101,6 +114,9 @@ void checkBackupValues(const QJsonObject& element, const TableColumns& columns, 
         }
         if (columns.isReal(column)) {
             throw RowRefused{QStringLiteral("text in the amount column %1").arg(column)};
+        }
+        if (columns.isNumeric(column) && !wholeNumberText(value.toString())) {
+            throw RowRefused{QStringLiteral("text that is no number in the column %1").arg(column)};
         }
     }
 }

@@ -360,19 +360,44 @@ private slots:
         QCOMPARE(productCount(), 1);
     }
 
-    void signInByUsernameKeepsTheLocalRow() {
-        const auto owner = server.createAccount(QStringLiteral("lead@shop.test"), QStringLiteral("secret1"));
+    void signInByUsername_data() {
+        QTest::addColumn<bool>("localRow");
+        QTest::addColumn<bool>("localRowKnowsTheUsername");
+        // The server keeps its accounts from row to row: each row has one of its own.
+        QTest::addColumn<QString>("username");
+        QTest::newRow("row of an earlier sign-in") << true << true << QStringLiteral("lead");
+        QTest::newRow("row that lacks the username") << true << false << QStringLiteral("second");
+        QTest::newRow("first sign-in on this computer") << false << false << QStringLiteral("third");
+    }
+
+    void signInByUsername() {
+        QFETCH(bool, localRow);
+        QFETCH(bool, localRowKnowsTheUsername);
+        QFETCH(QString, username);
+        const QString email = username + QStringLiteral("@shop.test");
+        const auto owner = server.createAccount(email, QStringLiteral("secret1"));
         server.inServer([&](DevAccountServer& dev) {
-            SqlRows::execute(dev.store().db(), QStringLiteral("UPDATE accounts SET username = 'lead' WHERE id = ?"), {owner.id});
+            SqlRows::execute(dev.store().db(), QStringLiteral("UPDATE accounts SET username = ? WHERE id = ?"),
+                             {username, owner.id});
         });
-        bindShop(owner.id);
-        // The local row knows an older password, so the local road fails and the server decides.
-        const qint64 localId = addLocalUser(QStringLiteral("lead@shop.test"), QStringLiteral("older1"),
-                                            QStringLiteral("owner"), std::nullopt, true, QStringLiteral("lead"));
+        std::optional<qint64> localId;
+        if (localRow) {
+            bindShop(owner.id);
+            // The local row knows an older password, so the local road fails and the server decides.
+            localId = addLocalUser(email, QStringLiteral("older1"), QStringLiteral("owner"), std::nullopt, true,
+                                   localRowKnowsTheUsername ? std::optional<QString>(username) : std::nullopt);
+        }
         UserProvider users;
-        QVERIFY(runTask(users.loginUser(QStringLiteral("lead"), QStringLiteral("secret1"), false)));
-        QCOMPARE(users.currentUser()->id, std::optional<qint64>(localId));
-        QCOMPARE(users.currentUser()->username, std::optional<QString>(QStringLiteral("lead")));
+        QVERIFY(runTask(users.loginUser(username, QStringLiteral("secret1"), false)));
+        QVERIFY(users.currentUser().has_value());
+        if (localId) {
+            QCOMPARE(users.currentUser()->id, localId);
+        }
+        QCOMPARE(users.currentUser()->email, email);
+        QCOMPARE(users.currentUser()->username, std::optional<QString>(username));
+        // The next sign-in by the username finds the row here, with the server out of reach.
+        monitor->setConnected(false);
+        QVERIFY(runTask(LocalUserService::instance().loginUser(username, QStringLiteral("secret1"))).has_value());
     }
 
     void ownerRegistration() {

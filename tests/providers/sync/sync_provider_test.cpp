@@ -289,8 +289,8 @@ private slots:
     }
 
     // An object or a list where a column holds a number or a text refuses its row, as a price of
-    // "abc" does, under whatever key the backup gives the column; a key that fills no column may hold
-    // anything.
+    // "abc" or a whole number given as a word does, under whatever key the backup gives the column; a
+    // key that fills no column may hold anything.
     void valuesOfTheWrongKindRefuseTheirRow_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("key");
@@ -309,6 +309,9 @@ private slots:
             << "stock_movements" << "movedAt" << object << false;
         QTest::newRow("a movement's note as an object") << "stock_movements" << "note" << object << false;
         QTest::newRow("a price as text") << "sims" << "balance" << QJsonValue("abc") << false;
+        QTest::newRow("a product's quantity as a word") << "products" << "quantity" << QJsonValue("lots") << false;
+        QTest::newRow("a customer's status as digits") << "customers" << "status" << QJsonValue(" 1 ") << true;
+        QTest::newRow("a customer's status as a truth word") << "customers" << "status" << QJsonValue("true") << true;
         QTest::newRow("a key of no column") << "customers" << "loyalty" << object << true;
     }
 
@@ -331,6 +334,13 @@ private slots:
                                             {"note", "shelf"},
                                             {"movedAt", "2026-02-03T10:00:00.000"}}},
             {"sims", QJsonObject{{"name", "Jazz"}, {"balance", 10}, {"createdOn", "2026-01-02T09:00:00.000"}}},
+            {"products", QJsonObject{{"name", "Tea"},
+                                     {"sku", "TEA-1"},
+                                     {"purchasePrice", 80},
+                                     {"salePrice", 100},
+                                     {"quantity", 12},
+                                     {"status", 1},
+                                     {"createdOn", "2026-01-02T09:00:00.000"}}},
         };
         QJsonObject wrong = rows.value(table);
         wrong.insert(QStringLiteral("id"), 51);
