@@ -123,8 +123,10 @@ private slots:
         QTRY_VERIFY(!cash.isPushing());
         QCOMPARE(postedEntries().size(), 1);
         QCOMPARE(QJsonDocument::fromJson(postedEntries().first().body).object().value("note").toString(), QString());
-        QCOMPARE(cash.transactions().size(), 1);
-        QCOMPARE(cash.transactions().first().isSynced, 1);
+        // The list shows the entry sent once the read after the push is done (it runs on without
+        // being waited for either).
+        QTRY_COMPARE(cash.transactions().size(), 1);
+        QTRY_COMPARE(cash.transactions().first().isSynced, 1);
     }
 
     // On an empty table the first load takes the server's entries, stored as sent; a failing list
