@@ -76,7 +76,8 @@ private slots:
     void bestSellersBeforeTheOrderLinesAreWritten() {
         QFETCH(bool, earlierTable);
         storeProduct(QStringLiteral("Tea"), 501);
-        storeOrder(QStringLiteral("ORD-1"), QStringLiteral(R"([{"productId":501,"productName":"Tea","quantity":4,"total":8}])"));
+        storeOrder(QStringLiteral("ORD-1"),
+                   QStringLiteral(R"([{"productId":501,"productName":"Tea","quantity":4,"total":8}])"));
         earlierTable ? makeEarlierOrderLines() : dropOrderLines();
 
         QCOMPARE(bestSellersOfMarch(), QStringList());
