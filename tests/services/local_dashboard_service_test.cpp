@@ -2,6 +2,7 @@
 #include "services/database/order_lines_table.h"
 #include "services/database/sql_rows.h"
 #include "services/local_dashboard_service.h"
+#include "support/earlier_order_lines.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -28,23 +29,6 @@ void storeOrder(const QString& number, const QString& items) {
                                     "roundoff, totalAmount, paymentMethod, status, createdOn) VALUES (?, ?, 0, 0, "
                                     "0, 0, 0, 10, 'cash', 'completed', '2026-03-10T09:00:00.000')"),
                      {number, items});
-}
-
-// The file as a build before the order lines had their table: no table, no triggers.
-void dropOrderLines() {
-    for (const char* trigger : {"order_lines_insert", "order_lines_update", "order_lines_delete"}) {
-        db().exec(std::string("DROP TRIGGER ") + trigger);
-    }
-    db().exec("DROP TABLE order_lines");
-}
-
-// The file as a build whose order lines had no local product ids.
-void makeEarlierOrderLines() {
-    dropOrderLines();
-    db().exec("CREATE TABLE order_lines (orderId INTEGER NOT NULL, createdOn TEXT NOT NULL, "
-              "lineIndex INTEGER NOT NULL, productId INTEGER, productName TEXT NOT NULL, "
-              "quantity INTEGER NOT NULL, lineTotal REAL NOT NULL, lineDiscount REAL NOT NULL, "
-              "PRIMARY KEY (createdOn, orderId, lineIndex)) WITHOUT ROWID");
 }
 
 QStringList bestSellersOfMarch() {
@@ -78,7 +62,7 @@ private slots:
         storeProduct(QStringLiteral("Tea"), 501);
         storeOrder(QStringLiteral("ORD-1"),
                    QStringLiteral(R"([{"productId":501,"productName":"Tea","quantity":4,"total":8}])"));
-        earlierTable ? makeEarlierOrderLines() : dropOrderLines();
+        earlierTable ? makeOrderLinesWithoutLocalIds(db()) : dropOrderLines(db());
 
         QCOMPARE(bestSellersOfMarch(), QStringList());
         runTask(OrderLinesTable::ensure());
