@@ -21,9 +21,10 @@ inline QJsonValue jsonOrNull(const std::optional<qint64>& value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-// An empty e-mail is stored as NULL, so that the unique e-mail columns bind only real addresses.
-inline QVariant emailOrNull(const std::optional<QString>& email) {
-    return email && !email->isEmpty() ? QVariant(*email) : QVariant();
+// An empty text is stored as NULL, so that a unique column (an e-mail, a username) binds only real
+// values.
+inline QVariant textOrNull(const std::optional<QString>& text) {
+    return text && !text->isEmpty() ? QVariant(*text) : QVariant();
 }
 
 } // namespace RowValues

@@ -36,8 +36,8 @@ struct ShiftModel {
     static ShiftModel fromMap(const QVariantMap& map);
     static ShiftModel fromSource(const ValueSource& source);
     // Reads one shift of the server's history (snake-case keys, the counted cash under
-    // "closing_cash", none when "cash_counted" is false); times with a zone are turned into local time. The server's "id" becomes the
-    // server id; the shift counts as synced.
+    // "closing_cash", none when "cash_counted" is false); times with a zone are turned into local
+    // time. The server's "id" becomes the server id; the shift counts as synced.
     static ShiftModel fromJson(const QJsonObject& object);
 
     // A copy with the ids and the sync flag replaced where given.

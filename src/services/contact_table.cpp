@@ -12,7 +12,7 @@ qint64 ContactTable::add(const Contact& contact) const {
     if (!contact.id) {
         row.remove(QStringLiteral("id"));
     }
-    row.insert(QStringLiteral("email"), RowValues::emailOrNull(contact.email));
+    row.insert(QStringLiteral("email"), RowValues::textOrNull(contact.email));
     return insertUnsent(row);
 }
 
@@ -21,7 +21,7 @@ int ContactTable::update(const Contact& contact, const std::optional<Contact>& s
     if (stored && stored->serverId) {
         row.insert(QStringLiteral("serverId"), *stored->serverId);
     }
-    row.insert(QStringLiteral("email"), RowValues::emailOrNull(contact.email));
+    row.insert(QStringLiteral("email"), RowValues::textOrNull(contact.email));
     return updateUnsent(*contact.id, row);
 }
 
@@ -85,7 +85,7 @@ void ContactTable::insertPulledContacts(const QList<const Contact*>& contacts) c
         }
         RowMap row = contact->toMap();
         row.remove(QStringLiteral("id"));
-        row.insert(QStringLiteral("email"), RowValues::emailOrNull(contact->email));
+        row.insert(QStringLiteral("email"), RowValues::textOrNull(contact->email));
         row.insert(QStringLiteral("imagePath"), RowValues::orNull(picture));
         row.insert(QStringLiteral("isSynced"), 1);
         rows.append(row);

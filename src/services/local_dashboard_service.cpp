@@ -3,6 +3,7 @@
 #include "core/values/iso_date_time.h"
 #include "services/database/column_reader.h"
 #include "services/database/order_figures_index.h"
+#include "services/database/order_lines_table.h"
 #include "services/database/prepared_statement.h"
 #include "services/database/row_cursor.h"
 #include "services/database/sql_rows.h"
@@ -114,6 +115,11 @@ qint64 LocalDashboardService::lowStockCount(SQLite::Database& db) {
 QList<LocalDashboardService::ProductEntry> LocalDashboardService::bestSellers(SQLite::Database& db,
                                                                               const QDateTime& from,
                                                                               const QDateTime& to, int limit) {
+    // A file of an earlier build gets its lines (or their local product ids) written at start, off
+    // the interface thread: until then no line can be told, and the other figures still load.
+    if (!OrderLinesTable::isCurrent(db)) {
+        return {};
+    }
     // The lines' times are stored in the canonical form, so the span's bounds compare as text.
     std::unordered_map<qint64, qint64> unitsByServerId;
     std::unordered_map<qint64, qint64> unitsByLocalId;

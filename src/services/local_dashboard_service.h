@@ -43,6 +43,8 @@ public:
     // (included) up to `to` (left out), most first; an entry's quantity is the units sold. A line
     // finds its product by the server id it carries, else by the local id of a product sold before it
     // had one; lines of products deleted since, and lines without a product's id, are left out.
+    // None while the order lines of a file of an earlier build are not written yet
+    // (OrderLinesTable::ensure).
     static QList<ProductEntry> bestSellers(SQLite::Database& db, const QDateTime& from, const QDateTime& to,
                                            int limit);
     // The first low-stock products in the table's order.

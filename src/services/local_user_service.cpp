@@ -6,6 +6,7 @@
 #include "core/security/password_hasher.h"
 #include "core/security/secure_store.h"
 #include "core/values/value_reader.h"
+#include "models/row_values.h"
 #include "services/app_meta_store.h"
 #include "services/database/database_service.h"
 #include "services/database/nested_transaction.h"
@@ -49,15 +50,11 @@ bool awaitsRegistration(const User& user, const QString& password) {
     return !user.serverId && !user.isOwner() && isTyped(password);
 }
 
-QVariant textOrNull(const std::optional<QString>& text) {
-    return text && !text->isEmpty() ? QVariant(*text) : QVariant();
-}
-
 // The row a pulled user takes the place of: the first with its e-mail or its username. An empty
 // e-mail (a sub-user known by its username alone) names no account; an account with neither is
 // known by its server id.
 std::optional<RowMap> pulledUserMatch(SQLite::Database& database, const User& user) {
-    const QVariant username = textOrNull(user.username);
+    const QVariant username = RowValues::textOrNull(user.username);
     if (user.email.isEmpty() && username.isNull()) {
         if (!user.serverId) {
             return std::nullopt;

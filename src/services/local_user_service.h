@@ -16,13 +16,15 @@
 // A sub-user created while the account server was unreachable still needs its typed password for
 // its later registration there; that password is held in the secure store under its account's key
 // (pendingPasswordKeyOf: its e-mail, or for an account without one its username) until a write gives
-// the row a server id, or the row is deleted.
+// the row a server id, or the row is deleted. (The owner registers on the server before its row
+// exists: nothing is held.)
 //
 // An account may have no e-mail (a sub-user known by its username alone): the empty e-mail names no
 // account, so any number of such accounts live side by side, and nothing that finds an account by
-// its e-mail takes one of them for another. (The owner registers on the server before its row exists: nothing is held.) The operations
-// that hash or check a password (on a worker thread) or touch the secure store are coroutines; the
-// others are plain synchronous calls on the shared connection.
+// its e-mail takes one of them for another.
+//
+// The operations that hash or check a password (on a worker thread) or touch the secure store are
+// coroutines; the others are plain synchronous calls on the shared connection.
 class LocalUserService {
 public:
     static LocalUserService& instance();

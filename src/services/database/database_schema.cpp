@@ -644,8 +644,8 @@ void DatabaseSchema::createAdditiveTables(SQLite::Database& db) {
     addColumnIfMissing(db, QStringLiteral("request_keys"), QStringLiteral("refusal"), QStringLiteral("TEXT"));
     // Lookups of the till and the sync button on a large shop: the scanner's barcode value, a product's
     // labels, a user's orders within a shift, the orders of a period, the few rows still to send
-    // among many sent ones, a bill's lines and a supplier's bills, the products with the most stock
-    // and those running low (the home dashboard). They only speed reads up, so one that cannot be
+    // among many sent ones, a bill's lines and a supplier's bills, the products running low (the home
+    // dashboard). They only speed reads up, so one that cannot be
     // made (its table lacking in a file of a later version) is logged and the open goes on.
     for (const char* index :
          {"CREATE INDEX IF NOT EXISTS idx_generated_barcodes_value ON generated_barcodes(barcodeValue)",
@@ -680,11 +680,8 @@ void DatabaseSchema::ensureSupplierLedgerTables(SQLite::Database& db) {
 void DatabaseSchema::addColumnIfMissing(SQLite::Database& db, const QString& table, const QString& column,
                                         const QString& definition) {
     try {
-        SQLite::Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(table).toStdString());
-        while (info.executeStep()) {
-            if (QString::fromUtf8(info.getColumn("name").getText()) == column) {
-                return;
-            }
+        if (columnNames(db, table).contains(column)) {
+            return;
         }
         run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, definition));
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "services/database/sql_rows.h"
 #include "services/order_placement_service.h"
 #include "services/order_service.h"
+#include "support/earlier_order_lines.h"
 #include "support/run_task.h"
 #include "support/test_environment.h"
 
@@ -87,14 +88,6 @@ void storeFillOrders(int count) {
         insertLinesOrder(QStringLiteral("F-%1").arg(n), linesItemsJson(items),
                     QStringLiteral("2025-03-%1T12:00:00.000").arg(1 + n % 28, 2, 10, QLatin1Char('0')));
     }
-}
-
-// The file as a build before the lines had their table: no table, no triggers.
-void dropOrderLines(SQLite::Database& database) {
-    for (const char* trigger : {"order_lines_insert", "order_lines_update", "order_lines_delete"}) {
-        database.exec(std::string("DROP TRIGGER ") + trigger);
-    }
-    database.exec("DROP TABLE order_lines");
 }
 
 // The child's part: a fill on its own connection, killed once the first slice of orders is written.
@@ -333,11 +326,7 @@ private slots:
         const QStringList expected = storedOrderLines(linesDb());
         QVERIFY(std::any_of(expected.cbegin(), expected.cend(),
                             [](const QString& line) { return line.contains(QLatin1String("|L")); }));
-        dropOrderLines(linesDb());
-        linesDb().exec("CREATE TABLE order_lines (orderId INTEGER NOT NULL, createdOn TEXT NOT NULL, "
-                       "lineIndex INTEGER NOT NULL, productId INTEGER, productName TEXT NOT NULL, "
-                       "quantity INTEGER NOT NULL, lineTotal REAL NOT NULL, lineDiscount REAL NOT NULL, "
-                       "PRIMARY KEY (createdOn, orderId, lineIndex)) WITHOUT ROWID");
+        makeOrderLinesWithoutLocalIds(linesDb());
         linesDb().exec("CREATE TRIGGER order_lines_delete AFTER DELETE ON orders BEGIN "
                        "DELETE FROM order_lines WHERE orderId = OLD.id; END");
         DatabaseService::instance().closeDatabase();
