@@ -75,9 +75,10 @@ InWindowDialog::InWindowDialog(QDialog* dialog, QWidget* window)
     connect(dialog, &QObject::destroyed, this, [this] { finish(); });
     connect(_asWindow.parent, &QObject::destroyed, this, [this] { finish(); });
 
+    // Newest of the window's children, the backdrop covers the page; the toasts' layer has kept
+    // itself above it (it rises over every widget added to the window).
     setGeometry(window->rect());
     show();
-    raise();
     dialog->setResult(0);
     dialog->show();
     middle->activate();

@@ -1,5 +1,8 @@
 #include "core/widgets/in_window_dialog.h"
 
+#include "core/widgets/app_notifier.h"
+#include "core/widgets/toast_overlay.h"
+
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -105,7 +108,10 @@ private slots:
         field->setFocus();
     }
 
-    void cleanup() { window.reset(); }
+    void cleanup() {
+        AppNotifier::reset();
+        window.reset();
+    }
 
     // The key that opens the dialog, the amount and Enter in one burst: the amount reaches the
     // dialog's field, Enter its default button, and what follows the window's field again. A dialog
@@ -187,6 +193,32 @@ private slots:
             QVERIFY(field->hasFocus());
         }
         QTRY_VERIFY(window->findChildren<InWindowDialog*>().isEmpty());
+    }
+
+    // A toast shown just before the dialog opens ("Order placed successfully!" before the receipt)
+    // stays above the backdrop, as does one shown while the dialog is open.
+    void toastsStayAboveTheBackdrop_data() {
+        QTest::addColumn<bool>("beforeOpening");
+        QTest::newRow("shown before the dialog opens") << true;
+        QTest::newRow("shown while it is open") << false;
+    }
+
+    void toastsStayAboveTheBackdrop() {
+        QFETCH(bool, beforeOpening);
+        if (beforeOpening) {
+            AppNotifier::success(window.get(), QStringLiteral("Order placed"));
+        }
+        QTest::keyClick(native(), Qt::Key_F10);
+        QVERIFY(field->opened);
+        if (!beforeOpening) {
+            AppNotifier::error(field->opened, QStringLiteral("Amount missing"));
+        }
+        ToastOverlay* toasts = AppNotifier::overlay();
+        QVERIFY(toasts);
+        QCOMPARE(toasts->parentWidget(), window.get());
+        const QPoint middle = toasts->mapTo(window.get(), toasts->rect().center());
+        QWidget* onTop = window->childAt(middle);
+        QVERIFY(onTop == toasts || toasts->isAncestorOf(onTop));
     }
 
     // A dialog deleted while it is shown, or whose parent goes, leaves nothing over the window.
