@@ -19,7 +19,7 @@ LocalCashTransactionService& cashStore() {
 }
 
 // The drawer's entries as a synchronised list: only created on the server, never changed or deleted
-// there; an entry is shown at once, and pushed and read again without holding up the till. Failures
+// there; an entry is shown at once, and pushed without holding up the till. Failures
 // are told by their cause alone.
 class CashRows final : public SyncedList<CashTransaction> {
 public:
@@ -84,7 +84,7 @@ protected:
     }
 
     // The list shows the entry at once (its row alone is read, as the newest); the push (with every
-    // other entry still unsent) and the read after it run on without holding up the till.
+    // other entry still unsent) runs on without holding up the till, and patches the rows it sent.
     QCoro::Task<void> afterWrite(qint64 id, bool added) override {
         Q_UNUSED(added);
         patch(id);
@@ -101,10 +101,12 @@ protected:
     }
 
 private:
+    // A list never read (the till's dialog alone) holds only the entries written since: it is read
+    // whole after the push. A list already read has all it needs from the push.
     static QCoro::Task<void> pushThenRead(CashRows* rows) {
         QPointer<CashRows> self(rows);
         co_await rows->push();
-        if (self) {
+        if (self && !rows->loaded()) {
             co_await rows->load();
         }
     }

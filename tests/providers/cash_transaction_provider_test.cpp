@@ -129,6 +129,23 @@ private slots:
         QTRY_COMPARE(cash.transactions().first().isSynced, 1);
     }
 
+    // A list already read takes a new entry by its row alone: the entry shows, then its sent badge,
+    // and the list is never read whole again for it.
+    void aReadListTakesTheEntryByItsRow() {
+        signIn(QStringLiteral("read@shop.test"));
+        CashTransactionProvider cash;
+        runTask(cash.load());
+        QVERIFY(cash.syncedRows().loaded());
+        QSignalSpy readAgain(&cash.syncedRows(), &SyncedListBase::rowsReplaced);
+        QVERIFY(runTask(cash.add(cashEntry(CashTransactionProvider::cashIn, 75))));
+        QCOMPARE(cash.transactions().size(), 1);
+        QTRY_COMPARE(cash.transactions().first().isSynced, 1);
+        QTRY_VERIFY(!cash.isPushing());
+        QTRY_VERIFY(!cash.syncedRows().isLoading());
+        QCOMPARE(cash.transactions().size(), 1);
+        QCOMPARE(readAgain.count(), 0);
+    }
+
     // On an empty table the first load takes the server's entries, stored as sent; a failing list
     // keeps the list empty and says why.
     void firstLoadPullsTheServersEntries() {
