@@ -13,6 +13,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTimer>
+#include <QDebug>
 #include <QFile>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -84,7 +85,10 @@ public:
     // spreadsheet would run; the default when the file has no such column, the row is too short or
     // the cell is empty.
     QString value(const QStringList& row, const QString& name, const QString& fallback = QString()) const {
-        const qsizetype at = position(name);
+        return valueAt(row, position(name), fallback);
+    }
+    // The same for the column at a position found before (-1 for none), for a reader of many rows.
+    static QString valueAt(const QStringList& row, qsizetype at, const QString& fallback = QString()) {
         if (at < 0 || at >= row.size()) {
             return fallback;
         }
@@ -94,7 +98,10 @@ public:
 
     // The cell as it is, empty included, when the file has the column; the default when it has not.
     QString textOr(const QStringList& row, const QString& name, const QString& withoutColumn) const {
-        return has(name) ? value(row, name) : withoutColumn;
+        return textAt(row, position(name), withoutColumn);
+    }
+    static QString textAt(const QStringList& row, qsizetype at, const QString& withoutColumn) {
+        return at >= 0 ? valueAt(row, at) : withoutColumn;
     }
 
 private:
@@ -345,9 +352,17 @@ QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
         const QString readAt = IsoDateTime::now();
         // Generated SKUs of rows read in the same millisecond get "-2", "-3"... so they stay apart.
         QHash<QString, int> generatedSkus;
+        // Where each column sits, found once for all the rows.
+        const auto at = [&columns](const char* name) { return columns.position(QString::fromLatin1(name)); };
+        const qsizetype nameAt = at("name"), skuAt = at("sku"), categoryAt = at("category"), brandAt = at("brand"),
+                        purchasePriceAt = at("purchaseprice"), salePriceAt = at("saleprice"),
+                        marginAt = at("margin"), unitAt = at("unit"), quantityAt = at("quantity"),
+                        createdByAt = at("createdby"), descriptionAt = at("description"),
+                        discountValueAt = at("discountvalue"), quantityAlertAt = at("quantityalert"),
+                        productTypeAt = at("producttype"), statusAt = at("status");
         for (qsizetype r = 1; r < rows.size(); ++r) {
             const QStringList& row = rows.at(r);
-            const QString name = columns.value(row, QStringLiteral("name"));
+            const QString name = CsvImportColumns::valueAt(row, nameAt);
             if (name.isEmpty()) {
                 continue;
             }
@@ -355,11 +370,11 @@ QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
             read.row = static_cast<int>(r + 1);
             QStringList problems;
             const std::optional<Money> purchasePrice =
-                productCsvPrice(columns.value(row, QStringLiteral("purchaseprice")),
+                productCsvPrice(CsvImportColumns::valueAt(row, purchasePriceAt),
                                 QStringLiteral("Purchase price"), problems);
             const std::optional<Money> salePrice = productCsvPrice(
-                columns.value(row, QStringLiteral("saleprice")), QStringLiteral("Sale price"), problems);
-            const QString quantity = columns.value(row, QStringLiteral("quantity"));
+                CsvImportColumns::valueAt(row, salePriceAt), QStringLiteral("Sale price"), problems);
+            const QString quantity = CsvImportColumns::valueAt(row, quantityAt);
             const std::optional<qint64> stock =
                 quantity.isEmpty() ? std::optional<qint64>(0)
                                    : csvImportWholeNumber(QString(quantity).remove(QLatin1Char(',')));
@@ -378,33 +393,33 @@ QList<ProductCsvRow> CsvImportService::parseCsvFile(const QString& path) {
 
             Product product;
             product.name = name;
-            product.sku = columns.value(row, QStringLiteral("sku"));
+            product.sku = CsvImportColumns::valueAt(row, skuAt);
             if (product.sku.isEmpty()) {
                 const QString base =
                     QStringLiteral("SKU") + QString::number(QDateTime::currentMSecsSinceEpoch());
                 const int seen = ++generatedSkus[base];
                 product.sku = seen == 1 ? base : base + QLatin1Char('-') + QString::number(seen);
             }
-            product.category = columns.textOr(row, QStringLiteral("category"), QStringLiteral("General"));
-            product.brand = columns.textOr(row, QStringLiteral("brand"), QStringLiteral("Generic"));
+            product.category = CsvImportColumns::textAt(row, categoryAt, QStringLiteral("General"));
+            product.brand = CsvImportColumns::textAt(row, brandAt, QStringLiteral("Generic"));
             product.purchasePrice = *purchasePrice;
             product.salePrice = *salePrice;
-            const QString margin = columns.value(row, QStringLiteral("margin"));
+            const QString margin = CsvImportColumns::valueAt(row, marginAt);
             product.margin =
                 margin.isEmpty() ? *salePrice - *purchasePrice : csvImportMoney(margin).value_or(Money());
-            product.unit = columns.textOr(row, QStringLiteral("unit"), QStringLiteral("Pc"));
+            product.unit = CsvImportColumns::textAt(row, unitAt, QStringLiteral("Pc"));
             product.quantity = *stock;
-            product.createdBy = columns.value(row, QStringLiteral("createdby"), QStringLiteral("admin"));
-            const QString description = columns.value(row, QStringLiteral("description"));
+            product.createdBy = CsvImportColumns::valueAt(row, createdByAt, QStringLiteral("admin"));
+            const QString description = CsvImportColumns::valueAt(row, descriptionAt);
             if (!description.isEmpty()) {
                 product.description = description;
             }
             product.discountValue =
-                csvImportMoney(columns.value(row, QStringLiteral("discountvalue"))).value_or(Money());
-            product.quantityAlert = parseInt(columns.value(row, QStringLiteral("quantityalert")), 0);
+                csvImportMoney(CsvImportColumns::valueAt(row, discountValueAt)).value_or(Money());
+            product.quantityAlert = parseInt(CsvImportColumns::valueAt(row, quantityAlertAt), 0);
             product.productType =
-                columns.value(row, QStringLiteral("producttype"), QStringLiteral("product"));
-            product.status = parseInt(columns.value(row, QStringLiteral("status")), 1);
+                CsvImportColumns::valueAt(row, productTypeAt, QStringLiteral("product"));
+            product.status = parseInt(CsvImportColumns::valueAt(row, statusAt), 1);
             product.createdOn = readAt;
             product.isSynced = 0;
             read.product = std::move(product);
@@ -444,6 +459,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<ProductC
                 }
             }
             QSet<QString> taken = store.existingSkus(batchSkus);
+            LocalProductService::NewProducts added;
             for (; next < end; ++next) {
                 const ProductCsvRow& row = rows.at(next);
                 if (!row.product) {
@@ -460,7 +476,7 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<ProductC
                         continue;
                     }
                     // One statement: when it fails, it leaves nothing behind.
-                    store.addProduct(product);
+                    added.add(product);
                     taken.insert(product.sku);
                     ++result.success;
                 } catch (const std::exception& error) {
@@ -479,6 +495,9 @@ QCoro::Task<CsvImportResult> CsvImportService::importProductsToDB(QList<ProductC
             co_await csvImportBreather();
         }
     }
+    // One line for the whole file rather than one per product.
+    qInfo().noquote()
+        << QStringLiteral("Products imported: %1 stored, %2 refused").arg(result.success).arg(result.failed);
     co_return result;
 }
 

@@ -1,6 +1,7 @@
 #include "core/shell/app_error.h"
 #include "services/database/database_service.h"
 #include "services/database/sql_rows.h"
+#include "services/database/table_slices.h"
 #include "services/local_product_service.h"
 #include "support/forced_failure.h"
 #include "support/stock_rows.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <optional>
 
 namespace {
 
@@ -196,6 +198,75 @@ private slots:
         const QList<Product> low = productStore().getLowStockProducts();
         QCOMPARE(low.size(), 1);
         QCOMPARE(low.first().sku, QStringLiteral("AT-ALERT"));
+    }
+
+    // What the low-stock view shows, read in one pass of slices (the reader of a file without the
+    // log) or by queries along the stock (elsewhere): the same lists in the order of the ids, and
+    // every category in the order the table first holds it.
+    void theLowStockViewsLists_data() {
+        QTest::addColumn<bool>("inSlices");
+        QTest::newRow("by queries") << false;
+        QTest::newRow("in slices") << true;
+    }
+    void theLowStockViewsLists() {
+        QFETCH(bool, inSlices);
+        SQLite::Database& db = DatabaseService::instance().database();
+        // Ids out of the order of writing, the edges of both tests, an alert of 0 or below, a
+        // category that is empty or the old "null", and a low product deleted since.
+        db.exec("INSERT INTO products (id, name, sku, category, brand, purchasePrice, salePrice, unit, quantity, "
+                "createdBy, quantityAlert, productType, status, createdOn) VALUES "
+                "(10, 'Tea', 'AT-ALERT', 'Drinks', 'B', 1, 2, 'pc', 5, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(3, 'Rice', 'ONE-LEFT', 'Food', 'B', 1, 2, 'pc', 1, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(7, 'Salt', 'EMPTY', 'Drinks', 'B', 1, 2, 'pc', 0, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(4, 'Oil', 'ABOVE', '', 'B', 1, 2, 'pc', 6, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(2, 'Soap', 'NO-ALERT', 'null', 'B', 1, 2, 'pc', 0, 'o', 0, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(8, 'Milk', 'ALERT-0', 'Food', 'B', 1, 2, 'pc', 1, 'o', 0, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(5, 'Eggs', 'OWED', 'Dairy', 'B', 1, 2, 'pc', -2, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(9, 'Gone', 'DELETED', 'Gone', 'B', 1, 2, 'pc', 1, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
+                "(1, 'Jam', 'LOW-FIRST', 'Food', 'B', 1, 2, 'pc', 2, 'o', 3, 'product', 1, '2024-01-01T00:00:00.000')");
+        db.exec("DELETE FROM products WHERE id = 9");
+        std::optional<TableSlices::SlicesOnThisThread> slices;
+        if (inSlices) {
+            slices.emplace();
+        }
+        const LocalProductService::StockLists lists = productStore().readStockLists(db);
+        const auto skusOf = [](const QList<Product>& products) {
+            QStringList skus;
+            for (const Product& each : products) {
+                skus.append(each.sku);
+            }
+            return skus;
+        };
+        QCOMPARE(skusOf(lists.low), (QStringList{QStringLiteral("LOW-FIRST"), QStringLiteral("ONE-LEFT"),
+                                                 QStringLiteral("AT-ALERT")}));
+        QCOMPARE(skusOf(lists.out), (QStringList{QStringLiteral("NO-ALERT"), QStringLiteral("EMPTY")}));
+        QCOMPARE(lists.categories, (QStringList{QStringLiteral("Food"), QStringLiteral("null"), QString(),
+                                                QStringLiteral("Dairy"), QStringLiteral("Drinks")}));
+        // Each product as its own row reads.
+        QCOMPARE(lists.low.first().name, QStringLiteral("Jam"));
+        QCOMPARE(lists.low.first().quantity, 2);
+        QCOMPARE(lists.out.first().category, QString());
+    }
+
+    // An import's run of new products through one statement: each stored as addProduct stores it,
+    // a refused one (its SKU taken) failing with addProduct's words and leaving the next ones whole.
+    void newProductsOneAfterAnother() {
+        LocalProductService::NewProducts added;
+        Product first = product(QStringLiteral("SKU-1"), 4, 2);
+        first.description = QStringLiteral("Loose tea");
+        const qint64 firstId = added.add(first);
+        QCOMPARE(messageOf([&added] { added.add(product(QStringLiteral("SKU-1"))); }).left(20),
+                 QStringLiteral("Add product failed: "));
+        Product second = product(QStringLiteral("SKU-2"), 0, 5);
+        second.isSynced = 1;
+        const qint64 secondId = added.add(second);
+        QVERIFY(secondId > firstId);
+        const std::optional<Product> stored = productStore().getProductById(firstId);
+        QCOMPARE(stored->sku, QStringLiteral("SKU-1"));
+        QCOMPARE(stored->description, QStringLiteral("Loose tea"));
+        QCOMPARE(stored->quantity, 4);
+        QCOMPARE(productStore().getProductById(secondId)->isSynced, 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products")), 2);
     }
 
     void deleteRemovesTheRow() {

@@ -1,6 +1,7 @@
 #include "services/database/ordered_slices.h"
 
 #include "services/database/prepared_statement.h"
+#include "services/database/statement_cache.h"
 
 #include <cstring>
 #include <sqlite3.h>
@@ -53,4 +54,17 @@ bool OrderedSlices::before(const Key& a, const Key& b) {
         return compared != 0 ? compared < 0 : a.bytes.size() < b.bytes.size();
     }
     return false;
+}
+
+QString OrderedSlices::oneStatementSql(SQLite::Database& db, const TableSlices::Read& read, const QString& column,
+                                       bool descending) {
+    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(read.columns, SqlRows::identifier(read.table));
+    // Whether the select list holds the column: the statement without its condition, never run, from
+    // the connection's cache after the first read.
+    const bool ordered = StatementCache::prepare(db, select).columns().contains(column);
+    return select + (read.where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + read.where + QLatin1Char(')')) +
+           QStringLiteral(" ORDER BY ") +
+           (ordered ? SqlRows::identifier(column) + (descending ? QStringLiteral(" DESC") : QString()) +
+                          QStringLiteral(", rowid")
+                    : QStringLiteral("rowid"));
 }

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -29,6 +30,9 @@ public:
     void bind(int index, const QVariant& value);
     // The values to the parameters 1, 2, ... in order.
     void bindAll(const QVariantList& values);
+    // The longest text (in UTF-16 units) bound through a buffer the parameter keeps for the next
+    // value: binding row after row then makes no new buffer per text.
+    static constexpr qsizetype reusedTextLimit = 256;
 
     // Moves to the next row of the result; false when there is none.
     bool step();
@@ -99,7 +103,13 @@ public:
 private:
     [[noreturn]] void fail(int result) const;
     void check(int result) const;
+    // Binds the text without a copy: its UTF-8 bytes are kept here until the parameter is bound
+    // again (or, for a long text, until the bindings are cleared).
+    void bindText(int index, QStringView text);
+    void bindText(int index, QByteArray text);
 
     sqlite3* _db;
     sqlite3_stmt* _statement = nullptr;
+    // The texts bound to the parameters, by parameter (the first at 0), as SQLite reads them.
+    std::vector<QByteArray> _boundTexts;
 };
