@@ -40,6 +40,42 @@ std::optional<Product> readProduct(const QString& sql, const QVariantList& argum
     return RowCursor::readOne<Product>(DatabaseService::db(), sql, arguments, &Product::fromSource);
 }
 
+// The row of a new product as Product::rowValues holds it (in Product::columnNames' order), unsynced,
+// bound straight from its fields: an import binds thousands. The store's tests hold it to rowValues.
+void bindNewProductRow(PreparedStatement& statement, const Product& product) {
+    const auto bindOptional = [&statement](int index, const std::optional<qint64>& value) {
+        if (value) {
+            statement.bindInteger(index, *value);
+        } else {
+            statement.bindNull(index);
+        }
+    };
+    bindOptional(1, product.id);
+    bindOptional(2, product.serverId);
+    statement.bindText(3, product.name);
+    statement.bindText(4, product.sku);
+    statement.bindText(5, product.category);
+    statement.bindText(6, product.brand);
+    statement.bindReal(7, product.purchasePrice.toDouble());
+    statement.bindReal(8, product.salePrice.toDouble());
+    statement.bindReal(9, product.finalMargin().toDouble());
+    statement.bindText(10, product.unit);
+    statement.bindInteger(11, product.quantity);
+    statement.bindText(12, product.createdBy);
+    statement.bindText(13, product.description ? QStringView(*product.description) : QStringView(u""));
+    statement.bindReal(14, product.discountValue.value_or(Money()).toDouble());
+    statement.bindInteger(15, product.quantityAlert);
+    statement.bindText(16, product.productType);
+    statement.bindInteger(17, product.status);
+    if (product.imagePath) {
+        statement.bindText(18, *product.imagePath);
+    } else {
+        statement.bindNull(18);
+    }
+    statement.bindText(19, ValueReader::lenientDateTimeText(product.createdOn));
+    statement.bindInteger(20, 0);
+}
+
 // The tests of the low and out-of-stock lists, as getLowStockProducts and getOutOfStockProducts ask
 // them.
 const QString lowStockTest = QStringLiteral("quantity <= quantityAlert AND quantity > 0");
@@ -240,7 +276,6 @@ qint64 LocalProductService::NewProducts::add(const Product& product) {
             }
             return sql + QLatin1Char(')');
         }();
-        static const qsizetype syncedAt = Product::columnNames().indexOf(QStringLiteral("isSynced"));
         SQLite::Database& database = DatabaseService::db();
         if (!_insert) {
             _insert.reset(new Insert{StatementCache::prepare(database, insert)});
@@ -249,9 +284,7 @@ qint64 LocalProductService::NewProducts::add(const Product& product) {
         // Ready again whatever the product before it left behind (a refused row stops the statement
         // where it failed).
         statement.reset();
-        QVariantList values = product.rowValues();
-        values[syncedAt] = 0;
-        statement.bindAll(values);
+        bindNewProductRow(statement, product);
         statement.exec();
         statement.reset();
         return database.getLastInsertRowid();

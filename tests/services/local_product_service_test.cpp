@@ -53,6 +53,8 @@ QJsonArray jsonArray(const char* json) {
 }
 } // namespace
 
+Q_DECLARE_METATYPE(Product)
+
 class LocalProductServiceTest : public QObject {
     Q_OBJECT
 
@@ -267,6 +269,43 @@ private slots:
         QCOMPARE(stored->quantity, 4);
         QCOMPARE(productStore().getProductById(secondId)->isSynced, 0);
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM products")), 2);
+    }
+
+    // The row a new product is stored as, bound field by field, is the row its rowValues make
+    // (unsynced), whatever of it is set.
+    void newProductsStoreTheirRowValues_data() {
+        QTest::addColumn<Product>("made");
+        Product bare = product(QStringLiteral("BARE"));
+        bare.createdOn = QStringLiteral("2024-05-01T10:00:00.000");
+        QTest::newRow("nothing optional") << bare;
+        Product full = product(QStringLiteral("FULL"), 7, 2);
+        full.serverId = 9001;
+        full.margin = Money::fromDouble(12.5);
+        full.description = QStringLiteral("چائے، 500 گرام");
+        full.discountValue = Money::fromDouble(3.25);
+        full.imagePath = QStringLiteral("/p/tea.png");
+        full.status = 0;
+        full.isSynced = 1;
+        full.createdOn = QStringLiteral("2024-05-01 10:00");
+        QTest::newRow("everything set, a moment in another form, marked synced") << full;
+    }
+    void newProductsStoreTheirRowValues() {
+        QFETCH(Product, made);
+        SQLite::Database& db = DatabaseService::instance().database();
+        LocalProductService::NewProducts().add(made);
+        Product reference = made;
+        reference.sku += QStringLiteral("-REF");
+        RowMap values = reference.toMap();
+        values.insert(QStringLiteral("isSynced"), 0);
+        SqlRows::insertAll(db, QStringLiteral("products"), {values});
+        const auto rowOf = [&db](const QString& sku) {
+            RowMap row = SqlRows::query(db, QStringLiteral("SELECT * FROM products WHERE sku = ?"), {sku}).value(0);
+            row.remove(QStringLiteral("id"));
+            row.remove(QStringLiteral("sku"));
+            return row;
+        };
+        QCOMPARE(rowOf(made.sku), rowOf(reference.sku));
+        QVERIFY(!rowOf(made.sku).isEmpty());
     }
 
     void deleteRemovesTheRow() {

@@ -81,6 +81,18 @@ void PreparedStatement::bind(int index, const QVariant& value) {
     }
 }
 
+void PreparedStatement::bindInteger(int index, qint64 value) {
+    check(sqlite3_bind_int64(_statement, index, value));
+}
+
+void PreparedStatement::bindReal(int index, double value) {
+    check(sqlite3_bind_double(_statement, index, value));
+}
+
+void PreparedStatement::bindNull(int index) {
+    check(sqlite3_bind_null(_statement, index));
+}
+
 void PreparedStatement::bindText(int index, QStringView text) {
     // A short text (nearly every one) is written into the buffer the parameter keeps from its last
     // value, so that binding row after row makes no new one. A text the encoder finds broken (a lone

@@ -30,6 +30,11 @@ public:
     void bind(int index, const QVariant& value);
     // The values to the parameters 1, 2, ... in order.
     void bindAll(const QVariantList& values);
+    // A value of a known kind, bound as bind binds it in a QVariant, without one.
+    void bindInteger(int index, qint64 value);
+    void bindReal(int index, double value);
+    void bindText(int index, QStringView text);
+    void bindNull(int index);
     // The longest text (in UTF-16 units) bound through a buffer the parameter keeps for the next
     // value: binding row after row then makes no new buffer per text.
     static constexpr qsizetype reusedTextLimit = 256;
@@ -103,9 +108,8 @@ public:
 private:
     [[noreturn]] void fail(int result) const;
     void check(int result) const;
-    // Binds the text without a copy: its UTF-8 bytes are kept here until the parameter is bound
+    // Binds the UTF-8 text without a copy: the bytes are kept here until the parameter is bound
     // again (or, for a long text, until the bindings are cleared).
-    void bindText(int index, QStringView text);
     void bindText(int index, QByteArray text);
 
     sqlite3* _db;
