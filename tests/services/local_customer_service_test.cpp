@@ -5,6 +5,7 @@
 #include "services/database/table_slices.h"
 #include "services/local_customer_service.h"
 #include "support/forced_failure.h"
+#include "support/read_ways.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -93,9 +94,7 @@ private slots:
     // they were stored: read in one statement (on the interface thread's connection, or the reader's
     // with the log) and in slices (the reader of a file without it).
     void theListIsEveryRowNewestFirst_data() {
-        QTest::addColumn<bool>("inSlices");
-        QTest::newRow("one statement") << false;
-        QTest::newRow("in slices") << true;
+        addReadWays();
     }
     void theListIsEveryRowNewestFirst() {
         QFETCH(bool, inSlices);
@@ -120,10 +119,7 @@ private slots:
             expected.append(Customer::fromSource(rows).toMap());
         }
         QCOMPARE(expected.size(), 6);
-        std::optional<TableSlices::SlicesOnThisThread> slices;
-        if (inSlices) {
-            slices.emplace();
-        }
+        const TableSlices::SlicesOnThisThread slices(inSlices);
         QList<QVariantMap> read;
         for (const Customer& each : customerStore().getAllCustomers()) {
             read.append(each.toMap());
@@ -132,16 +128,11 @@ private slots:
     }
 
     void unreadableRowFailsTheRead_data() {
-        QTest::addColumn<bool>("inSlices");
-        QTest::newRow("one statement") << false;
-        QTest::newRow("in slices") << true;
+        addReadWays();
     }
     void unreadableRowFailsTheRead() {
         QFETCH(bool, inSlices);
-        std::optional<TableSlices::SlicesOnThisThread> slices;
-        if (inSlices) {
-            slices.emplace();
-        }
+        const TableSlices::SlicesOnThisThread slices(inSlices);
         SqlRows::execute(
             DatabaseService::instance().database(),
             QStringLiteral("INSERT INTO customers (firstName, status, createdOn) VALUES ('Bad', 2, 'soon')"));

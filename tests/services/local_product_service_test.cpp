@@ -4,6 +4,7 @@
 #include "services/database/table_slices.h"
 #include "services/local_product_service.h"
 #include "support/forced_failure.h"
+#include "support/read_ways.h"
 #include "support/stock_rows.h"
 #include "support/test_environment.h"
 
@@ -206,9 +207,7 @@ private slots:
     // log) or by queries along the stock (elsewhere): the same lists in the order of the ids, and
     // every category in the order the table first holds it.
     void theLowStockViewsLists_data() {
-        QTest::addColumn<bool>("inSlices");
-        QTest::newRow("by queries") << false;
-        QTest::newRow("in slices") << true;
+        addReadWays();
     }
     void theLowStockViewsLists() {
         QFETCH(bool, inSlices);
@@ -227,10 +226,7 @@ private slots:
                 "(9, 'Gone', 'DELETED', 'Gone', 'B', 1, 2, 'pc', 1, 'o', 5, 'product', 1, '2024-01-01T00:00:00.000'), "
                 "(1, 'Jam', 'LOW-FIRST', 'Food', 'B', 1, 2, 'pc', 2, 'o', 3, 'product', 1, '2024-01-01T00:00:00.000')");
         db.exec("DELETE FROM products WHERE id = 9");
-        std::optional<TableSlices::SlicesOnThisThread> slices;
-        if (inSlices) {
-            slices.emplace();
-        }
+        const TableSlices::SlicesOnThisThread slices(inSlices);
         const LocalProductService::StockLists lists = productStore().readStockLists(db);
         const auto skusOf = [](const QList<Product>& products) {
             QStringList skus;

@@ -12,7 +12,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 #include <QtTest>
-#include <optional>
 
 namespace {
 OrderService& store() {
@@ -213,10 +212,7 @@ private slots:
         expectedCount += 2;
         expectedUnits += 268 - 1;
 
-        std::optional<TableSlices::SlicesOnThisThread> slices;
-        if (inSlices) {
-            slices.emplace();
-        }
+        const TableSlices::SlicesOnThisThread slices(inSlices);
         const OrderService::Summary summary = store().getOrdersSummary(db, search);
         QCOMPARE(summary.count, expectedCount);
         QCOMPARE(summary.total, Money::fromMinorUnits(expectedUnits));

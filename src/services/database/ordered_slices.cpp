@@ -58,13 +58,20 @@ bool OrderedSlices::before(const Key& a, const Key& b) {
 
 QString OrderedSlices::oneStatementSql(SQLite::Database& db, const TableSlices::Read& read, const QString& column,
                                        bool descending) {
-    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(read.columns, SqlRows::identifier(read.table));
+    const QString select = QStringLiteral("SELECT ") + read.columns + QStringLiteral(" FROM ") +
+                           SqlRows::identifier(read.table);
     // Whether the select list holds the column: the statement without its condition, never run, from
     // the connection's cache after the first read.
     const bool ordered = StatementCache::prepare(db, select).columns().contains(column);
-    return select + (read.where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + read.where + QLatin1Char(')')) +
-           QStringLiteral(" ORDER BY ") +
-           (ordered ? SqlRows::identifier(column) + (descending ? QStringLiteral(" DESC") : QString()) +
-                          QStringLiteral(", rowid")
-                    : QStringLiteral("rowid"));
+    QString sql = select;
+    if (!read.where.isEmpty()) {
+        sql += QStringLiteral(" WHERE (") + read.where + QLatin1Char(')');
+    }
+    if (ordered) {
+        sql += QStringLiteral(" ORDER BY ") + SqlRows::identifier(column) +
+               (descending ? QStringLiteral(" DESC, rowid") : QStringLiteral(", rowid"));
+    } else {
+        sql += QStringLiteral(" ORDER BY rowid");
+    }
+    return sql;
 }

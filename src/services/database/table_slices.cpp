@@ -17,8 +17,8 @@ bool TableSlices::oneStatementHoldsNoWrite() {
            (DatabaseReader::connectionOfThisRead() == 0 || DatabaseReader::readsOneSnapshot());
 }
 
-TableSlices::SlicesOnThisThread::SlicesOnThisThread()
-    : _before(std::exchange(slicesOnThisThread, true)) {}
+TableSlices::SlicesOnThisThread::SlicesOnThisThread(bool on)
+    : _before(std::exchange(slicesOnThisThread, slicesOnThisThread || on)) {}
 
 TableSlices::SlicesOnThisThread::~SlicesOnThisThread() {
     slicesOnThisThread = _before;

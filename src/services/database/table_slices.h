@@ -46,11 +46,12 @@ public:
     // anyway).
     static bool oneStatementHoldsNoWrite();
 
-    // While one lives, oneStatementHoldsNoWrite answers false on its thread: the reads made there go
-    // in slices as on a file without the log (for a check that both ways give the same rows).
+    // While one made with on lives, oneStatementHoldsNoWrite answers false on its thread: the reads
+    // made there go in slices as on a file without the log (for a check that both ways give the same
+    // rows). Made without on, it changes nothing.
     class SlicesOnThisThread {
     public:
-        SlicesOnThisThread();
+        explicit SlicesOnThisThread(bool on = true);
         ~SlicesOnThisThread();
         SlicesOnThisThread(const SlicesOnThisThread&) = delete;
         SlicesOnThisThread& operator=(const SlicesOnThisThread&) = delete;

@@ -2,11 +2,11 @@
 #include "services/database/ordered_slices.h"
 #include "services/database/row_cursor.h"
 #include "services/database/table_slices.h"
+#include "support/read_ways.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
-#include <optional>
 
 namespace {
 // Keys of every storage class, ties among them, in no order by id.
@@ -57,9 +57,8 @@ private slots:
         }
         TableSlices::Read read;
         read.table = QStringLiteral("stamps");
-        std::optional<TableSlices::SlicesOnThisThread> slices;
+        const TableSlices::SlicesOnThisThread slices(sliceRows > 0);
         if (sliceRows > 0) {
-            slices.emplace();
             read.span = sliceRows;
         }
         const std::function<QString(const RowCursor&)> take = [](const RowCursor& row) {
@@ -77,18 +76,13 @@ private slots:
 
     // A column the rows do not have orders nothing: the rows stay in the table's order.
     void anAbsentColumnKeepsTheTableOrder_data() {
-        QTest::addColumn<bool>("inSlices");
-        QTest::newRow("one statement") << false;
-        QTest::newRow("in slices") << true;
+        addReadWays();
     }
     void anAbsentColumnKeepsTheTableOrder() {
         QFETCH(bool, inSlices);
         SQLite::Database& db = DatabaseService::instance().database();
         writeOrderedRows(db);
-        std::optional<TableSlices::SlicesOnThisThread> slices;
-        if (inSlices) {
-            slices.emplace();
-        }
+        const TableSlices::SlicesOnThisThread slices(inSlices);
         TableSlices::Read read;
         read.table = QStringLiteral("stamps");
         read.columns = QStringLiteral("label");
