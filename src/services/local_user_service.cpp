@@ -107,8 +107,8 @@ bool sameRights(const QList<UserPermission>& stored, const QList<UserPermission>
     for (qsizetype index = 0; index < stored.size(); ++index) {
         const UserPermission& a = stored.at(index);
         const UserPermission& b = wanted.at(index);
-        if (a.module != b.module || a.canView != b.canView || a.canAdd != b.canAdd || a.canEdit != b.canEdit ||
-            a.canDelete != b.canDelete) {
+        if (a.module != b.module || a.canView != b.canView || a.canAdd != b.canAdd ||
+            a.canEdit != b.canEdit || a.canDelete != b.canDelete) {
             return false;
         }
     }
@@ -512,7 +512,8 @@ bool LocalUserService::updateSubUser(qint64 id, const QString& name, const QStri
                                      QList<UserPermission> rights) {
     SQLite::Database& database = DatabaseService::db();
     NestedTransaction transaction(database);
-    const bool rightsChange = !sameRights(LocalPermissionService::instance().getPermissionsBySubUser(id), rights);
+    const bool rightsChange =
+        !sameRights(LocalPermissionService::instance().getPermissionsBySubUser(id), rights);
     // The server takes no change of a name or role: for an account it knows, only a change of rights
     // is left to send. One it does not know yet takes its name and role with its registration.
     const int changed = SqlRows::execute(
