@@ -463,14 +463,17 @@ private slots:
         QTest::newRow("admin, configured password") << "Welcome-2027"
                                                     << "Welcome-2027"
                                                     << "admin" << true << false;
-        // A pulled admin's row that still holds the former built-in password before the clean-up
-        // clears it; once it has run, such a hash is the account's own (written by a server sign-in).
+        // A pulled admin's row that holds the former built-in password, before the clean-up clears it
+        // and after it has run (an earlier build started again on the same data writes it anew).
         QTest::newRow("admin, former built-in password, before the clean-up") << ""
                                                                               << "123456"
                                                                               << "admin" << false << false;
-        QTest::newRow("admin, own password 123456, after the clean-up") << ""
-                                                                         << "123456"
-                                                                         << "admin" << true << true;
+        QTest::newRow("admin, former built-in password written after the clean-up") << ""
+                                                                                    << "123456"
+                                                                                    << "admin" << false << true;
+        QTest::newRow("staff, former built-in password written after the clean-up") << ""
+                                                                                    << "123456"
+                                                                                    << "staff" << false << true;
     }
 
     void theOwnerNeverSignsInOfflineWithAnInitialPassword() {
@@ -705,13 +708,13 @@ private slots:
                                   {QString::fromLatin1(LocalUserService::formerInitialPasswordsCleared)})
                     .has_value());
 
-        // Once: a row that holds the password afterwards (the account's own, stored by a sign-in on the
-        // server) keeps it, and signs in with it offline.
+        // Once: a row that holds the password afterwards (written anew by an earlier build started again
+        // on this data) keeps it, and still does not sign in with it offline.
         SqlRows::execute(DatabaseService::db(), QStringLiteral("UPDATE users SET password = ? WHERE id = ?"),
                          {PasswordHasher::hash(former), admin});
         QCOMPARE(runTask(users().clearFormerInitialPasswords()), 0);
         QVERIFY(!storedPassword(admin).isEmpty());
-        QVERIFY(runTask(users().offlineSignIn(QStringLiteral("admin@shop.test"), former)).has_value());
+        QVERIFY(!runTask(users().offlineSignIn(QStringLiteral("admin@shop.test"), former)).has_value());
     }
 
     // The clean-up checks many hashes: it runs on a worker thread while the window keeps drawing,

@@ -165,8 +165,9 @@ private slots:
             return;
         }
         const QString refusal = QStringLiteral(
-            "This account has no rights at the till on this computer. Ask the shop owner to grant sales or "
-            "cash register rights.");
+            "This account has no rights at the till on this computer yet. The rights the shop owner gave it come "
+            "with the owner's restore on this computer: ask the owner to sign in here and restore, or to grant "
+            "sales or cash register rights here.");
         QTRY_VERIFY2(ShellFixture::toastMessages().contains(refusal),
                      qPrintable(ShellFixture::toastMessages().join('|')));
         QCOMPARE(shell->routeName(), AppRoutes::login);

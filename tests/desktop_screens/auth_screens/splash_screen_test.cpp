@@ -172,13 +172,15 @@ private slots:
             << "admin" << QStringList{"dashboard:", "products:view,add"} << AppRoutes::products << "";
         QTest::newRow("admin without any right")
             << "admin" << QStringList{"dashboard:"} << AppRoutes::login
-            << "This account has no rights on this computer yet. Ask the shop owner to grant them.";
+            << "This account has no rights on this computer yet. The rights the shop owner gave it come with the "
+               "owner's restore on this computer: ask the owner to sign in here and restore, or to grant them here.";
         QTest::newRow("staff who may close shifts") << "staff" << QStringList{"cash_register:edit"} << AppRoutes::pos
                                                     << "";
         QTest::newRow("staff with products only")
             << "staff" << QStringList{"products:view,add"} << AppRoutes::login
-            << "This account has no rights at the till on this computer. Ask the shop owner to grant sales or "
-            "cash register rights.";
+            << "This account has no rights at the till on this computer yet. The rights the shop owner gave it come "
+               "with the owner's restore on this computer: ask the owner to sign in here and restore, or to grant "
+               "sales or cash register rights here.";
     }
 
     void landingByRights() {
