@@ -7,8 +7,11 @@
 //                                                     oversizedBody fault)
 //   answer_memory serve-file FILE                      answers every request with FILE (its length
 //                                                     announced), read from disk as it is sent
-//   answer_memory fetch URL LIMIT_MB                   receives the answer as the program does
-//   answer_memory restore URL                          receives a full backup, parses it and rebuilds
+//   answer_memory fetch URL LIMIT_MB [SECONDS]         receives the answer as the program does (the
+//                                                     full backup's way: SECONDS of silence at most,
+//                                                     12 unless given: the development server sends
+//                                                     nothing while it prepares a large fault)
+//   answer_memory restore URL [SECONDS]                receives a full backup, parses it and rebuilds
 //                                                     a new database from it (in a temporary folder)
 //   answer_memory backup-of SHOP_DB OUT                writes a shop file's rows as the full backup
 //                                                     the server would answer for it
@@ -120,8 +123,8 @@ int serveFile(const QString& path) {
 QCoro::Task<int> fetch(QString url, qint64 limitMegabytes) {
     say(QStringLiteral("Before the request"));
     try {
-        const ApiResponse response =
-            co_await ApiClient::send(ApiRequest::get(url).answerLimit(limitMegabytes * ApiRequest::megabyte));
+        const ApiResponse response = co_await ApiClient::send(
+            ApiRequest::get(url).limitSilenceOnly().answerLimit(limitMegabytes * ApiRequest::megabyte));
         say(QStringLiteral("Received %1 bytes, status %2").arg(response.body.size()).arg(response.status));
     } catch (const std::exception& error) {
         say(QStringLiteral("Given up: ") + AppError::messageOf(error));
@@ -218,7 +221,7 @@ int backupOf(const QString& shopPath, const QString& outPath) {
 int usage() {
     std::fprintf(stderr,
                  "usage: answer_memory serve-oversized BYTES [--announce] | serve-file FILE | fetch URL "
-                 "LIMIT_MB | restore URL | backup-of SHOP_DB OUT\n");
+                 "LIMIT_MB [SECONDS] | restore URL [SECONDS] | backup-of SHOP_DB OUT\n");
     return 2;
 }
 
@@ -233,10 +236,16 @@ int main(int argc, char* argv[]) {
     if (args.size() == 2 && args[0] == QLatin1String("serve-file")) {
         return serveFile(args[1]);
     }
-    if (args.size() == 3 && args[0] == QLatin1String("fetch")) {
+    if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("fetch")) {
+        if (args.size() == 4) {
+            ApiClient::setTimeLimit(std::chrono::seconds(args[3].toInt()));
+        }
         return QCoro::waitFor(fetch(args[1], args[2].toLongLong()));
     }
-    if (args.size() == 2 && args[0] == QLatin1String("restore")) {
+    if ((args.size() == 2 || args.size() == 3) && args[0] == QLatin1String("restore")) {
+        if (args.size() == 3) {
+            ApiClient::setTimeLimit(std::chrono::seconds(args[2].toInt()));
+        }
         return QCoro::waitFor(restore(args[1]));
     }
     if (args.size() == 3 && args[0] == QLatin1String("backup-of")) {

@@ -40,13 +40,24 @@ class BackupRestoreSectionTest : public QObject, private SettingsPageCase {
         return find<BackupRestoreSection>(QStringLiteral("backupRestoreSection"));
     }
     QString status() const { return find<QLabel>(QStringLiteral("backupStatus"))->text(); }
-    // Every text a dialog shows, line by line.
-    static QStringList labelTexts(const QWidget* dialog) {
-        QStringList lines;
+    // The server's full backup holds the owner signed in here and these categories.
+    void serveBackupOfTheOwner(const QJsonArray& categories = {}) {
+        const QJsonObject ownerAccount{
+            {"id", account.id}, {"name", "Owner"}, {"email", "owner@shop.test"},
+            {"role", "owner"},  {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
+        const QJsonObject backup{{"success", true},
+                                 {"users", QJsonArray{ownerAccount}},
+                                 {"data", QJsonObject{{"categories", categories}}}};
+        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
+                            fault(200, QJsonDocument(backup).toJson(QJsonDocument::Compact)));
+    }
+    // Every text a dialog shows.
+    static QString labelTexts(const QWidget* dialog) {
+        QStringList texts;
         for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-            lines += label->text().split(QLatin1Char('\n'));
+            texts += label->text();
         }
-        return lines;
+        return texts.join(QLatin1Char('\n'));
     }
 
 private slots:
@@ -170,6 +181,7 @@ private slots:
         tea.name = QStringLiteral("Tea");
         tea.status = true;
         QVERIFY(runTask(shell->providers().category().addCategory(tea)));
+        serveBackupOfTheOwner();
         QVERIFY(openSettings());
         AppNotifier::reset();
         click(QStringLiteral("restoreFromCloudButton"));
@@ -212,17 +224,9 @@ private slots:
         signInOwner(true);
         userRowSent();
         storeSettings(completeSettings(), true);
-        const QJsonObject ownerAccount{
-            {"id", account.id}, {"name", "Owner"}, {"email", "owner@shop.test"},
-            {"role", "owner"},  {"status", true},  {"createdOn", "2026-01-01T08:00:00.000"}};
-        const QJsonArray categories{
+        serveBackupOfTheOwner(QJsonArray{
             QJsonObject{{"id", 5}, {"name", "Tea"}, {"status", 1}, {"createdOn", "2026-01-02T09:00:00.000"}},
-            QStringLiteral("not a row")};
-        const QJsonObject backup{{"success", true},
-                                 {"users", QJsonArray{ownerAccount}},
-                                 {"data", QJsonObject{{"categories", categories}}}};
-        server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
-                            fault(200, QJsonDocument(backup).toJson(QJsonDocument::Compact)));
+            QStringLiteral("not a row")});
         QVERIFY(openSettings());
         AppNotifier::reset();
         click(QStringLiteral("restoreFromCloudButton"));
