@@ -43,10 +43,11 @@ QCoro::Task<bool> confirmLosingRefused(QPointer<QWidget> context, QStringList re
     }
     MessageDialog::Question question;
     question.title = SettingsControls::text("Lose the changes the server refused?");
-    question.text = SettingsControls::text("The server refused these changes from this device, so they are not in "
-                                           "your cloud backup:") +
-                    QLatin1Char(' ') + refused.join(QStringLiteral("; ")) + QStringLiteral(". ") +
-                    SettingsControls::text("If you restore now, they will be lost.");
+    question.text =
+        SettingsControls::text("The server refused these changes from this device, so they are not in "
+                               "your cloud backup:") +
+        QLatin1Char(' ') + refused.join(QStringLiteral("; ")) + QStringLiteral(". ") +
+        SettingsControls::text("If you restore now, they will be lost.");
     question.objectName = QStringLiteral("loseRefusedDialog");
     question.noLabel = SettingsControls::text("Cancel");
     question.noName = QStringLiteral("loseRefusedCancel");
