@@ -495,15 +495,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, serverMessage);
         QFETCH(QString, error);
-        const QJsonObject refused{{"success", false}, {"message", serverMessage}};
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/categories"),
-                            fault(status, QJsonDocument(refused).toJson(QJsonDocument::Compact)));
         SettingsProvider settings;
         AppProviders providers(&settings);
-        Category tea;
-        tea.name = QStringLiteral("Tea");
-        tea.status = true;
-        QVERIFY(runTask(providers.category().addCategory(tea)));
+        QVERIFY(addRefusedCategory(providers, status, serverMessage));
         LocalPendingDeleteService::instance().add(QStringLiteral("product"), 7);
         server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/products/{id}"), fault(500));
         SyncManager* manager = &providers.syncManager();
@@ -536,15 +530,9 @@ private slots:
         QFETCH(bool, alsoUnsent);
         QFETCH(bool, backupCarriesTheTable);
         QFETCH(bool, restored);
-        const QJsonObject refused{{"success", false}, {"message", "The name has already been taken."}};
-        server.faults().set(QStringLiteral("POST"), QStringLiteral("/categories"),
-                            fault(422, QJsonDocument(refused).toJson(QJsonDocument::Compact)));
         SettingsProvider settings;
         AppProviders providers(&settings);
-        Category tea;
-        tea.name = QStringLiteral("Tea");
-        tea.status = true;
-        QVERIFY(runTask(providers.category().addCategory(tea)));
+        QVERIFY(addRefusedCategory(providers, 422, QStringLiteral("The name has already been taken.")));
         if (alsoUnsent) {
             LocalPendingDeleteService::instance().add(QStringLiteral("product"), 7);
             server.faults().set(QStringLiteral("DELETE"), QStringLiteral("/products/{id}"), fault(500));
@@ -664,6 +652,16 @@ private slots:
 
 private:
     static QCoro::Task<void> flushOnce(SyncManager* manager) { co_await manager->flush(); }
+    // The category "Tea", added here while the server answers its create with this status and message.
+    bool addRefusedCategory(AppProviders& providers, int status, const QString& serverMessage) {
+        const QJsonObject refused{{"success", false}, {"message", serverMessage}};
+        server.faults().set(QStringLiteral("POST"), QStringLiteral("/categories"),
+                            fault(status, QJsonDocument(refused).toJson(QJsonDocument::Compact)));
+        Category tea;
+        tea.name = QStringLiteral("Tea");
+        tea.status = true;
+        return runTask(providers.category().addCategory(tea));
+    }
     static QCoro::Task<bool> answerWith(QStringList* asked, QStringList named, bool yes) {
         *asked = std::move(named);
         co_return yes;

@@ -51,6 +51,14 @@ class BackupRestoreSectionTest : public QObject, private SettingsPageCase {
         server.faults().set(QStringLiteral("GET"), QStringLiteral("/sync/full"),
                             fault(200, QJsonDocument(backup).toJson(QJsonDocument::Compact)));
     }
+    // "Restore from cloud", answered "Restore".
+    void confirmRestore() const {
+        click(QStringLiteral("restoreFromCloudButton"));
+        MessageDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<MessageDialog>()) != nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("restoreCloudAccept")),
+                          Qt::LeftButton);
+    }
     // Every text a dialog shows.
     static QString labelTexts(const QWidget* dialog) {
         QStringList texts;
@@ -184,11 +192,8 @@ private slots:
         serveBackupOfTheOwner();
         QVERIFY(openSettings());
         AppNotifier::reset();
-        click(QStringLiteral("restoreFromCloudButton"));
+        confirmRestore();
         MessageDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog<MessageDialog>()) != nullptr);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("restoreCloudAccept")),
-                          Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT((dialog = openDialog<MessageDialog>()) != nullptr &&
                                      dialog->objectName() == QLatin1String("loseRefusedDialog"),
                                  10000);
@@ -229,11 +234,7 @@ private slots:
             QStringLiteral("not a row")});
         QVERIFY(openSettings());
         AppNotifier::reset();
-        click(QStringLiteral("restoreFromCloudButton"));
-        MessageDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog<MessageDialog>()) != nullptr);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("restoreCloudAccept")),
-                          Qt::LeftButton);
+        confirmRestore();
         QTRY_VERIFY_WITH_TIMEOUT(lastToast().has_value(), 10000);
         QCOMPARE(lastToast()->type, AppNotifType::warning);
         QCOMPARE(
