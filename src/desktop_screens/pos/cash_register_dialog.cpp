@@ -92,6 +92,22 @@ QLineEdit* registerAmountField(QWidget* parent, const QString& hint, const QStri
     return field;
 }
 
+// The drawer count as typed: an empty field is no count (the shift closes as not counted); a text
+// that does not read as an amount is no count either, and is refused rather than dropped.
+struct DrawerCount {
+    bool readable = true;
+    std::optional<Money> amount;
+};
+
+DrawerCount registerCount(const QLineEdit* field) {
+    const QString typed = field->text().trimmed();
+    if (typed.isEmpty()) {
+        return {};
+    }
+    const std::optional<Money> amount = Money::parse(typed);
+    return {amount.has_value(), amount};
+}
+
 QPushButton* registerButton(const QString& text, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
@@ -365,6 +381,12 @@ void CashRegisterDialog::askToCloseShift() {
     if (!_closeShift->isEnabled() || !_shifts.activeShift()) {
         return;
     }
+    // A count the program cannot read is refused as the opening cash is: the shift stays open.
+    if (!registerCount(_countedCash).readable) {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("Invalid amount")));
+        _countedCash->setFocus();
+        return;
+    }
     auto* confirm =
         new MessageDialog(this, Lang::translate(QStringLiteral("Close Shift?")),
                           Lang::translate(QStringLiteral("Are you sure you want to close this shift?")), 420);
@@ -385,12 +407,17 @@ void CashRegisterDialog::askToCloseShift() {
     InWindowDialog::open(confirm);
 }
 
-// An empty or unreadable count closes with the expected cash.
+// An empty count closes the shift as not counted (the server is sent the expected cash); a count that
+// is not an amount closes nothing.
 QCoro::Task<void> CashRegisterDialog::_closeWithCount() {
     QPointer<CashRegisterDialog> self(this);
     ShiftProvider* shifts = &_shifts;
-    const std::optional<Money> counted = Money::parse(_countedCash->text().trimmed());
-    const bool closed = co_await shifts->closeShift(counted);
+    const DrawerCount count = registerCount(_countedCash);
+    if (!count.readable) {
+        AppNotifier::warning(this, Lang::translate(QStringLiteral("Invalid amount")));
+        co_return;
+    }
+    const bool closed = co_await shifts->closeShift(count.amount);
     if (!self || !isVisible()) {
         co_return;
     }
